@@ -1,0 +1,121 @@
+#include "platform/text/cp932.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <iconv.h>
+
+namespace platform::text {
+namespace {
+
+// One iconv conversion; glibc's "CP932" is Microsoft's table (0x5C stays a backslash,
+// NEC and IBM extensions included), unlike "SHIFT_JIS".
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // Converts the whole input. On an unconvertible or invalid sequence calls
+    // onBad(out, input, consumedSoFar) which returns how many input bytes to skip, or 0 to fail.
+    template <typename OnBad>
+    std::optional<std::string> run(std::string_view in, OnBad onBad) {
+        if (cd_ == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        std::string out;
+        out.reserve(in.size() * 3 / 2 + 8);
+        std::size_t pos = 0;
+        char buffer[1024];
+        while (pos < in.size()) {
+            char* src = const_cast<char*>(in.data() + pos);
+            std::size_t srcLeft = in.size() - pos;
+            char* dst = buffer;
+            std::size_t dstLeft = sizeof buffer;
+            std::size_t r = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+            int err = errno;
+            out.append(buffer, static_cast<std::size_t>(dst - buffer));
+            pos = in.size() - srcLeft;
+            if (r != static_cast<std::size_t>(-1)) continue;
+            if (err == E2BIG) continue;
+            // EILSEQ or EINVAL (truncated input at the end)
+            std::size_t skip = onBad(out, in, pos);
+            if (skip == 0) return std::nullopt;
+            pos += skip;
+            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        }
+        return out;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+std::size_t utf8SequenceLength(unsigned char c) {
+    if (c < 0x80) return 1;
+    if ((c & 0xE0) == 0xC0) return 2;
+    if ((c & 0xF0) == 0xE0) return 3;
+    if ((c & 0xF8) == 0xF0) return 4;
+    return 1;
+}
+
+}  // namespace
+
+std::optional<std::string> cp932ToUtf8(std::string_view cp932, Conversion mode) {
+    Converter c("UTF-8", "CP932");
+    return c.run(cp932, [mode](std::string& out, std::string_view in, std::size_t pos) -> std::size_t {
+        if (mode == Conversion::Strict) return 0;
+        out += "\xEF\xBF\xBD";
+        // An unmapped double-byte code is one character; a stray byte is one.
+        return (isLeadByte(in[pos]) && pos + 1 < in.size()) ? 2 : 1;
+    });
+}
+
+std::optional<std::string> utf8ToCp932(std::string_view utf8, Conversion mode) {
+    Converter c("CP932", "UTF-8");
+    return c.run(utf8, [mode](std::string& out, std::string_view in, std::size_t pos) -> std::size_t {
+        if (mode == Conversion::Strict) return 0;
+        out += '?';
+        std::size_t n = utf8SequenceLength(static_cast<unsigned char>(in[pos]));
+        return std::min(n, in.size() - pos);
+    });
+}
+
+std::string toUtf8(std::string_view cp932) { return *cp932ToUtf8(cp932, Conversion::Lenient); }
+std::string toCp932(std::string_view utf8) { return *utf8ToCp932(utf8, Conversion::Lenient); }
+
+std::size_t prefixLength(std::string_view cp932, std::size_t maxBytes) {
+    std::size_t i = 0;
+    while (i < cp932.size()) {
+        std::size_t width = (isLeadByte(cp932[i]) && i + 1 < cp932.size()) ? 2 : 1;
+        if (i + width > maxBytes) break;
+        i += width;
+    }
+    return i;
+}
+
+std::string_view truncate(std::string_view cp932, std::size_t maxBytes) {
+    return cp932.substr(0, prefixLength(cp932, maxBytes));
+}
+
+std::size_t findSeparator(std::string_view cp932, char separator, std::size_t from) {
+    std::size_t i = 0;
+    while (i < cp932.size()) {
+        if (i >= from && cp932[i] == separator) return i;
+        i += (isLeadByte(cp932[i]) && i + 1 < cp932.size()) ? 2 : 1;
+    }
+    return std::string_view::npos;
+}
+
+std::size_t findLastSeparator(std::string_view cp932, char separator) {
+    std::size_t found = std::string_view::npos;
+    std::size_t i = 0;
+    while (i < cp932.size()) {
+        if (cp932[i] == separator) found = i;
+        i += (isLeadByte(cp932[i]) && i + 1 < cp932.size()) ? 2 : 1;
+    }
+    return found;
+}
+
+}  // namespace platform::text

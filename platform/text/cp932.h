@@ -1,0 +1,46 @@
+#pragma once
+// Code page 932 (Shift-JIS as Windows writes it) text: conversion to and from UTF-8 at the UI
+// boundary, and byte-level helpers that respect double-byte characters.
+//
+// All lengths here are in CP932 bytes. A trail byte may be 0x5C ('\\') or 0x40..0x7E, so any
+// byte search over CP932 text must step over double-byte characters.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::text {
+
+enum class Conversion {
+    Strict,   // fail when the input cannot be represented
+    Lenient,  // replace what cannot be represented ('?' into CP932, U+FFFD into UTF-8)
+};
+
+// CP932 bytes to UTF-8. Strict: nullopt on an invalid or truncated sequence.
+std::optional<std::string> cp932ToUtf8(std::string_view cp932, Conversion mode);
+// UTF-8 to CP932 bytes. Strict: nullopt when a character has no CP932 form or the UTF-8 is bad.
+std::optional<std::string> utf8ToCp932(std::string_view utf8, Conversion mode);
+
+// Lenient shorthands for display and for user input that must become file bytes.
+std::string toUtf8(std::string_view cp932);
+std::string toCp932(std::string_view utf8);
+
+// True for the first byte of a double-byte CP932 character (0x81..0x9F, 0xE0..0xFC).
+constexpr bool isLeadByte(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+constexpr bool isLeadByte(char c) { return isLeadByte(static_cast<unsigned char>(c)); }
+
+// The longest prefix of at most maxBytes bytes that does not split a double-byte character.
+std::size_t prefixLength(std::string_view cp932, std::size_t maxBytes);
+std::string_view truncate(std::string_view cp932, std::size_t maxBytes);
+
+// Index of the last `separator` that is a character of its own (not the trail byte of a
+// double-byte character), or npos.
+std::size_t findLastSeparator(std::string_view cp932, char separator = '\\');
+
+// Index of the first such separator at or after `from`, or npos.
+std::size_t findSeparator(std::string_view cp932, char separator, std::size_t from = 0);
+
+}  // namespace platform::text

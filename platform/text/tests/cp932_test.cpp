@@ -1,0 +1,66 @@
+#include "platform/text/cp932.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform::text;
+
+namespace {
+// "表" is 0x95 0x5C in CP932: its trail byte is a backslash.
+const std::string kHyou = "\x95\x5C";
+const std::string kKana = "\xB1\xB2";  // half-width ｱｲ
+}  // namespace
+
+TEST(Cp932, RoundTripsJapaneseAndAscii) {
+    struct Case { std::string utf8; std::string cp932; };
+    const Case cases[] = {
+        {"abc", "abc"},
+        {"表示", kHyou + "\x8E\xA6"},
+        {"ｱｲ", kKana},
+        {"\\", "\\"},                       // CP932 keeps 0x5C a backslash, unlike Shift_JIS
+        {"～", "\x81\x60"},                 // Microsoft's mapping of the wave dash
+        {"①", "\x87\x40"},                  // NEC extension
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(utf8ToCp932(c.utf8, Conversion::Strict), c.cp932) << c.utf8;
+        EXPECT_EQ(cp932ToUtf8(c.cp932, Conversion::Strict), c.utf8) << c.utf8;
+    }
+}
+
+TEST(Cp932, StrictRefusesWhatCannotBeHeldLenientReplaces) {
+    EXPECT_FALSE(utf8ToCp932("a\xF0\x9F\x8E\xB5z", Conversion::Strict));  // emoji
+    EXPECT_EQ(utf8ToCp932("a\xF0\x9F\x8E\xB5z", Conversion::Lenient), "a?z");
+    EXPECT_FALSE(cp932ToUtf8("a\x81", Conversion::Strict));  // truncated double-byte
+    EXPECT_EQ(cp932ToUtf8("a\x81", Conversion::Lenient), "a\xEF\xBF\xBD");
+    EXPECT_FALSE(cp932ToUtf8("\xFF", Conversion::Strict));
+    EXPECT_EQ(toUtf8("x\xFFy"), "x\xEF\xBF\xBDy");
+}
+
+TEST(Cp932, LeadBytes) {
+    EXPECT_FALSE(isLeadByte('\x80'));
+    EXPECT_TRUE(isLeadByte('\x81'));
+    EXPECT_TRUE(isLeadByte('\x9F'));
+    EXPECT_FALSE(isLeadByte('\xA0'));
+    EXPECT_FALSE(isLeadByte('\xDF'));  // half-width katakana are single bytes
+    EXPECT_TRUE(isLeadByte('\xE0'));
+    EXPECT_TRUE(isLeadByte('\xFC'));
+    EXPECT_FALSE(isLeadByte('\xFD'));
+}
+
+TEST(Cp932, TruncateNeverSplitsACharacter) {
+    const std::string s = "a" + kHyou + "b";
+    EXPECT_EQ(truncate(s, 0), "");
+    EXPECT_EQ(truncate(s, 1), "a");
+    EXPECT_EQ(truncate(s, 2), "a");       // would split 表
+    EXPECT_EQ(truncate(s, 3), "a" + kHyou);
+    EXPECT_EQ(truncate(s, 10), s);
+    EXPECT_EQ(truncate(kKana, 1), "\xB1");  // half-width kana are one byte each
+}
+
+TEST(Cp932, SeparatorSearchStepsOverTrailBytes) {
+    const std::string path = "C:\\" + kHyou + "\\x" + kHyou;  // C:\表\x表
+    EXPECT_EQ(findLastSeparator(path), 5u);
+    EXPECT_EQ(findSeparator(path, '\\', 3), 5u);
+    EXPECT_EQ(findLastSeparator(kHyou), std::string_view::npos);
+    EXPECT_EQ(findLastSeparator("a/b/c", '/'), 3u);
+}
