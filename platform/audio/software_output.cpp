@@ -1,0 +1,255 @@
+#include "platform/audio/software_output.h"
+
+#include "platform/audio/wave_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform::audio::detail {
+namespace {
+
+class NullSink final : public Sink {
+public:
+    void consume(std::span<const std::uint8_t>) override {}
+    std::expected<void, AudioError> finish() override { return {}; }
+    std::string name() const override { return "Null output"; }
+};
+
+// Writes to a temporary file beside the target and renames it over the target at finish(),
+// so the target is either the old file or a complete new one. Every write is checked.
+class WaveFileSink final : public Sink {
+public:
+    WaveFileSink(std::filesystem::path target, std::filesystem::path temp, int fd, const PcmFormat& format)
+        : target_(std::move(target)), temp_(std::move(temp)), fd_(fd), format_(format) {}
+    ~WaveFileSink() override {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            ::unlink(temp_.c_str());
+        }
+    }
+
+    void consume(std::span<const std::uint8_t> frames) override {
+        if (!error_.empty() || frames.empty()) return;
+        // The data size field is 32 bits; stop before it would overflow.
+        if (dataBytes_ + frames.size() > std::uint64_t{0xFFFFFFFF} - 44) {
+            error_ = "WAVE file would exceed 4 GiB";
+            return;
+        }
+        if (!writeAll(frames.data(), frames.size())) return;
+        dataBytes_ += frames.size();
+    }
+
+    std::expected<void, AudioError> finish() override {
+        if (fd_ < 0) return std::unexpected(AudioError{AudioError::Kind::Io, "WAVE file already finished"});
+        if (error_.empty()) {
+            const auto header = waveHeaderFor();
+            if (::lseek(fd_, 0, SEEK_SET) != 0) setErrno("seek");
+            else writeAll(header.data(), header.size());
+        }
+        if (error_.empty() && ::fsync(fd_) != 0) setErrno("flush");
+        if (::close(fd_) != 0 && error_.empty()) setErrno("close");
+        fd_ = -1;
+        if (error_.empty() && ::rename(temp_.c_str(), target_.c_str()) != 0) setErrno("rename to " + target_.string());
+        if (!error_.empty()) {
+            ::unlink(temp_.c_str());
+            return std::unexpected(AudioError{AudioError::Kind::Io, error_});
+        }
+        return {};
+    }
+
+    std::string name() const override { return "WAVE file " + target_.string(); }
+
+    // Room for the header; finish() writes it with the real sizes.
+    bool reserveHeader() {
+        const std::array<std::uint8_t, 44> placeholder{};
+        return writeAll(placeholder.data(), placeholder.size());
+    }
+    const std::string& error() const { return error_; }
+
+private:
+    std::array<std::uint8_t, 44> waveHeaderFor() const {
+        return waveHeader(format_, static_cast<std::uint32_t>(dataBytes_));
+    }
+
+    bool writeAll(const std::uint8_t* p, std::size_t n) {
+        while (n > 0) {
+            const ssize_t w = ::write(fd_, p, n);
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                setErrno("write");
+                return false;
+            }
+            p += w;
+            n -= static_cast<std::size_t>(w);
+        }
+        return true;
+    }
+    void setErrno(const std::string& what) {
+        if (error_.empty()) error_ = what + " " + temp_.string() + ": " + std::strerror(errno);
+    }
+
+    std::filesystem::path target_, temp_;
+    int fd_;
+    PcmFormat format_;
+    std::uint64_t dataBytes_ = 0;
+    std::string error_;
+};
+
+}  // namespace
+
+std::unique_ptr<Sink> makeNullSink() { return std::make_unique<NullSink>(); }
+
+std::expected<std::unique_ptr<Sink>, AudioError> makeWaveFileSink(const std::filesystem::path& path,
+                                                                   const PcmFormat& format) {
+    if (path.empty()) return std::unexpected(AudioError{AudioError::Kind::NoDevice, "no WAVE output path"});
+    std::string temp = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+    if (path.parent_path().empty()) temp = "." + path.filename().string() + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return std::unexpected(
+            AudioError{AudioError::Kind::Io, "cannot create a file beside " + path.string() + ": " + std::strerror(errno)});
+    auto sink = std::make_unique<WaveFileSink>(path, temp, fd, format);
+    if (!sink->reserveHeader()) return std::unexpected(AudioError{AudioError::Kind::Io, sink->error()});
+    return sink;
+}
+
+SoftwareOutput::SoftwareOutput(std::unique_ptr<Sink> sink, const PcmFormat& format, PullCallback pull,
+                               StreamOptions options, Pacing pacing, std::shared_ptr<ManualClock> clock)
+    : sink_(std::move(sink)), format_(format), pull_(std::move(pull)), options_(std::move(options)),
+      pacing_(pacing), clock_(std::move(clock)),
+      buffer_(kSliceFrames * static_cast<std::size_t>(format.bytesPerFrame())) {
+    if (pacing_ == Pacing::Manual && clock_) clock_->attach(this);
+}
+
+SoftwareOutput::~SoftwareOutput() { (void)close(); }
+
+std::string SoftwareOutput::deviceName() const { return sink_ ? sink_->name() : std::string("closed"); }
+
+std::expected<void, AudioError> SoftwareOutput::start() {
+    if (closed_) return std::unexpected(AudioError{AudioError::Kind::Failed, "stream is closed"});
+    stop();
+    played_.store(0, std::memory_order_release);
+    finished_.store(false, std::memory_order_release);
+    {
+        std::lock_guard lock(stateMutex_);
+        stopRequested_ = false;
+        waitAborted_ = false;
+    }
+    if (pacing_ == Pacing::Manual) {
+        std::lock_guard lock(pumpMutex_);
+        manualRunning_ = true;
+    } else {
+        thread_ = std::thread([this] { run(); });
+    }
+    return {};
+}
+
+void SoftwareOutput::stopThread() {
+    {
+        std::lock_guard lock(stateMutex_);
+        stopRequested_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+void SoftwareOutput::stop() {
+    stopThread();
+    {
+        std::lock_guard lock(pumpMutex_);
+        manualRunning_ = false;
+    }
+    {
+        std::lock_guard lock(stateMutex_);
+        waitAborted_ = true;
+    }
+    wake_.notify_all();
+}
+
+std::expected<void, AudioError> SoftwareOutput::close() {
+    if (closed_) return {};
+    stop();
+    if (pacing_ == Pacing::Manual && clock_) clock_->detach(this);
+    closed_ = true;
+    auto result = sink_->finish();
+    return result;
+}
+
+bool SoftwareOutput::waitFinished(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(stateMutex_);
+    wake_.wait_for(lock, timeout, [&] { return finished_.load() || waitAborted_; });
+    return finished_.load();
+}
+
+void SoftwareOutput::markFinished() {
+    {
+        std::lock_guard lock(stateMutex_);
+        finished_.store(true, std::memory_order_release);
+    }
+    wake_.notify_all();
+}
+
+std::size_t SoftwareOutput::pumpSlice(std::size_t frames, bool* shortPull, bool* ended) {
+    const std::size_t frameBytes = static_cast<std::size_t>(format_.bytesPerFrame());
+    std::span<std::uint8_t> out(buffer_.data(), frames * frameBytes);
+    std::size_t got = pull_ ? pull_(out) : 0;
+    got = std::min(got, frames);
+    sink_->consume(out.first(got * frameBytes));
+    *shortPull = got < frames;
+    *ended = *shortPull && options_.end == StreamEnd::FinishOnShortPull;
+    return *ended ? got : frames;  // padding counts as played time, except after the end
+}
+
+void SoftwareOutput::advanceManual(std::size_t frames) {
+    std::lock_guard lock(pumpMutex_);
+    while (manualRunning_ && frames > 0) {
+        const std::size_t slice = std::min(frames, kSliceFrames);
+        bool shortPull = false, ended = false;
+        played_.fetch_add(pumpSlice(slice, &shortPull, &ended), std::memory_order_acq_rel);
+        frames -= slice;
+        if (options_.onProgress) options_.onProgress();
+        if (ended) {
+            manualRunning_ = false;
+            markFinished();
+        }
+    }
+}
+
+void SoftwareOutput::run() {
+    using Clock = std::chrono::steady_clock;
+    const auto t0 = Clock::now();
+    // Slices of about 10 ms in real time: the pull runs one slice ahead of the clock, as a
+    // sound card's buffer would.
+    const std::size_t slice = std::clamp<std::size_t>(static_cast<std::size_t>(format_.sampleRate) / 100, 64, kSliceFrames);
+    std::uint64_t pulled = 0;
+    for (;;) {
+        {
+            std::lock_guard lock(stateMutex_);
+            if (stopRequested_) return;
+        }
+        bool shortPull = false, ended = false;
+        const std::size_t frames = pumpSlice(slice, &shortPull, &ended);
+        pulled += frames;
+        if (pacing_ == Pacing::RealTime) {
+            // The slice counts as played once its time has come.
+            const auto deadline = t0 + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(double(pulled) / format_.sampleRate));
+            std::unique_lock lock(stateMutex_);
+            if (wake_.wait_until(lock, deadline, [&] { return stopRequested_; })) return;
+        } else if (shortPull && !ended) {
+            std::unique_lock lock(stateMutex_);
+            if (wake_.wait_for(lock, std::chrono::milliseconds(1), [&] { return stopRequested_; })) return;
+        }
+        played_.fetch_add(frames, std::memory_order_acq_rel);
+        if (options_.onProgress) options_.onProgress();
+        if (ended) {
+            markFinished();
+            return;
+        }
+    }
+}
+
+}  // namespace platform::audio::detail

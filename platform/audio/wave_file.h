@@ -1,0 +1,57 @@
+#pragma once
+// RIFF WAVE files with PCM samples: a reader that treats its input as hostile and the
+// canonical 44-byte header for writers.
+
+#include "platform/audio/pcm_format.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform::audio {
+
+struct WaveError {
+    enum class Kind {
+        Io,           // the file could not be read
+        NotRiff,      // no "RIFF" at 0
+        NotWave,      // no "WAVE" at 8
+        Truncated,    // a chunk or the RIFF header runs past the end of the file
+        BadChunk,     // a chunk is malformed (short "fmt ", second "fmt " or "data", ...)
+        NoFormat,     // no "fmt " chunk before the "data" chunk
+        NoData,       // no "data" chunk
+        Unsupported,  // not PCM, or not 1..2 channels of 8 or 16 bits
+    };
+    Kind kind = Kind::BadChunk;
+    std::size_t offset = 0;   // byte offset where the fault was found
+    std::string message;      // English, with the offset
+};
+
+struct WaveLayout {
+    PcmFormat format;
+    std::size_t dataOffset = 0;  // first sample byte
+    std::size_t dataBytes = 0;   // whole frames only (a trailing partial frame is ignored)
+};
+
+// Finds the format and the samples of a RIFF WAVE image. Chunks are walked within the RIFF
+// size and the file; every size is checked before use. A RIFF size past the end of the file
+// is an error (Truncated), as is a "data" chunk that runs past it.
+std::expected<WaveLayout, WaveError> parseWave(std::span<const std::uint8_t> image);
+
+struct WaveSound {
+    PcmFormat format;
+    std::vector<std::uint8_t> samples;  // whole frames
+};
+
+// Reads and parses a WAVE file (at most maxBytes; larger files are refused without reading).
+std::expected<WaveSound, WaveError> readWaveFile(const std::filesystem::path& path,
+                                                 std::size_t maxBytes = std::size_t{256} << 20);
+
+// The 44-byte header of a canonical PCM WAVE file holding `dataBytes` sample bytes.
+std::array<std::uint8_t, 44> waveHeader(const PcmFormat& format, std::uint32_t dataBytes);
+
+}  // namespace platform::audio
