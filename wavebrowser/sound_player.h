@@ -1,0 +1,17 @@
+#pragma once
+// Plays one WAVE file at a time by name.
+
+#include <string>
+
+namespace pelnix {
+
+class SoundPlayer {
+public:
+    virtual ~SoundPlayer() = default;
+    // Starts playing the WAVE file at `path` and returns at once; a sound already playing stops
+    // first. An empty path only stops. A file that cannot be played is the player's business: the
+    // browser checks nothing. Called on the UI thread.
+    virtual void play(const std::string& path) = 0;
+};
+
+}  // namespace pelnix

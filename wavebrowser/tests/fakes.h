@@ -1,0 +1,39 @@
+#pragma once
+// Test doubles for the browser's seams: a player that records what it was asked to play and
+// message boxes that record what they showed and answer questions from a script.
+
+#include "wavebrowser/message_boxes.h"
+#include "wavebrowser/sound_player.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace pelnix::testing {
+
+class RecordingPlayer : public SoundPlayer {
+public:
+    void play(const std::string& path) override { played.push_back(path); }
+    std::vector<std::string> played;  // "" for a stop
+};
+
+class ScriptedBoxes : public MessageBoxes {
+public:
+    struct Shown {
+        MessageIcon icon;
+        std::string text;
+        bool question;
+    };
+    void show(MessageIcon icon, const std::string& text) override { shown.push_back({icon, text, false}); }
+    bool askYesNo(MessageIcon icon, const std::string& text) override {
+        shown.push_back({icon, text, true});
+        if (answers.empty()) return false;
+        bool a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::vector<Shown> shown;
+    std::deque<bool> answers;  // answers to come; "no" when none is left
+};
+
+}  // namespace pelnix::testing

@@ -1,0 +1,134 @@
+// The folder form's logic: adding a folder, refusing empty and duplicate ones, and its folder list.
+#include "wavebrowser/wavdir_logic.h"
+
+#include "wavebrowser/tests/fakes.h"
+#include "wavebrowser/tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace pelnix;
+using namespace pelnix::testing;
+
+namespace {
+
+class PelnixWavDirLogicTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        logic.load();
+        logic.setFolderDialog([this] {
+            WavDirLogic wavdir(logic, boxes);
+            wavdir.load(start);
+            for (const std::string& f : path) wavdir.folderChanged(f);
+            pok = wavdir.pok();
+            if (!wavdir.okClicked()) wavdir.cancelClicked();
+        });
+    }
+    std::string list() const { return slurp(home.path() / "pelnix.dat"); }
+
+    TempDir home;
+    RecordingPlayer player;
+    ScriptedBoxes boxes;
+    MainFormLogic logic{FolderListFile(home.path()), player, boxes};
+    std::string start;               // the folder the dialog opens on
+    std::vector<std::string> path;   // folders the user goes to, in order
+    std::string pok;                 // what `pok` showed before "&Ok"
+};
+
+TEST_F(PelnixWavDirLogicTest, OkAddsTheFolderCreatesTheListAndListsIt) {
+    makeToneFolder(home.path() / "snd", 3);
+    start = home.str();
+    path = {(home.path() / "snd").string()};
+    ASSERT_FALSE(fs::exists(home.path() / "pelnix.dat"));
+
+    logic.listChosen(0);
+    EXPECT_EQ(pok, "OK");
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(list(), path[0] + "\r\n");
+    EXPECT_EQ(logic.listCount(), 2);
+    EXPECT_EQ(logic.listItemText(1), path[0]);
+    EXPECT_EQ(logic.listIndex(), 1);
+    EXPECT_EQ(logic.captionText(2), "tone02");
+    EXPECT_EQ(logic.counterText(), "1 /  3");
+    EXPECT_EQ(logic.rememberedPosition(), 1);
+}
+
+TEST_F(PelnixWavDirLogicTest, FolderWithoutWaveFilesIsRefusedAndTheDialogStays) {
+    fs::create_directories(home.path() / "nothing");
+    start = (home.path() / "nothing").string();
+    logic.listChosen(0);
+    EXPECT_EQ(pok, "");
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(boxes.shown[0].text, "このディレクトリの下にはwaveファイルはありません");
+    EXPECT_FALSE(fs::exists(home.path() / "pelnix.dat"));
+    EXPECT_EQ(logic.listCount(), 1);
+}
+
+TEST_F(PelnixWavDirLogicTest, FolderAlreadyListedIsRefusedAndKeptOnce) {
+    makeToneFolder(home.path() / "snd", 1);
+    start = (home.path() / "snd").string();
+    logic.listChosen(0);
+    logic.listChosen(0);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(boxes.shown[0].text, "そのディレクトリは既に登録されてます。");
+    EXPECT_EQ(list(), start + "\r\n");
+    EXPECT_EQ(logic.listCount(), 2);
+}
+
+TEST_F(PelnixWavDirLogicTest, JapaneseFolderIsKeptAsCp932) {
+    const fs::path japanese = home.path() / "\xe9\x9f\xb3\xe8\xa1\xa8";  // 音表; 表 ends in a 0x5C byte in CP932
+    makeToneFolder(japanese, 1);
+    start = japanese.string();
+    logic.listChosen(0);
+    EXPECT_EQ(list(), home.str() + "/\x89\xb9\x95\x5c\r\n");
+    EXPECT_EQ(logic.listItemText(1), start);
+    EXPECT_EQ(logic.captionText(0), "tone00");
+}
+
+TEST_F(PelnixWavDirLogicTest, FolderNameWithoutACp932FormIsRefused) {
+    const fs::path emoji = home.path() / "\xf0\x9f\x8e\xb5";  // a musical note emoji
+    makeToneFolder(emoji, 1);
+    start = emoji.string();
+    logic.listChosen(0);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("pelnix.dat"), std::string::npos);
+    EXPECT_FALSE(fs::exists(home.path() / "pelnix.dat"));
+}
+
+TEST(PelnixDirList, AncestorsThenVisibleSubfolders) {
+    TempDir dir;
+    for (const char* sub : {"b", "a", ".hidden"}) fs::create_directories(dir.path() / "x" / sub);
+    spit(dir.path() / "x" / "file.wav", "");
+    const std::string x = (dir.path() / "x").string();
+
+    auto entries = dirListEntries(x + "/./a/..//");
+    ASSERT_GE(entries.size(), 4u);
+    EXPECT_EQ(entries[0].path, "/");
+    EXPECT_EQ(entries[0].depth, 0);
+    const DirListEntry& current = entries[entries.size() - 3];
+    EXPECT_EQ(current.path, x);
+    EXPECT_EQ(current.label, "x");
+    EXPECT_TRUE(current.open);
+    const DirListEntry& a = entries[entries.size() - 2];
+    const DirListEntry& b = entries[entries.size() - 1];
+    EXPECT_EQ(a.path, x + "/a");
+    EXPECT_EQ(b.path, x + "/b");
+    EXPECT_EQ(a.depth, current.depth + 1);
+    EXPECT_FALSE(a.open);
+
+    auto root = dirListEntries("/");
+    EXPECT_EQ(root[0].path, "/");
+    ASSERT_GT(root.size(), 1u);
+    EXPECT_EQ(root[1].path.rfind("/", 0), 0u);
+    EXPECT_EQ(root[1].depth, 1);
+}
+
+TEST(PelnixDirList, PlainFolderPaths) {
+    struct Case { const char* in; const char* out; };
+    const Case cases[] = {{"/", "/"}, {"//", "/"}, {"/a/b/", "/a/b"}, {"/a/./b/../c", "/a/c"}, {"/a//b", "/a/b"}};
+    for (const Case& c : cases) EXPECT_EQ(plainFolderPath(c.in), c.out) << c.in;
+    EXPECT_EQ(plainFolderPath("rel"), plainFolderPath(fs::current_path().string() + "/rel"));
+}
+
+}  // namespace

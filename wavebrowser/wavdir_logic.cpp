@@ -1,0 +1,102 @@
+#include "wavebrowser/wavdir_logic.h"
+
+#include "platform/text/cp932.h"
+#include "wavebrowser/texts.h"
+#include "wavebrowser/wave_folder.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace pelnix {
+namespace {
+
+namespace text = platform::text;
+
+bool holdsWaveFile(const std::string& folder) {
+    auto files = listWaveFiles(folder);
+    return files && !files->empty();
+}
+
+}  // namespace
+
+void WavDirLogic::load(const std::string& folder) {
+    folderChanged(folder);
+    main_.clearNewFolder();
+}
+
+void WavDirLogic::folderChanged(const std::string& folder) {
+    folder_ = folder;
+    pok_ = holdsWaveFile(folder_) ? std::string(texts::kOk) : std::string();
+}
+
+bool WavDirLogic::okClicked() {
+    if (pok_ != texts::kOk) {
+        boxes_.show(MessageIcon::Exclamation, std::string(texts::kNoWaveFilesHere));
+        return false;
+    }
+    // The list file holds CP932 text; a name that has no CP932 form cannot be kept there.
+    auto line = text::utf8ToCp932(folder_, text::Conversion::Strict);
+    if (!line || line->find_first_of("\r\n") != std::string::npos) {
+        boxes_.show(MessageIcon::Exclamation, texts::cannotStoreName(folder_));
+        return false;
+    }
+    auto lines = main_.listFile().read();
+    if (!lines) {
+        boxes_.show(MessageIcon::Critical, texts::listFileError(lines.error().message));
+        return false;
+    }
+    if (std::find(lines->begin(), lines->end(), *line) != lines->end()) {
+        boxes_.show(MessageIcon::Exclamation, std::string(texts::kAlreadyListed));
+        return false;
+    }
+    if (auto added = main_.listFile().append(*line); !added) {
+        boxes_.show(MessageIcon::Critical, texts::listFileError(added.error().message));
+        return false;
+    }
+    main_.setNewFolder(*line);
+    return true;
+}
+
+void WavDirLogic::cancelClicked() {
+    int position = main_.rememberedPosition();
+    if (position < 0 || position >= main_.listCount()) position = 0;
+    main_.selectListIndex(position);
+}
+
+std::string plainFolderPath(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(folder.empty() ? "." : folder, ec);
+    if (ec) p = folder;
+    std::string s = p.lexically_normal().string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s.empty() ? std::string("/") : s;
+}
+
+std::vector<DirListEntry> dirListEntries(const std::string& folder) {
+    const std::string current = plainFolderPath(folder);
+    std::vector<DirListEntry> entries;
+    entries.push_back({"/", "/", 0, true});
+    int depth = 0;
+    std::size_t start = 1;
+    while (start < current.size()) {
+        std::size_t end = current.find('/', start);
+        if (end == std::string::npos) end = current.size();
+        ++depth;
+        entries.push_back({current.substr(0, end), current.substr(start, end - start), depth, true});
+        start = end + 1;
+    }
+    std::vector<std::string> children;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(current, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.empty() || name.front() == '.') continue;
+        std::error_code statError;
+        if (std::filesystem::is_directory(it->status(statError)) && !statError) children.push_back(name);
+    }
+    std::sort(children.begin(), children.end());
+    for (const std::string& name : children)
+        entries.push_back({current == "/" ? "/" + name : current + "/" + name, name, depth + 1, false});
+    return entries;
+}
+
+}  // namespace pelnix
