@@ -1,0 +1,36 @@
+#include "jukebox/folder_listing.h"
+
+#include "jukebox/list_line.h"
+#include "platform/text/cp932.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+
+namespace jukebox {
+
+std::expected<std::vector<std::string>, platform::files::FileError> listFolder(std::string_view folder) {
+    std::filesystem::path native = nativePath(folder);
+    DIR* dir = ::opendir(native.c_str());
+    if (!dir) {
+        int err = errno;
+        platform::files::FileError e;
+        e.kind = (err == ENOENT || err == ENOTDIR) ? platform::files::FileError::Kind::NotFound
+                 : (err == EACCES)                 ? platform::files::FileError::Kind::AccessDenied
+                                                   : platform::files::FileError::Kind::Io;
+        e.errnum = err;
+        e.message = "cannot list " + native.string() + ": " + std::strerror(err);
+        return std::unexpected(e);
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        if (auto cp932 = platform::text::utf8ToCp932(name, platform::text::Conversion::Strict))
+            names.push_back(std::move(*cp932));
+    }
+    ::closedir(dir);
+    return names;
+}
+
+}  // namespace jukebox

@@ -1,0 +1,259 @@
+#include "jukebox/play_order.h"
+
+#include "jukebox/folder_listing.h"
+#include "jukebox/list_line.h"
+#include "platform/files/files.h"
+#include "platform/text/cp932.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <set>
+#include <unistd.h>
+
+using namespace jukebox;
+
+namespace {
+
+std::string line(const std::string& name, int feel, const std::string& vol = "+0") {
+    return joinListLine(name, "/m/" + name + ".mid", vol, std::to_string(feel));
+}
+
+// Answers from a script; fails the test when asked more than scripted.
+class ScriptedRandom : public RandomSource {
+public:
+    explicit ScriptedRandom(std::deque<int> answers) : answers_(std::move(answers)) {}
+    int below(int n) override {
+        EXPECT_FALSE(answers_.empty()) << "unexpected draw";
+        if (answers_.empty()) return 0;
+        int v = answers_.front();
+        answers_.pop_front();
+        EXPECT_LT(v, n);
+        return v;
+    }
+    bool used() const { return answers_.empty(); }
+private:
+    std::deque<int> answers_;
+};
+
+std::vector<std::string> names(const PlayOrder& o) {
+    std::vector<std::string> out;
+    for (const auto& l : o.lines) out.push_back(splitListLine(l).name);
+    return out;
+}
+
+}  // namespace
+
+TEST(PlayOrder, NorSortsByNameWithoutMarksAndLeavesOutR) {
+    std::vector<std::string> list = {line("!1 Zebra", 1), line("Apple", 1), line("Rested", 3),
+                                     line("!3 mango", 2), line("Loved", 0, "-2")};
+    SeededRandom random(1);
+    PlayOrder o = BuildPlayOrder(0, list, static_cast<int>(OrderKind::NOR), random);
+    EXPECT_EQ(names(o), (std::vector<std::string>{"Apple", "Loved", "mango", "Zebra"}));
+    EXPECT_EQ(o.display, (std::vector<std::string>{"M +0 Apple", "L -2 Loved", "S +0 mango", "M +0 Zebra"}));
+    EXPECT_EQ(o.OrderListNo, 0);
+    EXPECT_EQ(o.skippedLines, 0u);
+}
+
+TEST(PlayOrder, MalformedLinesAreSkippedNotFatal) {
+    // Regression: one bad line (too few TABs, a feel that is no number, an empty line) stopped
+    // Play for the whole list.
+    std::vector<std::string> list = {"", "Two\ttabs\t+0", line("Good", 1), "Bad\t/b.mid\t+0\tx",
+                                     line("Also", 0)};
+    for (int order : {0, 1, 2}) {
+        SeededRandom random(7);
+        PlayOrder o = BuildPlayOrder(1, list, order, random);
+        EXPECT_EQ(o.skippedLines, 3u) << order;
+        auto n = names(o);
+        std::set<std::string> got(n.begin(), n.end());
+        EXPECT_EQ(got, (std::set<std::string>{"Also", "Good"})) << order;
+    }
+}
+
+TEST(PlayOrder, NorKeepsLongLinesWhole) {
+    // A marked line longer than 258 bytes keeps its path: only the mark is removed.
+    std::string longPath = "/m/" + std::string(300, 'p') + ".mid";
+    std::string marked = joinListLine("!1 Long", longPath, "+1", "1");
+    SeededRandom random(1);
+    PlayOrder o = BuildPlayOrder(0, {marked}, 0, random);
+    ASSERT_EQ(o.lines.size(), 1u);
+    EXPECT_EQ(o.lines[0], joinListLine("Long", longPath, "+1", "1"));
+}
+
+TEST(PlayOrder, RandomDrawFollowsTheFeel) {
+    // Scripted: draw the L song (it re-enters the pool as M; the last pool line fills the gap),
+    // then S (second draw 4 < 5 adds it), then R, then the M copy.
+    std::vector<std::string> list = {line("Love", 0), line("Some", 2), line("Rest", 3)};
+    ScriptedRandom random({0, /*pool: M-copy Some Rest*/ 1, 4, /*pool: M-copy Rest*/ 1, 0});
+    PlayOrder o = BuildPlayOrder(0, list, static_cast<int>(OrderKind::RND), random);
+    EXPECT_TRUE(random.used());
+    EXPECT_EQ(o.display, (std::vector<std::string>{"L +0 Love", "S +0 Some", "M +0 Love"}));
+
+    ScriptedRandom notSome({1, 5, 0, 0, 0});
+    o = BuildPlayOrder(0, list, static_cast<int>(OrderKind::RND), notSome);
+    EXPECT_EQ(names(o), (std::vector<std::string>{"Love", "Love"}));  // S drew 5: left out
+}
+
+TEST(PlayOrder, RandomDrawStatistics) {
+    // Over many seeded draws: L exactly twice, M once, S about half the time, R never; and
+    // every song is as likely to come first.
+    std::vector<std::string> list = {line("L", 0), line("M", 1), line("S", 2), line("R", 3)};
+    SeededRandom random(12345);
+    const int runs = 20000;
+    int sTotal = 0;
+    std::map<std::string, int> first;
+    for (int i = 0; i < runs; ++i) {
+        PlayOrder o = BuildPlayOrder(0, list, static_cast<int>(OrderKind::RND), random);
+        auto n = names(o);
+        ASSERT_EQ(std::count(n.begin(), n.end(), "L"), 2);
+        ASSERT_EQ(std::count(n.begin(), n.end(), "M"), 1);
+        ASSERT_EQ(std::count(n.begin(), n.end(), "R"), 0);
+        int s = static_cast<int>(std::count(n.begin(), n.end(), "S"));
+        ASSERT_LE(s, 1);
+        sTotal += s;
+        ++first[n.front()];
+    }
+    // Binomial(20000, 1/2): standard deviation about 71; allow five of them.
+    EXPECT_NEAR(sTotal, runs / 2, 355);
+    // The first draw is uniform over the 4 lines: L, M, S come first 1/4 each, plus the cases
+    // where R (1/4) is drawn first and then one of the others.
+    EXPECT_EQ(first.count("R"), 0u);
+    for (const char* name : {"L", "M"}) EXPECT_GT(first[name], runs / 4);
+}
+
+TEST(PlayOrder, NewPutsMarkedSongsFirstThenRandom) {
+    std::vector<std::string> list = {line("Cherry", 1), line("!2 Beta", 1), line("Apple", 1),
+                                     line("!1 Zulu", 1), line("Banana", 1), line("!1 Rest", 3)};
+    SeededRandom random(99);
+    std::map<std::vector<std::string>, int> tails;
+    for (int i = 0; i < 3000; ++i) {
+        PlayOrder o = BuildPlayOrder(0, list, static_cast<int>(OrderKind::NEW), random);
+        auto n = names(o);
+        ASSERT_EQ(n.size(), 5u);
+        // Marked ones first by mark then name, marks kept; the marked R song never plays.
+        ASSERT_EQ(n[0], "!1 Zulu");
+        ASSERT_EQ(n[1], "!2 Beta");
+        ++tails[{n.begin() + 2, n.end()}];
+    }
+    // The three others come in every sequence, each about 1/6 of the time.
+    EXPECT_EQ(tails.size(), 6u);
+    for (auto& [tail, count] : tails) EXPECT_NEAR(count, 500, 120);
+}
+
+TEST(PlayOrder, EdgeOrders) {
+    SeededRandom random(5);
+    std::vector<std::string> onlyR = {line("a", 3), line("b", 3)};
+    for (int order : {0, 1, 2}) EXPECT_TRUE(BuildPlayOrder(0, onlyR, order, random).lines.empty());
+    EXPECT_TRUE(BuildPlayOrder(0, {}, 2, random).lines.empty());
+
+    // Both lists: list 1's lines, then list 0's.
+    std::vector<std::string> l0 = {"x0", "y0"}, l1 = {"x1"};
+    EXPECT_EQ(poolForList(2, l0, l1), (std::vector<std::string>{"x1", "x0", "y0"}));
+    EXPECT_EQ(poolForList(1, l0, l1), l1);
+    EXPECT_EQ(poolForList(0, l0, l1), l0);
+    EXPECT_EQ(BuildPlayOrder(2, {line("a", 1)}, 0, random).OrderListNo, 2);
+
+    EXPECT_EQ(playModeLabel(0), "LS0");
+    EXPECT_EQ(playModeLabel(2), "2LS");
+    EXPECT_EQ(playModeLabel(5), "ESY");
+    EXPECT_EQ(playModeName(3), "PROG");
+    EXPECT_EQ(orderName(1), "NEW");
+}
+
+TEST(PlayOrder, TimeBands) {
+    std::array<int, 6> programme{0, 0, 0, 0, 1, 0};
+    struct Case { const char* timband; int hour; int list; };
+    const Case cases[] = {
+        {"060912131722", 17, 1}, {"060912131722", 21, 1}, {"060912131722", 5, 0},
+        {"060912131722", 6, 0}, {"060912131722", 22, 0}, {"060912131722", 16, 0},
+        {"0609121317", 18, 0},          // not 12 characters: always list 0
+        {"0609121317220", 18, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CurrentBandList(c.timband, programme, c.hour), c.list) << c.timband << " " << c.hour;
+
+    // Each band's first and last hour, with a different list per band.
+    std::array<int, 6> alternate{1, 0, 1, 0, 1, 0};
+    std::array<int, 6> fifthOnly{0, 0, 0, 0, 0, 1};
+    struct Edge { int hour; std::array<int, 6>* prog; int list; };
+    const Edge edges[] = {
+        {6, &alternate, 1}, {8, &alternate, 1}, {9, &alternate, 0}, {11, &alternate, 0},
+        {12, &alternate, 1}, {13, &alternate, 0}, {16, &alternate, 0}, {17, &alternate, 1},
+        {21, &alternate, 1},
+        {22, &fifthOnly, 1}, {23, &fifthOnly, 1}, {0, &fifthOnly, 1}, {5, &fifthOnly, 1},
+        {6, &fifthOnly, 0},
+    };
+    for (const Edge& e : edges) EXPECT_EQ(CurrentBandList("060912131722", *e.prog, e.hour), e.list) << e.hour;
+
+    // Not a number counts 0; hours past 24 are bounded; where bands overlap the later wins.
+    std::array<int, 6> all1{1, 1, 1, 1, 1, 1}, first1{1, 0, 0, 0, 0, 0};
+    EXPECT_EQ(CurrentBandList("xx0912131722", all1, 3), 1);     // h0 = 0: 3 lies in band 0
+    EXPECT_EQ(CurrentBandList("069912131722", first1, 10), 1);  // band 0 runs 6..23
+    EXPECT_EQ(CurrentBandList("069912131722", first1, 23), 0);  // and band 5 (22..23) wins
+    EXPECT_EQ(CurrentBandList("060912131799", all1, 23), 1);    // h5 = 24: 23 in band 4
+}
+
+TEST(PlayOrder, FolderMode) {
+    std::vector<std::string> entries = {"b.MID", "A.mid", "notes.txt", "c.Mid", "d.midi", ".mid"};
+    SeededRandom random(3);
+    for (int order : {0, 1}) {
+        EasyList e = PrepareEasyList("/music/", entries, order, random);
+        ASSERT_EQ(e.status, EasyList::Status::Ok);
+        EXPECT_EQ(e.order.lines, (std::vector<std::string>{"/music/.mid", "/music/A.mid", "/music/b.MID",
+                                                           "/music/c.Mid"}));
+        EXPECT_EQ(e.order.display[1], "002 /music/A.mid");
+    }
+    std::set<std::vector<std::string>> seen;
+    for (int i = 0; i < 200; ++i) {
+        EasyList e = PrepareEasyList("/music/", entries, 2, random);
+        std::vector<std::string> sorted = e.order.lines;
+        std::sort(sorted.begin(), sorted.end());
+        ASSERT_EQ(sorted.size(), 4u);
+        ASSERT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+        seen.insert(e.order.lines);
+    }
+    EXPECT_GT(seen.size(), 12u);  // 24 sequences possible
+    EXPECT_EQ(PrepareEasyList("", entries, 0, random).status, EasyList::Status::NoFolder);
+    EXPECT_EQ(PrepareEasyList("/music/", {"a.txt"}, 0, random).status, EasyList::Status::NoFiles);
+    EXPECT_EQ(folderDisplayLine(999, "/p"), "1000 /p");
+}
+
+TEST(PlayOrder, FolderListingReadsTheFolder) {
+    std::string t = (std::filesystem::temp_directory_path() / "jukebox_easy.XXXXXX").string();
+    std::filesystem::path dir = ::mkdtemp(t.data());
+    ASSERT_TRUE(platform::files::writeFileAtomic(dir / "曲.MID", std::string_view("x")));
+    ASSERT_TRUE(platform::files::writeFileAtomic(dir / "a.mid", std::string_view("x")));
+    auto names = listFolder(platform::text::toCp932(dir.string()));
+    ASSERT_TRUE(names);
+    std::sort(names->begin(), names->end());
+    EXPECT_EQ(*names, (std::vector<std::string>{"a.mid", platform::text::toCp932("曲.MID")}));
+    EXPECT_FALSE(listFolder(platform::text::toCp932((dir / "none").string())));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(PlayOrder, ArtistMode) {
+    std::vector<std::string> list0 = {line("One by Ann", 1), line("Two by Bob", 0), line("Three by Anna", 2),
+                                      line("Four by Ann", 3), "broken line", line("Five by ann", 1)};
+    std::vector<std::string> list1 = {line("Six by Bob", 1), line("Seven by Ann", 1)};
+    SeededRandom random(11);
+    PlayOrder o = BuildArtistOrder(&list0, &list1, {"Bob", "Ann"}, 0, random);
+    // list 0 artist by artist, then list 1; "Ann" also takes "Anna"; R and case differences out.
+    EXPECT_EQ(names(o), (std::vector<std::string>{"Two by Bob", "One by Ann", "Three by Anna",
+                                                  "Six by Bob", "Seven by Ann"}));
+    EXPECT_EQ(o.display[0], "L +0 Two by Bob");  // no feel weighting: L once
+
+    o = BuildArtistOrder(&list0, nullptr, {"Ann"}, 1, random);
+    EXPECT_EQ(names(o), (std::vector<std::string>{"One by Ann", "Three by Anna"}));
+    o = BuildArtistOrder(nullptr, &list1, {"Bob", "Ann"}, 1, random);  // NEW sorts
+    EXPECT_EQ(names(o), (std::vector<std::string>{"Seven by Ann", "Six by Bob"}));
+
+    std::set<std::vector<std::string>> seen;
+    for (int i = 0; i < 100; ++i) {
+        auto shuffled = names(BuildArtistOrder(&list0, &list1, {"Bob", "Ann"}, 2, random));
+        ASSERT_EQ(shuffled.size(), 5u);
+        seen.insert(shuffled);
+    }
+    EXPECT_GT(seen.size(), 20u);
+    EXPECT_TRUE(BuildArtistOrder(&list0, &list1, {}, 0, random).lines.empty());
+}

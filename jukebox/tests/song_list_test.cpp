@@ -1,0 +1,145 @@
+#include "jukebox/song_list.h"
+
+#include "platform/files/files.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <unistd.h>
+
+using namespace jukebox;
+namespace files = platform::files;
+
+namespace {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string t = (fs::temp_directory_path() / "jukebox_list.XXXXXX").string();
+        path_ = ::mkdtemp(t.data());
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+private:
+    fs::path path_;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void put(const fs::path& p, std::string_view bytes) { ASSERT_TRUE(files::writeFileAtomic(p, bytes)); }
+
+const std::string kListWithThreeBadLines =
+    "Zebra\t/m/z.mid\t+0\t1\r\n"
+    "bad: two tabs\t/m/b.mid\t+0\r\n"
+    "\r\n"
+    "apple\t/m/a.mid\t-1\t0\r\n"
+    "Mango\t/m/m.mid\t+2\t2\tfive fields\r\n"
+    "!1 Banana\t/m/n.mid\t+0\t1\r\n";
+
+}  // namespace
+
+TEST(SongList, LoadSortsKeepsGoodLinesAndRecordsBadOnes) {
+    TempDir dir;
+    fs::path list = dir.path() / listFileName(0), bad = dir.path() / badLineFileName(0);
+    put(list, kListWithThreeBadLines);
+    SongList songs;
+    auto report = songs.load(0, list, bad);
+    EXPECT_FALSE(report.listError);
+    EXPECT_FALSE(report.badLineError);
+    EXPECT_EQ(report.rejected, 3u);
+    EXPECT_TRUE(songs.editable());
+    EXPECT_EQ(songs.lines(), (std::vector<std::string>{"!1 Banana\t/m/n.mid\t+0\t1",
+                                                       "apple\t/m/a.mid\t-1\t0",
+                                                       "Zebra\t/m/z.mid\t+0\t1"}));
+    EXPECT_EQ(songs.names(), (std::vector<std::string>{"!1 Banana", "apple", "Zebra"}));
+    EXPECT_EQ(slurp(bad), "\r\nbad: two tabs\t/m/b.mid\t+0\r\nMango\t/m/m.mid\t+2\t2\tfive fields\r\n");
+    // The list file itself is untouched by a load.
+    EXPECT_EQ(slurp(list), kListWithThreeBadLines);
+
+    // A second load adds to the bad-line file instead of replacing earlier rejects.
+    put(list, "only one bad line\r\n");
+    report = songs.load(0, list, bad);
+    EXPECT_EQ(report.rejected, 1u);
+    EXPECT_EQ(slurp(bad),
+              "\r\nbad: two tabs\t/m/b.mid\t+0\r\nMango\t/m/m.mid\t+2\t2\tfive fields\r\n"
+              "only one bad line\r\n");
+}
+
+TEST(SongList, TheReportNamesTheFileThatWasWritten) {
+    for (int n : {0, 1}) {
+        EXPECT_NE(badLinesRecordedMessage(n).find(badLineFileName(n)), std::string::npos);
+        EXPECT_NE(badLinesNotRecordedMessage(n).find(badLineFileName(n)), std::string::npos);
+        EXPECT_NE(listUnreadableMessage(n).find(listFileName(n)), std::string::npos);
+    }
+    EXPECT_EQ(badLineFileName(1), "TONEK.NG1");
+    EXPECT_EQ(listFileName(1), "TONEK.DT1");
+}
+
+TEST(SongList, BadLineFileThatCannotBeWrittenIsReported) {
+    TempDir dir;
+    fs::path list = dir.path() / listFileName(1);
+    put(list, kListWithThreeBadLines);
+    put(dir.path() / "file", "x");
+    SongList songs;
+    auto report = songs.load(1, list, dir.path() / "file" / badLineFileName(1));
+    ASSERT_TRUE(report.badLineError);
+    EXPECT_EQ(report.rejected, 3u);
+    EXPECT_EQ(songs.lines().size(), 3u);  // the bad lines are still left out
+}
+
+TEST(SongList, AListThatCannotBeReadCannotBeEditedOrOverwritten) {
+    // Regression: a failed load left an empty buffer, and the next edit wrote it over the list.
+    TempDir dir;
+    fs::path list = dir.path() / listFileName(0);
+    fs::create_directory(list);  // exists, but is no file we can read
+    SongList songs;
+    auto report = songs.load(0, list, dir.path() / badLineFileName(0));
+    ASSERT_TRUE(report.listError);
+    EXPECT_FALSE(songs.editable());
+    EXPECT_EQ(songs.insert("a\t/a.mid\t+0\t1").error(), SongList::EditError::NotLoaded);
+    EXPECT_EQ(songs.remove(0).error(), SongList::EditError::NotLoaded);
+    EXPECT_FALSE(songs.save(list));
+    EXPECT_TRUE(fs::is_directory(list));
+    EXPECT_TRUE(songs.names().empty());
+}
+
+TEST(SongList, MissingListStartsEmptyAndEditsStaySorted) {
+    TempDir dir;
+    fs::path list = dir.path() / listFileName(0);
+    SongList songs;
+    auto report = songs.load(0, list, dir.path() / badLineFileName(0));
+    EXPECT_FALSE(report.listError);
+    ASSERT_TRUE(songs.editable());
+    EXPECT_EQ(*songs.insert("m\t/m.mid\t+0\t1"), 0u);
+    EXPECT_EQ(*songs.insert("A\t/a.mid\t+0\t1"), 0u);
+    EXPECT_EQ(*songs.insert("z\t/z.mid\t+0\t1"), 2u);
+    EXPECT_EQ(songs.insert("no tabs").error(), SongList::EditError::BadLine);
+    EXPECT_EQ(*songs.replace(0, "y\t/a.mid\t+0\t1"), 1u);
+    EXPECT_EQ(songs.replace(9, "y\t/a.mid\t+0\t1").error(), SongList::EditError::BadIndex);
+    ASSERT_TRUE(songs.remove(2));
+    ASSERT_TRUE(songs.save(list));
+    EXPECT_EQ(slurp(list), "m\t/m.mid\t+0\t1\r\ny\t/a.mid\t+0\t1\r\n");
+    EXPECT_FALSE(fs::exists(dir.path() / badLineFileName(0)));  // nothing rejected, no file
+}
+
+TEST(SongList, WritesAreWholeAndFailuresKeepTheOldFile) {
+    TempDir dir;
+    fs::path list = dir.path() / "TONEK.DT1";
+    ASSERT_TRUE(appendLinesToFile(list, {"a\t/a\t+0\t1"}));
+    put(list, slurp(list) + "b\t/b\t+0\t1");  // last line without an ending
+    ASSERT_TRUE(appendLinesToFile(list, {"c\t/c\t+0\t1"}));
+    EXPECT_EQ(slurp(list), "a\t/a\t+0\t1\r\nb\t/b\t+0\t1\r\nc\t/c\t+0\t1\r\n");
+    EXPECT_EQ(readListFile(list)->size(), 3u);
+
+    fs::path folderAsFile = dir.path() / "plain";
+    put(folderAsFile, "x");
+    EXPECT_FALSE(writeListFile(folderAsFile / "TONEK.DT0", {"a"}));
+    // An existing file that cannot be read is not replaced by an append.
+    fs::create_directory(dir.path() / "TONEK.DT0");
+    EXPECT_FALSE(appendLinesToFile(dir.path() / "TONEK.DT0", {"a"}));
+    EXPECT_TRUE(fs::is_directory(dir.path() / "TONEK.DT0"));
+    EXPECT_EQ(readListFile(dir.path() / "none").error().kind, files::FileError::Kind::NotFound);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Small text rules shared by the jukebox's files: number conversion as the jukebox's settings
+// and list fields expect it, the sort order of its sorted lists, and line splitting.
+// All text is CP932 bytes.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace jukebox {
+
+// A whole value as a signed 32-bit integer: spaces and tabs around it are ignored; an optional
+// sign; "$" or "0x"/"0X" (with at least one digit after it) marks hexadecimal, whose digits
+// may be of either case and which wraps into 32 bits (up to 8 digits); decimal must fit in
+// 32 bits. Anything else (empty, trailing letters, overflow) is nullopt.
+std::optional<std::int32_t> parseIntText(std::string_view text);
+
+// The order of a sorted list: whole lines compared byte by byte with ASCII letters folded to
+// one case, double-byte characters compared as they are; lines that are equal so compare by
+// their raw bytes, so the order is total and does not depend on the input order.
+bool listOrderLess(std::string_view a, std::string_view b);
+void sortListLines(std::vector<std::string>& lines);
+
+// Lines of a text file: CR LF, LF or a lone CR ends a line; a final line without an ending
+// counts, an ending at the very end makes no extra empty line.
+std::vector<std::string> splitTextLines(std::string_view bytes);
+
+// `lines` joined, each followed by CR LF.
+std::string joinCrLf(const std::vector<std::string>& lines);
+
+// Whether `name` ends with `suffix`, ASCII case ignored.
+bool endsWithIgnoringCase(std::string_view name, std::string_view suffix);
+
+}  // namespace jukebox
