@@ -15,6 +15,8 @@
 
 namespace qor {
 
+inline constexpr int kMaxLines = 3000;  // line records a song part holds
+
 // Notes that a set can hold: MIDI note numbers 24..103, one bit each in five 16-bit words.
 inline constexpr int kLowestNote = 24;
 inline constexpr int kHighestNote = 103;
