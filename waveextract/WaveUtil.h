@@ -1,0 +1,106 @@
+#pragma once
+// The wave extractor's table of finds, the scan that fills it and the extraction of a find
+// into a WAVE file of its own.
+
+#include "waveextract/WaveFinder.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace waveextract {
+
+// One find. Field order and widths as the program has always kept them, except `Address`,
+// which is 64-bit so that finds past 2 GiB into a file keep their true position.
+struct FoundEntry {
+    std::array<char, 4> ChunkID{'R', 'I', 'F', 'F'};
+    std::int32_t ChunkSize = 0;
+    std::array<char, 4> FormType{'W', 'A', 'V', 'E'};
+    std::array<char, 4> FmtID{'f', 'm', 't', ' '};
+    std::int32_t FmtSize = 0;
+    std::string FileName;         // the file that holds the find, as the scan received it
+    std::int32_t FileSize = 0;    // copy length: ChunkSize + 8
+    std::int64_t Address = 0;     // position of the "RIFF" tag, the first byte of a file being 1
+    std::int16_t FormatType = 0;
+    std::int16_t Channels = 0;
+    std::int32_t SampleRate = 0;
+    std::int32_t AvgBytesPerSec = 0;
+    std::int16_t BlockAlign = 0;
+};
+
+// "MONO" for one channel, "STEREO" for two, "ETC" for any other count.
+std::string_view ChannelName(std::int16_t channels);
+
+// The program's one table of finds, numbered from 1. It only grows until cleared.
+class FoundTable {
+public:
+    static constexpr int kMaxEntries = 32767;  // the entry count is a 16-bit signed number
+
+    int count() const { return static_cast<int>(entries_.size()); }
+    bool full() const { return count() >= kMaxEntries; }
+    // Entry `number` (1..count()), or nullptr.
+    const FoundEntry* entry(int number) const;
+    const std::vector<FoundEntry>& entries() const { return entries_; }
+
+    // False, and nothing added, when the table is full.
+    bool append(FoundEntry entry);
+    void clear();
+
+    // True the first time finds had to be left out since the last clear(): the user is told once.
+    bool noteDroppedFinds();
+
+private:
+    std::vector<FoundEntry> entries_;
+    bool droppedNoted_ = false;
+};
+
+struct ScanError {
+    ScanFailure failure;
+    std::string text() const;  // the error's text for the user
+};
+
+struct ScanOutcome {
+    // The table's entry count after the scan (not the finds of this file); 0 when it failed.
+    int entryCount = 0;
+    std::optional<ScanError> error;
+    // The table filled up: finds behind the first 32767 were left out. Set once per table.
+    bool findsDropped = false;
+};
+
+// Scans `fileName` and appends an entry for every find. On a failure the finds appended
+// before it stay in the table.
+ScanOutcome ScanWaveData(FoundTable& table, const std::string& fileName,
+                         std::size_t blockBytes = kDefaultScanBlockBytes);
+
+// The message shown for a failed scan: the error's text, a line break and the file name.
+std::string ScanErrorMessage(const ScanError& error, std::string_view fileName);
+
+struct ExtractError {
+    enum class Kind {
+        NoSuchEntry,        // the entry number is not in the table
+        SourceUnavailable,  // the file of the find cannot be opened
+        SameFile,           // the target is the file that holds the find
+        TargetUnavailable,  // the target cannot be created or replaced
+        ReadFailed,
+        WriteFailed,
+    };
+    Kind kind = Kind::ReadFailed;
+    int errnum = 0;
+    std::string text() const;  // the error's text for the user
+};
+
+// Writes the bytes of entry `number` (FileSize bytes from Address) to `target`, which it
+// creates or replaces; bytes past the end of the source are written as zeros. The target is
+// written beside itself and renamed into place, in pieces, so a failure keeps the old one.
+std::expected<void, ExtractError> ExtractWave(const FoundTable& table, int number, const std::string& target);
+
+// The message shown for a failed extraction: the error's text, a line break, the source,
+// " -> " and the target.
+std::string ExtractErrorMessage(const ExtractError& error, std::string_view source, std::string_view target);
+
+}  // namespace waveextract
