@@ -1,7 +1,7 @@
 #pragma once
 // Play a WAVE file by name: a new sound stops the one playing; an empty name stops it.
 //
-// Thread rules: one owner thread calls play/stop; isPlaying from any thread. The samples are
+// Thread rules: play, stop, setTarget and isPlaying from any thread (they are serialised). The samples are
 // read and checked before anything plays; a bad file stops the previous sound and plays
 // nothing.
 
@@ -15,7 +15,8 @@ namespace platform::audio {
 
 enum class PlayMode {
     Async,  // returns at once; the sound plays on
-    Sync,   // returns when the sound has been played (or was stopped from another thread)
+    Sync,   // returns when the sound has been played (or was stopped from another thread);
+            // on a manual clock another thread must advance it
 };
 
 class SoundPlayer {
