@@ -27,8 +27,13 @@ NoteSet makeSet(std::initializer_list<int> notes) {
 bool sameSet(const NoteSet& a, const NoteSet& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 std::string describe(const NoteSet& s) {
-    std::string out = "count " + std::to_string(s.count) + " words";
-    for (auto w : s.bits) out += " " + std::to_string(w);
+    std::string out = "count ";
+    out += std::to_string(s.count);
+    out += " words";
+    for (auto w : s.bits) {
+        out += ' ';
+        out += std::to_string(w);
+    }
     return out;
 }
 
