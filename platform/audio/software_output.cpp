@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::audio::detail {
@@ -111,6 +113,17 @@ std::expected<std::unique_ptr<Sink>, AudioError> makeWaveFileSink(const std::fil
     if (fd < 0)
         return std::unexpected(
             AudioError{AudioError::Kind::Io, "cannot create a file beside " + path.string() + ": " + std::strerror(errno)});
+    // mkstemp makes the file private; give it the mode of the file it replaces, or the mode a
+    // new file would get (0666 less the umask, read without changing it).
+    struct stat st {};
+    mode_t mode = 0644;
+    if (::stat(path.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else if (std::ifstream status("/proc/self/status"); status) {
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("Umask:")) mode = 0666 & ~static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    }
+    (void)::fchmod(fd, mode);
     auto sink = std::make_unique<WaveFileSink>(path, temp, fd, format);
     if (!sink->reserveHeader()) return std::unexpected(AudioError{AudioError::Kind::Io, sink->error()});
     return sink;

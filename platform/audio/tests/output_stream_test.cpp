@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -83,6 +84,12 @@ TEST(OutputStream, EmptyWaveFileHasAValidHeader) {
     ASSERT_TRUE((*stream)->close());
     EXPECT_EQ(audio_test::readBytes(path).size(), 44u);
     EXPECT_EQ(audio_test::soxi("-s", path), "0");
+    // A new file gets the usual mode, not the private mode of a temporary file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 }
 
 TEST(OutputStream, WaveFileInAMissingFolderFailsAtOpen) {
