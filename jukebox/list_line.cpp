@@ -29,33 +29,54 @@ bool CheckListLine(std::string_view line) {
     return tabs == 3;
 }
 
-void SplitListLine(std::string_view line, std::string& name, std::string& path, std::string& vol,
-                   std::string& feel) {
+namespace {
+
+// How far SplitListLine reaches into a line: 0 nothing, 1 name, 2 name and path, 3 also vol,
+// 4 all four fields.
+int splitInto(std::string_view line, ListLineView& v) {
     std::size_t t1 = line.find('\t');
-    if (t1 == std::string_view::npos) return;
-    name = std::string(line.substr(0, t1));
+    if (t1 == std::string_view::npos) return 0;
+    v.name = line.substr(0, t1);
     std::string_view rest = line.substr(t1 + 1);
     std::size_t t2 = rest.find('\t');
-    if (t2 == std::string_view::npos) return;
-    path = std::string(rest.substr(0, t2));
+    if (t2 == std::string_view::npos) return 1;
+    v.path = rest.substr(0, t2);
     rest = rest.substr(t2 + 1);
     std::size_t t3 = rest.find('\t');
     if (t3 == std::string_view::npos) {
-        vol = "+0";
-        return;
+        v.vol = "+0";
+        return 3;
     }
-    vol = std::string(rest.substr(0, t3));
+    v.vol = rest.substr(0, t3);
     rest = rest.substr(t3 + 1);
     std::size_t t4 = rest.find('\t');
-    if (t4 != std::string_view::npos) feel = std::string(rest.substr(0, t4));
-    else if (!rest.empty()) feel = std::string(rest);
-    else feel = "1";
+    if (t4 != std::string_view::npos) v.feel = rest.substr(0, t4);
+    else if (!rest.empty()) v.feel = rest;
+    else v.feel = "1";
+    return 4;
+}
+
+}  // namespace
+
+void SplitListLine(std::string_view line, std::string& name, std::string& path, std::string& vol,
+                   std::string& feel) {
+    ListLineView v;
+    int reached = splitInto(line, v);
+    if (reached >= 1) name = std::string(v.name);
+    if (reached >= 2) path = std::string(v.path);
+    if (reached >= 3) vol = std::string(v.vol);
+    if (reached >= 4) feel = std::string(v.feel);
+}
+
+ListLineView viewListLine(std::string_view line) {
+    ListLineView v;
+    splitInto(line, v);
+    return v;
 }
 
 PlayListLine splitListLine(std::string_view line) {
-    PlayListLine l;
-    SplitListLine(line, l.name, l.path, l.vol, l.feel);
-    return l;
+    ListLineView v = viewListLine(line);
+    return {std::string(v.name), std::string(v.path), std::string(v.vol), std::string(v.feel)};
 }
 
 std::string joinListLine(std::string_view name, std::string_view path, std::string_view vol,

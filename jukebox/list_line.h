@@ -39,6 +39,12 @@ void SplitListLine(std::string_view line, std::string& name, std::string& path, 
                    std::string& feel);
 // SplitListLine into empty fields.
 PlayListLine splitListLine(std::string_view line);
+// The same without copies: views into `line` (or the literals "+0" and "1" where SplitListLine
+// sets them), empty where the line does not reach.
+struct ListLineView {
+    std::string_view name, path, vol, feel;
+};
+ListLineView viewListLine(std::string_view line);
 
 // name TAB path TAB vol TAB feel
 std::string joinListLine(std::string_view name, std::string_view path, std::string_view vol,

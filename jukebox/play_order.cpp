@@ -36,13 +36,14 @@ std::vector<Candidate> candidatesOf(std::vector<std::string>& pool, std::size_t&
             ++skipped;
             continue;
         }
-        PlayListLine l = splitListLine(line);
+        ListLineView l = viewListLine(line);
         auto feel = feelValue(l.feel);
         if (!feel) {
             ++skipped;
             continue;
         }
-        out.push_back({std::move(line), *feel, isNewSongMarked(l.name)});
+        bool marked = isNewSongMarked(l.name);
+        out.push_back({std::move(line), *feel, marked});
     }
     return out;
 }
@@ -59,7 +60,7 @@ void randomDraw(std::vector<Candidate> pool, OrderKind kind, RandomSource& rando
         switch (drawn.feel) {
         case 0: {
             order.push_back(drawn.line);
-            PlayListLine l = splitListLine(drawn.line);
+            ListLineView l = viewListLine(drawn.line);
             Candidate again{joinListLine(l.name, l.path, l.vol, "1"), 1, drawn.marked};
             pool.push_back(std::move(again));
             break;
@@ -194,15 +195,38 @@ EasyList PrepareEasyList(std::string_view folder, const std::vector<std::string>
     return out;
 }
 
-void CollectArtistSongs(const std::vector<std::string>& listLines, std::string_view artist,
-                        std::vector<std::string>& order) {
-    const std::string key = "by " + std::string(artist);
+namespace {
+
+// The lines of a list that can play, with their names: the artist search runs once per
+// picked artist, so the lines are checked and split only once.
+struct Playable {
+    const std::string* line;
+    std::string_view name;
+};
+
+std::vector<Playable> playableLines(const std::vector<std::string>& listLines) {
+    std::vector<Playable> out;
+    out.reserve(listLines.size());
     for (const std::string& line : listLines) {
         if (!CheckListLine(line)) continue;
-        PlayListLine l = splitListLine(line);
+        ListLineView l = viewListLine(line);
         auto feel = feelValue(l.feel);
-        if (feel && entersOrder(*feel) && l.name.find(key) != std::string::npos) order.push_back(line);
+        if (feel && entersOrder(*feel)) out.push_back({&line, l.name});
     }
+    return out;
+}
+
+void collect(const std::vector<Playable>& lines, std::string_view artist, std::vector<std::string>& order) {
+    const std::string key = "by " + std::string(artist);
+    for (const Playable& p : lines)
+        if (p.name.find(key) != std::string_view::npos) order.push_back(*p.line);
+}
+
+}  // namespace
+
+void CollectArtistSongs(const std::vector<std::string>& listLines, std::string_view artist,
+                        std::vector<std::string>& order) {
+    collect(playableLines(listLines), artist, order);
 }
 
 PlayOrder BuildArtistOrder(const std::vector<std::string>* list0, const std::vector<std::string>* list1,
@@ -210,7 +234,8 @@ PlayOrder BuildArtistOrder(const std::vector<std::string>* list0, const std::vec
     PlayOrder result;
     for (const auto* list : {list0, list1}) {
         if (!list) continue;
-        for (const std::string& artist : artists) CollectArtistSongs(*list, artist, result.lines);
+        std::vector<Playable> playable = playableLines(*list);
+        for (const std::string& artist : artists) collect(playable, artist, result.lines);
     }
     if (static_cast<OrderKind>(order) == OrderKind::NEW) sortListLines(result.lines);
     else if (static_cast<OrderKind>(order) == OrderKind::RND) shuffleByDraw(result.lines, random);
@@ -219,10 +244,11 @@ PlayOrder BuildArtistOrder(const std::vector<std::string>* list0, const std::vec
 }
 
 std::string displayLine(std::string_view orderLine) {
-    PlayListLine l = splitListLine(orderLine);
+    ListLineView l = viewListLine(orderLine);
     auto feel = feelValue(l.feel);
-    std::string out(1, feelLetter(feel ? *feel : -1));
-    out.append(" ").append(l.vol).append(" ").append(l.name);
+    std::string out;
+    out.reserve(l.vol.size() + l.name.size() + 3);
+    out.append(1, feelLetter(feel ? *feel : -1)).append(" ").append(l.vol).append(" ").append(l.name);
     return out;
 }
 

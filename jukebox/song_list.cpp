@@ -83,7 +83,7 @@ SongList::LoadReport SongList::load(int n, const fs::path& listFile, const fs::p
 std::vector<std::string> SongList::names() const {
     std::vector<std::string> out;
     out.reserve(lines_.size());
-    for (const std::string& l : lines_) out.push_back(splitListLine(l).name);
+    for (const std::string& l : lines_) out.emplace_back(viewListLine(l).name);
     return out;
 }
 

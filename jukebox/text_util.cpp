@@ -81,8 +81,29 @@ bool listOrderLess(std::string_view a, std::string_view b) {
 }
 
 void sortListLines(std::vector<std::string>& lines) {
-    std::sort(lines.begin(), lines.end(),
-              [](const std::string& a, const std::string& b) { return listOrderLess(a, b); });
+    // Folding each line once and comparing the folded copies gives the order of listOrderLess
+    // (lead bytes are never ASCII letters, so two lines equal so far are at the same place in
+    // a character) at the cost of plain byte comparisons.
+    struct Keyed {
+        std::string key;
+        std::string line;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(lines.size());
+    for (std::string& line : lines) {
+        std::string key = line;
+        bool inDoubleByte = false;
+        for (char& c : key) {
+            if (!inDoubleByte) c = static_cast<char>(fold(static_cast<unsigned char>(c)));
+            inDoubleByte = !inDoubleByte && platform::text::isLeadByte(c);
+        }
+        keyed.push_back({std::move(key), std::move(line)});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (int c = a.key.compare(b.key); c != 0) return c < 0;
+        return a.line < b.line;
+    });
+    for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = std::move(keyed[i].line);
 }
 
 std::vector<std::string> splitTextLines(std::string_view bytes) {

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <random>
 #include <unistd.h>
 
 using namespace jukebox;
@@ -203,4 +205,24 @@ TEST(TextUtil, ListOrderFoldsAsciiCaseOnly) {
     EXPECT_EQ(splitTextLines("a\r\n\r\n"), (std::vector<std::string>{"a", ""}));
     EXPECT_TRUE(endsWithIgnoringCase("x.Mid", ".MID"));
     EXPECT_FALSE(endsWithIgnoringCase("x.midi", ".MID"));
+}
+
+TEST(TextUtil, FastSortAgreesWithTheComparison) {
+    // Letters of both cases, double-byte characters whose trail bytes look like letters, TABs.
+    const std::string pieces[] = {"a", "A", "b", "B", "\t", " ", "\x83" "A", "\x83" "a", "\x82\xA0", "z", "!1 "};
+    std::mt19937 rng(5);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3000; ++i) {
+        std::string s;
+        for (int n = static_cast<int>(rng() % 6); n > 0; --n) s += pieces[rng() % std::size(pieces)];
+        lines.push_back(s);
+    }
+    std::vector<std::string> sorted = lines;
+    sortListLines(sorted);
+    EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end(),
+                               [](const std::string& a, const std::string& b) { return listOrderLess(a, b); }));
+    std::vector<std::string> reference = lines;
+    std::sort(reference.begin(), reference.end(),
+              [](const std::string& a, const std::string& b) { return listOrderLess(a, b); });
+    EXPECT_EQ(sorted, reference);
 }

@@ -1,0 +1,116 @@
+// Loads and orders song lists of 20,000 lines. Run: build/bin/jukebox_bench
+// Each case reports the time of one whole operation; the goal is under 50 ms.
+
+#include "jukebox/list_line.h"
+#include "jukebox/play_order.h"
+#include "jukebox/song_list.h"
+#include "platform/files/files.h"
+#include "platform/text/cp932.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kLines = 20000;
+
+// Names mix Japanese and ASCII, about one in ten is marked new, feels spread over L M S R,
+// and a few lines are malformed.
+std::vector<std::string> makeList() {
+    std::mt19937 rng(42);
+    const std::string kana = platform::text::toCp932("春夏秋冬の歌");
+    std::vector<std::string> lines;
+    lines.reserve(kLines);
+    for (int i = 0; i < kLines; ++i) {
+        std::string name = (i % 10 == 0 ? "!1 " : "") + kana + " No." + std::to_string(rng() % 100000) +
+                           " by Artist" + std::to_string(i % 300);
+        std::string path = "/home/user/midi/" + std::to_string(i % 50) + "/song" + std::to_string(i) + ".mid";
+        if (i % 1000 == 999) {
+            lines.push_back(name + "\t" + path);  // malformed
+            continue;
+        }
+        std::string vol = "+";
+        vol += std::to_string(i % 6);
+        lines.push_back(jukebox::joinListLine(name, path, vol, std::to_string(rng() % 4)));
+    }
+    return lines;
+}
+
+const std::vector<std::string>& list() {
+    static const std::vector<std::string> l = makeList();
+    return l;
+}
+
+struct TempFolder {
+    TempFolder() {
+        std::string t = (std::filesystem::temp_directory_path() / "jukebox_bench.XXXXXX").string();
+        path = ::mkdtemp(t.data());
+    }
+    ~TempFolder() { std::filesystem::remove_all(path); }
+    std::filesystem::path path;
+};
+
+void LoadListForEditing(benchmark::State& state) {
+    TempFolder dir;
+    auto file = dir.path / "TONEK.DT0";
+    if (!jukebox::writeListFile(file, list())) state.SkipWithError("cannot write the list");
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(dir.path / "TONEK.NG0");  // each load writes its rejects afresh
+        state.ResumeTiming();
+        jukebox::SongList songs;
+        auto report = songs.load(0, file, dir.path / "TONEK.NG0");
+        benchmark::DoNotOptimize(songs.lines().data());
+        benchmark::DoNotOptimize(report.rejected);
+    }
+}
+BENCHMARK(LoadListForEditing)->Unit(benchmark::kMillisecond);
+
+void SortAndCheckInMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        auto checked = jukebox::checkListLines(list());
+        benchmark::DoNotOptimize(checked.accepted.data());
+    }
+}
+BENCHMARK(SortAndCheckInMemory)->Unit(benchmark::kMillisecond);
+
+void ReadListAndBuildOrder(benchmark::State& state) {
+    TempFolder dir;
+    auto file = dir.path / "TONEK.DT0";
+    if (!jukebox::writeListFile(file, list())) state.SkipWithError("cannot write the list");
+    const int order = static_cast<int>(state.range(0));
+    jukebox::SeededRandom random(7);
+    for (auto _ : state) {
+        auto lines = jukebox::readListFile(file);
+        auto built = jukebox::BuildPlayOrder(0, std::move(*lines), order, random);
+        benchmark::DoNotOptimize(built.lines.data());
+    }
+    state.SetLabel(std::string(jukebox::orderName(order)));
+}
+BENCHMARK(ReadListAndBuildOrder)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BuildBothListsRandom(benchmark::State& state) {
+    jukebox::SeededRandom random(9);
+    for (auto _ : state) {
+        auto built = jukebox::BuildPlayOrder(2, jukebox::poolForList(2, list(), list()), 2, random);
+        benchmark::DoNotOptimize(built.lines.data());
+    }
+}
+BENCHMARK(BuildBothListsRandom)->Unit(benchmark::kMillisecond);
+
+void ArtistOrder(benchmark::State& state) {
+    jukebox::SeededRandom random(3);
+    std::vector<std::string> artists;
+    for (int i = 0; i < 20; ++i) artists.push_back("Artist" + std::to_string(i * 7));
+    for (auto _ : state) {
+        auto built = jukebox::BuildArtistOrder(&list(), &list(), artists, 2, random);
+        benchmark::DoNotOptimize(built.lines.data());
+    }
+}
+BENCHMARK(ArtistOrder)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
