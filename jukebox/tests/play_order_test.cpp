@@ -257,3 +257,17 @@ TEST(PlayOrder, ArtistMode) {
     EXPECT_GT(seen.size(), 20u);
     EXPECT_TRUE(BuildArtistOrder(&list0, &list1, {}, 0, random).lines.empty());
 }
+
+TEST(PlayOrder, ProgrammeModePlaysTheListOfTheHour) {
+    // PROGRM4 = 1: from 17:00 to 21:59 list 1 plays, otherwise list 0.
+    std::array<int, 6> programme{0, 0, 0, 0, 1, 0};
+    std::vector<std::string> list0 = {line("Morning", 1)}, list1 = {line("Evening", 1)};
+    SeededRandom random(2);
+    struct Case { int hour; const char* song; };
+    for (Case c : {Case{16, "Morning"}, Case{17, "Evening"}, Case{21, "Evening"}, Case{22, "Morning"}}) {
+        int n = CurrentBandList("060912131722", programme, c.hour);
+        PlayOrder o = BuildPlayOrder(n, poolForList(n, list0, list1), 0, random);
+        EXPECT_EQ(o.OrderListNo, n);
+        EXPECT_EQ(names(o), std::vector<std::string>{c.song}) << c.hour;
+    }
+}
