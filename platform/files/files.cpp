@@ -78,7 +78,10 @@ std::expected<Bytes, FileError> readWholeFile(const fs::path& path, std::size_t 
 std::expected<void, FileError> writeFileAtomic(const fs::path& path, const void* data, std::size_t size) {
     fs::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
-    std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string tempName = path.filename().string();
+    tempName.insert(tempName.begin(), '.');
+    tempName.append(".XXXXXX");
+    std::string pattern = (folder / tempName).string();
     int raw = ::mkstemp(pattern.data());
     if (raw < 0) return std::unexpected(errorFrom(errno, "cannot create", path));
     Fd fd(raw);
