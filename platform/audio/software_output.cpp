@@ -107,8 +107,10 @@ std::unique_ptr<Sink> makeNullSink() { return std::make_unique<NullSink>(); }
 std::expected<std::unique_ptr<Sink>, AudioError> makeWaveFileSink(const std::filesystem::path& path,
                                                                    const PcmFormat& format) {
     if (path.empty()) return std::unexpected(AudioError{AudioError::Kind::NoDevice, "no WAVE output path"});
-    std::string temp = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-    if (path.parent_path().empty()) temp = "." + path.filename().string() + ".XXXXXX";
+    std::string hidden(".");
+    hidden += path.filename().string();
+    hidden += ".XXXXXX";
+    std::string temp = path.parent_path().empty() ? hidden : (path.parent_path() / hidden).string();
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return std::unexpected(
