@@ -1,0 +1,282 @@
+// The finder and extractor on WAVE data made by sox, placed inside real programs and inside
+// resource files made by windres, checked against grep's byte offsets, soxi and sox's own
+// decoding. Every fixture is made at test time in a temporary folder.
+
+#include "waveextract/WaveUtil.h"
+#include "waveextract/tests/tool_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace waveextract;
+using waveextract::testing::runTool;
+
+namespace {
+
+using Bytes = std::string;
+
+Bytes slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void spit(const fs::path& p, const Bytes& data) { std::ofstream(p, std::ios::binary) << data; }
+
+struct SoxSource {
+    const char* name;
+    std::vector<std::string> format;  // sox output options
+    const char* length;               // synth length
+    bool accepted;                    // passes the header tests
+};
+
+// sox writes WAVE_FORMAT_EXTENSIBLE (tag 0xFFFE) for more than 16 bits or more than two
+// channels, IMA ADPCM as tag 0x11 and GSM as 0x31: all outside the accepted tags 0..9.
+const SoxSource kSources[] = {
+    {"pcm8_8000_mono", {"-r", "8000", "-b", "8", "-c", "1"}, "0.2", true},
+    {"pcm8_11025_mono_odd", {"-r", "11025", "-b", "8", "-c", "1"}, "1001s", true},
+    {"pcm16_22050_stereo", {"-r", "22050", "-b", "16", "-c", "2"}, "0.3", true},
+    {"pcm16_44100_mono", {"-r", "44100", "-b", "16", "-c", "1"}, "0.25", true},
+    {"float32_48000_mono", {"-r", "48000", "-e", "floating-point", "-b", "32", "-c", "1"}, "0.1", true},
+    {"alaw_8000_mono", {"-r", "8000", "-e", "a-law", "-c", "1"}, "0.2", true},
+    {"ulaw_8000_stereo", {"-r", "8000", "-e", "u-law", "-c", "2"}, "0.2", true},
+    {"msadpcm_11025_mono", {"-r", "11025", "-e", "ms-adpcm", "-c", "1"}, "0.3", true},
+    {"pcm24_44100_stereo", {"-r", "44100", "-b", "24", "-c", "2"}, "0.1", false},
+    {"pcm32_32000_mono", {"-r", "32000", "-b", "32", "-c", "1"}, "0.1", false},
+    {"pcm16_11025_3ch", {"-r", "11025", "-b", "16", "-c", "3"}, "0.1", false},
+    {"pcm16_11025_4ch", {"-r", "11025", "-b", "16", "-c", "4"}, "0.1", false},
+    {"imaadpcm_8000_mono", {"-r", "8000", "-e", "ima-adpcm", "-c", "1"}, "0.2", false},
+    {"gsm_8000_mono", {"-r", "8000", "-e", "gsm-full-rate", "-c", "1"}, "0.2", false},
+};
+
+std::set<std::uint64_t> grepRiffOffsets(const fs::path& file) {
+    auto r = runTool({"grep", "-obUaP", "RIFF", file.string()});
+    EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.err;  // 1: no match
+    std::set<std::uint64_t> offsets;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) offsets.insert(std::stoull(line.substr(0, line.find(':'))));
+    return offsets;
+}
+
+std::set<std::uint64_t> findOffsets(const FoundTable& table) {
+    std::set<std::uint64_t> offsets;
+    for (const auto& e : table.entries()) offsets.insert(static_cast<std::uint64_t>(e.Address - 1));
+    return offsets;
+}
+
+// Decoded samples as sox reads them (32-bit float, the file's own rate and channels).
+Bytes decoded(const fs::path& wav) {
+    auto r = runTool({"sox", wav.string(), "-t", "f32", "-"});
+    EXPECT_EQ(r.exitCode, 0) << wav << ": " << r.err;
+    return r.out;
+}
+
+std::string soxiField(const fs::path& wav, const char* option) {
+    auto r = runTool({"soxi", option, wav.string()});
+    EXPECT_EQ(r.exitCode, 0) << wav << ": " << r.err;
+    while (!r.out.empty() && (r.out.back() == '\n' || r.out.back() == ' ')) r.out.pop_back();
+    return r.out;
+}
+
+class WaveRealData : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string t = (fs::temp_directory_path() / "waveextract_real.XXXXXX").string();
+        dir_ = new fs::path(::mkdtemp(t.data()));
+        sources_ = new std::map<std::string, Bytes>;
+        for (const auto& s : kSources) {
+            std::vector<std::string> args{"sox", "-n"};
+            args.insert(args.end(), s.format.begin(), s.format.end());
+            args.push_back(source(s.name).string());
+            for (const char* a : {"synth", s.length, "sine", "300-3000"}) args.emplace_back(a);
+            auto r = runTool(args);
+            ASSERT_EQ(r.exitCode, 0) << "sox is needed (scripts/packages.txt): " << r.err;
+            (*sources_)[s.name] = slurp(source(s.name));
+        }
+    }
+    static void TearDownTestSuite() {
+        std::error_code ec;
+        fs::remove_all(*dir_, ec);
+        delete dir_;
+        delete sources_;
+    }
+
+    static fs::path source(const std::string& name) { return *dir_ / (name + ".wav"); }
+    static const Bytes& bytes(const std::string& name) { return sources_->at(name); }
+
+    // Extracts entry n and checks the result with soxi and sox against the source WAVE.
+    void expectExtractsTo(const FoundTable& table, int n, const std::string& sourceName) {
+        SCOPED_TRACE("entry " + std::to_string(n) + " from " + sourceName);
+        const fs::path out = *dir_ / ("extracted_" + std::to_string(n) + ".wav");
+        ASSERT_TRUE(ExtractWave(table, n, out.string()));
+        EXPECT_EQ(slurp(out), bytes(sourceName));
+        EXPECT_EQ(soxiField(out, "-r"), soxiField(source(sourceName), "-r"));
+        EXPECT_EQ(soxiField(out, "-c"), soxiField(source(sourceName), "-c"));
+        EXPECT_EQ(soxiField(out, "-e"), soxiField(source(sourceName), "-e"));
+        EXPECT_EQ(decoded(out), decoded(source(sourceName)));
+    }
+
+    static fs::path* dir_;
+    static std::map<std::string, Bytes>* sources_;
+};
+
+fs::path* WaveRealData::dir_ = nullptr;
+std::map<std::string, Bytes>* WaveRealData::sources_ = nullptr;
+
+TEST_F(WaveRealData, SoxFilesOnTheirOwn) {
+    for (const auto& s : kSources) {
+        SCOPED_TRACE(s.name);
+        FoundTable table;
+        ScanOutcome out = ScanWaveData(table, source(s.name).string());
+        EXPECT_FALSE(out.error);
+        ASSERT_EQ(out.entryCount, s.accepted ? 1 : 0);
+        if (!s.accepted) continue;
+        const FoundEntry& e = *table.entry(1);
+        EXPECT_EQ(e.Address, 1);
+        EXPECT_EQ(e.FileSize, static_cast<std::int32_t>(bytes(s.name).size()));
+        EXPECT_EQ(std::to_string(e.SampleRate), soxiField(source(s.name), "-r"));
+        EXPECT_EQ(std::to_string(e.Channels), soxiField(source(s.name), "-c"));
+        expectExtractsTo(table, 1, s.name);
+    }
+}
+
+TEST_F(WaveRealData, SplicedIntoSystemPrograms) {
+    for (const char* program : {"/bin/ls", "/bin/bash"}) {
+        SCOPED_TRACE(program);
+        const Bytes host = slurp(program);
+        ASSERT_GT(host.size(), 100000u);
+        ASSERT_TRUE(grepRiffOffsets(program).empty()) << "the host program already holds RIFF tags";
+        // Odd places, three of them cutting the tag at a 10240-byte boundary, one near the end.
+        std::vector<std::size_t> cuts = {1, 777, 3 * 10240 - 1, 5 * 10240 - 2, 7 * 10240 - 3, 99999, host.size() / 2 + 3};
+        for (std::size_t k = cuts.size(); k < std::size(kSources); ++k) cuts.push_back(host.size() - 5 - (std::size(kSources) - k));
+        std::sort(cuts.begin(), cuts.end());
+        ASSERT_EQ(std::adjacent_find(cuts.begin(), cuts.end()), cuts.end());
+        Bytes container;
+        std::size_t from = 0;
+        std::map<std::uint64_t, std::string> accepted;
+        std::set<std::uint64_t> all;
+        for (std::size_t k = 0; k < std::size(kSources); ++k) {
+            container += host.substr(from, cuts[k] - from);
+            from = cuts[k];
+            all.insert(container.size());
+            if (kSources[k].accepted) accepted[container.size()] = kSources[k].name;
+            container += bytes(kSources[k].name);
+        }
+        container += host.substr(from);
+        const fs::path path = *dir_ / (fs::path(program).filename().string() + "_spliced");
+        spit(path, container);
+
+        FoundTable table;
+        ScanOutcome out = ScanWaveData(table, path.string(), 10240);
+        EXPECT_FALSE(out.error);
+        ASSERT_EQ(out.entryCount, static_cast<int>(accepted.size()));
+        std::set<std::uint64_t> acceptedOffsets;
+        for (const auto& [offset, name] : accepted) acceptedOffsets.insert(offset);
+        EXPECT_EQ(findOffsets(table), acceptedOffsets);
+        EXPECT_EQ(grepRiffOffsets(path), all);  // every other tag belongs to a rejected sox file
+
+        // Any block size gives the same table.
+        FoundTable big;
+        ScanWaveData(big, path.string());
+        EXPECT_EQ(findOffsets(big), acceptedOffsets);
+
+        int n = 1;
+        for (const auto& [offset, name] : accepted) expectExtractsTo(table, n++, name);
+    }
+}
+
+TEST_F(WaveRealData, InsideWindresResourceFiles) {
+    std::ostringstream rc;
+    int id = 1;
+    for (const auto& s : kSources) rc << "SND" << id++ << " WAVE \"" << source(s.name).string() << "\"\n";
+    rc << "900 RCDATA \"" << source("pcm8_8000_mono").string() << "\"\n";  // the same data as raw data
+    spit(*dir_ / "sounds.rc", rc.str());
+    for (const char* form : {"res", "coff"}) {
+        SCOPED_TRACE(form);
+        const fs::path out = *dir_ / (std::string("sounds.") + form);
+        auto r = runTool({"x86_64-w64-mingw32-windres", "--preprocessor=cat", "-i", (*dir_ / "sounds.rc").string(),
+                          "-O", form, "-o", out.string()});
+        ASSERT_EQ(r.exitCode, 0) << "windres is needed (binutils-mingw-w64-x86-64): " << r.err;
+        const Bytes container = slurp(out);
+        // Where each WAVE landed, by searching for its bytes.
+        std::map<std::uint64_t, std::string> accepted;
+        std::set<std::uint64_t> all;
+        for (const auto& s : kSources) {
+            const Bytes& b = bytes(s.name);
+            for (std::size_t at = container.find(b); at != Bytes::npos; at = container.find(b, at + 1)) {
+                all.insert(at);
+                if (s.accepted) accepted[at] = s.name;
+            }
+        }
+        ASSERT_EQ(accepted.size(), 9u);  // eight accepted WAVEs, one of them twice
+        FoundTable table;
+        ASSERT_EQ(ScanWaveData(table, out.string()).entryCount, 9);
+        std::set<std::uint64_t> acceptedOffsets;
+        for (const auto& [offset, name] : accepted) acceptedOffsets.insert(offset);
+        EXPECT_EQ(findOffsets(table), acceptedOffsets);
+        EXPECT_EQ(grepRiffOffsets(out), all);
+        int n = 1;
+        for (const auto& [offset, name] : accepted) expectExtractsTo(table, n++, name);
+    }
+}
+
+TEST_F(WaveRealData, NestedFinds) {
+    // sox takes the bytes of a WAVE as the 8-bit samples of a new one, twice over.
+    const fs::path middle = *dir_ / "nested_middle.wav", outer = *dir_ / "nested_outer.wav";
+    ASSERT_EQ(runTool({"sox", "-t", "u8", "-r", "8000", "-c", "1", source("pcm16_22050_stereo").string(),
+                       middle.string()}).exitCode, 0);
+    ASSERT_EQ(runTool({"sox", "-t", "u8", "-r", "8000", "-c", "1", middle.string(), outer.string()}).exitCode, 0);
+    (*sources_)["nested_middle"] = slurp(middle);
+    (*sources_)["nested_outer"] = slurp(outer);
+    const Bytes container = slurp(outer);
+    const std::uint64_t atMiddle = container.find(bytes("nested_middle"));
+    const std::uint64_t atInner = container.find(bytes("pcm16_22050_stereo"));
+    ASSERT_NE(atMiddle, Bytes::npos);
+    ASSERT_NE(atInner, Bytes::npos);
+
+    FoundTable table;
+    ASSERT_EQ(ScanWaveData(table, outer.string()).entryCount, 3);
+    EXPECT_EQ(findOffsets(table), (std::set<std::uint64_t>{0, atMiddle, atInner}));
+    EXPECT_EQ(grepRiffOffsets(outer), (std::set<std::uint64_t>{0, atMiddle, atInner}));
+    expectExtractsTo(table, 1, "nested_outer");
+    expectExtractsTo(table, 2, "nested_middle");
+    expectExtractsTo(table, 3, "pcm16_22050_stereo");
+}
+
+TEST_F(WaveRealData, DeclaredSizePastTheEndOfTheFile) {
+    const Bytes& whole = bytes("pcm16_44100_mono");
+    const std::size_t kept = (whole.size() * 3 / 5) & ~std::size_t{1};
+    const fs::path cut = *dir_ / "cut.wav";
+    spit(cut, Bytes(3, 'x') + whole.substr(0, kept));
+    FoundTable table;
+    ASSERT_EQ(ScanWaveData(table, cut.string()).entryCount, 1);
+    EXPECT_EQ(table.entry(1)->Address, 4);
+    EXPECT_EQ(table.entry(1)->FileSize, static_cast<std::int32_t>(whole.size()));
+
+    const fs::path out = *dir_ / "cut_extracted.wav";
+    ASSERT_TRUE(ExtractWave(table, 1, out.string()));
+    const Bytes got = slurp(out);
+    ASSERT_EQ(got.size(), whole.size());
+    EXPECT_EQ(got.substr(0, kept), whole.substr(0, kept));
+    EXPECT_EQ(got.find_first_not_of('\0', kept), Bytes::npos);  // the missing part is zeros
+    EXPECT_EQ(soxiField(out, "-s"), soxiField(source("pcm16_44100_mono"), "-s"));
+    // The samples that were there match; the rest decode as silence.
+    const Bytes a = decoded(out), b = decoded(source("pcm16_44100_mono"));
+    ASSERT_EQ(a.size(), b.size());
+    const std::size_t keptSampleBytes = (kept - 44) / 2 * 4;  // 16-bit samples become 32-bit floats
+    EXPECT_EQ(a.substr(0, keptSampleBytes), b.substr(0, keptSampleBytes));
+    const float zero = 0.0f;
+    for (std::size_t i = keptSampleBytes; i + 4 <= a.size(); i += 4) {
+        ASSERT_EQ(std::memcmp(a.data() + i, &zero, 4), 0) << i;
+    }
+}
+
+}  // namespace
