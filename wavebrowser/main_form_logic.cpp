@@ -169,7 +169,9 @@ void MainFormLogic::previousPage() {
 
 void MainFormLogic::nameClicked(int slot) {
     if (!validSlot(slot) || captions_[static_cast<std::size_t>(slot)].empty()) return;
-    player_.play(joinFolderAndName(folderNative_, names_[static_cast<std::size_t>(slot)]));
+    const std::string path = joinFolderAndName(folderNative_, names_[static_cast<std::size_t>(slot)]);
+    if (auto played = player_.play(path); !played)
+        boxes_.show(MessageIcon::Exclamation, texts::cannotPlay(path, played.error()));
 }
 
 void MainFormLogic::nameFocused(int slot) {
@@ -184,7 +186,7 @@ void MainFormLogic::nameRightPressed(int slot) {
     changed();
 }
 
-void MainFormLogic::stopClicked() { player_.play(std::string()); }
+void MainFormLogic::stopClicked() { (void)player_.play(std::string()); }
 
 void MainFormLogic::setNewFolder(std::string cp932Path) {
     newFolder_ = std::move(cp932Path);

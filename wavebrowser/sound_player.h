@@ -1,6 +1,7 @@
 #pragma once
 // Plays one WAVE file at a time by name.
 
+#include <expected>
 #include <string>
 
 namespace pelnix {
@@ -9,9 +10,9 @@ class SoundPlayer {
 public:
     virtual ~SoundPlayer() = default;
     // Starts playing the WAVE file at `path` and returns at once; a sound already playing stops
-    // first. An empty path only stops. A file that cannot be played is the player's business: the
-    // browser checks nothing. Called on the UI thread.
-    virtual void play(const std::string& path) = 0;
+    // first. An empty path only stops. A file that cannot be played gives the reason (English).
+    // Called on the UI thread.
+    virtual std::expected<void, std::string> play(const std::string& path) = 0;
 };
 
 }  // namespace pelnix

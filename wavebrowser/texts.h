@@ -37,6 +37,11 @@ inline std::string cannotStoreName(std::string_view folder) {
     return "このディレクトリ名(" + std::string(folder) + ")はデータファイル[pelnix.dat]に書けません。";
 }
 
+// A pressed file that the player cannot play.
+inline std::string cannotPlay(std::string_view path, std::string_view reason) {
+    return "このファイル(" + std::string(path) + ")は再生できません。\n(" + std::string(reason) + ")";
+}
+
 // The list file could not be read or written; `reason` is the system's English text.
 inline std::string listFileError(std::string_view reason) {
     return "データファイル[pelnix.dat]を読み書きできません。\n(" + std::string(reason) + ")";

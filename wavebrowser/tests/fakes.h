@@ -13,8 +13,13 @@ namespace pelnix::testing {
 
 class RecordingPlayer : public SoundPlayer {
 public:
-    void play(const std::string& path) override { played.push_back(path); }
+    std::expected<void, std::string> play(const std::string& path) override {
+        played.push_back(path);
+        if (!failWith.empty() && !path.empty()) return std::unexpected(failWith);
+        return {};
+    }
     std::vector<std::string> played;  // "" for a stop
+    std::string failWith;             // when set, every play fails with this reason
 };
 
 class ScriptedBoxes : public MessageBoxes {

@@ -136,6 +136,14 @@ TEST_F(PelnixMainFormLogicTest, ButtonsPlayStopAndShowNames) {
     logic.stopClicked();
     EXPECT_EQ(player.played, (std::vector<std::string>{(folder("three") / "tone02.wav").string(), ""}));
 
+    // A file the player refuses is reported with the player's reason.
+    player.failWith = "not a RIFF file";
+    logic.nameClicked(0);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(boxes.shown[0].text, "このファイル(" + (folder("three") / "tone00.wav").string() +
+                                       ")は再生できません。\n(not a RIFF file)");
+
     logic.nameFocused(1);
     EXPECT_EQ(logic.nameText(), "tone01.wav");
     logic.nameRightPressed(1);

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -60,9 +62,45 @@ inline int runProgram(const std::vector<std::string>& args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Runs a program with an argument vector and returns what it wrote to its standard output;
+// nullopt when it could not start or failed.
+inline std::optional<std::string> captureProgram(const std::vector<std::string>& args) {
+    int fds[2];
+    if (::pipe(fds) != 0) return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    ::posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    std::string out;
+    if (spawned == 0) {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    if (spawned != 0) return std::nullopt;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return out;
+}
+
+// The sample bytes of a WAVE file as sox reads them (its own encoding, no header).
+inline std::string samplesBySox(const fs::path& wave) {
+    auto raw = captureProgram({"sox", wave.string(), "-t", "raw", "-"});
+    EXPECT_TRUE(raw) << "sox could not read " << wave;
+    return raw.value_or(std::string());
+}
+
 // A short 16-bit mono tone made by sox; `frequency` tells files apart by content.
-inline void makeTone(const fs::path& path, int frequency, const char* seconds = "0.05", const char* rate = "8000") {
-    int rc = runProgram({"sox", "-n", "-r", rate, "-c", "1", "-b", "16", path.string(), "synth", seconds, "sine",
+inline void makeTone(const fs::path& path, int frequency, const char* seconds = "0.05", const char* rate = "8000",
+                     const char* channels = "1") {
+    int rc = runProgram({"sox", "-n", "-r", rate, "-c", channels, "-b", "16", path.string(), "synth", seconds, "sine",
                          std::to_string(frequency)});
     ASSERT_EQ(rc, 0) << "sox could not make " << path;
 }

@@ -1,0 +1,276 @@
+// The browser's windows driven with clicks: pages of name buttons, playback into a WAVE file,
+// and the folder dialog's Ok and Cancel.
+#include "wavebrowser/main_form.h"
+
+#include "platform/audio/sound_player.h"
+#include "wavebrowser/audio_sound_player.h"
+#include "wavebrowser/tests/fakes.h"
+#include "wavebrowser/tests/test_support.h"
+#include "wavebrowser/wavdir_form.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+
+using namespace pelnix;
+using namespace pelnix::testing;
+namespace audio = platform::audio;
+
+namespace {
+
+class PelnixMainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override { fs::create_directories(out()); }
+
+    fs::path out() const { return home.path() / "out"; }
+    void writeList(const std::vector<fs::path>& folders) {
+        std::string bytes;
+        for (const fs::path& f : folders) bytes += f.string() + "\r\n";
+        spit(home.path() / "pelnix.dat", bytes);
+    }
+    MainForm& open() {
+        form = std::make_unique<MainForm>(home.path(), player, boxes);
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        return *form;
+    }
+    template <class W> W* find(const QString& name, QWidget* in = nullptr) {
+        W* w = (in ? in : form.get())->findChild<W*>(name);
+        EXPECT_NE(w, nullptr) << name.toStdString();
+        return w;
+    }
+    QPushButton* sp(int slot) { return find<QPushButton>(MainForm::slotObjectName(slot)); }
+    QString text(const char* label) { return find<QLabel>(QString::fromLatin1(label))->text(); }
+    void click(const char* name) { QTest::mouseClick(find<QPushButton>(QString::fromLatin1(name)), Qt::LeftButton); }
+    std::vector<QString> captions() {
+        std::vector<QString> c;
+        for (int i = 0; i < kSlotsPerPage; ++i) c.push_back(sp(i)->text());
+        return c;
+    }
+    // Chooses an item of `dlist` the way a user does: open the list and click the item.
+    void choose(int index) {
+        auto* dlist = find<QComboBox>("dlist");
+        dlist->showPopup();
+        QAbstractItemView* view = dlist->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+        const QRect item = view->visualRect(view->model()->index(index, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+    }
+
+    TempDir home;
+    std::shared_ptr<audio::ManualClock> clock = std::make_shared<audio::ManualClock>();
+    audio::SoundPlayer audioPlayer{audio::OutputTarget::waveFile(out() / "play%n.wav", audio::Pacing::Manual, clock)};
+    AudioSoundPlayer player{audioPlayer};
+    ScriptedBoxes boxes;
+    std::unique_ptr<MainForm> form;
+};
+
+std::vector<QString> toneCaptions(int first, int count) {
+    std::vector<QString> c(kSlotsPerPage);
+    for (int i = 0; i < count; ++i) c[static_cast<std::size_t>(i)] = QStringLiteral("tone%1").arg(first + i, 2, 10, QLatin1Char('0'));
+    return c;
+}
+
+// The WAVE files the output wrote, in the order of the plays.
+std::vector<fs::path> playedFiles(const fs::path& folder) {
+    std::vector<std::pair<int, fs::path>> numbered;
+    const std::regex name("play([0-9]+)\\.wav");
+    for (const auto& e : fs::directory_iterator(folder)) {
+        std::smatch m;
+        const std::string f = e.path().filename().string();
+        if (std::regex_match(f, m, name)) numbered.emplace_back(std::stoi(m[1]), e.path());
+    }
+    std::sort(numbered.begin(), numbered.end());
+    std::vector<fs::path> files;
+    for (auto& [n, p] : numbered) files.push_back(p);
+    return files;
+}
+
+TEST_F(PelnixMainFormTest, PagesOfTwelveWithCaptionsForwardAndBack) {
+    const fs::path folder = home.path() / "snd";
+    makeToneFolder(folder, 25);
+    writeList({folder});
+    open();
+    auto* dlist = find<QComboBox>("dlist");
+    ASSERT_EQ(dlist->count(), 2);
+    EXPECT_EQ(dlist->itemText(0), "New Directory ...");
+    EXPECT_EQ(dlist->itemText(1), QString::fromStdString(folder.string()));
+    EXPECT_FALSE(find<QPushButton>("pre")->isEnabled());
+    EXPECT_FALSE(find<QPushButton>("nxt")->isEnabled());
+
+    choose(1);
+    EXPECT_EQ(dlist->currentIndex(), 1);
+    EXPECT_EQ(captions(), toneCaptions(0, 12));
+    EXPECT_EQ(text("numcnt"), "1 /  25");
+    EXPECT_FALSE(find<QPushButton>("pre")->isEnabled());
+    EXPECT_TRUE(find<QPushButton>("nxt")->isEnabled());
+    if (const char* shot = std::getenv("PELNIX_SCREENSHOT")) form->grab().save(QString::fromLocal8Bit(shot));
+
+    struct Step { const char* button; std::vector<QString> captions; const char* counter; bool pre, nxt; };
+    const Step steps[] = {
+        {"nxt", toneCaptions(12, 12), " 13 / 25", true, true},
+        {"nxt", toneCaptions(24, 1), " 25 / 25", true, false},
+        {"pre", toneCaptions(12, 12), " 13 / 25", true, true},
+        {"pre", toneCaptions(0, 12), " 1 / 25", false, true},
+    };
+    for (const Step& s : steps) {
+        click(s.button);
+        EXPECT_EQ(captions(), s.captions) << s.counter;
+        EXPECT_EQ(text("numcnt"), s.counter);
+        EXPECT_EQ(find<QPushButton>("pre")->isEnabled(), s.pre) << s.counter;
+        EXPECT_EQ(find<QPushButton>("nxt")->isEnabled(), s.nxt) << s.counter;
+    }
+}
+
+TEST_F(PelnixMainFormTest, NamePanelShowsTheFocusedNameAndTheRightPressedCaption) {
+    const fs::path folder = home.path() / "snd";
+    makeToneFolder(folder, 3);
+    writeList({folder});
+    open();
+    QApplication::setActiveWindow(form.get());
+    choose(1);
+    sp(1)->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(text("dp"), "tone01.wav");
+    QTest::mouseClick(sp(2), Qt::RightButton);
+    EXPECT_EQ(text("dp"), "tone02");
+    EXPECT_TRUE(sp(2)->hasFocus());
+}
+
+TEST_F(PelnixMainFormTest, PressingAButtonPlaysItsFileAndAnotherStopsIt) {
+    const fs::path folder = home.path() / "snd";
+    makeTone(folder.parent_path() / "a.wav", 440, "0.1", "8000");          // 800 frames, mono
+    fs::create_directories(folder);
+    fs::rename(folder.parent_path() / "a.wav", folder / "a.wav");
+    makeTone(folder / "b.wav", 660, "0.1", "11025", "2");                   // stereo, another rate
+    writeList({folder});
+    open();
+    choose(1);
+    ASSERT_EQ(captions()[0], "a");
+    ASSERT_EQ(captions()[1], "b");
+
+    QTest::mouseClick(sp(0), Qt::LeftButton);
+    clock->advance(300);                       // a is stopped 300 frames in
+    QTest::mouseClick(sp(1), Qt::LeftButton);
+    clock->advance(100000);                    // b plays to its end
+    click("pstop");
+    QTest::mouseClick(sp(5), Qt::LeftButton);  // an empty button plays nothing
+
+    const auto played = playedFiles(out());
+    ASSERT_EQ(played.size(), 2u);
+    const std::string a = samplesBySox(folder / "a.wav"), b = samplesBySox(folder / "b.wav");
+    ASSERT_EQ(a.size(), 800u * 2);
+    EXPECT_EQ(samplesBySox(played[0]), a.substr(0, 300 * 2));
+    EXPECT_EQ(samplesBySox(played[1]), b);
+    struct Format { fs::path file; const char* rate; const char* channels; };
+    for (const Format& f : {Format{played[0], "8000\n", "1\n"}, Format{played[1], "11025\n", "2\n"}}) {
+        EXPECT_EQ(captureProgram({"soxi", "-r", f.file.string()}).value_or(""), f.rate);
+        EXPECT_EQ(captureProgram({"soxi", "-c", f.file.string()}).value_or(""), f.channels);
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+// Runs `act` on the folder dialog once it is open (it runs modally inside the choice of item 0).
+void onFolderDialog(std::function<void(WavDirForm&)> act) {
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, act = std::move(act)] {
+        auto* dialog = dynamic_cast<WavDirForm*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        act(*dialog);
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the folder dialog is still open";
+            dialog->reject();
+        }
+    });
+    poll->start();
+}
+
+void goToFolder(WavDirForm& dialog, const fs::path& folder) {
+    auto* dir1 = dialog.findChild<DirListBox*>("Dir1");
+    ASSERT_NE(dir1, nullptr);
+    const int row = dir1->rowOf(folder.string());
+    ASSERT_GE(row, 0) << folder;
+    const QRect r = dir1->visualItemRect(dir1->item(row));
+    // Click the entry, then Enter goes there (as a double-click does).
+    QTest::mouseClick(dir1->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::keyClick(dir1, Qt::Key_Return);
+}
+
+TEST_F(PelnixMainFormTest, FolderDialogOkAddsTheFolderAndListsIt) {
+    const fs::path folder = home.path() / "snd";
+    makeToneFolder(folder, 2);
+    open().setFolderDialogStart(home.str());
+    QString pokAtStart, pokInFolder, caption;
+    onFolderDialog([&](WavDirForm& dialog) {
+        caption = dialog.windowTitle();
+        pokAtStart = dialog.findChild<QLabel*>("pok")->text();
+        goToFolder(dialog, folder);
+        pokInFolder = dialog.findChild<QLabel*>("pok")->text();
+        QTest::mouseClick(dialog.findChild<QPushButton*>("Command3D1"), Qt::LeftButton);
+    });
+    choose(0);
+
+    EXPECT_EQ(caption, "Wave Directory");
+    EXPECT_EQ(pokAtStart, "");
+    EXPECT_EQ(pokInFolder, "OK");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(slurp(home.path() / "pelnix.dat"), folder.string() + "\r\n");
+    auto* dlist = find<QComboBox>("dlist");
+    ASSERT_EQ(dlist->count(), 2);
+    EXPECT_EQ(dlist->currentIndex(), 1);
+    EXPECT_EQ(captions(), toneCaptions(0, 2));
+    EXPECT_EQ(text("numcnt"), "1 /  2");
+}
+
+TEST_F(PelnixMainFormTest, FolderDialogRefusesAFolderWithoutWaveFilesThenCancelGoesBack) {
+    const fs::path folder = home.path() / "snd";
+    makeToneFolder(folder, 14);
+    writeList({folder});
+    open().setFolderDialogStart(home.str());
+    choose(1);
+    click("nxt");
+    ASSERT_EQ(text("numcnt"), " 13 / 14");
+
+    bool stayedOpen = false;
+    onFolderDialog([&](WavDirForm& dialog) {
+        QTest::mouseClick(dialog.findChild<QPushButton*>("Command3D1"), Qt::LeftButton);  // home has no WAVE file
+        stayedOpen = dialog.isVisible();
+        QTest::mouseClick(dialog.findChild<QPushButton*>("Command3D2"), Qt::LeftButton);
+    });
+    choose(0);
+
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "このディレクトリの下にはwaveファイルはありません");
+    EXPECT_EQ(slurp(home.path() / "pelnix.dat"), folder.string() + "\r\n");
+    // Cancel chose the folder again: it is listed from its first page.
+    EXPECT_EQ(find<QComboBox>("dlist")->currentIndex(), 1);
+    EXPECT_EQ(captions(), toneCaptions(0, 12));
+    EXPECT_EQ(text("numcnt"), "1 /  14");
+}
+
+TEST_F(PelnixMainFormTest, EscapeInTheFolderDialogIsCancel) {
+    const fs::path folder = home.path() / "snd";
+    makeToneFolder(folder, 1);
+    writeList({folder});
+    open().setFolderDialogStart(folder.string());
+    choose(1);
+    onFolderDialog([](WavDirForm& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    choose(0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(find<QComboBox>("dlist")->currentIndex(), 1);
+    EXPECT_EQ(slurp(home.path() / "pelnix.dat"), folder.string() + "\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+#include "wavebrowser/wavdir_form.h"
+
+#include "wavebrowser/form_style.h"
+#include "wavebrowser/texts.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStorageInfo>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace pelnix {
+namespace {
+
+QString fromNative(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
+std::string toNative(const QString& text) { return QFile::encodeName(text).toStdString(); }
+
+// The "drives": the root, then the mounted volumes a user keeps files on.
+QStringList volumeRoots() {
+    QStringList roots{QStringLiteral("/")};
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        if (!volume.isValid() || !volume.isReady()) continue;
+        const QString root = volume.rootPath();
+        static const QStringList systemFolders{"/proc", "/sys", "/dev", "/run", "/boot", "/snap"};
+        bool system = std::any_of(systemFolders.begin(), systemFolders.end(), [&](const QString& s) {
+            return root == s || root.startsWith(s + '/');
+        });
+        if (root.startsWith(QStringLiteral("/run/media/"))) system = false;
+        if (!system && !roots.contains(root)) roots << root;
+    }
+    std::sort(roots.begin() + 1, roots.end());
+    return roots;
+}
+
+}  // namespace
+
+DirListBox::DirListBox(QWidget* parent) : QListWidget(parent) {
+    setObjectName(QStringLiteral("Dir1"));
+    QObject::connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        setPath(item->data(Qt::UserRole).toByteArray().toStdString());
+    });
+}
+
+void DirListBox::setPath(const std::string& folder) {
+    const std::string plain = plainFolderPath(folder);
+    const bool moved = plain != path_;
+    path_ = plain;
+    clear();
+    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    QListWidgetItem* current = nullptr;
+    for (const DirListEntry& e : dirListEntries(path_)) {
+        auto* item = new QListWidgetItem(e.open ? open : closed,
+                                         QString(e.depth * 2, QLatin1Char(' ')) + fromNative(e.label), this);
+        item->setData(Qt::UserRole, QByteArray::fromStdString(e.path));
+        if (e.path == path_) current = item;
+    }
+    if (current) setCurrentItem(current);
+    if (moved && changed) changed();
+}
+
+int DirListBox::rowOf(const std::string& folder) const {
+    for (int i = 0; i < count(); ++i)
+        if (item(i)->data(Qt::UserRole).toByteArray().toStdString() == folder) return i;
+    return -1;
+}
+
+WavDirForm::WavDirForm(MainFormLogic& main, MessageBoxes& boxes, const std::string& startFolder, QWidget* parent)
+    : QDialog(parent), logic_(main, boxes) {
+    setObjectName(QStringLiteral("wavdir"));
+    setWindowTitle(QString::fromUtf8(texts::kWavDirCaption));
+    // Fixed dialog border and no control box: no close button of its own.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setGreyFace(this);
+
+    drive1_ = new QComboBox(this);
+    drive1_->setObjectName(QStringLiteral("Drive1"));
+    drive1_->addItems(volumeRoots());
+    dir1_ = new DirListBox(this);
+    dir1_->setMinimumSize(280, 220);
+
+    auto* label = makePanel(this, "WaveFile", QString::fromUtf8(texts::kWaveFileLabel), QFrame::Raised);
+    pok_ = makePanel(this, "pok", QString(), QFrame::Sunken);
+    pok_->setFixedWidth(64);
+    auto* okButton = new QPushButton(QStringLiteral("&Ok"), this);
+    okButton->setObjectName(QStringLiteral("Command3D1"));
+    auto* cancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("Command3D2"));
+    okButton->setAutoDefault(false);
+    cancelButton->setAutoDefault(false);
+
+    auto* pokRow = new QHBoxLayout;
+    pokRow->addWidget(label, 1);
+    pokRow->addWidget(pok_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
+    auto* form = new QVBoxLayout(this);
+    form->addWidget(drive1_);
+    form->addWidget(dir1_, 1);
+    form->addLayout(pokRow);
+    form->addLayout(buttons);
+    form->setSizeConstraint(QLayout::SetFixedSize);
+
+    const std::string start = startFolder.empty() ? toNative(QDir::currentPath()) : startFolder;
+    dir1_->setPath(start);
+    {
+        const QSignalBlocker block(drive1_);
+        const int drive = drive1_->findText(QStorageInfo(fromNative(dir1_->path())).rootPath());
+        drive1_->setCurrentIndex(drive >= 0 ? drive : 0);
+    }
+    logic_.load(dir1_->path());
+    showPok();
+
+    dir1_->changed = [this] {
+        logic_.folderChanged(dir1_->path());
+        showPok();
+    };
+    QObject::connect(drive1_, &QComboBox::activated, this, [this](int index) { driveChosen(index); });
+    QObject::connect(okButton, &QPushButton::clicked, this, [this] {
+        if (logic_.okClicked()) accept();
+    });
+    QObject::connect(cancelButton, &QPushButton::clicked, this, [this] { reject(); });
+
+    adjustSize();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void WavDirForm::driveChosen(int index) {
+    if (index >= 0) dir1_->setPath(toNative(drive1_->itemText(index)));
+}
+
+void WavDirForm::showPok() { pok_->setText(QString::fromStdString(logic_.pok())); }
+
+void WavDirForm::reject() {
+    logic_.cancelClicked();
+    QDialog::reject();
+}
+
+}  // namespace pelnix
