@@ -50,34 +50,56 @@ struct RegionEnd {
     Verdict stop;      // PastEnd or Stopped when the search ends here, else Rejected
 };
 
+#ifdef __SSE2__
+// Bit k set: the four bytes a, b, c, d start at p + k, for k in 0..15. Reads p[0..18].
+inline unsigned tagMask16(const std::uint8_t* p, char a, char b, char c, char d) {
+    const __m128i ab = _mm_and_si128(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(a)),
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), _mm_set1_epi8(b)));
+    const __m128i cd = _mm_and_si128(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2)), _mm_set1_epi8(c)),
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3)), _mm_set1_epi8(d)));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(ab, cd)));
+}
+
+// Bit k set: "RIFF" at p + k, for k in 0..63. Reads p[0..66].
+inline std::uint64_t riffMask64(const std::uint8_t* p) {
+    auto m = [p](int at) { return static_cast<std::uint64_t>(tagMask16(p + at, 'R', 'I', 'F', 'F')) << at; };
+    return m(0) | m(16) | m(32) | m(48);
+}
+
+// Bit k set: "WAVE" at p + k + 8. Reads p[8..74].
+inline std::uint64_t waveMask64(const std::uint8_t* p) {
+    auto m = [p](int at) { return static_cast<std::uint64_t>(tagMask16(p + 8 + at, 'W', 'A', 'V', 'E')) << at; };
+    return m(0) | m(16) | m(32) | m(48);
+}
+#endif
+
 // Judges every "RIFF" that starts in [pos, scanEnd) of data[0, len). scanEnd <= len - 3.
 RegionEnd scanRegion(const std::uint8_t* data, std::size_t len, std::size_t pos, std::size_t scanEnd,
                      std::uint64_t base, const FindHandler& onFind) {
     std::size_t i = pos;
 #ifdef __SSE2__
-    const __m128i r = _mm_set1_epi8('R'), ii = _mm_set1_epi8('I'), f = _mm_set1_epi8('F');
-    while (i + 16 <= scanEnd) {
-        // Bit k of mask: a "RIFF" starts at i + k. Loads reach data[i + 18] < len.
+    // 64 candidate positions at a time; loads reach data[i + 74].
+    while (i + 64 <= scanEnd && i + 75 <= len) {
         const std::uint8_t* p = data + i;
-        __m128i m = _mm_and_si128(
-            _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), r),
-                          _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), ii)),
-            _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2)), f),
-                          _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3)), f)));
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(m));
-        std::size_t advance = 16;
+        std::uint64_t mask = riffMask64(p);
+        // Only a tag with "WAVE" behind it can be a find: a file dense with other "RIFF"
+        // tags then costs no scalar work per tag.
+        if (mask != 0) mask &= waveMask64(p);
+        std::size_t advance = 64;
         while (mask != 0) {
-            const std::size_t j = i + static_cast<std::size_t>(__builtin_ctz(mask));
+            const std::size_t j = i + static_cast<std::size_t>(__builtin_ctzll(mask));
             mask &= mask - 1;
             Verdict v = judge(data, len, j, base, onFind);
             if (v == Verdict::PastEnd || v == Verdict::Stopped) return {j, v};
             if (v == Verdict::Accepted) {
                 const std::size_t next = j + kWaveHeaderBytes;
-                if (next >= i + 16) {
+                if (next >= i + 64) {
                     advance = next - i;
                     break;
                 }
-                mask &= ~((1u << (next - i)) - 1u);
+                mask &= ~((std::uint64_t{1} << (next - i)) - 1u);
             }
         }
         i += advance;

@@ -8,9 +8,9 @@
 // inside the data of the find; after a failed candidate, one byte behind the tag. A candidate
 // whose 34 bytes do not lie wholly inside the file fails and ends the search.
 //
-// The outcome does not depend on how the file is cut into blocks. The tags are found 16 bytes
-// at a time with SSE2 compares, every candidate of those 16 tested in place, so the time per
-// byte stays bounded even for a file made only of "RIFF" tags.
+// The outcome does not depend on how the file is cut into blocks. Tags are found 64 bytes at
+// a time with SSE2 compares, and only a "RIFF" with "WAVE" 8 bytes behind it is tested
+// further, so a file made of nothing but "RIFF" tags is searched about as fast as any other.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +25,7 @@ namespace waveextract {
 inline constexpr std::size_t kWaveHeaderBytes = 34;  // 20-byte header + 14-byte format block
 
 // Bytes read per block; any size from 1 on gives the same finds.
-inline constexpr std::size_t kDefaultScanBlockBytes = std::size_t{1} << 20;
+inline constexpr std::size_t kDefaultScanBlockBytes = std::size_t{256} << 10;
 
 // The fields of a find, as read from its 34 bytes.
 struct WaveHeader {

@@ -189,7 +189,7 @@ std::vector<Find> scanBytes(const Bytes& data) {
 // Random bytes rich in the pieces the finder looks at.
 Bytes hostileBytes(std::mt19937& rng, std::size_t approxSize) {
     Bytes b;
-    std::uniform_int_distribution<int> pick(0, 15), byte(0, 255);
+    std::uniform_int_distribution<int> pick(0, 16), byte(0, 255);
     while (b.size() < approxSize) {
         switch (pick(rng)) {
         case 0: b += "RIFF"; break;
@@ -206,6 +206,12 @@ Bytes hostileBytes(std::mt19937& rng, std::size_t approxSize) {
         case 9: b += header({.form = "AVI "}); break;
         case 10: b += wave(header({}) + Bytes(static_cast<std::size_t>(byte(rng)), 'x')); break;
         case 11: b += overlappingPair(); break;
+        case 12:  // "RIFF" and "WAVE" in place, the rest random
+            b += "RIFF";
+            for (int i = 0; i < 4; ++i) b += static_cast<char>(byte(rng));
+            b += "WAVE";
+            for (int i = byte(rng) % 30; i >= 0; --i) b += static_cast<char>(byte(rng) % 4 == 0 ? 'f' : byte(rng));
+            break;
         default:
             for (int i = byte(rng) % 40; i >= 0; --i) b += static_cast<char>(byte(rng));
         }
