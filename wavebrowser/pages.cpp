@@ -11,13 +11,22 @@ PageNames pageNames(const std::vector<std::string>& files, int page) {
 }
 
 std::string numberWithSign(long value) {
-    return value < 0 ? std::to_string(value) : " " + std::to_string(value);
+    std::string text = value < 0 ? std::string() : std::string(1, ' ');
+    text += std::to_string(value);
+    return text;
 }
 
-std::string firstPageCounter(long count) { return "1 / " + numberWithSign(count); }
+std::string firstPageCounter(long count) {
+    std::string text = "1 / ";
+    text += numberWithSign(count);
+    return text;
+}
 
 std::string pageCounter(int page, long count) {
-    return numberWithSign(static_cast<long>(page - 1) * kSlotsPerPage + 1) + " / " + std::to_string(count);
+    std::string text = numberWithSign(static_cast<long>(page - 1) * kSlotsPerPage + 1);
+    text += " / ";
+    text += std::to_string(count);
+    return text;
 }
 
 PageButtons buttonsAfterListing(long count) {

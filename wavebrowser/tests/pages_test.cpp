@@ -9,7 +9,12 @@ namespace {
 
 std::vector<std::string> files(int n) {
     std::vector<std::string> v;
-    for (int i = 0; i < n; ++i) v.push_back("f" + std::to_string(i) + ".wav");
+    for (int i = 0; i < n; ++i) {
+        std::string name = "f";
+        name += std::to_string(i);
+        name += ".wav";
+        v.push_back(name);
+    }
     return v;
 }
 
