@@ -1,0 +1,172 @@
+#pragma once
+// Helpers for the CD audio tests: a scratch folder, running tools with an argument vector,
+// making disc images with tools/cdimage, a manual-clock cdaudio rig over a disc in memory.
+
+#include "platform/mci/cdaudio_device.h"
+#include "platform/mci/cdaudio_memory_disc.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace cdtest {
+
+namespace fs = std::filesystem;
+using namespace platform::mci;
+
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::random_device rd;
+        path_ = fs::temp_directory_path() / ("cdaudio_test_" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directories(path_);
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+struct RunResult {
+    int status = -1;   // exit status, -1 when the program could not be started
+    std::string out;   // standard output
+};
+
+// Runs a program found on PATH with an argument vector (no shell); stderr is discarded.
+inline RunResult run(const std::vector<std::string>& argv, const fs::path& cwd = {}) {
+    RunResult r;
+    int pipeFd[2];
+    if (::pipe(pipeFd) != 0) return r;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFd[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFd[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFd[1]);
+    if (rc == 0) {
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::read(pipeFd[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<std::size_t>(n));
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    ::close(pipeFd[0]);
+    return r;
+}
+
+inline fs::path sourceDir() {
+    const char* s = std::getenv("SUITE_SOURCE_DIR");
+    return s ? fs::path(s) : fs::path(".");
+}
+
+// Makes NAME.cue/.bin/.layout in `dir` with tools/cdimage/make_cd_image.py; returns the cue.
+inline fs::path makeImage(const fs::path& dir, const std::string& name, std::vector<std::string> options) {
+    std::vector<std::string> argv{"python3", (sourceDir() / "tools/cdimage/make_cd_image.py").string(),
+                                  (dir / name).string()};
+    argv.insert(argv.end(), options.begin(), options.end());
+    const RunResult r = run(argv);
+    EXPECT_EQ(r.status, 0) << "make_cd_image.py failed for " << name << " (python3 and sox are needed)";
+    return dir / (name + ".cue");
+}
+
+// The layout the image script wrote: sectors from the start of the bin file.
+struct Layout {
+    struct Track {
+        int number = 0;
+        bool audio = true;
+        int index00 = -1;
+        int index01 = 0;
+    };
+    std::vector<Track> tracks;
+    int leadout = 0;
+};
+
+inline Layout readLayout(const fs::path& cue) {
+    Layout l;
+    std::ifstream in(fs::path(cue).replace_extension(".layout"));
+    std::string word;
+    while (in >> word) {
+        if (word == "track") {
+            Layout::Track t;
+            std::string type;
+            in >> t.number >> type >> t.index00 >> t.index01;
+            t.audio = type == "audio";
+            l.tracks.push_back(t);
+        } else if (word == "leadout") {
+            in >> l.leadout;
+        }
+    }
+    return l;
+}
+
+inline std::vector<std::uint8_t> readBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The sample bytes of a canonical 44-byte-header WAVE file (ours and bchunk's).
+inline std::vector<std::uint8_t> waveData(const fs::path& p) {
+    auto bytes = readBytes(p);
+    EXPECT_GE(bytes.size(), 44u) << p;
+    if (bytes.size() < 44) return {};
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+    EXPECT_EQ(std::string(bytes.begin() + 36, bytes.begin() + 40), "data");
+    return std::vector<std::uint8_t>(bytes.begin() + 44, bytes.end());
+}
+
+// A cdaudio device over a disc in memory, played on a manual clock into a WAVE file.
+struct ManualRig {
+    explicit ManualRig(std::optional<CdToc> toc, bool recordWave = false) {
+        disc = std::make_shared<CdMemoryDisc>(std::move(toc));
+        CdAudioSetup setup;
+        setup.makeSource = [d = disc]() -> std::expected<std::shared_ptr<CdSource>, std::string> { return d; };
+        setup.output = recordWave ? platform::audio::OutputTarget::waveFile(dir / "out.wav", platform::audio::Pacing::Manual, clock)
+                                  : platform::audio::OutputTarget::null(platform::audio::Pacing::Manual, clock);
+        cd = installCdAudio(mci, setup);
+    }
+
+    // Plays `frames` sample frames (44100 a second).
+    void advance(std::size_t frames) { clock->advance(frames); }
+    void advanceSectors(std::size_t sectors) { advance(sectors * kCdSampleFramesPerSector); }
+
+    std::string str(const std::string& command) {
+        std::string answer;
+        lastError = mci.sendString(command, answer, sink);
+        return answer;
+    }
+
+    ScratchDir dir;
+    std::shared_ptr<platform::audio::ManualClock> clock = std::make_shared<platform::audio::ManualClock>();
+    std::shared_ptr<CdMemoryDisc> disc;
+    MciSystem mci;
+    std::shared_ptr<CdAudio> cd;
+    std::shared_ptr<RecordingNotifySink> sink = std::make_shared<RecordingNotifySink>();
+    MciError lastError = 0;
+};
+
+}  // namespace cdtest
