@@ -100,8 +100,11 @@ TEST_F(PelnixMainFormTest, PagesOfTwelveWithCaptionsForwardAndBack) {
     makeToneFolder(folder, 25);
     writeList({folder});
     open();
+    EXPECT_EQ(form->windowTitle(), "PELNIXA 1.0");
+    EXPECT_EQ(find<QPushButton>("Command3D1")->text(), "e&Xit");
     auto* dlist = find<QComboBox>("dlist");
     ASSERT_EQ(dlist->count(), 2);
+    EXPECT_EQ(dlist->currentIndex(), -1);  // nothing chosen until the user picks an item
     EXPECT_EQ(dlist->itemText(0), "New Directory ...");
     EXPECT_EQ(dlist->itemText(1), QString::fromStdString(folder.string()));
     EXPECT_FALSE(find<QPushButton>("pre")->isEnabled());
