@@ -1,0 +1,223 @@
+#include "synth/song_loader.h"
+
+#include "platform/files/files.h"
+#include "platform/text/cp932.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+namespace synth {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kMaxSongBytes = std::size_t{16} << 20;
+constexpr std::size_t kMaxVoiceBytes = std::size_t{64} << 20;
+
+std::uint16_t u16At(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
+}
+
+std::unexpected<LoadError> formatError(std::size_t offset, std::string detail) {
+    return std::unexpected(LoadError{kFormatErrorMessage, offset, std::move(detail)});
+}
+
+std::string formatMessage(const char* format, std::string_view argument) {
+    const std::string arg(argument);
+    const int needed = std::snprintf(nullptr, 0, format, arg.c_str());
+    std::string out(static_cast<std::size_t>(std::max(needed, 0)), '\0');
+    std::snprintf(out.data(), out.size() + 1, format, arg.c_str());
+    return out;
+}
+
+char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+// Wild cards as the folder patterns use them: * any run, ? one byte; ASCII case ignored.
+bool matchesPattern(std::string_view pattern, std::string_view name) {
+    std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || foldAscii(pattern[p]) == foldAscii(name[n]))) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Index of the last path separator that is a character of its own, or npos.
+std::size_t lastSeparator(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t backslash = platform::text::findLastSeparator(path, '\\');
+    if (slash == std::string_view::npos) return backslash;
+    if (backslash == std::string_view::npos) return slash;
+    return std::max(slash, backslash);
+}
+
+// The voice file's name: a three-letter extension dropped, cut at 8 bytes, ".kvv" added.
+std::optional<std::string> voiceFileName(std::string_view voiceName) {
+    if (voiceName.find('/') != std::string_view::npos ||
+        platform::text::findSeparator(voiceName, '\\') != std::string_view::npos)
+        return std::nullopt;
+    std::string_view base = voiceName;
+    if (base.size() >= 4 && base[base.size() - 4] == '.') base = base.substr(0, base.size() - 4);
+    std::string name(platform::text::truncate(base, 8));
+    name += ".kvv";
+    return name;
+}
+
+bool searchableFolder(const fs::path& folder) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(folder, ec);
+    if (ec || !fs::is_directory(st)) return false;
+    // A read-only folder is skipped, as the search takes folders with no attribute but "directory".
+    return (st.permissions() & fs::perms::owner_write) != fs::perms::none;
+}
+
+std::optional<fs::path> findInPattern(std::string_view pattern, const std::string& fileName) {
+    std::string_view p = pattern;
+    if (!p.empty() && isSeparator(p.back())) p.remove_suffix(1);
+    if (p.empty()) return std::nullopt;
+    const std::size_t cut = lastSeparator(p);
+    std::string folderText = cut == std::string_view::npos ? std::string(".") : std::string(p.substr(0, cut));
+    if (folderText.empty()) folderText = "/";
+    std::replace(folderText.begin(), folderText.end(), '\\', '/');
+    const std::string_view wildcard = cut == std::string_view::npos ? p : p.substr(cut + 1);
+    const fs::path folder(folderText);
+
+    std::vector<std::string> entries = {".", ".."};
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        entries.push_back(it->path().filename().string());
+    std::sort(entries.begin(), entries.end());
+    for (const std::string& entry : entries) {
+        if (!matchesPattern(wildcard, entry)) continue;
+        const fs::path candidateFolder = folder / entry;
+        if (!searchableFolder(candidateFolder)) continue;
+        if (auto found = platform::files::findCaseInsensitive(candidateFolder, fileName)) {
+            std::error_code fileEc;
+            if (fs::is_regular_file(*found, fileEc)) return found;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> SongImage::channelStart(int slot) const {
+    if (slot < 0 || slot >= header.channelSlots()) return std::nullopt;
+    const std::size_t at = kSongHeaderSize + 2 * static_cast<std::size_t>(slot);
+    const std::uint16_t offset = u16At(bytes, at);
+    if (offset == kUnusedChannel) return std::nullopt;
+    return header.offsetScale == kOffsetsIn16Bytes ? std::uint32_t{offset} * 16 : std::uint32_t{offset};
+}
+
+std::string LoadedSong::titleLine() const {
+    if (!song.title) return "Title : None";
+    return "Title : " + *song.title;
+}
+
+std::expected<SongImage, LoadError> parseSong(std::vector<std::uint8_t> bytes) {
+    if (bytes.size() < kSongHeaderSize || std::memcmp(bytes.data(), "KVXM", 4) != 0)
+        return formatError(0, "no KVXM magic");
+    SongImage s;
+    s.header.defaultLength = bytes[4];
+    s.header.tempo = u16At(bytes, 5);
+    s.header.voiceTableOffset = u16At(bytes, 7);
+    s.header.voiceCount = bytes[9];
+    s.header.offsetScale = bytes[10];
+    s.header.titleOffset = u16At(bytes, 11);
+
+    const std::size_t size = bytes.size();
+    const std::size_t tableEnd = kSongHeaderSize + 2 * static_cast<std::size_t>(s.header.channelSlots());
+    if (tableEnd > size) return formatError(7, "channel offset table runs past the file");
+
+    if (s.header.voiceCount > 0) {
+        const std::size_t voiceTable = s.header.voiceTableOffset;
+        if (voiceTable + 2 * std::size_t{s.header.voiceCount} > size)
+            return formatError(7, "voice table runs past the file");
+        for (std::size_t i = 0; i < s.header.voiceCount; ++i) {
+            const std::size_t entryAt = voiceTable + 2 * i;
+            const std::size_t entry = u16At(bytes, entryAt);
+            if (entry >= size) return formatError(entryAt, "voice entry past the file");
+            const auto nameBegin = bytes.begin() + static_cast<std::ptrdiff_t>(entry) + 1;
+            const auto nameEnd = std::find(nameBegin, bytes.end(), 0);
+            if (nameBegin > bytes.end() || nameEnd == bytes.end())
+                return formatError(entry, "voice name without its end");
+            s.voices.push_back(VoiceEntry{bytes[entry], std::string(nameBegin, nameEnd)});
+        }
+    }
+
+    if (s.header.titleOffset != kNoTitle) {
+        const std::size_t at = s.header.titleOffset;
+        if (at >= size) return formatError(11, "title offset past the file");
+        const std::size_t length = bytes[at];
+        if (length != 0xFF) {
+            if (at + 1 + length > size) return formatError(at, "title runs past the file");
+            s.title = std::string(bytes.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                                  bytes.begin() + static_cast<std::ptrdiff_t>(at + 1 + length));
+        }
+    }
+    s.bytes = std::move(bytes);
+    return s;
+}
+
+std::optional<fs::path> findVoiceFile(std::string_view voiceName, std::string_view pattern1,
+                                      std::string_view pattern2) {
+    const auto fileName = voiceFileName(voiceName);
+    if (!fileName) return std::nullopt;
+    for (std::string_view pattern : {pattern1, pattern2}) {
+        if (auto found = findInPattern(pattern, *fileName)) return found;
+    }
+    return std::nullopt;
+}
+
+std::expected<LoadedSong, LoadError> load_song(const fs::path& songPath, std::string_view pattern1,
+                                               std::string_view pattern2) {
+    using Kind = platform::files::FileError::Kind;
+    auto bytes = platform::files::readWholeFile(songPath, kMaxSongBytes);
+    if (!bytes) {
+        if (bytes.error().kind == Kind::TooLarge)
+            return std::unexpected(LoadError{kNoMemoryMessage, 0, bytes.error().message});
+        return std::unexpected(LoadError{formatMessage("%s is not found.", songPath.string()), 0, bytes.error().message});
+    }
+    auto song = parseSong(std::move(*bytes));
+    if (!song) return std::unexpected(song.error());
+
+    LoadedSong loaded;
+    loaded.song = std::move(*song);
+    for (const VoiceEntry& entry : loaded.song.voices) {
+        const std::string notFound = formatMessage("%s is not found.\nPlease Check PCM data Directory.", entry.name);
+        const auto path = findVoiceFile(entry.name, pattern1, pattern2);
+        if (!path) return std::unexpected(LoadError{notFound, 0, "no voice file for " + entry.name});
+        auto file = platform::files::readWholeFile(*path, kMaxVoiceBytes);
+        if (!file) {
+            if (file.error().kind == Kind::TooLarge)
+                return std::unexpected(LoadError{kNoMemoryMessage, 0, file.error().message});
+            return std::unexpected(LoadError{notFound, 0, file.error().message});
+        }
+        auto voice = parseVoice(*file);
+        if (!voice) {
+            LoadError e = voice.error();
+            e.detail = path->string() + ": " + e.detail;
+            return std::unexpected(e);
+        }
+        loaded.voices[entry.slot] = std::make_shared<const Voice>(std::move(*voice));
+    }
+    return loaded;
+}
+
+}  // namespace synth

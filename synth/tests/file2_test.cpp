@@ -1,0 +1,165 @@
+#include "synth/file2.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+
+using namespace synth;
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string t = (fs::temp_directory_path() / "file2_test.XXXXXX").string();
+        path_ = ::mkdtemp(t.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void spit(const fs::path& p, const std::string& s) {
+    std::ofstream out(p, std::ios::binary);
+    out << s;
+}
+
+}  // namespace
+
+TEST(SynthFile2, ReadsWholeFileByteByByteAndStopsAtTheEnd) {
+    TempDir dir;
+    spit(dir.path() / "in.bin", std::string("\x01\xFF", 2));
+    MessageBuffer msg;
+    FILE2 f;
+    ASSERT_EQ(fopen2(dir.path() / "in.bin", "rb", f, msg), 1);
+    EXPECT_EQ(fgetc2(f), 0x01);
+    EXPECT_EQ(fgetc2(f), 0xFF);
+    EXPECT_EQ(fgetc2(f), -1);
+    fseek2(f, 10, 0);  // beyond the end: the end of the data does not move
+    EXPECT_EQ(fgetc2(f), -1);
+    fseek2(f, -1, 1);
+    EXPECT_EQ(fgetc2(f), -1);
+    fseek2(f, 1, 0);
+    std::int64_t pos = 0;
+    fgetpos2(f, pos);
+    EXPECT_EQ(pos, 1);
+    fseek2(f, 5, 7);  // unknown origin: no move
+    EXPECT_EQ(fgetc2(f), 0xFF);
+    EXPECT_EQ(fclose2(f), 1);
+    EXPECT_TRUE(msg.empty());
+}
+
+TEST(SynthFile2, EmptyFileGivesEndAtOnce) {
+    TempDir dir;
+    spit(dir.path() / "empty", "");
+    MessageBuffer msg;
+    FILE2 f;
+    ASSERT_EQ(fopen2(dir.path() / "empty", "r", f, msg), 1);
+    EXPECT_EQ(fgetc2(f), -1);
+    fclose2(f);
+}
+
+TEST(SynthFile2, MissingFileReportsIntoMessageBuffer) {
+    TempDir dir;
+    MessageBuffer msg;
+    FILE2 f;
+    const fs::path missing = dir.path() / "nope.mid";
+    EXPECT_EQ(fopen2(missing, "rb", f, msg), 0);
+    EXPECT_EQ(msg.text(), "ERROR! Unable to open " + missing.string() + "\n");
+    EXPECT_EQ(fopen2(dir.path() / "no-folder" / "out.fm", "wb", f, msg), 0);
+}
+
+TEST(SynthFile2, SeekingBackAndWritingLessKeepsTheFurthestPoint) {
+    TempDir dir;
+    const fs::path out = dir.path() / "out.fm";
+    MessageBuffer msg;
+    FILE2 f;
+    ASSERT_EQ(fopen2(out, "wb", f, msg), 1);
+    EXPECT_EQ(fwrite2("abcdef", 6, f), 6u);
+    fseek2(f, 1, 0);
+    EXPECT_EQ(fwrite2("XY", 2, f), 2u);
+    fsetpos2(f, 4);
+    std::int64_t pos = 0;
+    fgetpos2(f, pos);
+    EXPECT_EQ(pos, 4);
+    EXPECT_EQ(fclose2(f), 1);
+    EXPECT_EQ(slurp(out), "aXYdef");
+}
+
+TEST(SynthFile2, SeekPastTheDataInWriteModeExtendsTheFileWithZeros) {
+    TempDir dir;
+    const fs::path out = dir.path() / "out.bin";
+    MessageBuffer msg;
+    FILE2 f;
+    ASSERT_EQ(fopen2(out, "w", f, msg), 1);
+    fwrite2("a", 1, f);
+    fseek2(f, 2, 1);
+    EXPECT_EQ(fclose2(f), 1);
+    EXPECT_EQ(slurp(out), std::string("a\0\0", 3));
+}
+
+TEST(SynthFile2, ClosingAnUntouchedWriteBufferCreatesAnEmptyFile) {
+    TempDir dir;
+    const fs::path out = dir.path() / "empty.fm";
+    spit(out, "old contents");
+    MessageBuffer msg;
+    FILE2 f;
+    ASSERT_EQ(fopen2(out, "wb", f, msg), 1);
+    EXPECT_EQ(fclose2(f), 1);
+    EXPECT_TRUE(fs::exists(out));
+    EXPECT_EQ(fs::file_size(out), 0u);
+}
+
+// Writes past the 420,000-byte block once went unchecked and overran memory; now they fail
+// with the out-of-memory message and the old file is kept.
+TEST(SynthFile2, WritePastTheBlockFailsAndKeepsTheOldFile) {
+    TempDir dir;
+    const fs::path out = dir.path() / "big.fm";
+    spit(out, "old");
+    MessageBuffer msg;
+    FILE2 f;
+    ASSERT_EQ(fopen2(out, "wb", f, msg), 1);
+    const std::string chunk(100000, 'z');
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(fwrite2(chunk.data(), chunk.size(), f), chunk.size());
+    EXPECT_EQ(fwrite2(chunk.data(), chunk.size(), f), 0u);
+    EXPECT_EQ(fwrite2("x", 1, f), 0u);
+    EXPECT_EQ(msg.text(), "Out of Memory #fopen2\n");  // reported once
+    EXPECT_EQ(fclose2(f), 0);
+    EXPECT_EQ(slurp(out), "old");
+}
+
+TEST(SynthFile2, SeekPastTheBlockInWriteModeFails) {
+    TempDir dir;
+    MessageBuffer msg;
+    FILE2 f;
+    ASSERT_EQ(fopen2(dir.path() / "x", "wb", f, msg), 1);
+    fseek2(f, FILE2::kWriteCapacity + 1, 0);
+    EXPECT_EQ(fwrite2("x", 1, f), 0u);
+    EXPECT_EQ(fclose2(f), 0);
+    EXPECT_EQ(msg.text(), "Out of Memory #fopen2\n");
+}
+
+TEST(SynthFile2, WritingExactlyTheBlockSucceeds) {
+    TempDir dir;
+    const fs::path out = dir.path() / "full";
+    MessageBuffer msg;
+    FILE2 f;
+    ASSERT_EQ(fopen2(out, "wb", f, msg), 1);
+    const std::string all(static_cast<std::size_t>(FILE2::kWriteCapacity), 'q');
+    EXPECT_EQ(fwrite2(all.data(), all.size(), f), all.size());
+    EXPECT_EQ(fclose2(f), 1);
+    EXPECT_EQ(fs::file_size(out), static_cast<std::uintmax_t>(FILE2::kWriteCapacity));
+}

@@ -1,0 +1,200 @@
+#include "synth/song_loader.h"
+
+#include "synth/tests/temp_dir.h"
+#include "synth/tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+using namespace synth;
+using namespace synth::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+Bytes smallVoice(std::int16_t marker) {
+    VoiceSpec spec;
+    spec.samples = {marker, 0, 0, 0};
+    return buildWideVoice(spec);
+}
+
+}  // namespace
+
+TEST(SynthSongFile, ChannelSlotsFollowTheVoiceTableOffset) {
+    SongSpec spec;
+    spec.slots = 64;
+    spec.channels[3] = {0xFF};
+    auto song = parseSong(buildSong(spec));
+    ASSERT_TRUE(song);
+    EXPECT_EQ(song->header.voiceTableOffset, 144);
+    EXPECT_EQ(song->header.channelSlots(), 64);
+    EXPECT_FALSE(song->channelStart(0));
+    EXPECT_TRUE(song->channelStart(3));
+    EXPECT_FALSE(song->channelStart(64));   // beyond the table, whatever follows
+    EXPECT_FALSE(song->channelStart(127));
+    spec.slots = 128;
+    auto big = parseSong(buildSong(spec));
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->header.voiceTableOffset, 272);
+    EXPECT_EQ(big->header.channelSlots(), 128);
+}
+
+TEST(SynthSongFile, OffsetsIn16ByteUnits) {
+    SongSpec spec;
+    spec.channels[0] = {0xFF};
+    Bytes b = buildSong(spec);
+    b[10] = 0x80;
+    putU16(b, 16, 5);
+    auto song = parseSong(b);
+    ASSERT_TRUE(song);
+    EXPECT_EQ(song->channelStart(0), 80u);
+}
+
+TEST(SynthSongFile, TitleLine) {
+    SongSpec spec;
+    spec.title = "\x83\x65\x83\x58\x83\x67";  // テスト in CP932
+    LoadedSong loaded = makeSong(spec);
+    EXPECT_EQ(loaded.titleLine(), "Title : \x83\x65\x83\x58\x83\x67");
+    spec.title.reset();
+    EXPECT_EQ(makeSong(spec).titleLine(), "Title : None");
+    Bytes b = buildSong(SongSpec{.title = std::string("abc")});
+    const std::size_t at = static_cast<std::size_t>(b[11] | b[12] << 8);
+    b[at] = 0xFF;  // a length of 0xFF also means no title
+    auto song = parseSong(b);
+    ASSERT_TRUE(song);
+    LoadedSong l;
+    l.song = *song;
+    EXPECT_EQ(l.titleLine(), "Title : None");
+}
+
+// The loader once trusted the header's offsets; each of these now fails with the format message.
+TEST(SynthSongFile, RefusesTablesThatRunPastTheFile) {
+    SongSpec spec;
+    spec.voices = {{0, "piano"}};
+    spec.title = "t";
+    const Bytes good = buildSong(spec);
+    ASSERT_TRUE(parseSong(good));
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> edit;
+    };
+    const Case cases[] = {
+        {"bad magic", [](Bytes& b) { b[0] = 'X'; }},
+        {"shorter than the header", [](Bytes& b) { b.resize(10); }},
+        {"title offset past the file", [](Bytes& b) { putU16(b, 11, static_cast<unsigned>(b.size())); }},
+        {"title longer than the file", [](Bytes& b) { b[static_cast<std::size_t>(b[11] | b[12] << 8)] = 200; }},
+        {"voice table past the file", [](Bytes& b) { b[9] = 200; }},
+        {"voice entry past the file", [](Bytes& b) { putU16(b, 144, 0xFFF0); }},
+        {"voice name without its end", [](Bytes& b) {
+             putU16(b, 144, static_cast<unsigned>(b.size() - 1));
+             b.back() = 'x';
+         }},
+        {"channel table past the file", [](Bytes& b) {
+             putU16(b, 7, 272);
+             b.resize(200);
+         }},
+    };
+    for (const Case& c : cases) {
+        Bytes b = good;
+        c.edit(b);
+        auto song = parseSong(b);
+        ASSERT_FALSE(song) << c.what;
+        EXPECT_EQ(song.error().message, "Not FM data: Format Error!") << c.what;
+    }
+}
+
+TEST(SynthSongLoader, FindsVoiceFilesByTheFolderPatterns) {
+    TempDir dir;
+    writeFile(dir.path() / "pcm1" / "piano.kvv", smallVoice(1));
+    writeFile(dir.path() / "pcm2" / "STRINGS_.KVV", smallVoice(2));
+    writeFile(dir.path() / "bass.kvv", smallVoice(3));
+    const std::string p1 = (dir.path() / "pcm*").string();
+    const std::string p2 = dir.path().string();
+    EXPECT_EQ(findVoiceFile("piano.pcm", p1, p2), dir.path() / "pcm1" / "piano.kvv");
+    EXPECT_EQ(findVoiceFile("strings_long", p1, p2), dir.path() / "pcm2" / "STRINGS_.KVV");
+    EXPECT_EQ(findVoiceFile("bass", p1, p2), dir.path() / "bass.kvv");
+    EXPECT_FALSE(findVoiceFile("organ", p1, p2));
+    // "folder/*" searches every sub-folder and the folder itself through its "." entry.
+    const std::string all = (dir.path() / "*").string();
+    EXPECT_TRUE(findVoiceFile("bass", all, ""));
+    EXPECT_TRUE(findVoiceFile("piano", all, ""));
+    // A trailing separator is dropped, so the pattern names the folder itself.
+    EXPECT_TRUE(findVoiceFile("bass", p2 + "/", ""));
+    // Backslashes as the settings file may hold them.
+    std::string windowsStyle = p1;
+    std::replace(windowsStyle.begin(), windowsStyle.end(), '/', '\\');
+    windowsStyle = "/" + windowsStyle.substr(1);
+    EXPECT_TRUE(findVoiceFile("piano", windowsStyle, ""));
+}
+
+TEST(SynthSongLoader, ReadOnlyFoldersAreNotSearched) {
+    TempDir dir;
+    writeFile(dir.path() / "pcmro" / "piano.kvv", smallVoice(1));
+    fs::permissions(dir.path() / "pcmro", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    EXPECT_FALSE(findVoiceFile("piano", (dir.path() / "pcm*").string(), ""));
+}
+
+TEST(SynthSongLoader, VoiceNamesWithPathSeparatorsAreNeverLookedUp) {
+    TempDir dir;
+    writeFile(dir.path() / "pcm" / "x.kvv", smallVoice(1));
+    writeFile(dir.path() / "x.kvv", smallVoice(1));
+    const std::string p = (dir.path() / "pcm").string();
+    EXPECT_TRUE(findVoiceFile("x", p, ""));
+    EXPECT_FALSE(findVoiceFile("../x", p, ""));
+    EXPECT_FALSE(findVoiceFile("..\\x", p, ""));
+}
+
+TEST(SynthSongLoader, LoadsSongAndVoicesIntoTheirSlots) {
+    TempDir dir;
+    writeFile(dir.path() / "pcm" / "piano.kvv", smallVoice(11));
+    writeFile(dir.path() / "pcm" / "bass.kvv", smallVoice(22));
+    SongSpec spec;
+    spec.voices = {{5, "piano"}, {9, "bass"}, {5, "bass"}};  // a later entry replaces the slot
+    spec.channels[0] = {0xFF};
+    writeFile(dir.path() / "song.fm", buildSong(spec));
+    auto loaded = load_song(dir.path() / "song.fm", (dir.path() / "pcm").string(), "");
+    ASSERT_TRUE(loaded) << loaded.error().message;
+    ASSERT_TRUE(loaded->voices[5]);
+    ASSERT_TRUE(loaded->voices[9]);
+    EXPECT_EQ(loaded->voices[5]->samples[0], 22);
+    EXPECT_EQ(loaded->voices[9]->samples[0], 22);
+    EXPECT_FALSE(loaded->voices[0]);
+}
+
+TEST(SynthSongLoader, FailuresCarryThePlayersMessages) {
+    TempDir dir;
+    const fs::path song = dir.path() / "song.fm";
+    auto missing = load_song(song, "", "");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message, song.string() + " is not found.");
+
+    SongSpec spec;
+    spec.voices = {{0, "organ"}};
+    writeFile(song, buildSong(spec));
+    auto noVoice = load_song(song, (dir.path() / "pcm*").string(), dir.path().string());
+    ASSERT_FALSE(noVoice);
+    EXPECT_EQ(noVoice.error().message, "organ is not found.\nPlease Check PCM data Directory.");
+
+    writeFile(dir.path() / "organ.kvv", Bytes(300, 0));
+    auto badVoice = load_song(song, dir.path().string(), "");
+    ASSERT_FALSE(badVoice);
+    EXPECT_EQ(badVoice.error().message, "Not FM data: Format Error!");
+
+    writeFile(song, Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 0x60, 0, 0});
+    auto notSong = load_song(song, "", "");
+    ASSERT_FALSE(notSong);
+    EXPECT_EQ(notSong.error().message, "Not FM data: Format Error!");
+}
+
+TEST(SynthSongLoader, SongWithoutVoicesLoads) {
+    TempDir dir;
+    SongSpec spec;
+    spec.channels[0] = {0x05, 0x30, 0xFF};
+    writeFile(dir.path() / "s.fm", buildSong(spec));
+    auto loaded = load_song(dir.path() / "s.fm", "", "");
+    ASSERT_TRUE(loaded);
+    for (const auto& v : loaded->voices) EXPECT_FALSE(v);
+}
