@@ -66,6 +66,18 @@ std::set<std::uint64_t> grepRiffOffsets(const fs::path& file) {
     return offsets;
 }
 
+// binwalk's raw string search, a second opinion on where the tags are.
+std::set<std::uint64_t> binwalkRiffOffsets(const fs::path& file) {
+    auto r = runTool({"binwalk", "-R", "RIFF", file.string()});
+    EXPECT_EQ(r.exitCode, 0) << "binwalk is needed (scripts/packages.txt): " << r.err;
+    std::set<std::uint64_t> offsets;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("Raw signature") != std::string::npos) offsets.insert(std::stoull(line));
+    }
+    return offsets;
+}
+
 std::set<std::uint64_t> findOffsets(const FoundTable& table) {
     std::set<std::uint64_t> offsets;
     for (const auto& e : table.entries()) offsets.insert(static_cast<std::uint64_t>(e.Address - 1));
@@ -182,6 +194,7 @@ TEST_F(WaveRealData, SplicedIntoSystemPrograms) {
         for (const auto& [offset, name] : accepted) acceptedOffsets.insert(offset);
         EXPECT_EQ(findOffsets(table), acceptedOffsets);
         EXPECT_EQ(grepRiffOffsets(path), all);  // every other tag belongs to a rejected sox file
+        EXPECT_EQ(binwalkRiffOffsets(path), all);
 
         // Any block size gives the same table.
         FoundTable big;
