@@ -50,7 +50,7 @@ void put16(Bytes& b, std::uint16_t v) {
     b += static_cast<char>(v >> 8);
 }
 
-struct HeaderSpec {
+struct HeaderFields {
     std::uint32_t chunkSize = 36;
     const char* form = "WAVE";
     const char* fmt = "fmt ";
@@ -63,7 +63,7 @@ struct HeaderSpec {
 };
 
 // The 34 bytes the finder tests.
-Bytes header(const HeaderSpec& s) {
+Bytes header(const HeaderFields& s) {
     Bytes b = "RIFF";
     put32(b, s.chunkSize);
     b += s.form;
@@ -224,7 +224,7 @@ Bytes hostileBytes(std::mt19937& rng, std::size_t approxSize) {
 TEST(WaveHeaderTest, AcceptsAndRejectsByEachField) {
     struct Case {
         const char* what;
-        HeaderSpec spec;
+        HeaderFields fields;
         bool accepted;
     };
     const Case cases[] = {
@@ -246,7 +246,7 @@ TEST(WaveHeaderTest, AcceptsAndRejectsByEachField) {
         {"format size 1", {.fmtSize = 1}, true},
     };
     for (const auto& c : cases) {
-        Bytes b = header(c.spec);
+        Bytes b = header(c.fields);
         auto h = TestWaveHeader(std::span<const std::uint8_t, kWaveHeaderBytes>(
             reinterpret_cast<const std::uint8_t*>(b.data()), kWaveHeaderBytes));
         EXPECT_EQ(h.has_value(), c.accepted) << c.what;
