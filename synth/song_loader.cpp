@@ -92,8 +92,10 @@ std::optional<fs::path> findInPattern(std::string_view pattern, const std::strin
     if (!p.empty() && isSeparator(p.back())) p.remove_suffix(1);
     if (p.empty()) return std::nullopt;
     const std::size_t cut = lastSeparator(p);
-    std::string folderText = cut == std::string_view::npos ? std::string(".") : std::string(p.substr(0, cut));
-    if (folderText.empty()) folderText = "/";
+    std::string folderText;
+    if (cut == std::string_view::npos) folderText.assign(1, '.');
+    else if (cut == 0) folderText.assign(1, '/');  // a folder right under the root
+    else folderText.assign(p.data(), cut);
     std::replace(folderText.begin(), folderText.end(), '\\', '/');
     const std::string_view wildcard = cut == std::string_view::npos ? p : p.substr(cut + 1);
     const fs::path folder(folderText);

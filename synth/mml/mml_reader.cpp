@@ -337,6 +337,46 @@ std::optional<std::int64_t> MmlReader::readLength(int wholeNote, int defaultLeng
 }
 
 // ---------------------------------------------------------------------------------------------
+// The voice-definition file
+
+bool MmlReader::findPcmfileSection() {
+    static constexpr std::string_view kName = "pcmfile";
+    pos_ = 0;
+    lineNumber_ = 0;
+    for (;;) {
+        nextSourceLine();
+        if (at(pos_) == kEndMark) return false;
+        bool match = at(pos_) == '*';
+        for (std::size_t i = 0; match && i < kName.size(); ++i) match = at(pos_ + 1 + i) == kName[i];
+        if (match) {
+            pcmfileSection_ = pos_;
+            pcmfileLine_ = lineNumber_;
+            return true;
+        }
+    }
+}
+
+bool MmlReader::findCfgVoice(int voice) {
+    pos_ = pcmfileSection_;
+    lineNumber_ = pcmfileLine_;
+    for (;;) {
+        nextSourceLine();
+        const std::uint8_t first = at(pos_);
+        if (first == kEndMark || first == '*') return false;
+        if (!isDigit(first)) continue;
+        int value = 0;
+        while (isDigit(at(pos_))) {
+            if (value < 100000) value = value * 10 + (at(pos_) - '0');
+            ++pos_;
+        }
+        if (value == voice) {
+            marks_[1] = marks_[2] = marks_[3] = here();
+            return true;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Macros
 
 int MmlReader::macroIndex(int c) {

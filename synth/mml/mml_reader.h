@@ -80,6 +80,14 @@ public:
     void callMacro();
     bool inMacro() const { return inMacro_; }
 
+    // --- The voice-definition file (the same framing and comment blocks) ---
+
+    // Moves past the line that begins with "*pcmfile"; false when there is none.
+    bool findPcmfileSection();
+    // Moves to the end of the number of the section line that names `voice`; false when no line
+    // before the section's end (a line beginning with '*') does.
+    bool findCfgVoice(int voice);
+
     // --- State for the compiler and the error echo ---
 
     char section() const { return section_; }
@@ -150,6 +158,8 @@ private:
     std::array<Mark, 4> marks_{};  // error positions of kinds 1..3 (index 0 unused)
     Mark peekMark_{};
     int digits_ = 0;
+    std::size_t pcmfileSection_ = 0;  // the start of the "*pcmfile" line
+    int pcmfileLine_ = 0;
 };
 
 }  // namespace synth::mml

@@ -46,6 +46,13 @@ std::size_t SongOutput::skip() {
     return position_++;
 }
 
+void SongOutput::skipTo(std::size_t offset) {
+    if (offset > position_) {
+        need(offset - position_);
+        position_ = offset;
+    }
+}
+
 void SongOutput::patch8(std::size_t offset, std::uint8_t value) {
     if (offset < position_) bytes_[offset] = value;
 }

@@ -25,6 +25,8 @@ public:
     void putBytes(std::span<const std::uint8_t> bytes);
     // Leaves one byte as it is (0xFF) and returns its offset.
     std::size_t skip();
+    // Leaves the bytes up to `offset` as they are (tables filled in later).
+    void skipTo(std::size_t offset);
 
     // Rewrites bytes already inside the buffer (reserved count and length bytes, table slots).
     void patch8(std::size_t offset, std::uint8_t value);

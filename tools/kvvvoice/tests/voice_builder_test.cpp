@@ -1,0 +1,146 @@
+#include "tools/kvvvoice/voice_builder.h"
+
+#include "synth/engine.h"
+#include "synth/song_loader.h"
+#include "synth/tests/run_tool.h"
+#include "synth/tests/temp_dir.h"
+#include "synth/tests/test_support.h"
+#include "synth/tests/wave_render.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+using namespace kvvvoice;
+using namespace synth::testing;
+
+namespace {
+
+std::vector<std::int16_t> tone(double hz, int rate, double seconds, bool squareWave = false) {
+    std::vector<std::int16_t> s(static_cast<std::size_t>(seconds * rate));
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double v = std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / rate);
+        s[i] = static_cast<std::int16_t>(std::lround((squareWave ? (v >= 0 ? 0.5 : -0.5) : v) * 20000));
+    }
+    return s;
+}
+
+// A song that plays `note` on voice "voice" (slot 0) for 200 ticks of 448 frames (2.03 s).
+Bytes oneNoteSong(std::uint8_t note) {
+    SongSpec spec;
+    spec.tempo = 28;
+    spec.voices = {{0, "voice"}};
+    spec.channels[0] = {0x6D, 0x87, note, 200, 0xFF};
+    return buildSong(spec);
+}
+
+}  // namespace
+
+TEST(KvvVoice, EstimatesThePitchOfPeriodicRecordings) {
+    struct Case {
+        double hz;
+        int rate;
+        bool square;
+    };
+    const Case cases[] = {{440, 48000, false}, {220, 22050, true}, {82.41, 44100, false}, {1046.5, 44100, true}};
+    for (const Case& c : cases) {
+        const auto pitch = estimatePitch(tone(c.hz, c.rate, 0.5, c.square), c.rate);
+        ASSERT_TRUE(pitch) << c.hz;
+        EXPECT_NEAR(*pitch, c.hz, c.hz * 0.003) << c.hz;
+    }
+    EXPECT_FALSE(estimatePitch(std::vector<std::int16_t>(100, 0), 44100));
+}
+
+TEST(KvvVoice, BuildsALoadableRetunedVoice) {
+    const auto recording = tone(440, 44100, 1.0);
+    BuildOptions options;
+    options.pitchHz = 440;
+    options.loopStartSeconds = 0.5;
+    for (int rateCode : {0, 3, 4, 7}) {
+        options.rateCode = rateCode;
+        auto built = buildVoice(recording, 44100, options);
+        ASSERT_TRUE(built) << built.error();
+        auto voice = synth::parseVoice(built->file);
+        ASSERT_TRUE(voice) << voice.error().detail;
+        EXPECT_EQ(voice->rateCode, rateCode);
+        EXPECT_EQ(voice->oneShot, 0);
+        // One second at 440 Hz becomes 440 periods of C4 at the rung's rate.
+        const double rung = synth::kLadderRates[static_cast<std::size_t>(rateCode)];
+        EXPECT_NEAR(voice->length, 440.0 / kMiddleC * rung, 2.0);
+        // The loop holds whole periods of C4.
+        const double loopLength = voice->length - (voice->loopStart + voice->loopFraction / 256.0);
+        const double periods = loopLength / (rung / kMiddleC);
+        EXPECT_NEAR(periods, std::round(periods), 0.01) << rateCode;
+        EXPECT_NEAR(voice->loopStart, voice->length / 2.0, rung / kMiddleC + 1);
+    }
+    options.loopStartSeconds.reset();
+    auto oneShot = buildVoice(recording, 44100, options);
+    ASSERT_TRUE(oneShot);
+    EXPECT_EQ(oneShot->file[14], 1);
+}
+
+TEST(KvvVoice, RefusesWhatItCannotBuild) {
+    BuildOptions options;
+    options.rateCode = 8;
+    EXPECT_FALSE(buildVoice(tone(440, 44100, 0.1), 44100, options));
+    options.rateCode = 0;
+    EXPECT_FALSE(buildVoice(std::vector<std::int16_t>(5000, 0), 44100, options));  // no pitch to find
+    options.pitchHz = 440;
+    options.loopStartSeconds = 0.0999;  // less than one period left
+    EXPECT_FALSE(buildVoice(tone(440, 44100, 0.1), 44100, options));
+}
+
+// sox makes the recording, the tool makes the voice, the song plays it, sox measures the pitch.
+TEST(KvvVoice, SoxToneBecomesAVoiceThatPlaysInTune) {
+    struct Case {
+        int rateCode;
+        int recordingRate;
+        const char* hz;
+        std::uint8_t note;
+        double expected;
+    };
+    const Case cases[] = {
+        {0, 48000, "440", 45, 440.0},              // A4 recorded, note 45 (o4a) plays A4
+        {0, 48000, "440", 36, kMiddleC},           // note 36 plays C4
+        {4, 22050, "300", 48, 2 * kMiddleC},       // an 11025 Hz voice at 44100 Hz output
+        {2, 44100, "523.25", 40, kMiddleC * std::pow(2.0, 4.0 / 12)},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string in = (dir.path() / "tone.wav").string();
+        ASSERT_EQ(runTool({"sox", "-n", "-r", std::to_string(c.recordingRate), "-b", "16", "-c", "1", in, "synth", "1",
+                           "sine", c.hz}).exitCode, 0);
+        const std::string kvv = (dir.path() / "pcm" / "voice.kvv").string();
+        std::filesystem::create_directories(dir.path() / "pcm");
+        const ToolResult made = runTool({KVVVOICE_PROGRAM, "--rate-code", std::to_string(c.rateCode),
+                                         "--loop-start", "0.5", in, kvv});
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+        writeFile(dir.path() / "song.fm", oneNoteSong(c.note));
+        auto song = synth::load_song(dir.path() / "song.fm", (dir.path() / "pcm*").string(), "");
+        ASSERT_TRUE(song) << song.error().message;
+        synth::Engine engine;
+        ASSERT_TRUE(engine.start(*song, {0, 1, 0}));
+        const auto out = (dir.path() / "out.wav").string();
+        renderToWave(engine, out);
+        // Early in the note and late in it, after the one-second recording has looped.
+        for (double start : {0.2, 1.6}) {
+            const std::string stat = soxStatOf(out, start, 0.3);
+            EXPECT_NEAR(soxStat(stat, "Rough\\s+frequency"), c.expected, c.expected * 0.015)
+                << "rate code " << c.rateCode << " note " << int(c.note) << " at " << start << " s";
+            EXPECT_GT(soxStat(stat, "Maximum amplitude"), 0.2);
+        }
+    }
+}
+
+TEST(KvvVoice, ProgramRefusesStereoAndMissingInput) {
+    TempDir dir;
+    const std::string stereo = (dir.path() / "stereo.wav").string();
+    ASSERT_EQ(runTool({"sox", "-n", "-r", "44100", "-b", "16", "-c", "2", stereo, "synth", "0.2", "sine", "440"}).exitCode, 0);
+    const ToolResult refused = runTool({KVVVOICE_PROGRAM, stereo, (dir.path() / "x.kvv").string()});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.output.find("mono 16-bit"), std::string::npos) << refused.output;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.kvv"));
+    EXPECT_EQ(runTool({KVVVOICE_PROGRAM, (dir.path() / "none.wav").string(), (dir.path() / "y.kvv").string()}).exitCode, 1);
+    EXPECT_EQ(runTool({KVVVOICE_PROGRAM, "--rate-code"}).exitCode, 2);
+}
