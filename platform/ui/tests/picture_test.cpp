@@ -1,0 +1,91 @@
+// Pictures from text images (plain PBM, XPM), pictures drawn as rows, tool bar strip icons.
+#include "platform/ui/picture.h"
+#include "platform/ui/qt_bridge.h"
+#include "platform/ui/tests/pixels.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using namespace platform::ui;
+using platform::ui::testing::art;
+using platform::ui::testing::joined;
+
+TEST(Pictures, PlainPbmWithCommentsAndPackedDigits) {
+    const auto pic = parsePlainPbm("P1\n# a sharp, 3 x 2\n3 2\n1 0 1\n010\n");
+    ASSERT_TRUE(pic) << pic.error().message;
+    EXPECT_TRUE(pic->monochrome());
+    EXPECT_EQ(joined(art(*pic)), joined({"#.#", ".#."}));
+}
+
+TEST(Pictures, BadPlainPbmIsRefusedWithAReason) {
+    const char* bad[] = {
+        "",                     // empty
+        "P4\n1 1\n\x80",        // not plain
+        "P1\n3\n",              // no height
+        "P1\n0 3\n",            // zero width
+        "P1\n99999 1\n",        // beyond the size limit
+        "P1\n2 2\n1 0 1\n",     // a pixel missing
+        "P1\n2 1\n1 2\n",       // not a bit
+    };
+    for (const char* text : bad) {
+        const auto pic = parsePlainPbm(text);
+        EXPECT_FALSE(pic) << "accepted: " << text;
+        if (!pic) {
+            EXPECT_FALSE(pic.error().message.empty());
+        }
+    }
+}
+
+TEST(Pictures, LoadsPbmAndXpmFilesAndChecksTheSize) {
+    QTemporaryDir dir;
+    const std::string pbm = dir.filePath("dot.pbm").toStdString();
+    const std::string xpm = dir.filePath("strip.xpm").toStdString();
+    std::ofstream(pbm) << "P1\n2 2\n1 0\n0 1\n";
+    std::ofstream(xpm) << "/* XPM */\nstatic const char* strip[] = {\n\"4 1 3 1\",\n\". c #C0C0C0\",\n\"r c #FF0000\",\n"
+                          "\"b c #000000\",\n\"r.b.\"};\n";
+    const auto dot = loadPicture(pbm, Size{2, 2});
+    ASSERT_TRUE(dot) << dot.error().message;
+    EXPECT_TRUE(dot->monochrome());
+    EXPECT_EQ(joined(art(*dot)), joined({"#.", ".#"}));
+    const auto strip = loadPicture(xpm);
+    ASSERT_TRUE(strip) << strip.error().message;
+    EXPECT_FALSE(strip->monochrome());
+    EXPECT_EQ(strip->pixel(0, 0), colors::red);
+    EXPECT_EQ(strip->pixel(1, 0), colors::lightGrey);
+
+    const auto wrongSize = loadPicture(pbm, Size{16, 24});
+    ASSERT_FALSE(wrongSize);
+    EXPECT_NE(wrongSize.error().message.find("expected 16x24"), std::string::npos) << wrongSize.error().message;
+    EXPECT_FALSE(loadPicture(dir.filePath("missing.pbm").toStdString()));
+    std::ofstream(dir.filePath("junk.xpm").toStdString()) << "not a picture";
+    EXPECT_FALSE(loadPicture(dir.filePath("junk.xpm").toStdString()));
+}
+
+TEST(Pictures, StripIconsCutOnePictureAndMakeTheButtonFaceTransparent) {
+    Bitmap strip(6, 2, colors::lightGrey);
+    strip.setPixel(3, 0, colors::red);  // picture 1, pixel (0, 0)
+    const QIcon icon = stripIcon(strip, 1, {3, 2});
+    ASSERT_FALSE(icon.isNull());
+    const QImage image = icon.pixmap(QSize(3, 2)).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), QSize(3, 2));
+    EXPECT_EQ(image.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(qAlpha(image.pixel(1, 0)), 0);
+    EXPECT_TRUE(stripIcon(strip, 2, {3, 2}).isNull()) << "past the end of the strip";
+}
+
+TEST(Pictures, QImageRoundTripKeepsPixels) {
+    Bitmap b(3, 2, colors::yellow);
+    b.setPixel(2, 1, colors::blue);
+    const QImage image = toQImage(b);
+    EXPECT_EQ(image.pixel(2, 1), qRgb(0, 0, 255));
+    EXPECT_EQ(fromQImage(image), b);
+    QImage view = imageView(b);
+    view.setPixel(0, 0, qRgb(1, 2, 3));
+    EXPECT_EQ(b.pixel(0, 0), Rgb(1, 2, 3)) << "the view shares the bitmap's pixels";
+}
+
+}  // namespace
