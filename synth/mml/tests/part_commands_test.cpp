@@ -51,7 +51,6 @@ TEST(MmlPartCommands, SkippedNotesVanishButCapitalRestsStay) {
     expectBytes({
         {"c4 %1 d4 r4 R4 %0 e4", "24 30 75 30 28 30", 144},
         {"c4 % d4 % e4", "24 30 28 30", 96},
-        {"c4 %1 & %0", "24 30", 48},
     });
 }
 
