@@ -4,8 +4,12 @@
 
 #include <cdio/cdio.h>
 
+#include "platform/files/files.h"
+
 #include <bit>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <system_error>
 
 namespace platform::mci {
@@ -15,40 +19,118 @@ namespace fs = std::filesystem;
 namespace {
 
 // Cue sheets are a few kilobytes; anything much larger is not one.
-constexpr std::uintmax_t kMaxCueBytes = 1u << 20;
+constexpr std::size_t kMaxCueBytes = 1u << 20;
+
+// A private folder, removed with everything in it when the disc is taken out.
+struct Staging {
+    fs::path dir;
+    Staging() = default;
+    Staging(const Staging&) = delete;
+    Staging& operator=(const Staging&) = delete;
+    ~Staging() {
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+};
 
 struct Loaded {
     CdIo_t* cdio = nullptr;
     CdToc toc;
+    std::unique_ptr<Staging> staging;
 };
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// The FILE lines of a cue sheet: file name (empty when unreadable) and type.
+std::vector<std::pair<std::string, std::string>> fileLines(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> out;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line = trimmed(std::string_view(text).substr(pos, end - pos));
+        pos = end + 1;
+        if (line.size() < 5 || !equalsIgnoringCase(line.substr(0, 4), "FILE") || (line[4] != ' ' && line[4] != '\t'))
+            continue;
+        line = trimmed(line.substr(5));
+        std::string name;
+        if (!line.empty() && line.front() == '"') {
+            const std::size_t close = line.find('"', 1);
+            if (close == std::string_view::npos) {
+                out.emplace_back("", "");
+                continue;
+            }
+            name = line.substr(1, close - 1);
+            line.remove_prefix(close + 1);
+        } else {
+            const std::size_t blank = std::min(line.find(' '), line.size());
+            name = line.substr(0, blank);
+            line.remove_prefix(blank);
+        }
+        out.emplace_back(name, std::string(trimmed(line)));
+    }
+    return out;
+}
 
 std::expected<Loaded, CdSourceError> openImage(const fs::path& cue) {
     const std::string name = cue.string();
+    auto fail = [&](const std::string& why) { return std::unexpected(CdSourceError{"disc image " + name + ": " + why}); };
+    auto bytes = platform::files::readWholeFile(cue, kMaxCueBytes);
+    if (!bytes) {
+        switch (bytes.error().kind) {
+        case platform::files::FileError::Kind::NotFound: return fail("no such file");
+        case platform::files::FileError::Kind::NotAFile: return fail("not a file");
+        case platform::files::FileError::Kind::TooLarge: return fail("too large for a cue sheet");
+        default: return fail("cannot be read: " + bytes.error().message);
+        }
+    }
+    const std::string text(bytes->begin(), bytes->end());
+
+    // libcdio reads one bin file, named like the cue sheet. Check what the sheet names; when its
+    // bin file has another name, show libcdio the pair under one name in a private folder.
+    const auto files = fileLines(text);
+    if (files.empty()) return fail("not a cue sheet (no FILE line)");
+    if (files.size() > 1) return fail("cue sheets with more than one FILE are not supported");
+    const auto& [binName, binType] = files.front();
+    if (binName.empty()) return fail("a FILE line without a file name");
+    if (!equalsIgnoringCase(binType, "BINARY")) return fail("the FILE type must be BINARY (raw sectors), not " + binType);
+    const fs::path bin = cue.parent_path() / binName;
     std::error_code ec;
-    const auto status = fs::status(cue, ec);
-    if (ec || !fs::exists(status)) return std::unexpected(CdSourceError{"disc image " + name + ": no such file"});
-    if (!fs::is_regular_file(status)) return std::unexpected(CdSourceError{"disc image " + name + ": not a file"});
-    const auto size = fs::file_size(cue, ec);
-    if (ec) return std::unexpected(CdSourceError{"disc image " + name + ": " + ec.message()});
-    if (size > kMaxCueBytes)
-        return std::unexpected(CdSourceError{"disc image " + name + ": too large for a cue sheet"});
-    if (std::FILE* f = std::fopen(name.c_str(), "rb")) {
-        std::fclose(f);
-    } else {
-        return std::unexpected(CdSourceError{"disc image " + name + ": cannot be read"});
+    if (!fs::is_regular_file(bin, ec)) return fail("its bin file " + bin.string() + " is missing");
+
+    std::unique_ptr<Staging> staging;
+    fs::path opened = cue;
+    if (!fs::equivalent(bin, fs::path(cue).replace_extension(".bin"), ec)) {
+        staging = std::make_unique<Staging>();
+        std::string pattern = (fs::temp_directory_path(ec) / "cdaudio-image-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) return fail("cannot make a folder to read it from");
+        staging->dir = pattern;
+        opened = staging->dir / "disc.cue";
+        if (!platform::files::writeFileAtomic(opened, text)) return fail("cannot stage it for reading");
+        fs::create_symlink(fs::absolute(bin, ec), staging->dir / "disc.bin", ec);
+        if (ec) return fail("cannot stage its bin file: " + ec.message());
     }
 
     detail::CdioLogCapture log;
-    CdIo_t* cdio = cdio_open_cue(name.c_str());
-    if (!cdio)
-        return std::unexpected(CdSourceError{
-            detail::withLog("disc image " + name + ": not a cue sheet libcdio can read, or its bin file is missing", log)});
+    CdIo_t* cdio = cdio_open_cue(opened.string().c_str());
+    if (!cdio) return fail(detail::withLog("not a cue sheet libcdio can read", log));
     auto toc = detail::tocFromCdio(cdio);
     if (!toc) {
         cdio_destroy(cdio);
-        return std::unexpected(CdSourceError{detail::withLog("disc image " + name + ": " + toc.error(), log)});
+        return fail(detail::withLog(toc.error(), log));
     }
-    return Loaded{cdio, std::move(*toc)};
+    return Loaded{cdio, std::move(*toc), std::move(staging)};
 }
 
 }  // namespace
@@ -56,6 +138,7 @@ std::expected<Loaded, CdSourceError> openImage(const fs::path& cue) {
 struct CdImageDrive::Disc {
     CdIo_t* cdio = nullptr;
     CdToc toc;
+    std::unique_ptr<Staging> staging;  // declared after cdio: removed once libcdio let go of it
     ~Disc() {
         if (cdio) cdio_destroy(cdio);
     }
@@ -85,6 +168,7 @@ void CdImageDrive::loadLocked(const fs::path& cue) {
     disc_ = std::make_unique<Disc>();
     disc_->cdio = loaded->cdio;
     disc_->toc = std::move(loaded->toc);
+    disc_->staging = std::move(loaded->staging);
     image_ = cue;
     lastError_.clear();
 }

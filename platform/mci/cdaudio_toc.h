@@ -55,6 +55,7 @@ struct CdTrack {
     int number = 0;                          // 1..99 as on the disc
     CdTrackType type = CdTrackType::Audio;
     std::int32_t start = 0;                  // LBA of INDEX 01
+    friend bool operator==(const CdTrack&, const CdTrack&) = default;
 };
 
 class CdToc {

@@ -79,19 +79,24 @@ inline RunResult run(const std::vector<std::string>& argv, const fs::path& cwd =
     return r;
 }
 
+// The repository, for tools/cdimage: SUITE_SOURCE_DIR, else the folder this test was built from.
 inline fs::path sourceDir() {
     const char* s = std::getenv("SUITE_SOURCE_DIR");
-    return s ? fs::path(s) : fs::path(".");
+    if (s && *s) return s;
+#ifdef CDTEST_SOURCE_DIR
+    return CDTEST_SOURCE_DIR;
+#else
+    return ".";
+#endif
 }
 
-// Makes NAME.cue/.bin/.layout in `dir` with tools/cdimage/make_cd_image.py; returns the cue.
-inline fs::path makeImage(const fs::path& dir, const std::string& name, std::vector<std::string> options) {
+// Makes NAME.cue/.bin/.layout in `dir` with tools/cdimage/make_cd_image.py; false when the
+// script fails (it needs python3 and sox).
+inline bool makeImage(const fs::path& dir, const std::string& name, std::vector<std::string> options) {
     std::vector<std::string> argv{"python3", (sourceDir() / "tools/cdimage/make_cd_image.py").string(),
                                   (dir / name).string()};
     argv.insert(argv.end(), options.begin(), options.end());
-    const RunResult r = run(argv);
-    EXPECT_EQ(r.status, 0) << "make_cd_image.py failed for " << name << " (python3 and sox are needed)";
-    return dir / (name + ".cue");
+    return run(argv).status == 0 && fs::exists(dir / (name + ".bin"));
 }
 
 // The layout the image script wrote: sectors from the start of the bin file.

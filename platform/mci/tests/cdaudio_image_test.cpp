@@ -1,0 +1,329 @@
+// Cue/bin images made by tools/cdimage at test time, checked against tools we did not write:
+// our table of contents against cd-info's, the audio we play against bchunk's split tracks.
+
+#include "cdaudio_test_support.h"
+
+#include "platform/mci/cdaudio_image_drive.h"
+#include "platform/mci/mci_process.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <regex>
+
+using namespace cdtest;
+
+namespace {
+
+constexpr std::int64_t kSpf = kCdSampleFramesPerSector;
+
+// Track starts and lead-out as cd-info lists them.
+struct CdInfo {
+    std::vector<std::int32_t> starts;
+    std::vector<bool> audio;
+    std::int32_t leadout = -1;
+};
+
+CdInfo cdInfo(const fs::path& cue) {
+    const RunResult r = run({"cd-info", "--no-header", "--no-device-info", "--no-analyze", "--no-cddb", "--cue-file",
+                             cue.string()},
+                            cue.parent_path());
+    EXPECT_EQ(r.status, 0) << "cd-info failed (package libcdio-utils)";
+    CdInfo info;
+    const std::regex line(R"(^\s*(\d+): \d\d:\d\d:\d\d\s+(\d+)\s+(\w+))");
+    std::istringstream in(r.out);
+    std::string s;
+    while (std::getline(in, s)) {
+        std::smatch m;
+        if (!std::regex_search(s, m, line)) continue;
+        if (m[3] == "leadout") {
+            info.leadout = std::stoi(m[2]);
+        } else {
+            info.starts.push_back(std::stoi(m[2]));
+            info.audio.push_back(m[3] == "audio");
+        }
+    }
+    return info;
+}
+
+struct Variant {
+    const char* name;
+    std::vector<std::string> options;
+    int tracks;
+};
+
+const std::vector<Variant>& variants() {
+    static const std::vector<Variant> v = {
+        {"one", {"--variant", "one", "--seconds", "2"}, 1},
+        {"plain", {"--variant", "plain", "--seconds", "2.5"}, 3},
+        {"many", {"--variant", "many", "--seconds", "1", "--signal", "click"}, 41},
+        {"pregap", {"--variant", "pregap", "--seconds", "2"}, 3},
+        {"datafirst", {"--variant", "data-first", "--seconds", "2"}, 4},
+        {"datalast", {"--variant", "data-last", "--seconds", "2"}, 4},
+    };
+    return v;
+}
+
+// The images are made once for all tests; a failure to make them fails each test.
+class Images : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static ScratchDir dir;
+        static const bool made = [] {
+            for (const auto& v : variants())
+                if (!makeImage(dir.path(), v.name, v.options)) return false;
+            return true;
+        }();
+        ASSERT_TRUE(made) << "tools/cdimage/make_cd_image.py failed in " << dir.path() << " (it needs python3 and sox)";
+        dir_ = &dir;
+    }
+    fs::path cue(const std::string& name) const { return dir_->path() / (name + ".cue"); }
+    ScratchDir* dir_ = nullptr;
+};
+
+std::string msfText(std::int64_t frames) {
+    const Msf m = msfFromFrames(frames);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", m.minutes, m.seconds, m.frames);
+    return buf;
+}
+
+// A string-face device over an image drive, playing into a WAVE file as fast as it can.
+struct ImageRig {
+    explicit ImageRig(const fs::path& cue, platform::audio::OutputTarget output = {}) {
+        drive = std::make_shared<CdImageDrive>(CdImageDrive::Options{{cue}, {}, {}});
+        CdAudioSetup setup;
+        setup.makeSource = [d = drive]() -> std::expected<std::shared_ptr<CdSource>, std::string> { return d; };
+        setup.output = output;
+        cd = installCdAudio(mci, setup);
+    }
+    std::string str(const std::string& command) {
+        std::string answer;
+        lastError = mci.sendString(command, answer, sink);
+        return answer;
+    }
+    std::shared_ptr<CdImageDrive> drive;
+    MciSystem mci;
+    std::shared_ptr<CdAudio> cd;
+    std::shared_ptr<RecordingNotifySink> sink = std::make_shared<RecordingNotifySink>();
+    MciError lastError = 0;
+};
+
+}  // namespace
+
+TEST_F(Images, TableOfContentsMatchesCdInfo) {
+    for (const auto& v : variants()) {
+        SCOPED_TRACE(v.name);
+        const CdInfo info = cdInfo(cue(v.name));
+        ASSERT_EQ(static_cast<int>(info.starts.size()), v.tracks);
+        ASSERT_GT(info.leadout, 0);
+
+        auto toc = CdImageDrive::readToc(cue(v.name));
+        ASSERT_TRUE(toc.has_value()) << toc.error().message;
+        ASSERT_EQ(toc->trackCount(), v.tracks);
+        EXPECT_EQ(toc->discLength(), info.leadout - info.starts.front());
+        for (int n = 1; n <= v.tracks; ++n) {
+            const std::int32_t next = n < v.tracks ? info.starts[static_cast<std::size_t>(n)] : info.leadout;
+            EXPECT_EQ(toc->trackLength(n), next - info.starts[static_cast<std::size_t>(n - 1)]) << "track " << n;
+            EXPECT_EQ(toc->isAudio(n), info.audio[static_cast<std::size_t>(n - 1)]) << "track " << n;
+        }
+
+        // The same through the device, as the players ask for it.
+        ImageRig rig(cue(v.name), platform::audio::OutputTarget::null());
+        ASSERT_EQ(rig.str("open cdaudio"), "1");
+        rig.str("set cdaudio time format tmsf");
+        EXPECT_EQ(rig.str("status cdaudio number of tracks"), std::to_string(v.tracks));
+        EXPECT_EQ(rig.str("status cdaudio length"), msfText(info.leadout - info.starts.front()));
+        for (int n = 1; n <= v.tracks; ++n) {
+            const std::int32_t next = n < v.tracks ? info.starts[static_cast<std::size_t>(n)] : info.leadout;
+            EXPECT_EQ(rig.str("status cdaudio length track " + std::to_string(n)),
+                      msfText(next - info.starts[static_cast<std::size_t>(n - 1)]));
+        }
+    }
+}
+
+// Plays TMSF a..b into a WAVE file and compares every sample with bchunk's split tracks; the
+// pregaps bchunk leaves out and data tracks must play as silence.
+TEST_F(Images, PlayedAudioEqualsBchunksTracks) {
+    struct Case {
+        const char* image;
+        const char* from;
+        const char* to;
+    } cases[] = {
+        {"plain", "1:00:01:30", "3:00:01:00"},
+        {"pregap", "1:00:01:00", "3:00:00:20"},
+        {"datafirst", "2:00:01:00", "4:00:00:40"},
+        {"datalast", "3:00:01:00", "4:00:01:00"},
+        {"many", "39:00:00:10", "41:00:00:05"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.image);
+        const fs::path image = cue(c.image);
+        ScratchDir out;
+        const RunResult split = run({"bchunk", "-w", fs::path(image).replace_extension(".bin").string(), image.string(),
+                                     (out.path() / "track").string()});
+        ASSERT_EQ(split.status, 0) << "bchunk failed (package bchunk)";
+        const Layout layout = readLayout(image);
+
+        ImageRig rig(image, platform::audio::OutputTarget::waveFile(out / "played.wav", platform::audio::Pacing::Unpaced));
+        ASSERT_EQ(rig.str("open cdaudio"), "1");
+        rig.str("set cdaudio time format tmsf");
+        rig.str(std::string("play cdaudio from ") + c.from + " to " + c.to + " notify");
+        ASSERT_EQ(rig.lastError, MCIERR_NO_ERROR);
+        ASSERT_TRUE(rig.sink->waitForSize(1, std::chrono::seconds(30)));
+        EXPECT_EQ(rig.sink->take().front().result, MCI_NOTIFY_SUCCESSFUL);
+        rig.str("close cdaudio");
+
+        // The range in absolute sectors, from our own table (already checked against cd-info).
+        auto toc = CdImageDrive::readToc(image).value();
+        auto lbaOf = [&](const char* text) {
+            int t, m, s, f;
+            EXPECT_EQ(std::sscanf(text, "%d:%d:%d:%d", &t, &m, &s, &f), 4);
+            return toc.fromTmsf({t, m, s, f}).value();
+        };
+        const std::int32_t from = lbaOf(c.from), to = lbaOf(c.to);
+
+        const auto played = waveData(out / "played.wav");
+        ASSERT_EQ(played.size(), static_cast<std::size_t>(to - from) * kCdBytesPerSector);
+        std::map<int, std::vector<std::uint8_t>> tracks;
+        for (std::int32_t lba = from; lba < to; ++lba) {
+            const std::uint8_t* got = played.data() + static_cast<std::size_t>(lba - from) * kCdBytesPerSector;
+            // Which bchunk track holds this sector: from its INDEX 01 up to the next INDEX 00 or 01.
+            const Layout::Track* holder = nullptr;
+            for (std::size_t k = 0; k < layout.tracks.size(); ++k) {
+                const auto& t = layout.tracks[k];
+                const int stop = k + 1 < layout.tracks.size()
+                                     ? (layout.tracks[k + 1].index00 >= 0 ? layout.tracks[k + 1].index00 : layout.tracks[k + 1].index01)
+                                     : layout.leadout;
+                if (lba >= t.index01 && lba < stop) holder = &t;
+            }
+            if (!holder || !holder->audio) {
+                ASSERT_TRUE(std::all_of(got, got + kCdBytesPerSector, [](std::uint8_t b) { return b == 0; }))
+                    << "sector " << lba << " (pregap or data) is not silent";
+                continue;
+            }
+            auto& wav = tracks[holder->number];
+            if (wav.empty()) {
+                char name[32];
+                std::snprintf(name, sizeof name, "track%02d.wav", holder->number);
+                wav = waveData(out / name);
+            }
+            const std::size_t offset = static_cast<std::size_t>(lba - holder->index01) * kCdBytesPerSector;
+            ASSERT_LE(offset + kCdBytesPerSector, wav.size()) << "sector " << lba;
+            ASSERT_TRUE(std::equal(got, got + kCdBytesPerSector, wav.data() + offset)) << "sector " << lba;
+        }
+    }
+}
+
+TEST_F(Images, DoorSwapsImagesAndClosesByItself) {
+    auto now = std::make_shared<CdImageDrive::Clock::time_point>();
+    CdImageDrive drive({{cue("one"), cue("many")}, std::chrono::milliseconds(3000), [now] { return *now; }});
+    EXPECT_EQ(drive.currentImage(), cue("one"));
+    const auto first = drive.media();
+    EXPECT_TRUE(first.present);
+    EXPECT_EQ(drive.toc()->trackCount(), 1);
+
+    ASSERT_TRUE(drive.openDoor());
+    EXPECT_TRUE(drive.media().doorOpen);
+    EXPECT_FALSE(drive.media().present);
+    *now += std::chrono::milliseconds(2999);
+    EXPECT_TRUE(drive.media().doorOpen);
+    *now += std::chrono::milliseconds(1);
+    const auto second = drive.media();  // the virtual user pushed the tray in with the next disc
+    EXPECT_FALSE(second.doorOpen);
+    EXPECT_TRUE(second.present);
+    EXPECT_NE(second.generation, first.generation);
+    EXPECT_EQ(drive.toc()->trackCount(), 41);
+
+    ASSERT_TRUE(drive.openDoor());
+    ASSERT_TRUE(drive.insert(cue("plain")));  // a disc put in by hand stays when the door closes
+    ASSERT_TRUE(drive.closeDoor());
+    EXPECT_EQ(drive.toc()->trackCount(), 3);
+}
+
+TEST_F(Images, BadImagesLeaveTheDriveEmptyWithAReason) {
+    ScratchDir bad;
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(bad / name, std::ios::binary) << text;
+        return bad / name;
+    };
+    fs::copy_file(fs::path(cue("plain")).replace_extension(".bin"), bad / "short.bin");
+    fs::resize_file(bad / "short.bin", 2352 * 100);  // track 2 would start beyond the end
+    const auto plainBytes = readBytes(cue("plain"));
+    std::string shortCue(plainBytes.begin(), plainBytes.end());
+    shortCue.replace(shortCue.find("plain.bin"), 9, "short.bin");
+
+    const std::pair<fs::path, const char*> cases[] = {
+        {bad / "absent.cue", "no such file"},
+        {bad.path(), "not a file"},
+        {write("garbage.cue", std::string("\x01\x02\xff not a cue sheet\n")), "disc image"},
+        {write("nobin.cue", "FILE \"missing.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"), "missing.bin is missing"},
+        {write("two.cue", "FILE a.bin BINARY\n TRACK 01 AUDIO\n INDEX 01 00:00:00\nFILE b.bin BINARY\n"), "more than one FILE"},
+        {write("wave.cue", "FILE \"x.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"), "must be BINARY"},
+        {write("nofile.cue", "TRACK 01 AUDIO\n"), "no FILE line"},
+        {write("short.cue", shortCue), "disc image"},
+        {write("huge.cue", std::string(2u << 20, 'x')), "too large"},
+    };
+    for (const auto& [path, reason] : cases) {
+        SCOPED_TRACE(path.string());
+        auto toc = CdImageDrive::readToc(path);
+        ASSERT_FALSE(toc.has_value());
+        EXPECT_NE(toc.error().message.find(reason), std::string::npos) << toc.error().message;
+
+        CdImageDrive drive({{path}, {}, {}});
+        EXPECT_FALSE(drive.media().present);
+        EXPECT_FALSE(drive.lastError().empty());
+    }
+
+    // Through the device: the drive opens and answers "not ready".
+    ImageRig rig(bad / "absent.cue", platform::audio::OutputTarget::null());
+    ASSERT_EQ(rig.str("open cdaudio"), "1");
+    EXPECT_EQ(rig.str("status cdaudio mode"), "not ready");
+}
+
+// libcdio only reads a bin file named like its cue sheet; sheets that name another file are
+// read all the same.
+TEST_F(Images, ACueSheetMayNameABinFileOfAnotherName) {
+    ScratchDir own;
+    fs::copy_file(fs::path(cue("plain")).replace_extension(".bin"), own / "Disc 1 (audio).bin");
+    auto sheet = readBytes(cue("plain"));
+    std::string text(sheet.begin(), sheet.end());
+    text.replace(text.find("plain.bin"), 9, "Disc 1 (audio).bin");
+    std::ofstream(own / "Album.cue", std::ios::binary) << text;
+
+    auto toc = CdImageDrive::readToc(own / "Album.cue");
+    ASSERT_TRUE(toc.has_value()) << toc.error().message;
+    EXPECT_EQ(*toc, CdImageDrive::readToc(cue("plain")).value());
+
+    ImageRig rig(own / "Album.cue", platform::audio::OutputTarget::waveFile(own / "out.wav", platform::audio::Pacing::Unpaced));
+    ASSERT_EQ(rig.str("open cdaudio"), "1");
+    rig.str("play cdaudio from 00:02:00 to 00:02:10 notify");
+    ASSERT_TRUE(rig.sink->waitForSize(1, std::chrono::seconds(30)));
+    rig.str("close cdaudio");
+    const auto played = waveData(own / "out.wav");
+    const auto bin = readBytes(own / "Disc 1 (audio).bin");
+    ASSERT_EQ(played.size(), 10u * kCdBytesPerSector);
+    EXPECT_TRUE(std::equal(played.begin(), played.end(), bin.begin()));
+}
+
+// What a user without a drive does: SUITE_CDAUDIO_IMAGE names the images, and the programs'
+// process-wide device plays them.
+TEST_F(Images, TheEnvironmentPointsTheProgramsAtImages) {
+    const std::string list = cue("one").string() + ":" + cue("plain").string();
+    ::setenv("SUITE_CDAUDIO_IMAGE", list.c_str(), 1);
+    ::setenv("SUITE_CDAUDIO_DOOR_MS", "0", 1);
+    ::setenv("SUITE_AUDIO_OUT", "null-unpaced", 1);
+    MciSystem& mci = processSystem();
+    std::string answer;
+    ASSERT_EQ(mci.sendString("open cdaudio", answer), MCIERR_NO_ERROR);
+    ASSERT_EQ(mci.sendString("status cdaudio number of tracks", answer), MCIERR_NO_ERROR);
+    EXPECT_EQ(answer, "1");
+    ASSERT_EQ(mci.sendString("set cdaudio door open", answer), MCIERR_NO_ERROR);
+    ASSERT_EQ(mci.sendString("status cdaudio mode", answer), MCIERR_NO_ERROR);
+    EXPECT_EQ(answer, "open");  // SUITE_CDAUDIO_DOOR_MS=0: it stays open
+    ASSERT_EQ(mci.sendString("set cdaudio door closed", answer), MCIERR_NO_ERROR);
+    ASSERT_EQ(mci.sendString("status cdaudio number of tracks", answer), MCIERR_NO_ERROR);
+    EXPECT_EQ(answer, "3");  // the next image of the list
+    EXPECT_EQ(processAux().auxGetNumDevs(), 1u);
+    ASSERT_EQ(mci.sendString("close cdaudio", answer), MCIERR_NO_ERROR);
+}
