@@ -70,7 +70,7 @@ LineRecord MusicLine(int kindByte, int tempo = 120) {
 
 }  // namespace
 
-TEST(VoiceOctaves, TheMostFrequentOctaveBecomesOctaveFive) {
+TEST(QorVoiceOctaves, TheMostFrequentOctaveBecomesOctaveFive) {
     const struct { const char* name; std::vector<std::uint32_t> periods; bool normalise; std::vector<int> notes; } cases[] = {
         {"no normalising", {200, 168, 42}, false, {45, 48, 72}},
         {"octave 3 moves up 24", {200, 225, 250, 180}, true, {69, 67, 65, 71}},
@@ -87,13 +87,13 @@ TEST(VoiceOctaves, TheMostFrequentOctaveBecomesOctaveFive) {
     }
 }
 
-TEST(VoiceOctaves, NothingDetectedNothingToNormalise) {
+TEST(QorVoiceOctaves, NothingDetectedNothingToNormalise) {
     auto a = Engine(std::vector<std::int16_t>(5000, 0));
     a.AnalyseRecording(120, true);
     EXPECT_EQ(a.GetNoteCount(), 0);
 }
 
-TEST(VoiceQuantise, DurationsBecomeNoteValuesAtTheTempo) {
+TEST(QorVoiceQuantise, DurationsBecomeNoteValuesAtTheTempo) {
     const struct { std::uint32_t ms; std::uint16_t tempo; int kindByte; } cases[] = {
         // Tempo 120, beat 500 ms.
         {1880, 120, 0x01}, {1876, 120, 0x01}, {1875, 120, 0x82}, {1700, 120, 0x82}, {1376, 120, 0x42},
@@ -110,7 +110,7 @@ TEST(VoiceQuantise, DurationsBecomeNoteValuesAtTheTempo) {
     for (auto c : cases) EXPECT_EQ(QuantiseLength(c.ms, c.tempo), c.kindByte) << c.ms << " ms at " << c.tempo;
 }
 
-TEST(VoiceQuantise, AnalysedSoundsGetLengthCodes) {
+TEST(QorVoiceQuantise, AnalysedSoundsGetLengthCodes) {
     auto a = Engine(Build({{1000}, {6615, 50}, {4410}, {6615, 84}, {2205}}));
     a.AnalyseRecording(120, true);
     ASSERT_EQ(a.GetNoteCount(), 2);
@@ -121,7 +121,7 @@ TEST(VoiceQuantise, AnalysedSoundsGetLengthCodes) {
 }
 
 // 1 s of silence, 2.6 s of C, 0.6 s of silence, 0.5 s of G.
-TEST(VoiceLines, LeadingRestsNotesAsWholesPlusARemainderAndGapsAsRests) {
+TEST(QorVoiceLines, LeadingRestsNotesAsWholesPlusARemainderAndGapsAsRests) {
     const auto recording = Build({{22050}, {57330, 84}, {13230}, {11025, 56}});
     const struct { int tempo; std::vector<Written> lines; } cases[] = {
         // Whole note 2 s: half rest, whole + quarter C, quarter rest, quarter G.
@@ -144,7 +144,7 @@ TEST(VoiceLines, LeadingRestsNotesAsWholesPlusARemainderAndGapsAsRests) {
 
 // A gap under 50 ms (1102 samples) belongs to the note before it; one over 50 ms is a rest;
 // exactly 1102 is neither.
-TEST(VoiceLines, ShortGapsJoinTheNoteBeforeThem) {
+TEST(QorVoiceLines, ShortGapsJoinTheNoteBeforeThem) {
     const struct { std::uint32_t gap; std::vector<Written> lines; } cases[] = {
         {1101, {{0x0B, 0}, {0x03, 60}, {0x04, 67}}},               // 503 ms: a quarter
         {1102, {{0x0B, 0}, {0x84, 60}, {0x04, 67}}},               // 453 ms, no rest
@@ -158,13 +158,13 @@ TEST(VoiceLines, ShortGapsJoinTheNoteBeforeThem) {
     }
 }
 
-TEST(VoiceLines, SilenceGivesOnlyRests) {
+TEST(QorVoiceLines, SilenceGivesOnlyRests) {
     auto a = Engine(std::vector<std::int16_t>(110250, 0));  // 5 s
     auto lines = Template(120);
     EXPECT_EQ(WrittenLines(lines, a.AnalyseToLines(lines)), (std::vector<Written>{{0x07, 0}, {0x07, 0}, {0x08, 0}}));
 }
 
-TEST(VoiceLines, WritingStopsWhenTheBufferIsFull) {
+TEST(QorVoiceLines, WritingStopsWhenTheBufferIsFull) {
     auto a = Engine(std::vector<std::int16_t>(330750, 0));  // 15 s: fifteen whole rests at tempo 250
     auto lines = Template(250, 6);
     EXPECT_EQ(a.NotesToLines(std::span(lines).first(4)), 4);
@@ -172,14 +172,14 @@ TEST(VoiceLines, WritingStopsWhenTheBufferIsFull) {
     EXPECT_EQ(a.NotesToLines(std::span(lines).first(0)), 0);
 }
 
-TEST(VoiceLines, ATemplateOfTempoZeroMeasuresNothing) {
+TEST(QorVoiceLines, ATemplateOfTempoZeroMeasuresNothing) {
     auto a = Engine(std::vector<std::int16_t>(22050, 0));
     auto lines = Template(0, 3);
     EXPECT_EQ(a.NotesToLines(lines), 0);
     EXPECT_EQ(lines[0].kindDots, 0);
 }
 
-TEST(VoiceMelody, EachNoteLineTakesThePitchOfItsShareAcrossBarLines) {
+TEST(QorVoiceMelody, EachNoteLineTakesThePitchOfItsShareAcrossBarLines) {
     // 2 s: C for 0.5 s, 0.5 s of silence, G for 1 s.
     auto a = Engine(Build({{11025, 84}, {11025}, {22050, 56}}));
     std::vector<LineRecord> lines = {MusicLine(kQuarterNote), MusicLine(kBarLine), MusicLine(kQuarterRest),
@@ -192,7 +192,7 @@ TEST(VoiceMelody, EachNoteLineTakesThePitchOfItsShareAcrossBarLines) {
     EXPECT_EQ(a.GetDetectedNotes()[2].nextStart, 22050u);
 }
 
-TEST(VoiceMelody, ANoteLineWithoutPitchBecomesTheRestOfItsValue) {
+TEST(QorVoiceMelody, ANoteLineWithoutPitchBecomesTheRestOfItsValue) {
     auto a = Engine(Build({{11025, 84}, {11025}}));
     std::vector<LineRecord> lines = {MusicLine(kQuarterNote | kDotted), MusicLine(kQuarterNote | kDotted)};
     a.MelodyToLines(lines);
@@ -200,7 +200,7 @@ TEST(VoiceMelody, ANoteLineWithoutPitchBecomesTheRestOfItsValue) {
 }
 
 // 15 s over two whole notes at tempo 10 (24 s each): samples x ms passes 32 bits.
-TEST(VoiceMelody, LongLinesShareTheRecordingWithoutOverflow) {
+TEST(QorVoiceMelody, LongLinesShareTheRecordingWithoutOverflow) {
     auto a = Engine(Build({{330750, 84}}), 16);
     std::vector<LineRecord> lines = {MusicLine(kWholeNote, 10), MusicLine(kWholeNote, 10)};
     a.MelodyToLines(lines);
@@ -210,7 +210,7 @@ TEST(VoiceMelody, LongLinesShareTheRecordingWithoutOverflow) {
 }
 
 // The vocal practice trainer sings melodies of up to 64 lines; the tables held only 50.
-TEST(VoiceMelody, SixtyFourLinesFitTheTablesAndMoreAreStillPitched) {
+TEST(QorVoiceMelody, SixtyFourLinesFitTheTablesAndMoreAreStillPitched) {
     auto a = Engine(Build({{16 * 22050, 84}}), 17);
     std::vector<LineRecord> lines(70, MusicLine(kEighthNote));
     a.MelodyToLines(lines);
@@ -220,7 +220,7 @@ TEST(VoiceMelody, SixtyFourLinesFitTheTablesAndMoreAreStillPitched) {
     for (const LineRecord& l : lines) EXPECT_TRUE(NoteSetHas(l.notes, 60));
 }
 
-TEST(VoiceMelody, LinesWithoutLengthShareNothing) {
+TEST(QorVoiceMelody, LinesWithoutLengthShareNothing) {
     auto a = Engine(Build({{22050, 84}}));
     std::vector<LineRecord> lines = {MusicLine(kBarLine), MusicLine(kQuarterNote, 0)};
     a.MelodyToLines(lines);
@@ -234,7 +234,7 @@ std::vector<std::int16_t> ChangingPitch() { return Build({{22050, 84}, {22050, 5
 
 }  // namespace
 
-TEST(VoiceBoundaries, AUserMarkSplitsASound) {
+TEST(QorVoiceBoundaries, AUserMarkSplitsASound) {
     auto a = Engine(ChangingPitch());
     a.AnalyseRecording(120, true);
     ASSERT_EQ(a.GetNoteCount(), 1);
@@ -253,7 +253,7 @@ TEST(VoiceBoundaries, AUserMarkSplitsASound) {
     EXPECT_EQ(a.GetNoteCount(), 1);
 }
 
-TEST(VoiceBoundaries, UserMarksToLines) {
+TEST(QorVoiceBoundaries, UserMarksToLines) {
     auto a = Engine(ChangingPitch());
     a.AnalyseRecording(120, true);
     auto lines = Template(120);
@@ -266,7 +266,7 @@ TEST(VoiceBoundaries, UserMarksToLines) {
     EXPECT_EQ(silent.AddBoundariesToLines(marks, lines), 0);
 }
 
-TEST(VoiceBoundaries, MarksPastTheRecordingReadNothingBeyondIt) {
+TEST(QorVoiceBoundaries, MarksPastTheRecordingReadNothingBeyondIt) {
     auto a = Engine(ChangingPitch(), 3);
     a.AnalyseRecording(120, true);
     const std::uint32_t marks[] = {4000000000u, 5, 66150};
@@ -274,7 +274,7 @@ TEST(VoiceBoundaries, MarksPastTheRecordingReadNothingBeyondIt) {
     EXPECT_EQ(a.GetNoteCount(), 1);
 }
 
-TEST(VoiceBoundaries, FiftyDetectedSoundsAreLeftAsTheyAre) {
+TEST(QorVoiceBoundaries, FiftyDetectedSoundsAreLeftAsTheyAre) {
     std::vector<std::int16_t> s;
     for (int i = 0; i < 55; ++i) {
         const auto burst = Build({{1323, 50}, {1200}});

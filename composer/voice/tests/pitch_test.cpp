@@ -11,14 +11,14 @@ using voice_test::Build;
 using voice_test::Cycles;
 using voice_test::Engine;
 
-TEST(VoicePitchConversion, NoteToFrequencyUsesTheComposersSemitone) {
+TEST(QorVoicePitchConversion, NoteToFrequencyUsesTheComposersSemitone) {
     const struct { int note; std::uint32_t hz; } cases[] = {
         {69, 440}, {24, 33}, {95, 1976}, {60, 262}, {72, 523}, {33, 55}, {0, 8}, {103, 3136},
     };
     for (auto c : cases) EXPECT_EQ(NoteToFrequency(c.note), c.hz) << c.note;
 }
 
-TEST(VoicePitchConversion, FrequencyToNoteCountsTheUpperNoteFromTheApproximationPoint) {
+TEST(QorVoicePitchConversion, FrequencyToNoteCountsTheUpperNoteFromTheApproximationPoint) {
     const struct { std::uint32_t hz; int point; int note; } cases[] = {
         // Threshold above 69 at point 5: trunc(1.05946309 ^ 0.5 x 440) = 452.
         {451, 5, 69}, {452, 5, 70}, {261, 5, 60}, {440, 5, 69}, {262, 5, 60},
@@ -57,7 +57,7 @@ std::uint32_t PeriodOf(const std::vector<std::int16_t>& s) {
 }  // namespace
 
 // With the default limits 24..95 the period must lie strictly between 11 and 668 samples.
-TEST(VoicePeriods, ThePeriodMustLieStrictlyWithinTheNoteLimits) {
+TEST(QorVoicePeriods, ThePeriodMustLieStrictlyWithinTheNoteLimits) {
     const struct { std::uint32_t period; std::uint16_t hz; } cases[] = {
         {11, 0}, {12, 1837}, {50, 441}, {84, 262}, {667, 33}, {668, 0},
     };
@@ -67,7 +67,7 @@ TEST(VoicePeriods, ThePeriodMustLieStrictlyWithinTheNoteLimits) {
     }
 }
 
-TEST(VoicePeriods, MelodyModeUsesTheParametersRhythmModeTheFullRange) {
+TEST(QorVoicePeriods, MelodyModeUsesTheParametersRhythmModeTheFullRange) {
     VoiceParams p = DefaultVoiceParams();
     p.lowestNote = 60;   // periods below 22050 / 262 = 84
     p.highestNote = 72;  // periods above 22050 / 523 = 42
@@ -77,7 +77,7 @@ TEST(VoicePeriods, MelodyModeUsesTheParametersRhythmModeTheFullRange) {
     EXPECT_EQ(FrequencyOf(Build({{500}, {8000, 50}, {1000}}), p, kMelodyMode), 441);
 }
 
-TEST(VoicePeriods, ASwingMustPassThePercentOfThePreviousPeak) {
+TEST(QorVoicePeriods, ASwingMustPassThePercentOfThePreviousPeak) {
     const auto s = Build({{500}, {8000, 84}, {1000}});
     VoiceParams p = DefaultVoiceParams();
     EXPECT_EQ(FrequencyOf(s, p), 262);
@@ -86,7 +86,7 @@ TEST(VoicePeriods, ASwingMustPassThePercentOfThePreviousPeak) {
 }
 
 // Every period seen once: the closest two are averaged; a period seen twice or more wins.
-TEST(VoicePeriods, TheHistogramPicksThePeriod) {
+TEST(QorVoicePeriods, TheHistogramPicksThePeriod) {
     const struct { const char* name; std::vector<std::uint32_t> cycles; std::uint32_t period; } cases[] = {
         {"once each, closest pair averaged", {1000, 100, 160, 101, 220, 80}, 100},
         {"once each, first of equal differences", {1000, 300, 200, 100, 80}, 250},
@@ -97,7 +97,7 @@ TEST(VoicePeriods, TheHistogramPicksThePeriod) {
     for (const auto& c : cases) EXPECT_EQ(PeriodOf(Cycles(c.cycles)), c.period) << c.name;
 }
 
-TEST(VoicePeriods, AFullHistogramEndsThePass) {
+TEST(QorVoicePeriods, AFullHistogramEndsThePass) {
     std::vector<std::uint32_t> cycles{1000};
     for (std::uint32_t d = 20; d <= 121; ++d) cycles.push_back(d);  // 102 different periods
     cycles.push_back(80);
@@ -115,7 +115,7 @@ TEST(VoicePeriods, AFullHistogramEndsThePass) {
     EXPECT_EQ(PeriodOf(s), (119u + 118u) / 2);
 }
 
-TEST(VoicePeriods, CollectingReturnsTheLastRecordedCrossing) {
+TEST(QorVoicePeriods, CollectingReturnsTheLastRecordedCrossing) {
     const auto s = Cycles({1000, 100, 100, 100, 80});
     CVoiceAnalyzer a;
     ASSERT_TRUE(a.FindSoundSegment(s));
@@ -130,7 +130,7 @@ TEST(VoicePeriods, CollectingReturnsTheLastRecordedCrossing) {
     EXPECT_EQ(a.CollectPeriods(s, 1381, a.SoundEnd(), empty), 0u);
 }
 
-TEST(VoicePeriods, SkippingToTheNextCycleCrossesBothNoiseLevels) {
+TEST(QorVoicePeriods, SkippingToTheNextCycleCrossesBothNoiseLevels) {
     const std::vector<std::int16_t> s = {-100, 50, 3001, 100, -3001, 5, 3001, 0};
     CVoiceAnalyzer a;
     const struct { std::uint32_t from, to, want; } cases[] = {
@@ -143,7 +143,7 @@ TEST(VoicePeriods, SkippingToTheNextCycleCrossesBothNoiseLevels) {
     for (auto c : cases) EXPECT_EQ(a.SkipToNextCycle(s, c.from, c.to), c.want) << c.from;
 }
 
-TEST(VoicePeriods, AnalyseSoundReturnsThePositionAfterTheSound) {
+TEST(QorVoicePeriods, AnalyseSoundReturnsThePositionAfterTheSound) {
     CVoiceAnalyzer a;
     PitchResult r{};
     const auto silence = Build({{3000}});

@@ -57,7 +57,7 @@ struct ToneCase {
 
 }  // namespace
 
-TEST(VoiceRealRecordings, SoxTonesComeOutAsTheirNotes) {
+TEST(QorVoiceRealRecordings, SoxTonesComeOutAsTheirNotes) {
     if (!ToolExists("/usr/bin/sox")) GTEST_SKIP() << "sox is not installed";
     const std::vector<ToneCase> cases = {
         {"sines with silences",
@@ -132,7 +132,7 @@ struct TruthNote {
 
 }  // namespace
 
-TEST(VoiceRealRecordings, AMelodySungByFluidSynthComesOutAsTheMidiFilesNotes) {
+TEST(QorVoiceRealRecordings, AMelodySungByFluidSynthComesOutAsTheMidiFilesNotes) {
     if (!ToolExists(kPython) || !ToolExists("/usr/bin/fluidsynth") || !ToolExists("/usr/bin/sox") ||
         std::system("/usr/bin/python3 -c 'import mido' >/dev/null 2>&1") != 0 ||
         !std::filesystem::exists(kSoundFont))

@@ -25,7 +25,7 @@ struct SegmentCase {
 
 }  // namespace
 
-TEST(VoiceSegmentation, FindsStartEndAndNextStartByNoiseLevelRiseAndFall) {
+TEST(QorVoiceSegmentation, FindsStartEndAndNextStartByNoiseLevelRiseAndFall) {
     const auto n = [](std::initializer_list<Piece> p) { return Build(p); };
     const std::vector<SegmentCase> cases = {
         {"silence", n({{5000}}), kMelodyMode, false, 0, 0, 0},
@@ -57,7 +57,7 @@ TEST(VoiceSegmentation, FindsStartEndAndNextStartByNoiseLevelRiseAndFall) {
     }
 }
 
-TEST(VoiceSegmentation, ASampleOfExactlyTheNoiseLevelKeepsAnOpenedSoundGoing) {
+TEST(QorVoiceSegmentation, ASampleOfExactlyTheNoiseLevelKeepsAnOpenedSoundGoing) {
     std::vector<std::int16_t> s(4000, 3000);
     for (std::size_t i = 1; i < s.size(); i += 2) s[i] = -3000;
     s[0] = 3001;
@@ -67,7 +67,7 @@ TEST(VoiceSegmentation, ASampleOfExactlyTheNoiseLevelKeepsAnOpenedSoundGoing) {
     EXPECT_EQ(a.SoundEnd(), 3999u);
 }
 
-TEST(VoiceSegmentation, NoiseLevelComesFromTheParameters) {
+TEST(QorVoiceSegmentation, NoiseLevelComesFromTheParameters) {
     const auto s = Build({{1000}, {3000, 50, 5000}, {1000}});
     VoiceParams p = DefaultVoiceParams();
     p.noiseLevel = 6000;
@@ -78,7 +78,7 @@ TEST(VoiceSegmentation, NoiseLevelComesFromTheParameters) {
     EXPECT_TRUE(loud.FindSoundSegment(s));
 }
 
-TEST(VoiceSegmentation, PeaksAreTheSmallestSampleOfTheSoundFromZero) {
+TEST(QorVoiceSegmentation, PeaksAreTheSmallestSampleOfTheSoundFromZero) {
     auto s = Build({{500}, {2000, 50}, {1000}});
     s[1200] = -12345;
     CVoiceAnalyzer a;
@@ -95,7 +95,7 @@ TEST(VoiceSegmentation, PeaksAreTheSmallestSampleOfTheSoundFromZero) {
 
 // Positions of a pass are moved so that its next start lands one sample past the next sound's
 // start; the next pass starts there.
-TEST(VoiceDetection, StoresTwoSoundsWithTheirPassPositions) {
+TEST(QorVoiceDetection, StoresTwoSoundsWithTheirPassPositions) {
     auto a = Engine(Build({{1000}, {6615, 50}, {4410}, {6615, 84}, {2205}}));
     EXPECT_EQ(a.DetectNotes(), 20845u);
     ASSERT_EQ(a.GetNoteCount(), 2);
@@ -114,7 +114,7 @@ TEST(VoiceDetection, StoresTwoSoundsWithTheirPassPositions) {
               (std::vector<std::uint32_t>{12026, 20845}));
 }
 
-TEST(VoiceDetection, RecordingsWithoutSoundGiveNoNote) {
+TEST(QorVoiceDetection, RecordingsWithoutSoundGiveNoNote) {
     for (std::uint32_t n : {0u, 1u, 2u, 22050u}) {
         auto a = Engine(std::vector<std::int16_t>(n, 0));
         a.DetectNotes();
@@ -123,7 +123,7 @@ TEST(VoiceDetection, RecordingsWithoutSoundGiveNoNote) {
     }
 }
 
-TEST(VoiceDetection, ASoundWithoutPitchIsSkipped) {
+TEST(QorVoiceDetection, ASoundWithoutPitchIsSkipped) {
     // A sound of a 700-sample period (31 Hz, below note 24) between two pitched ones.
     auto a = Engine(Build({{500}, {4000, 50}, {2000}, {7000, 700}, {2000}, {4000, 84}, {1000}}));
     a.DetectNotes();
@@ -132,7 +132,7 @@ TEST(VoiceDetection, ASoundWithoutPitchIsSkipped) {
     EXPECT_EQ(a.GetDetectedNotes()[1].frequency, 262);
 }
 
-TEST(VoiceDetection, KeepsOnlyTheFirstFiftySounds) {
+TEST(QorVoiceDetection, KeepsOnlyTheFirstFiftySounds) {
     std::vector<std::int16_t> s;
     for (int i = 0; i < 60; ++i) {
         const auto burst = Build({{1323, 50}, {1200}});
@@ -147,7 +147,7 @@ TEST(VoiceDetection, KeepsOnlyTheFirstFiftySounds) {
     EXPECT_EQ(a.GetDetectedNotes().back().nextStart, last);
 }
 
-TEST(VoiceRecordingBuffer, LengthsAreHeldWithinTheBuffer) {
+TEST(QorVoiceRecordingBuffer, LengthsAreHeldWithinTheBuffer) {
     CVoiceAnalyzer a;
     EXPECT_FALSE(a.IsBufferReady());
     EXPECT_EQ(a.SetDataLength(44100), 0u);  // no buffer yet
@@ -164,7 +164,7 @@ TEST(VoiceRecordingBuffer, LengthsAreHeldWithinTheBuffer) {
 
 // The short test recordings drop their last 50 ms; a recording shorter than that used to wrap
 // around to four gigabytes.
-TEST(VoiceRecordingBuffer, DroppingTheLast50msOfAShortRecordingLeavesNothing) {
+TEST(QorVoiceRecordingBuffer, DroppingTheLast50msOfAShortRecordingLeavesNothing) {
     const struct { std::uint32_t bytes, want; } cases[] = {
         {0, 0}, {1, 0}, {2204, 0}, {2205, 0}, {2206, 1}, {44100, 41895},
     };

@@ -10,7 +10,7 @@
 using namespace qor;
 using platform::profile::Profile;
 
-TEST(VoiceParamsProfile, MissingKeysTakeTheDefaults) {
+TEST(QorVoiceParamsProfile, MissingKeysTakeTheDefaults) {
     EXPECT_EQ(LoadVoiceParams(Profile{}), DefaultVoiceParams());
     EXPECT_EQ(LoadVoiceParams(Profile::parse("[Voice Detect Parameters]\r\nAplox=7\r\n")).approximationPoint, 7);
     EXPECT_EQ(CVoiceAnalyzer().GetVoiceParams(), DefaultVoiceParams());
@@ -18,7 +18,7 @@ TEST(VoiceParamsProfile, MissingKeysTakeTheDefaults) {
 
 // Out-of-range values, e.g. "Aplox=100000" or "Note Low=0", gave non-finite pitch conversions
 // and periods no sound can have; they are held at the settings dialog's bounds.
-TEST(VoiceParamsProfile, ValuesAreHeldWithinTheDialogsRangesOnLoad) {
+TEST(QorVoiceParamsProfile, ValuesAreHeldWithinTheDialogsRangesOnLoad) {
     const struct { const char* key; const char* value; std::uint16_t VoiceParams::*field; int want; } cases[] = {
         {"Aplox", "0", &VoiceParams::approximationPoint, 1},
         {"Aplox", "100000", &VoiceParams::approximationPoint, 9},
@@ -47,7 +47,7 @@ TEST(VoiceParamsProfile, ValuesAreHeldWithinTheDialogsRangesOnLoad) {
     }
 }
 
-TEST(VoiceParamsProfile, TheEngineHoldsParametersWithinTheRangesToo) {
+TEST(QorVoiceParamsProfile, TheEngineHoldsParametersWithinTheRangesToo) {
     VoiceParams wild{60000, 0, 60000, 0, 0, 60000, 0, 60000, 0};
     CVoiceAnalyzer a(wild);
     EXPECT_EQ(a.GetVoiceParams(), (VoiceParams{9, 24, 95, 300, 5, 80, 5, 80, 10}));
@@ -55,7 +55,7 @@ TEST(VoiceParamsProfile, TheEngineHoldsParametersWithinTheRangesToo) {
     EXPECT_EQ(a.GetVoiceParams(), (VoiceParams{9, 24, 95, 300, 5, 80, 5, 80, 10}));
 }
 
-TEST(VoiceParamsProfile, SavedValuesReadBackAndPythonSeesTheNineKeys) {
+TEST(QorVoiceParamsProfile, SavedValuesReadBackAndPythonSeesTheNineKeys) {
     const VoiceParams p{3, 36, 83, 2500, 30, 25, 15, 12, 70};
     Profile profile = Profile::parse("[Other]\r\nKeep=1\r\n");
     ASSERT_TRUE(SaveVoiceParams(profile, p));

@@ -27,7 +27,7 @@ std::vector<PaintCall> Frame(WaveRect r) {
 
 }  // namespace
 
-TEST(VoiceWaveDrawing, AnEmptyRecordingDrawsTheFrameOnly) {
+TEST(QorVoiceWaveDrawing, AnEmptyRecordingDrawsTheFrameOnly) {
     CVoiceAnalyzer unallocated;
     RecordingPainter p1;
     unallocated.DrawWave(p1, kRect);
@@ -42,7 +42,7 @@ TEST(VoiceWaveDrawing, AnEmptyRecordingDrawsTheFrameOnly) {
 
 // Samples per pixel were left unset (or stale) after an empty recording or a zero-width area,
 // and the boundaries were divided by them.
-TEST(VoiceWaveDrawing, NoWaveNoScaleAndNoBoundaries) {
+TEST(QorVoiceWaveDrawing, NoWaveNoScaleAndNoBoundaries) {
     auto a = Engine(Build({{1000}, {6615, 50}, {4410}, {6615, 84}, {2205}}));
     a.DetectNotes();
     RecordingPainter drawn;
@@ -64,7 +64,7 @@ TEST(VoiceWaveDrawing, NoWaveNoScaleAndNoBoundaries) {
     EXPECT_TRUE(boundaries.calls.empty());
 }
 
-TEST(VoiceWaveDrawing, SamplesPerPixelAndColumns) {
+TEST(QorVoiceWaveDrawing, SamplesPerPixelAndColumns) {
     const struct { std::uint32_t samples; int width; std::uint32_t perPixel; std::size_t columns; } cases[] = {
         {100, 10, 10, 10},  // a multiple of the width: every sample drawn
         {105, 10, 11, 9},   // otherwise one more per pixel, and the last part left out
@@ -80,7 +80,7 @@ TEST(VoiceWaveDrawing, SamplesPerPixelAndColumns) {
     }
 }
 
-TEST(VoiceWaveDrawing, ColumnsReachFromTheLargestToTheSmallestSample) {
+TEST(QorVoiceWaveDrawing, ColumnsReachFromTheLargestToTheSmallestSample) {
     std::vector<std::int16_t> s(30, 0);
     s[0] = 32767;
     s[1] = -32768;   // column 0: full swing
@@ -98,7 +98,7 @@ TEST(VoiceWaveDrawing, ColumnsReachFromTheLargestToTheSmallestSample) {
     EXPECT_EQ(std::vector<PaintCall>(p.calls.begin(), p.calls.begin() + 6), Frame(kRect));
 }
 
-TEST(VoiceWaveDrawing, BoundariesAreRedLinesAtTheirColumn) {
+TEST(QorVoiceWaveDrawing, BoundariesAreRedLinesAtTheirColumn) {
     auto a = Engine(Build({{1000}, {6615, 50}, {4410}, {6615, 84}, {2205}}));
     a.DetectNotes();  // boundaries 12026 and 20845
     RecordingPainter wave;
