@@ -51,7 +51,8 @@ struct PartOutcome {
     int error = -1;
 };
 
-inline PartOutcome compilePart(std::string_view body, int timebase = 192) {
+// `start`: the song offset where the part begins (the bytes before it stay 0xFF).
+inline PartOutcome compilePart(std::string_view body, int timebase = 192, std::size_t start = 0) {
     const auto source = bytesOf("A " + std::string(body) + "\r\n");
     MmlReader reader(source);
     CompilerData data;
@@ -61,10 +62,11 @@ inline PartOutcome compilePart(std::string_view body, int timebase = 192) {
     try {
         reader.defineMacros();
         reader.beginSection('A', '0');
+        data.out.skipTo(start);
         PartCompiler compiler(data, 0);
         compiler.run();
         outcome.ticks = compiler.ticks();
-        const auto song = data.out.song();
+        const auto song = data.out.song().subspan(start);
         outcome.bytes.assign(song.begin(), song.end());
     } catch (const MmlError& error) {
         outcome.error = error.code;

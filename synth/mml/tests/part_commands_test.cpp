@@ -203,5 +203,24 @@ TEST(MmlPartCommands, LongNotesStopAtTheEndOfTheSongBuffer) {
     EXPECT_EQ(compilePart(huge).error, kOutOfMemory);
 }
 
+// The check before each command leaves 16 bytes; commands that write more must still stop at the
+// end of the 48,000-byte buffer.
+TEST(MmlPartCommands, CommandsLongerThanTheCheckStopAtTheEndOfTheSongBuffer) {
+    const std::size_t start = SongOutput::kCapacity - 16;
+    struct Case {
+        std::string body;
+        int error;
+    };
+    const Case cases[] = {
+        {"#C0,0,0,100,8,0", kOutOfMemory},
+        {"K1 N" + std::string(40, 'x'), kOutOfMemory},
+        {"F1,0,8,1,8,1,8,1,8,1,8,1,8,1,8,1,8,1", kOutOfMemory},
+        {"o1 c1^1^1^1^1^1^1^1^1^1", kOutOfMemory},
+        {"E1,2,3,4,5,6,7,8,9,10", -1},  // 14 bytes fit
+    };
+    for (const Case& c : cases) EXPECT_EQ(compilePart(c.body, 192, start).error, c.error) << c.body;
+    EXPECT_EQ(compilePart("c c", 192, start + 1).error, kOutOfMemory);  // 15 left before the command
+}
+
 }  // namespace
 }  // namespace synth::mml
