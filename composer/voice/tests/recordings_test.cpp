@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <sstream>
 
 using namespace qor;
@@ -134,7 +133,7 @@ struct TruthNote {
 
 TEST(QorVoiceRealRecordings, AMelodySungByFluidSynthComesOutAsTheMidiFilesNotes) {
     if (!ToolExists(kPython) || !ToolExists("/usr/bin/fluidsynth") || !ToolExists("/usr/bin/sox") ||
-        std::system("/usr/bin/python3 -c 'import mido' >/dev/null 2>&1") != 0 ||
+        RunTool({kPython, "-c", "import mido"}).status != 0 ||
         !std::filesystem::exists(kSoundFont))
         GTEST_SKIP() << "needs fluidsynth, timgm6mb-soundfont, sox and python3-mido";
     ScratchDir dir;
