@@ -5,8 +5,11 @@
 // swapped. Optionally the door closes by itself some time after it was opened, standing in
 // for the user who pushes the tray back.
 //
-// A bad image (missing, unreadable, not a cue sheet, a bin file that is missing or too short,
-// an impossible table of contents) leaves the drive empty ("not ready"); lastError() says why.
+// A cue sheet names one BINARY file of raw little-endian sectors (libcdio reads no more than
+// one, and only under the cue sheet's own name: another name is shown to it through a private
+// folder of links). A bad image (missing, unreadable, not a cue sheet, several or no FILE
+// lines, a bin file that is missing or too short, an impossible table of contents) leaves the
+// drive empty ("not ready"); lastError() says why, and it is printed once on stderr.
 
 #include "platform/mci/cdaudio_source.h"
 
@@ -42,8 +45,9 @@ public:
     std::expected<void, CdSourceError> closeDoor() override;
     std::string description() const override;
 
-    // Swaps the disc now, whatever the door does (a closed door reads it at once). A bad image
-    // leaves the drive empty and is returned as the error.
+    // Swaps the disc now, whatever the door does (a closed door reads it at once; a play in
+    // progress is not stopped by it and reads the new disc). A bad image leaves the drive empty
+    // and is returned as the error.
     std::expected<void, CdSourceError> insert(const std::filesystem::path& cue);
     // Empties the drive.
     void removeDisc();

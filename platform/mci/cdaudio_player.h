@@ -11,7 +11,7 @@
 // Outputs that are not real time (a manual clock, an unpaced WAVE file) need no player thread:
 // their pull reads the source itself ("inline"), so a test gets exactly what it advances.
 //
-// Thread rules: start, halt and the destructor on the controlling thread; positionFrame,
+// Thread rules: start, halt, positionFrame and the destructor on the controlling thread;
 // outcome and checkFinished on any thread. onFinish is called on the player thread, the output's
 // thread (inside ManualClock::advance for a manual clock) or the controlling thread, never
 // twice for one run, and must not call back into the player.

@@ -373,3 +373,19 @@ TEST(CommandFaceData, DataTracksCannotBePlayedAndPlayAsSilenceInARange) {
         }
     }
 }
+
+// A window gets MM_MCINOTIFY with the result in wParam and the device in lParam, through
+// platform/events.
+TEST_F(CommandFace, NotificationsReachAWindowAsMmMciNotify) {
+    auto poster = std::make_shared<platform::events::QueuePoster>();
+    PlayParms p;
+    p.callback = notifyPoster(poster);
+    p.from = packTmsf({3, 0, 4, 0});
+    ASSERT_EQ(mci.sendCommand(id, MCI_PLAY, MCI_FROM | MCI_NOTIFY, p), MCIERR_NO_ERROR);
+    advanceSectors(80);
+    const auto messages = poster->takeAll();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].number, MM_MCINOTIFY);
+    EXPECT_EQ(messages[0].wParam, static_cast<std::intptr_t>(MCI_NOTIFY_SUCCESSFUL));
+    EXPECT_EQ(messages[0].lParam, static_cast<std::intptr_t>(id));
+}

@@ -205,3 +205,33 @@ TEST(StringFaceParse, SplitsWordsAndQuotes) {
     EXPECT_EQ(parseUnsigned("4294967296"), std::nullopt);
     EXPECT_EQ(parseUnsigned("+1"), std::nullopt);
 }
+
+TEST_F(StringFace, FaultsAndTheDoorThroughStrings) {
+    ASSERT_EQ(send("set cdaudio time format tmsf"), MCIERR_NO_ERROR);
+    // The LCD player takes a failing mode query for a removed disc.
+    cd->faults().failMediaQuery = 1;
+    EXPECT_EQ(send("status cdaudio mode"), MCIERR_HARDWARE);
+    EXPECT_EQ(str("status cdaudio mode"), "stopped");
+
+    ASSERT_EQ(send("play cdaudio from 2 notify"), MCIERR_NO_ERROR);
+    advanceSectors(20);
+    cd->faults().failPositionRead = 1;
+    EXPECT_EQ(send("status cdaudio position"), MCIERR_HARDWARE);
+    EXPECT_EQ(str("status cdaudio position"), "02:00:00:20");
+    cd->faults().failStop = 1;
+    EXPECT_EQ(send("stop cdaudio"), MCIERR_HARDWARE);
+    EXPECT_EQ(str("status cdaudio mode"), "playing");
+
+    ASSERT_EQ(send("set cdaudio door open"), MCIERR_NO_ERROR);
+    EXPECT_EQ(results(), R{MCI_NOTIFY_ABORTED});
+    EXPECT_EQ(str("status cdaudio mode"), "open");
+    EXPECT_EQ(send("status cdaudio position"), MCIERR_HARDWARE);
+    ASSERT_EQ(send("set cdaudio door closed"), MCIERR_NO_ERROR);
+    EXPECT_EQ(str("status cdaudio position"), "01:00:00:00");
+
+    cd->faults().failReadAt = 310;
+    ASSERT_EQ(send("play cdaudio from 2 notify"), MCIERR_NO_ERROR);
+    advanceSectors(100);
+    EXPECT_EQ(results(), R{MCI_NOTIFY_FAILURE});
+    EXPECT_EQ(str("status cdaudio position"), "02:00:00:10");
+}
