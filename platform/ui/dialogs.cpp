@@ -1,0 +1,69 @@
+#include "platform/ui/dialogs.h"
+
+#include "platform/ui/qt_dialog_service.h"
+
+#include <QFileInfo>
+
+namespace platform::ui {
+namespace {
+
+DialogService* installed = nullptr;
+
+}  // namespace
+
+std::vector<Answer> buttonsOf(MessageButtons buttons) {
+    switch (buttons) {
+        case MessageButtons::Ok: return {Answer::Ok};
+        case MessageButtons::OkCancel: return {Answer::Ok, Answer::Cancel};
+        case MessageButtons::YesNo: return {Answer::Yes, Answer::No};
+        case MessageButtons::YesNoCancel: return {Answer::Yes, Answer::No, Answer::Cancel};
+        case MessageButtons::RetryCancel: return {Answer::Retry, Answer::Cancel};
+        case MessageButtons::AbortRetryIgnore: return {Answer::Abort, Answer::Retry, Answer::Ignore};
+    }
+    return {Answer::Ok};
+}
+
+std::vector<FileFilter> parseFileFilter(const QString& filter) {
+    std::vector<FileFilter> out;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts[i];
+        QStringList patterns;
+        for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString t = p.trimmed();
+            if (!t.isEmpty()) patterns << t;
+        }
+        if (description.isEmpty() && patterns.isEmpty()) continue;
+        if (patterns.isEmpty()) continue;
+        out.push_back({description, patterns});
+    }
+    return out;
+}
+
+QString withDefaultExtension(const QString& name, const QString& extension) {
+    if (extension.isEmpty() || extension.contains(QLatin1Char('*')) || extension.contains(QLatin1Char('?'))) return name;
+    const QString last = QFileInfo(name).fileName();
+    if (last.isEmpty() || last.contains(QLatin1Char('.'))) return name;
+    QString ext = extension;
+    if (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
+    return name + QLatin1Char('.') + ext;
+}
+
+DialogService& dialogs() {
+    if (installed) return *installed;
+    static QtDialogService qt;
+    return qt;
+}
+
+DialogService* installDialogs(DialogService* service) {
+    DialogService* previous = installed;
+    installed = service;
+    return previous;
+}
+
+Answer messageBox(QWidget* owner, const QString& text, const QString& caption, MessageButtons buttons,
+                  MessageIcon icon, int defaultButton) {
+    return dialogs().message(owner, {text, caption, buttons, icon, defaultButton});
+}
+
+}  // namespace platform::ui

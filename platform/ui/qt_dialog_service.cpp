@@ -1,0 +1,173 @@
+#include "platform/ui/qt_dialog_service.h"
+
+#include "platform/ui/qt_bridge.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform::ui {
+namespace {
+
+void refuseIfForbidden(const char* what, const QString& text) {
+    if (!std::getenv("SUITE_NO_REAL_DIALOGS")) return;
+    std::fprintf(stderr, "A real %s was about to show (\"%s\") while SUITE_NO_REAL_DIALOGS is set.\n", what,
+                 text.toLocal8Bit().constData());
+    std::abort();
+}
+
+QWidget* ownerOr(QWidget* owner) { return owner ? owner : QApplication::activeWindow(); }
+
+QMessageBox::Icon toQIcon(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::Information: return QMessageBox::Information;
+        case MessageIcon::Warning: return QMessageBox::Warning;
+        case MessageIcon::Error: return QMessageBox::Critical;
+        case MessageIcon::Question: return QMessageBox::Question;
+        case MessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// Roles chosen so that Escape does what it does on Windows: it picks OK in an OK box and
+// Cancel where there is one, and nothing in Yes/No and Abort/Retry/Ignore boxes.
+QMessageBox::ButtonRole roleOf(Answer a) {
+    switch (a) {
+        case Answer::Ok: return QMessageBox::AcceptRole;
+        case Answer::Cancel: return QMessageBox::RejectRole;
+        default: return QMessageBox::ActionRole;
+    }
+}
+
+}  // namespace
+
+QString buttonText(Answer answer) {
+    switch (answer) {
+        case Answer::Ok: return QStringLiteral("OK");
+        case Answer::Cancel: return QStringLiteral("キャンセル");
+        case Answer::Abort: return QStringLiteral("中止(&A)");
+        case Answer::Retry: return QStringLiteral("再試行(&R)");
+        case Answer::Ignore: return QStringLiteral("無視(&I)");
+        case Answer::Yes: return QStringLiteral("はい(&Y)");
+        case Answer::No: return QStringLiteral("いいえ(&N)");
+    }
+    return {};
+}
+
+Answer QtDialogService::message(QWidget* owner, const MessageRequest& request) {
+    refuseIfForbidden("message box", request.text);
+    QMessageBox box(ownerOr(owner));
+    box.setWindowTitle(request.caption);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(request.text);
+    box.setIcon(toQIcon(request.icon));
+    const std::vector<Answer> answers = buttonsOf(request.buttons);
+    std::vector<QPushButton*> buttons;
+    for (Answer a : answers) {
+        QPushButton* b = box.addButton(buttonText(a), roleOf(a));
+        b->setObjectName(QStringLiteral("answer_%1").arg(static_cast<int>(a)));
+        buttons.push_back(b);
+    }
+    const std::size_t def = static_cast<std::size_t>(std::clamp(request.defaultButton, 0, static_cast<int>(buttons.size()) - 1));
+    box.setDefaultButton(buttons[def]);
+    if (answers.size() == 1) box.setEscapeButton(buttons[0]);
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        if (answers[i] == Answer::Cancel) box.setEscapeButton(buttons[i]);
+    box.exec();
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i]) return answers[i];
+    // Closed without a button (only possible where Escape has a button).
+    return answers.size() == 1 ? answers[0] : Answer::Cancel;
+}
+
+std::optional<FileAnswer> QtDialogService::file(QWidget* owner, const FileRequest& request) {
+    const bool save = request.kind == FileRequest::Kind::Save;
+    const QString title = !request.title.isEmpty() ? request.title
+                          : save                   ? QStringLiteral("名前を付けて保存")
+                                                   : QStringLiteral("ファイルを開く");
+    refuseIfForbidden("file dialog", title);
+    QFileDialog d(ownerOr(owner), title);
+    // Qt's own dialog: filters match without regard to case and texts stay as given.
+    d.setOption(QFileDialog::DontUseNativeDialog, true);
+    d.setOption(QFileDialog::DontConfirmOverwrite, true);
+    d.setOption(QFileDialog::HideNameFilterDetails, true);
+    d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    d.setFileMode(!save && request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    QStringList names;
+    for (const FileFilter& f : request.filters) names << f.description + QStringLiteral(" (") + f.patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    if (!names.isEmpty()) {
+        d.setNameFilters(names);
+        d.selectNameFilter(names[std::clamp(request.filterIndex, 0, static_cast<int>(names.size()) - 1)]);
+    }
+    if (!request.folder.isEmpty()) d.setDirectory(request.folder);
+    if (!request.fileName.isEmpty()) d.selectFile(request.fileName);
+    for (;;) {
+        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
+        QString path = d.selectedFiles().first();
+        if (save) path = withDefaultExtension(path, request.defaultExtension);
+        const int index = std::max(0, static_cast<int>(names.indexOf(d.selectedNameFilter())));
+        if (save && request.confirmOverwrite && QFileInfo::exists(path)) {
+            const QString question = QFileInfo(path).fileName() + QStringLiteral(" は既に存在します。\n上書きしますか?");
+            if (dialogs().message(&d, {question, title, MessageButtons::YesNo, MessageIcon::Warning, 1}) != Answer::Yes)
+                continue;
+        }
+        return FileAnswer{QFileInfo(path).absoluteFilePath(), index};
+    }
+}
+
+std::optional<QString> QtDialogService::folder(QWidget* owner, const FolderRequest& request) {
+    refuseIfForbidden("folder dialog", request.title);
+    const QString chosen = QFileDialog::getExistingDirectory(ownerOr(owner), request.title, request.folder,
+                                                             QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    if (chosen.isEmpty()) return std::nullopt;
+    return chosen;
+}
+
+std::optional<QString> QtDialogService::text(QWidget* owner, const TextRequest& request) {
+    refuseIfForbidden("input box", request.prompt);
+    bool ok = false;
+    const QString t = QInputDialog::getText(ownerOr(owner), request.caption, request.prompt, QLineEdit::Normal, request.text, &ok);
+    if (!ok) return std::nullopt;
+    return t;
+}
+
+std::optional<ColorAnswer> QtDialogService::color(QWidget* owner, const ColorRequest& request) {
+    refuseIfForbidden("colour dialog", request.title);
+    const int customSlots = std::min(QColorDialog::customCount(), 16);
+    for (int i = 0; i < customSlots && i < static_cast<int>(request.customColors.size()); ++i)
+        QColorDialog::setCustomColor(i, toQColor(request.customColors[static_cast<std::size_t>(i)]));
+    const QColor c = QColorDialog::getColor(toQColor(request.initial), ownerOr(owner), request.title,
+                                            QColorDialog::DontUseNativeDialog);
+    if (!c.isValid()) return std::nullopt;
+    ColorAnswer answer{fromQColor(c), {}};
+    for (int i = 0; i < customSlots; ++i) answer.customColors.push_back(fromQColor(QColorDialog::customColor(i)));
+    return answer;
+}
+
+std::optional<FontAnswer> QtDialogService::font(QWidget* owner, const FontRequest& request) {
+    refuseIfForbidden("font dialog", request.title);
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok, toQFont(request.initial), ownerOr(owner), request.title,
+                                         QFontDialog::DontUseNativeDialog);
+    if (!ok) return std::nullopt;
+    Font out = request.initial;
+    out.family = f.family().toStdString();
+    // Font dialogs speak points; at 96 pixels per inch a point is 4/3 pixel.
+    out.height = f.pixelSize() > 0 ? -f.pixelSize() : -static_cast<int>(std::lround(f.pointSizeF() * 96.0 / 72.0));
+    out.weight = f.weight();
+    out.italic = f.italic();
+    out.underline = f.underline();
+    out.strikeOut = f.strikeOut();
+    return FontAnswer{out, request.color};
+}
+
+}  // namespace platform::ui

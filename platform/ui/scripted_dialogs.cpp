@@ -1,0 +1,147 @@
+#include "platform/ui/scripted_dialogs.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform::ui {
+
+const char* kindName(ScriptedDialogs::Kind kind) {
+    switch (kind) {
+        case ScriptedDialogs::Kind::Message: return "message box";
+        case ScriptedDialogs::Kind::File: return "file dialog";
+        case ScriptedDialogs::Kind::Folder: return "folder dialog";
+        case ScriptedDialogs::Kind::Text: return "input box";
+        case ScriptedDialogs::Kind::Color: return "colour dialog";
+        case ScriptedDialogs::Kind::Font: return "font dialog";
+    }
+    return "dialog";
+}
+
+ScriptedDialogs::ScriptedDialogs(FailureHandler onFailure)
+    : onFailure_(std::move(onFailure)), previous_(installDialogs(this)) {}
+
+ScriptedDialogs::~ScriptedDialogs() {
+    installDialogs(previous_);
+    if (!answers_.empty()) {
+        const Scripted& next = answers_.front();
+        fail(std::to_string(answers_.size()) + " scripted answer(s) never used; the next was for a " + kindName(next.kind) +
+             (next.expected.isEmpty() ? std::string() : " showing \"" + next.expected.toStdString() + "\""));
+    }
+}
+
+void ScriptedDialogs::fail(const std::string& reason) {
+    if (onFailure_) {
+        onFailure_(reason);
+        return;
+    }
+    std::fprintf(stderr, "ScriptedDialogs: %s\n", reason.c_str());
+    std::abort();
+}
+
+std::optional<ScriptedDialogs::Scripted> ScriptedDialogs::take(Kind kind, const QString& text) {
+    if (answers_.empty()) {
+        fail(std::string("unexpected ") + kindName(kind) + ": \"" + text.toStdString() + "\"");
+        return std::nullopt;
+    }
+    // Taken also when it does not fit, so that one slip gives one failure.
+    Scripted next = answers_.front();
+    answers_.pop_front();
+    if (next.kind != kind) {
+        fail(std::string("a ") + kindName(kind) + " (\"" + text.toStdString() + "\") showed where a " + kindName(next.kind) +
+             " was scripted");
+        return std::nullopt;
+    }
+    if (!next.expected.isEmpty() && !text.contains(next.expected)) {
+        fail(std::string(kindName(kind)) + " shows \"" + text.toStdString() + "\", expected it to contain \"" +
+             next.expected.toStdString() + "\"");
+        return std::nullopt;
+    }
+    return next;
+}
+
+ScriptedDialogs& ScriptedDialogs::answerMessage(Answer answer, const QString& expected) {
+    answers_.push_back({Kind::Message, expected, answer, {}, -1, {}, {}});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::answerFile(const QString& path, int filterIndex, const QString& expected) {
+    answers_.push_back({Kind::File, expected, Answer::Ok, path, filterIndex, {}, {}});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::cancelFile(const QString& expected) {
+    answers_.push_back({Kind::File, expected, Answer::Cancel, std::nullopt, -1, {}, {}});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::answerFolder(std::optional<QString> folder, const QString& expected) {
+    answers_.push_back({Kind::Folder, expected, Answer::Ok, std::move(folder), -1, {}, {}});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::answerText(std::optional<QString> text, const QString& expected) {
+    answers_.push_back({Kind::Text, expected, Answer::Ok, std::move(text), -1, {}, {}});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::answerColor(std::optional<Rgb> color, const QString& expected) {
+    answers_.push_back({Kind::Color, expected, Answer::Ok, {}, -1, color, {}});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::answerFont(std::optional<FontAnswer> font, const QString& expected) {
+    answers_.push_back({Kind::Font, expected, Answer::Ok, {}, -1, {}, std::move(font)});
+    return *this;
+}
+
+Answer ScriptedDialogs::message(QWidget*, const MessageRequest& request) {
+    shown_.push_back({Kind::Message, request.text, request, {}});
+    const std::vector<Answer> allowed = buttonsOf(request.buttons);
+    const auto next = take(Kind::Message, request.text);
+    if (!next) return allowed.back();
+    if (std::find(allowed.begin(), allowed.end(), next->answer) == allowed.end()) {
+        fail("message box \"" + request.text.toStdString() + "\" has no button for answer " +
+             std::to_string(static_cast<int>(next->answer)));
+        return allowed.back();
+    }
+    return next->answer;
+}
+
+std::optional<FileAnswer> ScriptedDialogs::file(QWidget*, const FileRequest& request) {
+    shown_.push_back({Kind::File, request.title, {}, request});
+    const auto next = take(Kind::File, request.title);
+    if (!next || !next->path) return std::nullopt;
+    QString path = *next->path;
+    if (request.kind == FileRequest::Kind::Save) path = withDefaultExtension(path, request.defaultExtension);
+    return FileAnswer{QFileInfo(path).absoluteFilePath(), next->filterIndex >= 0 ? next->filterIndex : request.filterIndex};
+}
+
+std::optional<QString> ScriptedDialogs::folder(QWidget*, const FolderRequest& request) {
+    shown_.push_back({Kind::Folder, request.title, {}, {}});
+    const auto next = take(Kind::Folder, request.title);
+    return next ? next->path : std::nullopt;
+}
+
+std::optional<QString> ScriptedDialogs::text(QWidget*, const TextRequest& request) {
+    shown_.push_back({Kind::Text, request.prompt, {}, {}});
+    const auto next = take(Kind::Text, request.prompt);
+    return next ? next->path : std::nullopt;
+}
+
+std::optional<ColorAnswer> ScriptedDialogs::color(QWidget*, const ColorRequest& request) {
+    shown_.push_back({Kind::Color, request.title, {}, {}});
+    const auto next = take(Kind::Color, request.title);
+    if (!next || !next->color) return std::nullopt;
+    return ColorAnswer{*next->color, request.customColors};
+}
+
+std::optional<FontAnswer> ScriptedDialogs::font(QWidget*, const FontRequest& request) {
+    shown_.push_back({Kind::Font, request.title, {}, {}});
+    const auto next = take(Kind::Font, request.title);
+    return next ? next->font : std::nullopt;
+}
+
+}  // namespace platform::ui

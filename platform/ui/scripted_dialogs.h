@@ -1,0 +1,86 @@
+#pragma once
+// Dialog answers for tests: queue the answers in the order the dialogs will appear, and every
+// dialog the code shows takes the next one and is recorded. A dialog that finds no answer, or
+// an answer of another kind, is a failure; so is an answer left unused at the end.
+//
+//     platform::ui::ScriptedDialogs dialogs([](const std::string& m) { ADD_FAILURE() << m; });
+//     dialogs.answerMessage(Answer::Yes, "保存しますか");
+//     dialogs.answerFile("/tmp/song.qor");
+//     ... run the code ...
+//     EXPECT_EQ(dialogs.shown()[0].message.caption, "キルネ");
+//
+// Construction installs it as the dialog service; destruction puts the previous one back.
+// Without a failure handler a failure prints the reason and aborts the program.
+//
+// Thread rules: UI thread only.
+
+#include "platform/ui/dialogs.h"
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform::ui {
+
+class ScriptedDialogs final : public DialogService {
+public:
+    using FailureHandler = std::function<void(const std::string& reason)>;
+
+    explicit ScriptedDialogs(FailureHandler onFailure = {});
+    ~ScriptedDialogs() override;
+    ScriptedDialogs(const ScriptedDialogs&) = delete;
+    ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
+
+    enum class Kind { Message, File, Folder, Text, Color, Font };
+
+    // `expected`, when not empty, must occur in the dialog's text (message text, file dialog
+    // title, folder title, input prompt, colour or font title).
+    ScriptedDialogs& answerMessage(Answer answer, const QString& expected = {});
+    // Chosen path (made absolute) and filter; filterIndex -1 keeps the request's.
+    ScriptedDialogs& answerFile(const QString& path, int filterIndex = -1, const QString& expected = {});
+    ScriptedDialogs& cancelFile(const QString& expected = {});
+    ScriptedDialogs& answerFolder(std::optional<QString> folder, const QString& expected = {});
+    ScriptedDialogs& answerText(std::optional<QString> text, const QString& expected = {});
+    ScriptedDialogs& answerColor(std::optional<Rgb> color, const QString& expected = {});
+    ScriptedDialogs& answerFont(std::optional<FontAnswer> font, const QString& expected = {});
+
+    struct Shown {
+        Kind kind;
+        QString text;  // what `expected` is matched against
+        MessageRequest message;
+        FileRequest file;
+    };
+    const std::vector<Shown>& shown() const { return shown_; }
+    std::size_t pending() const { return answers_.size(); }
+
+    Answer message(QWidget* owner, const MessageRequest& request) override;
+    std::optional<FileAnswer> file(QWidget* owner, const FileRequest& request) override;
+    std::optional<QString> folder(QWidget* owner, const FolderRequest& request) override;
+    std::optional<QString> text(QWidget* owner, const TextRequest& request) override;
+    std::optional<ColorAnswer> color(QWidget* owner, const ColorRequest& request) override;
+    std::optional<FontAnswer> font(QWidget* owner, const FontRequest& request) override;
+
+private:
+    struct Scripted {
+        Kind kind;
+        QString expected;
+        Answer answer = Answer::Cancel;
+        std::optional<QString> path;  // file, folder or text
+        int filterIndex = -1;
+        std::optional<Rgb> color;
+        std::optional<FontAnswer> font;
+    };
+    // The next answer for a dialog of `kind` showing `text`, or nullopt after a failure.
+    std::optional<Scripted> take(Kind kind, const QString& text);
+    void fail(const std::string& reason);
+
+    FailureHandler onFailure_;
+    DialogService* previous_;
+    std::deque<Scripted> answers_;
+    std::vector<Shown> shown_;
+};
+
+const char* kindName(ScriptedDialogs::Kind kind);
+
+}  // namespace platform::ui

@@ -1,0 +1,209 @@
+// The dialog service: scripted answers for tests, and the real Qt dialogs it stands for.
+#include "platform/ui/dialogs.h"
+#include "platform/ui/qt_dialog_service.h"
+#include "platform/ui/scripted_dialogs.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using namespace platform::ui;
+
+struct Failures {
+    std::vector<std::string> list;
+    ScriptedDialogs::FailureHandler handler() {
+        return [this](const std::string& m) { list.push_back(m); };
+    }
+};
+
+TEST(ScriptedDialogs, AnswersInOrderAndRecordsWhatWasShown) {
+    Failures failures;
+    {
+        ScriptedDialogs script(failures.handler());
+        script.answerMessage(Answer::No, QStringLiteral("保存しますか"))
+            .answerFile(QStringLiteral("/tmp/song"))
+            .answerText(QStringLiteral("ﾀｲﾄﾙ"))
+            .answerColor(colors::red)
+            .answerFolder(std::nullopt);
+        EXPECT_EQ(messageBox(nullptr, QStringLiteral("song.qorは変更されています。\n内容を保存しますか？"),
+                             QStringLiteral("キルネ"), MessageButtons::YesNoCancel, MessageIcon::Warning),
+                  Answer::No);
+        FileRequest save{FileRequest::Kind::Save, QStringLiteral("名前を付けて保存"),
+                         parseFileFilter(QStringLiteral("キルネﾌｧｲﾙ (*.QOR)|*.qor|すべてのﾌｧｲﾙ (*.*)|*.*")), 1};
+        save.defaultExtension = QStringLiteral("qor");
+        const auto file = dialogs().file(nullptr, save);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->path, QStringLiteral("/tmp/song.qor")) << "default extension added as the real dialog does";
+        EXPECT_EQ(file->filterIndex, 1);
+        EXPECT_EQ(dialogs().text(nullptr, {QStringLiteral("題"), QStringLiteral("タイトル")}), QStringLiteral("ﾀｲﾄﾙ"));
+        EXPECT_EQ(dialogs().color(nullptr, {QStringLiteral("色"), colors::white, {}})->color, colors::red);
+        EXPECT_EQ(dialogs().folder(nullptr, {QStringLiteral("フォルダ"), {}}), std::nullopt);
+        EXPECT_EQ(script.pending(), 0u);
+        ASSERT_EQ(script.shown().size(), 5u);
+        EXPECT_EQ(script.shown()[0].message.caption, QStringLiteral("キルネ"));
+        EXPECT_EQ(script.shown()[0].message.buttons, MessageButtons::YesNoCancel);
+        EXPECT_EQ(script.shown()[1].file.filters.size(), 2u);
+    }
+    EXPECT_TRUE(failures.list.empty()) << failures.list.front();
+}
+
+TEST(ScriptedDialogs, UnexpectedWrongAndUnusedAnswersFailLoudly) {
+    Failures failures;
+    {
+        ScriptedDialogs script(failures.handler());
+        EXPECT_EQ(messageBox(nullptr, QStringLiteral("予定外"), {}, MessageButtons::YesNo), Answer::No)
+            << "a failed script answers with the last button";
+        script.answerFile(QStringLiteral("/tmp/a"));
+        messageBox(nullptr, QStringLiteral("違う種類"), {});
+        script.answerMessage(Answer::Ok, QStringLiteral("別の文"));
+        messageBox(nullptr, QStringLiteral("この文"), {});
+        script.answerMessage(Answer::Yes);
+        EXPECT_EQ(messageBox(nullptr, QStringLiteral("OK だけ"), {}), Answer::Ok);
+        script.answerMessage(Answer::Cancel, QStringLiteral("残り"));
+    }
+    ASSERT_EQ(failures.list.size(), 5u);
+    EXPECT_NE(failures.list[0].find("unexpected message box"), std::string::npos) << failures.list[0];
+    EXPECT_NE(failures.list[1].find("file dialog was scripted"), std::string::npos) << failures.list[1];
+    EXPECT_NE(failures.list[2].find("expected it to contain"), std::string::npos) << failures.list[2];
+    EXPECT_NE(failures.list[3].find("no button for answer 6"), std::string::npos) << failures.list[3];
+    EXPECT_NE(failures.list[4].find("never used"), std::string::npos) << failures.list[4];
+}
+
+TEST(ScriptedDialogs, InstallingNestsAndRestores) {
+    Failures failures;
+    DialogService& real = dialogs();
+    {
+        ScriptedDialogs outer(failures.handler());
+        {
+            ScriptedDialogs inner(failures.handler());
+            EXPECT_EQ(&dialogs(), &inner);
+        }
+        EXPECT_EQ(&dialogs(), &outer);
+    }
+    EXPECT_EQ(&dialogs(), &real);
+    EXPECT_TRUE(failures.list.empty());
+}
+
+TEST(FileFilters, ParsedFromTheBarSeparatedForm) {
+    const auto f = parseFileFilter(QStringLiteral("MID File(*.MID)|*.MID|Songs|*.RCP;*.r36|ALL File(*.*)|*.*||"));
+    ASSERT_EQ(f.size(), 3u);
+    EXPECT_EQ(f[0], (FileFilter{QStringLiteral("MID File(*.MID)"), {QStringLiteral("*.MID")}}));
+    EXPECT_EQ(f[1].patterns, (QStringList{QStringLiteral("*.RCP"), QStringLiteral("*.r36")}));
+    EXPECT_EQ(f[2].description, QStringLiteral("ALL File(*.*)"));
+    EXPECT_TRUE(parseFileFilter(QStringLiteral("only a description")).empty());
+
+    struct Case {
+        const char *name, *ext, *expected;
+    };
+    const Case cases[] = {
+        {"/a/song", "qor", "/a/song.qor"},   {"/a/song.QOR", "qor", "/a/song.QOR"}, {"/a.b/song", "qor", "/a.b/song.qor"},
+        {"/a/song", "*", "/a/song"},         {"/a/song", "", "/a/song"},            {"/a/song", ".wav", "/a/song.wav"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(withDefaultExtension(QString::fromUtf8(c.name), QString::fromUtf8(c.ext)), QString::fromUtf8(c.expected));
+}
+
+// Runs `act` on the next modal dialog once it shows (and `ready` holds).
+void onNextModal(std::function<void(QWidget*)> act, std::function<bool()> ready = {}) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, ready] {
+        if (ready && !ready()) return;
+        if (QWidget* w = QApplication::activeModalWidget(); w && w->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+        }
+    });
+    timer->start();
+}
+
+QPushButton* buttonFor(QWidget* box, Answer a) {
+    return box->findChild<QPushButton*>(QStringLiteral("answer_%1").arg(static_cast<int>(a)));
+}
+
+TEST(QtDialogs, MessageBoxShowsJapaneseButtonsAndAnswersWithWindowsValues) {
+    QtDialogService qt;
+    QStringList texts;
+    QString title;
+    onNextModal([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        for (QAbstractButton* b : box->buttons()) texts << b->text();
+        EXPECT_EQ(box->defaultButton(), buttonFor(box, Answer::No)) << "second button is the default";
+        QTest::keyClick(box, Qt::Key_Escape);  // does nothing in a Yes/No box
+        QTimer::singleShot(0, [box] { buttonFor(box, Answer::Yes)->click(); });
+    });
+    const Answer a = qt.message(nullptr, {QStringLiteral("採譜データが失われまが、よろしいですか？"), QStringLiteral("キルネ"),
+                                          MessageButtons::YesNo, MessageIcon::Question, 1});
+    EXPECT_EQ(a, Answer::Yes);
+    EXPECT_EQ(static_cast<int>(a), 6) << "IDYES";
+    EXPECT_EQ(title, QStringLiteral("キルネ"));
+    texts.sort();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("いいえ(&N)"), QStringLiteral("はい(&Y)")}));
+
+    struct EscapeCase {
+        MessageButtons buttons;
+        Answer expected;
+    };
+    for (const auto& c : {EscapeCase{MessageButtons::Ok, Answer::Ok}, EscapeCase{MessageButtons::YesNoCancel, Answer::Cancel},
+                          EscapeCase{MessageButtons::OkCancel, Answer::Cancel}}) {
+        onNextModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+        EXPECT_EQ(qt.message(nullptr, {QStringLiteral("Esc"), {}, c.buttons}), c.expected);
+    }
+}
+
+TEST(QtDialogs, SaveDialogAddsTheExtensionAndAsksBeforeReplacing) {
+    QTemporaryDir dir;
+    std::ofstream(dir.filePath("old.qor").toStdString()) << "x";
+    QtDialogService qt;
+    FileRequest save{FileRequest::Kind::Save, {}, parseFileFilter(QStringLiteral("キルネﾌｧｲﾙ (*.QOR)|*.qor|すべてのﾌｧｲﾙ (*.*)|*.*"))};
+    save.folder = dir.path();
+    save.defaultExtension = QStringLiteral("qor");
+
+    auto typeAndAccept = [](QWidget* w, const QString& name) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("名前を付けて保存"));
+        auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        edit->setText(name);
+        QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+    };
+    onNextModal([&](QWidget* w) { typeAndAccept(w, QStringLiteral("new")); });
+    auto answer = qt.file(nullptr, save);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->path, QDir(dir.path()).filePath(QStringLiteral("new.qor")));
+    EXPECT_EQ(answer->filterIndex, 0);
+
+    // An existing file: the replace question comes through the service; No shows the dialog
+    // again, where Cancel ends it.
+    Failures failures;
+    ScriptedDialogs script(failures.handler());
+    script.answerMessage(Answer::No, QStringLiteral("old.qor は既に存在します。"));
+    onNextModal([&](QWidget* w) {
+        typeAndAccept(w, QStringLiteral("old"));
+        onNextModal(
+            [](QWidget* again) {
+                if (auto* d = qobject_cast<QFileDialog*>(again)) QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection);
+            },
+            [&] { return script.pending() == 0; });
+    });
+    EXPECT_FALSE(qt.file(nullptr, save));
+    EXPECT_EQ(script.pending(), 0u);
+    EXPECT_TRUE(failures.list.empty());
+}
+
+}  // namespace
