@@ -442,3 +442,31 @@ TEST(SynthEventLanguage, EffectSendFollowsTheEffectSetting) {
     Rig on({{0, {0x7B, 1, 0x05, 4, 0xFF}}}, EngineSetup{0, 2, 1});
     EXPECT_EQ(on.ch().send, 1);
 }
+
+TEST(SynthEventLanguage, EnvelopeSetsAndCeiling) {
+    VoiceSpec spec = loopedVoice(sine(64, 4));
+    spec.envelopeSelector = 0xFF;  // the built-in envelope until a set is chosen
+    spec.envelopeSets[1] = {0x20, 0x50, 0x30, 0x02, 0x10, 0x01, 0x40, 0x50};
+    spec.envelopeLimits[1] = {0x60, 2};
+    spec.envelopeSets[3] = {0x7F, 0x5F, 0x28, 0x03, 0x00, 0x00, 0x5A, 0x5C};
+    spec.envelopeLimits[3] = {0xFF, 0xFF};
+    const std::map<int, Bytes> voices = {{0, buildWideVoice(spec)}};
+    Rig set1({{0, {0x78, 0x11, 0x24, 4, 0xFF}}}, EngineSetup{}, voices);
+    EXPECT_EQ(set1.ch().envelopeParams[0], 0x20);
+    EXPECT_EQ(set1.ch().envelopeParams[8], 0x60);
+    EXPECT_EQ(set1.ch().envelopeParams[9], 2);
+    EXPECT_EQ(set1.ch().startLevel, 0x40);
+    EXPECT_EQ(set1.ch().segments[1].period, (2u * (0x60 - 0x30) - 0x20) * 16 << 2);  // decay shifted by 2
+    Rig own({{0, {0x78, 0x11, 0x78, 0x14, 0x24, 4, 0xFF}}}, EngineSetup{}, voices);
+    EXPECT_EQ(own.ch().envelopeParams[8], 0x7F);  // back to the voice's own (built-in) envelope
+    EXPECT_EQ(own.ch().startLevel, 0xFE);
+    Rig defaults({{0, {0x78, 0x13, 0x24, 4, 0xFF}}}, EngineSetup{}, voices);
+    EXPECT_EQ(defaults.ch().envelopeParams[8], 0x7F);  // 0xFF limits mean 0x7F and no shift
+    EXPECT_EQ(defaults.ch().envelopeParams[9], 0);
+    // The ceiling takes effect only when parameters are next written.
+    Rig waiting({{0, {0x6C, 0x40, 0x24, 4, 0xFF}}}, EngineSetup{}, voices);
+    EXPECT_EQ(waiting.ch().startLevel, 0xFE);
+    Rig rebuilt({{0, {0x6C, 0x40, 0x78, 0, 0, 0x24, 4, 0xFF}}}, EngineSetup{}, voices);
+    EXPECT_EQ(rebuilt.ch().startLevel, 0x80);
+    EXPECT_EQ(rebuilt.ch().segment, 1);  // below the top: the attack runs
+}

@@ -5,6 +5,7 @@
 #include "synth/song_loader.h"
 #include "synth/voice.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -120,7 +121,8 @@ inline Bytes buildNarrowVoice(const VoiceSpec& spec, const std::vector<std::int8
 inline Bytes buildPackedVoice(const VoiceSpec& spec, std::uint16_t n, const Bytes& stream) {
     Bytes b = voiceHeader("FSPP", spec, n);
     b[15] = 0;
-    b.insert(b.end(), stream.begin(), stream.end());
+    b.resize(256 + stream.size());
+    std::copy(stream.begin(), stream.end(), b.begin() + 256);
     return b;
 }
 

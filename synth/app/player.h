@@ -1,0 +1,111 @@
+#pragma once
+// The player's program-wide state and the part of the play control the shell needs: play a
+// song file, stop, pass buffer-done messages to the wave output, and write a song into a WAVE
+// file. The windows show this state and turn clicks into these calls; they implement PlayerUi.
+//
+// Window thread only.
+
+#include "synth/app/album_store.h"
+#include "synth/app/message_boxes.h"
+#include "synth/app/song_renderer.h"
+#include "synth/app/wave_device.h"
+#include "synth/app/wave_streamer.h"
+#include "synth/app/wave_writer.h"
+#include "synth/message_buffer.h"
+#include "synth/player_settings.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace synth::app {
+
+enum class PlayState {
+    Idle = 0,
+    PlayingSong = 1,       // a song file or a song compiled from MML
+    PlayingConverted = 2,  // a song converted from a MIDI or RCP file
+    PlayingWave = 3,       // a WAVE file through the wave audio device
+    WritingWave = 4,
+};
+
+// What the play control asks of the windows.
+class PlayerUi : public MessageBoxes {
+public:
+    // The play state changed: button 110, the File menu's stop entry, the greyed menus while
+    // writing, the screen saver.
+    virtual void playStateChanged(PlayState state) = 0;
+    virtual void redrawViewer() = 0;
+    virtual void showViewer() = 0;
+    // Lets one waiting window message through, if any.
+    virtual void pumpOne() = 0;
+    // Runs window messages, waiting for them, until `done` returns true.
+    virtual void pumpUntil(const std::function<bool()>& done) = 0;
+    // The open dialog for song files: the chosen path, or none when cancelled.
+    virtual std::optional<std::string> openSongDialog() = 0;
+};
+
+class Player {
+public:
+    // `dataFolder` holds the read-only data (voices, voice definitions, help, sample songs).
+    Player(PlayerSettings settings, std::filesystem::path dataFolder);
+    ~Player();
+
+    // Wiring, before the first command: the windows, the wave output device and the renderers.
+    void attach(PlayerUi& ui, std::unique_ptr<WaveDevice> device, std::unique_ptr<SongRenderer> streamRenderer,
+                std::unique_ptr<SongRenderer> writerRenderer);
+
+    // CMD_PLAY in the file list: stops what plays, then plays `path` (the album's current file).
+    void playFile(const std::string& path);
+    // CMD_STOP.
+    void stop();
+    // A buffer-done message of the wave output.
+    void bufferDone();
+    // Command 122: a song file into a WAVE file named after it.
+    void convertToWave();
+    // Nothing plays or is written and no stop is pending.
+    bool idle() const { return state_ == PlayState::Idle && stopFlag_ == 0 && !writing_; }
+    // The WAVE writer is running (further up the window thread's stack).
+    bool writing() const { return writing_; }
+
+    PlayerSettings settings;
+    AlbumStore albums;
+    MessageBuffer msgbuf;
+    std::string statusLine;   // UTF-8; first line of the document viewer
+    std::string titleLine;    // UTF-8; second line
+    std::string currentPath;  // the file picked last, and the one playing
+
+    PlayState state() const { return state_; }
+    int stopFlag() const { return stopFlag_; }
+    const std::filesystem::path& dataFolder() const { return dataFolder_; }
+    // The status line as the viewer shows it: "File  : " + current path while playing.
+    std::string viewerStatusLine() const;
+
+    // Reads the first 8191 bytes of a text file into msgbuf; 1 (msgbuf empty) when it cannot be
+    // opened.
+    int read_text_file(const std::filesystem::path& path);
+
+    WaveStreamer* streamer() { return streamer_.get(); }
+
+private:
+    void setState(PlayState state);
+    bool playSong(const std::string& songPath);
+
+    std::filesystem::path dataFolder_;
+    PlayState state_ = PlayState::Idle;
+    int stopFlag_ = 0;
+    bool writing_ = false;
+    PlayerUi* ui_ = nullptr;
+    std::unique_ptr<WaveDevice> device_;
+    std::unique_ptr<SongRenderer> streamRenderer_, writerRenderer_;
+    std::unique_ptr<WaveStreamer> streamer_;
+};
+
+// The extension tests of the play control: the last letters of the path, all lower or all upper
+// case ("fm"/"FM"...); a mixed-case extension is not recognised.
+bool hasExtension(std::string_view path, std::string_view lowerExtension);
+// The path with its extension letters replaced ("song.fm", "wav" -> "song.wav").
+std::string replaceExtension(std::string_view path, std::size_t oldLength, std::string_view extension);
+
+}  // namespace synth::app

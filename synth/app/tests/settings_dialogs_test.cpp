@@ -1,0 +1,44 @@
+// Reading the settings dialogs' edit fields on OK.
+
+#include "synth/app/settings_dialogs.h"
+
+#include <gtest/gtest.h>
+
+using namespace synth::app;
+
+struct NumberCase {
+    const char* text;
+    std::int32_t low, high;
+    std::optional<std::int32_t> expected;
+};
+
+TEST(SettingsDialogFields, NumberFieldTakesOnlyAValueInsideItsRange) {
+    const NumberCase cases[] = {
+        {"90", 0, 255, 90},       {"255", 0, 255, 255},   {"300", 0, 255, std::nullopt},
+        {"-1", 0, 255, std::nullopt}, {"-15", -15, 15, -15}, {"+7", -15, 15, 7},
+        {"  12", 0, 255, 12},     {"12\r\n300", 0, 255, 12}, {"abc", 0, 255, std::nullopt},
+        {"", 0, 255, std::nullopt}, {"99999999999999999999", 0, 255, std::nullopt},
+        {"16", -15, 15, std::nullopt},
+    };
+    for (const NumberCase& c : cases)
+        EXPECT_EQ(parseNumberField(c.text, c.low, c.high), c.expected) << '"' << c.text << '"';
+}
+
+TEST(SettingsDialogFields, FolderFieldTakesTheFirstLineUpTo255Bytes) {
+    EXPECT_EQ(folderFieldValue("/data/pcm*\nsecond"), "/data/pcm*");
+    EXPECT_EQ(folderFieldValue(std::string(300, 'x')), std::string(255, 'x'));
+    // 254 ASCII bytes then a three-byte character: the character does not fit and is left out
+    // whole.
+    const std::string text = std::string(254, 'y') + "音";
+    EXPECT_EQ(folderFieldValue(text), std::string(254, 'y'));
+}
+
+TEST(SettingsDialogTables, EveryMenuCommandHasItsDialogAndTheReservedOneHasNone) {
+    for (int command : {140, 160, 180, 190, 195}) EXPECT_NE(settingsDialogFor(command), nullptr) << command;
+    EXPECT_EQ(settingsDialogFor(139), nullptr);
+    // The WAVE writer has no 16.54 kHz output: its dialog offers no button for it.
+    const SettingsDialogSpec* wav = settingsDialogFor(190);
+    ASSERT_NE(wav, nullptr);
+    for (const RadioGroup& g : wav->groups)
+        for (const RadioButton& b : g.buttons) EXPECT_NE(b.id, 203);
+}

@@ -1,0 +1,219 @@
+// The settings file: the default block byte for byte, repairs of corrupt files, and saves that
+// keep the old file when they fail.
+
+#include "synth/app/settings_file.h"
+#include "synth/tests/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+using namespace synth;
+using namespace synth::app;
+using synth::testing::TempDir;
+
+namespace {
+
+constexpr const char* kFolder = "/opt/kvxwin";
+
+std::vector<std::uint8_t> readBytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(p, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> golden() {
+    return readBytes(std::filesystem::path(std::getenv("SUITE_SOURCE_DIR")) / "synth/app/tests/data/default_kvx95.ini");
+}
+
+void putI32(std::vector<std::uint8_t>& b, std::size_t at, std::int32_t v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(u >> (8 * i));
+}
+
+}  // namespace
+
+TEST(SettingsFile, MissingFileGivesTheDefaultBlockByteForByte) {
+    TempDir dir;
+    const auto path = dir.path() / "kvx95.ini";
+    const PlayerSettings s = loadSettingsFile(path, kFolder);
+    ASSERT_TRUE(saveSettingsFile(path, s));
+    const auto bytes = readBytes(path);
+    ASSERT_EQ(bytes.size(), 928u);
+    EXPECT_EQ(bytes, golden());
+}
+
+TEST(SettingsFile, GoldenBlockReadsBackAsTheDefaults) {
+    TempDir dir;
+    const auto path = dir.path() / "kvx95.ini";
+    writeBytes(path, golden());
+    const PlayerSettings s = loadSettingsFile(path, "/elsewhere");
+    EXPECT_EQ(s.voicePattern1, "/opt/kvxwin/pcm*");
+    EXPECT_EQ(s.voicePattern2, "/opt/kvxwin");
+    EXPECT_EQ(s.openFolder, "/opt/kvxwin/musicsam");
+    EXPECT_EQ(s.toBytes(), PlayerSettings::defaults(kFolder).toBytes());
+}
+
+// One field of the golden block set to a value; what start-up keeps.
+struct CorruptCase {
+    const char* what;
+    std::size_t offset;
+    std::int32_t stored;
+    std::int32_t PlayerSettings::*field;
+    std::int32_t expected;
+};
+
+class SettingsFileCorrupt : public ::testing::TestWithParam<CorruptCase> {};
+
+TEST_P(SettingsFileCorrupt, OutOfRangeValuesBecomeTheirDefaults) {
+    const CorruptCase& c = GetParam();
+    TempDir dir;
+    auto bytes = golden();
+    putI32(bytes, c.offset, c.stored);
+    writeBytes(dir.path() / "kvx95.ini", bytes);
+    const PlayerSettings s = loadSettingsFile(dir.path() / "kvx95.ini", kFolder);
+    EXPECT_EQ(s.*c.field, c.expected) << c.what;
+}
+
+using S = PlayerSettings;
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingsFileCorrupt,
+    ::testing::Values(
+        CorruptCase{"fade 7 starts with fade 0", 552, 7, &S::playFadeSpeed, 0},
+        CorruptCase{"rate 6 passes the check", 536, 6, &S::playRate, 6},
+        CorruptCase{"rate 7 is out", 536, 7, &S::playRate, 4},
+        CorruptCase{"rate -1 is out", 536, -1, &S::playRate, 4},
+        CorruptCase{"WAVE loops 2 kept", 576, 2, &S::waveLoops, 2},
+        CorruptCase{"WAVE loops 0 becomes 1", 576, 0, &S::waveLoops, 1},
+        CorruptCase{"play loops 3 becomes 1", 556, 3, &S::playLoops, 1},
+        CorruptCase{"pan -1", 540, -1, &S::playPan, 0},
+        CorruptCase{"WAVE pan 2", 564, 2, &S::wavePan, 1},
+        CorruptCase{"keep files 3", 544, 3, &S::keepFiles, 1},
+        CorruptCase{"WAVE effect 3", 568, 3, &S::waveEffect, 2},
+        CorruptCase{"bits 16 kept", 860, 16, &S::waveBits, 16},
+        CorruptCase{"bits 12 becomes 8", 860, 12, &S::waveBits, 8},
+        CorruptCase{"bits 0 becomes 8", 860, 0, &S::waveBits, 8},
+        CorruptCase{"reserved option stays 0", 864, 1, &S::reservedOption, 0},
+        CorruptCase{"master volume -15 kept", 596, -15, &S::midiMasterVolume, -15},
+        CorruptCase{"master volume -16", 596, -16, &S::midiMasterVolume, 0},
+        CorruptCase{"drum volume 16", 600, 16, &S::midiDrumVolume, 0},
+        CorruptCase{"reverb 256", 588, 256, &S::midiReverb, 90},
+        CorruptCase{"chorus -1", 592, -1, &S::midiChorus, 100},
+        CorruptCase{"main width 1281", 580, 1281, &S::mainWidth, 618},
+        CorruptCase{"main height 1024 kept", 584, 1024, &S::mainHeight, 1024},
+        CorruptCase{"main left unchecked", 868, -5000, &S::mainLeft, -5000},
+        CorruptCase{"main top unchecked", 872, 99999, &S::mainTop, 99999},
+        CorruptCase{"program mode 4", 876, 4, &S::programMode, 0},
+        CorruptCase{"module maker 2", 880, 2, &S::moduleMaker, 0},
+        CorruptCase{"viewer shown 2", 884, 2, &S::viewerShown, 0},
+        CorruptCase{"viewer left -1", 888, -1, &S::viewerLeft, 20},
+        CorruptCase{"viewer top 1025", 892, 1025, &S::viewerTop, 20},
+        CorruptCase{"viewer width 1281", 896, 1281, &S::viewerWidth, 600},
+        CorruptCase{"viewer height -2", 900, -2, &S::viewerHeight, 300},
+        CorruptCase{"keyboard shown -1", 904, -1, &S::keyboardShown, 0},
+        CorruptCase{"keyboard left 2000", 908, 2000, &S::keyboardLeft, 40},
+        CorruptCase{"keyboard top -40", 912, -40, &S::keyboardTop, 40},
+        CorruptCase{"no screen saver 5", 916, 5, &S::noScreenSaver, 0},
+        CorruptCase{"list mode 2", 920, 2, &S::listMode, 0},
+        CorruptCase{"current album unchecked", 924, 999, &S::currentAlbum, 999}));
+
+TEST(SettingsFile, ShortFileLeavesTheRestZeroBeforeTheChecks) {
+    TempDir dir;
+    auto bytes = golden();
+    putI32(bytes, 536, 2);
+    bytes.resize(540);  // ends after the playback rate
+    writeBytes(dir.path() / "kvx95.ini", bytes);
+    const PlayerSettings s = loadSettingsFile(dir.path() / "kvx95.ini", kFolder);
+    EXPECT_EQ(s.playRate, 2);
+    EXPECT_EQ(s.voicePattern1, "/opt/kvxwin/pcm*");
+    EXPECT_EQ(s.keepFiles, 0);    // zero is in range
+    EXPECT_EQ(s.playLoops, 1);    // zero is not
+    EXPECT_EQ(s.waveBits, 8);
+    EXPECT_EQ(s.viewerWidth, 0);  // zero passes the window checks
+    EXPECT_EQ(s.openFolder, "");
+}
+
+TEST(SettingsFile, EmptyFileIsAZeroBlock) {
+    TempDir dir;
+    writeBytes(dir.path() / "kvx95.ini", {});
+    const PlayerSettings s = loadSettingsFile(dir.path() / "kvx95.ini", kFolder);
+    EXPECT_EQ(s.voicePattern1, "");
+    EXPECT_EQ(s.playRate, 0);
+    EXPECT_EQ(s.mainWidth, 0);
+    EXPECT_EQ(s.waveLoops, 1);
+}
+
+TEST(SettingsFile, UnreadableFileGivesTheDefaults) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / "kvx95.ini");
+    const PlayerSettings s = loadSettingsFile(dir.path() / "kvx95.ini", kFolder);
+    EXPECT_EQ(s.toBytes(), PlayerSettings::defaults(kFolder).toBytes());
+}
+
+TEST(SettingsFile, BytesPastTheBlockAreIgnored) {
+    TempDir dir;
+    auto bytes = golden();
+    bytes.resize(5000, 0x7F);
+    writeBytes(dir.path() / "kvx95.ini", bytes);
+    const PlayerSettings s = loadSettingsFile(dir.path() / "kvx95.ini", kFolder);
+    EXPECT_EQ(s.toBytes(), PlayerSettings::defaults(kFolder).toBytes());
+}
+
+// A text field that fills its 256 bytes has no terminator; reading it must stop inside the
+// field (the last byte becomes the terminator) and not run into the next field.
+TEST(SettingsFile, UnterminatedTextFieldsEndAtTheirLastByte) {
+    TempDir dir;
+    auto bytes = golden();
+    std::memset(bytes.data() + 20, 'a', 256);
+    std::memset(bytes.data() + 276, 'b', 256);
+    std::memset(bytes.data() + 604, 'c', 256);
+    writeBytes(dir.path() / "kvx95.ini", bytes);
+    const PlayerSettings s = loadSettingsFile(dir.path() / "kvx95.ini", kFolder);
+    EXPECT_EQ(s.voicePattern1, std::string(255, 'a'));
+    EXPECT_EQ(s.voicePattern2, std::string(255, 'b'));
+    EXPECT_EQ(s.openFolder, std::string(255, 'c'));
+    EXPECT_EQ(s.playRate, 4);
+    EXPECT_EQ(s.waveBits, 8);
+    const auto saved = s.toBytes();
+    EXPECT_EQ(saved[275], 0);
+    EXPECT_EQ(saved[531], 0);
+    EXPECT_EQ(saved[859], 0);
+}
+
+TEST(SettingsFile, RoundTripKeepsEveryByteIncludingTheUnusedOnes) {
+    TempDir dir;
+    auto bytes = golden();
+    for (std::size_t i = 0; i < 20; ++i) bytes[i] = static_cast<std::uint8_t>(0xA0 + i);
+    bytes[533] = 0x55;
+    putI32(bytes, 876, 3);
+    putI32(bytes, 924, 7);
+    writeBytes(dir.path() / "kvx95.ini", bytes);
+    const PlayerSettings s = loadSettingsFile(dir.path() / "kvx95.ini", kFolder);
+    ASSERT_TRUE(saveSettingsFile(dir.path() / "again.ini", s));
+    EXPECT_EQ(readBytes(dir.path() / "again.ini"), bytes);
+}
+
+TEST(SettingsFile, FailedSaveSaysSoAndKeepsTheOldFile) {
+    TempDir dir;
+    // A folder where the file should be: the rename over it fails.
+    const auto blocked = dir.path() / "kvx95.ini";
+    std::filesystem::create_directory(blocked);
+    auto saved = saveSettingsFile(blocked, PlayerSettings::defaults(kFolder));
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error(), "Can not open " + blocked.string() + "!");
+    EXPECT_TRUE(std::filesystem::is_directory(blocked));
+    // No temporary file is left behind.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 1);
+
+    // A parent that is a file.
+    writeBytes(dir.path() / "plain", {1, 2, 3});
+    EXPECT_FALSE(saveSettingsFile(dir.path() / "plain" / "kvx95.ini", PlayerSettings::defaults(kFolder)));
+    EXPECT_EQ(readBytes(dir.path() / "plain"), (std::vector<std::uint8_t>{1, 2, 3}));
+}
