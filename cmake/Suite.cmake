@@ -11,10 +11,11 @@ if(SUITE_SANITIZE)
   target_link_options(suite_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-set(SUITE_SANITIZER_ENV
-  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1"
-  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0"
-  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+# Sanitizer options and the leak suppressions are compiled into every test, so they hold however
+# the test is started (ctest, a debugger, by hand).
+file(READ ${PROJECT_SOURCE_DIR}/scripts/lsan.supp SUITE_LSAN_SUPPRESSIONS)
+configure_file(${PROJECT_SOURCE_DIR}/platform/testing/sanitizer_defaults.cpp.in
+               ${PROJECT_BINARY_DIR}/generated/sanitizer_defaults.cpp @ONLY)
 
 # suite_library(NAME SOURCES... [LIBS ...]) : a static library with the suite's options.
 function(suite_library name)
@@ -37,16 +38,18 @@ function(suite_test name)
     return()
   endif()
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
-  set(env ${SUITE_SANITIZER_ENV} "SUITE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS}
+                 ${PROJECT_BINARY_DIR}/generated/sanitizer_defaults.cpp)
   if(ARG_GUI)
+    # gui_test_main selects the offscreen platform unless QT_QPA_PLATFORM is set.
     target_link_libraries(${name} PRIVATE suite_options suite_gui_test_main Qt6::Test ${ARG_LIBS})
-    list(APPEND env "QT_QPA_PLATFORM=offscreen")
   else()
     target_link_libraries(${name} PRIVATE suite_options GTest::gtest_main GTest::gmock ${ARG_LIBS})
   endif()
+  target_compile_definitions(${name} PRIVATE SUITE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # One variable only: gtest_discover_tests does not keep a list-valued ENVIRONMENT together.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "SUITE_SOURCE_DIR=${PROJECT_SOURCE_DIR}" TIMEOUT 300)
 endfunction()
