@@ -2,6 +2,9 @@
 
 #include "synth/mml/mml_error.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace synth::mml {
 
 namespace {
@@ -12,10 +15,12 @@ bool isLineEnd(int c) { return c == '\r' || c == '\n'; }
 }  // namespace
 
 MmlReader::MmlReader(std::span<const std::uint8_t> text) {
-    text_.reserve(text.size() + 5);
+    // Every scan stops at the first end mark, so nothing after one in the file is ever read.
+    const auto end = std::find(text.begin(), text.end(), kEndMark);
+    text_.reserve(static_cast<std::size_t>(end - text.begin()) + 5);
     text_.push_back('\r');
     text_.push_back('\n');
-    text_.insert(text_.end(), text.begin(), text.end());
+    text_.insert(text_.end(), text.begin(), end);
     text_.push_back('\r');
     text_.push_back('\n');
     text_.push_back(kEndMark);
@@ -31,11 +36,18 @@ void MmlReader::advance() {
 // Lines, heads and sections
 
 bool MmlReader::toNextLine() {
-    while (at(pos_) != '\n') {
-        if (at(pos_) == kEndMark) return false;
-        ++pos_;
+    // The only end mark is the last byte, so a line feed found lies before it.
+    const std::size_t last = text_.size() - 1;
+    if (pos_ >= last) {
+        pos_ = last;
+        return false;
     }
-    ++pos_;
+    const void* lf = std::memchr(text_.data() + pos_, '\n', last - pos_);
+    if (!lf) {
+        pos_ = last;
+        return false;
+    }
+    pos_ = static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - text_.data()) + 1;
     ++lineNumber_;
     return true;
 }

@@ -30,7 +30,7 @@ public:
         std::size_t lineStart = 0;
     };
 
-    // Frames `text` as CR LF, text, CR LF, end mark. Text after a 0x1A byte is never read.
+    // Frames `text` as CR LF, text, CR LF, end mark. Text from a 0x1A byte on is never read.
     explicit MmlReader(std::span<const std::uint8_t> text);
 
     // --- Lines, sections and parts ---
