@@ -1,0 +1,60 @@
+#pragma once
+// Starting other programs with an argument vector: the program and each argument are passed
+// to the new process as they are, never through a shell, so spaces, quotes, ';', '$' or '|'
+// in a file name are just characters of that name. No Qt in this header.
+//
+// Thread rules: UI thread (runAndWait with WhileWaiting::ProcessEvents runs a nested event
+// loop, as a wait that keeps the windows answering must). Texts are UTF-8.
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::shell {
+
+struct Command {
+    std::string program;                 // a path, or a name looked up in PATH
+    std::vector<std::string> arguments;  // each one argument as it is
+    std::string workingDirectory;        // empty: ours
+};
+
+struct ProcessError {
+    std::string message;  // English, with the program, for logs and developer dialogs
+};
+
+// Starts the program and does not wait. Gives the process id.
+std::expected<std::int64_t, ProcessError> startDetached(const Command& command);
+
+enum class WhileWaiting {
+    ProcessEvents,  // windows keep answering and timers run during the wait
+    Block,          // nothing else runs (for tools without windows)
+};
+
+struct Finished {
+    int exitCode = 0;
+    bool crashed = false;  // ended by a signal
+};
+
+// Starts the program, gives it an empty standard input and waits for its end. When `timeout`
+// runs out the program is killed and a ProcessError given.
+std::expected<Finished, ProcessError> runAndWait(const Command& command, WhileWaiting mode = WhileWaiting::ProcessEvents,
+                                                 std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+
+// Splits a command line kept in a settings file into arguments by the rules Windows programs
+// parse their own command lines with: blanks separate arguments; "..." groups blanks into one;
+// 2n backslashes before a quote give n backslashes and the quote groups, 2n+1 give n and a
+// literal quote; other backslashes are literal; "" inside a quoted part is a literal quote.
+std::vector<std::string> splitCommandLine(std::string_view line);
+
+// The executable file `name` names: a path with a '/' as it is (when it is an executable file),
+// else the first match in `folders` (case-insensitive file name, for names such as "CVS.EXE"
+// kept in settings) and then in PATH. nullopt when none.
+std::optional<std::filesystem::path> findProgram(std::string_view name,
+                                                 const std::vector<std::filesystem::path>& folders = {});
+
+}  // namespace platform::shell

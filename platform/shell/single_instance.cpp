@@ -1,0 +1,322 @@
+#include "platform/shell/single_instance.h"
+
+#include <QByteArray>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <thread>
+
+namespace platform::shell {
+namespace {
+
+constexpr char kMagic[4] = {'S', 'U', 'I', '1'};
+constexpr std::size_t kHeaderBytes = 4 + 1;  // magic, kind length
+
+bool validKind(std::string_view kind) {
+    if (kind.empty() || kind.size() > kMaxKindBytes) return false;
+    for (char c : kind)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;
+    return true;
+}
+
+bool validProgram(std::string_view name) {
+    if (name.empty() || name.size() > 64 || name.front() == '.') return false;
+    for (char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '-'))
+            return false;
+    return true;
+}
+
+std::uint32_t readLe32(const char* p) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(p[0])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(p[1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(p[2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(p[3])) << 24;
+}
+
+void appendLe32(std::string& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+enum class Parse { Incomplete, Bad, Done };
+
+// One request frame, whole and nothing after it.
+Parse parseRequest(const QByteArray& b, std::string& kind, std::string& payload) {
+    const auto size = static_cast<std::size_t>(b.size());
+    if (size > kHeaderBytes + kMaxKindBytes + 4 + kMaxPayloadBytes) return Parse::Bad;
+    if (std::memcmp(b.constData(), kMagic, std::min<std::size_t>(size, 4)) != 0) return Parse::Bad;
+    if (size < kHeaderBytes) return Parse::Incomplete;
+    const std::size_t kindBytes = static_cast<unsigned char>(b[4]);
+    if (kindBytes == 0 || kindBytes > kMaxKindBytes) return Parse::Bad;
+    if (size < kHeaderBytes + kindBytes) return Parse::Incomplete;
+    kind.assign(b.constData() + kHeaderBytes, kindBytes);
+    if (!validKind(kind)) return Parse::Bad;
+    if (size < kHeaderBytes + kindBytes + 4) return Parse::Incomplete;
+    const std::size_t payloadBytes = readLe32(b.constData() + kHeaderBytes + kindBytes);
+    if (payloadBytes > kMaxPayloadBytes) return Parse::Bad;
+    const std::size_t total = kHeaderBytes + kindBytes + 4 + payloadBytes;
+    if (size < total) return Parse::Incomplete;
+    if (size > total) return Parse::Bad;
+    payload.assign(b.constData() + kHeaderBytes + kindBytes + 4, payloadBytes);
+    return Parse::Done;
+}
+
+// The peer's user must be ours (the folder's mode already keeps others out).
+bool peerIsSameUser(QLocalSocket* s) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    const auto fd = static_cast<int>(s->socketDescriptor());
+    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+    return cred.uid == ::geteuid();
+}
+
+// Serialises start() across processes of one user, so that two starts cannot both decide the
+// socket is stale and both listen.
+class StartLock {
+public:
+    explicit StartLock(const fs::path& path) {
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+    }
+    ~StartLock() {
+        if (fd_ >= 0) ::close(fd_);  // releases the lock
+    }
+    StartLock(const StartLock&) = delete;
+    StartLock& operator=(const StartLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+bool answers(const QString& path) {
+    QLocalSocket probe;
+    probe.connectToServer(path);
+    const bool ok = probe.waitForConnected(1000);
+    probe.abort();
+    return ok;
+}
+
+}  // namespace
+
+std::expected<fs::path, std::string> runtimeFolder() {
+    fs::path dir;
+    if (const char* s = std::getenv("SUITE_RUNTIME_DIR"); s && *s) {
+        dir = s;
+    } else if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x == '/') {
+        dir = fs::path(x) / "suite";
+    } else {
+        dir = fs::path("/tmp") / ("suite-" + std::to_string(::geteuid()));
+    }
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        return std::unexpected(dir.string() + ": cannot create the runtime folder: " + std::strerror(errno));
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0) return std::unexpected(dir.string() + ": " + std::strerror(errno));
+    if (!S_ISDIR(st.st_mode)) return std::unexpected(dir.string() + ": the runtime folder is not a folder");
+    if (st.st_uid != ::geteuid()) return std::unexpected(dir.string() + ": the runtime folder belongs to another user");
+    if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0)
+        return std::unexpected(dir.string() + ": cannot make the runtime folder private: " + std::strerror(errno));
+    return dir;
+}
+
+struct SingleInstance::Impl {
+    std::string program;
+    std::map<std::string, Handler, std::less<>> handlers;
+    std::unique_ptr<QLocalServer> server;
+    std::string error;
+    fs::path path;
+    std::chrono::milliseconds stallTimeout{3000};
+
+    void serve(QLocalSocket* s) {
+        QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+        if (!peerIsSameUser(s)) {
+            s->abort();
+            s->deleteLater();
+            return;
+        }
+        auto* stall = new QTimer(s);
+        stall->setSingleShot(true);
+        QObject::connect(stall, &QTimer::timeout, s, [s] {
+            s->abort();
+            s->deleteLater();
+        });
+        stall->start(stallTimeout);
+        auto* buffer = new QByteArray;
+        QObject::connect(s, &QObject::destroyed, [buffer] { delete buffer; });
+        QObject::connect(s, &QLocalSocket::readyRead, s, [this, s, buffer, stall] {
+            buffer->append(s->readAll());
+            std::string kind, payload;
+            const Parse p = parseRequest(*buffer, kind, payload);
+            if (p == Parse::Incomplete) return;
+            auto handler = handlers.find(kind);
+            if (p == Parse::Bad || handler == handlers.end()) {
+                s->abort();
+                s->deleteLater();
+                return;
+            }
+            stall->stop();
+            buffer->clear();
+            std::string reply;
+            try {
+                // Copied: the handler may register or drop handlers, or end this object.
+                const Handler run = handler->second;
+                reply = run(payload);
+            } catch (...) {
+                s->abort();
+                s->deleteLater();
+                return;
+            }
+            if (reply.size() > kMaxPayloadBytes) reply.resize(kMaxPayloadBytes);
+            std::string frame;
+            appendLe32(frame, static_cast<std::uint32_t>(reply.size()));
+            frame += reply;
+            s->write(frame.data(), static_cast<qint64>(frame.size()));
+            s->flush();
+            s->disconnectFromServer();
+        });
+    }
+};
+
+SingleInstance::SingleInstance(std::string program) : impl_(std::make_unique<Impl>()) {
+    impl_->program = std::move(program);
+}
+
+SingleInstance::~SingleInstance() { stop(); }
+
+void SingleInstance::handle(std::string kind, Handler handler) {
+    if (!validKind(kind) || !handler) return;
+    impl_->handlers[std::move(kind)] = std::move(handler);
+}
+
+void SingleInstance::setStallTimeout(std::chrono::milliseconds timeout) { impl_->stallTimeout = timeout; }
+
+SingleInstance::Role SingleInstance::start(std::chrono::milliseconds waitForRelease) {
+    if (isListening()) return Role::Primary;
+    if (!validProgram(impl_->program)) {
+        impl_->error = "bad program name for the instance socket: \"" + impl_->program + "\"";
+        return Role::Failed;
+    }
+    const auto dir = runtimeFolder();
+    if (!dir) {
+        impl_->error = dir.error();
+        return Role::Failed;
+    }
+    impl_->path = *dir / (impl_->program + ".socket");
+    const QString path = QString::fromStdString(impl_->path.string());
+    const auto deadline = std::chrono::steady_clock::now() + waitForRelease;
+    auto adopt = [this](std::unique_ptr<QLocalServer> server) {
+        QLocalServer* raw = server.get();
+        QObject::connect(raw, &QLocalServer::newConnection, raw, [this, raw] {
+            while (QLocalSocket* s = raw->nextPendingConnection()) impl_->serve(s);
+        });
+        impl_->server = std::move(server);
+        impl_->error.clear();
+        return Role::Primary;
+    };
+    for (;;) {
+        {
+            StartLock lock(*dir / (impl_->program + ".lock"));
+            // No socket options: Qt would bind elsewhere and rename over a live socket. The
+            // folder's mode keeps other users out.
+            auto server = std::make_unique<QLocalServer>();
+            if (server->listen(path)) return adopt(std::move(server));
+            if (server->serverError() != QAbstractSocket::AddressInUseError) {
+                impl_->error = impl_->path.string() + ": " + server->errorString().toStdString();
+                return Role::Failed;
+            }
+            if (!answers(path)) {
+                // Left by an instance that died: take it over.
+                QLocalServer::removeServer(path);
+                if (server->listen(path)) return adopt(std::move(server));
+                impl_->error = impl_->path.string() + ": " + server->errorString().toStdString();
+                return Role::Failed;
+            }
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return Role::Secondary;
+        std::this_thread::sleep_for(std::chrono::milliseconds{50});
+    }
+}
+
+void SingleInstance::stop() {
+    if (impl_->server) {
+        impl_->server->close();
+        impl_->server.reset();
+    }
+}
+
+bool SingleInstance::isListening() const { return impl_->server && impl_->server->isListening(); }
+
+const std::string& SingleInstance::error() const { return impl_->error; }
+
+fs::path SingleInstance::socketPath() const { return impl_->path; }
+
+std::string SingleInstance::encodeRequest(std::string_view kind, std::string_view payload) {
+    std::string frame(kMagic, sizeof kMagic);
+    frame.push_back(static_cast<char>(kind.size() & 0xFF));
+    frame.append(kind);
+    appendLe32(frame, static_cast<std::uint32_t>(payload.size()));
+    frame.append(payload);
+    return frame;
+}
+
+std::expected<std::string, RequestError> SingleInstance::request(std::string_view program, std::string_view kind,
+                                                                 std::string_view payload, std::chrono::milliseconds timeout) {
+    using Kind = RequestError::Kind;
+    if (!validProgram(program)) return std::unexpected(RequestError{Kind::Invalid, "bad program name"});
+    if (!validKind(kind)) return std::unexpected(RequestError{Kind::Invalid, "bad request kind"});
+    if (payload.size() > kMaxPayloadBytes) return std::unexpected(RequestError{Kind::Invalid, "request too long"});
+    const auto dir = runtimeFolder();
+    if (!dir) return std::unexpected(RequestError{Kind::Io, dir.error()});
+    const QString path = QString::fromStdString((*dir / (std::string(program) + ".socket")).string());
+
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    auto remaining = [&] {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        return static_cast<int>(std::max<long long>(left.count(), 0));
+    };
+    QLocalSocket s;
+    s.connectToServer(path);
+    if (!s.waitForConnected(remaining())) {
+        const auto e = s.error();
+        if (e == QLocalSocket::ServerNotFoundError || e == QLocalSocket::ConnectionRefusedError)
+            return std::unexpected(RequestError{Kind::NotRunning, s.errorString().toStdString()});
+        if (e == QLocalSocket::SocketTimeoutError)
+            return std::unexpected(RequestError{Kind::Timeout, "no connection in time"});
+        return std::unexpected(RequestError{Kind::Io, s.errorString().toStdString()});
+    }
+    const std::string frame = encodeRequest(kind, payload);
+    s.write(frame.data(), static_cast<qint64>(frame.size()));
+    while (s.bytesToWrite() > 0) {
+        if (!s.waitForBytesWritten(remaining())) {
+            if (s.state() != QLocalSocket::ConnectedState)
+                return std::unexpected(RequestError{Kind::Dropped, "the instance closed the connection"});
+            return std::unexpected(RequestError{Kind::Timeout, "request not sent in time"});
+        }
+    }
+    QByteArray reply;
+    for (;;) {
+        reply.append(s.readAll());
+        if (reply.size() >= 4) {
+            const std::size_t n = readLe32(reply.constData());
+            if (n > kMaxPayloadBytes) return std::unexpected(RequestError{Kind::Io, "reply too long"});
+            if (static_cast<std::size_t>(reply.size()) >= 4 + n) return std::string(reply.constData() + 4, n);
+        }
+        if (s.state() != QLocalSocket::ConnectedState && s.bytesAvailable() == 0)
+            return std::unexpected(RequestError{Kind::Dropped, "the instance closed the connection without a reply"});
+        if (remaining() == 0) return std::unexpected(RequestError{Kind::Timeout, "no reply in time"});
+        s.waitForReadyRead(remaining());
+    }
+}
+
+}  // namespace platform::shell

@@ -1,0 +1,143 @@
+// Desktop entry and MIME type for a program's files, checked by the desktop's own tools:
+// desktop-file-validate, update-mime-database, and GLib launching the entry with a file.
+#include "platform/shell/desktop_entry.h"
+#include "platform/shell/process.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace {
+
+using namespace platform::shell;
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+FileTypeRegistration qorRegistration(const fs::path& exe) {
+    FileTypeRegistration r;
+    r.applicationId = "qor";
+    r.name = "キルネ";
+    r.comment = "楽譜を作る <& 演奏する>";
+    r.executable = exe;
+    r.mimeType = "application/x-qor-song";
+    r.mimeComment = "音楽データ";
+    r.globs = {"*.qor"};
+    return r;
+}
+
+TEST(DesktopEntry, ExecArgumentsAreQuotedOnlyWhenNeeded) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"/usr/bin/qor", "/usr/bin/qor"},
+        {"/opt/my apps/qor", "\"/opt/my apps/qor\""},
+        {"/opt/$HOME/`x`/\"q\"/a\\b", "\"/opt/\\$HOME/\\`x\\`/\\\"q\\\"/a\\\\b\""},
+        {"/opt/100%/qor", "/opt/100%%/qor"},
+        {"/opt/a;b|c&d/qor", "\"/opt/a;b|c&d/qor\""},
+        {"", "\"\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(quoteExecArgument(c.in), c.out) << c.in;
+    const auto text = desktopEntryText(qorRegistration("/opt/my apps/qor"));
+    ASSERT_TRUE(text) << text.error().message;
+    EXPECT_NE(text->find("\nExec=\"/opt/my apps/qor\" %f\n"), std::string::npos) << *text;
+    EXPECT_NE(text->find("\nMimeType=application/x-qor-song;\n"), std::string::npos);
+    EXPECT_NE(text->find("\nName=キルネ\n"), std::string::npos);
+}
+
+TEST(DesktopEntry, UnsafeOrMalformedValuesAreRefused) {
+    struct Case {
+        const char* what;
+        std::function<void(FileTypeRegistration&)> spoil;
+    };
+    const Case cases[] = {
+        {"relative executable", [](auto& r) { r.executable = "bin/qor"; }},
+        {"newline in the name", [](auto& r) { r.name = "qor\nExec=rm -rf ~"; }},
+        {"newline in the executable", [](auto& r) { r.executable = "/usr/bin/qor\n%f"; }},
+        {"not UTF-8", [](auto& r) { r.comment = "\x83\x4c\x83\x8b\x83\x6c"; }},  // CP932 bytes
+        {"bad MIME type", [](auto& r) { r.mimeType = "application/x qor"; }},
+        {"no pattern", [](auto& r) { r.globs.clear(); }},
+        {"pattern with a folder", [](auto& r) { r.globs = {"../*.qor"}; }},
+        {"bad id", [](auto& r) { r.applicationId = "../qor"; }},
+    };
+    for (const auto& c : cases) {
+        FileTypeRegistration r = qorRegistration("/usr/bin/qor");
+        c.spoil(r);
+        EXPECT_FALSE(desktopEntryText(r)) << c.what;
+        QTemporaryDir dir;
+        EXPECT_FALSE(registerFileType(r, dir.path().toStdString())) << c.what;
+        EXPECT_TRUE(fs::is_empty(dir.path().toStdString())) << "nothing written: " << c.what;
+    }
+}
+
+TEST(DesktopEntry, WrittenFilesPassTheDesktopsOwnTools) {
+    QTemporaryDir dir;
+    const fs::path data = dir.path().toStdString();
+    const auto files = registerFileType(qorRegistration("/opt/my apps/qor"), data);
+    ASSERT_TRUE(files) << files.error().message;
+    EXPECT_EQ(files->desktopEntry, data / "applications" / "qor.desktop");
+    EXPECT_EQ(files->mimeInfo, data / "mime" / "packages" / "qor.xml");
+
+    const auto validate = runAndWait({"desktop-file-validate", {files->desktopEntry.string()}}, WhileWaiting::Block);
+    ASSERT_TRUE(validate) << validate.error().message << " (desktop-file-utils installed?)";
+    EXPECT_EQ(validate->exitCode, 0);
+
+    const auto xml = runAndWait({"xmllint", {"--noout", files->mimeInfo.string()}}, WhileWaiting::Block);
+    ASSERT_TRUE(xml) << xml.error().message;
+    EXPECT_EQ(xml->exitCode, 0) << "comment with <& > is escaped";
+
+    refreshDesktopDatabases(data);
+    const std::string globs = slurp(data / "mime" / "globs2");
+    EXPECT_NE(globs.find(":application/x-qor-song:*.qor"), std::string::npos) << globs;
+    EXPECT_EQ(globs.find("*.qor:cs"), std::string::npos) << "matched without regard to case";
+    EXPECT_TRUE(fs::exists(data / "mime" / "application" / "x-qor-song.xml"));
+    EXPECT_NE(slurp(data / "applications" / "mimeinfo.cache").find("application/x-qor-song=qor.desktop"), std::string::npos);
+}
+
+// GLib reads the entry and launches it with a file whose name a shell would mangle; the
+// program (the probe, copied into a folder whose name needs quoting) gets it as one argument.
+TEST(DesktopEntry, ADesktopLaunchPassesTheFileAsItsOwnArgument) {
+    if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "needs /usr/bin/python3 with python3-gi";
+    QTemporaryDir dir;
+    const fs::path root = dir.path().toStdString();
+    const fs::path apps = root / "my apps; $(touch pwned)";
+    fs::create_directories(apps);
+    const fs::path exe = apps / "qor probe";
+    fs::copy_file(SHELL_PROBE, exe);
+    fs::permissions(exe, fs::perms::owner_all);
+    const auto files = registerFileType(qorRegistration(exe), root / "data");
+    ASSERT_TRUE(files) << files.error().message;
+
+    const fs::path song = root / "曲 a;b `c` $d.QOR";
+    std::ofstream(song) << "QOR";
+    const fs::path out = root / "args";
+    const std::string script =
+        "import sys, gi\n"
+        "gi.require_version('Gio', '2.0')\n"
+        "from gi.repository import Gio\n"
+        "app = Gio.DesktopAppInfo.new_from_filename(sys.argv[1])\n"
+        "assert app is not None, 'entry not accepted'\n"
+        "ok = app.launch([Gio.File.new_for_path(sys.argv[2])], None)\n"
+        "sys.exit(0 if ok else 1)\n";
+    ::setenv("PROBE_ARGS_OUT", out.c_str(), 1);
+    const auto run = runAndWait({"/usr/bin/python3", {"-c", script, files->desktopEntry.string(), song.string()}, root.string()},
+                                WhileWaiting::Block, std::chrono::seconds{30});
+    ::unsetenv("PROBE_ARGS_OUT");
+    ASSERT_TRUE(run) << run.error().message;
+    ASSERT_EQ(run->exitCode, 0);
+    for (int i = 0; i < 500 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds{10});
+    std::this_thread::sleep_for(std::chrono::milliseconds{50});
+    EXPECT_EQ(slurp(out), song.string() + std::string(1, '\0'));
+    EXPECT_FALSE(fs::exists(root / "pwned"));
+}
+
+}  // namespace

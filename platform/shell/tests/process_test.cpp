@@ -1,0 +1,140 @@
+// Programs started with argument vectors: file names with shell characters arrive whole and
+// run nothing; waiting keeps timers running; command lines from settings split as on Windows.
+#include "platform/shell/process.h"
+
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace {
+
+using namespace platform::shell;
+namespace fs = std::filesystem;
+
+std::vector<std::string> readArguments(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : all) {
+        if (c == '\0') {
+            out.push_back(cur);
+            cur.clear();
+        } else {
+            cur.push_back(c);
+        }
+    }
+    return out;
+}
+
+// Names that a shell would split, expand or run.
+const std::vector<std::string> kHostileNames = {
+    "song with spaces.QOR",  "a;touch pwned;b.qor", "$(touch pwned).qor", "`touch pwned`.qor",
+    "x|touch pwned&y>z<w",   "'quoted' \"double\"",  "*.qor",              "~",
+    "日本語 の 曲.QOR",      "-t",                  "",                   "back\\slash\\\"",
+    "line\nbreak",
+};
+
+TEST(Processes, ArgumentsWithShellCharactersArriveWholeAndRunNothing) {
+    QTemporaryDir dir;
+    const fs::path out = fs::path(dir.path().toStdString()) / "args";
+    std::vector<std::string> args{"args", out.string()};
+    args.insert(args.end(), kHostileNames.begin(), kHostileNames.end());
+    const auto finished = runAndWait({SHELL_PROBE, args, dir.path().toStdString()});
+    ASSERT_TRUE(finished) << finished.error().message;
+    EXPECT_EQ(finished->exitCode, 0);
+    EXPECT_EQ(readArguments(out), kHostileNames);
+    EXPECT_FALSE(fs::exists(fs::path(dir.path().toStdString()) / "pwned")) << "no shell ran";
+}
+
+TEST(Processes, DetachedStartsPassArgumentsTheSameWay) {
+    QTemporaryDir dir;
+    const fs::path out = fs::path(dir.path().toStdString()) / "args";
+    const auto pid = startDetached({SHELL_PROBE, {"args", out.string(), "$(touch pwned) x.mid", "a;b"}, dir.path().toStdString()});
+    ASSERT_TRUE(pid) << pid.error().message;
+    EXPECT_GT(*pid, 0);
+    for (int i = 0; i < 500 && readArguments(out).size() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds{10});
+    EXPECT_EQ(readArguments(out), (std::vector<std::string>{"$(touch pwned) x.mid", "a;b"}));
+    EXPECT_FALSE(fs::exists(fs::path(dir.path().toStdString()) / "pwned"));
+}
+
+TEST(Processes, FailuresExitCodesCrashesAndTimeouts) {
+    const auto missing = runAndWait({"/nonexistent/CVS.EXE", {"in.rcp"}});
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().message.find("/nonexistent/CVS.EXE"), std::string::npos);
+    EXPECT_FALSE(startDetached({"/nonexistent/CVS.EXE", {}}));
+    EXPECT_FALSE(runAndWait({"", {}}));
+
+    const auto code = runAndWait({SHELL_PROBE, {"no such mode"}}, WhileWaiting::Block);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->exitCode, 64);
+    EXPECT_FALSE(code->crashed);
+
+    const auto killed = runAndWait({"sh", {"-c", "kill -9 $$"}}, WhileWaiting::Block);
+    ASSERT_TRUE(killed);
+    EXPECT_TRUE(killed->crashed);
+
+    for (auto mode : {WhileWaiting::Block, WhileWaiting::ProcessEvents}) {
+        const auto late = runAndWait({"sleep", {"10"}}, mode, std::chrono::milliseconds{200});
+        ASSERT_FALSE(late);
+        EXPECT_NE(late.error().message.find("did not end in time"), std::string::npos);
+    }
+}
+
+TEST(Processes, WaitingWithEventsKeepsTimersRunning) {
+    for (auto mode : {WhileWaiting::ProcessEvents, WhileWaiting::Block}) {
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(20);
+        const auto done = runAndWait({"sleep", {"0.3"}}, mode);
+        ASSERT_TRUE(done);
+        if (mode == WhileWaiting::ProcessEvents)
+            EXPECT_GE(ticks, 3) << "the windows keep answering";
+        else
+            EXPECT_EQ(ticks, 0);
+    }
+}
+
+TEST(Processes, CommandLinesSplitAsWindowsProgramsSplitThem) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"CVS.EXE % -Flog -O#", {"CVS.EXE", "%", "-Flog", "-O#"}},
+        {"  a\t b  ", {"a", "b"}},
+        {"\"C:\\Program Files\\x.exe\" \"two words\"", {"C:\\Program Files\\x.exe", "two words"}},
+        {"a\\\\b \\\"c\\\" d\\\\\\\"e", {"a\\\\b", "\"c\"", "d\\\"e"}},
+        {"\"a\\\\\" b", {"a\\", "b"}},
+        {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
+        {"ab\"c d\"ef", {"abc def"}},
+        {"\"\"", {""}},
+        {"", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(splitCommandLine(c.line), c.args) << c.line;
+}
+
+TEST(Processes, FindsProgramsInFoldersWithoutRegardToCaseAndInPath) {
+    QTemporaryDir dir;
+    const fs::path folder = dir.path().toStdString();
+    std::ofstream(folder / "cvs.exe") << "#!/bin/sh\n";
+    ::chmod((folder / "cvs.exe").c_str(), 0755);
+    std::ofstream(folder / "readme.txt") << "x";
+    const auto cvs = findProgram("CVS.EXE", {folder});
+    ASSERT_TRUE(cvs);
+    EXPECT_EQ(*cvs, folder / "cvs.exe");
+    EXPECT_FALSE(findProgram("README.TXT", {folder})) << "not executable";
+    EXPECT_TRUE(findProgram("sh"));
+    EXPECT_FALSE(findProgram("no-such-program-here"));
+    EXPECT_EQ(findProgram((folder / "cvs.exe").string()), folder / "cvs.exe");
+}
+
+}  // namespace

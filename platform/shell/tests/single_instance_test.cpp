@@ -1,0 +1,253 @@
+// One instance per user: hand-over of requests, refusal of malformed or foreign requests,
+// stale sockets, the private runtime folder, and a real second process.
+#include "platform/shell/single_instance.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+using platform::shell::RequestError;
+using platform::shell::SingleInstance;
+using Role = SingleInstance::Role;
+namespace fs = std::filesystem;
+
+// Runs `work` on another thread while this thread's event loop serves the instance.
+template <typename F>
+auto whileServing(F work) {
+    std::atomic<bool> done{false};
+    decltype(work()) result{};
+    std::thread t([&] {
+        result = work();
+        done = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (!done && clock.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    t.join();
+    return result;
+}
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp_.isValid());
+        runtime_ = fs::path(tmp_.path().toStdString()) / "runtime";
+        ::setenv("SUITE_RUNTIME_DIR", runtime_.c_str(), 1);
+    }
+    void TearDown() override { ::unsetenv("SUITE_RUNTIME_DIR"); }
+
+    QTemporaryDir tmp_;
+    fs::path runtime_;
+};
+
+TEST_F(SingleInstanceTest, SecondStartHandsItsPathToTheFirst) {
+    SingleInstance first("qor");
+    std::vector<std::string> opened;
+    first.handle("open", [&](std::string_view path) {
+        opened.emplace_back(path);
+        return std::string("ok");
+    });
+    ASSERT_EQ(first.start(), Role::Primary) << first.error();
+    EXPECT_EQ(first.socketPath(), runtime_ / "qor.socket");
+    struct stat st {};
+    ASSERT_EQ(::stat(runtime_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << "the runtime folder is private";
+
+    SingleInstance second("qor");
+    EXPECT_EQ(second.start(), Role::Secondary);
+    const std::string song = "/tmp/曲 の フォルダ/a;b $(x) `y`.QOR";
+    const auto reply = whileServing([&] { return SingleInstance::request("qor", "open", song); });
+    ASSERT_TRUE(reply) << reply.error().message;
+    EXPECT_EQ(*reply, "ok");
+    EXPECT_EQ(opened, (std::vector<std::string>{song}));
+
+    SingleInstance other("kvxwin");
+    EXPECT_EQ(other.start(), Role::Primary) << "programs do not share an instance";
+}
+
+TEST_F(SingleInstanceTest, MalformedOverlongAndUnknownRequestsAreDroppedUnanswered) {
+    SingleInstance instance("qor");
+    int handled = 0;
+    instance.handle("open", [&](std::string_view) {
+        ++handled;
+        return std::string("ok");
+    });
+    instance.setStallTimeout(std::chrono::milliseconds{300});
+    ASSERT_EQ(instance.start(), Role::Primary);
+    const QString socket = QString::fromStdString(instance.socketPath().string());
+
+    auto le32 = [](std::uint32_t v) {
+        std::string s;
+        for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
+        return s;
+    };
+    const std::string good = SingleInstance::encodeRequest("open", "/a");
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"wrong magic", "HTTP/1.1 GET /\r\n\r\n"},
+        {"empty kind", std::string("SUI1") + '\0' + le32(0)},
+        {"kind too long", std::string("SUI1") + char(33) + std::string(33, 'a') + le32(0)},
+        {"kind with capitals", SingleInstance::encodeRequest("OPEN", "/a")},
+        {"kind not registered", SingleInstance::encodeRequest("raise", "")},
+        {"payload over the limit (only the header sent)", std::string("SUI1") + char(4) + "open" + le32(64 * 1024 + 1)},
+        {"bytes after the request", good + "x"},
+        {"half a request, then silence", good.substr(0, 7)},
+    };
+    for (const auto& c : cases) {
+        const auto result = whileServing([&] {
+            QLocalSocket s;
+            s.connectToServer(socket);
+            if (!s.waitForConnected(2000)) return std::string("no connection");
+            s.write(c.bytes.data(), static_cast<qint64>(c.bytes.size()));
+            s.waitForBytesWritten(2000);
+            QElapsedTimer t;
+            t.start();
+            QByteArray got;
+            while (s.state() == QLocalSocket::ConnectedState && t.elapsed() < 5000) {
+                s.waitForReadyRead(100);
+                got += s.readAll();
+            }
+            got += s.readAll();
+            if (s.state() == QLocalSocket::ConnectedState) return std::string("still connected");
+            return got.isEmpty() ? std::string("dropped") : std::string("answered");
+        });
+        EXPECT_EQ(result, "dropped") << c.what;
+    }
+    EXPECT_EQ(handled, 0);
+
+    const auto unknown = whileServing([&] { return SingleInstance::request("qor", "raise", ""); });
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.error().kind, RequestError::Kind::Dropped);
+    const auto tooLong = SingleInstance::request("qor", "open", std::string(64 * 1024 + 1, 'x'));
+    ASSERT_FALSE(tooLong);
+    EXPECT_EQ(tooLong.error().kind, RequestError::Kind::Invalid) << "refused before sending";
+
+    const auto fine = whileServing([&] { return SingleInstance::request("qor", "open", "/still/served"); });
+    ASSERT_TRUE(fine) << "the instance still serves after all that";
+    EXPECT_EQ(handled, 1);
+}
+
+TEST_F(SingleInstanceTest, NoInstanceMeansNotRunning) {
+    const auto reply = SingleInstance::request("qor", "open", "/a", std::chrono::milliseconds{500});
+    ASSERT_FALSE(reply);
+    EXPECT_EQ(reply.error().kind, RequestError::Kind::NotRunning);
+}
+
+TEST_F(SingleInstanceTest, ASocketLeftByADeadInstanceIsTakenOver) {
+    ASSERT_TRUE(platform::shell::runtimeFolder());
+    const fs::path path = runtime_ / "qor.socket";
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::close(fd);  // the file stays, nobody listens
+    ASSERT_TRUE(fs::exists(path));
+    SingleInstance instance("qor");
+    EXPECT_EQ(instance.start(), Role::Primary) << instance.error();
+}
+
+TEST_F(SingleInstanceTest, RuntimeFolderMustBeAPrivateFolderOfThisUser) {
+    ASSERT_EQ(::mkdir(runtime_.c_str(), 0755), 0);
+    ASSERT_TRUE(platform::shell::runtimeFolder()) << "our own folder is made private";
+    struct stat st {};
+    ::stat(runtime_.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(runtime_.c_str(), 65534, 65534), 0);
+        const auto foreign = platform::shell::runtimeFolder();
+        ASSERT_FALSE(foreign);
+        EXPECT_NE(foreign.error().find("another user"), std::string::npos) << foreign.error();
+        SingleInstance instance("qor");
+        EXPECT_EQ(instance.start(), Role::Failed);
+        EXPECT_NE(instance.error().find("another user"), std::string::npos);
+        ASSERT_EQ(::chown(runtime_.c_str(), 0, 0), 0);
+    }
+
+    const fs::path link = fs::path(tmp_.path().toStdString()) / "link";
+    fs::create_directory_symlink(runtime_, link);
+    ::setenv("SUITE_RUNTIME_DIR", link.c_str(), 1);
+    EXPECT_FALSE(platform::shell::runtimeFolder()) << "a symbolic link is not trusted";
+    const fs::path file = fs::path(tmp_.path().toStdString()) / "file";
+    std::ofstream(file) << "x";
+    ::setenv("SUITE_RUNTIME_DIR", file.c_str(), 1);
+    EXPECT_FALSE(platform::shell::runtimeFolder());
+}
+
+TEST_F(SingleInstanceTest, BadNamesAreRefused) {
+    SingleInstance instance("../qor");
+    EXPECT_EQ(instance.start(), Role::Failed);
+    EXPECT_EQ(SingleInstance::request("../qor", "open", "").error().kind, RequestError::Kind::Invalid);
+    EXPECT_EQ(SingleInstance::request("qor", "Open", "").error().kind, RequestError::Kind::Invalid);
+}
+
+// Two processes: the probe serves as the running instance; this process starts second, hands a
+// path over, then asks it to quit and takes over once it has gone.
+TEST_F(SingleInstanceTest, AnotherProcessServesHandsOverAndIsReplaced) {
+    QProcess probe;
+    probe.start(QStringLiteral(SHELL_PROBE), {QStringLiteral("serve"), QStringLiteral("kvxwin")});
+    ASSERT_TRUE(probe.waitForStarted());
+    ASSERT_TRUE(probe.waitForReadyRead(10000));
+    ASSERT_EQ(probe.readLine().trimmed(), QByteArray("primary"));
+
+    SingleInstance me("kvxwin");
+    EXPECT_EQ(me.start(), Role::Secondary);
+    const std::string song = "/home/u/My Songs/it's \"mine\" & yours|*.KVX";
+    const auto opened = SingleInstance::request("kvxwin", "open", song);
+    ASSERT_TRUE(opened) << opened.error().message;
+    EXPECT_EQ(*opened, "opened");
+    ASSERT_TRUE(probe.waitForReadyRead(10000));
+    EXPECT_EQ(probe.readLine().toStdString(), "open " + song + "\n");
+
+    const auto bye = SingleInstance::request("kvxwin", "quit", "");
+    ASSERT_TRUE(bye) << bye.error().message;
+    EXPECT_EQ(*bye, "bye");
+    EXPECT_EQ(me.start(std::chrono::seconds{10}), Role::Primary) << me.error();
+    ASSERT_TRUE(probe.waitForFinished(10000));
+    EXPECT_EQ(probe.exitCode(), 0);
+}
+
+TEST_F(SingleInstanceTest, AProcessStartedSecondHandsItsPathToThisOne) {
+    SingleInstance me("qor");
+    std::string got;
+    me.handle("open", [&](std::string_view p) {
+        got = p;
+        return std::string("opened");
+    });
+    ASSERT_EQ(me.start(), Role::Primary);
+    QProcess second;
+    second.start(QStringLiteral(SHELL_PROBE), {QStringLiteral("request"), QStringLiteral("qor"), QStringLiteral("open"),
+                                               QStringLiteral("/tmp/song.QOR")});
+    QElapsedTimer t;
+    t.start();
+    while (second.state() != QProcess::NotRunning && t.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        second.waitForFinished(10);
+    }
+    EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
+    EXPECT_EQ(second.readAllStandardOutput().trimmed(), QByteArray("opened"));
+    EXPECT_EQ(got, "/tmp/song.QOR");
+}
+
+}  // namespace
