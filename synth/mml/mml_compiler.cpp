@@ -126,8 +126,9 @@ private:
         }
     }
 
-    // A voice-table slot and its entry: the voice number, the name, a zero byte, and the
-    // optional "\n" note value. The reader stands before the separators in front of the name.
+    // A voice-table slot and its entry: the voice number, the name and a zero byte; then the
+    // optional backslash and note number. The reader stands before the separators in front of
+    // the name. The name ends at a backslash too ("piano\48" names "piano").
     void voiceEntry(int voice) {
         if (voiceCount_ >= kMaxVoiceEntries) fail(kTooManyVoiceNames);
         SongOutput& out = data_.out;

@@ -178,6 +178,20 @@ TEST(MmlCompiler, VoicesUsedButNotDefinedComeFromTheVoiceDefinitionFile) {
         << outcome.log;
 }
 
+// The voice table has 128 slots: 127 V lines and one voice from the definition file fill it; a
+// second one is refused instead of overwriting the first voice entry.
+TEST(MmlCompiler, VoiceTableHoldsAtMost128Voices) {
+    std::string text;
+    for (int v = 0; v < 127; ++v) text += "V" + std::to_string(v) + ",v\r\n";
+    const std::string definitions = "*pcmfile\r\n127 a\r\n128 b\r\n";
+    const auto full = compileText(text + "A @127 c\r\n", definitions);
+    ASSERT_TRUE(full.song) << full.log;
+    EXPECT_EQ((*full.song)[9], 128);
+    const auto over = compileText(text + "A @127 c @128 c\r\n", definitions);
+    EXPECT_FALSE(over.song);
+    EXPECT_NE(over.log.find("ERROR! Too many voice names\n128 b\n"), std::string::npos) << over.log;
+}
+
 TEST(MmlCompiler, VoiceDefinitionFileWithoutPcmfileSectionAddsNothing) {
     const auto outcome = compileText("A c\r\n", std::string("*program\r\n0 piano\r\n"));
     ASSERT_TRUE(outcome.song) << outcome.log;
@@ -210,6 +224,16 @@ TEST(MmlCompiler, SendListReleasesOneWaitOfEachPart) {
     const Song& song = *outcome.song;
     EXPECT_EQ(hexOf(slice(song, word(song, 16), 9)), "75 30 24 30 26 30 FF 75 30") << outcome.log;
     EXPECT_EQ(hexOf(slice(song, word(song, 18), 5)), "75 30 28 30 FF");
+}
+
+TEST(MmlCompiler, SendTargetForms) {
+    // A bank and '?', a lower-case list with banks: each releases the waits it names.
+    const auto outcome = compileText("V0,p\r\n1A w c\r\n1B w d\r\n2C w e\r\nB r4 s1?\r\nC r8 s\"2c 1a\"\r\n");
+    ASSERT_TRUE(outcome.song) << outcome.log;
+    const Song& song = *outcome.song;
+    EXPECT_EQ(hexOf(slice(song, word(song, 16 + 2 * 16), 4)), "75 18 A4 FF");  // 1A: the earlier send
+    EXPECT_EQ(hexOf(slice(song, word(song, 16 + 2 * 17), 4)), "75 30 A6 FF");  // 1B
+    EXPECT_EQ(hexOf(slice(song, word(song, 16 + 2 * 34), 4)), "75 18 A8 FF");  // 2C
 }
 
 TEST(MmlCompiler, SendAtTheSameTickInsertsNothing) {

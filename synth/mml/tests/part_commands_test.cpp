@@ -112,6 +112,7 @@ TEST(MmlPartCommands, LoopsAndPhrases) {
         {"[[c4]2 d4]3", "60 03 60 02 24 30 61 26 30 61", 432},
         {"S c4 T U U", "63 24 30 64 65 65", 144},
         {"[S c4 T]2 U", "60 02 63 24 30 64 61 65", 96},  // time inside loops does not enter the phrase
+        {"S c4 T w d4", "63 24 30 64 26 30", 96},          // a wait after a closed phrase
     });
 }
 
@@ -197,7 +198,7 @@ TEST(MmlPartCommands, TickCountsThatOverflowAreRefused) {
 }
 
 TEST(MmlPartCommands, LongNotesStopAtTheEndOfTheSongBuffer) {
-    // Each 255-tick piece is three bytes: 65,535 pieces run far past 48,000 bytes.
+    // 40,000 whole notes are 30,118 pieces of three bytes: far past 48,000 bytes.
     std::string huge = "c";
     for (int i = 0; i < 40000; ++i) huge += "^1";
     EXPECT_EQ(compilePart(huge).error, kOutOfMemory);
