@@ -1,4 +1,5 @@
 // The dialog service: scripted answers for tests, and the real Qt dialogs it stands for.
+#include "platform/ui/control_ids.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qt_dialog_service.h"
 #include "platform/ui/scripted_dialogs.h"
@@ -112,6 +113,18 @@ TEST(FileFilters, ParsedFromTheBarSeparatedForm) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(withDefaultExtension(QString::fromUtf8(c.name), QString::fromUtf8(c.ext)), QString::fromUtf8(c.expected));
+}
+
+TEST(ControlIds, ControlsAreFoundByTheirIds) {
+    QDialog dialog;
+    auto* edit = new QLineEdit(&dialog);
+    auto* ok = new QPushButton(&dialog);
+    setControlId(edit, 460);
+    setControlId(ok, 1);
+    EXPECT_EQ(findControl<QLineEdit>(&dialog, 460), edit);
+    EXPECT_EQ(findControl<QPushButton>(&dialog, 460), nullptr) << "the type must match too";
+    EXPECT_EQ(findControl(&dialog, 1), ok);
+    EXPECT_EQ(findControl(&dialog, 2), nullptr);
 }
 
 // Runs `act` on the next modal dialog once it shows (and `ready` holds).

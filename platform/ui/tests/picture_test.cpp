@@ -65,6 +65,13 @@ TEST(Pictures, LoadsPbmAndXpmFilesAndChecksTheSize) {
     EXPECT_FALSE(loadPicture(dir.filePath("junk.xpm").toStdString()));
 }
 
+TEST(Pictures, LoadsMonochromePicturesFromResources) {
+    const auto sharp = loadPicture(":/pictures/sharp.pbm", Size{8, 19});
+    ASSERT_TRUE(sharp) << sharp.error().message;
+    EXPECT_TRUE(sharp->monochrome());
+    EXPECT_EQ(joined(art(*sharp, {0, 4, 8, 7})), joined({"..#..##.", "..#####.", "####.#.."}));
+}
+
 TEST(Pictures, StripIconsCutOnePictureAndMakeTheButtonFaceTransparent) {
     Bitmap strip(6, 2, colors::lightGrey);
     strip.setPixel(3, 0, colors::red);  // picture 1, pixel (0, 0)
