@@ -1,6 +1,7 @@
 #include "synth/app/album_store.h"
 
 #include "platform/files/files.h"
+#include "platform/text/cp932.h"
 
 #include <algorithm>
 
@@ -60,6 +61,22 @@ void buildStartupAlbums(AlbumStore& store, const std::filesystem::path& dataFold
     addSampleAlbum(store, kKorgAlbumName, dataFolder, "KORG");
     store.album_add(kOtherAlbumName);
     store.currentAlbum = rememberedAlbum;
+}
+
+std::optional<std::string> peek_fm_title(const std::filesystem::path& path) {
+    // Songs are small; a huge file is no song.
+    auto bytes = platform::files::readWholeFile(path, std::size_t{16} << 20);
+    if (!bytes || bytes->size() < 13) return std::nullopt;
+    const std::size_t offset = (*bytes)[11] | static_cast<std::size_t>((*bytes)[12]) << 8;
+    if (offset == 0xFFFF || offset >= bytes->size() || (*bytes)[offset] == 0xFF) return std::nullopt;
+    const std::size_t length = std::min<std::size_t>((*bytes)[offset], bytes->size() - offset - 1);
+    return std::string(reinterpret_cast<const char*>(bytes->data() + offset + 1), length);
+}
+
+std::string selectedFileTitle(const std::string& path) {
+    if (path.size() < 2 || !endsInFm(path)) return {};
+    const auto title = peek_fm_title(path);
+    return title ? platform::text::toUtf8(*title) : std::string("no title");
 }
 
 }  // namespace synth::app

@@ -55,4 +55,14 @@ void addSampleAlbum(AlbumStore& store, const std::string& name, const std::files
 // read here, the one album "その他のデータ(名前は変更してね)"), and the remembered current album.
 void buildStartupAlbums(AlbumStore& store, const std::filesystem::path& dataFolder, int rememberedAlbum);
 
+// The title of a song file (CP932): the length byte at the u16 title offset (byte 11) and the
+// bytes after it, cut at the end of the file; none for offset 0xFFFF, a length byte 0xFF, or a
+// file that cannot be read.
+std::optional<std::string> peek_fm_title(const std::filesystem::path& path);
+
+// The title label's text for a selected file (UTF-8): the song's title, "no title" when it has
+// none, empty for a file that is not a song file.
+// FIXME: MIDI and RCP titles come with the album file list.
+std::string selectedFileTitle(const std::string& path);
+
 }  // namespace synth::app

@@ -64,6 +64,8 @@ struct Box {
     friend bool operator==(const Box&, const Box&) = default;
 };
 
+inline std::vector<Box> oneBox(Box box) { return {std::move(box)}; }
+
 class RecordingBoxes : public MessageBoxes {
 public:
     std::vector<Box> boxes;

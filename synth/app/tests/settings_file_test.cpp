@@ -28,7 +28,7 @@ void writeBytes(const std::filesystem::path& p, const std::vector<std::uint8_t>&
 }
 
 std::vector<std::uint8_t> golden() {
-    return readBytes(std::filesystem::path(std::getenv("SUITE_SOURCE_DIR")) / "synth/app/tests/data/default_kvx95.ini");
+    return readBytes(std::filesystem::path(SUITE_SOURCE_DIR) / "synth/app/tests/data/default_kvx95.ini");
 }
 
 void putI32(std::vector<std::uint8_t>& b, std::size_t at, std::int32_t v) {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace synth;
 using namespace synth::app;
 using namespace synth::app::testing;
@@ -142,10 +144,11 @@ TEST(WaveStreamer, LateFillsAskWhetherToGoOn) {
     const Box question{BoxIcon::Error, "CPUが息切れしています．それでも演奏を続けますか？", "少し休ませて下さい", true};
     EXPECT_EQ(rig.boxes.boxes[0], question);
     EXPECT_EQ(rig.boxes.boxes[1], question);
-    // Yes goes on and counts again from zero; No stops at once.
-    ASSERT_FALSE(results.empty());
-    EXPECT_EQ(results.back(), R::Stopped);
-    EXPECT_EQ(std::count(results.begin(), results.end(), R::Stopped), 1);
+    // Yes goes on and counts again from zero; No stops at once (done messages already posted
+    // then find the output shut down and change nothing).
+    const auto stopped = std::find(results.begin(), results.end(), R::Stopped);
+    ASSERT_NE(stopped, results.end());
+    EXPECT_TRUE(std::all_of(stopped + 1, results.end(), [](R r) { return r == R::GoOn; }));
     EXPECT_FALSE(rig.streamer->active());
     EXPECT_EQ(rig.stopFlag, 0);
 }
@@ -169,7 +172,8 @@ TEST(WaveStreamer, DoneMessagesDuringTheQuestionAreWorkedOffAfterIt) {
     ASSERT_EQ(rig.boxes.boxes.size(), 1u);
     ASSERT_FALSE(nested.empty());
     for (R r : nested) EXPECT_EQ(r, R::GoOn);
-    EXPECT_EQ(results.back(), R::Ended);
+    EXPECT_EQ(std::count(results.begin(), results.end(), R::Ended), 1);
+    EXPECT_EQ(std::count(results.begin(), results.end(), R::Stopped), 0);
     EXPECT_FALSE(rig.streamer->active());
 }
 
@@ -251,7 +255,7 @@ TEST(WaveStreamer, StartFailuresShowTheirTexts) {
         r.rateIndex = c.rateIndex;
         r.channels = c.channels;
         EXPECT_EQ(streamer.play_start(r), 1) << c.what;
-        EXPECT_EQ(boxes.boxes, std::vector<Box>{c.box}) << c.what;
+        EXPECT_EQ(boxes.boxes, oneBox(c.box)) << c.what;
         EXPECT_FALSE(device.open_) << c.what;
         EXPECT_EQ(renderer.frees, 1) << c.what;
         EXPECT_FALSE(streamer.active()) << c.what;
@@ -267,7 +271,7 @@ TEST(WaveStreamer, LoaderFailureShowsTheLoadersText) {
     std::int32_t mode = 0;
     WaveStreamer streamer(device, renderer, boxes, stopFlag, mode);
     EXPECT_EQ(streamer.play_start(StreamRequest{}), 1);
-    EXPECT_EQ(boxes.boxes, std::vector<Box>{Box{BoxIcon::None, "song.fm is not found.", ""}});
+    EXPECT_EQ(boxes.boxes, oneBox(Box{BoxIcon::None, "song.fm is not found.", ""}));
     EXPECT_FALSE(device.open_);
 }
 
@@ -289,7 +293,7 @@ TEST(WaveStreamer, RefillWriteFailuresShowTheirTexts) {
         WaveStreamer streamer(device, renderer, boxes, stopFlag, mode);
         ASSERT_EQ(streamer.play_start(StreamRequest{}), 0);
         EXPECT_EQ(streamer.play_refill(), RefillResult::Stopped);
-        EXPECT_EQ(boxes.boxes, std::vector<Box>{Box{BoxIcon::Warning, text, ""}});
+        EXPECT_EQ(boxes.boxes, oneBox(Box{BoxIcon::Warning, text, ""}));
         EXPECT_FALSE(device.open_);
         EXPECT_EQ(renderer.frees, 1);
     }

@@ -1,0 +1,82 @@
+// kvxwin: hands over to a running instance or raises it, reads the settings, builds the albums,
+// creates the three windows and wires the wave output, the engine and the dialogs to them.
+#include "platform/events/events.h"
+#include "platform/files/files.h"
+#include "platform/shell/single_instance.h"
+#include "synth/app/document_viewer.h"
+#include "synth/app/keyboard_window.h"
+#include "synth/app/main_window.h"
+#include "synth/app/settings_file.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace synth::app;
+namespace shell = platform::shell;
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("kvxwin"));
+    if (!qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE")) app.setStyle(QStringLiteral("Windows"));
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+
+    // One instance per user. A start without a file raises the running one; a start with one
+    // file asks the running one to save and quit, and waits for that before reading anything.
+    MainWindow* window = nullptr;
+    shell::SingleInstance instance("kvxwin");
+    instance.handle("raise", [&](std::string_view) {
+        if (window) {
+            window->showNormal();
+            window->raise();
+            window->activateWindow();
+        }
+        return std::string();
+    });
+    instance.handle("quit", [&](std::string_view) {
+        const bool saved = !window || window->shutDown();
+        instance.stop();
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        return std::string(saved ? "saved" : "failed");
+    });
+    if (instance.start() == shell::SingleInstance::Role::Secondary) {
+        if (args.size() != 1) {
+            (void)shell::SingleInstance::request("kvxwin", "raise", "");
+            return 0;
+        }
+        if (auto reply = shell::SingleInstance::request("kvxwin", "quit", "", std::chrono::seconds(60)); !reply)
+            std::fprintf(stderr, "kvxwin: the running instance did not answer: %s\n", reply.error().message.c_str());
+        if (instance.start(std::chrono::seconds(10)) != shell::SingleInstance::Role::Primary)
+            std::fprintf(stderr, "kvxwin: running without the single-instance guard: %s\n", instance.error().c_str());
+    }
+
+    const std::filesystem::path dataFolder = platform::files::programDataDir("kvxwin");
+    const std::filesystem::path settingsPath = platform::files::settingsDir("kvxwin") / std::string(kSettingsFileName);
+    Player player(loadSettingsFile(settingsPath, dataFolder.string()), dataFolder);
+    buildStartupAlbums(player.albums, dataFolder, player.settings.currentAlbum);
+
+    KeyboardWindow keyboard(player.settings);
+    if (player.settings.keyboardShown) keyboard.show();
+    DocumentViewer viewer(player);
+    if (player.settings.viewerShown) viewer.show();
+    DialogMessageBoxes boxes;
+    MainWindow main(player, boxes, viewer, keyboard);
+    window = &main;
+    boxes.setOwner(&main);
+    main.setSettingsPath(settingsPath);
+
+    auto device = std::make_unique<PlatformWaveDevice>(platform::events::posterFor(&main), kWomDone);
+    main.setWaveDeviceHandle(device->handle());
+    player.attach(main, std::move(device), std::make_unique<EngineRenderer>(), std::make_unique<EngineRenderer>());
+    main.show();
+
+    if (args.size() == 1) {
+        const std::string path = std::filesystem::absolute(args.front()).string();
+        QTimer::singleShot(0, &main, [&main, path] { main.dropFiles({path}); });
+    }
+    const int status = app.exec();
+    window = nullptr;
+    return status;
+}

@@ -1,0 +1,504 @@
+#include "synth/app/main_window.h"
+
+#include "platform/events/events.h"
+#include "synth/app/document_viewer.h"
+#include "synth/app/qt_style.h"
+#include "synth/app/settings_dialog.h"
+#include "synth/app/settings_file.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace synth::app {
+namespace {
+
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+void colour(QWidget* w, QPalette::ColorRole background, const QColor& back, QPalette::ColorRole text,
+            const QColor& fore) {
+    QPalette p = w->palette();
+    p.setColor(background, back);
+    p.setColor(text, fore);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+QString objectNameOf(int id) {
+    switch (id) {
+    case kHeadingLabelId: return QStringLiteral("heading");
+    case kListLabelId: return QStringLiteral("listLabel");
+    case kTitleLabelId: return QStringLiteral("titleLabel");
+    default: return QString::number(id);
+    }
+}
+
+constexpr const char* kConfirmCaption = "確認メッセージ";
+
+// The About box "AboutBox".
+void aboutBox(QWidget* parent) {
+    QDialog box(parent);
+    box.setObjectName(QStringLiteral("AboutBox"));
+    box.setWindowTitle(QStringLiteral("KVX95について"));
+    box.setMinimumSize(153 * 3 / 2, 91 * 13 / 8);
+    auto* layout = new QVBoxLayout(&box);
+    layout->addWidget(new QLabel(QStringLiteral("KVX95 Ver1.70"), &box), 0, Qt::AlignCenter);
+    auto* ok = new QPushButton(QStringLiteral("了解"), &box);
+    ok->setObjectName(QStringLiteral("1"));
+    ok->setDefault(true);
+    layout->addWidget(ok, 0, Qt::AlignCenter);
+    QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
+    box.exec();
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Player& player, MessageBoxes& boxes, DocumentViewer& viewer, KeyboardWindow& keyboard,
+                       QWidget* parent)
+    : QMainWindow(parent), player_(player), boxes_(boxes), viewer_(viewer), keyboard_(keyboard) {
+    setObjectName(QStringLiteral("KVX95"));
+    setWindowTitle(QStringLiteral("KVX95"));
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("client"));
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll_->horizontalScrollBar()->setSingleStep(8);
+    scroll_->verticalScrollBar()->setSingleStep(16);
+    client_ = new QWidget;
+    client_->setFixedSize(kContentWidth, kContentHeight);
+    colour(client_, QPalette::Window, kWindowGrey, QPalette::WindowText, Qt::black);
+    scroll_->setWidget(client_);
+    colour(scroll_->viewport(), QPalette::Window, kWindowGrey, QPalette::WindowText, Qt::black);
+    setCentralWidget(scroll_);
+    buildControls();
+    buildMenu();
+    setAcceptDrops(true);
+    viewer_.onDrop = [this](const QList<QUrl>& urls) {
+        std::vector<std::string> paths;
+        for (const QUrl& u : urls) paths.push_back(u.toLocalFile().toStdString());
+        dropFiles(paths);
+    };
+    const PlayerSettings& s = player_.settings;
+    move(s.mainLeft, s.mainTop);
+    resize(s.mainWidth, s.mainHeight);
+    fillList();
+    applyCaptions();
+    playStateChanged(PlayState::Idle);
+}
+
+MainWindow::~MainWindow() { viewer_.onDrop = nullptr; }
+
+QWidget* MainWindow::control(int id) const {
+    const auto it = controls_.find(id);
+    return it == controls_.end() ? nullptr : it->second;
+}
+
+QAction* MainWindow::menuAction(int id) const {
+    if (id == cmd::kStop) return stopAction_;
+    const auto it = actions_.find(id);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+void MainWindow::buildControls() {
+    const QFont font = playerFont();
+    for (const MainControl& c : mainControls()) {
+        QWidget* w = nullptr;
+        switch (c.kind) {
+        case ControlKind::Label: {
+            auto* label = new QLabel(client_);
+            colour(label, QPalette::Window, kGrey, QPalette::WindowText, kLabelText);
+            w = label;
+            break;
+        }
+        case ControlKind::TitleLabel: {
+            titleLabel_ = new QLabel(client_);
+            colour(titleLabel_, QPalette::Window, kGrey, QPalette::WindowText, kTitleText);
+            w = titleLabel_;
+            break;
+        }
+        case ControlKind::PathField:
+            path_ = new QLineEdit(client_);
+            colour(path_, QPalette::Base, kPathBackground, QPalette::Text, Qt::white);
+            w = path_;
+            break;
+        case ControlKind::List:
+            list_ = new QListWidget(client_);
+            list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            colour(list_, QPalette::Base, kListBackground, QPalette::Text, Qt::white);
+            connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
+                if (!filling_ && row >= 0) selectionChanged(row);
+            });
+            connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+                selectionChanged(list_->row(item));
+                command(cmd::kPlay);
+            });
+            w = list_;
+            break;
+        case ControlKind::DefaultButton:
+        case ControlKind::Button: {
+            auto* button = new QPushButton(client_);
+            button->setDefault(c.kind == ControlKind::DefaultButton);
+            button->setAutoDefault(false);
+            const int id = c.id;
+            connect(button, &QPushButton::clicked, this, [this, id] { command(id); });
+            w = button;
+            break;
+        }
+        }
+        w->setObjectName(objectNameOf(c.id));
+        w->setFont(font);
+        w->setGeometry(c.place.x, c.place.y, c.place.width, c.place.height);
+        controls_[c.id] = w;
+    }
+}
+
+void MainWindow::buildMenu() {
+    auto add = [this](QMenu* menu, int id, const char* text) {
+        QAction* a = menu->addAction(QString::fromUtf8(text));
+        a->setObjectName(QStringLiteral("menu_%1").arg(id));
+        connect(a, &QAction::triggered, this, [this, id] { command(id); });
+        actions_[id] = a;
+        return a;
+    };
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("menu1"));
+    fileMenu_ = bar->addMenu(QStringLiteral("ファイル(&F)"));
+    add(fileMenu_, cmd::kOpen, "開く(&O)...");
+    fileMenu_->addSeparator();
+    exitAction_ = add(fileMenu_, cmd::kExit, "終了(&X)");
+    convertMenu_ = bar->addMenu(QStringLiteral("変換(&C)"));
+    add(convertMenu_, cmd::kMmlToFm, "ﾏｸﾛﾌｧｲﾙ (*.MML) -> KVXﾃﾞｰﾀ (*.FM) (&A)...");
+    add(convertMenu_, cmd::kMidToFm, "MIDIﾃﾞｰﾀ (*.MID) -> KVXﾃﾞｰﾀ (*.FM) (&B)...");
+    add(convertMenu_, cmd::kFmToWav, "KVXﾃﾞｰﾀ (*.FM) -> ｳｪｰﾌﾞﾃﾞｰﾀ (*.WAV) (&C)...");
+    add(convertMenu_, cmd::kRcpToMid, "RCPﾃﾞｰﾀ (*.RCP) -> MIDIﾃﾞｰﾀ (*.MID) (&D)...");
+    add(convertMenu_, cmd::kRcpToFm, "RCPﾃﾞｰﾀ (*.RCP) -> KVXﾃﾞｰﾀ (*.FM) (&E)...");
+    settingsMenu_ = bar->addMenu(QStringLiteral("設定(&S)"));
+    add(settingsMenu_, cmd::kPlaySettings, "演奏状態の設定(&P)...");
+    add(settingsMenu_, cmd::kPcmDirs, "音色波形データのディレクトリ(&D)...");
+    add(settingsMenu_, cmd::kModuleMaker, "MIDI音源メーカーの種類(&M)...");
+    add(settingsMenu_, cmd::kMidSettings, "MIDIファイルからの変換時の設定(&I)...");
+    add(settingsMenu_, cmd::kWavSettings, "WAVEファイルへの変換時の設定(&W)...");
+    QMenu* help = bar->addMenu(QStringLiteral("ヘルプ(&H)"));
+    add(help, cmd::kHelp, "目次(&C)");
+    add(help, cmd::kMmlHelp, "MMLマニュアル(&M)");
+    help->addSeparator();
+    add(help, cmd::kAbout, "KVX95について(&A)...");
+}
+
+void MainWindow::applyCaptions() {
+    const ListMode mode = listMode();
+    const std::string albumName = player_.albums.album_name(player_.albums.currentAlbum);
+    for (const MainControl& c : mainControls()) {
+        QWidget* w = controls_[c.id];
+        const QString text = qs(mainCaption(c, mode, albumName));
+        if (auto* label = qobject_cast<QLabel*>(w); label && c.kind == ControlKind::Label) label->setText(text);
+        if (auto* button = qobject_cast<QPushButton*>(w)) button->setText(text);
+    }
+}
+
+void MainWindow::fillList() {
+    filling_ = true;
+    list_->clear();
+    AlbumStore& albums = player_.albums;
+    if (listMode() == ListMode::Albums) {
+        for (int i = 0; i < albums.count(); ++i) list_->addItem(qs(albums.album_name(i)));
+        if (albums.valid(albums.currentAlbum)) list_->setCurrentRow(albums.currentAlbum);
+        path_->setText(qs(albums.album_name(albums.currentAlbum)));
+    } else if (const Album* a = albums.album(albums.currentAlbum)) {
+        for (const std::string& f : a->files) list_->addItem(qs(f));
+        if (a->currentFile >= 0) list_->setCurrentRow(a->currentFile);
+        const auto current = albums.album_file(albums.currentAlbum, a->currentFile);
+        path_->setText(qs(current.value_or("")));
+        if (current) showFileTitle(*current);
+    } else {
+        path_->clear();
+    }
+    filling_ = false;
+}
+
+void MainWindow::showFileTitle(const std::string& path) {
+    // The status line holds the path while the title is looked up.
+    player_.statusLine = path;
+    titleLabel_->setText(qs(selectedFileTitle(path)));
+}
+
+void MainWindow::selectionChanged(int row) {
+    AlbumStore& albums = player_.albums;
+    if (listMode() == ListMode::Albums) {
+        albums.currentAlbum = row;
+        player_.settings.currentAlbum = row;
+        path_->setText(qs(albums.album_name(row)));
+        return;
+    }
+    Album* a = albums.album(albums.currentAlbum);
+    if (!a || row >= static_cast<int>(a->files.size())) return;
+    a->currentFile = row;
+    const std::string& path = a->files[static_cast<std::size_t>(row)];
+    path_->setText(qs(path));
+    showFileTitle(path);
+}
+
+void MainWindow::cmdPlay() {
+    AlbumStore& albums = player_.albums;
+    if (listMode() == ListMode::Albums) {
+        player_.settings.listMode = static_cast<std::int32_t>(ListMode::Files);
+        titleLabel_->clear();
+        fillList();
+        applyCaptions();
+        redrawViewer();
+        return;
+    }
+    const Album* a = albums.album(albums.currentAlbum);
+    const auto file = a ? albums.album_file(albums.currentAlbum, a->currentFile) : std::nullopt;
+    player_.playFile(file.value_or(""));
+}
+
+void MainWindow::backToAlbums() {
+    player_.settings.listMode = static_cast<std::int32_t>(ListMode::Albums);
+    titleLabel_->clear();
+    fillList();
+    applyCaptions();
+}
+
+void MainWindow::appendFile(const std::string& path) {
+    AlbumStore& albums = player_.albums;
+    if (!albums.valid(albums.currentAlbum)) return;
+    albums.album_add_file(albums.currentAlbum, path);
+    path_->setText(qs(path));
+    if (listMode() == ListMode::Files) {
+        filling_ = true;
+        list_->addItem(qs(path));
+        list_->setCurrentRow(list_->count() - 1);
+        filling_ = false;
+    }
+}
+
+void MainWindow::dropFiles(const std::vector<std::string>& paths) {
+    if (paths.size() != 1) {
+        boxes_.show(BoxIcon::Error, "1個しか受け付けられません");
+        return;
+    }
+    player_.currentPath = paths.front();
+    appendFile(paths.front());
+    command(cmd::kPlay);
+}
+
+void MainWindow::command(int id) {
+    const bool albumList = listMode() == ListMode::Albums;
+    switch (id) {
+    case cmd::kPlay:
+    case cmd::kPlayAlias: cmdPlay(); break;
+    case cmd::kStop: player_.stop(); break;
+    case cmd::kDocument:
+        viewer_.show();
+        viewer_.raise();
+        viewer_.activateWindow();
+        player_.settings.viewerShown = 1;
+        break;
+    case cmd::kKeyboard:
+        keyboard_.show();
+        keyboard_.raise();
+        keyboard_.activateWindow();
+        player_.settings.keyboardShown = 1;
+        break;
+    case cmd::kDelete:
+        if (list_->currentRow() < 0 || list_->selectedItems().isEmpty()) {
+            boxes_.show(BoxIcon::None, "削除する項目を選んで下さい", kConfirmCaption);
+            break;
+        }
+        // FIXME: deleting albums and files comes with the album store's editing.
+        break;
+    case cmd::kOpen:
+    case cmd::kAdd:
+        if (albumList) {
+            // FIXME: the new-album dialog (107 in the album list) comes with the album dialogs.
+            if (id == cmd::kOpen) boxes_.show(BoxIcon::None, "まずアルバムを選択して下さい", kConfirmCaption);
+            break;
+        }
+        if (auto chosen = openPlayDialog(this, player_.settings.openFolder, player_.currentPath, playFilter_)) {
+            player_.currentPath = *chosen;
+            if (const auto slash = chosen->rfind('/'); slash != std::string::npos)
+                player_.settings.openFolder = chosen->substr(0, slash + 1);
+            appendFile(*chosen);
+        }
+        break;
+    case cmd::kRenameOrClear:
+        // FIXME: renaming albums and emptying one come with the album dialogs.
+        break;
+    case cmd::kFmToWav:
+        player_.convertToWave();
+        if (closePending_) {
+            closePending_ = false;
+            close();
+        }
+        break;
+    case cmd::kMmlToFm:
+    case cmd::kMidToFm:
+    case cmd::kRcpToMid:
+    case cmd::kRcpToFm:
+        // FIXME: the MML compiler and the converters are wired in with the rest of the play control.
+        break;
+    case cmd::kOption0:
+    case cmd::kPlaySettings:
+    case cmd::kPcmDirs:
+    case cmd::kMidSettings:
+    case cmd::kWavSettings:
+    case cmd::kModuleMaker: SettingsDialog::run(id, player_.settings, this); break;
+    case cmd::kHelp:
+    case cmd::kMmlHelp:
+        // FIXME: the help pages are not written yet; the help window shows them once they are.
+        break;
+    case cmd::kAbout: aboutBox(this); break;
+    case cmd::kExit: close(); break;
+    case cmd::kBackOrNews:
+        if (!albumList) backToAlbums();
+        break;
+    default: break;
+    }
+}
+
+void MainWindow::setStopEntry(const char* text) {
+    if (!text) {
+        if (stopAction_) {
+            fileMenu_->removeAction(stopAction_);
+            stopAction_->deleteLater();
+            stopAction_ = nullptr;
+        }
+        return;
+    }
+    if (!stopAction_) {
+        stopAction_ = new QAction(this);
+        stopAction_->setObjectName(QStringLiteral("menu_110"));
+        connect(stopAction_, &QAction::triggered, this, [this] { command(cmd::kStop); });
+        fileMenu_->insertAction(exitAction_, stopAction_);
+    }
+    stopAction_->setText(QString::fromUtf8(text));
+}
+
+void MainWindow::playStateChanged(PlayState state) {
+    const bool playing = state == PlayState::PlayingSong || state == PlayState::PlayingConverted ||
+                         state == PlayState::PlayingWave;
+    control(cmd::kStop)->setEnabled(playing);
+    if (playing)
+        setStopEntry("演奏中止(&A)");
+    else if (state == PlayState::WritingWave)
+        setStopEntry("変換中止(&A)");
+    else
+        setStopEntry(nullptr);
+    const bool writing = state == PlayState::WritingWave;
+    convertMenu_->menuAction()->setEnabled(!writing);
+    settingsMenu_->menuAction()->setEnabled(!writing);
+    if (state != PlayState::Idle && player_.settings.noScreenSaver == 1)
+        screenSaver_.inhibit();
+    else
+        screenSaver_.release();
+    redrawViewer();
+}
+
+void MainWindow::show(BoxIcon icon, std::string_view text, std::string_view caption) {
+    boxes_.show(icon, text, caption);
+}
+
+bool MainWindow::askYesNo(BoxIcon icon, std::string_view text, std::string_view caption, bool systemModal) {
+    return boxes_.askYesNo(icon, text, caption, systemModal);
+}
+
+void MainWindow::redrawViewer() { viewer_.redraw(); }
+
+void MainWindow::showViewer() {
+    viewer_.show();
+    player_.settings.viewerShown = 1;
+}
+
+void MainWindow::pumpOne() { QCoreApplication::processEvents(); }
+
+void MainWindow::pumpUntil(const std::function<bool()>& done) {
+    // Two queued buffers play out in under three seconds at the lowest rate; a device that stops
+    // sending done messages must not hang the window.
+    QElapsedTimer waited;
+    waited.start();
+    QTimer wake;  // wakes the wait below when no message comes
+    wake.start(50);
+    while (!done() && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+std::optional<std::string> MainWindow::openSongDialog() {
+    return openFmDialog(this, player_.settings.openFolder, player_.currentPath);
+}
+
+bool MainWindow::event(QEvent* event) {
+    if (event->type() == platform::events::PostedEvent::eventType()) {
+        auto* m = static_cast<platform::events::PostedEvent*>(event);
+        if (m->number() == kWomDone && reinterpret_cast<const void*>(m->wParam()) == waveHandle_)
+            player_.bufferDone();
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+bool MainWindow::shutDown() {
+    if (shutDown_) return true;
+    shutDown_ = true;
+    player_.stop();
+    viewer_.storePlace();
+    keyboard_.storePlace();
+    PlayerSettings& s = player_.settings;
+    s.currentAlbum = player_.albums.currentAlbum;
+    s.mainLeft = x();
+    s.mainTop = y();
+    s.mainWidth = width();
+    s.mainHeight = height();
+    bool ok = true;
+    if (!settingsPath_.empty()) {
+        if (auto saved = saveSettingsFile(settingsPath_, s); !saved) {
+            ok = false;
+            player_.statusLine = saved.error();
+            boxes_.show(BoxIcon::Error, saved.error());
+        }
+    }
+    if (onShutDown) onShutDown();
+    return ok;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (player_.writing()) {
+        // The writer is further up this thread's stack: ask it to stop and close when it returns.
+        closePending_ = true;
+        player_.stop();
+        event->ignore();
+        return;
+    }
+    shutDown();
+    viewer_.hide();
+    keyboard_.hide();
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    std::vector<std::string> paths;
+    for (const QUrl& u : event->mimeData()->urls()) paths.push_back(u.toLocalFile().toStdString());
+    event->acceptProposedAction();
+    dropFiles(paths);
+}
+
+}  // namespace synth::app

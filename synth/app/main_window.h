@@ -1,0 +1,114 @@
+#pragma once
+// The main window "KVX95": the album list or the file list of one album, the path field, the
+// buttons down the right, the title line, and the menu "menu1". It turns clicks, list
+// notifications, menu commands and dropped files into the player's operations, and is the
+// player's window side (message boxes, redraws, the play state's menu and button changes).
+
+#include "synth/app/keyboard_window.h"
+#include "synth/app/main_layout.h"
+#include "synth/app/player.h"
+#include "synth/app/qt_boxes.h"
+#include "synth/app/screen_saver.h"
+
+#include <QMainWindow>
+#include <QUrl>
+#include <functional>
+#include <map>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+
+namespace synth::app {
+
+class DocumentViewer;
+
+inline constexpr int kWomDone = 0x3BD;  // the wave output's buffer-done message
+
+class MainWindow : public QMainWindow, public PlayerUi {
+public:
+    // `viewer` and `keyboard` are the other two top-level windows; all outlive this one.
+    MainWindow(Player& player, MessageBoxes& boxes, DocumentViewer& viewer, KeyboardWindow& keyboard,
+               QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // WM_COMMAND: a control or menu id.
+    void command(int id);
+    // Dropped files (also the start-up argument): exactly one is taken.
+    void dropFiles(const std::vector<std::string>& paths);
+    // The wave device whose done messages this window takes (their wParam).
+    void setWaveDeviceHandle(const void* handle) { waveHandle_ = handle; }
+
+    // Exit: stops, stores the three windows' places, writes the settings file. Runs once; the
+    // hand-over request calls it before its reply. True when the settings were written.
+    bool shutDown();
+    // Where the settings go.
+    void setSettingsPath(std::filesystem::path path) { settingsPath_ = std::move(path); }
+    // Called after the settings file was written at exit (the album file comes here later).
+    std::function<void()> onShutDown;
+
+    ListMode listMode() const { return static_cast<ListMode>(player_.settings.listMode); }
+    QWidget* control(int id) const;
+    QAction* menuAction(int id) const;
+
+    // PlayerUi
+    void show(BoxIcon icon, std::string_view text, std::string_view caption) override;
+    bool askYesNo(BoxIcon icon, std::string_view text, std::string_view caption, bool systemModal) override;
+    void playStateChanged(PlayState state) override;
+    void redrawViewer() override;
+    void showViewer() override;
+    void pumpOne() override;
+    void pumpUntil(const std::function<bool()>& done) override;
+    std::optional<std::string> openSongDialog() override;
+
+    using QMainWindow::show;
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenu();
+    void applyCaptions();
+    void fillList();
+    void selectionChanged(int row);
+    void cmdPlay();
+    void showFileTitle(const std::string& path);
+    void appendFile(const std::string& path);
+    void backToAlbums();
+    void setStopEntry(const char* text);
+
+    Player& player_;
+    MessageBoxes& boxes_;
+    int playFilter_ = 0;  // the open dialog's filter chosen last
+    DocumentViewer& viewer_;
+    KeyboardWindow& keyboard_;
+    ScreenSaverInhibitor screenSaver_;
+    std::filesystem::path settingsPath_;
+    const void* waveHandle_ = nullptr;
+    bool shutDown_ = false;
+    bool closePending_ = false;
+    bool filling_ = false;
+
+    QScrollArea* scroll_ = nullptr;
+    QWidget* client_ = nullptr;
+    std::map<int, QWidget*> controls_;
+    QLineEdit* path_ = nullptr;
+    QListWidget* list_ = nullptr;
+    QLabel* titleLabel_ = nullptr;
+    QMenu* fileMenu_ = nullptr;
+    QMenu* convertMenu_ = nullptr;
+    QMenu* settingsMenu_ = nullptr;
+    QAction* exitAction_ = nullptr;
+    QAction* stopAction_ = nullptr;
+    std::map<int, QAction*> actions_;
+};
+
+}  // namespace synth::app

@@ -1,0 +1,67 @@
+#include "synth/app/qt_boxes.h"
+
+#include "platform/ui/dialogs.h"
+
+namespace synth::app {
+namespace {
+
+namespace ui = platform::ui;
+
+ui::MessageIcon iconOf(BoxIcon icon) {
+    switch (icon) {
+    case BoxIcon::None: return ui::MessageIcon::None;
+    case BoxIcon::Information: return ui::MessageIcon::Information;
+    case BoxIcon::Warning: return ui::MessageIcon::Warning;
+    case BoxIcon::Error: return ui::MessageIcon::Error;
+    }
+    return ui::MessageIcon::None;
+}
+
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// Boxes without a caption of their own carry the system's error caption.
+QString captionOf(std::string_view caption) { return caption.empty() ? QStringLiteral("エラー") : qs(caption); }
+
+std::optional<std::string> runOpen(QWidget* owner, const std::string& folder, const std::string& current,
+                                   std::vector<ui::FileFilter> filters, int* filterIndex, const char* pattern) {
+    ui::FileRequest request;
+    request.kind = ui::FileRequest::Kind::Open;
+    request.filters = std::move(filters);
+    request.filterIndex = filterIndex ? *filterIndex : 0;
+    request.folder = QString::fromStdString(folder);
+    // The name box holds the current path, or the dialog's pattern when there is none.
+    request.fileName = current.empty() ? QString::fromLatin1(pattern) : QString::fromStdString(current);
+    request.mustExist = true;
+    const auto answer = ui::dialogs().file(owner, request);
+    if (!answer) return std::nullopt;
+    if (filterIndex) *filterIndex = answer->filterIndex;
+    return answer->path.toStdString();
+}
+
+}  // namespace
+
+void DialogMessageBoxes::show(BoxIcon icon, std::string_view text, std::string_view caption) {
+    ui::messageBox(owner_, qs(text), captionOf(caption), ui::MessageButtons::Ok, iconOf(icon));
+}
+
+bool DialogMessageBoxes::askYesNo(BoxIcon icon, std::string_view text, std::string_view caption, bool) {
+    return ui::messageBox(owner_, qs(text), captionOf(caption), ui::MessageButtons::YesNo, iconOf(icon)) ==
+           ui::Answer::Yes;
+}
+
+std::optional<std::string> openPlayDialog(QWidget* owner, const std::string& folder, const std::string& current,
+                                          int& filterIndex) {
+    return runOpen(owner, folder, current,
+                   {{QStringLiteral("KVXﾃﾞｰﾀ (*.fm)"), {QStringLiteral("*.fm")}},
+                    {QStringLiteral("MIDIﾃﾞｰﾀ (*.mid)"), {QStringLiteral("*.mid")}},
+                    {QStringLiteral("WAVﾃﾞｰﾀ (*.wav)"), {QStringLiteral("*.wav")}},
+                    {QStringLiteral("MMLﾃﾞｰﾀ (*.mml)"), {QStringLiteral("*.mml")}},
+                    {QStringLiteral("RCPﾃﾞｰﾀ (*.rcp)"), {QStringLiteral("*.rcp")}}},
+                   &filterIndex, "*.fm");
+}
+
+std::optional<std::string> openFmDialog(QWidget* owner, const std::string& folder, const std::string& current) {
+    return runOpen(owner, folder, current, {{QStringLiteral("*.fm"), {QStringLiteral("*.fm")}}}, nullptr, "*.fm");
+}
+
+}  // namespace synth::app

@@ -1,0 +1,31 @@
+#pragma once
+// The player's message boxes and open dialogs through the platform's dialog service (tests
+// script its answers).
+
+#include "synth/app/message_boxes.h"
+
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace synth::app {
+
+class DialogMessageBoxes final : public MessageBoxes {
+public:
+    void setOwner(QWidget* owner) { owner_ = owner; }
+    void show(BoxIcon icon, std::string_view text, std::string_view caption) override;
+    bool askYesNo(BoxIcon icon, std::string_view text, std::string_view caption, bool systemModal) override;
+
+private:
+    QWidget* owner_ = nullptr;
+};
+
+// The open dialog for playable files (song, MIDI, WAVE, MML and RCP filters; the filter chosen
+// is remembered in `filterIndex`). UTF-8 paths; none when cancelled.
+std::optional<std::string> openPlayDialog(QWidget* owner, const std::string& folder, const std::string& current,
+                                          int& filterIndex);
+// The open dialog for song files ("*.fm").
+std::optional<std::string> openFmDialog(QWidget* owner, const std::string& folder, const std::string& current);
+
+}  // namespace synth::app

@@ -1,0 +1,107 @@
+#include "synth/app/settings_dialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace synth::app {
+namespace {
+
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString idName(int id) { return QString::number(id); }
+
+}  // namespace
+
+SettingsDialog::SettingsDialog(const SettingsDialogSpec& spec, PlayerSettings& settings, QWidget* parent)
+    : QDialog(parent), spec_(spec), settings_(settings), scratch_(settings) {
+    setObjectName(qs(spec.resource));
+    setWindowTitle(qs(spec.title));
+    // Dialog units of the system font: 1.5 pixels across, 1.625 down.
+    setMinimumSize(spec.widthUnits * 3 / 2, spec.heightUnits * 13 / 8);
+
+    auto* top = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    top->addLayout(grid);
+    int cell = 0;
+    for (const RadioGroup& group : spec.groups) {
+        auto* box = new QGroupBox(qs(group.caption), this);
+        auto* column = new QVBoxLayout(box);
+        auto* buttons = new QButtonGroup(box);
+        for (const RadioButton& b : group.buttons) {
+            auto* radio = new QRadioButton(qs(b.text), box);
+            radio->setObjectName(idName(b.id));
+            radio->setChecked(scratch_.*group.field == b.value);
+            buttons->addButton(radio);
+            column->addWidget(radio);
+            const IntField field = group.field;
+            const std::int32_t value = b.value;
+            connect(radio, &QRadioButton::clicked, this, [this, field, value] { scratch_.*field = value; });
+        }
+        grid->addWidget(box, cell / 3, cell % 3);
+        ++cell;
+    }
+    for (const CheckBox& c : spec.checks) {
+        auto* check = new QCheckBox(qs(c.text), this);
+        check->setObjectName(idName(c.id));
+        check->setChecked(scratch_.*c.field != 0);
+        const IntField field = c.field;
+        connect(check, &QCheckBox::clicked, this, [this, field] { scratch_.*field = scratch_.*field ? 0 : 1; });
+        top->addWidget(check);
+    }
+    for (const NumberEdit& n : spec.numbers) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QLabel(qs(n.label), this));
+        auto* edit = new QLineEdit(QString::number(scratch_.*n.field), this);
+        edit->setObjectName(idName(n.id));
+        row->addWidget(edit);
+        top->addLayout(row);
+    }
+    for (const TextEdit& t : spec.texts) {
+        auto* edit = new QLineEdit(QString::fromStdString(scratch_.*t.field), this);
+        edit->setObjectName(idName(t.id));
+        top->addWidget(edit);
+    }
+    for (std::string_view note : spec.notes) top->addWidget(new QLabel(qs(note), this));
+
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    auto* ok = new QPushButton(QStringLiteral("設定終了"), this);
+    ok->setObjectName(idName(kOkId));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    cancel->setObjectName(idName(kCancelId));
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    top->addLayout(row);
+    connect(ok, &QPushButton::clicked, this, [this] { confirm(); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void SettingsDialog::confirm() {
+    for (const NumberEdit& n : spec_.numbers) {
+        const auto* edit = findChild<QLineEdit*>(idName(n.id));
+        if (const auto v = parseNumberField(edit->text().toStdString(), n.low, n.high)) scratch_.*n.field = *v;
+    }
+    for (const TextEdit& t : spec_.texts) {
+        const auto* edit = findChild<QLineEdit*>(idName(t.id));
+        scratch_.*t.field = folderFieldValue(edit->text().toStdString());
+    }
+    settings_ = scratch_;
+    accept();
+}
+
+int SettingsDialog::run(int command, PlayerSettings& settings, QWidget* parent) {
+    const SettingsDialogSpec* spec = settingsDialogFor(command);
+    if (!spec) return QDialog::Rejected;
+    SettingsDialog dialog(*spec, settings, parent);
+    return dialog.exec();
+}
+
+}  // namespace synth::app
