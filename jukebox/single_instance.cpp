@@ -1,0 +1,47 @@
+#include "jukebox/single_instance.h"
+
+#include "platform/files/files.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace jukebox {
+
+std::optional<InstanceLock> InstanceLock::acquire(const std::filesystem::path& lockFile) {
+    std::error_code ec;
+    std::filesystem::create_directories(lockFile.parent_path(), ec);
+    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return InstanceLock(-1);
+    // Each open of the file is a lock of its own, so a second lock in the same process is
+    // refused like one in another process.
+    int rc = 0;
+    do rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(fd);
+        if (held) return std::nullopt;
+        return InstanceLock(-1);  // a file system without locks: run anyway
+    }
+    return InstanceLock(fd);
+}
+
+std::filesystem::path InstanceLock::defaultLockFile(std::string_view name) {
+    return platform::files::settingsDir(name) / (std::string(name) + ".lock");
+}
+
+InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+InstanceLock::~InstanceLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+}  // namespace jukebox

@@ -1,0 +1,40 @@
+// One jukebox per user: a second lock on the same file is refused until the first is gone.
+#include "jukebox/single_instance.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using jukebox::InstanceLock;
+
+TEST(InstanceLock, SecondStartIsRefusedUntilTheFirstEnds) {
+    const auto file = std::filesystem::temp_directory_path() / ("tonek96_lock_test." + std::to_string(::getpid())) / "TONEK96.lock";
+    auto first = InstanceLock::acquire(file);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->holds());
+    EXPECT_FALSE(InstanceLock::acquire(file));
+
+    // Another process is refused too.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(InstanceLock::acquire(file) ? 1 : 0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    first.reset();
+    EXPECT_TRUE(InstanceLock::acquire(file));
+    std::filesystem::remove_all(file.parent_path());
+}
+
+TEST(InstanceLock, AFolderThatCannotHoldTheFileDoesNotStopTheProgram) {
+    // A lock file whose folder is a file: no lock can be made, and the program runs anyway.
+    const auto blocker = std::filesystem::temp_directory_path() / ("tonek96_lock_blocker." + std::to_string(::getpid()));
+    { std::FILE* f = std::fopen(blocker.c_str(), "w"); ASSERT_TRUE(f); std::fclose(f); }
+    auto lock = InstanceLock::acquire(blocker / "TONEK96.lock");
+    ASSERT_TRUE(lock);
+    EXPECT_FALSE(lock->holds());
+    std::filesystem::remove(blocker);
+}
