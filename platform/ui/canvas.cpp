@@ -1,4 +1,8 @@
 // Pixel drawing of the canvas: lines, shapes, fills and blits. Text is in canvas_text.cpp.
+//
+// Work is bounded by what can be seen: lines are stepped only where they cross the clip,
+// masks cover only the clip, and coordinates are clamped (see canvas.h), so wild values from a
+// damaged file cost no more than a normal drawing.
 #include "platform/ui/canvas.h"
 
 #include <algorithm>
@@ -12,6 +16,26 @@ namespace {
 
 constexpr std::uint32_t kRgbMask = 0x00FFFFFFu;
 constexpr std::uint32_t kOpaque = 0xFF000000u;
+
+int clampCoord(long long v) { return static_cast<int>(std::clamp<long long>(v, -kMaxCoordinate, kMaxCoordinate)); }
+
+Point pointToDevice(Point p, Point origin) {
+    return {clampCoord(static_cast<long long>(p.x) + origin.x), clampCoord(static_cast<long long>(p.y) + origin.y)};
+}
+
+// Keeps the corners' order (stretchBlt reads mirroring from it).
+Rect rectToDevice(const Rect& r, Point origin) {
+    const Point a = pointToDevice({r.left, r.top}, origin);
+    const Point b = pointToDevice({r.right, r.bottom}, origin);
+    return {a.x, a.y, b.x, b.y};
+}
+
+Rect grown(const Rect& r, int by) {
+    if (r.empty()) return {};
+    return {r.left - by, r.top - by, r.right + by, r.bottom + by};
+}
+
+int penWidth(const Pen& p) { return std::clamp(p.width, 1, kMaxPenWidth); }
 
 // Binary raster operation: bit (2p + d) of (rop - 1) is the result for pen bit p and
 // destination bit d, applied to every colour bit at once.
@@ -63,49 +87,62 @@ std::uint32_t applyRop3(std::uint8_t code, std::uint32_t pat, std::uint32_t src,
 bool usesPattern(std::uint8_t code) { return ((code >> 4) & 0x0Fu) != (code & 0x0Fu); }
 bool usesSource(std::uint8_t code) { return ((code >> 2) & 0x33u) != (code & 0x33u); }
 
-// floor(n / d) and ceil(n / d) for d > 0.
-long long floorDiv(long long n, long long d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
-long long ceilDiv(long long n, long long d) { return -floorDiv(-n, d); }
+// ceil(n / d) for d > 0.
+long long ceilDiv(long long n, long long d) { return n >= 0 ? (n + d - 1) / d : -((-n) / d); }
 
-// The pixels of a line from a to b, end point left out unless `withEnd`. Ties between two
-// pixels go to the smaller minor coordinate whatever the direction.
+// The pixels of a line from a to b, end point left out unless `withEnd`, stepped only where
+// the line's major coordinate lies inside `interest`. Ties between two pixels go to the smaller
+// minor coordinate whatever the direction. plot(x, y, i) gets the step index i.
 template <typename F>
-void bresenham(Point a, Point b, bool withEnd, F&& plot) {
+void bresenham(Point a, Point b, bool withEnd, const Rect& interest, F&& plot) {
+    if (interest.empty()) return;
     const long long dx = std::llabs(static_cast<long long>(b.x) - a.x);
     const long long dy = std::llabs(static_cast<long long>(b.y) - a.y);
     const int sx = b.x >= a.x ? 1 : -1;
     const int sy = b.y >= a.y ? 1 : -1;
     if (dx == 0 && dy == 0) {
-        if (withEnd) plot(a.x, a.y);
+        if (withEnd && interest.contains(a)) plot(a.x, a.y, 0LL);
         return;
     }
     const bool xMajor = dx >= dy;
     const long long major = xMajor ? dx : dy;
     const long long minor = xMajor ? dy : dx;
+    const int sMajor = xMajor ? sx : sy;
     const int sMinor = xMajor ? sy : sx;
-    const long long steps = withEnd ? major + 1 : major;
-    for (long long i = 0; i < steps; ++i) {
+    const long long start = xMajor ? a.x : a.y;
+    const long long lowM = xMajor ? interest.left : interest.top;
+    const long long highM = (xMajor ? interest.right : interest.bottom) - 1;
+    long long first = 0;
+    long long last = withEnd ? major : major - 1;
+    if (sMajor > 0) {
+        first = std::max(first, lowM - start);
+        last = std::min(last, highM - start);
+    } else {
+        first = std::max(first, start - highM);
+        last = std::min(last, start - lowM);
+    }
+    for (long long i = first; i <= last; ++i) {
         // Offset along the minor axis = sMinor * i * minor / major, ties to the smaller value:
-        // ceil(v - 1/2) = ceil((2n - d) / 2d).
+        // ceil(v - 1/2) = ceil((2n - d) / 2d). Coordinates are clamped, so this cannot overflow.
         const long long n = sMinor * i * minor;
         const long long off = ceilDiv(2 * n - major, 2 * major);
-        const int x = xMajor ? a.x + static_cast<int>(sx * i) : a.x + static_cast<int>(off);
-        const int y = xMajor ? a.y + static_cast<int>(off) : a.y + static_cast<int>(sy * i);
-        plot(x, y);
+        const long long along = start + sMajor * i;
+        const int x = static_cast<int>(xMajor ? along : a.x + off);
+        const int y = static_cast<int>(xMajor ? a.y + off : along);
+        plot(x, y, i);
     }
 }
 
-// A set of device pixels, so that a shape touches each pixel once (XorPen stays reversible).
+// A set of device pixels within bounds, so that a shape touches each pixel once (XorPen stays
+// reversible). Pixels outside the bounds are dropped.
 class PixelMask {
 public:
     explicit PixelMask(Rect bounds) : bounds_(bounds.normalized()) {
-        bits_.assign(static_cast<std::size_t>(std::max(bounds_.width(), 0)) *
-                         static_cast<std::size_t>(std::max(bounds_.height(), 0)),
-                     0);
+        if (bounds_.empty()) bounds_ = {};
+        bits_.assign(static_cast<std::size_t>(bounds_.width()) * static_cast<std::size_t>(bounds_.height()), 0);
     }
     void set(int x, int y) {
-        if (!bounds_.contains({x, y})) return;
-        bits_[index(x, y)] = 1;
+        if (bounds_.contains({x, y})) bits_[index(x, y)] = 1;
     }
     bool test(int x, int y) const { return bounds_.contains({x, y}) && bits_[index(x, y)]; }
     const Rect& bounds() const { return bounds_; }
@@ -155,14 +192,35 @@ int roundTowardCentre(double v, double centre) {
     return v >= centre ? static_cast<int>(std::ceil(v - 0.5 - 1e-9)) : static_cast<int>(std::floor(v + 0.5 + 1e-9));
 }
 
+// Leftmost and rightmost outline pixel of each row of a band of rows.
+class RowSpans {
+public:
+    RowSpans(int top, int bottom) : top_(top), lo_(static_cast<std::size_t>(std::max(bottom - top, 0)), 1 << 30),
+                                    hi_(lo_.size(), -(1 << 30)) {}
+    void add(int x, int y) {
+        if (y < top_ || y >= top_ + static_cast<int>(lo_.size())) return;
+        auto& l = lo_[static_cast<std::size_t>(y - top_)];
+        auto& h = hi_[static_cast<std::size_t>(y - top_)];
+        l = std::min(l, x);
+        h = std::max(h, x);
+    }
+    int lo(int y) const { return lo_[static_cast<std::size_t>(y - top_)]; }
+    int hi(int y) const { return hi_[static_cast<std::size_t>(y - top_)]; }
+
+private:
+    int top_;
+    std::vector<int> lo_, hi_;
+};
+
 // Geometry of an ellipse inscribed in a box whose right and bottom edges are left out.
 struct Ellipse {
     int left, top, right, bottom;  // inclusive pixel bounds
     double cx, cy, a, b;
 
+    // nullopt for an empty box or one wider or higher than kMaxShapeSide.
     static std::optional<Ellipse> fromBox(const Rect& box) {
         const Rect n = box.normalized();
-        if (n.empty()) return std::nullopt;
+        if (n.empty() || n.width() > kMaxShapeSide || n.height() > kMaxShapeSide) return std::nullopt;
         Ellipse e{n.left, n.top, n.right - 1, n.bottom - 1, 0, 0, 0, 0};
         e.cx = (e.left + e.right) / 2.0;
         e.cy = (e.top + e.bottom) / 2.0;
@@ -220,7 +278,8 @@ struct Ellipse {
         double dx = p.x - cx;
         double dy = p.y - cy;
         if (dx == 0 && dy == 0) dx = 1;
-        if (a == 0 || b == 0) return {roundTowardCentre(cx + (dx > 0 ? a : -a), cx), roundTowardCentre(cy + (dy > 0 ? b : -b), cy)};
+        if (a == 0 || b == 0)
+            return {roundTowardCentre(cx + (dx > 0 ? a : -a), cx), roundTowardCentre(cy + (dy > 0 ? b : -b), cy)};
         const double t = 1.0 / std::sqrt(dx * dx / (a * a) + dy * dy / (b * b));
         return {roundTowardCentre(cx + t * dx, cx), roundTowardCentre(cy + t * dy, cy)};
     }
@@ -233,7 +292,7 @@ struct Sweep {
 
     Sweep(const Ellipse& e, Point start, Point end) {
         from = e.angleOf(start.x, start.y);
-        double to = e.angleOf(end.x, end.y);
+        const double to = e.angleOf(end.x, end.y);
         span = to - from;
         if (span < 0) span += 2 * std::numbers::pi;
         if (span < 1e-12) span = 2 * std::numbers::pi;
@@ -245,32 +304,7 @@ struct Sweep {
     }
 };
 
-}  // namespace
-
-Canvas::Canvas(Bitmap& target) : target_(&target) {}
-
-Rect Canvas::deviceClip() const {
-    Rect r = target_->rect();
-    if (state_.clip) r = r.intersected(*state_.clip);
-    return r;
-}
-
-void Canvas::setClip(const Rect& logical) {
-    state_.clip = logical.normalized().translated(state_.origin.x, state_.origin.y);
-}
-
-void Canvas::setPixel(int x, int y, Rgb c) {
-    const Point d{x + state_.origin.x, y + state_.origin.y};
-    if (deviceClip().contains(d)) target_->row(d.y)[d.x] = c.pixel();
-}
-
-Rgb Canvas::pixel(int x, int y) const { return target_->pixel(x + state_.origin.x, y + state_.origin.y); }
-
-// -- lines ------------------------------------------------------------------------------------
-
-namespace {
-
-// Draws with a pen through Rop2 on a clipped target; device coordinates.
+// Draws with a pen (or brush) colour through Rop2 on a clipped target; device coordinates.
 struct PenPlotter {
     Bitmap& target;
     Rect clip;
@@ -298,10 +332,46 @@ Rect boundsOf(std::span<const Point> pts, int margin) {
         r.right = std::max(r.right, p.x + 1);
         r.bottom = std::max(r.bottom, p.y + 1);
     }
-    return {r.left - margin, r.top - margin, r.right + margin, r.bottom + margin};
+    return grown(r, margin);
+}
+
+// Brush over the pixels between each row's outline ends that are inside the ellipse, not in
+// `skip` and pass `inSector`; rows and columns limited to `area`.
+template <typename InSector>
+void fillInside(const Ellipse& e, const RowSpans& spans, const Rect& area, const PixelMask& skip, const PenPlotter& brush,
+                InSector&& inSector) {
+    const Rect r = e.bounds().intersected(area);
+    for (int y = r.top; y < r.bottom; ++y) {
+        const int from = std::max(spans.lo(y) + 1, r.left);
+        const int to = std::min(spans.hi(y) - 1, r.right - 1);
+        for (int x = from; x <= to; ++x)
+            if (!skip.test(x, y) && e.inside(x, y) && inSector(x, y)) brush(x, y);
+    }
 }
 
 }  // namespace
+
+Canvas::Canvas(Bitmap& target) : target_(&target) {}
+
+Rect Canvas::deviceClip() const {
+    Rect r = target_->rect();
+    if (state_.clip) r = r.intersected(*state_.clip);
+    return r;
+}
+
+void Canvas::setClip(const Rect& logical) { state_.clip = rectToDevice(logical, state_.origin).normalized(); }
+
+void Canvas::setPixel(int x, int y, Rgb c) {
+    const Point d = pointToDevice({x, y}, state_.origin);
+    if (deviceClip().contains(d)) target_->row(d.y)[d.x] = c.pixel();
+}
+
+Rgb Canvas::pixel(int x, int y) const {
+    const Point d = pointToDevice({x, y}, state_.origin);
+    return target_->pixel(d.x, d.y);
+}
+
+// -- lines ------------------------------------------------------------------------------------
 
 void Canvas::lineTo(int x, int y) {
     const Point from = state_.position;
@@ -312,25 +382,25 @@ void Canvas::lineTo(int x, int y) {
 
 void Canvas::polyline(std::span<const Point> points) {
     if (points.size() < 2 || state_.pen.style == PenStyle::Null) return;
-    const Point o = state_.origin;
-    const int width = std::max(state_.pen.width, 1);
-    const PenPlotter pen{*target_, deviceClip(), state_.rop2, state_.pen.color.pixel()};
+    const Rect clip = deviceClip();
+    const int width = penWidth(state_.pen);
+    const PenPlotter pen{*target_, clip, state_.rop2, state_.pen.color.pixel()};
+    std::vector<Point> dev(points.begin(), points.end());
+    for (Point& p : dev) p = pointToDevice(p, state_.origin);
     if (width == 1) {
         const auto pattern = dashPattern(state_.pen.style);
-        const PenPlotter gap{*target_, deviceClip(), state_.rop2, state_.backgroundColor.pixel()};
+        const PenPlotter gap{*target_, clip, state_.rop2, state_.backgroundColor.pixel()};
         const bool opaqueGaps = state_.backgroundMode == BackgroundMode::Opaque;
-        int total = 0;
+        long long total = 0;
         for (int v : pattern) total += v;
-        long long step = 0;  // the dash pattern runs on across the segments
-        for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-            const Point a{points[i].x + o.x, points[i].y + o.y};
-            const Point b{points[i + 1].x + o.x, points[i + 1].y + o.y};
-            bresenham(a, b, false, [&](int px, int py) {
+        long long stepBase = 0;  // the dash pattern runs on across the segments
+        for (std::size_t i = 0; i + 1 < dev.size(); ++i) {
+            bresenham(dev[i], dev[i + 1], false, clip, [&](int px, int py, long long step) {
                 if (pattern.empty()) {
                     pen(px, py);
                     return;
                 }
-                int pos = static_cast<int>(step++ % total);
+                long long pos = (stepBase + step) % total;
                 std::size_t k = 0;
                 while (pos >= pattern[k]) pos -= pattern[k++];
                 if (k % 2 == 0)
@@ -338,23 +408,25 @@ void Canvas::polyline(std::span<const Point> points) {
                 else if (opaqueGaps)
                     gap(px, py);
             });
+            stepBase += std::max(std::llabs(static_cast<long long>(dev[i + 1].x) - dev[i].x),
+                                 std::llabs(static_cast<long long>(dev[i + 1].y) - dev[i].y));
         }
         return;
     }
     // Wide pens: the whole path as one set of pixels with round ends and joins.
-    std::vector<Point> dev(points.begin(), points.end());
-    for (Point& p : dev) p = {p.x + o.x, p.y + o.y};
-    PixelMask mask(boundsOf(dev, width));
+    const Rect interest = grown(clip, width);
+    PixelMask mask(boundsOf(dev, width).intersected(interest));
     for (std::size_t i = 0; i + 1 < dev.size(); ++i)
-        bresenham(dev[i], dev[i + 1], true,
-                  [&](int px, int py) { stampPen(px, py, width, [&](int qx, int qy) { mask.set(qx, qy); }); });
+        bresenham(dev[i], dev[i + 1], true, interest, [&](int px, int py, long long) {
+            stampPen(px, py, width, [&](int qx, int qy) { mask.set(qx, qy); });
+        });
     pen.apply(mask);
 }
 
 // -- shapes -----------------------------------------------------------------------------------
 
 void Canvas::rectangle(const Rect& r) {
-    const Rect d = r.normalized().translated(state_.origin.x, state_.origin.y);
+    const Rect d = rectToDevice(r, state_.origin).normalized();
     if (d.empty()) return;
     const Rect clip = deviceClip();
     const bool hasPen = state_.pen.style != PenStyle::Null;
@@ -368,15 +440,15 @@ void Canvas::rectangle(const Rect& r) {
             for (int x = in.left; x < in.right; ++x) brush(x, y);
         return;
     }
-    const int width = std::max(state_.pen.width, 1);
-    PixelMask outline(Rect{d.left - width, d.top - width, d.right + width, d.bottom + width});
+    const int width = penWidth(state_.pen);
+    const Rect interest = grown(clip, width);
+    PixelMask outline(grown(d, width).intersected(interest));
     const Point corners[] = {{d.left, d.top}, {d.right - 1, d.top}, {d.right - 1, d.bottom - 1}, {d.left, d.bottom - 1}};
     for (int i = 0; i < 4; ++i)
-        bresenham(corners[i], corners[(i + 1) % 4], true, [&](int px, int py) {
+        bresenham(corners[i], corners[(i + 1) % 4], true, interest, [&](int px, int py, long long) {
             stampPen(px, py, width, [&](int qx, int qy) { outline.set(qx, qy); });
         });
-    const PenPlotter pen{*target_, clip, state_.rop2, state_.pen.color.pixel()};
-    pen.apply(outline);
+    PenPlotter{*target_, clip, state_.rop2, state_.pen.color.pixel()}.apply(outline);
     if (!hasBrush) return;
     const Rect in = d.intersected(clip);
     for (int y = in.top; y < in.bottom; ++y)
@@ -384,100 +456,80 @@ void Canvas::rectangle(const Rect& r) {
             if (!outline.test(x, y)) brush(x, y);
 }
 
-namespace {
-
-// Shared by ellipse and pie: pen over `outline`, brush over the inside pixels that pass
-// `inSector` and lie between the outline's ends on their row.
-template <typename InSector>
-void paintShape(const Ellipse& e, const PixelMask& outline, bool hasPen, bool hasBrush, const PenPlotter& pen,
-                const PenPlotter& brush, InSector&& inSector) {
-    if (hasPen) pen.apply(outline);
-    if (!hasBrush) return;
-    for (int y = e.top; y <= e.bottom; ++y) {
-        int lo = e.right + 1;
-        int hi = e.left - 1;
-        for (int x = e.left; x <= e.right; ++x)
-            if (outline.test(x, y)) {
-                lo = std::min(lo, x);
-                hi = std::max(hi, x);
-            }
-        for (int x = lo + 1; x < hi; ++x)
-            if (!outline.test(x, y) && e.inside(x, y) && inSector(x, y)) brush(x, y);
-    }
-}
-
-}  // namespace
-
 void Canvas::ellipse(const Rect& box) {
     const bool hasPen = state_.pen.style != PenStyle::Null;
-    Rect d = box.normalized().translated(state_.origin.x, state_.origin.y);
-    if (!hasPen) d = {d.left, d.top, d.right - 1, d.bottom - 1};
+    Rect d = rectToDevice(box, state_.origin).normalized();
+    if (!hasPen) d = {d.left, d.top, d.right - 1, d.bottom - 1};  // one pixel smaller, as on Windows
     const auto e = Ellipse::fromBox(d);
     if (!e) return;
     const bool hasBrush = state_.brush.style != Brush::Style::Null;
-    const int width = hasPen ? std::max(state_.pen.width, 1) : 1;
-    PixelMask outline(e->bounds());
-    PixelMask wide(Rect{e->left - width, e->top - width, e->right + 1 + width, e->bottom + 1 + width});
+    const int width = hasPen ? penWidth(state_.pen) : 1;
+    const Rect clip = deviceClip();
+    const Rect interest = grown(clip, width);
+    PixelMask outline(e->bounds().intersected(interest));
+    PixelMask wide(grown(e->bounds(), width).intersected(interest));
+    RowSpans spans(e->top, e->bottom + 1);
     e->outline([&](int x, int y) {
         outline.set(x, y);
-        stampPen(x, y, width, [&](int qx, int qy) { wide.set(qx, qy); });
+        spans.add(x, y);
+        if (width > 1) stampPen(x, y, width, [&](int qx, int qy) { wide.set(qx, qy); });
     });
-    const PenPlotter pen{*target_, deviceClip(), state_.rop2, state_.pen.color.pixel()};
-    const PenPlotter brush{*target_, deviceClip(), state_.rop2, state_.brush.color.pixel()};
+    const PenPlotter pen{*target_, clip, state_.rop2, state_.pen.color.pixel()};
+    const PenPlotter brush{*target_, clip, state_.rop2, state_.brush.color.pixel()};
+    const auto everywhere = [](int, int) { return true; };
     if (!hasPen) {
         // Without a pen the outline pixels are part of the filled area.
-        if (hasBrush) brush.apply(outline);
-        paintShape(*e, outline, false, hasBrush, pen, brush, [](int, int) { return true; });
+        if (!hasBrush) return;
+        brush.apply(outline);
+        fillInside(*e, spans, clip, outline, brush, everywhere);
         return;
     }
-    if (width == 1) {
-        paintShape(*e, outline, true, hasBrush, pen, brush, [](int, int) { return true; });
-        return;
-    }
-    pen.apply(wide);
-    paintShape(*e, outline, false, hasBrush, pen, brush, [&](int x, int y) { return !wide.test(x, y); });
+    pen.apply(width > 1 ? wide : outline);
+    if (hasBrush) fillInside(*e, spans, clip, width > 1 ? wide : outline, brush, everywhere);
 }
 
 void Canvas::arc(const Rect& box, Point start, Point end) {
     if (state_.pen.style == PenStyle::Null) return;
     const Point o = state_.origin;
-    const auto e = Ellipse::fromBox(box.normalized().translated(o.x, o.y));
+    const auto e = Ellipse::fromBox(rectToDevice(box, o).normalized());
     if (!e) return;
-    const Sweep sweep(*e, {start.x + o.x, start.y + o.y}, {end.x + o.x, end.y + o.y});
-    const int width = std::max(state_.pen.width, 1);
-    PixelMask mask(Rect{e->left - width, e->top - width, e->right + 1 + width, e->bottom + 1 + width});
+    const Sweep sweep(*e, pointToDevice(start, o), pointToDevice(end, o));
+    const int width = penWidth(state_.pen);
+    const Rect clip = deviceClip();
+    PixelMask mask(grown(e->bounds(), width).intersected(grown(clip, width)));
     e->outline([&](int x, int y) {
-        if (sweep.contains(e->angleOf(x, y)))
-            stampPen(x, y, width, [&](int qx, int qy) { mask.set(qx, qy); });
+        if (sweep.contains(e->angleOf(x, y))) stampPen(x, y, width, [&](int qx, int qy) { mask.set(qx, qy); });
     });
-    PenPlotter{*target_, deviceClip(), state_.rop2, state_.pen.color.pixel()}.apply(mask);
+    PenPlotter{*target_, clip, state_.rop2, state_.pen.color.pixel()}.apply(mask);
 }
 
 void Canvas::pie(const Rect& box, Point start, Point end) {
     const Point o = state_.origin;
-    const auto e = Ellipse::fromBox(box.normalized().translated(o.x, o.y));
+    const auto e = Ellipse::fromBox(rectToDevice(box, o).normalized());
     if (!e) return;
-    const Point ds{start.x + o.x, start.y + o.y};
-    const Point de{end.x + o.x, end.y + o.y};
+    const Point ds = pointToDevice(start, o);
+    const Point de = pointToDevice(end, o);
     const Sweep sweep(*e, ds, de);
     const bool hasPen = state_.pen.style != PenStyle::Null;
     const bool hasBrush = state_.brush.style != Brush::Style::Null;
-    const int width = hasPen ? std::max(state_.pen.width, 1) : 1;
-    PixelMask outline(Rect{e->left - width, e->top - width, e->right + 1 + width, e->bottom + 1 + width});
+    const int width = hasPen ? penWidth(state_.pen) : 1;
+    const Rect clip = deviceClip();
+    const Rect interest = grown(clip, width);
+    PixelMask outline(grown(e->bounds(), width).intersected(interest));
+    RowSpans spans(e->top, e->bottom + 1);
     auto mark = [&](int x, int y) { stampPen(x, y, width, [&](int qx, int qy) { outline.set(qx, qy); }); };
     e->outline([&](int x, int y) {
+        spans.add(x, y);
         if (sweep.contains(e->angleOf(x, y))) mark(x, y);
     });
     const Point centre{static_cast<int>(std::floor(e->cx)), static_cast<int>(std::floor(e->cy))};
-    bresenham(centre, e->radialPoint(ds), true, mark);
-    bresenham(centre, e->radialPoint(de), true, mark);
-    const PenPlotter pen{*target_, deviceClip(), state_.rop2, state_.pen.color.pixel()};
-    const PenPlotter brush{*target_, deviceClip(), state_.rop2, state_.brush.color.pixel()};
+    bresenham(centre, e->radialPoint(ds), true, interest, [&](int x, int y, long long) { mark(x, y); });
+    bresenham(centre, e->radialPoint(de), true, interest, [&](int x, int y, long long) { mark(x, y); });
+    const PenPlotter pen{*target_, clip, state_.rop2, state_.pen.color.pixel()};
+    const PenPlotter brush{*target_, clip, state_.rop2, state_.brush.color.pixel()};
     if (hasPen) pen.apply(outline);
     if (!hasBrush) return;
-    for (int y = e->top; y <= e->bottom; ++y)
-        for (int x = e->left; x <= e->right; ++x)
-            if (!outline.test(x, y) && e->inside(x, y) && sweep.contains(e->angleOf(x, y))) brush(x, y);
+    fillInside(*e, spans, clip, outline, brush, [&](int x, int y) { return sweep.contains(e->angleOf(x, y)); });
     if (!hasPen) brush.apply(outline);
 }
 
@@ -485,13 +537,13 @@ void Canvas::pie(const Rect& box, Point start, Point end) {
 
 void Canvas::fillRect(const Rect& r, const Brush& b) {
     if (b.style == Brush::Style::Null) return;
-    const Rect d = r.normalized().translated(state_.origin.x, state_.origin.y).intersected(deviceClip());
+    const Rect d = rectToDevice(r, state_.origin).normalized().intersected(deviceClip());
     const std::uint32_t c = b.color.pixel();
     for (int y = d.top; y < d.bottom; ++y) std::fill_n(target_->row(y) + d.left, d.width(), c);
 }
 
 void Canvas::frameRect(const Rect& r, const Brush& b) {
-    const Rect n = r.normalized();
+    const Rect n = Rect{clampCoord(r.left), clampCoord(r.top), clampCoord(r.right), clampCoord(r.bottom)}.normalized();
     if (n.empty()) return;
     fillRect({n.left, n.top, n.right, n.top + 1}, b);
     if (n.height() > 1) fillRect({n.left, n.bottom - 1, n.right, n.bottom}, b);
@@ -504,7 +556,7 @@ void Canvas::frameRect(const Rect& r, const Brush& b) {
 void Canvas::patBlt(const Rect& r, Rop3 rop) {
     const auto code = static_cast<std::uint8_t>(rop);
     if (usesPattern(code) && state_.brush.style == Brush::Style::Null) return;
-    const Rect d = r.normalized().translated(state_.origin.x, state_.origin.y).intersected(deviceClip());
+    const Rect d = rectToDevice(r, state_.origin).normalized().intersected(deviceClip());
     const std::uint32_t pat = state_.brush.color.pixel();
     for (int y = d.top; y < d.bottom; ++y) {
         std::uint32_t* row = target_->row(y);
@@ -515,37 +567,41 @@ void Canvas::patBlt(const Rect& r, Rop3 rop) {
 void Canvas::bitBlt(int x, int y, Size size, const Bitmap& source, Point from, Rop3 rop) {
     const auto code = static_cast<std::uint8_t>(rop);
     if (usesPattern(code) && state_.brush.style == Brush::Style::Null) return;
+    if (size.width <= 0 || size.height <= 0) return;
+    const bool needSource = usesSource(code);
     // A blit within one bitmap reads from a copy, so overlapping areas move as a whole.
     Bitmap copy;
     const Bitmap* src = &source;
-    if (&source == target_ && usesSource(code)) {
+    if (&source == target_ && needSource) {
         copy = source;
         src = &copy;
     }
-    // Visible part in source coordinates: inside the source and inside the clipped target.
-    const int dx0 = x + state_.origin.x;
-    const int dy0 = y + state_.origin.y;
-    const bool needSource = usesSource(code);
-    Rect s = Rect::fromSize(from.x, from.y, size.width, size.height);
-    if (needSource) s = s.intersected(src->rect());
-    const Rect clip = deviceClip().translated(from.x - dx0, from.y - dy0);
-    s = s.intersected(clip);
-    if (s.empty()) return;
+    // The visible part in destination coordinates: inside the clipped target and, when the
+    // operation reads the source, over pixels that exist in the source.
+    const Point d0 = pointToDevice({x, y}, state_.origin);
+    const long long shiftX = static_cast<long long>(from.x) - d0.x;  // source x = destination x + shiftX
+    const long long shiftY = static_cast<long long>(from.y) - d0.y;
+    Rect area = Rect{d0.x, d0.y, clampCoord(static_cast<long long>(d0.x) + size.width),
+                     clampCoord(static_cast<long long>(d0.y) + size.height)}
+                    .intersected(deviceClip());
+    if (needSource)
+        area = area.intersected(Rect{clampCoord(-shiftX), clampCoord(-shiftY), clampCoord(src->width() - shiftX),
+                                     clampCoord(src->height() - shiftY)});
+    if (area.empty()) return;
     const std::uint32_t pat = state_.brush.color.pixel();
     const std::uint32_t fore = state_.textColor.pixel();
     const std::uint32_t back = state_.backgroundColor.pixel();
     const std::uint32_t white = colors::white.pixel();
-    for (int sy = s.top; sy < s.bottom; ++sy) {
-        std::uint32_t* out = target_->row(sy - from.y + dy0);
-        const std::uint32_t* in = needSource ? src->row(sy) : nullptr;
-        for (int sx = s.left; sx < s.right; ++sx) {
+    for (int dy = area.top; dy < area.bottom; ++dy) {
+        std::uint32_t* out = target_->row(dy);
+        const std::uint32_t* in = needSource ? src->row(static_cast<int>(dy + shiftY)) : nullptr;
+        for (int dx = area.left; dx < area.right; ++dx) {
             std::uint32_t sp = 0;
             if (needSource) {
-                sp = in[sx];
+                sp = in[dx + shiftX];
                 if (src->monochrome()) sp = (sp | kOpaque) == white ? back : fore;
             }
-            std::uint32_t& dp = out[sx - from.x + dx0];
-            dp = applyRop3(code, pat, sp, dp);
+            out[dx] = applyRop3(code, pat, sp, out[dx]);
         }
     }
 }
@@ -553,68 +609,69 @@ void Canvas::bitBlt(int x, int y, Size size, const Bitmap& source, Point from, R
 void Canvas::stretchBlt(const Rect& to, const Bitmap& source, const Rect& from, Rop3 rop) {
     const auto code = static_cast<std::uint8_t>(rop);
     if (usesPattern(code) && state_.brush.style == Brush::Style::Null) return;
-    const int dw = std::abs(to.width());
-    const int dh = std::abs(to.height());
-    const int sw = std::abs(from.width());
-    const int sh = std::abs(from.height());
+    const Rect dt = rectToDevice(to, state_.origin);
+    const long long dw = std::llabs(static_cast<long long>(dt.right) - dt.left);
+    const long long dh = std::llabs(static_cast<long long>(dt.bottom) - dt.top);
+    const long long sw = std::llabs(static_cast<long long>(from.right) - from.left);
+    const long long sh = std::llabs(static_cast<long long>(from.bottom) - from.top);
     if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return;
-    const bool mirrorX = (to.width() < 0) != (from.width() < 0);
-    const bool mirrorY = (to.height() < 0) != (from.height() < 0);
-    const Rect dn = to.normalized();
-    const Rect sn = from.normalized();
+    const bool mirrorX = (dt.right < dt.left) != (from.right < from.left);
+    const bool mirrorY = (dt.bottom < dt.top) != (from.bottom < from.top);
+    const Rect dn = dt.normalized();
+    const long long sLeft = std::min(from.left, from.right);
+    const long long sTop = std::min(from.top, from.bottom);
     Bitmap copy;
     const Bitmap* src = &source;
     if (&source == target_) {
         copy = source;
         src = &copy;
     }
-    const Rect clip = deviceClip();
+    const Rect clip = deviceClip().intersected(dn);
+    if (clip.empty()) return;
     const std::uint32_t pat = state_.brush.color.pixel();
     const std::uint32_t fore = state_.textColor.pixel();
     const std::uint32_t back = state_.backgroundColor.pixel();
     const std::uint32_t white = colors::white.pixel();
     const StretchMode mode = state_.stretchMode;
+    const bool needSource = usesSource(code);
     // Source span [lo, hi) that destination index i of n covers out of m source pixels.
-    auto span = [](int i, int n, int m, bool mirror) {
-        long long lo = static_cast<long long>(i) * m / n;
-        long long hi = static_cast<long long>(i + 1) * m / n;
+    auto span = [](long long i, long long n, long long m, bool mirror) {
+        long long lo = i * m / n;
+        long long hi = (i + 1) * m / n;
         if (hi <= lo) hi = lo + 1;
         if (mirror) {
             const long long l2 = m - hi;
             hi = m - lo;
             lo = l2;
         }
-        return std::pair<int, int>{static_cast<int>(lo), static_cast<int>(hi)};
+        return std::pair<long long, long long>{lo, hi};
     };
-    for (int j = 0; j < dh; ++j) {
-        const int dy = dn.top + state_.origin.y + j;
-        if (dy < clip.top || dy >= clip.bottom) continue;
-        const auto [ylo, yhi] = span(j, dh, sh, mirrorY);
-        for (int i = 0; i < dw; ++i) {
-            const int dx = dn.left + state_.origin.x + i;
-            if (dx < clip.left || dx >= clip.right) continue;
-            const auto [xlo, xhi] = span(i, dw, sw, mirrorX);
+    for (int dy = clip.top; dy < clip.bottom; ++dy) {
+        auto [ylo, yhi] = span(dy - dn.top, dh, sh, mirrorY);
+        ylo = std::max(ylo + sTop, 0LL);  // into source rows, limited to the picture
+        yhi = std::min(yhi + sTop, static_cast<long long>(src->height()));
+        for (int dx = clip.left; dx < clip.right; ++dx) {
+            auto [xlo, xhi] = span(dx - dn.left, dw, sw, mirrorX);
+            xlo = std::max(xlo + sLeft, 0LL);
+            xhi = std::min(xhi + sLeft, static_cast<long long>(src->width()));
             std::uint32_t sp = 0;
             bool any = false;
-            for (int sy = ylo; sy < yhi; ++sy) {
-                for (int sx = xlo; sx < xhi; ++sx) {
-                    const int px = sn.left + sx;
-                    const int py = sn.top + sy;
-                    if (px < 0 || py < 0 || px >= src->width() || py >= src->height()) continue;
-                    const std::uint32_t v = src->row(py)[px];
+            for (long long sy = ylo; sy < yhi && !(any && mode == StretchMode::ColorOnColor); ++sy) {
+                const std::uint32_t* row = src->row(static_cast<int>(sy));
+                for (long long sx = xlo; sx < xhi; ++sx) {
+                    const std::uint32_t v = row[sx];
                     if (!any) {
                         sp = v;
                         any = true;
+                        if (mode == StretchMode::ColorOnColor) break;
                     } else if (mode == StretchMode::BlackOnWhite) {
                         sp &= v;
-                    } else if (mode == StretchMode::WhiteOnBlack) {
+                    } else {
                         sp |= v;
                     }
-                    if (mode == StretchMode::ColorOnColor) break;
                 }
-                if (any && mode == StretchMode::ColorOnColor) break;
             }
-            if (!any && usesSource(code)) continue;
+            if (!any && needSource) continue;
             if (src->monochrome()) sp = (sp | kOpaque) == white ? back : fore;
             std::uint32_t& dp = target_->row(dy)[dx];
             dp = applyRop3(code, pat, sp, dp);

@@ -19,6 +19,9 @@
 // - Text is placed by the top-left corner of its cell by default (see setTextAlign); with an
 //   opaque background mode the cell is filled with the background colour first.
 // - Nothing is drawn outside the bitmap, nor outside the clip rectangle when one is set.
+// - Wild values cost no more than sane ones: device coordinates are clamped to
+//   +-kMaxCoordinate (Windows 95 kept 16 bits), pen widths to kMaxPenWidth, and ellipses,
+//   arcs and pies whose box is wider or higher than kMaxShapeSide are not drawn.
 //
 // Thread rules: a Canvas and its Bitmap belong to one thread at a time. Pixel operations are
 // plain code; text (textOut, drawText, textExtent, textMetrics) needs a QGuiApplication.
@@ -32,6 +35,10 @@
 #include <string_view>
 
 namespace platform::ui {
+
+inline constexpr int kMaxCoordinate = 1 << 27;
+inline constexpr int kMaxPenWidth = 64;
+inline constexpr int kMaxShapeSide = 1 << 15;
 
 // SetROP2 modes, with their Windows numbers.
 enum class Rop2 : int {
