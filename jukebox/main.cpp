@@ -1,0 +1,53 @@
+// TONEK96: one instance per user; reads the settings and the window positions from the per-user
+// folder, takes the list folders from the command line, and shows the main window.
+#include "jukebox/main_form.h"
+#include "jukebox/positions.h"
+#include "jukebox/settings.h"
+#include "jukebox/single_instance.h"
+#include "platform/files/files.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    // A second start while one runs ends at once and shows nothing.
+    auto lock = jukebox::InstanceLock::acquire(jukebox::InstanceLock::defaultLockFile(jukebox::kProgramName));
+    if (!lock) return 0;
+
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("TONEK96"));
+    if (!qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE")) app.setStyle(QStringLiteral("Windows"));
+
+    // The settings, positions and bad-line files are the user's own; the reset files are
+    // program data.
+    const std::filesystem::path programFolder = platform::files::settingsDir(jukebox::kProgramName);
+    jukebox::MainFormSetup setup;
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);  // Qt's own options are gone
+    setup.folders = jukebox::resolveFolders(programFolder, arguments);
+    setup.resetFolder = platform::files::programDataDir(jukebox::kProgramName);
+
+    QString startError;
+    if (auto settings = jukebox::loadSettings(jukebox::settingsFilePath(programFolder))) {
+        setup.settings = *settings;
+    } else {
+        // The defaults are used; the file is not overwritten unless the user saves.
+        startError = QString::fromStdString(settings.error().message);
+    }
+    setup.positionFile = jukebox::positionFilePath(programFolder);
+    if (auto positions = jukebox::readPositions(setup.positionFile)) {
+        setup.positionFileRead = positions->has_value();
+        if (*positions) setup.positions = **positions;
+    } else {
+        std::fprintf(stderr, "TONEK96: %s\n", positions.error().message.c_str());
+    }
+
+    jukebox::MainForm form(std::move(setup));
+    form.show();
+    if (!startError.isEmpty()) QMessageBox::warning(&form, QStringLiteral("TONEK96"), startError);
+    return app.exec();
+}
