@@ -121,15 +121,29 @@ void bresenham(Point a, Point b, bool withEnd, const Rect& interest, F&& plot) {
         first = std::max(first, start - highM);
         last = std::min(last, start - lowM);
     }
+    if (first > last) return;
+    // Offset along the minor axis = sMinor * i * minor / major, ties to the smaller value:
+    // off = ceil(v - 1/2) = ceil(num / d) with num = 2 sMinor i minor - major, d = 2 major.
+    // It is found once and then stepped: rem = off d - num stays in [0, d). Coordinates are
+    // clamped, so none of this overflows.
+    const long long d = 2 * major;
+    const long long step = 2 * sMinor * minor;  // |step| <= d: off moves by at most 1
+    const long long num = step * first - major;
+    long long off = ceilDiv(num, d);
+    long long rem = off * d - num;
     for (long long i = first; i <= last; ++i) {
-        // Offset along the minor axis = sMinor * i * minor / major, ties to the smaller value:
-        // ceil(v - 1/2) = ceil((2n - d) / 2d). Coordinates are clamped, so this cannot overflow.
-        const long long n = sMinor * i * minor;
-        const long long off = ceilDiv(2 * n - major, 2 * major);
         const long long along = start + sMajor * i;
         const int x = static_cast<int>(xMajor ? along : a.x + off);
         const int y = static_cast<int>(xMajor ? a.y + off : along);
         plot(x, y, i);
+        rem -= step;
+        if (rem < 0) {
+            ++off;
+            rem += d;
+        } else if (rem >= d) {
+            --off;
+            rem -= d;
+        }
     }
 }
 
@@ -395,6 +409,16 @@ void Canvas::polyline(std::span<const Point> points) {
         for (int v : pattern) total += v;
         long long stepBase = 0;  // the dash pattern runs on across the segments
         for (std::size_t i = 0; i + 1 < dev.size(); ++i) {
+            if (pattern.empty() && dev[i].y == dev[i + 1].y && dev[i].x != dev[i + 1].x) {
+                // Horizontal: staff and ledger lines, the common case, without stepping.
+                const int y = dev[i].y;
+                const int x0 = dev[i].x < dev[i + 1].x ? dev[i].x : dev[i + 1].x + 1;  // end point left out
+                const int x1 = dev[i].x < dev[i + 1].x ? dev[i + 1].x : dev[i].x + 1;
+                const Rect run = Rect{x0, y, x1, y + 1}.intersected(clip);
+                std::uint32_t* row = run.empty() ? nullptr : target_->row(y);
+                for (int x = run.left; x < run.right; ++x) row[x] = applyRop2(state_.rop2, pen.color, row[x]);
+                continue;
+            }
             bresenham(dev[i], dev[i + 1], false, clip, [&](int px, int py, long long step) {
                 if (pattern.empty()) {
                     pen(px, py);
@@ -592,17 +616,27 @@ void Canvas::bitBlt(int x, int y, Size size, const Bitmap& source, Point from, R
     const std::uint32_t fore = state_.textColor.pixel();
     const std::uint32_t back = state_.backgroundColor.pixel();
     const std::uint32_t white = colors::white.pixel();
-    for (int dy = area.top; dy < area.bottom; ++dy) {
-        std::uint32_t* out = target_->row(dy);
-        const std::uint32_t* in = needSource ? src->row(static_cast<int>(dy + shiftY)) : nullptr;
-        for (int dx = area.left; dx < area.right; ++dx) {
-            std::uint32_t sp = 0;
-            if (needSource) {
-                sp = in[dx + shiftX];
-                if (src->monochrome()) sp = (sp | kOpaque) == white ? back : fore;
+    const bool mono = src->monochrome();
+    // Source pixels as they act: monochrome pictures take the text and background colours.
+    // Black on white with the default colours needs no mapping (the score pictures' case).
+    const bool mapMono = mono && !(fore == colors::black.pixel() && back == white);
+    auto rows = [&](auto&& op) {
+        for (int dy = area.top; dy < area.bottom; ++dy) {
+            std::uint32_t* out = target_->row(dy);
+            const std::uint32_t* in = needSource ? src->row(static_cast<int>(dy + shiftY)) : nullptr;
+            for (int dx = area.left; dx < area.right; ++dx) {
+                std::uint32_t sp = needSource ? in[dx + shiftX] | kOpaque : 0;
+                if (mapMono) sp = sp == white ? back : fore;
+                out[dx] = op(sp, out[dx]);
             }
-            out[dx] = applyRop3(code, pat, sp, out[dx]);
         }
+    };
+    switch (code) {
+        case 0xCC: rows([](std::uint32_t sp, std::uint32_t) { return sp; }); break;
+        case 0x88: rows([](std::uint32_t sp, std::uint32_t dp) { return sp & dp; }); break;
+        case 0xEE: rows([](std::uint32_t sp, std::uint32_t dp) { return sp | dp; }); break;
+        case 0x66: rows([](std::uint32_t sp, std::uint32_t dp) { return ((sp ^ dp) & kRgbMask) | kOpaque; }); break;
+        default: rows([&](std::uint32_t sp, std::uint32_t dp) { return applyRop3(code, pat, sp, dp); });
     }
 }
 
