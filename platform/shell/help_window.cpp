@@ -57,7 +57,9 @@ bool HelpWindow::showPage(std::string_view page) {
         showNotice(QStringLiteral("ヘルプのページ名が正しくありません。"));
         return false;
     }
-    const auto path = files::findCaseInsensitive(folder_, std::string(name) + ".html");
+    std::string file(name);
+    file.append(".html");
+    const auto path = files::findCaseInsensitive(folder_, file);
     const auto bytes = path ? files::readWholeFile(*path, kMaxPageBytes) : std::unexpected(files::FileError{});
     if (!bytes) {
         showNotice(QStringLiteral("ヘルプのページ %1 が見つかりません。").arg(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))));
@@ -78,7 +80,10 @@ void HelpWindow::follow(const QUrl& link) {
     // Only pages of this folder: a relative link "name.html" or "name.html#part".
     if (!link.isRelative() || link.path().contains(QLatin1Char('/'))) return;
     std::string page = link.path().toStdString();
-    if (link.hasFragment()) page += "#" + link.fragment().toStdString();
+    if (link.hasFragment()) {
+        page.push_back('#');
+        page.append(link.fragment().toStdString());
+    }
     showPage(page);
 }
 
