@@ -46,9 +46,11 @@ Bytes song(int program, int ms) {
     for (std::size_t i = 0; i + 1 < delta.size(); ++i) delta[i] |= 0x80;
     body.insert(body.end(), delta.begin(), delta.end());
     body.insert(body.end(), {0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00});
-    Bytes f{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xF4, 'M', 'T', 'r', 'k', 0, 0, 0,
-            static_cast<std::uint8_t>(body.size())};
-    f.insert(f.end(), body.begin(), body.end());
+    const std::uint8_t header[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xF4, 'M', 'T', 'r', 'k', 0, 0, 0,
+                                   static_cast<std::uint8_t>(body.size())};
+    Bytes f(std::size(header) + body.size());
+    std::copy(std::begin(header), std::end(header), f.begin());
+    std::copy(body.begin(), body.end(), f.begin() + static_cast<std::ptrdiff_t>(std::size(header)));
     return f;
 }
 
