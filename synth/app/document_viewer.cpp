@@ -23,7 +23,9 @@ DocumentViewer::DocumentViewer(Player& player, QWidget* parent) : QAbstractScrol
     viewport()->setAutoFillBackground(true);
     QPalette p = viewport()->palette();
     p.setColor(QPalette::Window, kViewerBackground);
+    p.setColor(QPalette::Base, kViewerBackground);
     viewport()->setPalette(p);
+    viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setFont(playerFont());
     horizontalScrollBar()->setSingleStep(1);
     horizontalScrollBar()->setPageStep(8);

@@ -37,8 +37,11 @@ int main(int argc, char** argv) {
     });
     instance.handle("quit", [&](std::string_view) {
         const bool saved = !window || window->shutDown();
-        instance.stop();
-        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        // Stopping frees the connection being answered: only after the reply has gone.
+        QTimer::singleShot(0, [&instance] {
+            instance.stop();
+            QCoreApplication::exit(0);
+        });
         return std::string(saved ? "saved" : "failed");
     });
     if (instance.start() == shell::SingleInstance::Role::Secondary) {

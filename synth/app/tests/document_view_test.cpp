@@ -6,7 +6,7 @@
 
 using namespace synth::app;
 
-TEST(DocumentView, ScrollRangesFollowTheClientSize) {
+TEST(KvxDocumentView, ScrollRangesFollowTheClientSize) {
     struct Case {
         int width, height, horizontal, vertical;
     };
@@ -25,7 +25,7 @@ TEST(DocumentView, ScrollRangesFollowTheClientSize) {
     }
 }
 
-TEST(DocumentView, BodyLinesExpandTabsByColumnsOfCp932Bytes) {
+TEST(KvxDocumentView, BodyLinesExpandTabsByColumnsOfCp932Bytes) {
     // "\x82\xA0" is one double-byte character: two columns.
     const auto lines = viewerBodyLines("a\tb\r\n\x82\xA0\tc\rx\n\n12345678\tz");
     ASSERT_EQ(lines.size(), 5u);
@@ -36,7 +36,7 @@ TEST(DocumentView, BodyLinesExpandTabsByColumnsOfCp932Bytes) {
     EXPECT_EQ(lines[4], "12345678        z");
 }
 
-TEST(DocumentView, LeadByteBeforeALineEndDoesNotSwallowIt) {
+TEST(KvxDocumentView, LeadByteBeforeALineEndDoesNotSwallowIt) {
     const auto lines = viewerBodyLines("a\x82\nb");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1], "b");

@@ -1,1 +1,330 @@
-#include <gtest/gtest.h>
+// The main window offscreen: its controls where they belong, the two caption sets, list
+// selection, drops, the warnings, playing a song and the settings file at exit; and the
+// document viewer's text and scrolling.
+
+#include "synth/app/tests/window_rig.h"
+
+#include "synth/app/document_view.h"
+#include "synth/app/settings_file.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace synth;
+using namespace synth::app;
+using namespace synth::app::testing;
+using platform::ui::Answer;
+
+namespace {
+
+QString text(QWidget* w) {
+    if (auto* b = qobject_cast<QPushButton*>(w)) return b->text();
+    if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+    return {};
+}
+
+QWidget* named(MainWindow& w, const char* name) { return w.findChild<QWidget*>(QString::fromLatin1(name)); }
+
+QStringList listItems(MainWindow& w) {
+    QStringList out;
+    auto* list = w.findChild<QListWidget*>(QStringLiteral("101"));
+    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    return out;
+}
+
+}  // namespace
+
+TEST(KvxMainWindow, ControlsSitWhereTheLayoutPutsThem) {
+    WindowRig rig;
+    struct Place {
+        const char* name;
+        int x, y, w, h;
+    };
+    const Place places[] = {
+        {"heading", 2, 2, 120, 16},   {"listLabel", 2, 44, 430, 16}, {"102", 20, 20, 430, 22},
+        {"101", 20, 62, 430, 322},    {"1", 470, 10, 110, 28},       {"110", 470, 50, 110, 28},
+        {"103", 470, 100, 110, 28},   {"104", 470, 140, 110, 28},    {"107", 470, 190, 110, 28},
+        {"105", 470, 230, 110, 28},   {"109", 470, 270, 110, 28},    {"300", 470, 320, 110, 28},
+        {"601", 470, 360, 110, 28},   {"titleLabel", 2, 384, 430, 16},
+    };
+    for (const Place& p : places) {
+        QWidget* w = named(*rig.window, p.name);
+        ASSERT_NE(w, nullptr) << p.name;
+        EXPECT_EQ(w->geometry(), QRect(p.x, p.y, p.w, p.h)) << p.name;
+        EXPECT_EQ(w->font().pixelSize(), 16) << p.name;
+        EXPECT_TRUE(w->font().fixedPitch()) << p.name;
+    }
+    EXPECT_EQ(named(*rig.window, "1")->parentWidget()->size(), QSize(600, 400));
+    EXPECT_TRUE(static_cast<QPushButton*>(named(*rig.window, "1"))->isDefault());
+    EXPECT_FALSE(named(*rig.window, "110")->isEnabled());
+    // Colours: cyan labels and a green title on grey, the path field white on dark red, the
+    // list white on dark blue.
+    EXPECT_EQ(named(*rig.window, "heading")->palette().color(QPalette::WindowText), QColor(0, 255, 255));
+    EXPECT_EQ(named(*rig.window, "heading")->palette().color(QPalette::Window), QColor(127, 127, 127));
+    EXPECT_EQ(named(*rig.window, "titleLabel")->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+    EXPECT_EQ(named(*rig.window, "102")->palette().color(QPalette::Base), QColor(127, 0, 0));
+    EXPECT_EQ(named(*rig.window, "102")->palette().color(QPalette::Text), QColor(Qt::white));
+    EXPECT_EQ(named(*rig.window, "101")->palette().color(QPalette::Base), QColor(0, 0, 127));
+    EXPECT_EQ(rig.window->windowTitle(), QStringLiteral("KVX95"));
+    // The size of the settings (618 x 448 by default).
+    EXPECT_EQ(rig.window->size(), QSize(618, 448));
+
+    // The menu "menu1" with its four menus and the exit entry.
+    QStringList menus;
+    for (QAction* a : rig.window->menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"ファイル(&F)", "変換(&C)", "設定(&S)", "ヘルプ(&H)"}));
+    EXPECT_EQ(rig.window->menuAction(400)->text(), QStringLiteral("終了(&X)"));
+    for (int id : {106, 120, 121, 122, 123, 124, 140, 160, 180, 190, 195, 300, 301, 350})
+        EXPECT_NE(rig.window->menuAction(id), nullptr) << id;
+
+    // The screenshot for people to look at.
+    if (const char* shot = std::getenv("KVXWIN_SCREENSHOT")) {
+        rig.window->show();
+        QTest::qWait(50);
+        rig.window->grab().save(QString::fromLocal8Bit(shot));
+    }
+}
+
+TEST(KvxMainWindow, CaptionSetsFollowTheListMode) {
+    WindowRig rig;
+    MainWindow& w = *rig.window;
+    const std::pair<const char*, const char*> albumCaptions[] = {
+        {"heading", "アルバム"}, {"listLabel", "アルバムリスト"}, {"1", "選択"},      {"110", "演奏中止"},
+        {"103", "ドキュメント"}, {"104", "鍵盤(ﾃｽﾄ中)"},        {"107", "ｱﾙﾊﾞﾑ作成"}, {"105", "ｱﾙﾊﾞﾑ削除"},
+        {"109", "ｱﾙﾊﾞﾑ名変更"}, {"300", "ヘルプ"},              {"601", "最新情報"},
+    };
+    for (const auto& [name, caption] : albumCaptions) EXPECT_EQ(text(named(w, name)), QString::fromUtf8(caption)) << name;
+    EXPECT_EQ(listItems(w), (QStringList{"ＫＶＸ９５のサンプル２７曲", "(株)コルグ社提供の３曲", "その他のデータ(名前は変更してね)"}));
+    EXPECT_EQ(text(named(w, "102")), QStringLiteral("ＫＶＸ９５のサンプル２７曲"));
+
+    w.command(1);  // opens the album
+    EXPECT_EQ(w.listMode(), ListMode::Files);
+    const std::pair<const char*, const char*> fileCaptions[] = {
+        {"heading", "演奏ファイル"}, {"listLabel", "ファイルリスト[ＫＶＸ９５のサンプル２７曲]"},
+        {"1", "演奏"},               {"107", "追加"},
+        {"105", "削除"},             {"109", "全削除"},
+        {"601", "ｱﾙﾊﾞﾑに戻る"},      {"110", "演奏中止"},
+    };
+    for (const auto& [name, caption] : fileCaptions) EXPECT_EQ(text(named(w, name)), QString::fromUtf8(caption)) << name;
+    // Only names ending in "fm" (either case) are sample songs.
+    QStringList files = listItems(w);
+    files.sort();
+    const QString folder = QString::fromStdString((rig.dir.path() / "data" / "MUSICSAM").string());
+    EXPECT_EQ(files, (QStringList{folder + "/B.FM", folder + "/a.fm"}));
+    // The album's current file is its first.
+    EXPECT_EQ(text(named(w, "102")), listItems(w).front());
+
+    w.command(601);  // back to the albums
+    EXPECT_EQ(w.listMode(), ListMode::Albums);
+    EXPECT_EQ(text(named(w, "1")), QStringLiteral("選択"));
+    EXPECT_EQ(text(named(w, "titleLabel")), QString());
+    EXPECT_EQ(text(named(w, "102")), QStringLiteral("ＫＶＸ９５のサンプル２７曲"));
+    EXPECT_EQ(listItems(w).size(), 3);
+}
+
+TEST(KvxMainWindow, SelectingAFileShowsItsPathAndTitle) {
+    WindowRig rig;
+    MainWindow& w = *rig.window;
+    w.command(1);
+    auto* list = w.findChild<QListWidget*>(QStringLiteral("101"));
+    for (int row = 0; row < list->count(); ++row) {
+        list->setCurrentRow(row);
+        const QString path = list->item(row)->text();
+        EXPECT_EQ(text(named(w, "102")), path);
+        EXPECT_EQ(text(named(w, "titleLabel")), path.endsWith("a.fm") ? QStringLiteral("One note") : QStringLiteral("no title"));
+        EXPECT_EQ(QString::fromStdString(rig.player->statusLine), path);
+        EXPECT_EQ(rig.player->albums.album(0)->currentFile, row);
+    }
+    // In the album list a selection makes the album current.
+    w.command(601);
+    list->setCurrentRow(1);
+    EXPECT_EQ(rig.player->albums.currentAlbum, 1);
+    EXPECT_EQ(text(named(w, "102")), QStringLiteral("(株)コルグ社提供の３曲"));
+}
+
+TEST(KvxMainWindow, SeveralDroppedFilesOnlyShowAnError) {
+    WindowRig rig;
+    rig.dialogs.answerMessage(Answer::Ok, QStringLiteral("1個しか受け付けられません"));
+    const std::size_t before = rig.player->albums.album(0)->files.size();
+    rig.window->dropFiles({"/tmp/x.fm", "/tmp/y.fm"});
+    EXPECT_EQ(rig.player->albums.album(0)->files.size(), before);
+    EXPECT_EQ(rig.window->listMode(), ListMode::Albums);
+    ASSERT_EQ(rig.dialogs.shown().size(), 1u);
+    EXPECT_EQ(rig.dialogs.shown()[0].message.icon, platform::ui::MessageIcon::Error);
+}
+
+TEST(KvxMainWindow, DeleteWithNothingSelectedOnlyWarns) {
+    WindowRig rig;
+    auto* list = rig.window->findChild<QListWidget*>(QStringLiteral("101"));
+    list->setCurrentRow(-1);
+    list->clearSelection();
+    rig.dialogs.answerMessage(Answer::Ok, QStringLiteral("削除する項目を選んで下さい"));
+    rig.window->command(105);
+    ASSERT_EQ(rig.dialogs.shown().size(), 1u);
+    EXPECT_EQ(rig.dialogs.shown()[0].message.caption, QStringLiteral("確認メッセージ"));
+    EXPECT_EQ(rig.player->albums.count(), 3);
+}
+
+TEST(KvxMainWindow, OpenInTheAlbumListNeverOpensADialog) {
+    WindowRig rig;
+    rig.dialogs.answerMessage(Answer::Ok, QStringLiteral("まずアルバムを選択して下さい"));
+    rig.window->command(106);
+    ASSERT_EQ(rig.dialogs.shown().size(), 1u);
+    EXPECT_EQ(rig.dialogs.shown()[0].kind, platform::ui::ScriptedDialogs::Kind::Message);
+}
+
+TEST(KvxMainWindow, OpenInTheFileListAppendsTheChosenFile) {
+    WindowRig rig;
+    rig.window->command(1);
+    rig.dialogs.answerFile(QString::fromStdString(rig.song.song.string()));
+    rig.window->command(106);
+    const Album* a = rig.player->albums.album(0);
+    EXPECT_EQ(a->files.back(), rig.song.song.string());
+    EXPECT_EQ(a->currentFile, static_cast<int>(a->files.size()) - 1);
+    EXPECT_EQ(listItems(*rig.window).back(), QString::fromStdString(rig.song.song.string()));
+    EXPECT_EQ(rig.player->settings.openFolder, rig.song.song.parent_path().string() + "/");
+    ASSERT_EQ(rig.dialogs.shown().size(), 1u);
+    EXPECT_EQ(rig.dialogs.shown()[0].file.filters.size(), 5u);
+}
+
+// A song dropped on the album list joins the current album, whose file list opens with it
+// selected; nothing plays yet.
+TEST(KvxMainWindow, SongDroppedOnTheAlbumListOpensTheFileList) {
+    WindowRig rig;
+    const std::string path = rig.song.song.string();
+    rig.window->dropFiles({path});
+    EXPECT_EQ(rig.window->listMode(), ListMode::Files);
+    EXPECT_EQ(rig.player->albums.album(0)->files.back(), path);
+    EXPECT_EQ(listItems(*rig.window).back(), QString::fromStdString(path));
+    EXPECT_EQ(rig.window->findChild<QListWidget*>(QStringLiteral("101"))->currentRow(), listItems(*rig.window).size() - 1);
+    EXPECT_EQ(text(named(*rig.window, "102")), QString::fromStdString(path));
+    EXPECT_EQ(rig.player->state(), PlayState::Idle);
+}
+
+// A song dropped on the file list joins the album and plays; the stop entry and button come and
+// go with the play state.
+TEST(KvxMainWindow, DroppedSongPlaysAndStops) {
+    WindowRig rig;
+    const std::string path = rig.song.song.string();
+    rig.window->command(1);
+    rig.window->dropFiles({path});
+    EXPECT_EQ(rig.player->albums.album(0)->files.back(), path);
+    EXPECT_EQ(rig.player->currentPath, path);
+    ASSERT_EQ(rig.player->state(), PlayState::PlayingSong);
+    EXPECT_TRUE(named(*rig.window, "110")->isEnabled());
+    QAction* stop = rig.window->menuAction(110);
+    ASSERT_NE(stop, nullptr);
+    EXPECT_EQ(stop->text(), QStringLiteral("演奏中止(&A)"));
+    const auto fileActions = rig.window->menuAction(400)->associatedObjects();
+    QMenu* fileMenu = nullptr;
+    for (QObject* o : fileActions)
+        if (auto* m = qobject_cast<QMenu*>(o)) fileMenu = m;
+    ASSERT_NE(fileMenu, nullptr);
+    const auto entries = fileMenu->actions();
+    EXPECT_EQ(entries.indexOf(stop) + 1, entries.indexOf(rig.window->menuAction(400)));
+    EXPECT_EQ(rig.player->titleLine, "Title : One note");
+    EXPECT_EQ(rig.player->viewerStatusLine(), "File  : " + path);
+
+    rig.window->command(110);
+    EXPECT_EQ(rig.player->state(), PlayState::Idle);
+    EXPECT_EQ(rig.window->menuAction(110), nullptr);
+    EXPECT_FALSE(named(*rig.window, "110")->isEnabled());
+    // The output drains its two queued buffers, then clears the stop flag.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.player->idle() && !rig.player->streamer()->active(); }, 5000));
+
+    // Played again, the short song ends by itself.
+    rig.window->command(1);
+    ASSERT_EQ(rig.player->state(), PlayState::PlayingSong);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.player->state() == PlayState::Idle; }, 10000));
+    EXPECT_TRUE(rig.player->idle());
+}
+
+TEST(KvxMainWindow, SongToWaveCommandWritesTheFileBesideTheSong) {
+    WindowRig rig;
+    rig.player->settings.waveBits = 16;
+    rig.dialogs.answerFile(QString::fromStdString(rig.song.song.string()));
+    rig.dialogs.answerMessage(Answer::Ok, QStringLiteral("WAV出力終了しました"));
+    rig.window->command(122);
+    const auto wave = rig.song.song.parent_path() / "a.wav";
+    EXPECT_TRUE(std::filesystem::exists(wave));
+    EXPECT_EQ(rig.player->state(), PlayState::Idle);
+    EXPECT_EQ(rig.window->menuAction(110), nullptr);
+    EXPECT_TRUE(rig.window->menuBar()->actions()[1]->isEnabled());
+    EXPECT_EQ(rig.player->statusLine, "Converting : " + rig.song.song.string());
+    EXPECT_TRUE(rig.player->msgbuf.text().starts_with("Play time= ")) << rig.player->msgbuf.text();
+    EXPECT_EQ(rig.player->settings.viewerShown, 1);
+    ASSERT_EQ(rig.dialogs.shown().size(), 2u);
+    EXPECT_EQ(rig.dialogs.shown()[1].message.caption, QStringLiteral("OK"));
+}
+
+TEST(KvxMainWindow, ExitWritesTheSettingsWithTheWindowPlaces) {
+    WindowRig rig;
+    rig.window->move(30, 40);
+    rig.window->resize(700, 500);
+    rig.window->command(1);
+    rig.window->command(104);
+    EXPECT_TRUE(rig.window->shutDown());
+    const PlayerSettings saved = loadSettingsFile(rig.dir.path() / "config" / "kvx95.ini", "");
+    EXPECT_EQ(saved.mainWidth, 700);
+    EXPECT_EQ(saved.mainHeight, 500);
+    EXPECT_EQ(saved.listMode, 1);
+    EXPECT_EQ(saved.keyboardShown, 1);
+    EXPECT_EQ(saved.voicePattern1, rig.song.pattern1);
+}
+
+TEST(KvxMainWindow, FailedSettingsWriteIsReportedAtExit) {
+    WindowRig rig;
+    const auto blocked = rig.dir.path() / "blocked";
+    std::filesystem::create_directories(blocked / "kvx95.ini");
+    rig.window->setSettingsPath(blocked / "kvx95.ini");
+    const QString expected = QString::fromStdString("Can not open " + (blocked / "kvx95.ini").string() + "!");
+    rig.dialogs.answerMessage(Answer::Ok, expected);
+    EXPECT_FALSE(rig.window->shutDown());
+    EXPECT_EQ(QString::fromStdString(rig.player->statusLine), expected);
+}
+
+TEST(KvxDocumentViewer, DrawsTheThreeTextsAndScrollsByLines) {
+    WindowRig rig;
+    DocumentViewer& v = *rig.viewer;
+    v.resize(600, 300);
+    v.show();
+    rig.player->statusLine = "Using : kvx.cfg";
+    rig.player->titleLine = "Title : None";
+    rig.player->msgbuf.set("\tX");
+    auto whiteIn = [](const QImage& image, QRect area) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (image.pixelColor(x, y) == Qt::white) ++n;
+        return n;
+    };
+    QImage image = v.viewport()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(image.width() - 5, image.height() - 5), QColor(0, 0, 127));
+    EXPECT_GT(whiteIn(image, QRect(4, 4, 100, 16)), 0);     // status line
+    EXPECT_GT(whiteIn(image, QRect(4, 22, 100, 16)), 0);    // title line
+    EXPECT_EQ(whiteIn(image, QRect(4, 40, 60, 16)), 0);     // the tab
+    EXPECT_GT(whiteIn(image, QRect(68, 40, 8, 16)), 0);     // "X" at the eighth column
+
+    // Ranges for this client size; one line down moves everything up by 16 pixels.
+    const ScrollRanges r = viewerScrollRanges(v.viewport()->width(), v.viewport()->height());
+    EXPECT_EQ(v.verticalScrollBar()->maximum(), r.vertical);
+    EXPECT_EQ(v.horizontalScrollBar()->maximum(), r.horizontal);
+    v.verticalScrollBar()->setValue(1);
+    image = v.viewport()->grab().toImage();
+    EXPECT_GT(whiteIn(image, QRect(68, 24, 8, 16)), 0);
+    EXPECT_EQ(whiteIn(image, QRect(68, 40, 8, 16)), 0);
+
+    // Closing only hides it.
+    v.close();
+    EXPECT_FALSE(v.isVisible());
+    EXPECT_EQ(rig.player->settings.viewerShown, 0);
+}

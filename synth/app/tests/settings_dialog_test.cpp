@@ -1,1 +1,142 @@
-#include <gtest/gtest.h>
+// Each settings dialog offscreen: clicks change only the scratch block, OK copies it back whole,
+// Cancel leaves the settings as they were.
+
+#include "synth/app/settings_dialog.h"
+#include "synth/app/tests/window_rig.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+using namespace synth;
+using namespace synth::app;
+
+namespace {
+
+PlayerSettings startingSettings() {
+    PlayerSettings s = PlayerSettings::defaults("/opt/kvxwin");
+    s.midiReverb = 90;
+    s.midiChorus = 100;
+    return s;
+}
+
+// Clicks, in every radio group, a button whose value differs from the setting, and every check
+// box; returns the values the clicks chose.
+std::vector<std::int32_t> clickEverything(SettingsDialog& dialog, const SettingsDialogSpec& spec,
+                                          const PlayerSettings& settings) {
+    std::vector<std::int32_t> chosen;
+    for (const RadioGroup& g : spec.groups) {
+        const RadioButton* pick = nullptr;
+        for (const RadioButton& b : g.buttons)
+            if (b.value != settings.*g.field) pick = &b;
+        auto* radio = dialog.findChild<QRadioButton*>(QString::number(pick->id));
+        EXPECT_NE(radio, nullptr) << pick->id;
+        radio->click();
+        EXPECT_EQ(dialog.scratch().*g.field, pick->value);
+        chosen.push_back(pick->value);
+    }
+    for (const CheckBox& c : spec.checks) dialog.findChild<QCheckBox*>(QString::number(c.id))->click();
+    return chosen;
+}
+
+void click(SettingsDialog& dialog, int id) { dialog.findChild<QPushButton*>(QString::number(id))->click(); }
+
+}  // namespace
+
+TEST(KvxSettingsDialog, CancelLeavesTheSettingsUnchanged) {
+    for (const SettingsDialogSpec& spec : settingsDialogs()) {
+        PlayerSettings settings = startingSettings();
+        const auto before = settings.toBytes();
+        SettingsDialog dialog(spec, settings);
+        EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(spec.title.data(), static_cast<qsizetype>(spec.title.size())));
+        clickEverything(dialog, spec, settings);
+        for (const NumberEdit& n : spec.numbers) dialog.findChild<QLineEdit*>(QString::number(n.id))->setText("1");
+        for (const TextEdit& t : spec.texts) dialog.findChild<QLineEdit*>(QString::number(t.id))->setText("/x");
+        EXPECT_EQ(settings.toBytes(), before) << spec.resource << ": clicks changed the settings";
+        click(dialog, kCancelId);
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_EQ(settings.toBytes(), before) << spec.resource;
+    }
+}
+
+TEST(KvxSettingsDialog, OkWritesEveryClickedValue) {
+    for (const SettingsDialogSpec& spec : settingsDialogs()) {
+        PlayerSettings settings = startingSettings();
+        SettingsDialog dialog(spec, settings);
+        const auto chosen = clickEverything(dialog, spec, settings);
+        const PlayerSettings expected = dialog.scratch();
+        click(dialog, kOkId);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        for (std::size_t i = 0; i < spec.groups.size(); ++i)
+            EXPECT_EQ(settings.*spec.groups[i].field, chosen[i]) << spec.resource << " " << spec.groups[i].caption;
+        for (const CheckBox& c : spec.checks) EXPECT_EQ(settings.*c.field, 1) << spec.resource;
+        EXPECT_EQ(settings.toBytes(), expected.toBytes()) << spec.resource;
+    }
+}
+
+// 300 is outside the reverb's range: the old reverb stays, the other fields and the keep setting
+// are still taken.
+TEST(KvxSettingsDialog, OutOfRangeNumberKeepsTheOldValueButTakesTheRest) {
+    PlayerSettings settings = startingSettings();
+    SettingsDialog dialog(*settingsDialogFor(180), settings);
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("510")->text(), QStringLiteral("90"));
+    dialog.findChild<QLineEdit*>("510")->setText("300");
+    dialog.findChild<QLineEdit*>("511")->setText("50");
+    dialog.findChild<QLineEdit*>("512")->setText("-15");
+    dialog.findChild<QLineEdit*>("513")->setText("abc");
+    dialog.findChild<QRadioButton*>("222")->click();
+    click(dialog, kOkId);
+    EXPECT_EQ(settings.midiReverb, 90);
+    EXPECT_EQ(settings.midiChorus, 50);
+    EXPECT_EQ(settings.midiMasterVolume, -15);
+    EXPECT_EQ(settings.midiDrumVolume, 0);
+    EXPECT_EQ(settings.keepFiles, 2);
+}
+
+TEST(KvxSettingsDialog, FolderPatternsTakeTheEditedText) {
+    PlayerSettings settings = startingSettings();
+    SettingsDialog dialog(*settingsDialogFor(160), settings);
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("270")->text(), QStringLiteral("/opt/kvxwin/pcm*"));
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("271")->text(), QStringLiteral("/opt/kvxwin"));
+    dialog.findChild<QLineEdit*>("270")->setText("/home/u/voices/pcm*");
+    dialog.findChild<QLineEdit*>("271")->setText(QString(300, 'v'));
+    click(dialog, kOkId);
+    EXPECT_EQ(settings.voicePattern1, "/home/u/voices/pcm*");
+    EXPECT_EQ(settings.voicePattern2, std::string(255, 'v'));
+}
+
+TEST(KvxSettingsDialog, TheScreenSaverBoxTogglesItsField) {
+    PlayerSettings settings = startingSettings();
+    SettingsDialog dialog(*settingsDialogFor(140), settings);
+    auto* box = dialog.findChild<QCheckBox*>("535");
+    EXPECT_FALSE(box->isChecked());
+    box->click();
+    box->click();
+    box->click();
+    click(dialog, kOkId);
+    EXPECT_EQ(settings.noScreenSaver, 1);
+}
+
+// Every settings command of the main window opens its own dialog, modally.
+TEST(KvxSettingsDialog, MenuCommandsOpenTheirDialogs) {
+    synth::app::testing::WindowRig rig;
+    const std::pair<int, const char*> commands[] = {
+        {140, "tavimdlg"}, {160, "tavimdlg2"}, {180, "tavimdlg_mid"}, {190, "tavimdlg4"}, {195, "tavimdlg5"}};
+    for (const auto& [command, resource] : commands) {
+        QString seen;
+        QTimer::singleShot(0, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) return;
+            seen = modal->objectName();
+            modal->findChild<QPushButton*>("2")->click();
+        });
+        rig.window->command(command);
+        EXPECT_EQ(seen, QString::fromLatin1(resource)) << command;
+    }
+    // The reserved option has no dialog: nothing opens.
+    rig.window->command(139);
+    EXPECT_EQ(rig.player->settings.reservedOption, 0);
+}

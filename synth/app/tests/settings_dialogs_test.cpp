@@ -12,7 +12,7 @@ struct NumberCase {
     std::optional<std::int32_t> expected;
 };
 
-TEST(SettingsDialogFields, NumberFieldTakesOnlyAValueInsideItsRange) {
+TEST(KvxSettingsDialogFields, NumberFieldTakesOnlyAValueInsideItsRange) {
     const NumberCase cases[] = {
         {"90", 0, 255, 90},       {"255", 0, 255, 255},   {"300", 0, 255, std::nullopt},
         {"-1", 0, 255, std::nullopt}, {"-15", -15, 15, -15}, {"+7", -15, 15, 7},
@@ -24,7 +24,7 @@ TEST(SettingsDialogFields, NumberFieldTakesOnlyAValueInsideItsRange) {
         EXPECT_EQ(parseNumberField(c.text, c.low, c.high), c.expected) << '"' << c.text << '"';
 }
 
-TEST(SettingsDialogFields, FolderFieldTakesTheFirstLineUpTo255Bytes) {
+TEST(KvxSettingsDialogFields, FolderFieldTakesTheFirstLineUpTo255Bytes) {
     EXPECT_EQ(folderFieldValue("/data/pcm*\nsecond"), "/data/pcm*");
     EXPECT_EQ(folderFieldValue(std::string(300, 'x')), std::string(255, 'x'));
     // 254 ASCII bytes then a three-byte character: the character does not fit and is left out
@@ -33,7 +33,7 @@ TEST(SettingsDialogFields, FolderFieldTakesTheFirstLineUpTo255Bytes) {
     EXPECT_EQ(folderFieldValue(text), std::string(254, 'y'));
 }
 
-TEST(SettingsDialogTables, EveryMenuCommandHasItsDialogAndTheReservedOneHasNone) {
+TEST(KvxSettingsDialogTables, EveryMenuCommandHasItsDialogAndTheReservedOneHasNone) {
     for (int command : {140, 160, 180, 190, 195}) EXPECT_NE(settingsDialogFor(command), nullptr) << command;
     EXPECT_EQ(settingsDialogFor(139), nullptr);
     // The WAVE writer has no 16.54 kHz output: its dialog offers no button for it.

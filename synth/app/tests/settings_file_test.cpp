@@ -38,7 +38,7 @@ void putI32(std::vector<std::uint8_t>& b, std::size_t at, std::int32_t v) {
 
 }  // namespace
 
-TEST(SettingsFile, MissingFileGivesTheDefaultBlockByteForByte) {
+TEST(KvxSettingsFile, MissingFileGivesTheDefaultBlockByteForByte) {
     TempDir dir;
     const auto path = dir.path() / "kvx95.ini";
     const PlayerSettings s = loadSettingsFile(path, kFolder);
@@ -48,7 +48,7 @@ TEST(SettingsFile, MissingFileGivesTheDefaultBlockByteForByte) {
     EXPECT_EQ(bytes, golden());
 }
 
-TEST(SettingsFile, GoldenBlockReadsBackAsTheDefaults) {
+TEST(KvxSettingsFile, GoldenBlockReadsBackAsTheDefaults) {
     TempDir dir;
     const auto path = dir.path() / "kvx95.ini";
     writeBytes(path, golden());
@@ -68,9 +68,9 @@ struct CorruptCase {
     std::int32_t expected;
 };
 
-class SettingsFileCorrupt : public ::testing::TestWithParam<CorruptCase> {};
+class KvxSettingsFileCorrupt : public ::testing::TestWithParam<CorruptCase> {};
 
-TEST_P(SettingsFileCorrupt, OutOfRangeValuesBecomeTheirDefaults) {
+TEST_P(KvxSettingsFileCorrupt, OutOfRangeValuesBecomeTheirDefaults) {
     const CorruptCase& c = GetParam();
     TempDir dir;
     auto bytes = golden();
@@ -82,7 +82,7 @@ TEST_P(SettingsFileCorrupt, OutOfRangeValuesBecomeTheirDefaults) {
 
 using S = PlayerSettings;
 INSTANTIATE_TEST_SUITE_P(
-    Table, SettingsFileCorrupt,
+    Table, KvxSettingsFileCorrupt,
     ::testing::Values(
         CorruptCase{"fade 7 starts with fade 0", 552, 7, &S::playFadeSpeed, 0},
         CorruptCase{"rate 6 passes the check", 536, 6, &S::playRate, 6},
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptCase{"list mode 2", 920, 2, &S::listMode, 0},
         CorruptCase{"current album unchecked", 924, 999, &S::currentAlbum, 999}));
 
-TEST(SettingsFile, ShortFileLeavesTheRestZeroBeforeTheChecks) {
+TEST(KvxSettingsFile, ShortFileLeavesTheRestZeroBeforeTheChecks) {
     TempDir dir;
     auto bytes = golden();
     putI32(bytes, 536, 2);
@@ -138,7 +138,7 @@ TEST(SettingsFile, ShortFileLeavesTheRestZeroBeforeTheChecks) {
     EXPECT_EQ(s.openFolder, "");
 }
 
-TEST(SettingsFile, EmptyFileIsAZeroBlock) {
+TEST(KvxSettingsFile, EmptyFileIsAZeroBlock) {
     TempDir dir;
     writeBytes(dir.path() / "kvx95.ini", {});
     const PlayerSettings s = loadSettingsFile(dir.path() / "kvx95.ini", kFolder);
@@ -148,14 +148,14 @@ TEST(SettingsFile, EmptyFileIsAZeroBlock) {
     EXPECT_EQ(s.waveLoops, 1);
 }
 
-TEST(SettingsFile, UnreadableFileGivesTheDefaults) {
+TEST(KvxSettingsFile, UnreadableFileGivesTheDefaults) {
     TempDir dir;
     std::filesystem::create_directory(dir.path() / "kvx95.ini");
     const PlayerSettings s = loadSettingsFile(dir.path() / "kvx95.ini", kFolder);
     EXPECT_EQ(s.toBytes(), PlayerSettings::defaults(kFolder).toBytes());
 }
 
-TEST(SettingsFile, BytesPastTheBlockAreIgnored) {
+TEST(KvxSettingsFile, BytesPastTheBlockAreIgnored) {
     TempDir dir;
     auto bytes = golden();
     bytes.resize(5000, 0x7F);
@@ -166,7 +166,7 @@ TEST(SettingsFile, BytesPastTheBlockAreIgnored) {
 
 // A text field that fills its 256 bytes has no terminator; reading it must stop inside the
 // field (the last byte becomes the terminator) and not run into the next field.
-TEST(SettingsFile, UnterminatedTextFieldsEndAtTheirLastByte) {
+TEST(KvxSettingsFile, UnterminatedTextFieldsEndAtTheirLastByte) {
     TempDir dir;
     auto bytes = golden();
     std::memset(bytes.data() + 20, 'a', 256);
@@ -185,7 +185,7 @@ TEST(SettingsFile, UnterminatedTextFieldsEndAtTheirLastByte) {
     EXPECT_EQ(saved[859], 0);
 }
 
-TEST(SettingsFile, RoundTripKeepsEveryByteIncludingTheUnusedOnes) {
+TEST(KvxSettingsFile, RoundTripKeepsEveryByteIncludingTheUnusedOnes) {
     TempDir dir;
     auto bytes = golden();
     for (std::size_t i = 0; i < 20; ++i) bytes[i] = static_cast<std::uint8_t>(0xA0 + i);
@@ -198,7 +198,7 @@ TEST(SettingsFile, RoundTripKeepsEveryByteIncludingTheUnusedOnes) {
     EXPECT_EQ(readBytes(dir.path() / "again.ini"), bytes);
 }
 
-TEST(SettingsFile, FailedSaveSaysSoAndKeepsTheOldFile) {
+TEST(KvxSettingsFile, FailedSaveSaysSoAndKeepsTheOldFile) {
     TempDir dir;
     // A folder where the file should be: the rename over it fails.
     const auto blocked = dir.path() / "kvx95.ini";

@@ -70,7 +70,7 @@ using R = RefillResult;
 
 }  // namespace
 
-TEST(WaveStreamer, ShortSongPlaysWholeAndEndsAfterItsLastBuffer) {
+TEST(KvxWaveStreamer, ShortSongPlaysWholeAndEndsAfterItsLastBuffer) {
     synth::testing::TempDir dir;
     const auto played = dir.path() / "played.wav";
     {
@@ -99,7 +99,7 @@ TEST(WaveStreamer, ShortSongPlaysWholeAndEndsAfterItsLastBuffer) {
     }
 }
 
-TEST(WaveStreamer, StopDuringTheFirstBufferDrainsTheTwoQueuedBuffers) {
+TEST(KvxWaveStreamer, StopDuringTheFirstBufferDrainsTheTwoQueuedBuffers) {
     Rig rig;
     rig.renderer.endResult = 0;  // a long song
     ASSERT_EQ(rig.streamer->play_start(rig.request(1)), 0);
@@ -116,7 +116,7 @@ TEST(WaveStreamer, StopDuringTheFirstBufferDrainsTheTwoQueuedBuffers) {
     EXPECT_EQ(rig.renderer.frees, 1);
 }
 
-TEST(WaveStreamer, BuffersRotateWhileTheSongRuns) {
+TEST(KvxWaveStreamer, BuffersRotateWhileTheSongRuns) {
     Rig rig;
     rig.renderer.endResult = 0;
     ASSERT_EQ(rig.streamer->play_start(rig.request()), 0);
@@ -128,7 +128,7 @@ TEST(WaveStreamer, BuffersRotateWhileTheSongRuns) {
 
 // The device finishes buffers while the next one is still being filled: six such fills in a row
 // ask whether to go on.
-TEST(WaveStreamer, LateFillsAskWhetherToGoOn) {
+TEST(KvxWaveStreamer, LateFillsAskWhetherToGoOn) {
     Rig rig;
     rig.renderer.endResult = 0;
     ASSERT_EQ(rig.streamer->play_start(rig.request()), 0);
@@ -155,7 +155,7 @@ TEST(WaveStreamer, LateFillsAskWhetherToGoOn) {
 
 // Buffer-done messages delivered while the question is open are counted and worked off by the
 // outer call; answering No then lets the queued buffers play out and ends the song.
-TEST(WaveStreamer, DoneMessagesDuringTheQuestionAreWorkedOffAfterIt) {
+TEST(KvxWaveStreamer, DoneMessagesDuringTheQuestionAreWorkedOffAfterIt) {
     Rig rig;
     rig.renderer.endResult = 0;
     ASSERT_EQ(rig.streamer->play_start(rig.request()), 0);
@@ -177,7 +177,7 @@ TEST(WaveStreamer, DoneMessagesDuringTheQuestionAreWorkedOffAfterIt) {
     EXPECT_FALSE(rig.streamer->active());
 }
 
-TEST(WaveStreamer, RepeatOneRestartsTheSongInsteadOfEnding) {
+TEST(KvxWaveStreamer, RepeatOneRestartsTheSongInsteadOfEnding) {
     Rig rig;
     rig.programMode = 1;
     rig.renderer.results = std::vector<int>(9, 0);  // ends in block 10
@@ -188,7 +188,7 @@ TEST(WaveStreamer, RepeatOneRestartsTheSongInsteadOfEnding) {
     EXPECT_TRUE(rig.streamer->active());
 }
 
-TEST(WaveStreamer, FadeStartsAtTheBlockThatFirstReachesTheLoopRepeats) {
+TEST(KvxWaveStreamer, FadeStartsAtTheBlockThatFirstReachesTheLoopRepeats) {
     Rig rig;
     rig.renderer.endResult = 2;
     rig.renderer.results = std::vector<int>(40, 0);
@@ -218,7 +218,7 @@ struct StartFailure {
     Box box;
 };
 
-TEST(WaveStreamer, StartFailuresShowTheirTexts) {
+TEST(KvxWaveStreamer, StartFailuresShowTheirTexts) {
     const StartFailure cases[] = {
         {"stereo refused", 0, 2, WaveResult::BadFormat, WaveResult::Ok, {},
          {BoxIcon::Information, "Not supported ..44100Hz 16Bit 2Channel\nRetry monaural sound\n", ""}},
@@ -262,7 +262,7 @@ TEST(WaveStreamer, StartFailuresShowTheirTexts) {
     }
 }
 
-TEST(WaveStreamer, LoaderFailureShowsTheLoadersText) {
+TEST(KvxWaveStreamer, LoaderFailureShowsTheLoadersText) {
     FailingDevice device;
     ScriptedRenderer renderer;
     renderer.loadError = "song.fm is not found.";
@@ -275,7 +275,7 @@ TEST(WaveStreamer, LoaderFailureShowsTheLoadersText) {
     EXPECT_FALSE(device.open_);
 }
 
-TEST(WaveStreamer, RefillWriteFailuresShowTheirTexts) {
+TEST(KvxWaveStreamer, RefillWriteFailuresShowTheirTexts) {
     const std::pair<WaveResult, const char*> cases[] = {
         {WaveResult::InvalidHandle, "WaveOutWrite Error 2: Invalid Handle."},
         {WaveResult::HandleBusy, "WaveOutWrite Error 2: Handle Busy."},

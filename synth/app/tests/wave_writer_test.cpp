@@ -58,7 +58,7 @@ WavRequest requestFor(const SongOnDisk& s, const std::filesystem::path& wave, co
 
 }  // namespace
 
-TEST(WaveWriter, FilesHaveTheirRateBitsChannelsAndLengthBySoxi) {
+TEST(KvxWaveWriter, FilesHaveTheirRateBitsChannelsAndLengthBySoxi) {
     const Format formats[] = {{16, 2, 0, 44100}, {16, 1, 2, 22050}, {8, 1, 4, 11025}, {8, 2, 1, 33075}};
     TempDir dir;
     const SongOnDisk song = writeOneNoteSong(dir.path());
@@ -104,7 +104,7 @@ TEST(WaveWriter, FilesHaveTheirRateBitsChannelsAndLengthBySoxi) {
     }
 }
 
-TEST(WaveWriter, EightBitScalingMapsThePeakToTheFullRange) {
+TEST(KvxWaveWriter, EightBitScalingMapsThePeakToTheFullRange) {
     struct Case {
         int peak, divisor;
     };
@@ -120,7 +120,7 @@ TEST(WaveWriter, EightBitScalingMapsThePeakToTheFullRange) {
     }
 }
 
-TEST(WaveWriter, StopInTheSecondPassKeepsAValidFileOfTheBlocksWritten) {
+TEST(KvxWaveWriter, StopInTheSecondPassKeepsAValidFileOfTheBlocksWritten) {
     TempDir dir;
     const SongOnDisk song = writeOneNoteSong(dir.path());
     const auto wave = dir.path() / "stopped.wav";
@@ -139,7 +139,7 @@ TEST(WaveWriter, StopInTheSecondPassKeepsAValidFileOfTheBlocksWritten) {
     EXPECT_EQ(runTool({"sox", wave.string(), "-n", "stat"}).exitCode, 0);
 }
 
-TEST(WaveWriter, StopInTheFirstPassWritesNothing) {
+TEST(KvxWaveWriter, StopInTheFirstPassWritesNothing) {
     TempDir dir;
     const SongOnDisk song = writeOneNoteSong(dir.path());
     const auto wave = dir.path() / "never.wav";
@@ -155,7 +155,7 @@ TEST(WaveWriter, StopInTheFirstPassWritesNothing) {
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
-TEST(WaveWriter, SongThatEndsAtOnceGivesTheHeaderOnly) {
+TEST(KvxWaveWriter, SongThatEndsAtOnceGivesTheHeaderOnly) {
     TempDir dir;
     ScriptedRenderer renderer;  // the first block already finds the end
     MessageBuffer msgbuf;
@@ -171,7 +171,7 @@ TEST(WaveWriter, SongThatEndsAtOnceGivesTheHeaderOnly) {
     EXPECT_EQ(renderer.frees, 1);
 }
 
-TEST(WaveWriter, RatesWithoutAWaveOutputFailSilently) {
+TEST(KvxWaveWriter, RatesWithoutAWaveOutputFailSilently) {
     TempDir dir;
     for (int rateIndex : {3, 5, 6, -1}) {
         ScriptedRenderer renderer;
@@ -189,7 +189,7 @@ TEST(WaveWriter, RatesWithoutAWaveOutputFailSilently) {
 
 // The writer used to report success for a file it never created: a file that cannot be created
 // now fails with the write error.
-TEST(WaveWriter, FileThatCannotBeCreatedFails) {
+TEST(KvxWaveWriter, FileThatCannotBeCreatedFails) {
     TempDir dir;
     ScriptedRenderer renderer;
     renderer.results = {0, 0, 0};
@@ -207,7 +207,7 @@ TEST(WaveWriter, FileThatCannotBeCreatedFails) {
 
 // A write that fails half way (here: the file size limit) reports the failure, leaves the old
 // file as it was and no temporary file behind.
-TEST(WaveWriter, FailedWriteKeepsTheOldFile) {
+TEST(KvxWaveWriter, FailedWriteKeepsTheOldFile) {
     TempDir dir;
     const auto wave = dir.path() / "old.wav";
     {
@@ -243,7 +243,7 @@ TEST(WaveWriter, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(entries, 1);
 }
 
-TEST(WaveWriter, LoaderFailureShowsItsText) {
+TEST(KvxWaveWriter, LoaderFailureShowsItsText) {
     TempDir dir;
     ScriptedRenderer renderer;
     renderer.loadError = "Not FM data: Format Error!";

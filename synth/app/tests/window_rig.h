@@ -1,0 +1,59 @@
+#pragma once
+// The player's three windows on a data folder made for the test, with scripted dialogs and the
+// null wave output.
+
+#include "platform/events/events.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "synth/app/document_viewer.h"
+#include "synth/app/keyboard_window.h"
+#include "synth/app/main_window.h"
+#include "synth/app/qt_boxes.h"
+#include "synth/app/tests/song_files.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace synth::app::testing {
+
+struct WindowRig {
+    // Sample songs: MUSICSAM holds a.fm (titled), B.FM (untitled), notes.txt; KORG holds k.fm.
+    explicit WindowRig(PlayerSettings settings = PlayerSettings::defaults("")) {
+        const auto data = dir.path() / "data";
+        song = writeOneNoteSong(data / "MUSICSAM", 20, "a.fm");
+        synth::testing::SongSpec untitled;
+        untitled.channels[0] = {0x75, 10, 0xFF};
+        synth::testing::writeFile(data / "MUSICSAM" / "B.FM", synth::testing::buildSong(untitled));
+        synth::testing::writeFile(data / "MUSICSAM" / "notes.txt", {'x'});
+        synth::testing::writeFile(data / "korg" / "k.fm", synth::testing::buildSong(untitled));
+        settings.voicePattern1 = song.pattern1;
+        settings.voicePattern2 = song.pattern2;
+        player = std::make_unique<Player>(std::move(settings), data);
+        buildStartupAlbums(player->albums, data, player->settings.currentAlbum);
+        keyboard = std::make_unique<KeyboardWindow>(player->settings);
+        viewer = std::make_unique<DocumentViewer>(*player);
+        window = std::make_unique<MainWindow>(*player, boxes, *viewer, *keyboard);
+        boxes.setOwner(window.get());
+        window->setSettingsPath(dir.path() / "config" / "kvx95.ini");
+        std::filesystem::create_directories(dir.path() / "config");
+        auto device = std::make_unique<PlatformWaveDevice>(platform::events::posterFor(window.get()), kWomDone,
+                                                           platform::audio::OutputTarget::null(platform::audio::Pacing::Unpaced));
+        window->setWaveDeviceHandle(device->handle());
+        player->attach(*window, std::move(device), std::make_unique<EngineRenderer>(), std::make_unique<EngineRenderer>());
+    }
+    ~WindowRig() {
+        player->stop();
+        window.reset();
+    }
+
+    synth::testing::TempDir dir;
+    SongOnDisk song;
+    platform::ui::ScriptedDialogs dialogs{[](const std::string& m) { ADD_FAILURE() << m; }};
+    DialogMessageBoxes boxes;
+    std::unique_ptr<Player> player;
+    std::unique_ptr<KeyboardWindow> keyboard;
+    std::unique_ptr<DocumentViewer> viewer;
+    std::unique_ptr<MainWindow> window;
+};
+
+}  // namespace synth::app::testing
