@@ -1,4 +1,5 @@
 // The dialog service: scripted answers for tests, and the real Qt dialogs it stands for.
+#include <cstdlib>
 #include "platform/ui/control_ids.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qt_dialog_service.h"
@@ -146,7 +147,15 @@ QPushButton* buttonFor(QWidget* box, Answer a) {
     return box->findChild<QPushButton*>(QStringLiteral("answer_%1").arg(static_cast<int>(a)));
 }
 
+// These tests drive the real dialogs, which the test main forbids by default.
+class RealDialogsAllowed {
+public:
+    RealDialogsAllowed() { ::unsetenv("SUITE_NO_REAL_DIALOGS"); }
+    ~RealDialogsAllowed() { ::setenv("SUITE_NO_REAL_DIALOGS", "1", 1); }
+};
+
 TEST(QtDialogs, MessageBoxShowsJapaneseButtonsAndAnswersWithWindowsValues) {
+    RealDialogsAllowed allowed;
     QtDialogService qt;
     QStringList texts;
     QString title;
@@ -179,6 +188,7 @@ TEST(QtDialogs, MessageBoxShowsJapaneseButtonsAndAnswersWithWindowsValues) {
 }
 
 TEST(QtDialogs, SaveDialogAddsTheExtensionAndAsksBeforeReplacing) {
+    RealDialogsAllowed allowed;
     QTemporaryDir dir;
     std::ofstream(dir.filePath("old.qor").toStdString()) << "x";
     QtDialogService qt;
