@@ -137,6 +137,8 @@ struct SingleInstance::Impl {
     std::string error;
     fs::path path;
     std::chrono::milliseconds stallTimeout{3000};
+    // Handlers running now; shared so a handler may even destroy this object.
+    std::shared_ptr<int> dispatching = std::make_shared<int>(0);
 
     void serve(QLocalSocket* s) {
         QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
@@ -154,7 +156,7 @@ struct SingleInstance::Impl {
         stall->start(stallTimeout);
         auto* buffer = new QByteArray;
         QObject::connect(s, &QObject::destroyed, [buffer] { delete buffer; });
-        QObject::connect(s, &QLocalSocket::readyRead, s, [this, s, buffer, stall] {
+        QObject::connect(s, &QLocalSocket::readyRead, s, [this, s, buffer, stall, dispatchingNow = dispatching] {
             buffer->append(s->readAll());
             std::string kind, payload;
             const Parse p = parseRequest(*buffer, kind, payload);
@@ -171,8 +173,11 @@ struct SingleInstance::Impl {
             try {
                 // Copied: the handler may register or drop handlers, or end this object.
                 const Handler run = handler->second;
+                ++*dispatchingNow;
                 reply = run(payload);
+                --*dispatchingNow;
             } catch (...) {
+                --*dispatchingNow;
                 s->abort();
                 s->deleteLater();
                 return;
@@ -249,8 +254,13 @@ SingleInstance::Role SingleInstance::start(std::chrono::milliseconds waitForRele
 }
 
 void SingleInstance::stop() {
-    if (impl_->server) {
-        impl_->server->close();
+    if (!impl_->server) return;
+    impl_->server->close();
+    if (*impl_->dispatching > 0) {
+        // A handler is stopping us while it answers on one of the server's sockets, which die
+        // with the server: let the reply go out first.
+        impl_->server.release()->deleteLater();
+    } else {
         impl_->server.reset();
     }
 }

@@ -82,6 +82,23 @@ TEST_F(SingleInstanceTest, SecondStartHandsItsPathToTheFirst) {
     EXPECT_EQ(other.start(), Role::Primary) << "programs do not share an instance";
 }
 
+// A "save and quit" handler stops the instance while it answers: the socket it answers on
+// used to die with the server under it.
+TEST_F(SingleInstanceTest, AHandlerMayStopTheInstanceItAnswersFor) {
+    SingleInstance first("kvxwin");
+    first.handle("quit", [&](std::string_view) {
+        first.stop();
+        return std::string("saved");
+    });
+    ASSERT_EQ(first.start(), Role::Primary) << first.error();
+    const auto reply = whileServing([&] { return SingleInstance::request("kvxwin", "quit", ""); });
+    ASSERT_TRUE(reply) << reply.error().message;
+    EXPECT_EQ(*reply, "saved");
+    EXPECT_FALSE(first.isListening());
+    SingleInstance next("kvxwin");
+    EXPECT_EQ(next.start(), Role::Primary) << next.error();
+}
+
 TEST_F(SingleInstanceTest, MalformedOverlongAndUnknownRequestsAreDroppedUnanswered) {
     SingleInstance instance("qor");
     int handled = 0;
