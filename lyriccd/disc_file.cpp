@@ -1,0 +1,218 @@
+#include "lyriccd/disc_file.h"
+
+#include "lyriccd/font_record.h"
+#include "platform/files/files.h"
+#include "platform/profile/profile.h"
+#include "platform/text/cp932.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace zelcdn {
+
+namespace {
+
+using platform::profile::Profile;
+using platform::text::toCp932;
+
+DiscFileError fromProfile(const platform::profile::ProfileError& e, const fs::path& path) {
+    DiscFileError out;
+    out.kind = e.kind == platform::profile::ProfileError::Kind::Read ? DiscFileError::Kind::Read
+                                                                     : DiscFileError::Kind::Write;
+    out.path = path;
+    out.message = e.message;
+    return out;
+}
+
+std::string numberKey(int n) { return std::to_string(n); }
+
+// The profile reads of the other parts of the player: a text with the missing marker.
+std::optional<std::string> textOf(const Profile& p, std::string_view section, std::string_view key) {
+    std::string v = p.getString(section, key, kMissingText);
+    if (v == kMissingText) return std::nullopt;
+    return v;
+}
+
+std::optional<int> intOf(const Profile& p, std::string_view section, std::string_view key) {
+    const int v = p.getInt(section, key, kMissingInt);
+    if (v == kMissingInt) return std::nullopt;
+    return v;
+}
+
+void setOrder(Profile& p, const PlayOrder& order) {
+    const std::string section = disc_keys::orderSection();
+    (void)p.setInt(section, "numplay", order.count);
+    for (int i = 1; i <= order.count; ++i) (void)p.setInt(section, numberKey(i), order.entries[static_cast<std::size_t>(i)]);
+}
+
+}  // namespace
+
+namespace disc_keys {
+std::string mainSection() { return "ZELCD"; }
+std::string namesSection() { return toCp932("曲名"); }
+std::string fontSection() { return toCp932("ﾌｫﾝﾄNT"); }
+std::string textColorSection() { return toCp932("文字色"); }
+std::string backgroundColorSection() { return toCp932("背景色"); }
+std::string timesSection(int track) { return toCp932("時刻_") + std::to_string(track); }
+std::string linesSection(int track) { return toCp932("歌詞_") + std::to_string(track); }
+std::string orderSection() { return toCp932("再生順序"); }
+std::string noTitle() { return toCp932("ﾀｲﾄﾙ未入力"); }
+std::string noArtist() { return toCp932("ｱｰﾃｨｽﾄ未入力"); }
+std::string noSongName() { return toCp932("曲名未入力"); }
+std::string noLyric() { return toCp932("歌詞未入力"); }
+}  // namespace disc_keys
+
+PlayOrder PlayOrder::identity(int trackCount) {
+    PlayOrder o;
+    o.count = std::clamp(trackCount, 0, kMaxTracks);
+    for (int i = 1; i <= o.count; ++i) o.entries[static_cast<std::size_t>(i)] = i;
+    return o;
+}
+
+std::string DiscFile::fileName(int trackCount, std::uint32_t discLength) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02X%06lX.INI", static_cast<unsigned>(trackCount + 160),
+                  static_cast<unsigned long>(discLength));
+    return buf;
+}
+
+DiscResult<> DiscFile::open(const fs::path& workdir, int trackCount, std::uint32_t discLength, PlayOrder& order) {
+    using namespace disc_keys;
+    trackCount = std::clamp(trackCount, 0, kMaxTracks);
+    order = PlayOrder::identity(trackCount);
+    const std::string name = fileName(trackCount, discLength);
+    path_ = workdir / name;
+    if (!fs::exists(path_))
+        if (auto other = platform::files::findCaseInsensitive(workdir, name)) path_ = *other;
+
+    auto loaded = Profile::load(path_);
+    if (!loaded) {
+        // Never write over a file we could not read.
+        auto e = fromProfile(loaded.error(), path_);
+        path_.clear();
+        return std::unexpected(e);
+    }
+    Profile& p = *loaded;
+    const std::string defaultFont = encodeFontText(oemFixedFont());
+    const std::string textColor = colorText(kWindowTextColor);
+    const std::string backColor = colorText(kWindowColor);
+
+    if (!intOf(p, mainSection(), "init")) {
+        // A new disc: every section, in this order.
+        (void)p.setString(mainSection(), "init", "1");
+        (void)p.setInt(mainSection(), "numtrack", trackCount);
+        (void)p.setString(mainSection(), "title", noTitle());
+        (void)p.setString(mainSection(), "artist", noArtist());
+        setOrder(p, order);
+        for (int t = 1; t <= trackCount; ++t) (void)p.setString(namesSection(), numberKey(t), noSongName());
+        for (int t = 1; t <= trackCount; ++t) (void)p.setString(fontSection(), numberKey(t), defaultFont);
+        for (int t = 1; t <= trackCount; ++t) (void)p.setString(textColorSection(), numberKey(t), textColor);
+        for (int t = 1; t <= trackCount; ++t) (void)p.setString(backgroundColorSection(), numberKey(t), backColor);
+        for (int t = 1; t <= trackCount; ++t) (void)p.setString(timesSection(t), "1", "0");
+        for (int t = 1; t <= trackCount; ++t) (void)p.setString(linesSection(t), "1", noLyric());
+    } else {
+        // A count below 1 is as invalid as one above 40: either would read past the order.
+        const auto numplay = intOf(p, orderSection(), "numplay");
+        bool valid = numplay && *numplay >= 1 && *numplay <= kMaxTracks;
+        PlayOrder read;
+        if (valid) {
+            read.count = *numplay;
+            for (int i = 1; i <= read.count; ++i) {
+                const auto entry = intOf(p, orderSection(), numberKey(i));
+                if (!entry || *entry < 1 || *entry > trackCount) {
+                    valid = false;
+                    break;
+                }
+                read.entries[static_cast<std::size_t>(i)] = *entry;
+            }
+        }
+        if (valid) order = read;
+        else setOrder(p, order);
+
+        // Font and colour keys that are missing, or that hold something that is not a font or
+        // colour text, get the defaults back.
+        for (int t = 1; t <= trackCount; ++t)
+            if (!decodeFontText(p.getString(fontSection(), numberKey(t), "")))
+                (void)p.setString(fontSection(), numberKey(t), defaultFont);
+        for (int t = 1; t <= trackCount; ++t)
+            if (!hex8_to_int(p.getString(textColorSection(), numberKey(t), "")))
+                (void)p.setString(textColorSection(), numberKey(t), textColor);
+        for (int t = 1; t <= trackCount; ++t)
+            if (!hex8_to_int(p.getString(backgroundColorSection(), numberKey(t), "")))
+                (void)p.setString(backgroundColorSection(), numberKey(t), backColor);
+    }
+    if (!p.modified()) return {};
+    if (auto saved = p.save(path_); !saved) return std::unexpected(fromProfile(saved.error(), path_));
+    return {};
+}
+
+DiscResult<> DiscFile::writeOrder(const PlayOrder& order) {
+    if (!active()) return {};
+    auto loaded = Profile::load(path_);
+    if (!loaded) return std::unexpected(fromProfile(loaded.error(), path_));
+    setOrder(*loaded, order);
+    if (auto saved = loaded->save(path_); !saved) return std::unexpected(fromProfile(saved.error(), path_));
+    return {};
+}
+
+std::optional<std::string> DiscFile::readText(std::string_view section, std::string_view key) const {
+    if (!active()) return std::nullopt;
+    auto p = Profile::load(path_);
+    if (!p) return std::nullopt;
+    return textOf(*p, section, key);
+}
+
+std::optional<int> DiscFile::readInt(std::string_view section, std::string_view key) const {
+    if (!active()) return std::nullopt;
+    auto p = Profile::load(path_);
+    if (!p) return std::nullopt;
+    return intOf(*p, section, key);
+}
+
+std::string DiscFile::title() const {
+    auto t = readText(disc_keys::mainSection(), "title");
+    return std::string(platform::text::truncate(t ? *t : disc_keys::noTitle(), 80));
+}
+
+std::string DiscFile::artist() const {
+    auto t = readText(disc_keys::mainSection(), "artist");
+    return std::string(platform::text::truncate(t ? *t : disc_keys::noArtist(), 80));
+}
+
+std::string DiscFile::songName(int track) const {
+    auto t = readText(disc_keys::namesSection(), numberKey(track));
+    return std::string(platform::text::truncate(t ? *t : disc_keys::noSongName(), 79));
+}
+
+DiscResult<> DiscFile::writeUserText(std::string_view section, std::string_view key, std::string_view text,
+                                     std::size_t maxBytes) {
+    if (!active()) return {};
+    const std::string clean = platform::profile::stripLineBreaks(text);
+    const std::string_view cut = platform::text::truncate(clean, maxBytes);
+    if (auto w = platform::profile::writeProfileString(path_, section, key, cut); !w)
+        return std::unexpected(fromProfile(w.error(), path_));
+    return {};
+}
+
+std::vector<std::string> songListEntries(const DiscFile& file, const PlayOrder& order) {
+    std::vector<std::string> out;
+    for (int i = 1; i <= order.count; ++i) {
+        const int track = order.entries[static_cast<std::size_t>(i)];
+        char number[16];
+        std::snprintf(number, sizeof number, "<%02d>", track);
+        out.push_back(file.active() ? std::string(number) + " " + file.songName(track) : std::string(number));
+    }
+    return out;
+}
+
+int play_order_seconds(const PlayOrder& order, const disc_state& state) {
+    int sum = 0;
+    for (int i = 1; i <= order.count; ++i) {
+        const int t = order.entries[static_cast<std::size_t>(i)];
+        if (t < 1 || t > kMaxTracks) continue;
+        sum += state.track_minutes[static_cast<std::size_t>(t)] * 60 + state.track_seconds[static_cast<std::size_t>(t)];
+    }
+    return sum;
+}
+
+}  // namespace zelcdn

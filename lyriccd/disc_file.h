@@ -1,0 +1,100 @@
+#pragma once
+// The per-disc file: one profile file per disc in the work directory, named after the track
+// count and the disc length, holding the title and artist, the song names, the play order and
+// per song the lyric lines, their display times, font and colours (CP932 text, CR LF lines).
+//
+// Every change goes through platform/profile and is written atomically; a failed write keeps
+// the old file and comes back as an error for the window to show.
+
+#include "lyriccd/disc_state.h"
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelcdn {
+
+namespace fs = std::filesystem;
+
+struct DiscFileError {
+    enum class Kind { Read, Write };
+    Kind kind = Kind::Write;
+    fs::path path;
+    std::string message;  // English, for logs
+};
+
+template <typename T = void>
+using DiscResult = std::expected<T, DiscFileError>;
+
+// The play order: `count` entries in entries[1..count].
+struct PlayOrder {
+    int count = 0;
+    std::array<int, kMaxTracks + 1> entries{};
+    // 1..trackCount.
+    static PlayOrder identity(int trackCount);
+};
+
+// Section names and default texts, in CP932.
+namespace disc_keys {
+std::string mainSection();     // "ZELCD"
+std::string namesSection();    // "曲名"
+std::string fontSection();     // "ﾌｫﾝﾄNT"
+std::string textColorSection();        // "文字色"
+std::string backgroundColorSection();  // "背景色"
+std::string timesSection(int track);   // "時刻_<t>"
+std::string linesSection(int track);   // "歌詞_<t>"
+std::string orderSection();    // "再生順序"
+std::string noTitle();         // "ﾀｲﾄﾙ未入力"
+std::string noArtist();        // "ｱｰﾃｨｽﾄ未入力"
+std::string noSongName();      // "曲名未入力"
+std::string noLyric();         // "歌詞未入力"
+}  // namespace disc_keys
+
+class DiscFile {
+public:
+    // "%02X%06lX.INI" of trackCount + 160 and the packed MSF disc length.
+    static std::string fileName(int trackCount, std::uint32_t discLength);
+
+    // Steps of `disc_file_open` after the identity order is set: finds or names the file in
+    // `workdir` (a file of the same name in another case is taken), creates it with every
+    // section when new, otherwise reads the play order into `order` (an invalid order becomes
+    // the identity order and is written back) and repairs missing or unreadable font and colour
+    // keys. A file that cannot be read is left alone and not used (Read error); a failed write
+    // keeps the file in use (Write error).
+    DiscResult<> open(const fs::path& workdir, int trackCount, std::uint32_t discLength, PlayOrder& order);
+    // No file in use (no work directory, or the disc went).
+    void close() { path_.clear(); }
+    bool active() const { return !path_.empty(); }
+    const fs::path& path() const { return path_; }
+
+    // `disc_write_order`: numplay and keys 1..count; keys beyond the count stay as they are.
+    DiscResult<> writeOrder(const PlayOrder& order);
+
+    // Texts for the captions and the song list (CP932, cut on character boundaries).
+    std::string title() const;               // at most 80 bytes
+    std::string artist() const;
+    std::string songName(int track) const;   // at most 79 bytes
+
+    // A text typed by the user: CR and LF become blanks, and it is cut to `maxBytes`.
+    DiscResult<> writeUserText(std::string_view section, std::string_view key, std::string_view text,
+                               std::size_t maxBytes);
+
+    // Reads a text with the missing marker; nullopt when the key is missing or holds the marker.
+    std::optional<std::string> readText(std::string_view section, std::string_view key) const;
+    // Reads an integer with the missing marker; nullopt for 5634 or a missing key.
+    std::optional<int> readInt(std::string_view section, std::string_view key) const;
+
+private:
+    fs::path path_;
+};
+
+// "<%02d> %s" per play-order entry, or "<%02d>" without a file (CP932).
+std::vector<std::string> songListEntries(const DiscFile& file, const PlayOrder& order);
+// `play_order_seconds`: sum over the entries of the track length in whole seconds.
+int play_order_seconds(const PlayOrder& order, const disc_state& state);
+
+}  // namespace zelcdn

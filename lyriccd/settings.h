@@ -1,0 +1,98 @@
+#pragma once
+// The player's settings under the registry key "Software\\Pelkoran\\Zelcdn" of the per-user
+// store (platform/registry): the work directory, the options, the caption font and colours and
+// the window positions; and the work directory itself, proven by its marker file "ZELCD.INI".
+//
+// Registry errors other than a store that cannot be read are ignored and the defaults apply;
+// a store that cannot be read is reported once through problem() and never written over.
+
+#include "lyriccd/font_record.h"
+#include "platform/registry/registry.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace zelcdn {
+
+namespace fs = std::filesystem;
+
+inline constexpr const char* kSettingsKey = "Software\\Pelkoran\\Zelcdn";
+inline constexpr const char* kMarkerFile = "ZELCD.INI";
+inline constexpr std::size_t kMaxWorkdirBytes = 246;
+
+struct Options {
+    int repeat = 0, dispsong = 0, save = 0, dispvol = 0, exchange = 0, keyboard = 0;
+};
+
+// What the volume device offers (the volume panel reads it); decides the defaults of
+// `dispvol` and `exchange`.
+struct VolumeCaps {
+    bool hasVolume = false;
+    bool stereo = false;
+};
+
+struct LoadedSettings {
+    Options options;
+    FontRecord captionFont = systemFont();
+    std::uint32_t clrch = kWindowTextColor;
+    std::uint32_t clrbk = kWindowColor;
+    std::array<std::uint32_t, 16> clrcust{};
+};
+
+class Settings {
+public:
+    explicit Settings(fs::path registryFile) : file_(std::move(registryFile)) {}
+    const fs::path& registryPath() const { return file_.path(); }
+
+    // `reg_open`: whether the key exists (false too when the store cannot be read).
+    bool keyExists();
+    // The stored work directory (CP932), at most 260 bytes; nullopt when missing or empty.
+    std::optional<std::string> workdir();
+    // `reg_load_options`. With a valid work directory every value is read and a missing one
+    // gets its default, written back where the player always did; without one nothing is read.
+    LoadedSettings loadOptions(bool workdirValid, VolumeCaps caps);
+    // The options a first setup writes: repeat 0, dispsong 1, save 0, dispvol by the device,
+    // exchange 0.
+    void writeFirstSetup(VolumeCaps caps);
+    // Creates the key and stores the work directory.
+    bool storeWorkdir(const std::string& workdirCp932);
+
+    std::optional<std::int32_t> readInt(const char* name);
+    bool writeInt(const char* name, std::int32_t value);
+    // Several 32-bit values in one write (the options and the window place on exit).
+    bool writeInts(std::initializer_list<std::pair<const char*, std::int32_t>> values);
+    bool writeBinary(const char* name, const std::vector<std::uint8_t>& bytes);
+
+    // Why the store could not be read, once; empty otherwise.
+    std::string takeProblem();
+
+private:
+    std::optional<platform::registry::Registry> read();
+    bool write(const platform::registry::Registry& r);
+
+    platform::registry::RegistryFile file_;
+    std::string problem_;
+    bool reported_ = false;
+};
+
+// `check_workdir`: true when the directory (CP932) holds the marker file with init set.
+bool checkWorkdir(const std::string& workdirCp932);
+// The directory as a path (CP932 to UTF-8).
+fs::path workdirPath(const std::string& workdirCp932);
+
+// The work-directory dialog's OK: checks the typed text and makes the directory the player's.
+enum class WorkdirAnswer {
+    Accepted,
+    EmptyOrTooLong,    // "ﾃﾞｨﾚｸﾄﾘ名が長すぎます。または、入力されていません。"
+    NotFullPath,       // "ﾄﾞﾗｲﾌﾞを含むﾌﾙﾊﾟｽで入力して下さい"
+    CannotCreate,      // "ﾃﾞｨﾚｸﾄﾘを作成できません"
+};
+// On Accepted `workdirCp932` holds the directory as stored (one trailing separator dropped),
+// the marker file is written (the directory made, one level, when that failed) and the
+// settings key holds the directory.
+WorkdirAnswer acceptWorkdir(const std::string& typedUtf8, Settings& settings, std::string& workdirCp932);
+
+}  // namespace zelcdn

@@ -1,0 +1,382 @@
+#pragma once
+// Helpers for the lyric player's tests: a scratch folder, tools run with an argument vector,
+// disc images of tracks of any length made with sox, a recording main window, window timers
+// moved by hand, and a rig that runs the player on a manual clock over any disc source with
+// every device command logged.
+
+#include "lyriccd/player.h"
+#include "platform/events/poster.h"
+#include "platform/mci/cdaudio_device.h"
+#include "platform/mci/cdaudio_image_drive.h"
+#include "platform/mci/cdaudio_memory_disc.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace zeltest {
+
+namespace fs = std::filesystem;
+namespace mci = platform::mci;
+using namespace zelcdn;
+
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::random_device rd;
+        path_ = fs::temp_directory_path() / ("zelcdn_test_" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directories(path_);
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+struct RunResult {
+    int status = -1;  // exit status; -1 when the program could not be started
+    std::string out;  // standard output and standard error
+};
+
+// Runs a program found on PATH with an argument vector (no shell).
+inline RunResult run(const std::vector<std::string>& argv) {
+    RunResult r;
+    int pipeFd[2];
+    if (::pipe(pipeFd) != 0) return r;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFd[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipeFd[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipeFd[0]);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFd[1]);
+    if (rc == 0) {
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::read(pipeFd[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<std::size_t>(n));
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    ::close(pipeFd[0]);
+    return r;
+}
+
+inline std::string readText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void writeText(const fs::path& p, std::string_view text) {
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+}
+
+// A cue/bin image of audio tracks of the given lengths in seconds, each a sine of its own
+// pitch made by sox and padded with silence to whole sectors; `tracks` keeps each track's bytes.
+struct DiscImage {
+    fs::path cue;
+    fs::path bin;
+    std::vector<std::string> tracks;
+};
+
+inline std::optional<DiscImage> makeDiscImage(const fs::path& dir, const std::string& name,
+                                              const std::vector<double>& seconds) {
+    DiscImage image;
+    image.cue = dir / (name + ".cue");
+    image.bin = dir / (name + ".bin");
+    std::string cue = "FILE \"" + name + ".bin\" BINARY\r\n";
+    std::string bin;
+    for (std::size_t i = 0; i < seconds.size(); ++i) {
+        const fs::path raw = dir / (name + "_" + std::to_string(i + 1) + ".raw");
+        const long frames = std::lround(seconds[i] * 44100);
+        const int left = 300 + 37 * static_cast<int>(i + 1);
+        const RunResult r = run({"sox", "-D", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", "-e", "signed-integer",
+                                 "-L", "-t", "raw", raw.string(), "synth", std::to_string(frames) + "s", "sine",
+                                 std::to_string(left), "sine", std::to_string(left * 3 / 2), "vol", "0.5"});
+        if (r.status != 0) return std::nullopt;
+        std::string track = readText(raw);
+        fs::remove(raw);
+        track.resize(static_cast<std::size_t>(frames) * 4);
+        track.resize((track.size() + 2351) / 2352 * 2352, '\0');
+        const std::size_t lba = bin.size() / 2352;
+        char line[128];
+        std::snprintf(line, sizeof line, "  TRACK %02zu AUDIO\r\n    INDEX 01 %02zu:%02zu:%02zu\r\n", i + 1,
+                      lba / 4500, lba / 75 % 60, lba % 75);
+        cue += line;
+        bin += track;
+        image.tracks.push_back(std::move(track));
+    }
+    writeText(image.bin, bin);
+    writeText(image.cue, cue);
+    return image;
+}
+
+// The sample bytes of a WAVE file with the canonical 44-byte header.
+inline std::string waveData(const fs::path& p) {
+    const std::string bytes = readText(p);
+    EXPECT_GE(bytes.size(), 44u) << p;
+    if (bytes.size() < 44) return {};
+    EXPECT_EQ(bytes.substr(36, 4), "data");
+    return bytes.substr(44);
+}
+
+inline constexpr int WM_CLOSE = 0x0010;
+inline constexpr int WM_COMMAND = 0x0111;
+
+// The main window as the player sees it: captions, song list and what it was asked to do.
+class RecordingView final : public PlayerView {
+public:
+    explicit RecordingView(std::shared_ptr<platform::events::QueuePoster> queue) : queue_(std::move(queue)) {}
+
+    void setCaption(int id, const std::string& text) override { captions[id] = text; }
+    void setWindowCaption(const std::string& text) override { windowCaption = text; }
+    void clearSongList() override {
+        songs.clear();
+        selection = -1;
+    }
+    void addSong(const std::string& text) override { songs.push_back(text); }
+    void selectSong(int index) override { selection = index; }
+    int selectedSong() const override { return selection; }
+    MessageAnswer message(const std::string& text, MessageIcon, MessageButtons buttons) override {
+        messages.push_back(text);
+        if (!answers.empty()) {
+            const MessageAnswer a = answers.front();
+            answers.pop_front();
+            return a;
+        }
+        return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+    }
+    void postCommand(int id) override { queue_->post({WM_COMMAND, id, 0}); }
+    void beep() override { ++beeps; }
+    void closeWindow() override { queue_->post({WM_CLOSE, 0, 0}); }
+    void focusMainWindow() override { ++focusCalls; }
+
+    std::map<int, std::string> captions;
+    std::string windowCaption;
+    std::vector<std::string> songs;
+    int selection = -1;
+    std::vector<std::string> messages;
+    std::deque<MessageAnswer> answers;
+    int beeps = 0;
+    int focusCalls = 0;
+
+private:
+    std::shared_ptr<platform::events::QueuePoster> queue_;
+};
+
+// Window timers on a clock moved by hand, in milliseconds.
+class ManualTimers final : public TimerHost {
+public:
+    std::function<void(int)> fire;
+    std::set<int> refuse;  // ids whose start fails
+
+    bool startTimer(int id, int periodMs) override {
+        if (refuse.count(id)) return false;
+        timers_[id] = Timer{periodMs, now_ + periodMs};
+        return true;
+    }
+    void killTimer(int id) override { timers_.erase(id); }
+    bool running(int id) const { return timers_.count(id) != 0; }
+
+    void advance(std::int64_t ms) {
+        const std::int64_t target = now_ + ms;
+        while (true) {
+            int id = -1;
+            std::int64_t due = target + 1;
+            for (const auto& [tid, t] : timers_)
+                if (t.next < due) {
+                    due = t.next;
+                    id = tid;
+                }
+            if (id < 0) break;
+            now_ = due;
+            timers_[id].next += timers_[id].period;
+            if (fire) fire(id);
+        }
+        now_ = target;
+    }
+    std::int64_t now() const { return now_; }
+
+private:
+    struct Timer {
+        int period = 0;
+        std::int64_t next = 0;
+    };
+    std::map<int, Timer> timers_;
+    std::int64_t now_ = 0;
+};
+
+// One command the player gave the device.
+struct DeviceCall {
+    std::uint32_t message = 0;
+    std::uint32_t flags = 0;
+    std::uint32_t from = 0;
+    std::uint32_t to = 0;
+};
+
+// Forwards to the real cdaudio device and logs every command message.
+class LoggingDevice final : public mci::Device {
+public:
+    LoggingDevice(std::unique_ptr<mci::Device> inner, std::shared_ptr<std::vector<DeviceCall>> log)
+        : inner_(std::move(inner)), log_(std::move(log)) {}
+    mci::MciError command(mci::DeviceId id, std::uint32_t message, std::uint32_t flags, mci::CommandParms parms) override {
+        DeviceCall call{message, flags, 0, 0};
+        if (auto* p = std::get_if<mci::PlayParms*>(&parms)) {
+            call.from = (*p)->from;
+            call.to = (*p)->to;
+        }
+        log_->push_back(call);
+        return inner_->command(id, message, flags, parms);
+    }
+    mci::MciError command(mci::DeviceId id, const mci::StringCommand& c, std::string& answer,
+                          const mci::NotifyTarget& callback) override {
+        return inner_->command(id, c, answer, callback);
+    }
+    void close() override { inner_->close(); }
+
+private:
+    std::unique_ptr<mci::Device> inner_;
+    std::shared_ptr<std::vector<DeviceCall>> log_;
+};
+
+inline std::uint32_t tmsf(int track, int minutes, int seconds, int frames = 0) {
+    return mci::packTmsf({track, minutes, seconds, frames});
+}
+
+// The player over a disc source, its audio played on a manual clock (into a WAVE file when
+// asked), the main window's messages in one queue, timers moved by hand.
+struct Rig {
+    struct Options {
+        std::optional<fs::path> wave;        // record what is played
+        std::optional<fs::path> workdir;     // a valid work directory (created)
+        zelcdn::Options options;
+        int keyboardFamily = 0;
+    };
+
+    Rig(std::shared_ptr<mci::CdSource> source, Options o) : opts(std::move(o)) {
+        mci::CdAudioSetup setup;
+        setup.makeSource = [source]() -> std::expected<std::shared_ptr<mci::CdSource>, std::string> { return source; };
+        setup.output = opts.wave ? platform::audio::OutputTarget::waveFile(*opts.wave, platform::audio::Pacing::Manual, clock)
+                                 : platform::audio::OutputTarget::null(platform::audio::Pacing::Manual, clock);
+        cd = std::make_shared<mci::CdAudio>(setup);
+        mci.registerDeviceType("cdaudio", mci::MCI_DEVTYPE_CD_AUDIO,
+                               [cdAudio = cd, log = calls](const mci::DeviceRequest&)
+                                   -> std::expected<std::unique_ptr<mci::Device>, mci::MciError> {
+                                   auto d = cdAudio->openDevice();
+                                   if (!d) return std::unexpected(d.error());
+                                   return std::unique_ptr<mci::Device>(new LoggingDevice(std::move(*d), log));
+                               });
+        PlayerSetup ps;
+        ps.mci = &mci;
+        ps.notify = mci::notifyPoster(queue);
+        ps.view = &view;
+        ps.timers = &timers;
+        if (opts.workdir) {
+            fs::create_directories(*opts.workdir);
+            ps.workdir = opts.workdir->string();
+            ps.workdirValid = true;
+        }
+        ps.options = opts.options;
+        ps.keyboardFamily = opts.keyboardFamily;
+        player = std::make_unique<Player>(ps);
+        timers.fire = [this](int id) {
+            if (!closed) player->timer(id);
+            pump();
+        };
+    }
+    ~Rig() {
+        if (!closed) player->destroy(0, 0);
+    }
+
+    // Window creation and the first second: the device opens and the disc is read.
+    void start() {
+        ASSERT_TRUE(player->create());
+        run(1000);
+    }
+
+    // Delivers the messages waiting for the main window, in order.
+    void pump() {
+        while (auto m = queue->take()) {
+            if (closed) continue;
+            if (m->number == mci::MM_MCINOTIFY) player->notify(static_cast<std::uint32_t>(m->wParam));
+            else if (m->number == WM_COMMAND) player->command(static_cast<int>(m->wParam));
+            else if (m->number == WM_CLOSE && player->queryClose()) {
+                player->destroy(0, 0);
+                closed = true;
+            }
+        }
+    }
+
+    // Moves the clocks on by `ms` in steps of 50 ms: the sound first, then the timers.
+    void run(std::int64_t ms) {
+        for (std::int64_t t = 0; t < ms; t += 50) {
+            clock->advance(2205);
+            pump();
+            timers.advance(50);
+            pump();
+        }
+    }
+
+    void command(int id) {
+        player->command(id);
+        pump();
+    }
+    void key(int vkCode, bool ctrl = false) {
+        player->keyDown(vkCode, ctrl);
+        pump();
+        player->keyUp(vkCode, ctrl);
+        pump();
+    }
+
+    // The plays the player gave, oldest first.
+    std::vector<DeviceCall> plays() const {
+        std::vector<DeviceCall> out;
+        for (const auto& c : *calls)
+            if (c.message == mci::MCI_PLAY) out.push_back(c);
+        return out;
+    }
+    int count(std::uint32_t message) const {
+        int n = 0;
+        for (const auto& c : *calls) n += c.message == message;
+        return n;
+    }
+    const disc_state& st() const { return player->state(); }
+    const player_globals& g() const { return player->globals(); }
+
+    Options opts;
+    std::shared_ptr<platform::audio::ManualClock> clock = std::make_shared<platform::audio::ManualClock>();
+    std::shared_ptr<platform::events::QueuePoster> queue = std::make_shared<platform::events::QueuePoster>();
+    std::shared_ptr<std::vector<DeviceCall>> calls = std::make_shared<std::vector<DeviceCall>>();
+    mci::MciSystem mci;
+    std::shared_ptr<mci::CdAudio> cd;
+    RecordingView view{queue};
+    ManualTimers timers;
+    std::unique_ptr<Player> player;
+    bool closed = false;
+};
+
+}  // namespace zeltest

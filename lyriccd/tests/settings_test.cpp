@@ -1,0 +1,150 @@
+// The player's settings key: options and their defaults (written back where the player always
+// did), values of the wrong type or size, the work directory and its marker file.
+
+#include "lyriccd/settings.h"
+#include "lyric_test_support.h"
+#include "platform/profile/profile.h"
+
+namespace {
+
+using namespace zeltest;
+using platform::registry::Registry;
+using platform::registry::Value;
+
+class SettingsTest : public ::testing::Test {
+protected:
+    fs::path registryPath() const { return dir / "registry.txt"; }
+    Registry stored() const { return Registry::load(registryPath()).value(); }
+    void store(std::initializer_list<std::pair<const char*, Value>> values) {
+        Registry r = Registry::load(registryPath()).value();
+        ASSERT_TRUE(r.createKey(kSettingsKey));
+        for (const auto& [name, v] : values) ASSERT_TRUE(r.setValue(kSettingsKey, name, v));
+        ASSERT_TRUE(r.save(registryPath()));
+    }
+    ScratchDir dir;
+    Settings settings{dir / "registry.txt"};
+};
+
+TEST_F(SettingsTest, MissingValuesGetTheirDefaultsAndSomeAreWrittenBack) {
+    const LoadedSettings s = settings.loadOptions(true, VolumeCaps{true, true});
+    EXPECT_EQ(s.options.repeat, 0);
+    EXPECT_EQ(s.options.dispsong, 0);
+    EXPECT_EQ(s.options.save, 0);
+    EXPECT_EQ(s.options.dispvol, 1);
+    EXPECT_EQ(s.options.exchange, 0);
+    EXPECT_EQ(s.options.keyboard, 0);
+    EXPECT_EQ(s.captionFont, systemFont());
+    EXPECT_EQ(s.clrch, kWindowTextColor);
+    EXPECT_EQ(s.clrbk, kWindowColor);
+
+    const Registry r = stored();
+    EXPECT_EQ(r.valueNames(kSettingsKey), (std::vector<std::string>{"fontNT", "clrch", "clrbk", "clrcust", "dispvol",
+                                                                     "exchange", "keyboard"}));
+    EXPECT_EQ(platform::registry::binaryValue(r, kSettingsKey, "clrbk", 4), (std::vector<std::uint8_t>{255, 255, 255, 0}));
+    EXPECT_EQ(platform::registry::binaryValue(r, kSettingsKey, "clrcust", 64)->at(63), 0);
+    EXPECT_EQ(platform::registry::dwordValue(r, kSettingsKey, "dispvol"), 1u);
+}
+
+TEST_F(SettingsTest, AnOptionIsOnOnlyWhenItsValueIsOne) {
+    store({{"repeat", Value::dword(1)}, {"dispsong", Value::dword(2)}, {"save", Value::string("1")},
+           {"keyboard", Value::dword(1)}, {"exchange", Value::dword(1)}, {"dispvol", Value::dword(0)}});
+    const LoadedSettings s = settings.loadOptions(true, VolumeCaps{true, true});
+    EXPECT_EQ(s.options.repeat, 1);
+    EXPECT_EQ(s.options.dispsong, 0);  // 2 counts as off
+    EXPECT_EQ(s.options.save, 0);      // a string is not a 32-bit value
+    EXPECT_EQ(s.options.keyboard, 1);
+    EXPECT_EQ(s.options.exchange, 1);
+    EXPECT_EQ(s.options.dispvol, 0);
+    // Without separate levels, or without a volume control, the panel options are off.
+    EXPECT_EQ(settings.loadOptions(true, VolumeCaps{true, false}).options.exchange, 0);
+    const auto none = settings.loadOptions(true, VolumeCaps{false, false}).options;
+    EXPECT_EQ(none.exchange, 0);
+    EXPECT_EQ(none.dispvol, 0);
+}
+
+TEST_F(SettingsTest, ShortOrOddFontAndColourValuesCountAsMissing) {
+    store({{"fontNT", Value::binary(std::vector<std::uint8_t>(59, 1))},
+           {"clrch", Value::binary({1, 2, 3})},
+           {"clrbk", Value::dword(0x00112233)},
+           {"clrcust", Value::binary(std::vector<std::uint8_t>(65, 0))}});
+    const LoadedSettings s = settings.loadOptions(true, VolumeCaps{});
+    EXPECT_EQ(s.captionFont, systemFont());
+    EXPECT_EQ(s.clrch, kWindowTextColor);
+    EXPECT_EQ(s.clrbk, kWindowColor);
+    EXPECT_EQ(s.clrcust[15], 0x00FFFFFFu);
+    // ... and the defaults replaced them.
+    EXPECT_EQ(platform::registry::binaryValue(stored(), kSettingsKey, "fontNT", 60)->at(28), 'S');
+
+    store({{"clrch", Value::binary({0x10, 0x20, 0x30, 0})}});
+    EXPECT_EQ(settings.loadOptions(true, VolumeCaps{}).clrch, 0x00302010u);
+}
+
+TEST_F(SettingsTest, WithoutAWorkDirectoryNothingIsReadOrWritten) {
+    store({{"repeat", Value::dword(1)}, {"keyboard", Value::dword(1)}});
+    const std::string before = readText(registryPath());
+    const LoadedSettings s = settings.loadOptions(false, VolumeCaps{true, true});
+    EXPECT_EQ(s.options.repeat, 0);
+    EXPECT_EQ(s.options.keyboard, 0);
+    EXPECT_EQ(s.options.dispvol, 1);
+    EXPECT_EQ(readText(registryPath()), before);
+}
+
+TEST_F(SettingsTest, ACorruptStoreIsReportedOnceAndNeverWrittenOver) {
+    writeText(registryPath(), "[Software\\Pelkoran\\Zelcdn]\n\"repeat\"=dword:1\n");
+    EXPECT_FALSE(settings.keyExists());
+    const LoadedSettings s = settings.loadOptions(true, VolumeCaps{});
+    EXPECT_EQ(s.options.repeat, 0);
+    EXPECT_FALSE(settings.writeInt("save", 1));
+    EXPECT_NE(settings.takeProblem(), "");
+    EXPECT_EQ(settings.takeProblem(), "");
+    EXPECT_EQ(readText(registryPath()), "[Software\\Pelkoran\\Zelcdn]\n\"repeat\"=dword:1\n");
+}
+
+TEST_F(SettingsTest, TheWorkDirectoryNeedsItsMarkerFile) {
+    EXPECT_FALSE(checkWorkdir(""));
+    EXPECT_FALSE(checkWorkdir(dir.path().string()));
+    ASSERT_TRUE(platform::profile::writeProfileString(dir / "ZELCD.INI", "ZELCD", "init", "1"));
+    EXPECT_TRUE(checkWorkdir(dir.path().string()));
+}
+
+TEST_F(SettingsTest, TypedWorkDirectoriesAreCheckedStoredAndMade) {
+    std::string stored;
+    struct Case {
+        std::string typed;
+        WorkdirAnswer answer;
+    };
+    const std::vector<Case> refused = {
+        {"", WorkdirAnswer::EmptyOrTooLong},
+        {"/" + std::string(246, 'd'), WorkdirAnswer::EmptyOrTooLong},
+        {"C:", WorkdirAnswer::NotFullPath},
+        {"/a", WorkdirAnswer::NotFullPath},
+        {"relative/zel", WorkdirAnswer::NotFullPath},
+        {(dir / "missing" / "two" / "levels").string(), WorkdirAnswer::CannotCreate},
+    };
+    for (const auto& c : refused) EXPECT_EQ(acceptWorkdir(c.typed, settings, stored), c.answer) << c.typed;
+    EXPECT_FALSE(settings.keyExists());
+
+    // A new folder one level down is made; one trailing separator is dropped.
+    const fs::path folder = dir / "zel";
+    ASSERT_EQ(acceptWorkdir(folder.string() + "/", settings, stored), WorkdirAnswer::Accepted);
+    EXPECT_EQ(stored, folder.string());
+    EXPECT_TRUE(checkWorkdir(stored));
+    EXPECT_EQ(readText(folder / "ZELCD.INI"), "[ZELCD]\r\ninit=1\r\n");
+    EXPECT_TRUE(settings.keyExists());
+    EXPECT_EQ(settings.workdir(), folder.string());
+
+    settings.writeFirstSetup(VolumeCaps{true, true});
+    const auto s = settings.loadOptions(true, VolumeCaps{true, true});
+    EXPECT_EQ(s.options.dispsong, 1);
+    EXPECT_EQ(s.options.dispvol, 1);
+    EXPECT_EQ(s.options.repeat, 0);
+}
+
+TEST_F(SettingsTest, ExitWritesTheOptionsAndPlaceInOneGo) {
+    ASSERT_TRUE(settings.writeInts({{"repeat", 1}, {"left", -3}, {"top", 40}}));
+    EXPECT_EQ(settings.readInt("left"), -3);
+    EXPECT_EQ(settings.readInt("top"), 40);
+    EXPECT_EQ(settings.readInt("songleft"), std::nullopt);
+}
+
+}  // namespace
