@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 using namespace qor;
 using platform::audio::InputTarget;
@@ -279,13 +280,17 @@ TEST_F(QorWaveDevice, PlaybackSendsTheRecordingOrItsFirstPart) {
         ASSERT_TRUE(nextMessage(kMmWomDone));
         device.CloseWaveOut();
     }
-    // The output file holds the recording followed by nothing but silence.
+    // The output file holds the recording once, with nothing but silence around it (the
+    // device plays silence while no buffer is queued).
     const auto raw = RunTool({"sox", played.string(), "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", "-"});
     ASSERT_EQ(raw.status, 0);
-    ASSERT_GE(raw.out.size(), 22050u);
     const auto recording = engine.Recording();
-    EXPECT_EQ(std::memcmp(raw.out.data(), recording.data(), 22050), 0);
-    for (std::size_t i = 22050; i < raw.out.size(); ++i) ASSERT_EQ(raw.out[i], 0) << i;
+    const std::string_view heard(raw.out);
+    const std::string_view sent(reinterpret_cast<const char*>(recording.data()), recording.size_bytes());
+    const std::size_t at = heard.find(sent);
+    ASSERT_NE(at, std::string_view::npos);
+    for (std::size_t i = 0; i < heard.size(); ++i)
+        if (i < at || i >= at + sent.size()) ASSERT_EQ(heard[i], 0) << i;
 
     // The first part: exactly so many bytes reach a manual-clock output before it is done.
     auto clock = std::make_shared<ManualClock>();
