@@ -289,8 +289,11 @@ TEST_F(QorWaveDevice, PlaybackSendsTheRecordingOrItsFirstPart) {
     const std::string_view sent(reinterpret_cast<const char*>(recording.data()), recording.size_bytes());
     const std::size_t at = heard.find(sent);
     ASSERT_NE(at, std::string_view::npos);
-    for (std::size_t i = 0; i < heard.size(); ++i)
-        if (i < at || i >= at + sent.size()) ASSERT_EQ(heard[i], 0) << i;
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        if (i < at || i >= at + sent.size()) {
+            ASSERT_EQ(heard[i], 0) << i;
+        }
+    }
 
     // The first part: exactly so many bytes reach a manual-clock output before it is done.
     auto clock = std::make_shared<ManualClock>();
