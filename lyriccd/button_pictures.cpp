@@ -1,0 +1,68 @@
+#include "lyriccd/button_pictures.h"
+
+#include "lyriccd/player_view.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/picture.h"
+
+namespace zelcdn {
+
+namespace {
+
+using platform::ui::Bitmap;
+using platform::ui::Canvas;
+using platform::ui::Rgb;
+
+constexpr Rgb kFace{192, 192, 192};
+constexpr Rgb kShadow{132, 130, 132};
+
+Bitmap symbol(int id) {
+    using platform::ui::pictureFromRows;
+    switch (id) {
+    case kIdPlay: return pictureFromRows({"#", "##", "###", "####", "###", "##", "#"});
+    case kIdStop: return pictureFromRows({"######", "######", "######", "######", "######", "######"});
+    case kIdPause: return pictureFromRows({"##..##", "##..##", "##..##", "##..##", "##..##", "##..##", "##..##"});
+    case kIdFastForward:
+        return pictureFromRows({"#...#", "##..##", "###.###", "########", "###.###", "##..##", "#...#"});
+    case kIdRewind:
+        return pictureFromRows({"...#...#", "..##..##", ".###.###", "########", ".###.###", "..##..##", "...#...#"});
+    case kIdSkipForward:
+        return pictureFromRows(
+            {"#...#...#", "##..##..#", "###.###.#", "#########", "###.###.#", "##..##..#", "#...#...#"});
+    case kIdSkipBack:
+        return pictureFromRows(
+            {"#...#...#", "#..##..##", "#.###.###", "#########", "#.###.###", "#..##..##", "#...#...#"});
+    case kIdEject: return pictureFromRows({"...#...", "..###..", ".#####.", "#######", ".......", "#######"});
+    default: return Bitmap(1, 1);
+    }
+}
+
+}  // namespace
+
+platform::ui::Size buttonSize(int id) { return id == kIdPlay ? platform::ui::Size{56, 19} : platform::ui::Size{28, 19}; }
+
+Bitmap buttonPicture(int id, bool pressed) {
+    const auto size = buttonSize(id);
+    Bitmap b(size.width, size.height, kFace);
+    Canvas c(b);
+    const int w = size.width, h = size.height;
+    const Rgb light = pressed ? platform::ui::colors::black : platform::ui::colors::white;
+    const Rgb dark = pressed ? platform::ui::colors::white : platform::ui::colors::black;
+    // Outer bevel, then the inner shadow line.
+    c.fillRect({0, 0, w, 1}, light);
+    c.fillRect({0, 0, 1, h}, light);
+    c.fillRect({0, h - 1, w, h}, dark);
+    c.fillRect({w - 1, 0, w, h}, dark);
+    if (pressed) {
+        c.fillRect({1, 1, w - 1, 2}, kShadow);
+        c.fillRect({1, 1, 2, h - 1}, kShadow);
+    } else {
+        c.fillRect({1, h - 2, w - 1, h - 1}, kShadow);
+        c.fillRect({w - 2, 1, w - 1, h - 1}, kShadow);
+    }
+    const Bitmap s = symbol(id);
+    const int shift = pressed ? 1 : 0;
+    c.bitBlt((w - s.width()) / 2 + shift, (h - s.height()) / 2 + shift, s, platform::ui::Rop3::SrcAnd);
+    return b;
+}
+
+}  // namespace zelcdn

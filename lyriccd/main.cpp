@@ -1,0 +1,63 @@
+// zelcdn: one instance per user; settles the work directory and the settings, then shows the
+// main window over the process's CD audio device (SUITE_CDAUDIO_IMAGE plays disc images).
+#include "lyriccd/main_window.h"
+#include "lyriccd/workdir_dialog.h"
+#include "platform/mci/mci_process.h"
+#include "platform/registry/registry.h"
+#include "platform/shell/single_instance.h"
+#include "platform/ui/dialogs.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QScreen>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("zelcdn"));
+    if (!qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE")) app.setStyle(QStringLiteral("Windows"));
+    const QString caption = QString::fromUtf8(zelcdn::kProgramCaption);
+
+    platform::shell::SingleInstance instance("zelcdn");
+    if (instance.start() == platform::shell::SingleInstance::Role::Secondary) {
+        platform::ui::messageBox(nullptr, QStringLiteral("このＣＤﾌﾟﾚｰﾔは１個しか起動できません"), caption,
+                                 platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Information);
+        return 0;
+    }
+
+    // Page Up means "up" on a Japanese keyboard, Page Down on the others.
+    const int keyboardFamily = QLocale::system().language() == QLocale::Japanese ? 0 : 0x0D00;
+
+    auto& aux = platform::mci::processAux();
+    platform::mci::AuxCaps auxCaps;
+    zelcdn::VolumeCaps volume;
+    if (aux.auxGetNumDevs() > 0 && aux.auxGetDevCaps(0, auxCaps) == platform::mci::MMSYSERR_NOERROR) {
+        volume.hasVolume = auxCaps.support & platform::mci::AUXCAPS_VOLUME;
+        volume.stereo = auxCaps.support & platform::mci::AUXCAPS_LRVOLUME;
+    }
+
+    zelcdn::Settings settings(platform::registry::userRegistryPath("zelcdn"));
+    const zelcdn::Workdir workdir = zelcdn::settleWorkdir(settings, volume);
+    zelcdn::MainWindowSetup setup;
+    setup.mci = &platform::mci::processSystem();
+    setup.settings = &settings;
+    setup.workdir = workdir.path;
+    setup.workdirValid = workdir.valid;
+    setup.loaded = settings.loadOptions(workdir.valid, volume);
+    setup.volume = volume;
+    setup.auxDevices = static_cast<int>(aux.auxGetNumDevs());
+    setup.keyboardFamily = keyboardFamily;
+    if (const std::string problem = settings.takeProblem(); !problem.empty())
+        platform::ui::messageBox(nullptr,
+                                 QStringLiteral("設定を読み書きできません。設定は保存されません。\n") +
+                                     QString::fromStdString(problem),
+                                 caption, platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Warning);
+
+    zelcdn::MainWindow window(setup);
+    if (workdir.valid) {
+        const auto left = settings.readInt("left"), top = settings.readInt("top");
+        const QRect screen = app.primaryScreen() ? app.primaryScreen()->geometry() : QRect(0, 0, 640, 480);
+        if (left && top && *left <= screen.width() - 20 && *top <= screen.height() - 20) window.move(*left, *top);
+    }
+    window.show();
+    return app.exec();
+}

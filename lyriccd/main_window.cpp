@@ -1,0 +1,440 @@
+#include "lyriccd/main_window.h"
+
+#include "lyriccd/button_pictures.h"
+#include "platform/events/events.h"
+#include "platform/mci/mci_notify.h"
+#include "platform/ui/canvas_widget.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/qt_bridge.h"
+#include "platform/text/cp932.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QPainter>
+#include <QTimer>
+
+#include <cmath>
+#include <functional>
+
+namespace zelcdn {
+
+namespace {
+
+constexpr int WM_COMMAND = 0x0111;
+constexpr int kClientWidth = 294;   // 300 less the fixed frame
+constexpr int kClientHeight = 126;  // 132 less the fixed frame
+constexpr platform::ui::Rgb kLightGrey{192, 192, 192};
+constexpr platform::ui::Rgb kFrameGrey{132, 130, 132};
+
+platform::ui::Rgb rgbOf(std::uint32_t colorRef) {
+    return platform::ui::Rgb(static_cast<std::uint8_t>(colorRef), static_cast<std::uint8_t>(colorRef >> 8),
+                             static_cast<std::uint8_t>(colorRef >> 16));
+}
+
+QFont captionFont(const FontRecord& record) {
+    platform::ui::Font f;
+    f.family = platform::ui::mapFontFamily(platform::text::toUtf8(record.faceName()));
+    const std::int32_t h = record.height();
+    f.height = h > -100 && h < 100 ? h : 0;
+    const std::int32_t w = record.weight();
+    f.weight = w >= 100 && w <= 900 ? w : 400;
+    f.italic = record.italic();
+    f.underline = record.underline();
+    f.strikeOut = record.strikeOut();
+    return platform::ui::toQFont(f);
+}
+
+struct CaptionPlace {
+    int id, x, y, w, h;
+    Qt::Alignment align;
+};
+constexpr CaptionPlace kCaptions[] = {
+    {kIdPositionCaption, 14, 14, 109, 23, Qt::AlignHCenter},
+    {kIdStateCaption, 126, 14, 71, 23, Qt::AlignHCenter},
+    {kIdTimeCaption, 14, 40, 183, 23, Qt::AlignHCenter},
+    {kIdTitleCaption, 12, 70, 276, 23, Qt::AlignLeft},
+};
+
+struct ButtonPlace {
+    int id, x, y;
+};
+// In the order they are made: PLAY, STOP, SKIPR, SKIPF, PAUSE, REW, FF, EJECT.
+constexpr ButtonPlace kButtons[] = {
+    {kIdPlay, 204, 5},       {kIdStop, 260, 5},   {kIdSkipBack, 204, 26}, {kIdSkipForward, 232, 26},
+    {kIdPause, 260, 26},     {kIdRewind, 204, 47}, {kIdFastForward, 232, 47}, {kIdEject, 260, 47},
+};
+
+}  // namespace
+
+// The client area: the raised frame and the caption boxes are painted through the canvas.
+class ClientArea final : public platform::ui::CanvasWidget {
+public:
+    ClientArea(QWidget* parent, platform::ui::Rgb captionBackground)
+        : CanvasWidget(parent), background_(captionBackground) {
+        setBackground(kLightGrey);
+        setFixedSize(kClientWidth, kClientHeight);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void paintCanvas(platform::ui::Canvas& c) override {
+        const int w = width(), h = height();
+        c.fillRect({0, 0, w, 1}, platform::ui::colors::white);
+        c.fillRect({0, 0, 1, h}, platform::ui::colors::white);
+        c.fillRect({0, h - 1, w, h}, kFrameGrey);
+        c.fillRect({w - 1, 0, w, h}, kFrameGrey);
+        c.setPixel(0, h - 1, kFrameGrey);
+        c.setPen(platform::ui::Pen{platform::ui::PenStyle::Solid, 1, platform::ui::colors::black});
+        c.setBrush(platform::ui::Brush::solid(background_));
+        for (const auto& p : kCaptions) c.rectangle(platform::ui::Rect::fromSize(p.x, p.y, p.w, p.h));
+    }
+
+private:
+    platform::ui::Rgb background_;
+};
+
+// An owner-drawn transport button: its up or pressed picture, and a focus rectangle.
+class TransportButton final : public QAbstractButton {
+public:
+    TransportButton(QWidget* parent, int id, Player& player) : QAbstractButton(parent), id_(id), player_(player) {
+        up_ = platform::ui::toQImage(buttonPicture(id, false));
+        down_ = platform::ui::toQImage(buttonPicture(id, true));
+        const auto size = buttonSize(id);
+        resize(size.width, size.height);
+        setObjectName(QString::number(id));
+        setFocusPolicy(Qt::TabFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const bool pressed = isDown() && player_.buttonLive(id_);
+        p.drawImage(rect(), pressed ? down_ : up_);
+        if (hasFocus() && !player_.state().keyboard) {
+            p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+            p.drawRect(rect().adjusted(5, 3, -6, -4));
+        }
+    }
+
+private:
+    int id_;
+    Player& player_;
+    QImage up_, down_;
+};
+
+// The song list: its drop-down closing gives the focus back to the main window.
+class SongList final : public QComboBox {
+public:
+    SongList(QWidget* parent, std::function<void()> closed) : QComboBox(parent), closed_(std::move(closed)) {}
+    void hidePopup() override {
+        QComboBox::hidePopup();
+        closed_();
+    }
+
+private:
+    std::function<void()> closed_;
+};
+
+MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent) : QMainWindow(parent), setup_(std::move(setup)) {
+    setObjectName(QStringLiteral("ZELCD"));
+    setWindowTitle(QString::fromUtf8(kProgramCaption));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+
+    PlayerSetup ps;
+    ps.mci = setup_.mci;
+    ps.notify = platform::mci::notifyPoster(platform::events::posterFor(this));
+    ps.view = this;
+    ps.timers = &timers_;
+    ps.settings = setup_.settings;
+    ps.workdir = setup_.workdir;
+    ps.workdirValid = setup_.workdirValid;
+    ps.options = setup_.loaded.options;
+    ps.volume = setup_.volume;
+    ps.auxDevices = setup_.auxDevices;
+    ps.keyboardFamily = setup_.keyboardFamily;
+    player_ = std::make_unique<Player>(ps);
+
+    buildMenus();
+    buildControls();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    player_->create();
+    // FIXME: the lyric window opens here when `dispsong` is on, once it is built.
+}
+
+MainWindow::~MainWindow() {
+    // Destroyed without a close: the device and the options are let go all the same.
+    if (!destroyed_) {
+        destroyed_ = true;
+        player_->destroy(x(), y());
+    }
+    // The controls go before the player they call into.
+    delete client_;
+    client_ = nullptr;
+}
+
+void MainWindow::buildControls() {
+    client_ = new ClientArea(this, rgbOf(setup_.loaded.clrbk));
+    setCentralWidget(client_);
+    const QFont font = setup_.workdirValid ? captionFont(setup_.loaded.captionFont) : captionFont(systemFont());
+    // Centre the font in the 21 pixels inside a caption box.
+    const int h = QFontMetrics(font).height();
+    const int v = h <= 20 ? static_cast<int>(std::ceil((21 - h) / 2.0)) : 0;
+    QPalette palette;
+    palette.setColor(QPalette::WindowText, platform::ui::toQColor(rgbOf(setup_.loaded.clrch)));
+    palette.setColor(QPalette::Text, platform::ui::toQColor(rgbOf(setup_.loaded.clrch)));
+    palette.setColor(QPalette::Window, platform::ui::toQColor(rgbOf(setup_.loaded.clrbk)));
+    palette.setColor(QPalette::Base, platform::ui::toQColor(rgbOf(setup_.loaded.clrbk)));
+    palette.setColor(QPalette::Button, platform::ui::toQColor(rgbOf(setup_.loaded.clrbk)));
+    palette.setColor(QPalette::ButtonText, platform::ui::toQColor(rgbOf(setup_.loaded.clrch)));
+    for (const auto& p : kCaptions) {
+        auto* label = new QLabel(client_);
+        label->setObjectName(QString::number(p.id));
+        label->setGeometry(p.x + 1, p.y + v + 1, p.w - 2, p.h - v - 2);
+        label->setAlignment(p.align | Qt::AlignTop);
+        label->setWordWrap(false);
+        label->setTextFormat(Qt::PlainText);
+        label->setFont(font);
+        label->setPalette(palette);
+        label->setAutoFillBackground(true);
+        captions_[p.id] = label;
+    }
+    songList_ = new SongList(client_, [this] {
+        if (!destroyed_) player_->songListClosed();
+    });
+    songList_->setObjectName(QString::number(kIdSongList));
+    songList_->setFont(font);
+    songList_->setPalette(palette);
+    songList_->setGeometry(12, 96, 276, songList_->sizeHint().height());
+    songList_->setMaxVisibleItems(6);
+    connect(songList_, &QComboBox::activated, this, [this](int) { player_->command(kIdSongList); });
+    for (const auto& b : kButtons) {
+        auto* button = new TransportButton(client_, b.id, *player_);
+        button->move(b.x, b.y);
+        buttons_[b.id] = button;
+        const int id = b.id;
+        connect(button, &QAbstractButton::pressed, this, [this, id] { player_->buttonPressed(id); });
+        connect(button, &QAbstractButton::released, this, [this, id] {
+            player_->buttonReleased(id);
+            buttons_[id]->update();
+        });
+        connect(button, &QAbstractButton::clicked, this, [this, id] { player_->command(id); });
+    }
+    client_->setFocus();
+}
+
+void MainWindow::buildMenus() {
+    auto add = [this](QMenu* m, int id, const char* text, bool checkable = false) {
+        QAction* a = m->addAction(QString::fromUtf8(text));
+        a->setData(id);
+        a->setCheckable(checkable);
+        connect(a, &QAction::triggered, this, [this, id] { player_->command(id); });
+        actions_[id] = a;
+    };
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
+    add(edit, kMenuTitle, "ﾀｲﾄﾙ、ｱｰﾃｨｽﾄ(&T)...");
+    add(edit, kMenuSongNames, "曲名(&N)...");
+    add(edit, kMenuPlayOrder, "再生順序(&P)...");
+    add(edit, kMenuLyricEdit, "歌詞編集(&S)...");
+    add(edit, kMenuLyricFont, "歌詞ﾌｫﾝﾄ(&F)...");
+    add(edit, kMenuLyricColor, "歌詞の色(&L)...");
+    add(edit, kMenuLyricCopy, "歌詞情報ｺﾋﾟｰ(&C)...");
+    edit->addSeparator();
+    add(edit, kMenuLyricTiming, "歌詞表示ﾀｲﾐﾝｸﾞ(&D)...");
+    edit->addSeparator();
+    add(edit, kMenuExit, "ZELCDN 終了(&X)");
+
+    QMenu* options = menuBar()->addMenu(QStringLiteral("ｵﾌﾟｼｮﾝ(&O)"));
+    QMenu* place = options->addMenu(QStringLiteral("歌詞表示位置(&P)"));
+    add(place, kMenuSaveLyricPlace, "現在の歌詞表示位置保存(&A)");
+    place->addSeparator();
+    add(place, kMenuDeleteLyricPlace, "保存した表示位置の削除(&L)");
+    QMenu* letters = options->addMenu(QStringLiteral("ﾌﾟﾚｰﾔ本体の文字(&C)"));
+    add(letters, kMenuCaptionFont, "ﾌｫﾝﾄ変更(&F)...");
+    letters->addSeparator();
+    add(letters, kMenuCaptionColor, "色変更(&L)...");
+    options->addSeparator();
+    add(options, kMenuVolumeDevice, "ﾎﾞﾘｭｰﾑの選択(&O)...");
+    options->addSeparator();
+    add(options, kMenuRepeat, "ﾘﾋﾟｰﾄ再生(&R)", true);
+    add(options, kMenuShowLyrics, "歌詞を表示(&D)", true);
+    add(options, kMenuShowVolume, "ﾎﾞﾘｭｰﾑを表示(&V)", true);
+    add(options, kMenuExchange, "左右ﾎﾞﾘｭｰﾑの交換(&E)", true);
+    add(options, kMenuKeyboard, "キー操作(&K)", true);
+    options->addSeparator();
+    add(options, kMenuSaveOnExit, "終了時に設定を保存(&S)", true);
+
+    QAction* about = menuBar()->addAction(QStringLiteral("&About..."));
+    about->setData(kMenuAbout);
+    connect(about, &QAction::triggered, this, [this] { player_->command(kMenuAbout); });
+    actions_[kMenuAbout] = about;
+
+    menus_[0] = edit;
+    menus_[1] = options;
+    for (QMenu* m : {edit, options, place, letters}) {
+        connect(m, &QMenu::aboutToShow, this, [this, m] { updateMenu(m); });
+        updateMenu(m);
+    }
+}
+
+void MainWindow::updateMenu(QMenu* menu) {
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator() || a->menu() || !a->data().isValid()) continue;
+        const auto s = player_->menuState(a->data().toInt());
+        a->setEnabled(s.enabled);
+        if (a->isCheckable()) a->setChecked(s.checked);
+    }
+}
+
+QLabel* MainWindow::caption(int id) const {
+    auto it = captions_.find(id);
+    return it == captions_.end() ? nullptr : it->second;
+}
+
+QAbstractButton* MainWindow::button(int id) const {
+    auto it = buttons_.find(id);
+    return it == buttons_.end() ? nullptr : it->second;
+}
+
+QMenu* MainWindow::menu(int index) const { return index >= 0 && index < 2 ? menus_[index] : nullptr; }
+
+QAction* MainWindow::action(int id) const {
+    auto it = actions_.find(id);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+QWidget* MainWindow::client() const { return client_; }
+
+// ---------------------------------------------------------------------------------------------
+// Events
+
+bool MainWindow::event(QEvent* e) {
+    if (e->type() == platform::events::PostedEvent::eventType()) {
+        auto* m = static_cast<platform::events::PostedEvent*>(e);
+        if (destroyed_) return true;
+        if (m->number() == platform::mci::MM_MCINOTIFY) player_->notify(static_cast<std::uint32_t>(m->wParam()));
+        else if (m->number() == WM_COMMAND) player_->command(static_cast<int>(m->wParam()));
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+    if (destroyed_) {
+        e->accept();
+        return;
+    }
+    if (!player_->queryClose()) {
+        e->ignore();
+        return;
+    }
+    destroyed_ = true;
+    player_->destroy(x(), y());
+    e->accept();
+}
+
+int virtualKey(int qtKey, bool keypad) {
+    if (keypad) {
+        switch (qtKey) {
+        case Qt::Key_2: return vk::kNumpad2;
+        case Qt::Key_4: return vk::kNumpad4;
+        case Qt::Key_6: return vk::kNumpad6;
+        case Qt::Key_8: return vk::kNumpad8;
+        default: break;
+        }
+    }
+    switch (qtKey) {
+    case Qt::Key_Escape: return vk::kEscape;
+    case Qt::Key_Space: return vk::kSpace;
+    case Qt::Key_PageUp: return vk::kPageUp;
+    case Qt::Key_PageDown: return vk::kPageDown;
+    case Qt::Key_Left: return vk::kLeft;
+    case Qt::Key_Up: return vk::kUp;
+    case Qt::Key_Right: return vk::kRight;
+    case Qt::Key_Down: return vk::kDown;
+    case Qt::Key_E: return vk::kE;
+    case Qt::Key_R: return vk::kR;
+    default: return 0;
+    }
+}
+
+void MainWindow::handleKey(QKeyEvent* e, bool down) {
+    const int key = virtualKey(e->key(), e->modifiers() & Qt::KeypadModifier);
+    // A held key repeats its presses only, as the keyboard did.
+    if (key == 0 || destroyed_ || (!down && e->isAutoRepeat())) {
+        e->ignore();
+        return;
+    }
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    if (down) player_->keyDown(key, ctrl);
+    else player_->keyUp(key, ctrl);
+    e->accept();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* e) { handleKey(e, true); }
+void MainWindow::keyReleaseEvent(QKeyEvent* e) { handleKey(e, false); }
+
+// ---------------------------------------------------------------------------------------------
+// What the player asks of the window
+
+void MainWindow::setCaption(int id, const std::string& text) {
+    if (QLabel* l = caption(id)) l->setText(QString::fromUtf8(text));
+}
+
+void MainWindow::setWindowCaption(const std::string& text) { setWindowTitle(QString::fromUtf8(text)); }
+
+void MainWindow::clearSongList() { songList_->clear(); }
+
+void MainWindow::addSong(const std::string& text) { songList_->addItem(QString::fromUtf8(text)); }
+
+void MainWindow::selectSong(int index) { songList_->setCurrentIndex(index); }
+
+int MainWindow::selectedSong() const { return songList_->currentIndex(); }
+
+MessageAnswer MainWindow::message(const std::string& text, MessageIcon icon, MessageButtons buttons) {
+    using platform::ui::Answer;
+    const auto qtIcon = icon == MessageIcon::Warning    ? platform::ui::MessageIcon::Warning
+                        : icon == MessageIcon::Question ? platform::ui::MessageIcon::Question
+                                                        : platform::ui::MessageIcon::Information;
+    const Answer a = platform::ui::messageBox(
+        this, QString::fromUtf8(text), QString::fromUtf8(kProgramCaption),
+        buttons == MessageButtons::YesNo ? platform::ui::MessageButtons::YesNo : platform::ui::MessageButtons::Ok, qtIcon);
+    return a == Answer::Yes ? MessageAnswer::Yes : a == Answer::No ? MessageAnswer::No : MessageAnswer::Ok;
+}
+
+void MainWindow::postCommand(int id) { platform::events::post(this, WM_COMMAND, id); }
+
+void MainWindow::beep() { QApplication::beep(); }
+
+void MainWindow::closeWindow() { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); }
+
+void MainWindow::focusMainWindow() {
+    activateWindow();
+    client_->setFocus();
+}
+
+bool MainWindow::Timers::startTimer(int id, int periodMs) {
+    QTimer*& t = timers_[id];
+    if (!t) {
+        t = new QTimer(&window_);
+        t->setTimerType(Qt::PreciseTimer);
+        QObject::connect(t, &QTimer::timeout, &window_, [w = &window_, id] {
+            if (!w->destroyed_) w->player_->timer(id);
+        });
+    }
+    t->start(periodMs);
+    return true;
+}
+
+void MainWindow::Timers::killTimer(int id) {
+    auto it = timers_.find(id);
+    if (it != timers_.end() && it->second) it->second->stop();
+}
+
+}  // namespace zelcdn

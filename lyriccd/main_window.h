@@ -1,0 +1,102 @@
+#pragma once
+// The player's main window (class `ZELCD`): the captions, the song list, the eight transport
+// buttons and the menus, over the Player that does the work. Thin: it turns Qt's events into
+// the player's commands, timers, notifications and keys, and shows what the player asks.
+//
+// Thread rules: UI thread only. Device notifications arrive as posted events.
+
+#include "lyriccd/player.h"
+#include "lyriccd/settings.h"
+
+#include <QMainWindow>
+
+#include <map>
+#include <memory>
+
+class QAbstractButton;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QTimer;
+
+namespace zelcdn {
+
+class ClientArea;
+class TransportButton;
+
+struct MainWindowSetup {
+    platform::mci::MciSystem* mci = nullptr;
+    Settings* settings = nullptr;       // may be null: nothing is written
+    std::string workdir;                // CP932
+    bool workdirValid = false;
+    LoadedSettings loaded;
+    VolumeCaps volume;
+    int auxDevices = 0;
+    int keyboardFamily = 0;
+};
+
+class MainWindow final : public QMainWindow, private PlayerView {
+public:
+    explicit MainWindow(MainWindowSetup setup, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    Player& player() { return *player_; }
+    QComboBox* songList() const { return songList_; }
+    QLabel* caption(int id) const;
+    QAbstractButton* button(int id) const;
+    QMenu* menu(int index) const;  // 0 "編集", 1 "ｵﾌﾟｼｮﾝ"
+    QAction* action(int id) const;
+    QWidget* client() const;
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+
+private:
+    // PlayerView
+    void setCaption(int id, const std::string& text) override;
+    void setWindowCaption(const std::string& text) override;
+    void clearSongList() override;
+    void addSong(const std::string& text) override;
+    void selectSong(int index) override;
+    int selectedSong() const override;
+    MessageAnswer message(const std::string& text, MessageIcon icon, MessageButtons buttons) override;
+    void postCommand(int id) override;
+    void beep() override;
+    void closeWindow() override;
+    void focusMainWindow() override;
+    // The window timers 91 and 92.
+    class Timers final : public TimerHost {
+    public:
+        explicit Timers(MainWindow& window) : window_(window) {}
+        bool startTimer(int id, int periodMs) override;
+        void killTimer(int id) override;
+
+    private:
+        MainWindow& window_;
+        std::map<int, QTimer*> timers_;
+    };
+
+    void buildMenus();
+    void updateMenu(QMenu* menu);
+    void buildControls();
+    void handleKey(QKeyEvent* e, bool down);
+
+    MainWindowSetup setup_;
+    std::unique_ptr<Player> player_;
+    ClientArea* client_ = nullptr;
+    std::map<int, QLabel*> captions_;
+    QComboBox* songList_ = nullptr;
+    std::map<int, TransportButton*> buttons_;
+    std::map<int, QAction*> actions_;
+    QMenu* menus_[2] = {nullptr, nullptr};
+    Timers timers_{*this};
+    bool destroyed_ = false;
+};
+
+// The virtual-key code of a key event (0 for keys the player does not know).
+int virtualKey(int qtKey, bool keypad);
+
+}  // namespace zelcdn

@@ -1,0 +1,263 @@
+// The main window offscreen: a disc read into the captions and the song list, its picture, the
+// buttons, keys and menus driving the player, playback into a WAVE file, closing, and the
+// work-directory dialog.
+
+#include "lyriccd/main_window.h"
+#include "lyriccd/workdir_dialog.h"
+#include "lyric_test_support.h"
+#include "platform/text/cp932.h"
+#include "platform/ui/scripted_dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QtTest/QTest>
+
+namespace {
+
+using namespace zeltest;
+using platform::text::toCp932;
+using platform::ui::Answer;
+using platform::ui::ScriptedDialogs;
+
+// A window over its own cdaudio device; the sound goes to the null output or a WAVE file.
+struct WindowRig {
+    WindowRig(std::shared_ptr<mci::CdSource> source, std::optional<fs::path> workdir,
+              platform::audio::OutputTarget output = platform::audio::OutputTarget::null(),
+              zelcdn::Options options = {}) {
+        QApplication::setStyle(QStringLiteral("Windows"));
+        mci::CdAudioSetup setup;
+        setup.makeSource = [source]() -> std::expected<std::shared_ptr<mci::CdSource>, std::string> { return source; };
+        setup.output = output;
+        cd = mci::installCdAudio(system, setup);
+        MainWindowSetup w;
+        w.mci = &system;
+        if (workdir) {
+            fs::create_directories(*workdir);
+            w.workdir = workdir->string();
+            w.workdirValid = true;
+        }
+        w.loaded.options = options;
+        w.auxDevices = 1;
+        w.volume = {true, true};
+        window = std::make_unique<MainWindow>(w);
+        window->show();
+    }
+    // Waits until the disc has been read (the device opens on the fourth tick).
+    bool waitForDisc() {
+        QDeadlineTimer deadline(5000);
+        while (window->player().state().disc_present != 1 && !deadline.hasExpired()) QTest::qWait(20);
+        return window->player().state().disc_present == 1;
+    }
+    QString text(int id) const { return window->caption(id)->text(); }
+
+    mci::MciSystem system;
+    std::shared_ptr<mci::CdAudio> cd;
+    std::unique_ptr<MainWindow> window;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        image = makeDiscImage(dir.path(), "three", {5.0, 7.5, 4.2});
+        ASSERT_TRUE(image) << "sox is needed";
+        fs::create_directories(dir / "work");
+        writeText(dir / "work" / "A3351000.INI",
+                  toCp932("[ZELCD]\r\ninit=1\r\ntitle=トゥルミの歌\r\nartist=Pelkoran Singers\r\n"
+                          "[曲名]\r\n1=朝の光\r\n2=Second Song\r\n3=夜\r\n"
+                          "[再生順序]\r\nnumplay=3\r\n1=3\r\n2=1\r\n3=2\r\n"));
+    }
+    std::shared_ptr<mci::CdImageDrive> drive() {
+        mci::CdImageDrive::Options o;
+        o.images = {image->cue};
+        return std::make_shared<mci::CdImageDrive>(o);
+    }
+    ScratchDir dir;
+    std::optional<DiscImage> image;
+    ScriptedDialogs dialogs{[](const std::string& m) { ADD_FAILURE() << m; }};
+};
+
+TEST_F(MainWindowTest, ShowsTheDiscItsTitleAndItsSongsInThePlayOrder) {
+    WindowRig rig(drive(), dir / "work");
+    EXPECT_EQ(rig.window->windowTitle(), QString::fromUtf8(kProgramCaption));
+    ASSERT_TRUE(rig.waitForDisc());
+    EXPECT_EQ(rig.text(kIdPositionCaption), "<03> 00:00");
+    EXPECT_EQ(rig.text(kIdStateCaption), "STOP");
+    EXPECT_EQ(rig.text(kIdTimeCaption), "00:04 [ﾄｰﾀﾙ 0:16]");
+    EXPECT_EQ(rig.text(kIdTitleCaption), " トゥルミの歌");
+    EXPECT_EQ(rig.window->windowTitle(), "Pelkoran Singers");
+    QComboBox* list = rig.window->songList();
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->itemText(0), "<03> 夜");
+    EXPECT_EQ(list->itemText(1), "<01> 朝の光");
+    EXPECT_EQ(list->itemText(2), "<02> Second Song");
+    EXPECT_EQ(list->currentIndex(), 0);
+
+    // The picture: a grey client area in a raised frame, black-framed caption boxes on the
+    // caption background, and the button pictures.
+    QApplication::processEvents();
+    const QImage shot = rig.window->grab().toImage();
+    const QImage client = rig.window->client()->grab().toImage();
+    EXPECT_EQ(client.size(), QSize(294, 126));
+    EXPECT_EQ(QColor(client.pixel(0, 0)), QColor(Qt::white));
+    EXPECT_EQ(QColor(client.pixel(293, 60)), QColor(132, 130, 132));
+    EXPECT_EQ(QColor(client.pixel(0, 125)), QColor(132, 130, 132));
+    EXPECT_EQ(QColor(client.pixel(100, 5)), QColor(192, 192, 192));
+    EXPECT_EQ(QColor(client.pixel(14, 14)), QColor(Qt::black));  // a caption box's corner
+    EXPECT_EQ(QColor(client.pixel(196, 62)), QColor(Qt::black));
+    EXPECT_EQ(QColor(client.pixel(204, 5)), QColor(Qt::white));   // PLAY's bevel
+    EXPECT_EQ(QColor(client.pixel(259, 23)), QColor(Qt::black));
+    if (const char* path = std::getenv("ZELCDN_SCREENSHOT")) shot.save(QString::fromLocal8Bit(path));
+}
+
+TEST_F(MainWindowTest, ButtonsPlayPauseAndStop) {
+    WindowRig rig(drive(), dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+    QTest::mouseClick(rig.window->button(kIdPlay), Qt::LeftButton);
+    EXPECT_EQ(rig.window->player().state().playing, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.text(kIdStateCaption), QString("PLAY"), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.text(kIdPositionCaption) != "<03> 00:00", 3000);
+    QTest::mouseClick(rig.window->button(kIdPause), Qt::LeftButton);
+    EXPECT_EQ(rig.text(kIdStateCaption), "PAUSE");
+    QTest::mouseClick(rig.window->button(kIdStop), Qt::LeftButton);
+    EXPECT_EQ(rig.text(kIdStateCaption), "STOP");
+    EXPECT_EQ(rig.text(kIdPositionCaption), "<03> 00:00");
+    QTest::qWait(600);
+    EXPECT_EQ(dialogs.shown().size(), 0u);
+}
+
+TEST_F(MainWindowTest, PlaysTheOrderIntoTheWaveFile) {
+    const fs::path wave = dir / "out.wav";
+    {
+        WindowRig rig(drive(), dir / "work",
+                      platform::audio::OutputTarget::waveFile(wave, platform::audio::Pacing::Unpaced));
+        ASSERT_TRUE(rig.waitForDisc());
+        QTest::mouseClick(rig.window->button(kIdPlay), Qt::LeftButton);
+        // The unpaced output plays as fast as it can: the order ends at the first song.
+        QTRY_VERIFY_WITH_TIMEOUT(rig.window->player().state().playing == 0 &&
+                                     rig.window->player().state().tick_state == kTickWatchStopped,
+                                 10000);
+        EXPECT_EQ(rig.window->songList()->currentIndex(), 0);
+        rig.window->close();
+    }
+    const std::string heard = waveData(wave);
+    const std::string expected = image->tracks[2] + image->tracks[0] + image->tracks[1];
+    ASSERT_EQ(heard.size(), expected.size());
+    EXPECT_TRUE(heard == expected);
+    EXPECT_EQ(dialogs.shown().size(), 0u);
+}
+
+TEST_F(MainWindowTest, KeysActOnlyWithKeyboardControlOn) {
+    WindowRig rig(drive(), dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+    QTest::keyClick(rig.window->client(), Qt::Key_Up);
+    EXPECT_EQ(rig.window->player().state().playing, 0);
+    rig.window->action(kMenuKeyboard)->trigger();
+    EXPECT_EQ(rig.window->player().state().keyboard, 1);
+    QTest::keyClick(rig.window->client(), Qt::Key_Up);
+    EXPECT_EQ(rig.window->player().state().playing, 1);
+    QTest::keyClick(rig.window->client(), Qt::Key_Space);
+    EXPECT_EQ(rig.window->player().state().playing, 0);
+    QTest::keyClick(rig.window->client(), Qt::Key_PageUp, Qt::ControlModifier);  // next song
+    EXPECT_EQ(rig.window->player().state().current_entry, 2);
+}
+
+TEST_F(MainWindowTest, MenusFollowTheWorkDirectoryAndTheDisc) {
+    WindowRig rig(drive(), std::nullopt, platform::audio::OutputTarget::null(), zelcdn::Options{1, 0, 0, 1, 0, 0});
+    ASSERT_TRUE(rig.waitForDisc());
+    for (QMenu* m : {rig.window->menu(0), rig.window->menu(1)}) emit m->aboutToShow();
+    for (int id : {kMenuTitle, kMenuSongNames, kMenuPlayOrder, kMenuLyricEdit, kMenuShowLyrics, kMenuSaveOnExit})
+        EXPECT_FALSE(rig.window->action(id)->isEnabled()) << id;
+    EXPECT_TRUE(rig.window->action(kMenuExit)->isEnabled());
+    EXPECT_TRUE(rig.window->action(kMenuVolumeDevice)->isEnabled());
+    EXPECT_TRUE(rig.window->action(kMenuRepeat)->isChecked());
+    EXPECT_TRUE(rig.window->action(kMenuShowVolume)->isChecked());
+    EXPECT_EQ(rig.window->songList()->itemText(0), "<01>");
+    EXPECT_EQ(rig.text(kIdTitleCaption), "");
+    EXPECT_EQ(rig.window->windowTitle(), QString::fromUtf8(kProgramCaption));
+    // The dialogs of the disc come with their own windows: nothing happens yet.
+    rig.window->action(kMenuAbout)->trigger();
+    EXPECT_EQ(dialogs.shown().size(), 0u);
+}
+
+TEST_F(MainWindowTest, ClosingIsRefusedWhileABRepeatIsSetUp) {
+    WindowRig rig(drive(), dir / "work", platform::audio::OutputTarget::null(), zelcdn::Options{0, 0, 0, 0, 0, 1});
+    ASSERT_TRUE(rig.waitForDisc());
+    QTest::keyClick(rig.window->client(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(rig.window->windowTitle(), "ﾘﾋﾟｰﾄ開始点を指定して下さい");
+    dialogs.answerMessage(Answer::Ok, "A-Bﾘﾋﾟｰﾄの処理中は終了できません");
+    EXPECT_FALSE(rig.window->close());
+    EXPECT_TRUE(rig.window->isVisible());
+    QTest::keyClick(rig.window->client(), Qt::Key_Escape);
+    EXPECT_EQ(rig.window->windowTitle(), "Pelkoran Singers");
+    EXPECT_TRUE(rig.window->close());
+    mci::OpenParms open;
+    open.deviceType = "cdaudio";
+    EXPECT_EQ(rig.system.sendCommand(0, mci::MCI_OPEN, mci::MCI_OPEN_TYPE, open), mci::MCIERR_NO_ERROR);  // let go
+}
+
+TEST_F(MainWindowTest, AnEmptyDriveShowsNoDisk) {
+    WindowRig rig(std::make_shared<mci::CdMemoryDisc>(std::nullopt), dir / "work");
+    QTRY_COMPARE_WITH_TIMEOUT(rig.text(kIdPositionCaption), QString("no disk"), 3000);
+    EXPECT_EQ(rig.window->songList()->count(), 0);
+    EXPECT_EQ(rig.window->windowTitle(), QString::fromUtf8(kProgramCaption));
+}
+
+TEST(WorkdirDialogTest, RefusesWhatIsNotAFullPathAndStoresWhatIs) {
+    ScratchDir dir;
+    ScriptedDialogs dialogs([](const std::string& m) { ADD_FAILURE() << m; });
+    Settings settings(dir / "registry.txt");
+    WorkdirDialog dialog(settings);
+    EXPECT_EQ(dialog.windowTitle(), "ZELCDN用ﾃﾞｨﾚｸﾄﾘ入力");
+    EXPECT_FALSE(dialog.edit()->text().isEmpty());  // the current folder is proposed
+
+    dialogs.answerMessage(Answer::Ok, "ﾄﾞﾗｲﾌﾞを含むﾌﾙﾊﾟｽで入力して下さい");
+    dialog.edit()->setText("C:");
+    dialog.accept();
+    dialogs.answerMessage(Answer::Ok, "ﾃﾞｨﾚｸﾄﾘ名が長すぎます。または、入力されていません。");
+    dialog.edit()->setText("");
+    dialog.accept();
+    dialogs.answerMessage(Answer::Cancel, "ｷｬﾝｾﾙを選んだので");  // Cancel, then stay
+    dialog.reject();
+    EXPECT_FALSE(dialog.valid());
+
+    dialog.edit()->setText(QString::fromStdString((dir / "zel/").string()));
+    dialog.accept();
+    EXPECT_TRUE(dialog.valid());
+    EXPECT_EQ(dialog.workdir(), (dir / "zel").string());
+    EXPECT_TRUE(checkWorkdir(dialog.workdir()));
+    EXPECT_EQ(settings.workdir(), (dir / "zel").string());
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+TEST(WorkdirDialogTest, AStoredDirectoryThatLostItsMarkerIsReportedAndAskedAgain) {
+    ScratchDir dir;
+    ScriptedDialogs dialogs([](const std::string& m) { ADD_FAILURE() << m; });
+    Settings settings(dir / "registry.txt");
+    ASSERT_TRUE(settings.storeWorkdir((dir / "gone").string()));
+    // The dialog that follows is left with Cancel, confirmed.
+    dialogs.answerMessage(Answer::Ok, "以前に入力したﾃﾞｨﾚｸﾄﾘが存在しないか");
+    dialogs.answerMessage(Answer::Ok, "ｷｬﾝｾﾙを選んだので");
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
+    });
+    const Workdir w = settleWorkdir(settings, VolumeCaps{});
+    EXPECT_FALSE(w.valid);
+    EXPECT_EQ(dialogs.pending(), 0u);
+
+    ASSERT_TRUE(fs::create_directories(dir / "kept"));
+    writeText(dir / "kept" / "ZELCD.INI", "[ZELCD]\r\ninit=1\r\n");
+    ASSERT_TRUE(settings.storeWorkdir((dir / "kept").string()));
+    const Workdir kept = settleWorkdir(settings, VolumeCaps{});
+    EXPECT_TRUE(kept.valid);
+    EXPECT_EQ(kept.path, (dir / "kept").string());
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#include "lyriccd/workdir_dialog.h"
+
+#include "lyriccd/disc_state.h"
+#include "platform/ui/dialogs.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace zelcdn {
+
+namespace {
+
+platform::ui::Answer say(QWidget* owner, const char* text,
+                         platform::ui::MessageButtons buttons = platform::ui::MessageButtons::Ok) {
+    return platform::ui::messageBox(owner, QString::fromUtf8(text), QString::fromUtf8(kProgramCaption), buttons,
+                                    platform::ui::MessageIcon::Information);
+}
+
+}  // namespace
+
+WorkdirDialog::WorkdirDialog(Settings& settings, QWidget* parent) : QDialog(parent), settings_(settings) {
+    setObjectName(QStringLiteral("DIA_DIR"));
+    setWindowTitle(QStringLiteral("ZELCDN用ﾃﾞｨﾚｸﾄﾘ入力"));
+    setFixedSize(300, 120);
+    auto* line1 = new QLabel(QStringLiteral("CDのﾀｲﾄﾙや歌詞を保存するための"), this);
+    line1->setGeometry(12, 8, 276, 18);
+    auto* line2 = new QLabel(QStringLiteral("ﾃﾞｨﾚｸﾄﾘを入力して下さい。"), this);
+    line2->setGeometry(12, 26, 276, 18);
+    edit_ = new QLineEdit(QDir::currentPath(), this);
+    edit_->setObjectName(QStringLiteral("101"));
+    edit_->setGeometry(12, 50, 276, 24);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("102"));
+    ok->setGeometry(60, 84, 80, 26);
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+    cancel->setObjectName(QStringLiteral("103"));
+    cancel->setGeometry(160, 84, 80, 26);
+    connect(ok, &QPushButton::clicked, this, &WorkdirDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &WorkdirDialog::reject);
+}
+
+void WorkdirDialog::accept() {
+    switch (acceptWorkdir(edit_->text().toStdString(), settings_, workdir_)) {
+    case WorkdirAnswer::Accepted:
+        valid_ = true;
+        QDialog::accept();
+        return;
+    case WorkdirAnswer::EmptyOrTooLong: say(this, "ﾃﾞｨﾚｸﾄﾘ名が長すぎます。または、入力されていません。"); return;
+    case WorkdirAnswer::NotFullPath: say(this, "ﾄﾞﾗｲﾌﾞを含むﾌﾙﾊﾟｽで入力して下さい"); return;
+    case WorkdirAnswer::CannotCreate: say(this, "ﾃﾞｨﾚｸﾄﾘを作成できません"); return;
+    }
+}
+
+void WorkdirDialog::reject() {
+    if (say(this, "ｷｬﾝｾﾙを選んだので、\nCDﾀｲﾄﾙや歌詞は入力できません", platform::ui::MessageButtons::OkCancel) !=
+        platform::ui::Answer::Ok)
+        return;
+    valid_ = false;
+    QDialog::reject();
+}
+
+Workdir settleWorkdir(Settings& settings, VolumeCaps caps, QWidget* parent) {
+    Workdir w;
+    auto ask = [&] {
+        WorkdirDialog dialog(settings, parent);
+        dialog.exec();
+        if (!dialog.valid()) return;
+        w.path = dialog.workdir();
+        w.valid = true;
+        settings.writeFirstSetup(caps);
+    };
+    // FIXME: settings of an older version kept in a "ZELCD.INI" beside the program are not
+    // carried over yet; a first start asks for the work directory.
+    if (!settings.keyExists()) {
+        ask();
+        return w;
+    }
+    if (auto stored = settings.workdir()) {
+        if (checkWorkdir(*stored)) {
+            w.path = *stored;
+            w.valid = true;
+        } else {
+            say(parent,
+                "以前に入力したﾃﾞｨﾚｸﾄﾘが存在しないか、\nZELCD 用のﾌｧｲﾙが壊れています。\nもう一度ﾃﾞｨﾚｸﾄﾘを入力する必要があります。");
+        }
+    }
+    if (!w.valid) ask();
+    return w;
+}
+
+}  // namespace zelcdn

@@ -1,0 +1,44 @@
+#pragma once
+// The work-directory dialog `DIA_DIR` ("ZELCDN用ﾃﾞｨﾚｸﾄﾘ入力") and the start-up steps that settle the
+// work directory: the stored one when its marker file is there, else the dialog.
+//
+// Thread rules: UI thread only.
+
+#include "lyriccd/settings.h"
+
+#include <QDialog>
+
+class QLineEdit;
+
+namespace zelcdn {
+
+class WorkdirDialog final : public QDialog {
+public:
+    // `settings` receives the directory when OK accepts it.
+    WorkdirDialog(Settings& settings, QWidget* parent = nullptr);
+
+    bool valid() const { return valid_; }
+    const std::string& workdir() const { return workdir_; }  // CP932
+    QLineEdit* edit() const { return edit_; }
+
+    void accept() override;   // OK (102)
+    void reject() override;   // Cancel (103) and Escape
+
+private:
+    Settings& settings_;
+    QLineEdit* edit_;
+    bool valid_ = false;
+    std::string workdir_;
+};
+
+struct Workdir {
+    std::string path;  // CP932, empty when none
+    bool valid = false;
+};
+
+// The start-up sequence of the settings: the stored work directory when it still holds its
+// marker file (else a message and the dialog), the dialog on a first start; a directory chosen
+// in the dialog gets the first-setup options.
+Workdir settleWorkdir(Settings& settings, VolumeCaps caps, QWidget* parent = nullptr);
+
+}  // namespace zelcdn
