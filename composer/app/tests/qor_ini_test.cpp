@@ -1,0 +1,240 @@
+// qor.ini: the player's "MIDI Config" keys with their defaults and clamps, the recent-file list
+// in its own section, CP932 values that Python's configparser reads back, and a save into a
+// folder the writer may not change that keeps the old file.
+#include "composer/app/qor_ini.h"
+#include "composer/app/recent_file_list.h"
+#include "platform/files/files.h"
+#include "platform/text/cp932.h"
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+
+using namespace qor;
+namespace fs = std::filesystem;
+namespace profile = platform::profile;
+using platform::text::toCp932;
+
+extern char** environ;
+
+namespace {
+
+class TempDir {
+public:
+    TempDir() {
+        path_ = fs::temp_directory_path() / ("qor-ini-" + std::to_string(std::random_device{}()));
+        fs::create_directories(path_);
+        fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+void put(const fs::path& p, const std::string& bytes) {
+    std::ofstream f(p, std::ios::binary);
+    f << bytes;
+}
+
+std::string slurp(const fs::path& p) {
+    auto b = platform::files::readWholeFile(p);
+    return b ? std::string(b->begin(), b->end()) : std::string("<missing>");
+}
+
+// Devices 0..3 exist, as the built-in synthesiser and three ports would.
+bool fourDevices(int id) { return id >= 0 && id <= 3; }
+
+// Runs a program with an argument vector; its exit status, or -1.
+int run(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool havePython() { return run({"python3", "-c", "import configparser"}) == 0; }
+
+// Runs `write` as a writer that may not change `folder`: as root (whom folder permissions do
+// not stop) in a child process that has become the user "nobody"; otherwise with the folder
+// made read-only. Gives what `write` gave.
+bool asWriterWithoutFolderRights(const fs::path& folder, const std::function<bool()>& write) {
+    if (::geteuid() != 0) {
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        const bool r = write();
+        fs::permissions(folder, fs::perms::owner_all);
+        return r;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        ::_exit(write() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+TEST(QorIni, MidiConfigDefaultsAndClamps) {
+    struct Case {
+        const char* name;
+        const char* file;  // nullptr: no file at all
+        MidiConfig expected;
+    };
+    const Case cases[] = {
+        {"missing file gives the defaults", nullptr, {true, 1, -1}},
+        {"empty section", "[MIDI Config]\r\n", {true, 1, -1}},
+        {"MIDI Mapper", "[MIDI Config]\r\nDevice=-1\r\n", {true, 1, -1}},
+        {"mixed-case names", "[midi CONFIG]\r\ndevice=2\r\nINTERRUPT=0\r\nshowlevel=0\r\n", {false, 0, 2}},
+        {"interrupt above 2", "[MIDI Config]\r\nInterrupt=7\r\n", {true, 2, -1}},
+        {"interrupt below 0", "[MIDI Config]\r\nInterrupt=-3\r\n", {true, 0, -1}},
+        {"device no longer there", "[MIDI Config]\r\nDevice=9\r\n", {true, 1, -1}},
+        {"device below the mapper", "[MIDI Config]\r\nDevice=-4\r\n", {true, 1, -1}},
+        {"device without digits reads 0", "[MIDI Config]\r\nDevice=abc\r\n", {true, 1, 0}},
+        {"empty device value", "[MIDI Config]\r\nDevice=\r\n", {true, 1, -1}},
+        {"show level any non-zero", "[MIDI Config]\r\nShowLevel=5\r\n", {true, 1, -1}},
+        {"other section ignored", "[MIDI]\r\nDevice=3\r\n[MIDI Config]\r\n", {true, 1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path ini = dir.path() / "qor.ini";
+        if (c.file) put(ini, c.file);
+        EXPECT_EQ(ReadMidiConfig(ini, fourDevices), c.expected);
+    }
+}
+
+TEST(QorIni, MidiConfigRoundTripKeepsTheRestOfTheFile) {
+    TempDir dir;
+    const fs::path ini = dir.path() / "qor.ini";
+    const std::string before = "; the composer\r\n[Data Base]\r\nFile=" + toCp932("/home/曲.qdx") +
+                               "\r\n[midi config]\r\ndevice=3\r\nRep Play Interval=500\r\n";
+    put(ini, before);
+    ASSERT_TRUE(WriteMidiConfig(ini, {false, 2, -1}));
+    EXPECT_EQ(ReadMidiConfig(ini, fourDevices), (MidiConfig{false, 2, -1}));
+    const std::string after = slurp(ini);
+    // The key keeps its spelling, the section its place; -1 is written as a signed number.
+    EXPECT_NE(after.find("device=-1\r\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("[Data Base]\r\nFile=" + toCp932("/home/曲.qdx")), std::string::npos);
+    EXPECT_NE(after.find("; the composer"), std::string::npos);
+    EXPECT_EQ(ReadRepeatIntervalMs(ini), 500);
+    ASSERT_TRUE(WriteMidiConfig(ini, {true, 0, 3}));
+    EXPECT_EQ(ReadMidiConfig(ini, fourDevices), (MidiConfig{true, 0, 3}));
+}
+
+TEST(QorIni, RepeatIntervalIsLimited) {
+    struct Case {
+        const char* value;
+        int expected;
+    };
+    for (const Case& c : {Case{nullptr, 1000}, Case{"250", 250}, Case{"-5", 0}, Case{"99999999", kMaxRepeatIntervalMs}}) {
+        TempDir dir;
+        const fs::path ini = dir.path() / "qor.ini";
+        if (c.value) put(ini, std::string("[MIDI Config]\nRep Play Interval=") + c.value + "\n");
+        EXPECT_EQ(ReadRepeatIntervalMs(ini), c.expected) << (c.value ? c.value : "missing");
+    }
+}
+
+TEST(QorIni, RecentFilesInTheirOwnSectionWithJapaneseNames) {
+    TempDir dir;
+    const fs::path ini = dir.path() / "qor.ini";
+    put(ini, "[MIDI Config]\r\nDevice=1\r\n");
+    RecentFileList list;
+    // 表 has the trail byte 0x5C; the emoji has no CP932 form.
+    for (const char* p : {"/tmp/a.qor", "/tmp/曲/夏の歌.qor", "/tmp/表示.QOR", "/tmp/b.qor", "/tmp/a.qor", "/tmp/🎵.qor"})
+        list.Add(p);
+    const std::vector<fs::path> expected = {"/tmp/🎵.qor", "/tmp/a.qor", "/tmp/b.qor", "/tmp/表示.QOR"};
+    EXPECT_EQ(list.Entries(), expected);
+    ASSERT_TRUE(list.Save(ini));
+
+    // The emoji stays for this run only; the keys after it move up.
+    const std::string bytes = slurp(ini);
+    EXPECT_NE(bytes.find("[Recent File List]\r\nFile1=/tmp/a.qor\r\nFile2=/tmp/b.qor\r\nFile3=" + toCp932("/tmp/表示.QOR")),
+              std::string::npos)
+        << bytes;
+    EXPECT_EQ(bytes.find("File4"), std::string::npos);
+    auto p = profile::Profile::load(ini);
+    ASSERT_TRUE(p);
+    RecentFileList read;
+    read.Load(*p);
+    EXPECT_EQ(read.Entries(), (std::vector<fs::path>{"/tmp/a.qor", "/tmp/b.qor", "/tmp/表示.QOR"}));
+
+    // A shorter list removes the keys it no longer has.
+    read.Remove(2);
+    read.Remove(1);
+    ASSERT_TRUE(read.Save(ini));
+    EXPECT_EQ(slurp(ini).find("File2"), std::string::npos);
+    EXPECT_EQ(profile::readProfileInt(ini, "MIDI Config", "Device", 0), 1);
+}
+
+TEST(QorIni, PythonConfigparserReadsWhatWeWrote) {
+    if (!havePython()) GTEST_SKIP() << "python3 is not installed";
+    TempDir dir;
+    const fs::path ini = dir.path() / "qor.ini";
+    ASSERT_TRUE(WriteMidiConfig(ini, {true, 2, -1}));
+    RecentFileList list;
+    list.Add("/home/user/夏 100%.QOR");
+    list.Add("/home/user/表示/ソング.qor");
+    ASSERT_TRUE(list.Save(ini));
+    const char* script =
+        "import configparser, sys\n"
+        "c = configparser.RawConfigParser()\n"
+        "c.optionxform = str\n"
+        "c.read(sys.argv[1], encoding='cp932')\n"
+        "a = sys.argv[2:]\n"
+        "bad = [(a[i], a[i+1], c.get(a[i], a[i+1], fallback=None), a[i+2]) for i in range(0, len(a), 3)\n"
+        "       if c.get(a[i], a[i+1], fallback=None) != a[i+2]]\n"
+        "print(bad) if bad else None\n"
+        "sys.exit(1 if bad else 0)\n";
+    EXPECT_EQ(run({"python3", "-c", script, ini.string(),
+                   "MIDI Config", "ShowLevel", "1",
+                   "MIDI Config", "Interrupt", "2",
+                   "MIDI Config", "Device", "-1",
+                   "Recent File List", "File1", "/home/user/表示/ソング.qor",
+                   "Recent File List", "File2", "/home/user/夏 100%.QOR"}),
+              0);
+}
+
+TEST(QorIni, AFolderTheWriterMayNotChangeKeepsTheOldFile) {
+    TempDir dir;
+    const fs::path ini = dir.path() / "qor.ini";
+    const std::string before = "[MIDI Config]\r\nDevice=2\r\n[Recent File List]\r\nFile1=" + toCp932("/tmp/曲.qor") + "\r\n";
+    put(ini, before);
+    fs::permissions(ini, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+
+    const bool midiRefused = asWriterWithoutFolderRights(dir.path(), [&] {
+        auto r = WriteMidiConfig(ini, {false, 0, -1});
+        return !r && r.error().kind == profile::ProfileError::Kind::Write;
+    });
+    EXPECT_TRUE(midiRefused);
+    const bool recentRefused = asWriterWithoutFolderRights(dir.path(), [&] {
+        RecentFileList list;
+        list.Add("/tmp/new.qor");
+        auto r = list.Save(ini);
+        return !r && r.error().kind == profile::ProfileError::Kind::Write && !DescribeProfileError(r.error()).empty();
+    });
+    EXPECT_TRUE(recentRefused);
+    EXPECT_EQ(slurp(ini), before);
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path())) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"qor.ini"}));
+}
