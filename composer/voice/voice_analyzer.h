@@ -164,6 +164,9 @@ public:
     int NotesToLines(std::span<LineRecord> lines);
     int AnalyseToLines(std::span<LineRecord> lines);
     int AddBoundariesToLines(std::span<const std::uint32_t> marks, std::span<LineRecord> lines);
+    // True when the last of the three calls above filled `lines` and had more to write (the
+    // transcription was cut short).
+    bool WereLinesCut() const { return linesCut_; }
     // Shares the recording out over the musical lines in proportion to their lengths and gives
     // each note line the pitch of its share (a rest of the same value when it has none).
     void MelodyToLines(std::span<LineRecord> lines);
@@ -192,6 +195,7 @@ private:
     std::uint32_t period_ = 0;        // samples
     std::uint32_t scanPosition_ = 0;  // where the next pass of DetectNotes starts
     std::uint32_t samplesPerPixel_ = 0;
+    bool linesCut_ = false;           // the last line writing ran out of room
     VoiceParams params_;
     int mode_ = kMelodyMode;
     std::array<DetectedNote, kVoiceTableEntries> notes_{};

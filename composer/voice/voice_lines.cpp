@@ -55,7 +55,10 @@ class LineWriter {
 public:
     explicit LineWriter(std::span<LineRecord> lines) : lines_(lines) {}
     void Write(std::uint8_t kindByte, const NoteSet& notes) {
-        if (written_ >= lines_.size()) return;  // the buffer is full: the rest is dropped
+        if (written_ >= lines_.size()) {  // the buffer is full: the rest is dropped
+            cut_ = true;
+            return;
+        }
         lines_[written_].kindDots = kindByte;
         lines_[written_].notes = notes;
         ++written_;
@@ -72,10 +75,12 @@ public:
         }
     }
     int Count() const { return static_cast<int>(written_); }
+    bool Cut() const { return cut_; }
 
 private:
     std::span<LineRecord> lines_;
     std::size_t written_ = 0;
+    bool cut_ = false;
 };
 
 }  // namespace
@@ -155,6 +160,7 @@ void CVoiceAnalyzer::AddBoundaries(std::uint16_t tempo, std::span<const std::uin
 }
 
 int CVoiceAnalyzer::AddBoundariesToLines(std::span<const std::uint32_t> marks, std::span<LineRecord> lines) {
+    linesCut_ = false;
     if (noteCount_ >= kMaxDetectedSounds) return 0;
     DetectNotesAt(MergeBoundaries(GetBoundaries(), marks));
     if (noteCount_ == 0) return 0;
@@ -168,6 +174,7 @@ int CVoiceAnalyzer::AnalyseToLines(std::span<LineRecord> lines) {
 }
 
 int CVoiceAnalyzer::NotesToLines(std::span<LineRecord> lines) {
+    linesCut_ = false;
     if (lines.empty()) return 0;
     LineRecord whole = lines[0];
     const std::uint16_t tempo = whole.tempo;
@@ -188,6 +195,7 @@ int CVoiceAnalyzer::NotesToLines(std::span<LineRecord> lines) {
         out.WriteSpan(length, wholeSamples, tempo, false, SetOf(n.note));
         out.WriteSpan(gap, wholeSamples, tempo, true, empty);
     }
+    linesCut_ = out.Cut();
     return out.Count();
 }
 

@@ -164,11 +164,16 @@ TEST(QorVoiceLines, SilenceGivesOnlyRests) {
     EXPECT_EQ(WrittenLines(lines, a.AnalyseToLines(lines)), (std::vector<Written>{{0x07, 0}, {0x07, 0}, {0x08, 0}}));
 }
 
+// The humming tool's buffer holds 100 lines: a longer transcription stops there and says so,
+// so that the tool can tell the user the result was cut short.
 TEST(QorVoiceLines, WritingStopsWhenTheBufferIsFull) {
     auto a = Engine(std::vector<std::int16_t>(330750, 0));  // 15 s: fifteen whole rests at tempo 250
-    auto lines = Template(250, 6);
+    auto lines = Template(250, 16);
     EXPECT_EQ(a.NotesToLines(std::span(lines).first(4)), 4);
     EXPECT_EQ(lines[4].kindDots, 0);
+    EXPECT_TRUE(a.WereLinesCut());
+    EXPECT_EQ(a.NotesToLines(std::span(lines).first(16)), 16);  // and a 600 ms rest
+    EXPECT_FALSE(a.WereLinesCut()) << "exactly full is not cut";
     EXPECT_EQ(a.NotesToLines(std::span(lines).first(0)), 0);
 }
 
