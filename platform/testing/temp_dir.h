@@ -1,0 +1,41 @@
+#pragma once
+// A test's own folder under the system's temporary folder, removed with everything in it when the
+// test is done, and whole-file reads and writes for the fixtures kept there.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testsupport {
+
+class TempDir {
+public:
+    // Makes <temp>/suite_test.XXXXXX; throws std::system_error when it cannot.
+    TempDir();
+    // Removes the folder and all in it, first giving back the owner rights a test took away.
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
+    // `name` in the folder as a string, for interfaces that take one.
+    std::string str(const std::filesystem::path& name) const { return (path_ / name).string(); }
+    // Writes `bytes` to `name` in the folder (see writeFile); the file's full path.
+    std::filesystem::path write(const std::filesystem::path& name, std::string_view bytes) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+// A whole file's bytes; empty when it is missing or cannot be read.
+std::string readFile(const std::filesystem::path& file);
+std::vector<std::uint8_t> readBytes(const std::filesystem::path& file);
+
+// Writes a whole file, making missing folders on the way; throws std::system_error on failure.
+void writeFile(const std::filesystem::path& file, std::string_view bytes);
+void writeBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
+
+}  // namespace testsupport

@@ -1,0 +1,117 @@
+#include "platform/testing/run_tool.h"
+
+#include "platform/testing/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+using testsupport::runTool;
+using testsupport::ToolOptions;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* kPython = "/usr/bin/python3";
+
+// True once `pid` has ended (gone, or a zombie no one has reaped yet).
+bool ended(int pid) {
+    if (::kill(pid, 0) != 0) return true;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');
+    return close == std::string::npos || line.substr(close + 2, 1) == "Z";
+}
+
+}  // namespace
+
+TEST(RunTool, KeepsOutputErrorAndExitStatusApart) {
+    const auto r = runTool({kPython, "-c",
+                            "import sys\n"
+                            "sys.stdout.write('to out')\n"
+                            "sys.stderr.write('to err')\n"
+                            "sys.exit(3)\n"});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.out, "to out");
+    EXPECT_EQ(r.err, "to err");
+}
+
+// No shell sees the arguments: quotes, variables and separators arrive as written.
+TEST(RunTool, PassesEveryArgumentAsItIs) {
+    const auto r = runTool({"printf", "%s|", "a b", "$HOME", "'q'", "; rm -rf x", "", "*"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "a b|$HOME|'q'|; rm -rf x||*|");
+}
+
+TEST(RunTool, StandardInputIsTheGivenBytesOrNothing) {
+    // More than a pipe holds both ways: writing and reading must interleave.
+    std::string big(3 << 20, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 131 + i / 7);
+    ToolOptions options;
+    options.input = big;
+    const auto echoed = runTool({"cat"}, options);
+    ASSERT_EQ(echoed.exitCode, 0) << echoed.err;
+    EXPECT_TRUE(echoed.out == big) << echoed.out.size() << " bytes back";
+
+    const auto none = runTool({"cat"});  // not the test's own input: it ends at once
+    EXPECT_EQ(none.exitCode, 0);
+    EXPECT_EQ(none.out, "");
+}
+
+// A tool that stops reading its input must not end the test with SIGPIPE.
+TEST(RunTool, AToolThatReadsNoInputStillFinishes) {
+    const std::string big(4 << 20, 'x');
+    ToolOptions options;
+    options.input = big;
+    const auto r = runTool({"head", "-c", "3"}, options);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "xxx");
+    EXPECT_EQ(runTool({"true"}, options).exitCode, 0);
+}
+
+TEST(RunTool, RunsInTheGivenFolder) {
+    testsupport::TempDir dir;
+    ToolOptions options;
+    options.workingDir = dir.path();
+    const auto r = runTool({"pwd", "-P"}, options);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, std::filesystem::canonical(dir.path()).string() + "\n");
+
+    options.workingDir = dir / "missing";
+    EXPECT_EQ(runTool({"pwd"}, options).exitCode, -1);
+}
+
+TEST(RunTool, AProgramThatCannotRunOrDiesBySignalHasNoExitCode) {
+    const auto missing = runTool({"no-such-tool-anywhere", "x"});
+    EXPECT_EQ(missing.exitCode, -1);
+    EXPECT_NE(missing.err.find("no-such-tool-anywhere"), std::string::npos) << missing.err;
+    EXPECT_EQ(runTool({}).exitCode, -1);
+
+    const auto killed = runTool({kPython, "-c", "import os, signal; os.kill(os.getpid(), signal.SIGKILL)"});
+    EXPECT_EQ(killed.exitCode, -1);
+    EXPECT_FALSE(killed.timedOut);
+}
+
+// A tool that hangs is killed, and so is what it started, even while that holds its output open.
+TEST(RunTool, ATimeoutEndsTheToolAndWhatItStarted) {
+    ToolOptions options;
+    options.timeout = 2s;  // time enough for python to start and print
+    const auto r = runTool({kPython, "-c",
+                            "import subprocess, sys, time\n"
+                            "child = subprocess.Popen(['sleep', '60'])\n"
+                            "print(child.pid, flush=True)\n"
+                            "time.sleep(60)\n"},
+                           options);
+    EXPECT_TRUE(r.timedOut);
+    EXPECT_EQ(r.exitCode, -1);
+    ASSERT_FALSE(r.out.empty());
+    const int grandchild = std::stoi(r.out);
+    for (int i = 0; i < 200 && !ended(grandchild); ++i) std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(ended(grandchild)) << "sleep " << grandchild << " still runs";
+}
