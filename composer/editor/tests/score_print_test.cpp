@@ -1,0 +1,110 @@
+#include "composer/editor/score_view.h"
+
+#include "composer/editor/tests/view_fixture.h"
+
+#include <QImage>
+#include <QLayout>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace qor {
+namespace {
+
+using namespace qor::score::test_lines;
+using qor::view_test::FillSong;
+using qor::view_test::RecordingFrame;
+
+// Runs a poppler tool; its standard output, or a failed test when it cannot run.
+QByteArray run(const QString& program, const QStringList& arguments) {
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return p.readAllStandardOutput();
+}
+
+int pageCount(const QString& pdf) {
+    const QByteArray info = run(QStringLiteral("pdfinfo"), {pdf});
+    for (const QByteArray& line : info.split('\n'))
+        if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+// Dark pixels of page `page` rendered by pdftoppm at 40 dots per inch.
+int darkPixels(const QString& pdf, const QString& dir, int page) {
+    const QString stem = dir + QStringLiteral("/page");
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"),
+                                      QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                      QString::number(page), QStringLiteral("-singlefile"), pdf, stem});
+    const QImage image(stem + QStringLiteral(".png"));
+    if (image.isNull()) {
+        ADD_FAILURE() << "pdftoppm gave no picture";
+        return 0;
+    }
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 128;
+    return dark;
+}
+
+struct PrintTest : ::testing::Test {
+    RecordingFrame frame;
+    CQorDoc doc;
+    std::unique_ptr<CQorView> view;
+    QTemporaryDir dir;
+
+    void Open(const std::vector<LineRecord>& lines) {
+        FillSong(doc, lines, 2, 3);
+        view = std::make_unique<CQorView>(doc, frame);
+        view->resize(700, 500);
+        view->layout()->activate();
+        view->OnInitialUpdate();
+    }
+    QString PrintToPdf(int first = 0, int last = 0) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        const QString path = dir.filePath(QStringLiteral("score.pdf"));
+        printer.setOutputFileName(path);
+        EXPECT_TRUE(view->Print(printer, first, last));
+        return path;
+    }
+};
+
+TEST_F(PrintTest, AThreeRowSongPrintsOnOneNonBlankPage) {
+    Open({Quarter(62), Quarter(66), Quarter(69), Bar(), Chord(kHalfNote, {62, 66, 69}), Rest(), RowEnd(),
+          Quarter(74), Quarter(73), Quarter(71), RowEnd(), Note(kHalfNote, 69), Rest(kHalfRest)});
+    ASSERT_EQ(view->LastRow(), 2);
+    const QString pdf = PrintToPdf();
+    EXPECT_EQ(pageCount(pdf), 1);
+    // A4 at 40 dpi is about 330 x 470 pixels; three staves of ten lines each, clefs and notes
+    // leave well over a thousand dark pixels, an empty page none.
+    EXPECT_GT(darkPixels(pdf, dir.path(), 1), 1000);
+}
+
+TEST_F(PrintTest, PageRangesPrintOnlyTheirPages) {
+    std::vector<LineRecord> lines;
+    for (int r = 0; r < 40; ++r) {
+        for (int i = 0; i < 8; ++i) lines.push_back(Quarter(60 + (r + i) % 12));
+        lines.push_back(RowEnd());
+    }
+    Open(lines);
+    QPrinter probe(QPrinter::HighResolution);
+    probe.setOutputFormat(QPrinter::PdfFormat);
+    probe.setPageSize(QPageSize(QPageSize::A4));
+    const int pages = view->PrintPageCount(probe);
+    ASSERT_GT(pages, 2);
+    EXPECT_EQ(pageCount(PrintToPdf()), pages);
+    const QString two = PrintToPdf(2, 3);
+    EXPECT_EQ(pageCount(two), 2);
+    EXPECT_GT(darkPixels(two, dir.path(), 2), 1000);
+    EXPECT_EQ(pageCount(PrintToPdf(pages + 5, pages + 9)), 1);  // a range past the end: the last page
+}
+
+}  // namespace
+}  // namespace qor

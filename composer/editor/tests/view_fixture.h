@@ -1,0 +1,76 @@
+#pragma once
+// A score view over a song part, with a frame that records what the view tells it.
+
+#include "composer/app/frame_services.h"
+#include "composer/document/qor_doc.h"
+#include "composer/editor/score_palettes.h"
+#include "composer/editor/score_view.h"
+#include "composer/editor/tests/score_test_lines.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace qor::view_test {
+
+class RecordingFrame final : public FrameServices, public ScorePalettes {
+public:
+    bool active = true;
+    bool insertMode = false;
+    int caretLine = 0;
+    int caretBar = 0;
+    std::string anchorLine = "unset";
+    std::string anchorBar = "unset";
+    int caretInfoCalls = 0;  // SetCaretLine calls
+    LineRecord noteLine{};
+    LineRecord keyboardLine{};
+    const LineRecord* effectLine = nullptr;
+    const LineRecord* zoomRow = nullptr;
+    int zoomColumn = -1;
+    int atEnd = -1;
+
+    bool IsScoreWindowActive() const override { return active; }
+    bool IsActiveView(const ScoreViewBase*) const override { return active; }
+    bool GetInsertMode() const override { return insertMode; }
+    void ToggleInsertMode() override { insertMode = !insertMode; }
+    void SetCaretLine(int line) override {
+        caretLine = line;
+        ++caretInfoCalls;
+    }
+    void SetCaretBar(int bar) override { caretBar = bar; }
+    void SetAnchorLineText(std::string_view t) override { anchorLine = t; }
+    void SetAnchorBarText(std::string_view t) override { anchorBar = t; }
+    Player& GetPlayer() override { std::abort(); }  // the view never plays in these tests
+    bool IsPlayerIdle() const override { return true; }
+    void PlayFromEditor() override {}
+    LineClipboard& Clipboard() override { std::abort(); }
+    void ShowPalettes() override {}
+    bool IsAutoTranspose() const override { return false; }
+    bool IsPlayCopiedRange() const override { return false; }
+    bool IsHummingSource(const CQorDoc&) const override { return false; }
+    void SetKeySignatureAll(std::uint16_t) override {}
+    void SetTimeSignatureAll(std::uint16_t) override {}
+
+    void SyncNotePalette(LineRecord line) override { noteLine = line; }
+    void ShowLineInEffectPalette(SongSettings, const LineRecord* line, int end) override {
+        effectLine = line;
+        atEnd = end;
+    }
+    void ShowLineInZoomPalette(SongSettings, const LineRecord* rowLines, int column, int) override {
+        zoomRow = rowLines;
+        zoomColumn = column;
+    }
+    void ShowLineInKeyboardPalette(LineRecord line) override { keyboardLine = line; }
+};
+
+// A song part holding `lines`, with the given key and time signature.
+inline void FillSong(CQorDoc& doc, const std::vector<LineRecord>& lines, int key = 0, int time = 5) {
+    doc.AllocLines();
+    SongSettings s = doc.GetSettings();
+    s.keySignature = static_cast<std::uint16_t>(key);
+    s.timeSignature = static_cast<std::uint16_t>(time);
+    doc.SetSettings(s);
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) doc.InsertLine(i, lines[static_cast<std::size_t>(i)]);
+}
+
+}  // namespace qor::view_test
