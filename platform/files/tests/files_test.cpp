@@ -1,37 +1,15 @@
 #include "platform/files/files.h"
+#include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace platform::files;
 
-namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "files_test.XXXXXX").string();
-        path_ = ::mkdtemp(t.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-private:
-    fs::path path_;
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-}  // namespace
+using testsupport::readFile;
+using testsupport::TempDir;
 
 TEST(Files, AtomicWriteThenReadBack) {
     TempDir dir;
@@ -42,7 +20,7 @@ TEST(Files, AtomicWriteThenReadBack) {
     ASSERT_TRUE(back);
     EXPECT_EQ(std::string(back->begin(), back->end()), data);
     ASSERT_TRUE(writeFileAtomic(f, std::string_view("second")));
-    EXPECT_EQ(slurp(f), "second");
+    EXPECT_EQ(readFile(f), "second");
     // No temporary file is left beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
@@ -57,7 +35,7 @@ TEST(Files, FailedWriteKeepsTheOldFile) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().kind, FileError::Kind::AccessDenied);
     fs::permissions(dir.path(), fs::perms::owner_all);
-    EXPECT_EQ(slurp(f), "old");
+    EXPECT_EQ(readFile(f), "old");
 }
 
 TEST(Files, WriteIntoAMissingFolderIsReported) {
@@ -86,7 +64,7 @@ TEST(Files, ReadOnlyFileCanBeRead) {
 
 TEST(Files, CaseInsensitiveLookup) {
     TempDir dir;
-    std::ofstream(dir.path() / "Song.QOR") << "x";
+    dir.write("Song.QOR", "x");
     EXPECT_EQ(findCaseInsensitive(dir.path(), "song.qor"), dir.path() / "Song.QOR");
     EXPECT_EQ(findCaseInsensitive(dir.path(), "SONG.QOR"), dir.path() / "Song.QOR");
     EXPECT_FALSE(findCaseInsensitive(dir.path(), "song.qo"));

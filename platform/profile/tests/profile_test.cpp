@@ -1,12 +1,12 @@
 #include "platform/profile/profile.h"
 
+#include "platform/testing/run_tool.h"
+#include "platform/testing/temp_dir.h"
 #include "platform/text/cp932.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdio>
-#include <fstream>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -14,28 +14,10 @@ using namespace platform::profile;
 namespace files = platform::files;
 using platform::text::toCp932;
 
+using testsupport::readFile;
+using testsupport::TempDir;
+
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "profile_test.XXXXXX").string();
-        path_ = ::mkdtemp(t.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-private:
-    fs::path path_;
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 void put(const fs::path& p, std::string_view bytes) { ASSERT_TRUE(files::writeFileAtomic(p, bytes)); }
 
@@ -143,10 +125,10 @@ TEST(Profile, WritingOneKeyKeepsTheRestOfTheFile) {
     ASSERT_TRUE(writeProfileInt(ini, "MIDI", "DEVICE", 3));
     std::string expected = kQorIni;
     expected.replace(expected.find("Device=-1"), 9, "Device=3");  // the key keeps its spelling
-    EXPECT_EQ(slurp(ini), expected);
+    EXPECT_EQ(readFile(ini), expected);
 
     ASSERT_TRUE(writeProfileInt(ini, "Midi", "Device", -1));
-    EXPECT_EQ(slurp(ini), kQorIni);
+    EXPECT_EQ(readFile(ini), kQorIni);
     EXPECT_EQ(readProfileInt(ini, "midi", "device", 0), -1);
 }
 
@@ -211,7 +193,7 @@ TEST(Profile, RemovesKeysAndSections) {
     put(ini, text);
     ASSERT_TRUE(removeProfileKey(ini, "B", "Z"));
     ASSERT_TRUE(removeProfileSection(ini, "A"));
-    EXPECT_EQ(slurp(ini), "[B]\r\n");
+    EXPECT_EQ(readFile(ini), "[B]\r\n");
 }
 
 TEST(Profile, RefusesTextThatWouldBreakTheLineStructure) {
@@ -241,7 +223,7 @@ TEST(Profile, RefusesTextThatWouldBreakTheLineStructure) {
         EXPECT_EQ(r.error().kind, c.kind);
         EXPECT_FALSE(p.modified());
         EXPECT_FALSE(writeProfileString(ini, c.section, c.key, c.value));
-        EXPECT_EQ(slurp(ini), "[S]\r\nK=old\r\n");
+        EXPECT_EQ(readFile(ini), "[S]\r\nK=old\r\n");
     }
     EXPECT_EQ(stripLineBreaks(std::string("a\r\nb\0c", 6)), "a  bc");
 }
@@ -280,7 +262,7 @@ TEST(Profile, FailedWritesAreReportedAndKeepTheOldFile) {
     std::signal(SIGXFSZ, oldHandler);
     ASSERT_FALSE(full);
     EXPECT_EQ(full.error().kind, ProfileError::Kind::Write);
-    EXPECT_EQ(slurp(ini), kQorIni);
+    EXPECT_EQ(readFile(ini), kQorIni);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
 
     // A folder we may not write into, where permissions apply.
@@ -290,12 +272,12 @@ TEST(Profile, FailedWritesAreReportedAndKeepTheOldFile) {
         fs::permissions(dir.path(), fs::perms::owner_all);
         ASSERT_FALSE(ro);
         EXPECT_EQ(ro.error().kind, ProfileError::Kind::Write);
-        EXPECT_EQ(slurp(ini), kQorIni);
+        EXPECT_EQ(readFile(ini), kQorIni);
     }
 }
 
 TEST(Profile, PythonConfigparserReadsWhatWeWrote) {
-    if (std::system("python3 -c 'import configparser' 2>/dev/null") != 0)
+    if (testsupport::runTool({"python3", "-c", "import configparser"}).exitCode != 0)
         GTEST_SKIP() << "python3 is not installed";
     TempDir dir;
     fs::path ini = dir.path() / "qor.ini";
@@ -320,13 +302,9 @@ TEST(Profile, PythonConfigparserReadsWhatWeWrote) {
         "    for k, v in c.items(s):\n"
         "        out.append(s + '/' + k + '=' + v)\n"
         "sys.stdout.buffer.write('\\n'.join(out).encode('utf-8'))\n");
-    std::string cmd = "python3 '" + script.string() + "' '" + ini.string() + "'";
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string got;
-    char buf[256];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) got.append(buf, n);
-    ASSERT_EQ(::pclose(pipe), 0) << got;
+    const auto read = testsupport::runTool({"python3", script.string(), ini.string()});
+    ASSERT_EQ(read.exitCode, 0) << read.out << read.err;
+    const std::string& got = read.out;
     // configparser lower-cases keys; its section names keep case, so [midi] stays apart.
     EXPECT_EQ(got,
               "Midi/device=-1\n"
