@@ -288,7 +288,9 @@ void Player::show_title() {
         view_.setWindowCaption(kProgramCaption);
         return;
     }
-    view_.setCaption(kIdTitleCaption, " " + platform::text::toUtf8(file_.title()));
+    std::string title = " ";
+    title += platform::text::toUtf8(file_.title());
+    view_.setCaption(kIdTitleCaption, title);
     view_.setWindowCaption(platform::text::toUtf8(file_.artist()));
 }
 

@@ -275,6 +275,7 @@ struct Rig {
         std::optional<fs::path> workdir;     // a valid work directory (created)
         zelcdn::Options options;
         int keyboardFamily = 0;
+        Settings* settings = nullptr;        // where the options are saved
     };
 
     Rig(std::shared_ptr<mci::CdSource> source, Options o) : opts(std::move(o)) {
@@ -302,6 +303,7 @@ struct Rig {
         }
         ps.options = opts.options;
         ps.keyboardFamily = opts.keyboardFamily;
+        ps.settings = opts.settings;
         player = std::make_unique<Player>(ps);
         timers.fire = [this](int id) {
             if (!closed) player->timer(id);
@@ -310,6 +312,12 @@ struct Rig {
     }
     ~Rig() {
         if (!closed) player->destroy(0, 0);
+    }
+    // The window closes at (left, top).
+    void close(int left, int top) {
+        ASSERT_TRUE(player->queryClose());
+        player->destroy(left, top);
+        closed = true;
     }
 
     // Window creation and the first second: the device opens and the disc is read.

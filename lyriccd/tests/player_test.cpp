@@ -6,6 +6,9 @@
 #include "platform/profile/profile.h"
 #include "platform/text/cp932.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 using namespace zeltest;
@@ -592,6 +595,30 @@ TEST(DeviceFaults, APlayThatFailsEjectsTheDiscAfterItsMessage) {
     EXPECT_EQ(rig.count(mci::MCI_SET), 3);  // MSF, TMSF, then the door
 }
 
+TEST(DiscFileFaults, AFailedWriteOfThePerDiscFileIsShownAndTheDiscStillPlays) {
+    ScratchDir dir;
+    Rig::Options o;
+    o.workdir = dir / "work";
+    Rig rig(discOf({300, 300}), o);
+    // The new file cannot be written: a file size limit makes the write fail, also for root.
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = limit;
+    small.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    rig.start();
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, handler);
+    const fs::path file = dir / "work" / DiscFile::fileName(2, mci::packMsf(mci::msfFromFrames(600)));
+    ASSERT_EQ(rig.view.messages.size(), 1u);
+    EXPECT_EQ(rig.view.messages[0], "ﾀｲﾄﾙや歌詞のﾌｧｲﾙに書き込めません。\n" + file.string());
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(rig.view.songs.size(), 2u);
+    rig.command(kIdPlay);
+    EXPECT_EQ(rig.plays().size(), 1u);
+}
+
 TEST(Eject, BeepsWhilePlayingOpensTheDoorWhenStoppedAndClosesItAgain) {
     auto disc = discOf({750});
     Rig rig(disc, {});
@@ -736,6 +763,38 @@ TEST(MainWindow, ExitStopsPlaybackAndClosesTheDevice) {
     mci::GenericParms p;
     EXPECT_EQ(rig.mci.sendCommand(rig.g().device_id, mci::MCI_STOP, 0, p), mci::MCIERR_INVALID_DEVICE_ID);
     EXPECT_TRUE(rig.view.messages.empty());
+}
+
+TEST(MainWindow, SaveOnExitWritesTheOptionsAndThePlaceWhenTheWindowCloses) {
+    ScratchDir dir;
+    Settings settings(dir / "registry.txt");
+    Rig::Options o;
+    o.workdir = dir / "work";
+    o.settings = &settings;
+    Rig rig(discOf({300}), o);
+    rig.start();
+    rig.command(kMenuSaveOnExit);  // written at once
+    EXPECT_EQ(settings.readInt("save"), 1);
+    EXPECT_EQ(settings.readInt("repeat"), std::nullopt);
+    rig.command(kMenuRepeat);
+    rig.command(kMenuKeyboard);
+    EXPECT_EQ(rig.view.focusCalls, 1);  // keyboard control takes the focus
+    rig.close(120, 45);
+    EXPECT_EQ(settings.readInt("repeat"), 1);
+    EXPECT_EQ(settings.readInt("keyboard"), 1);
+    EXPECT_EQ(settings.readInt("dispsong"), 0);
+    EXPECT_EQ(settings.readInt("left"), 120);
+    EXPECT_EQ(settings.readInt("top"), 45);
+
+    // Without "save" nothing is written on exit.
+    Settings other(dir / "other.txt");
+    Rig::Options p = o;
+    p.settings = &other;
+    Rig second(discOf({300}), p);
+    second.start();
+    second.command(kMenuRepeat);
+    second.close(1, 2);
+    EXPECT_FALSE(fs::exists(dir / "other.txt"));
 }
 
 TEST(MainWindow, WithoutATimerTheWindowClosesAfterItsMessage) {
