@@ -125,6 +125,7 @@ void CQorView::OnInitialUpdate() {
     hBar_->setValue(0);
     settingBars_ = false;
     hScroll_ = 0;
+    area_->invalidate();  // in case the window painted before the rows were built
 }
 
 void CQorView::OnUpdate(int hint) {

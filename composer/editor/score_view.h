@@ -42,7 +42,7 @@ public:
     ~CQorView() override;
 
     // --- Framework ---------------------------------------------------------------------------
-    // Rebuilds the rows and sets both scroll bars; no repaint is asked for.
+    // Rebuilds the rows and sets both scroll bars; the next paint shows the rows.
     void OnInitialUpdate() override;
     // Rebuilds the rows; hint 0 also resets the vertical bar, repaints all and updates the
     // caret information.
