@@ -1,0 +1,30 @@
+// qor, the composer: hands song parts to a running instance, or starts as the instance.
+#include "composer/app/command_line.h"
+#include "composer/app/qor_app.h"
+
+#include <QApplication>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("qor"));
+    app.setApplicationDisplayName(QString::fromUtf8(qor::kAppTitle));
+    // Grey faces and bevelled 3-D frames, unless the user asks for another style.
+    if (!qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE")) app.setStyle(QStringLiteral("Windows"));
+
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::error_code ec;
+    std::filesystem::path here = std::filesystem::current_path(ec);
+    if (ec) here = "/";
+    const qor::CommandLine line = qor::ParseCommandLine(arguments, here);
+    if (qor::HandOverToRunningInstance(line.paths)) return 0;
+
+    qor::CQorApp composer;
+    if (!composer.InitInstance(line)) return 1;
+    composer.ListenForHandOver();
+    return app.exec();
+}

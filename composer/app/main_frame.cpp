@@ -1,0 +1,394 @@
+#include "composer/app/main_frame.h"
+
+#include "composer/app/child_frame.h"
+#include "composer/app/command_ids.h"
+#include "composer/app/document_manager.h"
+#include "composer/app/member_signatures.h"
+#include "composer/app/private_messages.h"
+#include "composer/app/qor_app.h"
+#include "composer/app/score_view_base.h"
+#include "platform/events/events.h"
+#include "composer/app/toolbar_pictures.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/qt_bridge.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMdiArea>
+#include <QMimeData>
+#include <QPixmap>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+#include <array>
+
+namespace qor {
+
+namespace ui = platform::ui;
+using platform::events::PostedEvent;
+
+namespace {
+
+const QString kCaption = QString::fromUtf8(kAppTitle);
+
+QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+}  // namespace
+
+CMainFrame::CMainFrame(CQorApp& app, FrameOptions options) : app_(app), options_(std::move(options)) {
+    setObjectName(QStringLiteral("CMainFrame"));
+    setWindowTitle(kCaption);
+    setWindowIcon(QIcon(QPixmap::fromImage(ui::toQImage(ProgramIcon()))));
+
+    // Construction: the flags start as listed, the clipboard is empty, the player reads its
+    // settings from "MIDI Config".
+    player_ = std::make_unique<Player>(*this, timer_, platform::events::posterFor(this), options_.openDevice);
+    const MidiConfig config = ReadMidiConfig(options_.iniPath, options_.deviceExists);
+    player_->Settings().showLevel = config.showLevel;
+    player_->Settings().interrupt = config.interrupt;
+    player_->Settings().device = config.device;
+
+    mdi_ = new QMdiArea(this);
+    mdi_->setObjectName(QStringLiteral("mdiArea"));
+    setCentralWidget(mdi_);
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) { onSubWindowActivated(w); });
+
+    commands_ = new ui::CommandTable(this);
+    commands_->setRoute([this] {
+        std::vector<ui::CommandTarget*> route;
+        if (ScoreViewBase* view = ActiveView())
+            if (ui::CommandTarget* t = view->Commands()) route.push_back(t);
+        route.push_back(&target_);
+        route.push_back(&app_.Target());
+        return route;
+    });
+    defineCommands();
+    defineFrameHandlers();
+    buildToolBars();
+    buildStatusBar();
+    buildMenus();
+    SyncMenus();
+    setAcceptDrops(true);
+    // The tool bars are not offered in a context menu: the humming bar shows only in humming mode.
+    setContextMenuPolicy(Qt::NoContextMenu);
+    commands_->updateAll();
+}
+
+CMainFrame::~CMainFrame() {
+    StopEverything();
+    if (!settingsSaved_) {
+        // Destruction writes the settings back; a failure can only be logged here.
+        if (auto r = WriteMidiConfig(options_.iniPath, {player_->Settings().showLevel, player_->Settings().interrupt,
+                                                        player_->Settings().device});
+            !r)
+            qWarning("qor: %s", r.error().message.c_str());
+    }
+    for (auto& [id, t] : windowTimers_) t->stop();
+}
+
+void CMainFrame::StopEverything() {
+    if (!player_->IsPlayerIdle() || player_->IsDeviceOpen()) player_->StopRepeat();
+    KillWindowTimer(kRepeatTimerId);
+}
+
+// --- state -----------------------------------------------------------------------------------
+
+ActiveChild CMainFrame::ActiveChildKind() const {
+    QMdiSubWindow* w = mdi_->currentSubWindow();
+    if (!w) return ActiveChild::None;
+    if (mixer_.window && w == mixer_.window) return ActiveChild::Mixer;
+    return dynamic_cast<CQorChildWnd*>(w) ? ActiveChild::Score : ActiveChild::None;
+}
+
+CQorChildWnd* CMainFrame::ActiveScoreChild() const {
+    auto* child = dynamic_cast<CQorChildWnd*>(mdi_->currentSubWindow());
+    return child && !child->IsClosing() ? child : nullptr;
+}
+
+ScoreViewBase* CMainFrame::ActiveView() const {
+    CQorChildWnd* child = ActiveScoreChild();
+    return child ? child->View() : nullptr;
+}
+
+FrameStatus CMainFrame::Status() const {
+    FrameStatus s;
+    s.playerIdle = player_->IsPlayerIdle();
+    s.hummingMode = hummingMode_;
+    s.child = ActiveChildKind();
+    if (QMdiSubWindow* w = mdi_->currentSubWindow()) s.childMinimised = w->isMinimized();
+    if (ScoreViewBase* view = ActiveView()) {
+        s.hasActiveView = true;
+        s.activeDocumentLines = view->GetDocument().GetLineCount();
+    }
+    s.projectOpen = app_.IsProjectOpen();
+    s.clipboardLines = clipboard_.GetClipboardCount();
+    s.hummingWindowIdle = true;
+    return s;
+}
+
+bool CMainFrame::IsScoreWindowActive() const { return qor::IsScoreWindowActive(Status()); }
+
+bool CMainFrame::IsActiveView(const ScoreViewBase* view) const {
+    CQorChildWnd* child = ActiveScoreChild();
+    return view && child && !child->isMinimized() && child->View() == view;
+}
+
+bool CMainFrame::IsHummingSource(const CQorDoc&) const { return false; }
+
+// --- title and menus ---------------------------------------------------------------------------
+
+void CMainFrame::SetBaseTitle(const QString& title) {
+    baseTitle_ = title;
+    UpdateFrameTitle();
+}
+
+void CMainFrame::UpdateFrameTitle() {
+    QString title = baseTitle_.isEmpty() ? kCaption : baseTitle_;
+    if (CQorChildWnd* child = ActiveScoreChild(); child && documents_)
+        title += QStringLiteral(" - ") + documents_->TitleOf(child->GetDocument());
+    setWindowTitle(title);
+}
+
+void CMainFrame::onSubWindowActivated(QMdiSubWindow* window) {
+    if (window) {
+        if (auto* child = dynamic_cast<CQorChildWnd*>(window); child && window != lastActive_)
+            child->OnMdiActivate(lastActive_ && mixer_.window && lastActive_ == mixer_.window);
+        lastActive_ = window;
+    }
+    SyncMenus();
+    UpdateFrameTitle();
+    commands_->updateAll();
+}
+
+// --- status panes and insert mode --------------------------------------------------------------
+
+void CMainFrame::ToggleInsertMode() {
+    insertMode_ = !insertMode_;
+    panes_->setText(cmd::kPaneOverwrite, insertMode_ ? QString() : QStringLiteral("上書"));
+    if (hummingMode_) return;  // the humming window's palettes follow in humming mode
+    if (ScoreViewBase* view = ActiveView()) view->UpdateCaretInfo();
+}
+
+void CMainFrame::SetCaretLine(int line) { panes_->setText(cmd::kPaneCaretLine, QString::asprintf("%3d", line) + QStringLiteral("行")); }
+
+void CMainFrame::SetCaretBar(int bar) { panes_->setText(cmd::kPaneCaretBar, QString::asprintf("%3d", bar) + QStringLiteral("小節")); }
+
+void CMainFrame::SetAnchorLineText(std::string_view utf8) { panes_->setText(cmd::kPaneAnchorLine, fromUtf8(utf8)); }
+
+void CMainFrame::SetAnchorBarText(std::string_view utf8) { panes_->setText(cmd::kPaneAnchorBar, fromUtf8(utf8)); }
+
+void CMainFrame::buildStatusBar() {
+    panes_ = std::make_unique<ui::StatusPanes>(statusBar());
+    statusBar()->setObjectName(QString::number(cmd::kViewStatusBar));
+    panes_->addPane(cmd::kPaneOverwrite, QStringLiteral("上書"));
+    panes_->addPane(cmd::kPaneAnchorLine, QStringLiteral("000行"));
+    panes_->addPane(cmd::kPaneAnchorBar, QStringLiteral("000小節"));
+    panes_->addPane(cmd::kPaneCaretLine, QStringLiteral("000行"));
+    panes_->addPane(cmd::kPaneCaretBar, QStringLiteral("000小節"));
+    panes_->setText(cmd::kPaneOverwrite, QString());
+    commands_->attachPanes(panes_.get());
+}
+
+// --- palettes ----------------------------------------------------------------------------------
+
+void CMainFrame::RegisterPalette(PaletteSwitch palette) {
+    const int id = palette.commandId;
+    palettes_.push_back(std::move(palette));
+    target_.onCommand(id, [this, id] {
+        for (PaletteSwitch& p : palettes_) {
+            if (p.commandId != id) continue;
+            p.on = !p.on;
+            if (p.on && p.show) p.show();
+            if (!p.on && p.hide) p.hide();
+        }
+    });
+    target_.onUpdate(id, [this, id](ui::CommandState& state) {
+        for (PaletteSwitch& p : palettes_) {
+            if (p.commandId != id) continue;
+            const bool visible = p.isVisible && p.isVisible();
+            if (!isMinimized()) {
+                if (!p.on && visible && p.hide) p.hide();
+                if (IsScoreWindowActive())
+                    p.on = p.isVisible && p.isVisible();
+                else if (visible && p.hide)
+                    p.hide();
+            }
+            state.enable(IsScoreWindowActive());
+            state.setCheck(p.on ? 1 : 0);
+        }
+    });
+}
+
+void CMainFrame::ShowPalettes() {
+    if (isMinimized()) return;
+    for (PaletteSwitch& p : palettes_)
+        if (p.on && p.isVisible && !p.isVisible() && p.show) p.show();
+}
+
+// --- project members -----------------------------------------------------------------------------
+
+void CMainFrame::applySignatureToMembers(bool key, std::uint16_t code) {
+    std::array<std::filesystem::path, kTrackCount> members;
+    for (int i = 0; i < kTrackCount; ++i) members[static_cast<std::size_t>(i)] = GetMemberPath(i);
+    const SignatureField field = key ? SignatureField::Key : SignatureField::Time;
+    auto failures = ApplySignatureToMembers(
+        field, code, members,
+        [this](const std::filesystem::path& p) { return documents_ ? documents_->FindOpenDocument(p) : nullptr; },
+        [this](CQorDoc& doc) {
+            if (documents_) documents_->UpdateAllViews(doc);
+        });
+    if (!failures.empty()) ShowMessage(DescribePatchFailures(field, failures));
+}
+
+void CMainFrame::SetKeySignatureAll(std::uint16_t code) { applySignatureToMembers(true, code); }
+
+void CMainFrame::SetTimeSignatureAll(std::uint16_t code) { applySignatureToMembers(false, code); }
+
+// --- PlayerHost --------------------------------------------------------------------------------
+
+void CMainFrame::ShowMessage(std::string_view utf8) { ui::messageBox(this, fromUtf8(utf8), kCaption); }
+
+void CMainFrame::StartWindowTimer(int id, int ms) {
+    QTimer*& t = windowTimers_[id];
+    if (!t) {
+        t = new QTimer(this);
+        t->setTimerType(Qt::PreciseTimer);
+        connect(t, &QTimer::timeout, this, [this, id] { player_->OnWindowTimer(id); });
+    }
+    t->start(ms);
+}
+
+void CMainFrame::KillWindowTimer(int id) {
+    if (auto it = windowTimers_.find(id); it != windowTimers_.end()) it->second->stop();
+}
+
+int CMainFrame::RepeatIntervalMs() { return ReadRepeatIntervalMs(options_.iniPath); }
+
+MixerTrack CMainFrame::GetMixerTrack(int track) { return mixer_.track ? mixer_.track(track) : MixerTrack{}; }
+
+void CMainFrame::ApplyMixerMuteSolo(TrackTable& tracks) {
+    if (mixer_.applyMuteSolo) mixer_.applyMuteSolo(tracks);
+}
+
+void CMainFrame::ShowLevelLamp(int track, int segments) {
+    if (mixer_.showLamp) mixer_.showLamp(track, segments);
+}
+
+ActiveWindow CMainFrame::GetActiveWindow() {
+    ActiveWindow w;
+    switch (ActiveChildKind()) {
+    case ActiveChild::None: return w;
+    case ActiveChild::Mixer: w.kind = ActiveWindow::Kind::Mixer; return w;
+    case ActiveChild::Score: break;
+    }
+    w.kind = ActiveWindow::Kind::Score;
+    ScoreViewBase* view = ActiveView();
+    if (!view) return w;
+    CQorDoc& doc = view->GetDocument();
+    w.hasView = true;
+    w.song = SongRef{&doc, doc.GetLines(), doc.GetLineCount(), doc.GetSettings()};
+    if (view->HasSelection()) w.selection = view->GetSelectedLines();
+    return w;
+}
+
+bool CMainFrame::IsActiveSongMember() {
+    CQorChildWnd* child = ActiveScoreChild();
+    if (!child || !app_.IsProjectOpen()) return false;
+    const std::filesystem::path& path = child->GetDocument().GetPathName();
+    if (path.empty()) return false;
+    for (int i = 0; i < kTrackCount; ++i)
+        if (documents_ && documents_->FindOpenDocument(GetMemberPath(i)) == &child->GetDocument()) return true;
+    return false;
+}
+
+std::filesystem::path CMainFrame::GetMemberPath(int member) { return app_.GetMemberPath(member); }
+
+std::optional<SongRef> CMainFrame::FindMemberDocument(const std::filesystem::path& path) {
+    CQorDoc* doc = documents_ ? documents_->FindOpenDocument(path) : nullptr;
+    if (!doc) return std::nullopt;
+    return SongRef{doc, doc->GetLines(), doc->GetLineCount(), doc->GetSettings()};
+}
+
+void CMainFrame::FilePlayEnded() { app_.NotifyFilePlayEnded(); }
+
+// --- settings and the sound module -------------------------------------------------------------
+
+bool CMainFrame::SaveSettings() {
+    const PlayerSettings& s = player_->Settings();
+    auto r = WriteMidiConfig(options_.iniPath, {s.showLevel, s.interrupt, s.device});
+    settingsSaved_ = true;
+    if (r) return true;
+    ShowMessage(DescribeProfileError(r.error()) + "\n" + options_.iniPath.string());
+    return false;
+}
+
+void CMainFrame::SendSoundModuleReset(int kind) {
+    if (!options_.openDevice) return;
+    auto device = options_.openDevice(player_->Settings().device);
+    if (!device || !*device) {
+        ShowMessage(kMessageCannotOpenMidi);
+        return;
+    }
+    if (kind == 0)
+        SendGmSystemOn(**device);
+    else
+        SendGsReset(**device);
+}
+
+// --- window events -----------------------------------------------------------------------------
+
+bool CMainFrame::event(QEvent* event) {
+    if (event->type() == PostedEvent::eventType()) {
+        auto* m = static_cast<PostedEvent*>(event);
+        if (m->number() == WM_PLAYEND) {
+            player_->OnPlayEnded(static_cast<std::uint32_t>(m->wParam()));
+        } else if (m->number() == WM_PALETTE_KEY) {
+            // Forwarded unchanged to the window that takes palette input.
+            if (ScoreViewBase* view = ActiveView()) platform::events::post(view, m->number(), m->wParam(), m->lParam());
+        }
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!player_->IsPlayerIdle()) {
+        ShowMessage("演奏を止めてから、終了して下さい。");
+        event->ignore();
+        return;
+    }
+    if (hummingMode_) {
+        ShowMessage("ルカモを終わりにしてから、終了して下さい。");
+        event->ignore();
+        return;
+    }
+    if (!app_.SaveAllModified()) {
+        event->ignore();
+        return;
+    }
+    StopEverything();
+    SaveSettings();
+    event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (!event->mimeData()->hasUrls()) return;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) {
+            event->acceptProposedAction();
+            return;
+        }
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    if (!event->mimeData()->hasUrls()) return;
+    event->acceptProposedAction();
+    activateWindow();
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) app_.OpenDocumentFile(url.toLocalFile().toStdString());
+}
+
+}  // namespace qor

@@ -1,0 +1,345 @@
+#include "composer/app/qor_app.h"
+
+#include "composer/app/about_dialog.h"
+#include "composer/app/child_frame.h"
+#include "composer/app/command_ids.h"
+#include "composer/app/document_manager.h"
+#include "composer/app/qor_ini.h"
+#include "platform/files/files.h"
+#include "platform/midi/devices.h"
+#include "platform/profile/profile.h"
+#include "platform/shell/desktop_entry.h"
+#include "platform/shell/help_window.h"
+#include "platform/shell/single_instance.h"
+#include "platform/text/cp932.h"
+#include "platform/ui/dialogs.h"
+
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace qor {
+
+namespace ui = platform::ui;
+namespace shell = platform::shell;
+
+namespace {
+
+CQorApp* gInstance = nullptr;
+
+const QString kCaption = QString::fromUtf8(kAppTitle);
+
+bool machineHasDevice(int id) {
+    const auto list = platform::midi::outputDevices();
+    return std::any_of(list.begin(), list.end(), [id](const platform::midi::DeviceInfo& d) { return d.id == id; });
+}
+
+}  // namespace
+
+CQorApp* CQorApp::Instance() { return gInstance; }
+
+CQorApp::CQorApp(QorAppOptions options) : options_(std::move(options)) {
+    iniPath_ = options_.iniPath.empty() ? QorIniPath() : options_.iniPath;
+    if (!options_.openDevice) options_.openDevice = [](int id) { return platform::midi::openOutput(id); };
+    if (!options_.deviceExists) options_.deviceExists = machineHasDevice;
+    gInstance = this;
+    defineCommands();
+}
+
+CQorApp::~CQorApp() {
+    if (frame_) {
+        frame_->StopEverything();
+        // The song parts' windows go now: the frame no longer follows activations.
+        frame_->SetDocuments(nullptr);
+        frame_->MdiArea().blockSignals(true);
+    }
+    instance_.reset();
+    documents_.reset();  // the song parts' windows go before the frame that holds their area
+    frame_.reset();
+    help_.reset();
+    if (gInstance == this) gInstance = nullptr;
+}
+
+bool CQorApp::InitInstance(const CommandLine& commandLine) {
+    // The standard profile settings: the recent-file list of four.
+    if (auto p = platform::profile::Profile::load(iniPath_)) recent_.Load(*p);
+
+    // The main frame, shown maximised, is the main window.
+    FrameOptions frameOptions;
+    frameOptions.iniPath = iniPath_;
+    frameOptions.openDevice = options_.openDevice;
+    frameOptions.deviceExists = options_.deviceExists;
+    frameOptions.tools = options_.tools;
+    frame_ = std::make_unique<CMainFrame>(*this, std::move(frameOptions));
+
+    // The template for song parts.
+    DocumentManager::Hooks hooks;
+    hooks.addToRecentFileList = [this](const std::filesystem::path& p) { AddToRecentFileList(p); };
+    documents_ = std::make_unique<DocumentManager>(frame_->MdiArea(), *frame_, std::move(hooks));
+    if (options_.viewFactory) documents_->SetViewFactory(options_.viewFactory);
+    frame_->SetDocuments(documents_.get());
+    QObject::connect(&frame_->MdiArea(), &QMdiArea::subWindowActivated, frame_.get(), [this] { frame_->UpdateFrameTitle(); });
+
+    frame_->RefreshRecentFiles(recent_.Entries());
+    UpdateTitle();
+    if (options_.showMaximized) {
+        // Without a window manager to maximise it, the frame still fills the screen.
+        if (QScreen* screen = frame_->screen()) frame_->setGeometry(screen->availableGeometry());
+        frame_->showMaximized();
+    } else {
+        frame_->show();
+    }
+
+    // Dropped files are accepted by the frame itself; the desktop learns the file type.
+    if (options_.registerFileType) registerFileType();
+
+    // The command line: -e nothing, -t start mode, otherwise song parts to open.
+    startingUp_ = false;
+    if (commandLine.startSwitch == CommandLine::Switch::StartMode) startMode_ = 1;
+    for (const std::filesystem::path& path : commandLine.paths) OpenDocumentFile(path);
+
+    // The project named in the profile; its windows reopen without entering the recent list.
+    projectOpen_ = false;
+    startingUp_ = true;
+    projectPath_.clear();
+    const std::string project =
+        platform::profile::readProfileString(iniPath_, kProjectSection, kProjectFileKey, "");
+    if (!project.empty()) projectPath_ = platform::text::toUtf8(platform::text::truncate(project, 259));
+    // FIXME: the project's load and the reopening of its windows come with the project commands;
+    // until then the path is kept and no project is open.
+    startingUp_ = false;
+    UpdateTitle();
+    frame_->Commands().updateAll();
+    return true;
+}
+
+// --- song parts --------------------------------------------------------------------------------
+
+CQorDoc* CQorApp::OpenDocumentFile(const std::filesystem::path& path) {
+    if (!documents_) return nullptr;
+    return documents_->OpenDocumentFile(path);
+}
+
+CQorDoc* CQorApp::FindOpenDocument(const std::filesystem::path& path) const {
+    return documents_ ? documents_->FindOpenDocument(path) : nullptr;
+}
+
+void CQorApp::AddToRecentFileList(const std::filesystem::path& path) {
+    if (startingUp_) return;
+    recent_.Add(path);
+    if (frame_) frame_->RefreshRecentFiles(recent_.Entries());
+    // Written at once so that a crash keeps the list; a failure only loses the list's update.
+    if (auto r = recent_.Save(iniPath_); !r) qWarning("qor: %s", r.error().message.c_str());
+}
+
+void CQorApp::openRecentFile(int index) {
+    const auto& entries = recent_.Entries();
+    if (index < 0 || index >= static_cast<int>(entries.size())) return;
+    const std::filesystem::path path = entries[static_cast<std::size_t>(index)];
+    if (OpenDocumentFile(path)) return;
+    // A file that cannot be opened leaves the list.
+    const auto it = std::find(entries.begin(), entries.end(), path);
+    if (it != entries.end()) recent_.Remove(static_cast<int>(it - entries.begin()));
+    frame_->RefreshRecentFiles(recent_.Entries());
+    if (auto r = recent_.Save(iniPath_); !r) qWarning("qor: %s", r.error().message.c_str());
+}
+
+bool CQorApp::saveNewMember(CQorDoc& doc) {
+    ui::FileRequest request;
+    request.kind = ui::FileRequest::Kind::Save;
+    request.title = QStringLiteral("名前を付けて保存");
+    request.filters = {{QStringLiteral("キルネﾌｧｲﾙ (*.QOR)"), {QStringLiteral("*.QOR")}},
+                       {QStringLiteral("すべてのﾌｧｲﾙ (*.*)"), {QStringLiteral("*.*")}}};
+    request.defaultExtension = QStringLiteral("QOR");
+    request.fileName = QStringLiteral("%1.QOR").arg(documents_->TitleOf(doc));
+    request.mustExist = false;
+    auto answer = ui::dialogs().file(frame_.get(), request);
+    if (!answer) return false;
+    const std::filesystem::path path = answer->path.toStdString();
+    if (!documents_->SaveTo(doc, path)) return false;
+    AddToRecentFileList(path);
+    return true;
+}
+
+bool CQorApp::SaveAllModified() {
+    if (!documents_) return true;
+    for (CQorDoc* doc : documents_->Documents()) {
+        if (doc->IsModified()) {
+            const bool isNew = doc->GetPathName().empty();
+            const QString text = isNew ? QStringLiteral("%1は新規作成です。内容を保存しますか？").arg(documents_->TitleOf(*doc))
+                                       : QStringLiteral("%1は変更されています。\n内容を保存しますか？").arg(PathText(doc->GetPathName()));
+            const ui::Answer a = ui::messageBox(frame_.get(), text, kCaption, ui::MessageButtons::YesNoCancel,
+                                                ui::MessageIcon::Question);
+            if (a == ui::Answer::Cancel) return false;
+            // A save that fails or whose name is not given keeps the song part open.
+            if (a == ui::Answer::Yes) {
+                const bool saved = isNew ? saveNewMember(*doc) : documents_->SaveTo(*doc, doc->GetPathName());
+                if (!saved) return false;
+            }
+        }
+        if (!doc->CanCloseFrame()) return false;
+        documents_->CloseWithoutQuestion(*doc);
+    }
+    return true;
+}
+
+// --- project -----------------------------------------------------------------------------------
+
+std::filesystem::path CQorApp::GetMemberPath(int) const { return {}; }
+
+void CQorApp::UpdateTitle() {
+    if (frame_) frame_->SetBaseTitle(kCaption);
+}
+
+// --- commands ----------------------------------------------------------------------------------
+
+void CQorApp::defineCommands() {
+    target_.onCommand(cmd::kFileNew, [this] { documents_->NewDocument(); });
+    target_.onCommand(cmd::kFileOpen, [this] {
+        ui::FileRequest request;
+        request.kind = ui::FileRequest::Kind::Open;
+        request.filters = {{QString::fromUtf8(kFilterName), {QStringLiteral("*.qor")}},
+                           {QString::fromUtf8(kAllFilesFilter), {QStringLiteral("*.*")}}};
+        request.defaultExtension = QStringLiteral("qor");
+        if (auto answer = ui::dialogs().file(frame_.get(), request)) OpenDocumentFile(answer->path.toStdString());
+    });
+
+    // Close, save and save as act on the active song part.
+    auto activeDoc = [this]() -> CQorDoc* {
+        CQorChildWnd* child = frame_ ? frame_->ActiveScoreChild() : nullptr;
+        return child ? &child->GetDocument() : nullptr;
+    };
+    auto needsDoc = [activeDoc](ui::CommandState& s) { s.enable(activeDoc() != nullptr); };
+    target_.onCommand(cmd::kFileClose, [activeDoc] {
+        if (CQorDoc* d = activeDoc()) d->CloseIfIdle();
+    });
+    target_.onUpdate(cmd::kFileClose, needsDoc);
+    target_.onCommand(cmd::kFileSave, [this, activeDoc] {
+        if (CQorDoc* d = activeDoc()) documents_->Save(*d);
+    });
+    target_.onUpdate(cmd::kFileSave, needsDoc);
+    target_.onCommand(cmd::kFileSaveAs, [this, activeDoc] {
+        if (CQorDoc* d = activeDoc()) documents_->SaveAs(*d);
+    });
+    target_.onUpdate(cmd::kFileSaveAs, needsDoc);
+
+    target_.onCommandRange(cmd::kFileMru1, cmd::kFileMru1 + kRecentFileCount - 1,
+                           [this](int id) { openRecentFile(id - cmd::kFileMru1); });
+    target_.onUpdateRange(cmd::kFileMru1, cmd::kFileMru1 + kRecentFileCount - 1, [this](ui::CommandState& s) {
+        s.enable(s.id() - cmd::kFileMru1 < static_cast<int>(recent_.Entries().size()));
+    });
+    target_.onCommand(cmd::kAppExit, [this] {
+        if (frame_) frame_->close();
+    });
+
+    // Help: every context request of the main frame and the score windows shows the topics.
+    for (int id : {cmd::kHelpIndex, cmd::kHelpFinder, cmd::kHelp, cmd::kContextHelp, cmd::kDefaultHelp})
+        target_.onCommand(id, [this] { ShowHelpTopics(); });
+    target_.onCommand(cmd::kHelpUsing, [this] { ShowHelpOnHelp(); });
+    target_.onCommand(cmd::kChordHelp, [this] { ShowChordHelp(); });
+    target_.onCommand(cmd::kAppAbout, [this] { ShowAbout(); });
+
+    // The song database window comes with its own work; until then the command is greyed.
+    target_.onCommand(cmd::kDatabase, [this] {
+        if (!HasDatabaseWindow())
+            ui::messageBox(frame_.get(), QStringLiteral("データベースが使えません。"), kCaption);
+    });
+    target_.onUpdate(cmd::kDatabase, [this](ui::CommandState& s) { s.enable(HasDatabaseWindow()); });
+}
+
+// --- help --------------------------------------------------------------------------------------
+
+shell::HelpWindow& CQorApp::help() {
+    if (!help_) {
+        const std::filesystem::path folder =
+            options_.helpFolder.empty() ? shell::HelpWindow::helpFolder(kProgramName) : options_.helpFolder;
+        help_ = std::make_unique<shell::HelpWindow>(folder, QStringLiteral("キルネ ヘルプ"));
+        // The help window does not keep the program running once the main frame is closed.
+        help_->setAttribute(Qt::WA_QuitOnClose, false);
+    }
+    return *help_;
+}
+
+void CQorApp::ShowHelpTopics() { help().showContents(); }
+
+void CQorApp::ShowHelpOnHelp() { help().showPage("using"); }
+
+void CQorApp::ShowChordHelp() { help().showPage("chord"); }
+
+void CQorApp::ShowAbout() {
+    CAboutDlg dialog(frame_.get());
+    dialog.exec();
+}
+
+// --- the desktop and later starts ----------------------------------------------------------------
+
+void CQorApp::registerFileType() {
+    shell::FileTypeRegistration r;
+    r.applicationId = kProgramName;
+    r.name = kAppTitle;
+    r.comment = kFileTypeName;
+    r.executable = QCoreApplication::applicationFilePath().toStdString();
+    r.mimeType = kSongMimeType;
+    r.mimeComment = kFileTypeName;
+    r.globs = {"*.qor"};
+    auto wanted = shell::desktopEntryText(r);
+    if (!wanted) return;
+    // Written only when it changed, so a start does not rebuild the desktop's caches each time.
+    const std::filesystem::path entry = shell::xdgDataHome() / "applications" / "qor.desktop";
+    if (auto current = platform::files::readWholeFile(entry, 1 << 20);
+        current && std::string(current->begin(), current->end()) == *wanted)
+        return;
+    if (auto written = shell::registerFileType(r); !written) {
+        qWarning("qor: %s", written.error().message.c_str());
+        return;
+    }
+    shell::refreshDesktopDatabases();
+}
+
+bool CQorApp::ListenForHandOver() {
+    instance_ = std::make_unique<shell::SingleInstance>(kProgramName);
+    instance_->handle(kHandOverKind, [this](std::string_view payload) {
+        const std::filesystem::path path(std::string{payload});
+        // Only a full path of a file is taken; the open runs after the reply has gone.
+        if (!path.is_absolute() || payload.find('\0') != std::string_view::npos) return std::string("0");
+        QTimer::singleShot(0, frame_.get(), [this, path] { openHandedOver(path); });
+        return std::string("1");
+    });
+    return instance_->start() == shell::SingleInstance::Role::Primary;
+}
+
+void CQorApp::openHandedOver(const std::filesystem::path& path) {
+    if (!frame_) return;
+    if (frame_->isMinimized()) frame_->showMaximized();
+    frame_->raise();
+    frame_->activateWindow();
+    OpenDocumentFile(path);
+}
+
+bool HandOverToRunningInstance(const std::vector<std::filesystem::path>& paths) {
+    // Once the instance has taken one path, the others go there too (or are lost with it).
+    bool handed = false;
+    for (const std::filesystem::path& path : paths) {
+        auto reply = shell::SingleInstance::request(kProgramName, kHandOverKind, path.string());
+        if (!reply && !handed) return false;
+        handed = true;
+    }
+    return handed;
+}
+
+std::filesystem::path GetProgramDir() {
+    std::string dir = QCoreApplication::applicationDirPath().toStdString();
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return dir;
+}
+
+bool IsInsertMode() {
+    CQorApp* app = CQorApp::Instance();
+    FrameServices* frame = app ? app->MainFrameServices() : nullptr;
+    return frame ? frame->GetInsertMode() : true;
+}
+
+}  // namespace qor

@@ -1,0 +1,131 @@
+#pragma once
+// CQorApp: the composer's application object. It starts the program (settings, the song part
+// template, the main frame, file drops, the desktop's file type, the command line), owns the
+// main frame and the open song parts, keeps the recent-file list, saves what is modified before
+// the program ends, hands song parts given to a second start to this one, and answers the help
+// commands. Other windows reach the main frame through MainFrameServices().
+//
+// UI thread only. One instance at a time (Instance()).
+
+#include "composer/app/command_line.h"
+#include "composer/app/main_frame.h"
+#include "composer/app/recent_file_list.h"
+#include "composer/app/score_view_base.h"
+#include "platform/ui/command_table.h"
+
+#include <QString>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+namespace platform::shell {
+class HelpWindow;
+class SingleInstance;
+}  // namespace platform::shell
+
+namespace qor {
+
+class CQorDoc;
+class DocumentManager;
+
+inline constexpr const char* kAppTitle = "キルネ";
+inline constexpr const char* kProgramName = "qor";         // settings folder, single instance
+inline constexpr const char* kHandOverKind = "open";       // the one request a second start sends
+inline constexpr const char* kSongMimeType = "application/x-qor-song";
+
+struct QorAppOptions {
+    std::filesystem::path iniPath;          // empty: QorIniPath()
+    DeviceOpener openDevice;                // empty: the machine's MIDI output devices
+    std::function<bool(int id)> deviceExists;  // empty: the machine's device list
+    bool registerFileType = true;           // desktop entry and MIME type for song parts
+    std::filesystem::path helpFolder;       // empty: the program's help pages
+    bool showMaximized = true;
+    FrameTools tools;
+    ScoreViewFactory viewFactory;           // empty: the plain view
+};
+
+class CQorApp {
+public:
+    explicit CQorApp(QorAppOptions options = {});
+    ~CQorApp();
+    CQorApp(const CQorApp&) = delete;
+    CQorApp& operator=(const CQorApp&) = delete;
+
+    static CQorApp* Instance();
+
+    // Start-up: false when the main frame cannot be created.
+    bool InitInstance(const CommandLine& commandLine);
+    // Listens for song parts handed over by later starts; false when another instance listens
+    // or the socket cannot be made (the program then runs on alone).
+    bool ListenForHandOver();
+
+    CMainFrame* MainFrame() const { return frame_.get(); }
+    // The main frame's services while it is the main window (always, until the song database
+    // window exists).
+    FrameServices* MainFrameServices() const { return frame_.get(); }
+    DocumentManager& Documents() const { return *documents_; }
+    platform::ui::CommandTarget& Target() { return target_; }
+    const std::filesystem::path& IniPath() const { return iniPath_; }
+
+    // The framework's OpenDocumentFile: the song part's window, activated; null on failure.
+    CQorDoc* OpenDocumentFile(const std::filesystem::path& path);
+    CQorDoc* FindOpenDocument(const std::filesystem::path& path) const;
+    // Nothing is added while start-up runs.
+    void AddToRecentFileList(const std::filesystem::path& path);
+    const RecentFileList& RecentFiles() const { return recent_; }
+    // Asks about every modified song part and closes them all; false when the user cancelled
+    // or a save failed (the program then goes on).
+    bool SaveAllModified();
+
+    int GetStartMode() const { return startMode_; }
+    bool IsStartingUp() const { return startingUp_; }
+
+    // The project (its commands come later): none is open yet.
+    bool IsProjectOpen() const { return projectOpen_; }
+    std::filesystem::path GetMemberPath(int member) const;
+    void UpdateTitle();
+
+    bool HasDatabaseWindow() const { return false; }
+    void NotifyFilePlayEnded() {}
+
+    void ShowHelpTopics();
+    void ShowHelpOnHelp();
+    void ShowChordHelp();
+    void ShowAbout();
+    platform::shell::HelpWindow* HelpWindowIfOpen() const { return help_.get(); }
+
+private:
+    void defineCommands();
+    void registerFileType();
+    void openHandedOver(const std::filesystem::path& path);
+    void openRecentFile(int index);
+    bool saveNewMember(CQorDoc& doc);
+    platform::shell::HelpWindow& help();
+
+    QorAppOptions options_;
+    std::filesystem::path iniPath_;
+    RecentFileList recent_;
+    platform::ui::CommandTarget target_;
+    std::unique_ptr<CMainFrame> frame_;
+    std::unique_ptr<DocumentManager> documents_;
+    std::unique_ptr<platform::shell::HelpWindow> help_;
+    std::unique_ptr<platform::shell::SingleInstance> instance_;
+    int startMode_ = 0;
+    bool startingUp_ = false;
+    bool projectOpen_ = false;
+    std::filesystem::path projectPath_;
+};
+
+// Hands each path to the running instance of the composer; false when none answers (the caller
+// then starts as the instance itself).
+bool HandOverToRunningInstance(const std::vector<std::filesystem::path>& paths);
+
+// The program's folder with a trailing '/'.
+std::filesystem::path GetProgramDir();
+// The main frame's insert mode (true when there is no main frame).
+bool IsInsertMode();
+
+}  // namespace qor

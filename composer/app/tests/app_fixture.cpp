@@ -1,0 +1,90 @@
+#include "composer/app/tests/app_fixture.h"
+
+#include "composer/document/midi_helpers.h"
+#include "composer/document/song_file.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <cstdlib>
+#include <random>
+
+namespace qor::testing {
+
+TempFolder::TempFolder() {
+    path_ = fs::temp_directory_path() / ("qor-app-" + std::to_string(std::random_device{}()));
+    fs::create_directories(path_);
+    fs::permissions(path_, fs::perms::owner_all);
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+bool pumpUntil(const std::function<bool()>& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return done();
+}
+
+AppTest::AppTest() {
+    iniPath = folder.path() / "config" / "qor" / "qor.ini";
+    fs::create_directories(iniPath.parent_path());
+    fs::create_directories(folder.path() / "runtime");
+    fs::permissions(folder.path() / "runtime", fs::perms::owner_all);
+    ::setenv("SUITE_CONFIG_HOME", (folder.path() / "config").c_str(), 1);
+    ::setenv("SUITE_RUNTIME_DIR", (folder.path() / "runtime").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (folder.path() / "data").c_str(), 1);
+    options.iniPath = iniPath;
+    options.registerFileType = false;
+    options.openDevice = [capture = capture](int) -> std::expected<std::unique_ptr<platform::midi::MidiOut>, platform::midi::MidiError> {
+        return std::make_unique<platform::midi::RecordingMidiOut>(capture);
+    };
+    options.deviceExists = [](int id) { return id == 0; };
+    std::error_code ec;
+    oldFolder_ = fs::current_path(ec);
+    fs::current_path(folder.path(), ec);
+}
+
+AppTest::~AppTest() {
+    app.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    std::error_code ec;
+    fs::current_path(oldFolder_, ec);
+    EXPECT_EQ(dialogs.pending(), 0u) << "dialog answers left unused";
+}
+
+CQorApp& AppTest::start(const std::vector<std::string>& arguments) {
+    app = std::make_unique<CQorApp>(options);
+    EXPECT_TRUE(app->InitInstance(ParseCommandLine(arguments, fs::current_path())));
+    QCoreApplication::processEvents();
+    return *app;
+}
+
+fs::path AppTest::writeSong(const std::string& name, int notes) {
+    std::vector<LineRecord> lines(static_cast<std::size_t>(notes));
+    for (int i = 0; i < notes; ++i) {
+        LineRecord& l = lines[static_cast<std::size_t>(i)];
+        InitLine(l, DefaultSongSettings());
+        l.kindDots = kSixteenthNote;
+        l.tempo = 250;
+        NoteSetClear(l.notes);
+        NoteSetAdd(60 + i, l.notes);
+    }
+    const fs::path path = folder.path() / name;
+    EXPECT_TRUE(WriteSongFile(path, DefaultSongSettings(), lines));
+    return path;
+}
+
+std::vector<QString> AppTest::childTitles() {
+    std::vector<QString> titles;
+    for (QMdiSubWindow* w : frame().MdiArea().subWindowList()) titles.push_back(w->windowTitle());
+    return titles;
+}
+
+}  // namespace qor::testing

@@ -1,0 +1,68 @@
+#pragma once
+// The composer started in a test: settings, runtime folder and songs in a temporary folder,
+// MIDI into a recording device, dialogs answered by script, no desktop registration.
+
+#include "composer/app/command_ids.h"
+#include "composer/app/document_manager.h"
+#include "composer/app/main_frame.h"
+#include "composer/app/qor_app.h"
+#include "composer/document/line_record.h"
+#include "platform/midi/recording_midi_out.h"
+#include "platform/ui/scripted_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qor::testing {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Processes events until `done` or about `ms` milliseconds have passed; gives done().
+bool pumpUntil(const std::function<bool()>& done, int ms = 5000);
+
+class AppTest : public ::testing::Test {
+protected:
+    AppTest();
+    ~AppTest() override;
+
+    // Starts the composer with `arguments` (as after the program name) from the temp folder.
+    CQorApp& start(const std::vector<std::string>& arguments = {});
+    // A song part file of `notes` quarter notes (note 60 + i) in the temp folder.
+    fs::path writeSong(const std::string& name, int notes = 3);
+
+    CMainFrame& frame() { return *app->MainFrame(); }
+    DocumentManager& docs() { return app->Documents(); }
+    bool enabled(int id) { return frame().Commands().query(id).enabled(); }
+    int checked(int id) { return frame().Commands().query(id).checked().value_or(0); }
+    std::vector<QString> childTitles();
+
+    TempFolder folder;
+    fs::path iniPath;
+    std::shared_ptr<platform::midi::MidiCapture> capture = std::make_shared<platform::midi::MidiCapture>();
+    platform::ui::ScriptedDialogs dialogs{[](const std::string& m) { ADD_FAILURE() << m; }};
+    QorAppOptions options;
+    std::unique_ptr<CQorApp> app;
+
+private:
+    fs::path oldFolder_;
+};
+
+}  // namespace qor::testing

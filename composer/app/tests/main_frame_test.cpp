@@ -1,0 +1,281 @@
+// The main frame offscreen: the update rules of its commands by player state, clipboard and
+// active window, the overwrite pane and the Insert key, plays that end on WM_PLAYEND, the close
+// guards, the sound-module reset and the MIDI settings in qor.ini.
+#include "composer/app/child_frame.h"
+#include "composer/app/score_view_base.h"
+#include "composer/app/tests/app_fixture.h"
+#include "composer/document/qor_doc.h"
+#include "platform/ui/status_panes.h"
+
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QTest>
+#include <QToolBar>
+
+#include <fstream>
+
+namespace qor::testing {
+namespace {
+
+using platform::ui::Answer;
+
+class QorMainFrame : public AppTest {};
+
+TEST_F(QorMainFrame, PlayMenuFollowsThePlayerTheClipboardAndTheActiveWindow) {
+    int practiced = 0;
+    options.tools.vocalPractice = [&] { ++practiced; };
+    options.tools.vocalBasics = [] {};
+    start();
+
+    // No song open: nothing to play, the settings are free, the caret panes are off.
+    EXPECT_FALSE(enabled(cmd::kPlay));
+    EXPECT_FALSE(enabled(cmd::kStop));
+    EXPECT_TRUE(enabled(cmd::kShowLevel));
+    EXPECT_TRUE(enabled(cmd::kVocalBasics));
+    EXPECT_FALSE(enabled(cmd::kVocalPractice));  // the clipboard is empty
+    frame().Commands().updateAll();
+    EXPECT_FALSE(frame().Panes().isEnabled(cmd::kPaneCaretLine));
+    EXPECT_TRUE(frame().Panes().isEnabled(cmd::kPaneOverwrite));
+
+    // Lines in the clipboard enable the vocal practice.
+    LineRecord l{};
+    InitLine(l, DefaultSongSettings());
+    ASSERT_TRUE(frame().Clipboard().SetClipboardLines(1, &l, DefaultSongSettings()));
+    EXPECT_TRUE(enabled(cmd::kVocalPractice));
+    frame().Commands().execute(cmd::kVocalPractice);
+    EXPECT_EQ(practiced, 1);
+
+    // A song with lines in the active window can play; its panes come on.
+    ASSERT_TRUE(app->OpenDocumentFile(writeSong("a.qor", 40)));
+    EXPECT_TRUE(enabled(cmd::kPlay));
+    frame().Commands().updateAll();
+    EXPECT_TRUE(frame().Panes().isEnabled(cmd::kPaneCaretLine));
+
+    // Playing: stop only; the settings, the practice and closing wait.
+    ASSERT_TRUE(frame().Commands().execute(cmd::kPlay));
+    EXPECT_EQ(frame().GetPlayer().GetPlayerState(), kPlayingWindow);
+    EXPECT_FALSE(enabled(cmd::kPlay));
+    EXPECT_TRUE(enabled(cmd::kStop));
+    EXPECT_FALSE(enabled(cmd::kShowLevel));
+    EXPECT_FALSE(enabled(cmd::kVocalPractice));
+    EXPECT_FALSE(enabled(cmd::kVocalBasics));
+    dialogs.answerMessage(Answer::Ok, QStringLiteral("演奏を止めてから、終了して下さい。"));
+    EXPECT_FALSE(frame().close());
+    dialogs.answerMessage(Answer::Ok, QStringLiteral("演奏を止めてから、閉じて下さい。"));
+    EXPECT_FALSE(frame().ActiveScoreChild()->close());
+    EXPECT_EQ(docs().Documents().size(), 1u);
+
+    ASSERT_TRUE(frame().Commands().execute(cmd::kStop));
+    EXPECT_TRUE(frame().GetPlayer().IsPlayerIdle());
+    EXPECT_TRUE(enabled(cmd::kPlay));
+
+    // A minimised song window is not the active score window.
+    frame().ActiveScoreChild()->showMinimized();
+    EXPECT_FALSE(enabled(cmd::kPlay));
+    frame().Commands().updateAll();
+    EXPECT_FALSE(frame().Panes().isEnabled(cmd::kPaneCaretLine));
+
+    // An empty new song cannot play.
+    ASSERT_TRUE(docs().NewDocument());
+    EXPECT_FALSE(enabled(cmd::kPlay));
+}
+
+TEST_F(QorMainFrame, CommandsOfLaterWorkAreGreyed) {
+    start();
+    ASSERT_TRUE(app->OpenDocumentFile(writeSong("a.qor")));
+    for (int id : {cmd::kHumming, cmd::kDatabase, cmd::kProjectNew, cmd::kProjectOpen, cmd::kExportMidiFile,
+                   cmd::kMidiDevice, cmd::kTimerPeriod, cmd::kSoundModuleReset, cmd::kEarTraining, cmd::kWaveDevice,
+                   cmd::kEditCut, cmd::kEditPaste, cmd::kEditUndo, cmd::kTranspose, cmd::kNotePalette, 700, 713})
+        EXPECT_FALSE(enabled(id)) << id;
+    for (int id : {cmd::kFileNew, cmd::kFileOpen, cmd::kFileSave, cmd::kFileClose, cmd::kRepeat, cmd::kAllTracks,
+                   cmd::kHelpFinder, cmd::kChordHelp, cmd::kAppAbout})
+        EXPECT_TRUE(enabled(id)) << id;
+}
+
+TEST_F(QorMainFrame, RepeatAllTracksAndLevelMeterAreCheckMarks) {
+    start();
+    for (int id : {cmd::kRepeat, cmd::kAllTracks}) {
+        EXPECT_EQ(checked(id), 0) << id;
+        frame().Commands().execute(id);
+        EXPECT_EQ(checked(id), 1) << id;
+    }
+    EXPECT_TRUE(frame().GetPlayer().Settings().repeat);
+    EXPECT_TRUE(frame().GetPlayer().Settings().allTracks);
+    EXPECT_EQ(checked(cmd::kShowLevel), 1);
+    frame().Commands().execute(cmd::kShowLevel);
+    EXPECT_EQ(checked(cmd::kShowLevel), 0);
+}
+
+// Counts the frame's calls of UpdateCaretInfo on the active view.
+class CountingView final : public ScoreViewBase {
+public:
+    using ScoreViewBase::ScoreViewBase;
+    void UpdateCaretInfo() override { ++caretUpdates; }
+    int caretUpdates = 0;
+};
+
+TEST_F(QorMainFrame, InsertKeyTogglesTheOverwritePane) {
+    CountingView* view = nullptr;
+    options.viewFactory = [&](CQorDoc& d, FrameServices& f, QWidget* parent) {
+        view = new CountingView(d, f, parent);
+        return view;
+    };
+    start();
+    ASSERT_TRUE(app->OpenDocumentFile(writeSong("a.qor")));
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(frame().GetInsertMode());
+    EXPECT_TRUE(IsInsertMode());
+    EXPECT_EQ(frame().Panes().shownText(cmd::kPaneOverwrite), QString());
+
+    frame().Commands().execute(cmd::kInsertKey);
+    EXPECT_FALSE(frame().GetInsertMode());
+    EXPECT_FALSE(IsInsertMode());
+    EXPECT_EQ(frame().Panes().shownText(cmd::kPaneOverwrite), QStringLiteral("上書"));
+    EXPECT_EQ(view->caretUpdates, 1);
+
+    // The key itself, pressed in the score window.
+    frame().activateWindow();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Insert);
+    EXPECT_TRUE(frame().GetInsertMode());
+    EXPECT_EQ(frame().Panes().shownText(cmd::kPaneOverwrite), QString());
+    EXPECT_EQ(view->caretUpdates, 2);
+}
+
+TEST_F(QorMainFrame, CaretAndAnchorPanes) {
+    start();
+    ASSERT_TRUE(app->OpenDocumentFile(writeSong("a.qor")));
+    frame().SetCaretLine(5);
+    frame().SetCaretBar(123);
+    frame().SetAnchorLineText("  2行");
+    frame().SetAnchorBarText("");
+    frame().Commands().updateAll();
+    EXPECT_EQ(frame().Panes().shownText(cmd::kPaneCaretLine), QStringLiteral("  5行"));
+    EXPECT_EQ(frame().Panes().shownText(cmd::kPaneCaretBar), QStringLiteral("123小節"));
+    EXPECT_EQ(frame().Panes().shownText(cmd::kPaneAnchorLine), QStringLiteral("  2行"));
+    EXPECT_EQ(frame().Panes().shownText(cmd::kPaneAnchorBar), QString());
+    // Without an active score window the panes show nothing but keep their text.
+    frame().ActiveScoreChild()->showMinimized();
+    frame().Commands().updateAll();
+    EXPECT_EQ(frame().Panes().shownText(cmd::kPaneCaretLine), QString());
+    EXPECT_EQ(frame().Panes().text(cmd::kPaneCaretLine), QStringLiteral("  5行"));
+}
+
+TEST_F(QorMainFrame, APlayEndsOnItsPlaybackEndedMessage) {
+    start();
+    ASSERT_TRUE(app->OpenDocumentFile(writeSong("short.qor", 2)));
+    frame().GetPlayer().Settings().interrupt = 0;
+    ASSERT_TRUE(frame().Commands().execute(cmd::kPlay));
+    ASSERT_FALSE(frame().IsPlayerIdle());
+    EXPECT_TRUE(pumpUntil([&] { return frame().IsPlayerIdle(); }));
+    EXPECT_FALSE(frame().GetPlayer().IsDeviceOpen());
+    int noteOns = 0;
+    for (const auto& m : capture->messages())
+        if (m.bytes.size() == 3 && (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0) ++noteOns;
+    EXPECT_EQ(noteOns, 2);
+}
+
+TEST_F(QorMainFrame, RepeatRestartsAfterTheIntervalFromQorIni) {
+    std::ofstream(iniPath) << "[MIDI Config]\r\nRep Play Interval=30\r\n";
+    start();
+    ASSERT_TRUE(app->OpenDocumentFile(writeSong("short.qor", 1)));
+    frame().GetPlayer().Settings().interrupt = 0;
+    frame().Commands().execute(cmd::kRepeat);
+    ASSERT_TRUE(frame().Commands().execute(cmd::kPlay));
+    const std::uint32_t first = frame().GetPlayer().Generation();
+    EXPECT_TRUE(pumpUntil([&] { return frame().GetPlayer().Generation() > first + 1; }));
+    EXPECT_FALSE(frame().IsPlayerIdle());
+    frame().Commands().execute(cmd::kStop);
+    EXPECT_TRUE(frame().IsPlayerIdle());
+    const auto gen = frame().GetPlayer().Generation();
+    pumpUntil([] { return false; }, 100);
+    EXPECT_EQ(frame().GetPlayer().Generation(), gen);  // the stop cancelled the pending restart
+}
+
+TEST_F(QorMainFrame, SoundModuleResetSendsTheChosenMessage) {
+    int kind = 0;
+    options.tools.chooseResetKind = [&]() -> std::optional<int> { return kind; };
+    start();
+    ASSERT_TRUE(enabled(cmd::kSoundModuleReset));
+    frame().Commands().execute(cmd::kSoundModuleReset);
+    kind = 1;
+    frame().Commands().execute(cmd::kSoundModuleReset);
+    const auto messages = capture->messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].bytes, (std::vector<std::uint8_t>{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}));
+    EXPECT_EQ(messages[1].bytes, (std::vector<std::uint8_t>{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7}));
+
+    // A device that does not open says so and sends nothing.
+    app.reset();
+    options.openDevice = [](int) -> std::expected<std::unique_ptr<platform::midi::MidiOut>, platform::midi::MidiError> {
+        return std::unexpected(platform::midi::MidiError{});
+    };
+    start();
+    dialogs.answerMessage(Answer::Ok, QStringLiteral("MIDIﾃﾞﾊﾞｲｽをオープンできません。"));
+    frame().Commands().execute(cmd::kSoundModuleReset);
+}
+
+TEST_F(QorMainFrame, MidiSettingsComeFromQorIniAndGoBackOnClose) {
+    std::ofstream(iniPath) << "[midi config]\r\nINTERRUPT=7\r\nDevice=5\r\nShowLevel=0\r\n";
+    options.tools.chooseMidiDevice = [](int current) -> std::optional<int> { return current == -1 ? 0 : -1; };
+    options.tools.chooseTimerPeriod = [](int) -> std::optional<int> { return std::nullopt; };
+    start();
+    const PlayerSettings& s = frame().GetPlayer().Settings();
+    EXPECT_EQ(s.interrupt, 2);   // above 2 is read as 2
+    EXPECT_EQ(s.device, -1);     // device 5 is gone: the MIDI Mapper
+    EXPECT_FALSE(s.showLevel);
+    frame().Commands().execute(cmd::kMidiDevice);
+    EXPECT_EQ(s.device, 0);
+    frame().Commands().execute(cmd::kTimerPeriod);  // cancelled: unchanged
+    EXPECT_EQ(s.interrupt, 2);
+    EXPECT_TRUE(frame().close());
+    const MidiConfig written = ReadMidiConfig(iniPath, [](int id) { return id == 0; });
+    EXPECT_EQ(written, (MidiConfig{false, 2, 0}));
+}
+
+TEST_F(QorMainFrame, ASettingsFileThatCannotBeWrittenIsReported) {
+    options.iniPath = folder.path() / "no such folder" / "qor.ini";
+    start();
+    dialogs.answerMessage(Answer::Ok, QStringLiteral("設定ファイルに書き込めませんでした。"));
+    EXPECT_FALSE(frame().SaveSettings());
+}
+
+TEST_F(QorMainFrame, JapaneseMenusAndBothToolBars) {
+    start();
+    auto titles = [&] {
+        QStringList t;
+        for (QAction* a : frame().menuBar()->actions()) t << a->text();
+        return t;
+    };
+    EXPECT_EQ(titles(), (QStringList{"ﾌｧｲﾙ(&Fﾌ)", "ﾌﾟﾛｼﾞｪｸﾄ(&Pﾌ)", "表示(&Vﾋ)", "演奏(&Lｴ)", "ﾂｰﾙ(&Tﾂ)", "ﾍﾙﾌﾟ(&Hﾍ)"}));
+    ASSERT_TRUE(app->OpenDocumentFile(writeSong("a.qor")));
+    EXPECT_EQ(titles(), (QStringList{"ﾌｧｲﾙ(&Fﾌ)", "編集(&Eﾍ)", "表示(&Vﾋ)", "効果(&Sｺ)", "ﾌﾟﾛｼﾞｪｸﾄ(&Pﾌ)", "演奏(&Lｴ)",
+                                     "ﾂｰﾙ(&Tﾂ)", "ｳｨﾝﾄﾞｳ(&Wｳ)", "ﾍﾙﾌﾟ(&Hﾍ)"}));
+
+    // The Play menu, in its order.
+    QMenu* play = frame().menuBar()->actions()[5]->menu();
+    QStringList items;
+    for (QAction* a : play->actions()) items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(items, (QStringList{"音源リセット(&Tﾘ)...", "-", "MIDIデバイス(&Dﾃ)...", "割り込み周期(&Iﾜ)...",
+                                  "ﾚﾍﾞﾙﾒｰﾀ表示(&Lﾚ)", "-", "全トラック(&Mﾐ)", "繰り返し演奏(&Rｸ)", "-", "演奏開始(&Bｶ)",
+                                  "演奏停止(&Sﾃ)"}));
+
+    // The main tool bar: 21 buttons and 7 separators; the humming bar hidden outside humming mode.
+    QToolBar* bar = frame().MainToolBar();
+    int buttons = 0, separators = 0;
+    for (QAction* a : bar->actions()) (a->isSeparator() ? separators : buttons)++;
+    EXPECT_EQ(buttons, 21);
+    EXPECT_EQ(separators, 7);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(frame().HummingToolBar()->actions().size(), 18);
+    EXPECT_FALSE(frame().HummingToolBar()->isVisible());
+    EXPECT_EQ(frame().Commands().action(cmd::kPlay)->toolTip(), QStringLiteral("演奏開始"));
+
+    // The tool bar's visibility command.
+    frame().Commands().execute(cmd::kViewToolBar);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(checked(cmd::kViewToolBar), 0);
+}
+
+}  // namespace
+}  // namespace qor::testing
