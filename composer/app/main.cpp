@@ -1,12 +1,14 @@
 // qor, the composer: hands song parts to a running instance, or starts as the instance.
 #include "composer/app/command_line.h"
 #include "composer/app/qor_app.h"
+#include "composer/editor/score_view.h"
 
 #include <QApplication>
 
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -23,7 +25,9 @@ int main(int argc, char** argv) {
     const qor::CommandLine line = qor::ParseCommandLine(arguments, here);
     if (qor::HandOverToRunningInstance(line.paths)) return 0;
 
-    qor::CQorApp composer;
+    qor::QorAppOptions options;
+    options.viewFactory = qor::MakeScoreView;  // song parts show as staff notation
+    qor::CQorApp composer(std::move(options));
     if (!composer.InitInstance(line)) return 1;
     composer.ListenForHandOver();
     return app.exec();
