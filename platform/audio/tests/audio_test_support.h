@@ -1,13 +1,13 @@
 #pragma once
-// Helpers for the audio tests: a scratch folder, running sox/soxi, reading raw bytes.
+// Helpers for the audio tests: a scratch folder, WAVE files made and read by sox/soxi, raw bytes.
+
+#include "platform/testing/run_tool.h"
+#include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,41 +15,9 @@ namespace audio_test {
 
 namespace fs = std::filesystem;
 
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / ("audio_test_" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-};
-
-inline std::string quote(const fs::path& p) {
-    std::string out = "'";
-    for (char c : p.string()) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// Runs a shell command line built only from quoted paths and fixed words; returns stdout.
-inline std::string run(const std::string& command, int* status = nullptr) {
-    std::string out;
-    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe) return out;
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
-    const int rc = ::pclose(pipe);
-    if (status) *status = rc;
-    return out;
-}
+using testsupport::readBytes;
+using testsupport::TempDir;
+using testsupport::writeBytes;
 
 inline std::string trim(std::string s) {
     while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
@@ -58,24 +26,30 @@ inline std::string trim(std::string s) {
 
 // soxi -r / -c / -b / -s (rate, channels, bits, samples per channel)
 inline std::string soxi(const char* flag, const fs::path& file) {
-    return trim(run(std::string("soxi ") + flag + " " + quote(file)));
+    return trim(testsupport::runTool({"soxi", flag, file.string()}).out);
 }
 
 // The sample bytes of a WAVE file as sox decodes them (same encoding as the file).
 inline std::vector<std::uint8_t> soxRawSamples(const fs::path& wav, int bits) {
-    const std::string encoding = bits == 8 ? "-e unsigned-integer -b 8" : "-e signed-integer -b 16 -L";
-    const std::string raw = run("sox " + quote(wav) + " -t raw " + encoding + " -");
+    std::vector<std::string> argv{"sox", wav.string(), "-t", "raw"};
+    if (bits == 8)
+        argv.insert(argv.end(), {"-e", "unsigned-integer", "-b", "8"});
+    else
+        argv.insert(argv.end(), {"-e", "signed-integer", "-b", "16", "-L"});
+    argv.push_back("-");
+    const std::string raw = testsupport::runTool(argv).out;
     return std::vector<std::uint8_t>(raw.begin(), raw.end());
 }
 
-inline std::vector<std::uint8_t> readBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void writeBytes(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+// Makes `file` with sox: a sine of `frequency` Hz for `seconds`, written with sox's output
+// options `format` given as words ("-r 22050 -c 1 -b 16").
+inline testsupport::ToolResult soxSine(const fs::path& file, const std::string& format, const std::string& seconds,
+                                       int frequency) {
+    std::vector<std::string> argv{"sox", "-n"};
+    std::istringstream words(format);
+    for (std::string word; words >> word;) argv.push_back(word);
+    argv.insert(argv.end(), {file.string(), "synth", seconds, "sine", std::to_string(frequency)});
+    return testsupport::runTool(argv);
 }
 
 // A pattern that shows reordering, loss or duplication: frame i holds i in every channel.

@@ -15,7 +15,7 @@
 namespace {
 
 using namespace platform::audio;
-using audio_test::ScratchDir;
+using audio_test::TempDir;
 
 const PcmFormat kVoice{22050, 1, 16};
 
@@ -112,7 +112,7 @@ TEST(InputTarget, EnvironmentOverridesOnlyTheDefaultAndPortAudioChoices) {
 }
 
 TEST(InputStream, WaveFileInputsThatCannotOpenSayWhy) {
-    ScratchDir dir;
+    TempDir dir;
     writeWave(dir / "stereo.wav", {44100, 2, 16}, std::vector<std::uint8_t>(400));
     audio_test::writeBytes(dir / "text.wav", {'h', 'e', 'l', 'l', 'o'});
     struct Case {
@@ -157,7 +157,7 @@ TEST(InputStream, WithoutACaptureDeviceTheDefaultIsAnErrorNotSilence) {
 // At once: every frame of the file reaches the owner in order, as fast as it takes them; what
 // it cannot take yet is offered again, and the end is reported once.
 TEST(InputStream, UnpacedWaveFileDeliversEveryFrameAsTheOwnerTakesThem) {
-    ScratchDir dir;
+    TempDir dir;
     const auto samples = audio_test::rampBytes(30000, 1, 16);
     writeWave(dir / "ramp.wav", kVoice, samples);
     Taker taker;
@@ -185,7 +185,7 @@ TEST(InputStream, UnpacedWaveFileDeliversEveryFrameAsTheOwnerTakesThem) {
 // In real time the file arrives in slices of about 10 ms, as a sound card hands them over;
 // every frame still arrives once.
 TEST(InputStream, PacedWaveFileDeliversSmallSlicesOfEveryFrame) {
-    ScratchDir dir;
+    TempDir dir;
     const auto samples = audio_test::rampBytes(4410, 1, 16);  // 0.2 s
     writeWave(dir / "ramp.wav", kVoice, samples);
     Taker taker;
@@ -203,7 +203,7 @@ TEST(InputStream, PacedWaveFileDeliversSmallSlicesOfEveryFrame) {
 // On a manual clock an advance delivers exactly that many frames; frames the owner does not
 // take are lost, as from a microphone, and the file still ends on time.
 TEST(InputStream, ManualClockDeliversWhatItAdvancesAndDropsWhatIsNotTaken) {
-    ScratchDir dir;
+    TempDir dir;
     const auto samples = audio_test::rampBytes(10000, 1, 16);
     writeWave(dir / "ramp.wav", kVoice, samples);
     auto clock = std::make_shared<ManualClock>();
@@ -244,7 +244,7 @@ TEST(InputStream, NullInputIsSilenceThatNeverEnds) {
 }
 
 TEST(InputStream, EmptyWaveFileEndsAtOnce) {
-    ScratchDir dir;
+    TempDir dir;
     writeWave(dir / "empty.wav", kVoice, {});
     Taker taker;
     auto stream = openInputStream(InputTarget::waveFile(dir / "empty.wav"), kVoice, taker.push(), taker.end());

@@ -12,7 +12,7 @@
 namespace {
 
 using namespace platform::audio;
-using audio_test::ScratchDir;
+using audio_test::TempDir;
 
 // Hands out a fixed byte pattern, then either stops (short pulls) or stays silent.
 struct Source {
@@ -43,7 +43,7 @@ class WaveFileOutput : public ::testing::TestWithParam<FormatCase> {};
 // reads with the right rate, channels, bits and length.
 TEST_P(WaveFileOutput, WritesDeliveredFramesThatSoxReads) {
     const FormatCase c = GetParam();
-    ScratchDir dir;
+    TempDir dir;
     const auto path = dir / "out.wav";
     auto clock = std::make_shared<ManualClock>();
     Source source;
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, WaveFileOutput,
                          });
 
 TEST(OutputStream, EmptyWaveFileHasAValidHeader) {
-    ScratchDir dir;
+    TempDir dir;
     const auto path = dir / "empty.wav";
     auto stream = openOutputStream(OutputTarget::waveFile(path, Pacing::Manual, std::make_shared<ManualClock>()),
                                    PcmFormat{22050, 1, 16}, nullptr);
@@ -93,7 +93,7 @@ TEST(OutputStream, EmptyWaveFileHasAValidHeader) {
 }
 
 TEST(OutputStream, WaveFileInAMissingFolderFailsAtOpen) {
-    ScratchDir dir;
+    TempDir dir;
     auto stream = openOutputStream(OutputTarget::waveFile(dir / "no" / "such.wav", Pacing::Unpaced),
                                    PcmFormat{}, nullptr);
     ASSERT_FALSE(stream);
@@ -103,7 +103,7 @@ TEST(OutputStream, WaveFileInAMissingFolderFailsAtOpen) {
 TEST(OutputStream, FailedWriteIsReportedAndKeepsTheOldFile) {
     // A write that fails (here: over the process's file size limit, as on a full disk) must be
     // reported at close and must not replace the old file with a broken one.
-    ScratchDir dir;
+    TempDir dir;
     const auto path = dir / "keep.wav";
     audio_test::writeBytes(path, {1, 2, 3});
     auto clock = std::make_shared<ManualClock>();
@@ -268,7 +268,7 @@ TEST(OutputStream, EnvironmentAndOverrideChooseTheTarget) {
 }
 
 TEST(OutputStream, NumberedWaveFilesKeepOneFilePerStream) {
-    ScratchDir dir;
+    TempDir dir;
     auto clock = std::make_shared<ManualClock>();
     const auto pattern = dir / "play-%n.wav";
     for (int i = 0; i < 2; ++i) {

@@ -6,6 +6,7 @@
 #include "platform/audio/tests/audio_test_support.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -17,8 +18,8 @@ class PortAudioOnAlsaNull : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         // Before PortAudio starts (it starts once per process, on first use).
-        home_ = new audio_test::ScratchDir;
-        std::ofstream(home_->path() / ".asoundrc") << "pcm.!default { type null }\n";
+        home_ = new audio_test::TempDir;
+        home_->write(".asoundrc", "pcm.!default { type null }\n");
         ::setenv("HOME", home_->path().c_str(), 1);
         ::unsetenv("SUITE_AUDIO_OUT");
         const auto devices = outputDevices();
@@ -36,7 +37,7 @@ protected:
         t.kind = OutputTarget::Kind::PortAudio;
         return t;
     }
-    static inline audio_test::ScratchDir* home_ = nullptr;
+    static inline audio_test::TempDir* home_ = nullptr;
     static inline bool available_ = false;
 };
 

@@ -10,16 +10,13 @@ namespace fs = std::filesystem;
 
 class SoundPlayerTest : public ::testing::Test {
 protected:
-    audio_test::ScratchDir dir;
+    audio_test::TempDir dir;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
 
     fs::path soxTone(const std::string& name, const std::string& format, const char* seconds, int frequency) {
         const auto path = dir / name;
-        int status = 0;
-        audio_test::run("sox -n " + format + " " + audio_test::quote(path) + " synth " + seconds + " sine " +
-                            std::to_string(frequency),
-                        &status);
-        EXPECT_EQ(status, 0) << "sox failed for " << name;
+        const auto made = audio_test::soxSine(path, format, seconds, frequency);
+        EXPECT_EQ(made.exitCode, 0) << "sox failed for " << name << ": " << made.err;
         return path;
     }
     // The sample bytes of a WAVE file as they are stored in it.

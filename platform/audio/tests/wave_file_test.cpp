@@ -32,7 +32,7 @@ std::vector<std::uint8_t> canonical(std::size_t frames = 4, PcmFormat f = {22050
 
 TEST(WaveFile, ReadsWhatSoxWrites) {
     // Files made by sox, including ones with extra chunks (LIST) and odd-sized padding.
-    audio_test::ScratchDir dir;
+    audio_test::TempDir dir;
     struct Case {
         const char* args;
         PcmFormat format;
@@ -45,11 +45,8 @@ TEST(WaveFile, ReadsWhatSoxWrites) {
     };
     for (const Case& c : cases) {
         const auto path = dir / "tone.wav";
-        int status = 0;
-        audio_test::run(std::string("sox -n ") + c.args + " --comment 'odd' " + audio_test::quote(path) +
-                            " synth 0.1 sine 440",
-                        &status);
-        ASSERT_EQ(status, 0) << "sox failed: " << c.args;
+        const auto made = audio_test::soxSine(path, std::string(c.args) + " --comment odd", "0.1", 440);
+        ASSERT_EQ(made.exitCode, 0) << "sox failed: " << c.args << ": " << made.err;
         auto sound = readWaveFile(path);
         ASSERT_TRUE(sound) << sound.error().message;
         EXPECT_EQ(sound->format, c.format) << c.args;
@@ -152,7 +149,7 @@ TEST(WaveFile, EveryTruncationOfAValidFileIsRefusedOrShort) {
 }
 
 TEST(WaveFile, MissingAndOversizedFiles) {
-    audio_test::ScratchDir dir;
+    audio_test::TempDir dir;
     auto missing = readWaveFile(dir / "none.wav");
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().kind, K::Io);

@@ -34,7 +34,7 @@ protected:
 };
 
 TEST(WaveInWindow, BufferFilledMessagesArriveOnTheWindowThread) {
-    audio_test::ScratchDir dir;
+    audio_test::TempDir dir;
     const PcmFormat format{22050, 1, 16};
     const auto samples = audio_test::rampBytes(3000, 1, 16);
     const auto header = waveHeader(format, static_cast<std::uint32_t>(samples.size()));

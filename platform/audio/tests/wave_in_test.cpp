@@ -14,7 +14,7 @@
 namespace {
 
 using namespace platform::audio;
-using audio_test::ScratchDir;
+using audio_test::TempDir;
 using platform::events::Message;
 using platform::events::QueuePoster;
 
@@ -39,7 +39,7 @@ std::ostream& operator<<(std::ostream& out, const Returned& r) { return out << "
 
 class WaveInTest : public ::testing::Test {
 protected:
-    ScratchDir dir;
+    TempDir dir;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<QueuePoster> owner = std::make_shared<QueuePoster>();
     WaveIn in;

@@ -87,7 +87,7 @@ TEST_F(WaveOutTest, PendingDoneNoticesCountsMessagesNotYetTaken) {
 
 TEST_F(WaveOutTest, RotatingBuffersPlayGaplessIntoAWaveFile) {
     // The synthesiser player's pattern: three buffers, two queued, refill the returned one.
-    audio_test::ScratchDir dir;
+    audio_test::TempDir dir;
     const auto path = dir / "rotate.wav";
     const PcmFormat mono{22050, 1, 16};
     ASSERT_EQ(out.open(OutputTarget::waveFile(path, Pacing::Manual, clock), mono, owner, kDone), WaveResult::Ok);
