@@ -45,7 +45,7 @@ TEST(AuxVolume, GainScalesEachChannel) {
 TEST(AuxVolume, TheCdPathPlaysAtTheAuxiliaryLevels) {
     // Every sample 20000 left, -20000 right.
     auto toc = CdMemoryDisc::audioToc({10});
-    ScratchDir dir;
+    TempDir dir;
     auto clock = std::make_shared<platform::audio::ManualClock>();
     auto disc = std::make_shared<CdMemoryDisc>(toc, [](std::int64_t, int channel) -> std::int16_t {
         return channel == 0 ? 20000 : -20000;

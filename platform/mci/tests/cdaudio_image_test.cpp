@@ -25,10 +25,12 @@ struct CdInfo {
 };
 
 CdInfo cdInfo(const fs::path& cue) {
-    const RunResult r = run({"cd-info", "--no-header", "--no-device-info", "--no-analyze", "--no-cddb", "--cue-file",
-                             cue.string()},
-                            cue.parent_path());
-    EXPECT_EQ(r.status, 0) << "cd-info failed (package libcdio-utils)";
+    testsupport::ToolOptions inFolder;
+    inFolder.workingDir = cue.parent_path();
+    const auto r = runTool({"cd-info", "--no-header", "--no-device-info", "--no-analyze", "--no-cddb", "--cue-file",
+                            cue.string()},
+                           inFolder);
+    EXPECT_EQ(r.exitCode, 0) << "cd-info failed (package libcdio-utils): " << r.err;
     CdInfo info;
     const std::regex line(R"(^\s*(\d+): \d\d:\d\d:\d\d\s+(\d+)\s+(\w+))");
     std::istringstream in(r.out);
@@ -68,7 +70,7 @@ const std::vector<Variant>& variants() {
 class Images : public ::testing::Test {
 protected:
     void SetUp() override {
-        static ScratchDir dir;
+        static TempDir dir;
         static const bool made = [] {
             for (const auto& v : variants())
                 if (!makeImage(dir.path(), v.name, v.options)) return false;
@@ -78,7 +80,7 @@ protected:
         dir_ = &dir;
     }
     fs::path cue(const std::string& name) const { return dir_->path() / (name + ".cue"); }
-    ScratchDir* dir_ = nullptr;
+    TempDir* dir_ = nullptr;
 };
 
 std::string msfText(std::int64_t frames) {
@@ -159,10 +161,10 @@ TEST_F(Images, PlayedAudioEqualsBchunksTracks) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.image);
         const fs::path image = cue(c.image);
-        ScratchDir out;
-        const RunResult split = run({"bchunk", "-w", fs::path(image).replace_extension(".bin").string(), image.string(),
-                                     (out.path() / "track").string()});
-        ASSERT_EQ(split.status, 0) << "bchunk failed (package bchunk)";
+        TempDir out;
+        const auto split = runTool({"bchunk", "-w", fs::path(image).replace_extension(".bin").string(), image.string(),
+                                    (out.path() / "track").string()});
+        ASSERT_EQ(split.exitCode, 0) << "bchunk failed (package bchunk): " << split.err;
         const Layout layout = readLayout(image);
 
         ImageRig rig(image, platform::audio::OutputTarget::waveFile(out / "played.wav", platform::audio::Pacing::Unpaced));
@@ -242,7 +244,7 @@ TEST_F(Images, DoorSwapsImagesAndClosesByItself) {
 }
 
 TEST_F(Images, BadImagesLeaveTheDriveEmptyWithAReason) {
-    ScratchDir bad;
+    TempDir bad;
     auto write = [&](const std::string& name, const std::string& text) {
         std::ofstream(bad / name, std::ios::binary) << text;
         return bad / name;
@@ -284,7 +286,7 @@ TEST_F(Images, BadImagesLeaveTheDriveEmptyWithAReason) {
 // libcdio only reads a bin file named like its cue sheet; sheets that name another file are
 // read all the same.
 TEST_F(Images, ACueSheetMayNameABinFileOfAnotherName) {
-    ScratchDir own;
+    TempDir own;
     fs::copy_file(fs::path(cue("plain")).replace_extension(".bin"), own / "Disc 1 (audio).bin");
     auto sheet = readBytes(cue("plain"));
     std::string text(sheet.begin(), sheet.end());

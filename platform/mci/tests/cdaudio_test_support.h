@@ -1,83 +1,28 @@
 #pragma once
-// Helpers for the CD audio tests: a scratch folder, running tools with an argument vector,
-// making disc images with tools/cdimage, a manual-clock cdaudio rig over a disc in memory.
+// Helpers for the CD audio tests: making disc images with tools/cdimage, reading what they
+// hold, a manual-clock cdaudio rig over a disc in memory.
 
 #include "platform/mci/cdaudio_device.h"
 #include "platform/mci/cdaudio_memory_disc.h"
+#include "platform/testing/run_tool.h"
+#include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <random>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace cdtest {
 
 namespace fs = std::filesystem;
 using namespace platform::mci;
-
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / ("cdaudio_test_" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-};
-
-struct RunResult {
-    int status = -1;   // exit status, -1 when the program could not be started
-    std::string out;   // standard output
-};
-
-// Runs a program found on PATH with an argument vector (no shell); stderr is discarded.
-inline RunResult run(const std::vector<std::string>& argv, const fs::path& cwd = {}) {
-    RunResult r;
-    int pipeFd[2];
-    if (::pipe(pipeFd) != 0) return r;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFd[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipeFd[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFd[1]);
-    if (rc == 0) {
-        char buf[4096];
-        ssize_t n;
-        while ((n = ::read(pipeFd[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<std::size_t>(n));
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    ::close(pipeFd[0]);
-    return r;
-}
+using testsupport::readBytes;
+using testsupport::runTool;
+using testsupport::TempDir;
 
 // The repository, for tools/cdimage: SUITE_SOURCE_DIR, else the folder this test was built from.
 inline fs::path sourceDir() {
@@ -96,7 +41,7 @@ inline bool makeImage(const fs::path& dir, const std::string& name, std::vector<
     std::vector<std::string> argv{"python3", (sourceDir() / "tools/cdimage/make_cd_image.py").string(),
                                   (dir / name).string()};
     argv.insert(argv.end(), options.begin(), options.end());
-    return run(argv).status == 0 && fs::exists(dir / (name + ".bin"));
+    return runTool(argv).exitCode == 0 && fs::exists(dir / (name + ".bin"));
 }
 
 // The layout the image script wrote: sectors from the start of the bin file.
@@ -127,11 +72,6 @@ inline Layout readLayout(const fs::path& cue) {
         }
     }
     return l;
-}
-
-inline std::vector<std::uint8_t> readBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 // The sample bytes of a canonical 44-byte-header WAVE file (ours and bchunk's).
@@ -165,7 +105,7 @@ struct ManualRig {
         return answer;
     }
 
-    ScratchDir dir;
+    TempDir dir;
     std::shared_ptr<platform::audio::ManualClock> clock = std::make_shared<platform::audio::ManualClock>();
     std::shared_ptr<CdMemoryDisc> disc;
     MciSystem mci;

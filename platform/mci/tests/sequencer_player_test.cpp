@@ -2,7 +2,8 @@
 // the same file, the notifications of every way a play ends, silencing, and open errors.
 #include "platform/mci/sequencer_player.h"
 #include "platform/midi/recording_midi_out.h"
-#include "platform/midi/tests/run_tool.h"
+#include "platform/testing/run_tool.h"
+#include "platform/testing/temp_dir.h"
 #include "platform/timer/manual_timer.h"
 
 #include <gtest/gtest.h>
@@ -10,27 +11,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 using namespace platform::mci;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using testsupport::TempDir;
+using testsupport::writeBytes;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
-
-fs::path scratchDir() {
-    fs::path dir = fs::temp_directory_path() / ("sequencer_test." + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    return dir;
-}
-
-void writeFile(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 // Format 0, division 100, tempo 500000: one tick is 5 ms. A note from tick 0 to `ticks`.
 Bytes oneNoteSong(int ticks) {
@@ -125,17 +115,16 @@ for msg in mido.MidiFile(path):
 }  // namespace
 
 TEST(SequencerPlayer, PlaysAMidoFileWithEveryEventWithinOneMillisecond) {
-    ASSERT_TRUE(testtools::toolExists("/usr/bin/python3"));
-    const fs::path song = scratchDir() / "mido_tempo_song.mid";
-    const auto made = testtools::runTool({"/usr/bin/python3", "-c", kMidoScript, song.string()});
-    ASSERT_EQ(made.status, 0) << "python3-mido is needed";
+    const TempDir dir;
+    const fs::path song = dir / "mido_tempo_song.mid";
+    const auto made = testsupport::runTool({"/usr/bin/python3", "-c", kMidoScript, song.string()});
+    ASSERT_EQ(made.exitCode, 0) << "python3-mido is needed: " << made.err;
     const std::vector<Expected> expected = parseMidoOutput(made.out);
     ASSERT_GT(expected.size(), 100u);
 
     // The file really uses running status: a note on (60, velocity 90) is followed 11 ticks
     // later by a note on of velocity 0 written without its status byte.
-    std::ifstream in(song, std::ios::binary);
-    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string file = testsupport::readFile(song);
     ASSERT_NE(file.find(std::string("\x90\x3c\x5a\x0b\x3c\x00", 6)), std::string::npos);
 
     Rig rig;
@@ -158,8 +147,9 @@ TEST(SequencerPlayer, PlaysAMidoFileWithEveryEventWithinOneMillisecond) {
 }
 
 TEST(SequencerPlayer, EveryPlayIsAnsweredByOneNotification) {
-    const fs::path song = scratchDir() / "one_note_1s.mid";
-    writeFile(song, oneNoteSong(200));  // 1000 ms
+    const TempDir dir;
+    const fs::path song = dir / "one_note_1s.mid";
+    writeBytes(song, oneNoteSong(200));  // 1000 ms
     struct Step {
         const char* what;
         std::function<void(SequencerPlayer&, platform::timer::ManualTimer&)> run;
@@ -206,8 +196,9 @@ TEST(SequencerPlayer, EveryPlayIsAnsweredByOneNotification) {
 }
 
 TEST(SequencerPlayer, TheEndIsInTheModeWhenTheNoticeArrives) {
-    const fs::path song = scratchDir() / "one_note_short.mid";
-    writeFile(song, oneNoteSong(10));  // 50 ms
+    const TempDir dir;
+    const fs::path song = dir / "one_note_short.mid";
+    writeBytes(song, oneNoteSong(10));  // 50 ms
     Rig rig;
     std::uint32_t modeAtNotice = 0;
     SequencerPlayer* player = &rig.player;
@@ -222,8 +213,9 @@ TEST(SequencerPlayer, TheEndIsInTheModeWhenTheNoticeArrives) {
 }
 
 TEST(SequencerPlayer, PauseAndStopSilenceTheSoundingNotesAndResumeKeepsTime) {
-    const fs::path song = scratchDir() / "one_note_1s_b.mid";
-    writeFile(song, oneNoteSong(200));
+    const TempDir dir;
+    const fs::path song = dir / "one_note_1s_b.mid";
+    writeBytes(song, oneNoteSong(200));
     Rig rig;
     rig.player.setFileName(song);
     ASSERT_EQ(rig.player.open(), 0u);
@@ -252,8 +244,8 @@ TEST(SequencerPlayer, PauseAndStopSilenceTheSoundingNotesAndResumeKeepsTime) {
 }
 
 TEST(SequencerPlayer, OpenAndPlayErrorsCarryTheirTexts) {
-    const fs::path dir = scratchDir();
-    writeFile(dir / "not_midi.mid", Bytes{'M', 'T', 'h', 'd', 0, 0});
+    const TempDir dir;
+    writeBytes(dir / "not_midi.mid", Bytes{'M', 'T', 'h', 'd', 0, 0});
     struct Case {
         fs::path file;
         MciError error;
@@ -262,7 +254,7 @@ TEST(SequencerPlayer, OpenAndPlayErrorsCarryTheirTexts) {
     const Case cases[] = {
         {dir / "missing.mid", kSequencerFileNotFound, "cannot be found"},
         {dir / "not_midi.mid", kSequencerInvalidFile, "not a Standard MIDI File"},
-        {dir, kSequencerFileRead, "cannot be read"},
+        {dir.path(), kSequencerFileRead, "cannot be read"},
     };
     for (const Case& c : cases) {
         Rig rig;
@@ -274,7 +266,7 @@ TEST(SequencerPlayer, OpenAndPlayErrorsCarryTheirTexts) {
         EXPECT_EQ(rig.player.play(), MCIERR_INVALID_DEVICE_ID);
     }
 
-    writeFile(dir / "ok.mid", oneNoteSong(10));
+    writeBytes(dir / "ok.mid", oneNoteSong(10));
     auto sink = std::make_shared<RecordingNotifySink>();
     SequencerPlayer player(SequencerSetup{
         []() -> std::expected<std::unique_ptr<platform::midi::MidiOut>, platform::midi::MidiError> {
@@ -293,8 +285,9 @@ TEST(SequencerPlayer, OpenAndPlayErrorsCarryTheirTexts) {
 }
 
 TEST(SequencerPlayer, RealTimerPlaysToTheEndAndPostsTheNotice) {
-    const fs::path song = scratchDir() / "one_note_real.mid";
-    writeFile(song, oneNoteSong(20));  // 100 ms
+    const TempDir dir;
+    const fs::path song = dir / "one_note_real.mid";
+    writeBytes(song, oneNoteSong(20));  // 100 ms
     auto capture = std::make_shared<platform::midi::MidiCapture>();
     auto poster = std::make_shared<platform::events::QueuePoster>();
     SequencerPlayer player(SequencerSetup{
