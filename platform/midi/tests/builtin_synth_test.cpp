@@ -1,13 +1,13 @@
 #include "platform/audio/output_stream.h"
 #include "platform/midi/builtin_synth.h"
 #include "platform/midi/devices.h"
-#include "platform/midi/tests/run_tool.h"
+#include "platform/testing/run_tool.h"
+#include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <sstream>
-#include <unistd.h>
 
 using namespace platform::midi;
 namespace audio = platform::audio;
@@ -21,7 +21,7 @@ constexpr std::size_t kRate = 44100;
 class SynthToWave : public ::testing::Test {
 protected:
     void SetUp() override {
-        path = std::filesystem::temp_directory_path() / ("synth." + std::to_string(::getpid()) + ".wav");
+        path = dir / "synth.wav";
         clock = std::make_shared<audio::ManualClock>();
         audio::setOutputOverride(audio::OutputTarget::waveFile(path, audio::Pacing::Manual, clock));
     }
@@ -29,16 +29,14 @@ protected:
         audio::setOutputOverride(std::nullopt);
         setBuiltInSynthVolume(0xFFFFFFFFu);
         setSoundFontPath({});
-        std::filesystem::remove(path);
     }
 
     // sox's "stat" figure named `what` for the seconds [from, from + length) of the file, on the
     // given channel (1 left, 2 right).
     double soxStat(const std::string& what, double from, double length, int channel = 1) {
-        const auto r = testtools::runTool({"sox", path.string(), "-n", "remix", std::to_string(channel), "trim",
-                                           std::to_string(from), std::to_string(length), "stat"},
-                                          testtools::Output::StdErr);
-        std::istringstream lines(r.out);
+        const auto r = testsupport::runTool({"sox", path.string(), "-n", "remix", std::to_string(channel), "trim",
+                                             std::to_string(from), std::to_string(length), "stat"});
+        std::istringstream lines(r.err);  // sox prints its statistics on standard error
         std::string line;
         while (std::getline(lines, line)) {
             if (line.rfind(what, 0) == 0) {
@@ -46,10 +44,11 @@ protected:
                 return std::stod(line.substr(colon + 1));
             }
         }
-        ADD_FAILURE() << "no '" << what << "' in sox output: " << r.out;
+        ADD_FAILURE() << "no '" << what << "' in sox output: " << r.err;
         return -1;
     }
 
+    testsupport::TempDir dir;
     std::filesystem::path path;
     std::shared_ptr<audio::ManualClock> clock;
 };
@@ -68,8 +67,8 @@ TEST_F(SynthToWave, ANoteSoundsWhileHeldAndTheFileIsCdQualityStereo) {
         (*out)->noteOff(0, 60);
         clock->advance(kRate * 2);            // 2 s: release and silence
     }
-    const auto info = testtools::runTool({"soxi", path.string()});
-    ASSERT_EQ(info.status, 0);
+    const auto info = testsupport::runTool({"soxi", path.string()});
+    ASSERT_EQ(info.exitCode, 0) << info.err;
     EXPECT_NE(info.out.find("Channels       : 2"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("Sample Rate    : 44100"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("Precision      : 16-bit"), std::string::npos) << info.out;

@@ -1,14 +1,13 @@
 #include "platform/midi/alsa_port.h"
 #include "platform/midi/devices.h"
 #include "platform/midi/recording_midi_out.h"
-#include "platform/midi/tests/run_tool.h"
+#include "platform/testing/run_tool.h"
+#include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 using namespace platform::midi;
 using namespace std::chrono_literals;
@@ -29,10 +28,6 @@ std::vector<Bytes> bytesOf(const MidiCapture& capture) {
     for (const auto& m : capture.messages())
         out.push_back(m.bytes);
     return out;
-}
-
-std::filesystem::path tempFile(const std::string& name) {
-    return std::filesystem::temp_directory_path() / (name + "." + std::to_string(::getpid()));
 }
 
 }  // namespace
@@ -124,19 +119,17 @@ protected:
         out.noteOff(9, 36);
         clock.now = 70s;                                               // a long pause
         out.controlChange(0, 123, 0);
-        path = tempFile("capture.mid");
+        path = dir / "capture.mid";
         ASSERT_TRUE(capture->saveStandardMidiFile(path));
     }
-    void TearDown() override { std::filesystem::remove(path); }
-
     FakeClock clock;
+    testsupport::TempDir dir;
     std::filesystem::path path;
 };
 
 TEST_F(CaptureFile, MidicsvReadsEveryEventAtItsMillisecond) {
-    ASSERT_TRUE(testtools::toolExists("/usr/bin/midicsv"));
-    const auto result = testtools::runTool({"/usr/bin/midicsv", path.string()});
-    ASSERT_EQ(result.status, 0);
+    const auto result = testsupport::runTool({"/usr/bin/midicsv", path.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string expected =
         "0, 0, Header, 0, 1, 500\n"
         "1, 0, Start_track\n"
@@ -152,7 +145,6 @@ TEST_F(CaptureFile, MidicsvReadsEveryEventAtItsMillisecond) {
 }
 
 TEST_F(CaptureFile, MidoReadsTheSameTimesInSeconds) {
-    ASSERT_TRUE(testtools::toolExists("/usr/bin/python3"));
     const char* script =
         "import sys, mido\n"
         "f = mido.MidiFile(sys.argv[1])\n"
@@ -160,8 +152,8 @@ TEST_F(CaptureFile, MidoReadsTheSameTimesInSeconds) {
         "for m in f:\n"
         "    t += m.time\n"
         "    if not m.is_meta: print(round(t * 1000), m.type, ' '.join(str(b) for b in m.bytes()))\n";
-    const auto result = testtools::runTool({"/usr/bin/python3", "-c", script, path.string()});
-    ASSERT_EQ(result.status, 0);
+    const auto result = testsupport::runTool({"/usr/bin/python3", "-c", script, path.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out,
               "0 sysex 240 126 127 9 1 247\n"
               "2 program_change 201 16\n"
@@ -184,7 +176,8 @@ protected:
 
 TEST_F(CaptureOverrideTest, EveryIdOpensTheOneRecordingDeviceAndCloseSaves) {
     auto capture = std::make_shared<MidiCapture>();
-    const auto path = tempFile("override.mid");
+    const testsupport::TempDir dir;
+    const auto path = dir / "override.mid";
     setCaptureOverride(CaptureOverride{capture, path});
     const auto list = outputDevices();
     ASSERT_EQ(list.size(), 1u);
@@ -206,7 +199,6 @@ TEST_F(CaptureOverrideTest, EveryIdOpensTheOneRecordingDeviceAndCloseSaves) {
     auto missing = openOutput(1);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().kind, MidiError::Kind::BadDeviceId);
-    std::filesystem::remove(path);
 }
 
 TEST_F(CaptureOverrideTest, VolumeIsKeptPerDeviceAndRefusedForUnknownIds) {
