@@ -3,16 +3,16 @@
 #include "composer/document/player.h"
 #include "composer/document/song_file.h"
 #include "composer/document/tests/player_fixture.h"
-#include "platform/midi/tests/run_tool.h"
+#include "platform/testing/run_tool.h"
+#include "platform/testing/temp_dir.h"
 #include "platform/timer/thread_timer.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 using namespace qor;
 using namespace qor::testing;
 namespace fs = std::filesystem;
+using testsupport::TempDir;
 
 namespace {
 
@@ -22,22 +22,6 @@ std::vector<LineRecord> quarters(std::initializer_list<int> notes) {
         lines.push_back(Line(kQuarterNote, {n}));
     return lines;
 }
-
-class TempDir {
-public:
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "player_test.XXXXXX").string();
-        path_ = ::mkdtemp(t.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 class PlayerFlow : public PlayerFixture {
 protected:
@@ -314,7 +298,6 @@ TEST_F(PlayerFlow, TheLevelMeterLightsVelocityTenthsAndFallsOneSegmentATick) {
 // A play captured by the recording device and saved as a Standard MIDI File: mido reads the
 // reset messages, the notes and their times.
 TEST_F(PlayerFlow, ACapturedPlaySavedAsAStandardMidiFileReadsBackWithMido) {
-    ASSERT_TRUE(testtools::toolExists("/usr/bin/python3"));
     {
         // The sound-module reset command: open, send, close.
         auto device = open(-1);
@@ -338,8 +321,8 @@ TEST_F(PlayerFlow, ACapturedPlaySavedAsAStandardMidiFileReadsBackWithMido) {
         "    t += m.time\n"
         "    if m.type in ('sysex', 'note_on', 'note_off'):\n"
         "        print(round(t * 1000), m.type, ' '.join('%02X' % b for b in m.bytes()))\n";
-    const auto r = testtools::runTool({"/usr/bin/python3", "-c", script, path.string()});
-    ASSERT_EQ(r.status, 0);
+    const auto r = testsupport::runTool({"/usr/bin/python3", "-c", script, path.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out,
               "0 sysex F0 41 10 42 12 40 00 7F 00 41 F7\n"
               "0 sysex F0 7E 7F 09 01 F7\n"

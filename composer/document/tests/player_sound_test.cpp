@@ -5,12 +5,12 @@
 #include "composer/document/tests/player_fixture.h"
 #include "platform/audio/output_stream.h"
 #include "platform/midi/devices.h"
-#include "platform/midi/tests/run_tool.h"
+#include "platform/testing/run_tool.h"
+#include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
-#include <unistd.h>
 
 using namespace qor;
 using namespace qor::testing;
@@ -19,22 +19,22 @@ namespace audio = platform::audio;
 namespace {
 
 double rms(const std::filesystem::path& wav, double from, double length) {
-    const auto r = testtools::runTool({"sox", wav.string(), "-n", "trim", std::to_string(from), std::to_string(length),
-                                       "stat"},
-                                      testtools::Output::StdErr);
-    std::istringstream lines(r.out);
+    const auto r = testsupport::runTool(
+        {"sox", wav.string(), "-n", "trim", std::to_string(from), std::to_string(length), "stat"});
+    std::istringstream lines(r.err);  // sox prints its statistics on standard error
     std::string line;
     while (std::getline(lines, line))
         if (line.rfind("RMS     amplitude", 0) == 0)
             return std::stod(line.substr(line.find(':') + 1));
-    ADD_FAILURE() << "sox said: " << r.out;
+    ADD_FAILURE() << "sox said: " << r.err;
     return -1;
 }
 
 }  // namespace
 
 TEST(PlayerSound, ASongIsHeardThroughTheBuiltInSynthesiserWhereItsNotesAre) {
-    const auto wav = std::filesystem::temp_directory_path() / ("player_sound." + std::to_string(::getpid()) + ".wav");
+    const testsupport::TempDir dir;
+    const auto wav = dir / "player_sound.wav";
     auto audioClock = std::make_shared<audio::ManualClock>();
     audio::setOutputOverride(audio::OutputTarget::waveFile(wav, audio::Pacing::Manual, audioClock));
 
@@ -65,5 +65,4 @@ TEST(PlayerSound, ASongIsHeardThroughTheBuiltInSynthesiserWhereItsNotesAre) {
     EXPECT_GT(note1, 0.005);
     EXPECT_GT(note2, 0.005);
     EXPECT_LT(gap, note1 / 4) << "the rest is quieter than the notes";
-    std::filesystem::remove(wav);
 }

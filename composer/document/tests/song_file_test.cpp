@@ -2,12 +2,13 @@
 
 #include "composer/document/midi_helpers.h"
 #include "composer/document/qor_doc.h"
+#include "platform/testing/run_tool.h"
+#include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -21,35 +22,11 @@
 using namespace qor;
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using testsupport::readBytes;
+using testsupport::TempDir;
+using testsupport::writeBytes;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "song_file_test.XXXXXX").string();
-        path_ = ::mkdtemp(t.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-Bytes slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void spit(const fs::path& p, const Bytes& b) {
-    std::ofstream out(p, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
 
 // Little-endian byte builder for hand-made files.
 struct Builder {
@@ -172,7 +149,7 @@ TEST(QorSongFileRoundTrip, WrittenAndReadAgainIsByteIdentical) {
     const Song song = sampleSong();
     const fs::path a = dir.path() / "a.qor", b = dir.path() / "b.qor";
     ASSERT_TRUE(WriteSongFile(a, song.settings, song.lines));
-    const Bytes first = slurp(a);
+    const Bytes first = readBytes(a);
     ASSERT_EQ(first.size(), 30u + 128u * song.lines.size());
     EXPECT_EQ(first, EncodeSongFile(song.settings, song.lines));
 
@@ -186,7 +163,7 @@ TEST(QorSongFileRoundTrip, WrittenAndReadAgainIsByteIdentical) {
         EXPECT_EQ(0, std::memcmp(&back->lines[i], &song.lines[i], sizeof(LineRecord))) << i;
     }
     ASSERT_TRUE(WriteSongFile(b, back->settings, back->lines));
-    EXPECT_EQ(slurp(b), first);
+    EXPECT_EQ(readBytes(b), first);
 }
 
 TEST(QorSongFileRoundTrip, AnEmptySongIsThirtyBytes) {
@@ -195,7 +172,7 @@ TEST(QorSongFileRoundTrip, AnEmptySongIsThirtyBytes) {
     CQorDoc doc;
     ASSERT_TRUE(doc.OnNewDocument());
     ASSERT_TRUE(doc.OnSaveDocument(f));
-    const Bytes b = slurp(f);
+    const Bytes b = readBytes(f);
     const Bytes expected = {'Q', 'O', 'R', 0, 24, 0, 0, 0, 120, 0, 5, 0, 0, 0, 1, 0,
                             0, 64, 64, 0, 0, 40, 0, 65, 0, 0, 0, 0, 127, 0};
     EXPECT_EQ(b, expected);
@@ -206,7 +183,7 @@ TEST(QorSongFileRoundTrip, AnEmptySongIsThirtyBytes) {
 
 // An independent reader: Python's struct module reads the header, the settings and one line.
 TEST(QorSongFileRoundTrip, PythonReadsTheLayout) {
-    if (std::system("python3 -c 'import struct' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+    if (testsupport::runTool({"python3", "-c", "import struct"}).exitCode != 0) GTEST_SKIP() << "no python3";
     TempDir dir;
     const fs::path f = dir.path() / "py.qor";
     const Song song = sampleSong(3);
@@ -219,12 +196,8 @@ s = struct.unpack_from('<HHHH9BBhBB', d, 8)
 l = struct.unpack_from('<HBBH5H7BBhBBBB', d, 30 + 128 * 2)
 print(magic == b'QOR\0', ver, n, s[0], s[1], s[2], s[3], s[13], s[14], l[0], l[1], l[3], l[9], l[16], l[17], l[18], l[20])
 )";
-    const std::string cmd = "python3 " + script.string() + " " + f.string();
-    FILE* p = ::popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char buf[512] = {};
-    const std::size_t got = std::fread(buf, 1, sizeof buf - 1, p);
-    ASSERT_EQ(::pclose(p), 0);
+    const auto read = testsupport::runTool({"python3", script.string(), f.string()});
+    ASSERT_EQ(read.exitCode, 0) << read.err;
     const LineRecord& l = song.lines[2];
     const std::string want = "True 24 3 133 7 11 1 " + std::to_string(song.settings.reserved17) + " " +
                              std::to_string(song.settings.pitchBend) + " " + std::to_string(l.tempo) + " " +
@@ -232,7 +205,7 @@ print(magic == b'QOR\0', ver, n, s[0], s[1], s[2], s[3], s[13], s[14], l[0], l[1
                              std::to_string(l.program) + " " + std::to_string(l.reserved23) + " " +
                              std::to_string(l.pitchBend) + " " + std::to_string(l.gateTime) + " " +
                              std::to_string(l.volume) + "\n";
-    EXPECT_EQ(std::string(buf, got), want);
+    EXPECT_EQ(read.out, want);
 }
 
 namespace {
@@ -512,7 +485,7 @@ TEST(QorSongFileSave, AReadOnlySongOpensButIsNotOverwritten) {
     TempDir dir;
     const fs::path f = dir.path() / "ro.qor";
     const Bytes original = sampleFile(4);
-    spit(f, original);
+    writeBytes(f, original);
     fs::permissions(f, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
     CQorDoc doc;
@@ -528,12 +501,12 @@ TEST(QorSongFileSave, AReadOnlySongOpensButIsNotOverwritten) {
     EXPECT_EQ(saved.error().kind, SongFileError::Kind::CannotCreate);
     EXPECT_EQ(saved.error().message, f.string() + "\n保存が正常にできませんでした。");
     EXPECT_TRUE(doc.IsModified()) << "the edit is still unsaved";
-    EXPECT_EQ(slurp(f), original);
+    EXPECT_EQ(readBytes(f), original);
 
     auto patched = PatchSongKeySignature(f, 2);
     ASSERT_FALSE(patched);
     EXPECT_EQ(patched.error().kind, SongFileError::Kind::CannotCreate);
-    EXPECT_EQ(slurp(f), original);
+    EXPECT_EQ(readBytes(f), original);
 }
 
 TEST(QorSongFileSave, FailedSavesReportAndKeepTheOldFile) {
@@ -551,7 +524,7 @@ TEST(QorSongFileSave, FailedSavesReportAndKeepTheOldFile) {
     if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
     const fs::path f = dir.path() / "keep.qor";
     ASSERT_TRUE(doc.OnSaveDocument(f));
-    const Bytes before = slurp(f);
+    const Bytes before = readBytes(f);
     doc.SetTempo(200);
     doc.SetModifiedFlag();
     fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
@@ -559,7 +532,7 @@ TEST(QorSongFileSave, FailedSavesReportAndKeepTheOldFile) {
     fs::permissions(dir.path(), fs::perms::owner_all);
     ASSERT_FALSE(r);
     EXPECT_TRUE(doc.IsModified());
-    EXPECT_EQ(slurp(f), before);
+    EXPECT_EQ(readBytes(f), before);
 }
 
 TEST(QorSongFileSave, SaveClearsTheModifiedFlagAndSetsThePath) {
@@ -575,16 +548,16 @@ TEST(QorSongFileSave, SaveClearsTheModifiedFlagAndSetsThePath) {
     ASSERT_TRUE(doc.OnSaveDocument(f));
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(doc.GetPathName(), f);
-    EXPECT_EQ(slurp(f).size(), 30u + 128u);
+    EXPECT_EQ(readBytes(f).size(), 30u + 128u);
 }
 
 TEST(QorSongFileOpen, AFailedOpenLeavesTheDocumentAsItWas) {
     TempDir dir;
     const fs::path good = dir.path() / "good.qor", bad = dir.path() / "bad.qor";
-    spit(good, sampleFile(5));
+    writeBytes(good, sampleFile(5));
     Bytes cut = sampleFile(5);
     cut.resize(cut.size() - 10);
-    spit(bad, cut);
+    writeBytes(bad, cut);
     CQorDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(good));
     EXPECT_EQ(doc.GetSettings().tempo, 133);
@@ -603,14 +576,14 @@ TEST(QorSongFilePatch, KeyAndTimePatchesTouchOnlyTheirWord) {
     TempDir dir;
     const fs::path v10 = dir.path() / "v10.qor", v24 = dir.path() / "v24.qor";
     const Bytes old = version10File(kMelodySong), cur = sampleFile(3);
-    spit(v10, old);
-    spit(v24, cur);
+    writeBytes(v10, old);
+    writeBytes(v24, cur);
 
     ASSERT_TRUE(PatchSongKeySignature(v10, 13));
     Bytes want = old;
     want[12] = 13;
     want[13] = 0;
-    EXPECT_EQ(slurp(v10), want);
+    EXPECT_EQ(readBytes(v10), want);
     auto c = ReadSongFile(v10);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->settings.keySignature, 13);
@@ -619,7 +592,7 @@ TEST(QorSongFilePatch, KeyAndTimePatchesTouchOnlyTheirWord) {
     want = cur;
     want[10] = 2;
     want[11] = 0;
-    EXPECT_EQ(slurp(v24), want);
+    EXPECT_EQ(readBytes(v24), want);
 }
 
 // Regression: the patch did not check its read, so a short file got garbage written back.
@@ -629,29 +602,29 @@ TEST(QorSongFilePatch, FailuresAreReportedAndChangeNothing) {
     const Bytes notSong = Builder().u8('R').u8('I').u8('F').u8('F').u16(24).u16(0).b;
     Bytes cut = sampleFile(1);
     cut.resize(20);
-    spit(wrong, notSong);
-    spit(shortFile, cut);
+    writeBytes(wrong, notSong);
+    writeBytes(shortFile, cut);
 
     auto a = PatchSongKeySignature(wrong, 1);
     ASSERT_FALSE(a);
     EXPECT_EQ(a.error().kind, SongFileError::Kind::NotSongFile);
-    EXPECT_EQ(slurp(wrong), notSong);
+    EXPECT_EQ(readBytes(wrong), notSong);
 
     auto b = PatchSongTimeSignature(shortFile, 1);
     ASSERT_FALSE(b);
     EXPECT_EQ(b.error().kind, SongFileError::Kind::WrongVersion);
-    EXPECT_EQ(slurp(shortFile), cut);
+    EXPECT_EQ(readBytes(shortFile), cut);
 
     auto m = PatchSongKeySignature(dir.path() / "none.qor", 1);
     ASSERT_FALSE(m);
     EXPECT_EQ(m.error().kind, SongFileError::Kind::NotFound);
 
     const fs::path ok = dir.path() / "ok.qor";
-    spit(ok, sampleFile(1));
+    writeBytes(ok, sampleFile(1));
     auto k = PatchSongKeySignature(ok, 15);
     ASSERT_FALSE(k);
     EXPECT_EQ(k.error().kind, SongFileError::Kind::BadCode);
     auto t = PatchSongTimeSignature(ok, 8);
     ASSERT_FALSE(t);
-    EXPECT_EQ(slurp(ok), sampleFile(1));
+    EXPECT_EQ(readBytes(ok), sampleFile(1));
 }
