@@ -2,6 +2,7 @@
 
 #include "jukebox/text_util.h"
 #include "platform/files/files.h"
+#include "platform/testing/temp_dir.h"
 #include "platform/text/cp932.h"
 
 #include <gtest/gtest.h>
@@ -9,24 +10,12 @@
 #include <algorithm>
 #include <climits>
 #include <random>
-#include <unistd.h>
 
 using namespace jukebox;
 using platform::text::toCp932;
+using testsupport::TempDir;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string t = (std::filesystem::temp_directory_path() / "jukebox_line.XXXXXX").string();
-        path_ = ::mkdtemp(t.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& path() const { return path_; }
-private:
-    std::filesystem::path path_;
-};
 
 // A Standard MIDI File head: MThd, then MTrk with the given events (delta 0 each).
 std::string smf(std::initializer_list<std::pair<char, std::string>> metas) {

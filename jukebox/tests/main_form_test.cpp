@@ -4,6 +4,7 @@
 #include "jukebox/main_form.h"
 #include "jukebox/song_list.h"
 #include "platform/midi/devices.h"
+#include "platform/testing/temp_dir.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,7 +20,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 using namespace jukebox;
 namespace fs = std::filesystem;
@@ -57,9 +57,6 @@ Bytes song(int program, int ms) {
 class JukeboxWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("tonek96_gui." + std::to_string(::getpid()) + "." + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
         fs::create_directories(dir / "songs");
         capture = std::make_shared<platform::midi::MidiCapture>();
         platform::midi::setCaptureOverride(platform::midi::CaptureOverride{capture, {}});
@@ -70,7 +67,6 @@ protected:
     void TearDown() override {
         form.reset();
         platform::midi::setCaptureOverride(std::nullopt);
-        fs::remove_all(dir);
     }
 
     // List 0: "Song1".."SongN", song i choosing program i.
@@ -117,7 +113,8 @@ protected:
         return out;
     }
 
-    fs::path dir;
+    testsupport::TempDir temp;
+    fs::path dir = temp.path();
     Settings settings;
     WindowPositions positions;
     bool positionFileRead = false;

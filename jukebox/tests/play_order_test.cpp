@@ -3,6 +3,7 @@
 #include "jukebox/folder_listing.h"
 #include "jukebox/list_line.h"
 #include "platform/files/files.h"
+#include "platform/testing/temp_dir.h"
 #include "platform/text/cp932.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <deque>
 #include <map>
 #include <set>
-#include <unistd.h>
 
 using namespace jukebox;
 
@@ -220,8 +220,8 @@ TEST(PlayOrder, FolderMode) {
 }
 
 TEST(PlayOrder, FolderListingReadsTheFolder) {
-    std::string t = (std::filesystem::temp_directory_path() / "jukebox_easy.XXXXXX").string();
-    std::filesystem::path dir = ::mkdtemp(t.data());
+    const testsupport::TempDir temp;
+    const std::filesystem::path& dir = temp.path();
     ASSERT_TRUE(platform::files::writeFileAtomic(dir / "曲.MID", std::string_view("x")));
     ASSERT_TRUE(platform::files::writeFileAtomic(dir / "a.mid", std::string_view("x")));
     auto names = listFolder(platform::text::toCp932(dir.string()));
@@ -229,7 +229,6 @@ TEST(PlayOrder, FolderListingReadsTheFolder) {
     std::sort(names->begin(), names->end());
     EXPECT_EQ(*names, (std::vector<std::string>{"a.mid", platform::text::toCp932("曲.MID")}));
     EXPECT_FALSE(listFolder(platform::text::toCp932((dir / "none").string())));
-    std::filesystem::remove_all(dir);
 }
 
 TEST(PlayOrder, ArtistMode) {

@@ -3,6 +3,7 @@
 // every error path.
 #include "jukebox/playback.h"
 #include "jukebox/song_list.h"
+#include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <unistd.h>
 
 using namespace jukebox;
 namespace fs = std::filesystem;
@@ -191,8 +191,8 @@ std::string line(const std::string& name, const std::string& path, const std::st
 }
 
 struct Rig {
-    fs::path dir = fs::temp_directory_path() / ("tonek96_playback." + std::to_string(::getpid()) + "." +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    testsupport::TempDir temp;
+    fs::path dir = temp.path();
     Settings settings;
     WindowPositions positions;
     FakePlayer player;
@@ -206,14 +206,12 @@ struct Rig {
     std::unique_ptr<Playback> playback;
 
     Rig() {
-        fs::remove_all(dir);
         fs::create_directories(dir / "data");
         for (const char* reset : {"TONEK_GM.MID", "TONEK_GS.MID", "TONEK_88.MID"}) song(dir / "data" / reset);
         settings.PLAYMOD = 0;
         settings.SENDRST = 0;
         settings.INTLOCK = 1;
     }
-    ~Rig() { fs::remove_all(dir); }
 
     static void song(const fs::path& path) {
         fs::create_directories(path.parent_path());

@@ -1,6 +1,6 @@
 // The reset files the build writes into the program data folder, read back by python3-mido:
 // each holds exactly its published reset message, and lasts a fifth of a second.
-#include "platform/midi/tests/run_tool.h"
+#include "platform/testing/run_tool.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,6 @@ bool rolandChecksumOk(const std::vector<int>& message) {
 }  // namespace
 
 TEST(ResetFiles, HoldThePublishedResetMessages) {
-    ASSERT_TRUE(testtools::toolExists("/usr/bin/python3"));
     struct Case {
         const char* file;
         const char* hex;
@@ -43,8 +42,8 @@ TEST(ResetFiles, HoldThePublishedResetMessages) {
     for (const Case& c : cases) {
         const std::filesystem::path file = std::filesystem::path(TONEK96_DATA_DIR) / c.file;
         ASSERT_TRUE(std::filesystem::exists(file)) << file;
-        const auto read = testtools::runTool({"/usr/bin/python3", "-c", kReadScript, file.string()});
-        ASSERT_EQ(read.status, 0) << "python3-mido is needed";
+        const auto read = testsupport::runTool({"/usr/bin/python3", "-c", kReadScript, file.string()});
+        ASSERT_EQ(read.exitCode, 0) << "python3-mido is needed: " << read.err;
         EXPECT_EQ(read.out, std::string("0.200\n") + c.hex + "\n") << c.file;
         if (c.bytes[1] == 0x41) {
             EXPECT_TRUE(rolandChecksumOk(c.bytes)) << c.file;

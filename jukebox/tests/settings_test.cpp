@@ -2,35 +2,18 @@
 #include "jukebox/settings.h"
 
 #include "platform/files/files.h"
+#include "platform/testing/temp_dir.h"
 #include "platform/text/cp932.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <unistd.h>
-
 using namespace jukebox;
 using platform::profile::Profile;
 using platform::text::toCp932;
+using testsupport::readFile;
+using testsupport::TempDir;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "jukebox_settings.XXXXXX").string();
-        path_ = ::mkdtemp(t.data());
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-private:
-    fs::path path_;
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 Settings fromIni(const std::string& body) { return readSettings(Profile::parse("[TONEK96]\r\n" + body)); }
 
@@ -134,7 +117,7 @@ TEST(Settings, SaveWritesEveryKeyInOrderAndKeepsTheRest) {
     s->PROGRM[3] = 1;
     ASSERT_TRUE(saveSettings(ini, *s));
 
-    std::string text = slurp(ini);
+    std::string text = readFile(ini);
     EXPECT_TRUE(text.starts_with("; mine\r\n[Other]\r\nX=1\r\n[TONEK96]\r\nTIMBAND=050810141923\r\n")) << text;
     const char* order[] = {"TIMBAND=", "DELUXED=", "ATSTART=", "FIXDPOS=", "ADJUSTH=", "ADJUSTV=",
                            "PLAYMOD=", "CYCMODE=", "RNDMODE=", "EASYDIR=", "LST0DIR=", "LST1DIR=",
@@ -167,12 +150,12 @@ TEST(Settings, SaveRefusesBrokenValuesAndReportsFailures) {
     fs::path ini = dir.path() / "TONEK96.INI";
     Settings s;
     ASSERT_TRUE(saveSettings(ini, s));
-    const std::string before = slurp(ini);
+    const std::string before = readFile(ini);
     s.EDTPATH = "viewer\r\n[Evil]";
     auto r = saveSettings(ini, s);
     ASSERT_FALSE(r);
     EXPECT_NE(r.error().message.find("EDTPATH"), std::string::npos);
-    EXPECT_EQ(slurp(ini), before);  // nothing half-written
+    EXPECT_EQ(readFile(ini), before);  // nothing half-written
 
     fs::path plain = dir.path() / "plain";
     ASSERT_TRUE(platform::files::writeFileAtomic(plain, std::string_view("x")));
@@ -224,7 +207,7 @@ TEST(Positions, RoundTripAndMissingFile) {
 
     WindowPositions p{12, -999, 640, 480, 600};
     ASSERT_TRUE(savePositions(pos, p));
-    EXPECT_EQ(slurp(pos), "MANHPOS=12\r\nMANVPOS=-999\r\nVIWHPOS=640\r\nVIWVPOS=480\r\nVIWSIZE=600\r\n");
+    EXPECT_EQ(readFile(pos), "MANHPOS=12\r\nMANVPOS=-999\r\nVIWHPOS=640\r\nVIWVPOS=480\r\nVIWSIZE=600\r\n");
     auto back = readPositions(pos);
     ASSERT_TRUE(back && *back);
     EXPECT_EQ(**back, p);

@@ -1,5 +1,6 @@
 // One jukebox per user: a second lock on the same file is refused until the first is gone.
 #include "jukebox/single_instance.h"
+#include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,8 @@
 using jukebox::InstanceLock;
 
 TEST(InstanceLock, SecondStartIsRefusedUntilTheFirstEnds) {
-    const auto file = std::filesystem::temp_directory_path() / ("tonek96_lock_test." + std::to_string(::getpid())) / "TONEK96.lock";
+    const testsupport::TempDir dir;
+    const auto file = dir / "locks" / "TONEK96.lock";
     auto first = InstanceLock::acquire(file);
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->holds());
@@ -26,15 +28,13 @@ TEST(InstanceLock, SecondStartIsRefusedUntilTheFirstEnds) {
 
     first.reset();
     EXPECT_TRUE(InstanceLock::acquire(file));
-    std::filesystem::remove_all(file.parent_path());
 }
 
 TEST(InstanceLock, AFolderThatCannotHoldTheFileDoesNotStopTheProgram) {
     // A lock file whose folder is a file: no lock can be made, and the program runs anyway.
-    const auto blocker = std::filesystem::temp_directory_path() / ("tonek96_lock_blocker." + std::to_string(::getpid()));
-    { std::FILE* f = std::fopen(blocker.c_str(), "w"); ASSERT_TRUE(f); std::fclose(f); }
+    const testsupport::TempDir dir;
+    const auto blocker = dir.write("blocker", "");
     auto lock = InstanceLock::acquire(blocker / "TONEK96.lock");
     ASSERT_TRUE(lock);
     EXPECT_FALSE(lock->holds());
-    std::filesystem::remove(blocker);
 }

@@ -1,33 +1,16 @@
 #include "jukebox/song_list.h"
 
 #include "platform/files/files.h"
+#include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <unistd.h>
-
 using namespace jukebox;
 namespace files = platform::files;
+using testsupport::readFile;
+using testsupport::TempDir;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "jukebox_list.XXXXXX").string();
-        path_ = ::mkdtemp(t.data());
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-private:
-    fs::path path_;
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 void put(const fs::path& p, std::string_view bytes) { ASSERT_TRUE(files::writeFileAtomic(p, bytes)); }
 
@@ -55,15 +38,15 @@ TEST(SongList, LoadSortsKeepsGoodLinesAndRecordsBadOnes) {
                                                        "apple\t/m/a.mid\t-1\t0",
                                                        "Zebra\t/m/z.mid\t+0\t1"}));
     EXPECT_EQ(songs.names(), (std::vector<std::string>{"!1 Banana", "apple", "Zebra"}));
-    EXPECT_EQ(slurp(bad), "\r\nbad: two tabs\t/m/b.mid\t+0\r\nMango\t/m/m.mid\t+2\t2\tfive fields\r\n");
+    EXPECT_EQ(readFile(bad), "\r\nbad: two tabs\t/m/b.mid\t+0\r\nMango\t/m/m.mid\t+2\t2\tfive fields\r\n");
     // The list file itself is untouched by a load.
-    EXPECT_EQ(slurp(list), kListWithThreeBadLines);
+    EXPECT_EQ(readFile(list), kListWithThreeBadLines);
 
     // A second load adds to the bad-line file instead of replacing earlier rejects.
     put(list, "only one bad line\r\n");
     report = songs.load(0, list, bad);
     EXPECT_EQ(report.rejected, 1u);
-    EXPECT_EQ(slurp(bad),
+    EXPECT_EQ(readFile(bad),
               "\r\nbad: two tabs\t/m/b.mid\t+0\r\nMango\t/m/m.mid\t+2\t2\tfive fields\r\n"
               "only one bad line\r\n");
 }
@@ -121,7 +104,7 @@ TEST(SongList, MissingListStartsEmptyAndEditsStaySorted) {
     EXPECT_EQ(songs.replace(9, "y\t/a.mid\t+0\t1").error(), SongList::EditError::BadIndex);
     ASSERT_TRUE(songs.remove(2));
     ASSERT_TRUE(songs.save(list));
-    EXPECT_EQ(slurp(list), "m\t/m.mid\t+0\t1\r\ny\t/a.mid\t+0\t1\r\n");
+    EXPECT_EQ(readFile(list), "m\t/m.mid\t+0\t1\r\ny\t/a.mid\t+0\t1\r\n");
     EXPECT_FALSE(fs::exists(dir.path() / badLineFileName(0)));  // nothing rejected, no file
 }
 
@@ -129,9 +112,9 @@ TEST(SongList, WritesAreWholeAndFailuresKeepTheOldFile) {
     TempDir dir;
     fs::path list = dir.path() / "TONEK.DT1";
     ASSERT_TRUE(appendLinesToFile(list, {"a\t/a\t+0\t1"}));
-    put(list, slurp(list) + "b\t/b\t+0\t1");  // last line without an ending
+    put(list, readFile(list) + "b\t/b\t+0\t1");  // last line without an ending
     ASSERT_TRUE(appendLinesToFile(list, {"c\t/c\t+0\t1"}));
-    EXPECT_EQ(slurp(list), "a\t/a\t+0\t1\r\nb\t/b\t+0\t1\r\nc\t/c\t+0\t1\r\n");
+    EXPECT_EQ(readFile(list), "a\t/a\t+0\t1\r\nb\t/b\t+0\t1\r\nc\t/c\t+0\t1\r\n");
     EXPECT_EQ(readListFile(list)->size(), 3u);
 
     fs::path folderAsFile = dir.path() / "plain";
