@@ -1,19 +1,13 @@
 #pragma once
-// Internal: PortAudio capture. PortAudio is initialised once per process (its initialisation
-// is counted, so the output backend's own start-up does not disturb it), with ALSA's error
-// printing silenced so that a machine without a sound card stays quiet.
+// Internal: PortAudio capture (start-up and devices in portaudio_host.h).
 
 #include "platform/audio/input_stream.h"
+#include "platform/audio/portaudio_host.h"
 
 namespace platform::audio::detail {
 
-struct PortAudioInputDevice {
-    int index = 0;  // PortAudio's device index
-    std::string name;
-};
-
 // Capture devices; empty when PortAudio finds none or cannot start.
-std::vector<PortAudioInputDevice> portAudioInputDevices();
+std::vector<PortAudioDevice> portAudioInputDevices();
 
 // Opens a capture stream (stopped); device -1 is PortAudio's default input.
 std::expected<InputStreamPtr, AudioError> openPortAudioInput(int device, const PcmFormat& format, PushCallback push);

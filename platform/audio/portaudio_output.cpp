@@ -1,8 +1,5 @@
 #include "platform/audio/portaudio_output.h"
 
-#include <alsa/asoundlib.h>
-#include <portaudio.h>
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -11,48 +8,6 @@
 
 namespace platform::audio::detail {
 namespace {
-
-// ALSA prints every failed card probe to stderr; a machine without sound is not an error.
-void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
-
-// PortAudio is initialised once and kept for the life of the process: streams may be closed
-// by static destructors in any order, so it is never terminated.
-bool portAudioReady() {
-    static const bool ready = [] {
-        snd_lib_error_set_handler(quietAlsa);
-        return Pa_Initialize() == paNoError;
-    }();
-    return ready;
-}
-
-AudioError paError(PaError e, const std::string& what) {
-    AudioError err;
-    switch (e) {
-    case paInvalidDevice: case paDeviceUnavailable: err.kind = AudioError::Kind::NoDevice; break;
-    case paSampleFormatNotSupported: case paInvalidSampleRate: case paInvalidChannelCount:
-        err.kind = AudioError::Kind::BadFormat; break;
-    case paInsufficientMemory: err.kind = AudioError::Kind::NoMemory; break;
-    default: err.kind = AudioError::Kind::Failed; break;
-    }
-    err.message = what + ": " + Pa_GetErrorText(e);
-    return err;
-}
-
-std::expected<PaStreamParameters, AudioError> parameters(int device, const PcmFormat& format) {
-    if (!portAudioReady()) return std::unexpected(AudioError{AudioError::Kind::NoDevice, "PortAudio did not start"});
-    const PaDeviceIndex index = device < 0 ? Pa_GetDefaultOutputDevice() : device;
-    if (index == paNoDevice || index < 0 || index >= Pa_GetDeviceCount())
-        return std::unexpected(AudioError{AudioError::Kind::NoDevice, "no PortAudio output device"});
-    const PaDeviceInfo* info = Pa_GetDeviceInfo(index);
-    if (!info || info->maxOutputChannels < format.channels)
-        return std::unexpected(AudioError{AudioError::Kind::NoDevice, "device has too few output channels"});
-    PaStreamParameters p{};
-    p.device = index;
-    p.channelCount = format.channels;
-    p.sampleFormat = format.bitsPerSample == 8 ? paUInt8 : paInt16;
-    p.suggestedLatency = info->defaultHighOutputLatency;
-    return p;
-}
 
 class PortAudioOutput final : public OutputStream {
 public:
@@ -65,7 +20,7 @@ public:
                                   &PortAudioOutput::callback, this);
         if (e != paNoError) {
             stream_ = nullptr;
-            return std::unexpected(paError(e, "cannot open " + name_));
+            return std::unexpected(paError(e, "cannot open " + name_, Direction::Output));
         }
         Pa_SetStreamFinishedCallback(stream_, &PortAudioOutput::finishedCallback);
         return {};
@@ -86,7 +41,7 @@ public:
             aborted_ = false;
         }
         PaError e = Pa_StartStream(stream_);
-        if (e != paNoError) return std::unexpected(paError(e, "cannot start " + name_));
+        if (e != paNoError) return std::unexpected(paError(e, "cannot start " + name_, Direction::Output));
         return {};
     }
 
@@ -104,7 +59,7 @@ public:
         stop();
         PaError e = Pa_CloseStream(stream_);
         stream_ = nullptr;
-        if (e != paNoError) return std::unexpected(paError(e, "cannot close " + name_));
+        if (e != paNoError) return std::unexpected(paError(e, "cannot close " + name_, Direction::Output));
         return {};
     }
 
@@ -200,28 +155,19 @@ private:
 
 }  // namespace
 
-std::vector<PortAudioDevice> portAudioOutputDevices() {
-    std::vector<PortAudioDevice> list;
-    if (!portAudioReady()) return list;
-    const int count = Pa_GetDeviceCount();
-    for (int i = 0; i < count; ++i) {
-        const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
-        if (info && info->maxOutputChannels > 0) list.push_back({i, info->name ? info->name : "?"});
-    }
-    return list;
-}
+std::vector<PortAudioDevice> portAudioOutputDevices() { return portAudioDevices(Direction::Output); }
 
 std::expected<void, AudioError> portAudioSupports(int device, const PcmFormat& format) {
-    auto p = parameters(device, format);
+    auto p = streamParameters(Direction::Output, device, format);
     if (!p) return std::unexpected(p.error());
     const PaError e = Pa_IsFormatSupported(nullptr, &*p, format.sampleRate);
-    if (e != paFormatIsSupported) return std::unexpected(paError(e, "format refused"));
+    if (e != paFormatIsSupported) return std::unexpected(paError(e, "format refused", Direction::Output));
     return {};
 }
 
 std::expected<OutputStreamPtr, AudioError> openPortAudioStream(int device, const PcmFormat& format, PullCallback pull,
                                                                StreamOptions options) {
-    auto p = parameters(device, format);
+    auto p = streamParameters(Direction::Output, device, format);
     if (!p) return std::unexpected(p.error());
     const PaDeviceInfo* info = Pa_GetDeviceInfo(p->device);
     auto stream = std::make_unique<PortAudioOutput>(format, std::move(pull), std::move(options),

@@ -1,15 +1,10 @@
 #pragma once
-// Internal: the PortAudio backend. PortAudio is initialised once per process, with ALSA's
-// error printing silenced so that a machine without a sound card stays quiet.
+// Internal: the PortAudio backend (start-up and devices in portaudio_host.h).
 
 #include "platform/audio/output_stream.h"
+#include "platform/audio/portaudio_host.h"
 
 namespace platform::audio::detail {
-
-struct PortAudioDevice {
-    int index = 0;  // PortAudio's device index
-    std::string name;
-};
 
 // Output devices; empty when PortAudio finds none or cannot start.
 std::vector<PortAudioDevice> portAudioOutputDevices();
