@@ -10,7 +10,7 @@ using namespace qor::score::testing;
 
 namespace {
 
-class Editing : public ScoreFixture {
+class ScoreEditingTest : public ScoreFixture {
 protected:
     // Undoes the newest edit and checks that lines, anchor and caret are as before it.
     void expectUndoRestores(const std::vector<LineRecord>& before, Position anchor, Position caret) {
@@ -21,7 +21,7 @@ protected:
     }
 };
 
-TEST(UndoRingTest, NamesAndMenuTexts) {
+TEST(ScoreUndoRing, NamesAndMenuTexts) {
     const char* names[] = {"", "訂正", "挿入", "ＢＳ", "DEL", "切り取り", "張り付け", "ルモ", "効果", ""};
     for (int kind = 0; kind <= 9; ++kind) EXPECT_EQ(UndoKindName(kind), names[kind]) << kind;
     EXPECT_EQ(UndoMenuText(3), "元に戻す(&Uｱ)ＢＳ\tCtrl+Z");
@@ -32,7 +32,7 @@ TEST(UndoRingTest, NamesAndMenuTexts) {
     EXPECT_EQ(UndoActionOf(9), UndoAction::None);
 }
 
-TEST(UndoRingTest, TheEleventhRecordDropsTheOldest) {
+TEST(ScoreUndoRing, TheEleventhRecordDropsTheOldest) {
     UndoRing ring;
     EXPECT_EQ(ring.Newest(), nullptr);
     EXPECT_EQ(ring.LastIndex(), 9);
@@ -56,7 +56,7 @@ TEST(UndoRingTest, TheEleventhRecordDropsTheOldest) {
     EXPECT_EQ(ring.Count(), 0);
 }
 
-TEST_F(Editing, UndoItemFollowsTheNewestRecordAndThePlayer) {
+TEST_F(ScoreEditingTest, UndoItemFollowsTheNewestRecordAndThePlayer) {
     load("qq/q");
     UndoItemUpdate u = UndoItem(ring, true);
     EXPECT_FALSE(u.enabled);
@@ -73,7 +73,7 @@ TEST_F(Editing, UndoItemFollowsTheNewestRecordAndThePlayer) {
 
 // --- Tab and Enter --------------------------------------------------------------------------------
 
-TEST_F(Editing, TabInInsertModeInsertsABarLineAndSteps) {
+TEST_F(ScoreEditingTest, TabInInsertModeInsertsABarLineAndSteps) {
     load("qq/q");
     const auto before = lines();
     at({0, 1});
@@ -87,7 +87,7 @@ TEST_F(Editing, TabInInsertModeInsertsABarLineAndSteps) {
     EXPECT_TRUE(ring.Empty());
 }
 
-TEST_F(Editing, TabInOverwriteModeReplacesTheLineButInsertsBeforeARowEnd) {
+TEST_F(ScoreEditingTest, TabInOverwriteModeReplacesTheLineButInsertsBeforeARowEnd) {
     load("qq/q");
     window.insertMode = false;
     const auto before = lines();
@@ -107,7 +107,7 @@ TEST_F(Editing, TabInOverwriteModeReplacesTheLineButInsertsBeforeARowEnd) {
     EXPECT_EQ(state.anchor, (Position{0, 1}));
 }
 
-TEST_F(Editing, EnterAlwaysInsertsARowEndAndGoesToTheNewRow) {
+TEST_F(ScoreEditingTest, EnterAlwaysInsertsARowEndAndGoesToTheNewRow) {
     load("qqq");
     window.insertMode = false;
     const auto before = lines();
@@ -121,7 +121,7 @@ TEST_F(Editing, EnterAlwaysInsertsARowEndAndGoesToTheNewRow) {
     EXPECT_EQ(window.LastRow(), 0);
 }
 
-TEST_F(Editing, InsertAtTheAppendPositionIsUndoneByRemovingTheLineAlone) {
+TEST_F(ScoreEditingTest, InsertAtTheAppendPositionIsUndoneByRemovingTheLineAlone) {
     load("qr");
     const auto before = lines();
     at({0, 2});
@@ -132,7 +132,7 @@ TEST_F(Editing, InsertAtTheAppendPositionIsUndoneByRemovingTheLineAlone) {
     expectUndoRestores(before, {0, 2}, {0, 2});
 }
 
-TEST_F(Editing, InsertingInsideATupletBreaksItAndUndoMendsIt) {
+TEST_F(ScoreEditingTest, InsertingInsideATupletBreaksItAndUndoMendsIt) {
     using namespace test_lines;
     load({Quarter(60), Note(kEighthNote, 62, kTupletFirst | 3), Note(kEighthNote, 64, kTupletInner | 3),
           Note(kEighthNote, 65, kTupletLast | 3), Quarter(67)});
@@ -145,7 +145,7 @@ TEST_F(Editing, InsertingInsideATupletBreaksItAndUndoMendsIt) {
 
 // --- Backspace and Delete -------------------------------------------------------------------------
 
-TEST_F(Editing, BackspaceAtColumnZeroJoinsTheRowsWhereTheRowEndStood) {
+TEST_F(ScoreEditingTest, BackspaceAtColumnZeroJoinsTheRowsWhereTheRowEndStood) {
     load("qqq/qq");
     const auto before = lines();
     state.topRow = 1;
@@ -161,7 +161,7 @@ TEST_F(Editing, BackspaceAtColumnZeroJoinsTheRowsWhereTheRowEndStood) {
     EXPECT_EQ(state.topRow, 1);
 }
 
-TEST_F(Editing, BackspaceDeletesTheLineBeforeTheAnchor) {
+TEST_F(ScoreEditingTest, BackspaceDeletesTheLineBeforeTheAnchor) {
     load("qqq/qq");
     const auto before = lines();
     at({0, 2});
@@ -174,7 +174,7 @@ TEST_F(Editing, BackspaceDeletesTheLineBeforeTheAnchor) {
     EXPECT_TRUE(ring.Empty());
 }
 
-TEST_F(Editing, BackspaceUnbindsATieAndUndoBindsItAgain) {
+TEST_F(ScoreEditingTest, BackspaceUnbindsATieAndUndoBindsItAgain) {
     using namespace test_lines;
     load({Quarter(60, kTieStart), Quarter(60, kTieContinue), Quarter(60, kTieContinue)});
     const auto before = lines();
@@ -184,7 +184,7 @@ TEST_F(Editing, BackspaceUnbindsATieAndUndoBindsItAgain) {
     expectUndoRestores(before, {0, 2}, {0, 2});
 }
 
-TEST_F(Editing, DeleteAtTheAppendPositionDoesNothingAndOnARowEndJoinsTheRows) {
+TEST_F(ScoreEditingTest, DeleteAtTheAppendPositionDoesNothingAndOnARowEndJoinsTheRows) {
     load("qq/qq");
     at({1, 2});
     editing.DeleteForward();
@@ -202,7 +202,7 @@ TEST_F(Editing, DeleteAtTheAppendPositionDoesNothingAndOnARowEndJoinsTheRows) {
     expectUndoRestores(before, {0, 2}, {0, 2});
 }
 
-TEST_F(Editing, DeleteTakesTheSelectionAndUndoPutsItAndThePositionsBack) {
+TEST_F(ScoreEditingTest, DeleteTakesTheSelectionAndUndoPutsItAndThePositionsBack) {
     load("qqq/qqq/qq");
     const auto before = lines();
     state.topRow = 1;
@@ -217,7 +217,7 @@ TEST_F(Editing, DeleteTakesTheSelectionAndUndoPutsItAndThePositionsBack) {
     EXPECT_EQ(state.topRow, 1);
 }
 
-TEST_F(Editing, DeletingATupletsMiddleBreaksTheGroupAndUndoRestoresIt) {
+TEST_F(ScoreEditingTest, DeletingATupletsMiddleBreaksTheGroupAndUndoRestoresIt) {
     using namespace test_lines;
     load({Quarter(60), Note(kEighthNote, 62, kTupletFirst | 3), Note(kEighthNote, 64, kTupletInner | 3),
           Note(kEighthNote, 65, kTupletLast | 3), Quarter(67)});
@@ -232,7 +232,7 @@ TEST_F(Editing, DeletingATupletsMiddleBreaksTheGroupAndUndoRestoresIt) {
 
 // --- The ring -------------------------------------------------------------------------------------
 
-TEST_F(Editing, TenUndoStepsAfterElevenEditsRestoreTheStateAfterTheFirst) {
+TEST_F(ScoreEditingTest, TenUndoStepsAfterElevenEditsRestoreTheStateAfterTheFirst) {
     load("qqqq");
     at({0, 0});
     std::vector<LineRecord> afterFirst;
@@ -250,7 +250,7 @@ TEST_F(Editing, TenUndoStepsAfterElevenEditsRestoreTheStateAfterTheFirst) {
     EXPECT_TRUE(SameLines(lines(), afterFirst));
 }
 
-TEST_F(Editing, EveryKindUndoesThroughItsOwnOperation) {
+TEST_F(ScoreEditingTest, EveryKindUndoesThroughItsOwnOperation) {
     load("qqqq");
     const auto before = lines();
     at({0, 1});
@@ -282,7 +282,7 @@ TEST_F(Editing, EveryKindUndoesThroughItsOwnOperation) {
 
 // --- A full part ----------------------------------------------------------------------------------
 
-class FullPart : public Editing {
+class ScoreFullPart : public ScoreEditingTest {
 protected:
     void SetUp() override {
         using namespace test_lines;
@@ -295,7 +295,7 @@ protected:
     }
 };
 
-TEST_F(FullPart, ARefusedInsertionChangesAndRecordsNothing) {
+TEST_F(ScoreFullPart, ARefusedInsertionChangesAndRecordsNothing) {
     // The record made for a refused insertion used to stay in the ring, and the tuplet was
     // broken before the refusal; undo then deleted lines that were never inserted.
     const auto before = lines();
@@ -322,7 +322,7 @@ TEST_F(FullPart, ARefusedInsertionChangesAndRecordsNothing) {
     EXPECT_FALSE(doc.IsModified());
 }
 
-TEST_F(FullPart, UndoOfADeletionFillsThePartAgain) {
+TEST_F(ScoreFullPart, UndoOfADeletionFillsThePartAgain) {
     // Putting deleted lines back into a part that was full needs the document's single-line
     // insertion for the 3000th line.
     const auto before = lines();
@@ -339,7 +339,7 @@ TEST_F(FullPart, UndoOfADeletionFillsThePartAgain) {
     EXPECT_TRUE(SameLines(lines(), before));
 }
 
-TEST_F(Editing, TranscribedLinesGoInAtTheAnchorAsOneStep) {
+TEST_F(ScoreEditingTest, TranscribedLinesGoInAtTheAnchorAsOneStep) {
     load("qq/q");
     const auto before = lines();
     at({0, 1});
@@ -354,7 +354,7 @@ TEST_F(Editing, TranscribedLinesGoInAtTheAnchorAsOneStep) {
 
 // --- The measure under the anchor -----------------------------------------------------------------
 
-TEST_F(Editing, MeasureAroundAColumn) {
+TEST_F(ScoreEditingTest, MeasureAroundAColumn) {
     load("qq|qqq|q/qq");
     struct Case {
         int row, column;

@@ -12,7 +12,7 @@ using namespace qor::score::testing;
 
 namespace {
 
-class MeasurePlay : public qor::testing::PlayerFixture {
+class ScoreMeasurePlay : public qor::testing::PlayerFixture {
 protected:
     void load(std::string_view pattern) {
         const auto lines = Pattern(pattern);
@@ -41,7 +41,7 @@ protected:
     std::shared_ptr<qor::testing::QueuePoster> owner = std::make_shared<qor::testing::QueuePoster>();
 };
 
-TEST_F(MeasurePlay, SendsExactlyTheMeasureUnderTheAnchor) {
+TEST_F(ScoreMeasurePlay, SendsExactlyTheMeasureUnderTheAnchor) {
     // Notes 60 61 | 62 63 64 | 65 / 66 67
     load("qq|qqq|q/qq");
     state.anchor = state.caret = {0, 4};
@@ -62,7 +62,7 @@ TEST_F(MeasurePlay, SendsExactlyTheMeasureUnderTheAnchor) {
     EXPECT_EQ(notesOn(), (std::vector<int>{66, 67}));
 }
 
-TEST_F(MeasurePlay, ARhythmPartPlaysOnChannelTenWithItsTempo) {
+TEST_F(ScoreMeasurePlay, ARhythmPartPlaysOnChannelTenWithItsTempo) {
     load("qq|q");
     SongSettings s = doc.GetSettings();
     s.kind = kRhythmSong;
@@ -78,7 +78,7 @@ TEST_F(MeasurePlay, ARhythmPartPlaysOnChannelTenWithItsTempo) {
     EXPECT_TRUE(std::all_of(channels.begin(), channels.end(), [](int c) { return c == 9; }));
 }
 
-TEST_F(MeasurePlay, NothingPlaysOffANoteOrWhileThePlayerIsBusy) {
+TEST_F(ScoreMeasurePlay, NothingPlaysOffANoteOrWhileThePlayerIsBusy) {
     load("qr|q");
     state.anchor = state.caret = {0, 1};  // a rest
     EXPECT_FALSE(editing.PlayCurrentMeasure(player, owner));

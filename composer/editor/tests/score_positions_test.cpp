@@ -10,7 +10,7 @@ using namespace qor::score::testing;
 
 namespace {
 
-class Positions : public ScoreFixture {};
+class ScorePositionModel : public ScoreFixture {};
 
 // --- Hit tests ------------------------------------------------------------------------------------
 
@@ -23,7 +23,7 @@ struct HitCase {
     bool inside;  // after the row start and before its end
 };
 
-TEST_F(Positions, ColumnFromPointFollowsTheHalfColumnRuleAndTheRowEnd) {
+TEST_F(ScorePositionModel, ColumnFromPointFollowsTheHalfColumnRuleAndTheRowEnd) {
     load("qqq/qq");  // row 0: three notes and the row end (columns 0-3); row 1: two notes, append at 2
     const HitCase cases[] = {
         {"left edge of column 0", 0, 0, 0, 0, true},
@@ -47,7 +47,7 @@ TEST_F(Positions, ColumnFromPointFollowsTheHalfColumnRuleAndTheRowEnd) {
     }
 }
 
-TEST_F(Positions, RowFromPointCountsFromTheTopRowAndHitTestsUseTheScroll) {
+TEST_F(ScorePositionModel, RowFromPointCountsFromTheTopRowAndHitTestsUseTheScroll) {
     load("qqqqqqqq/qq/qq/qq");
     state.topRow = 2;
     EXPECT_EQ(model.RowFromPoint({0, 0}), 2);
@@ -72,7 +72,7 @@ struct RangeCase {
     int last;
 };
 
-TEST_F(Positions, SelectedLinesRunInReadingOrder) {
+TEST_F(ScorePositionModel, SelectedLinesRunInReadingOrder) {
     load("qqq/qq/qqq");  // row 0: lines 0-3; row 1: lines 4-6; row 2: lines 7-9, append at column 3
     const RangeCase cases[] = {
         {"no selection: empty range at the anchor", {1, 1}, {1, 1}, false, 5, 4},
@@ -91,7 +91,7 @@ TEST_F(Positions, SelectedLinesRunInReadingOrder) {
     }
 }
 
-TEST_F(Positions, HighlightColumnsPerRow) {
+TEST_F(ScorePositionModel, HighlightColumnsPerRow) {
     load("qqq/qq/qqq");
     at({0, 2}, {2, 1});
     EXPECT_EQ(model.SelectedColumns(0), std::make_pair(2, 4));  // to the row's line count
@@ -105,7 +105,7 @@ TEST_F(Positions, HighlightColumnsPerRow) {
     EXPECT_EQ(model.SelectedColumns(0), std::nullopt);
 }
 
-TEST_F(Positions, UpdateHighlightInvertsWhatEnteredOrLeftTheSelection) {
+TEST_F(ScorePositionModel, UpdateHighlightInvertsWhatEnteredOrLeftTheSelection) {
     load("qqq/qq/qqq");
     struct Case {
         const char* what;
@@ -143,7 +143,7 @@ struct MoveCase {
     int rememberedAfter;
 };
 
-TEST_F(Positions, ArrowKeysMoveAndExtendAcrossRows) {
+TEST_F(ScorePositionModel, ArrowKeysMoveAndExtendAcrossRows) {
     load("qqqq/qq/qqqqqq/q");  // row ends at columns 4, 2, 6; last row: one note, append at 1
     const MoveCase cases[] = {
         {"Right at the append position does nothing", {3, 1}, {3, 1}, 1, Right, false, {3, 1}, {3, 1}, 1},
@@ -183,7 +183,7 @@ TEST_F(Positions, ArrowKeysMoveAndExtendAcrossRows) {
     }
 }
 
-TEST_F(Positions, ShiftUpAtTheTopOfTheWindowLandsOnTheRowEndAndVerticalMovesKeepIt) {
+TEST_F(ScorePositionModel, ShiftUpAtTheTopOfTheWindowLandsOnTheRowEndAndVerticalMovesKeepIt) {
     load("qqqq/qq/qqqqqq/q");
     state.topRow = 1;
     at({1, 1});
@@ -198,7 +198,7 @@ TEST_F(Positions, ShiftUpAtTheTopOfTheWindowLandsOnTheRowEndAndVerticalMovesKeep
     EXPECT_EQ(state.anchor, (Position{1, 1}));
 }
 
-TEST_F(Positions, MovingPastTheWindowEdgesScrolls) {
+TEST_F(ScorePositionModel, MovingPastTheWindowEdgesScrolls) {
     load("qqqq/qq/qq/qq/qq/qq/q");  // 7 rows, 4 visible
     at({3, 0});
     model.KeyDown(false);  // row 4 is not wholly visible
@@ -220,7 +220,7 @@ TEST_F(Positions, MovingPastTheWindowEdgesScrolls) {
     EXPECT_EQ(state.anchor, (Position{4, 0}));
 }
 
-TEST_F(Positions, ScrollDecisionsAtTheEdges) {
+TEST_F(ScorePositionModel, ScrollDecisionsAtTheEdges) {
     load("qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq/q");  // 40 notes in row 0
     window.width = 300;
     const int x0 = window.rows[0].x;  // 50: column c at 50 + 30c
@@ -240,7 +240,7 @@ TEST_F(Positions, ScrollDecisionsAtTheEdges) {
     EXPECT_TRUE(model.NeedsScrollDown(3, 1));
 }
 
-TEST_F(Positions, RowsWiderThanAHundredColumnsScrollDrawAndHitTestWithOneValue) {
+TEST_F(ScorePositionModel, RowsWiderThanAHundredColumnsScrollDrawAndHitTestWithOneValue) {
     load(std::string(150, 'q') + "/q");
     window.width = 400;
     const int range = HorizontalScrollRange(window.rows, window.LastRow(), window.width);
@@ -263,7 +263,7 @@ TEST_F(Positions, RowsWiderThanAHundredColumnsScrollDrawAndHitTestWithOneValue) 
     EXPECT_EQ(state.anchor, (Position{0, 150}));  // positions do not move
 }
 
-TEST_F(Positions, LeftAtColumnZeroOfAScrolledRowScrollsBack) {
+TEST_F(ScorePositionModel, LeftAtColumnZeroOfAScrolledRowScrollsBack) {
     load(std::string(40, 'q') + "/q");
     window.width = 300;
     at({0, 0});
@@ -280,7 +280,7 @@ TEST_F(Positions, LeftAtColumnZeroOfAScrolledRowScrollsBack) {
     EXPECT_LE(model.ColumnX(0, 40) + 30, window.width);
 }
 
-TEST_F(Positions, VerticalBarPagesTenRowsAndStopsAtTheLastRow) {
+TEST_F(ScorePositionModel, VerticalBarPagesTenRowsAndStopsAtTheLastRow) {
     std::string p;
     for (int i = 0; i < 24; ++i) p += "q/";
     load(p + "q");  // 25 rows
@@ -302,7 +302,7 @@ TEST_F(Positions, VerticalBarPagesTenRowsAndStopsAtTheLastRow) {
     EXPECT_EQ(state.topRow, 3);
 }
 
-TEST_F(Positions, GoToRowWithinTheWindowDropsTheSelectionHighlight) {
+TEST_F(ScorePositionModel, GoToRowWithinTheWindowDropsTheSelectionHighlight) {
     load("qq/qq/qq/q");
     at({0, 0}, {1, 1});
     window.clearRecord();
@@ -314,7 +314,7 @@ TEST_F(Positions, GoToRowWithinTheWindowDropsTheSelectionHighlight) {
 
 // --- Mouse ----------------------------------------------------------------------------------------
 
-TEST_F(Positions, ClickPlacesAnchorAndCaretAndMovesThePointerToTheColumn) {
+TEST_F(ScorePositionModel, ClickPlacesAnchorAndCaretAndMovesThePointerToTheColumn) {
     load("qqq/qq");
     at({0, 0}, {1, 1});
     model.LeftButtonDown(pointAt(0, 2, 20));
@@ -330,7 +330,7 @@ TEST_F(Positions, ClickPlacesAnchorAndCaretAndMovesThePointerToTheColumn) {
     EXPECT_FALSE(window.captured);
 }
 
-TEST_F(Positions, ClickOnARowCutByTheBottomEdgeScrollsItUp) {
+TEST_F(ScorePositionModel, ClickOnARowCutByTheBottomEdgeScrollsItUp) {
     load("qq/qq/qq/qq");
     window.height = 2 * 139 + 50;
     at({0, 0});
@@ -346,7 +346,7 @@ TEST_F(Positions, ClickOnARowCutByTheBottomEdgeScrollsItUp) {
     EXPECT_EQ(state.anchor, (Position{2, 0}));
 }
 
-TEST_F(Positions, ClickOutsideTheRowMovesNothing) {
+TEST_F(ScorePositionModel, ClickOutsideTheRowMovesNothing) {
     load("qqq/qq");
     at({1, 1});
     model.LeftButtonDown({5, 50});  // over the clef
@@ -356,7 +356,7 @@ TEST_F(Positions, ClickOutsideTheRowMovesNothing) {
     EXPECT_EQ(state.anchor, (Position{1, 1}));
 }
 
-TEST_F(Positions, DraggingSeveralRowsDownReachesThePointerAtOnce) {
+TEST_F(ScorePositionModel, DraggingSeveralRowsDownReachesThePointerAtOnce) {
     load("qqqq/qqqq/qqqq/qq");
     model.LeftButtonDown(pointAt(0, 1));
     model.TrackDrag(pointAt(2, 3));
@@ -367,7 +367,7 @@ TEST_F(Positions, DraggingSeveralRowsDownReachesThePointerAtOnce) {
     EXPECT_EQ(state.caret, (Position{1, 0}));
 }
 
-TEST_F(Positions, DragRightOfTheLastRowEndsAtTheAppendPosition) {
+TEST_F(ScorePositionModel, DragRightOfTheLastRowEndsAtTheAppendPosition) {
     // A target column the steps can never reach must not hold the drag in a loop.
     load("qq/qq");
     model.LeftButtonDown(pointAt(1, 0));
@@ -379,7 +379,7 @@ TEST_F(Positions, DragRightOfTheLastRowEndsAtTheAppendPosition) {
     EXPECT_EQ(state.caret, (Position{0, 2}));
 }
 
-TEST_F(Positions, DragOutsideTheWindowRunsTheAutoScrollTimer) {
+TEST_F(ScorePositionModel, DragOutsideTheWindowRunsTheAutoScrollTimer) {
     load("qqqq/qqqq/qqqq/qqqq/qqqq/qq");
     struct Case {
         const char* what;
@@ -414,7 +414,7 @@ TEST_F(Positions, DragOutsideTheWindowRunsTheAutoScrollTimer) {
     EXPECT_EQ(state.caret, (Position{1, 1}));
 }
 
-TEST_F(Positions, AutoScrollTicksStepTheCaretButNeverPastTheLastRow) {
+TEST_F(ScorePositionModel, AutoScrollTicksStepTheCaretButNeverPastTheLastRow) {
     load("qqqq/qqqq/qqqq/qqqq/qqqq/qq");  // 6 rows, 4 visible
     at({2, 1});
     state.buttonDown = true;

@@ -1,0 +1,106 @@
+#pragma once
+// The score view with its keys, mouse, scroll bars, editing and undo: the arrow keys move the
+// anchor or (with Shift) the caret, Tab types a bar line, Enter a row end, Backspace and Delete
+// delete, a press places anchor and caret and a drag extends the selection (auto-scrolling on
+// timer 11 when the pointer leaves the window), the scroll bars move the rows, and the Undo
+// command takes back the last ten edits.
+//
+// The positions and edits themselves are plain code (score_positions.h, score_editing.h); this
+// class feeds them the window's events and writes the positions back into the view, which
+// draws them. Every edit needs an idle player, as every editing command does.
+//
+// UI thread only.
+
+#include "composer/editor/score_editing.h"
+#include "composer/editor/score_positions.h"
+#include "composer/editor/score_view.h"
+#include "composer/editor/undo_ring.h"
+#include "platform/ui/command_table.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QEvent;
+class QTimer;
+
+namespace qor {
+
+class ScoreEditView final : public CQorView {
+public:
+    ScoreEditView(CQorDoc& document, FrameServices& frame, QWidget* parent = nullptr);
+    ~ScoreEditView() override;
+
+    void OnInitialUpdate() override;
+    void OnUpdate(int hint) override;
+    // The Undo command (57643) and its update handler.
+    platform::ui::CommandTarget* Commands() override { return &commands_; }
+
+    // --- Keys, as the key-down handler runs them ------------------------------------------------
+    void KeyLeft(bool shift);
+    void KeyRight(bool shift);
+    void KeyUp(bool shift);
+    void KeyDown(bool shift);
+
+    // --- Editing --------------------------------------------------------------------------------
+    void InsertBarOrRowEnd(int kind);
+    void Backspace();
+    void DeleteForward();
+    // The humming tool's lines, inserted at the anchor as one undo step.
+    score::TranscribedResult InsertTranscribedLines(const LineRecord* lines, int n);
+    // Records an edit of lines first..last before it is made (the palettes and menu commands);
+    // false: the edit must not go ahead.
+    bool SaveUndo(score::UndoKind kind, int first, int last);
+    // Drops the newest undo record and puts the positions back as they were before it.
+    void PopUndo();
+    void Undo();
+    const score::UndoRing& UndoRing() const { return ring_; }
+
+    // --- The measure under the anchor -----------------------------------------------------------
+    // Where the note palette's monitor button is read; without one the monitor counts as off.
+    void SetMonitorSource(std::function<bool()> isMonitorOn) { isMonitorOn_ = std::move(isMonitorOn); }
+    // Plays the measure under the anchor when the player is idle, the monitor is on and the
+    // anchor stands on a note.
+    void PlayCurrentMeasure();
+
+    // --- For tests ------------------------------------------------------------------------------
+    const score::ScorePositions& Positions() const { return state_; }
+    bool IsAutoScrollRunning() const;
+
+private:
+    class Window;
+    class PlayEndReceiver;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool keyDown(int key, Qt::KeyboardModifiers modifiers);
+    bool editingAllowed() const;
+    // Runs `op` on the positions taken from the view and writes them back afterwards.
+    template <typename Op>
+    void run(Op&& op);
+    void loadPositions();
+    void storePositions();
+    // Ranges and positions of both bars, without their change signals.
+    void setScrollBars(int vPosition);
+    void verticalBarAction(int action);
+    void horizontalBarAction(int action);
+
+    std::unique_ptr<Window> window_;
+    score::ScorePositions state_;
+    score::UndoRing ring_;
+    Position storedAnchor_;  // what the view held after the last write-back
+    Position storedCaret_;
+    bool pendingRepaint_ = false;
+    bool pendingCaretInfo_ = false;
+    QTimer* autoScroll_ = nullptr;  // timer 11
+    score::Point lastPointer_;      // where the pointer was last seen during a drag (client)
+    platform::ui::CommandTarget commands_;
+    std::function<bool()> isMonitorOn_;
+    PlayEndReceiver* playEnd_ = nullptr;  // child object
+    bool measurePlayed_ = false;
+    std::uint32_t measureGeneration_ = 0;
+};
+
+// The score editor's view for the application's document template.
+ScoreViewBase* MakeScoreEditView(CQorDoc& document, FrameServices& frame, QWidget* parent);
+
+}  // namespace qor
