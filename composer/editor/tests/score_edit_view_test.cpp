@@ -197,8 +197,9 @@ TEST_F(ScoreEditViewTest, DragBelowTheWindowAutoScrollsUntilRelease) {
     auto* timer = view->findChild<QTimer*>(QStringLiteral("AutoScrollTimer11"));
     ASSERT_NE(timer, nullptr);
     EXPECT_EQ(timer->interval(), 400);
-    QTest::qWait(900);
-    EXPECT_GE(Caret().row, 1);
+    // Each tick of the 400 ms timer steps the caret one row down.
+    for (int i = 0; i < 100 && Caret().row < 2; ++i) QTest::qWait(50);
+    EXPECT_GE(Caret().row, 2);
     EXPECT_EQ(Anchor(), (Position{0, 0}));
     QTest::mouseRelease(area(), Qt::LeftButton, {}, {100, area()->height() + 30});
     EXPECT_FALSE(view->IsAutoScrollRunning());
