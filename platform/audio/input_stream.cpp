@@ -2,76 +2,37 @@
 
 #include "platform/audio/portaudio_input.h"
 #include "platform/audio/software_input.h"
-
-#include <cstdlib>
-#include <mutex>
-#include <string_view>
+#include "platform/audio/stream_target.h"
 
 namespace platform::audio {
 
 InputTarget InputTarget::null(Pacing pacing, std::shared_ptr<ManualClock> clock) {
-    InputTarget t;
-    t.kind = Kind::Null;
-    t.pacing = pacing;
-    t.clock = std::move(clock);
-    return t;
+    return detail::makeTarget<InputTarget>(Kind::Null, {}, pacing, std::move(clock));
 }
 
 InputTarget InputTarget::waveFile(std::filesystem::path path, Pacing pacing, std::shared_ptr<ManualClock> clock) {
-    InputTarget t;
-    t.kind = Kind::WaveFile;
-    t.wavePath = std::move(path);
-    t.pacing = pacing;
-    t.clock = std::move(clock);
-    return t;
+    return detail::makeTarget<InputTarget>(Kind::WaveFile, std::move(path), pacing, std::move(clock));
 }
 
 namespace {
 
-std::mutex overrideMutex;
-std::optional<InputTarget> overrideTarget;
-
-std::optional<InputTarget> fromEnvironment() {
-    const char* value = std::getenv("SUITE_AUDIO_IN");
-    if (!value || !*value) return std::nullopt;
-    const std::string_view v(value);
-    if (v == "null") return InputTarget::null();
-    if (v.starts_with("wav:") && v.size() > 4) return InputTarget::waveFile(std::string(v.substr(4)), Pacing::Unpaced);
-    if (v.starts_with("wav-paced:") && v.size() > 10)
-        return InputTarget::waveFile(std::string(v.substr(10)), Pacing::RealTime);
-    if (v == "portaudio") {
-        InputTarget t;
-        t.kind = InputTarget::Kind::PortAudio;
-        return t;
-    }
-    return std::nullopt;  // an unknown value changes nothing
-}
+constexpr detail::TargetWord<InputTarget> kInputWords[] = {
+    {"null", InputTarget::Kind::Null, Pacing::RealTime},
+    {"wav:", InputTarget::Kind::WaveFile, Pacing::Unpaced},
+    {"wav-paced:", InputTarget::Kind::WaveFile, Pacing::RealTime},
+    {"portaudio", InputTarget::Kind::PortAudio, Pacing::RealTime},
+};
+constinit detail::TargetOverride<InputTarget> inputOverride{"SUITE_AUDIO_IN", kInputWords};
 
 }  // namespace
 
-void setInputOverride(std::optional<InputTarget> target) {
-    std::lock_guard lock(overrideMutex);
-    overrideTarget = std::move(target);
-}
+void setInputOverride(std::optional<InputTarget> target) { inputOverride.set(std::move(target)); }
 
-InputTarget effectiveInputTarget(const InputTarget& requested) {
-    if (requested.kind != InputTarget::Kind::Default && requested.kind != InputTarget::Kind::PortAudio)
-        return requested;
-    {
-        std::lock_guard lock(overrideMutex);
-        if (overrideTarget) return *overrideTarget;
-    }
-    if (auto env = fromEnvironment()) return *env;
-    return requested;
-}
+InputTarget effectiveInputTarget(const InputTarget& requested) { return inputOverride.apply(requested); }
 
 std::expected<InputStreamPtr, AudioError> openInputStream(const InputTarget& requested, const PcmFormat& format,
                                                           PushCallback push, EndCallback onEnd) {
-    if (!format.valid())
-        return std::unexpected(AudioError{AudioError::Kind::BadFormat,
-                                          "unsupported format: " + std::to_string(format.sampleRate) + " Hz, " +
-                                              std::to_string(format.channels) + " channels, " +
-                                              std::to_string(format.bitsPerSample) + " bits"});
+    if (!format.valid()) return std::unexpected(detail::unsupportedFormat(format));
     const InputTarget target = effectiveInputTarget(requested);
     switch (target.kind) {
     case InputTarget::Kind::Default:
@@ -98,15 +59,7 @@ std::expected<InputStreamPtr, AudioError> openInputStream(const InputTarget& req
 }
 
 std::vector<InputDeviceInfo> inputDevices() {
-    std::vector<InputDeviceInfo> list;
-    for (const auto& d : detail::portAudioInputDevices()) {
-        InputTarget t;
-        t.kind = InputTarget::Kind::PortAudio;
-        t.portAudioDevice = d.index;
-        list.push_back({static_cast<int>(list.size()), d.name, t});
-    }
-    list.push_back({static_cast<int>(list.size()), "Null input", InputTarget::null()});
-    return list;
+    return detail::deviceList<InputDeviceInfo>(detail::portAudioInputDevices(), "Null input", InputTarget::null());
 }
 
 }  // namespace platform::audio

@@ -2,11 +2,10 @@
 
 #include "platform/audio/portaudio_output.h"
 #include "platform/audio/software_output.h"
+#include "platform/audio/stream_target.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
-#include <string_view>
 
 namespace platform::audio {
 
@@ -26,44 +25,24 @@ void ManualClock::detach(Client* client) {
 }
 
 OutputTarget OutputTarget::null(Pacing pacing, std::shared_ptr<ManualClock> clock) {
-    OutputTarget t;
-    t.kind = Kind::Null;
-    t.pacing = pacing;
-    t.clock = std::move(clock);
-    return t;
+    return detail::makeTarget<OutputTarget>(Kind::Null, {}, pacing, std::move(clock));
 }
 
 OutputTarget OutputTarget::waveFile(std::filesystem::path path, Pacing pacing, std::shared_ptr<ManualClock> clock) {
-    OutputTarget t;
-    t.kind = Kind::WaveFile;
-    t.wavePath = std::move(path);
-    t.pacing = pacing;
-    t.clock = std::move(clock);
-    return t;
+    return detail::makeTarget<OutputTarget>(Kind::WaveFile, std::move(path), pacing, std::move(clock));
 }
 
 namespace {
 
-std::mutex overrideMutex;
-std::optional<OutputTarget> overrideTarget;
+constexpr detail::TargetWord<OutputTarget> kOutputWords[] = {
+    {"null", OutputTarget::Kind::Null, Pacing::RealTime},
+    {"null-unpaced", OutputTarget::Kind::Null, Pacing::Unpaced},
+    {"wav:", OutputTarget::Kind::WaveFile, Pacing::RealTime},
+    {"wav-unpaced:", OutputTarget::Kind::WaveFile, Pacing::Unpaced},
+    {"portaudio", OutputTarget::Kind::PortAudio, Pacing::RealTime},
+};
+constinit detail::TargetOverride<OutputTarget> outputOverride{"SUITE_AUDIO_OUT", kOutputWords};
 std::atomic<int> streamCounter{0};
-
-std::optional<OutputTarget> fromEnvironment() {
-    const char* value = std::getenv("SUITE_AUDIO_OUT");
-    if (!value || !*value) return std::nullopt;
-    const std::string_view v(value);
-    if (v == "null") return OutputTarget::null();
-    if (v == "null-unpaced") return OutputTarget::null(Pacing::Unpaced);
-    if (v.starts_with("wav:") && v.size() > 4) return OutputTarget::waveFile(std::string(v.substr(4)));
-    if (v.starts_with("wav-unpaced:") && v.size() > 12)
-        return OutputTarget::waveFile(std::string(v.substr(12)), Pacing::Unpaced);
-    if (v == "portaudio") {
-        OutputTarget t;
-        t.kind = OutputTarget::Kind::PortAudio;
-        return t;
-    }
-    return std::nullopt;  // an unknown value changes nothing
-}
 
 std::filesystem::path numbered(const std::filesystem::path& path, int number) {
     std::string s = path.string();
@@ -73,33 +52,15 @@ std::filesystem::path numbered(const std::filesystem::path& path, int number) {
     return s;
 }
 
-AudioError badFormat(const PcmFormat& f) {
-    return AudioError{AudioError::Kind::BadFormat, "unsupported format: " + std::to_string(f.sampleRate) + " Hz, " +
-                                                       std::to_string(f.channels) + " channels, " +
-                                                       std::to_string(f.bitsPerSample) + " bits"};
-}
-
 }  // namespace
 
-void setOutputOverride(std::optional<OutputTarget> target) {
-    std::lock_guard lock(overrideMutex);
-    overrideTarget = std::move(target);
-}
+void setOutputOverride(std::optional<OutputTarget> target) { outputOverride.set(std::move(target)); }
 
-OutputTarget effectiveTarget(const OutputTarget& requested) {
-    if (requested.kind != OutputTarget::Kind::Default && requested.kind != OutputTarget::Kind::PortAudio)
-        return requested;
-    {
-        std::lock_guard lock(overrideMutex);
-        if (overrideTarget) return *overrideTarget;
-    }
-    if (auto env = fromEnvironment()) return *env;
-    return requested;
-}
+OutputTarget effectiveTarget(const OutputTarget& requested) { return outputOverride.apply(requested); }
 
 std::expected<OutputStreamPtr, AudioError> openOutputStream(const OutputTarget& requested, const PcmFormat& format,
                                                             PullCallback pull, StreamOptions options) {
-    if (!format.valid()) return std::unexpected(badFormat(format));
+    if (!format.valid()) return std::unexpected(detail::unsupportedFormat(format));
     const OutputTarget target = effectiveTarget(requested);
     const int number = ++streamCounter;
     switch (target.kind) {
@@ -132,15 +93,7 @@ std::expected<OutputStreamPtr, AudioError> openOutputStream(const OutputTarget& 
 }
 
 std::vector<OutputDeviceInfo> outputDevices() {
-    std::vector<OutputDeviceInfo> list;
-    for (const auto& d : detail::portAudioOutputDevices()) {
-        OutputTarget t;
-        t.kind = OutputTarget::Kind::PortAudio;
-        t.portAudioDevice = d.index;
-        list.push_back({static_cast<int>(list.size()), d.name, t});
-    }
-    list.push_back({static_cast<int>(list.size()), "Null output", OutputTarget::null()});
-    return list;
+    return detail::deviceList<OutputDeviceInfo>(detail::portAudioOutputDevices(), "Null output", OutputTarget::null());
 }
 
 }  // namespace platform::audio

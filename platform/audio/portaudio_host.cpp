@@ -40,7 +40,8 @@ std::expected<PaStreamParameters, AudioError> streamParameters(Direction directi
     if (!portAudioReady()) return std::unexpected(AudioError{AudioError::Kind::NoDevice, "PortAudio did not start"});
     const bool output = direction == Direction::Output;
     const std::string side = output ? "output" : "input";
-    const PaDeviceIndex index = device >= 0 ? device : output ? Pa_GetDefaultOutputDevice() : Pa_GetDefaultInputDevice();
+    const PaDeviceIndex index =
+        device >= 0 ? device : output ? Pa_GetDefaultOutputDevice() : Pa_GetDefaultInputDevice();
     if (index == paNoDevice || index < 0 || index >= Pa_GetDeviceCount())
         return std::unexpected(AudioError{AudioError::Kind::NoDevice, "no PortAudio " + side + " device"});
     const PaDeviceInfo* info = Pa_GetDeviceInfo(index);

@@ -1,6 +1,7 @@
 #include "platform/audio/software_input.h"
 
 #include "platform/audio/software_output.h"
+#include "platform/audio/stream_target.h"
 #include "platform/audio/wave_file.h"
 
 #include <algorithm>
@@ -18,12 +19,9 @@ std::expected<std::vector<std::uint8_t>, AudioError> readInputWaveFile(const std
                                           "WAVE input " + path.string() + ": " + wave.error().message});
     }
     if (wave->format != format)
-        return std::unexpected(AudioError{
-            AudioError::Kind::BadFormat,
-            "WAVE input " + path.string() + " holds " + std::to_string(wave->format.sampleRate) + " Hz, " +
-                std::to_string(wave->format.channels) + " channels, " + std::to_string(wave->format.bitsPerSample) +
-                " bits; " + std::to_string(format.sampleRate) + " Hz, " + std::to_string(format.channels) +
-                " channels, " + std::to_string(format.bitsPerSample) + " bits asked"});
+        return std::unexpected(AudioError{AudioError::Kind::BadFormat, "WAVE input " + path.string() + " holds " +
+                                                                           formatText(wave->format) + "; " +
+                                                                           formatText(format) + " asked"});
     return std::move(wave->samples);
 }
 
