@@ -1,42 +1,23 @@
 #include "waveextract/CommonUtil.h"
 #include "waveextract/FormPlacement.h"
 
+#include "platform/testing/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace waveextract;
 using namespace waveextract::CommonUtil;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "waveextract_common.XXXXXX").string();
-        path_ = ::mkdtemp(t.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string str(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
-
-std::string slurp(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void spit(const std::string& p, const std::string& data) { std::ofstream(p, std::ios::binary) << data; }
 
 std::string pattern(std::size_t n) {
     std::string s(n, '\0');
@@ -165,7 +146,7 @@ TEST(CommonUtilWait, WaitsTheFullTimeAcrossMidnight) {
 TEST(CommonUtilFiles, CopyFileBytesGoesInPieces) {
     TempDir dir;
     const std::string data = pattern(2 * 19200 + 10);
-    spit(dir.str("from"), data);
+    writeFile(dir.str("from"), data);
     struct Case {
         std::int64_t count;
         std::int64_t countAfter;  // each whole piece before the last takes 19200 off
@@ -181,7 +162,7 @@ TEST(CommonUtilFiles, CopyFileBytesGoesInPieces) {
         ::close(from);
         ::close(to);
         EXPECT_EQ(count, c.countAfter);
-        EXPECT_EQ(slurp(dir.str("to")), data.substr(0, static_cast<std::size_t>(c.count))) << c.count;
+        EXPECT_EQ(readFile(dir.str("to")), data.substr(0, static_cast<std::size_t>(c.count))) << c.count;
     }
     // Bytes past the end of the source come out as zeros.
     int from = ::open(dir.str("from").c_str(), O_RDONLY);
@@ -191,26 +172,26 @@ TEST(CommonUtilFiles, CopyFileBytesGoesInPieces) {
     EXPECT_TRUE(CopyFileBytes(from, to, count));
     ::close(from);
     ::close(to);
-    EXPECT_EQ(slurp(dir.str("to")), data.substr(data.size() - 3) + std::string(5, '\0'));
+    EXPECT_EQ(readFile(dir.str("to")), data.substr(data.size() - 3) + std::string(5, '\0'));
 }
 
 TEST(CommonUtilFiles, CopyFileOver) {
     TempDir dir;
-    spit(dir.str("src"), pattern(200000));
-    spit(dir.str("dst"), std::string(500000, 'x'));
+    writeFile(dir.str("src"), pattern(200000));
+    writeFile(dir.str("dst"), std::string(500000, 'x'));
     ASSERT_TRUE(CopyFileOver(dir.str("src"), dir.str("dst")));
-    EXPECT_EQ(slurp(dir.str("dst")), pattern(200000));
+    EXPECT_EQ(readFile(dir.str("dst")), pattern(200000));
     ASSERT_TRUE(CopyFileOver(dir.str("src"), dir.str("new")));
-    EXPECT_EQ(slurp(dir.str("new")), pattern(200000));
+    EXPECT_EQ(readFile(dir.str("new")), pattern(200000));
     // Copying a file onto itself used to delete it first: it is refused and the file stays.
     auto same = CopyFileOver(dir.str("src"), dir.str("src"));
     EXPECT_FALSE(same);
     ASSERT_EQ(::link(dir.str("src").c_str(), dir.str("hardlink").c_str()), 0);
     EXPECT_FALSE(CopyFileOver(dir.str("src"), dir.str("hardlink")));
-    EXPECT_EQ(slurp(dir.str("src")), pattern(200000));
+    EXPECT_EQ(readFile(dir.str("src")), pattern(200000));
     // A missing source is reported and the target kept.
     EXPECT_FALSE(CopyFileOver(dir.str("missing"), dir.str("dst")));
-    EXPECT_EQ(slurp(dir.str("dst")), pattern(200000));
+    EXPECT_EQ(readFile(dir.str("dst")), pattern(200000));
     EXPECT_FALSE(CopyFileOver(dir.str("src"), dir.str("nofolder/x")));
     // No temporary file is left beside the targets.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.str("")), fs::directory_iterator()), 4);

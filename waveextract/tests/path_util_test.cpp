@@ -2,6 +2,8 @@
 
 #include "waveextract/CommonUtil.h"
 
+#include "platform/testing/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,29 +18,13 @@ using namespace waveextract::PathUtil;
 using waveextract::CommonUtil::AddBackslash;
 using waveextract::CommonUtil::ShortenPath;
 using waveextract::CommonUtil::StripBackslash;
+using testsupport::TempDir;
 
 namespace {
 
 struct Case {
     std::string in;
     std::string out;
-};
-
-class TempDir {
-public:
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "waveextract_path.XXXXXX").string();
-        path_ = ::mkdtemp(t.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    std::string str(const std::string& name = {}) const { return name.empty() ? path_.string() : (path_ / name).string(); }
-
-private:
-    fs::path path_;
 };
 
 }  // namespace
@@ -209,8 +195,8 @@ TEST(PathUtilFiles, ExistenceOfFilesAndFolders) {
     TempDir dir;
     std::ofstream(dir.path() / "a.wav") << "data";
     // A folder is not a file; it is tested as a folder directly.
-    EXPECT_FALSE(IsExist(dir.str()));
-    EXPECT_TRUE(FolderExists(dir.str()));
+    EXPECT_FALSE(IsExist(dir.path().string()));
+    EXPECT_TRUE(FolderExists(dir.path().string()));
     EXPECT_TRUE(IsExist(dir.str("a.wav")));
     EXPECT_TRUE(IsExist(dir.str("a.wav") + "/"));  // a trailing separator is removed first
     EXPECT_FALSE(FolderExists(dir.str("a.wav")));
@@ -230,7 +216,7 @@ TEST(PathUtilFiles, FileLength) {
     EXPECT_EQ(FileLength(dir.str("five")), 5);
     EXPECT_EQ(FileLength(dir.str("empty")), 0);
     EXPECT_EQ(FileLength(dir.str("missing")), -1);
-    EXPECT_EQ(FileLength(dir.str()), -1);
+    EXPECT_EQ(FileLength(dir.path().string()), -1);
     EXPECT_EQ(FileLength(""), -1);
 }
 
@@ -255,7 +241,7 @@ TEST(PathUtilFiles, TempFileNameMakesANewFileInTmp) {
     TempDir dir;
     const char* saved = std::getenv("TMP");
     std::string savedValue = saved ? saved : "";
-    ::setenv("TMP", ("  " + dir.str() + "  ").c_str(), 1);
+    ::setenv("TMP", ("  " + dir.path().string() + "  ").c_str(), 1);
     std::string a = TempFileName("VAKUROT");
     std::string b = TempFileName("VAKUROT");
     if (saved) ::setenv("TMP", savedValue.c_str(), 1); else ::unsetenv("TMP");

@@ -1,46 +1,24 @@
 #include "waveextract/WaveFinder.h"
 #include "waveextract/WaveUtil.h"
 
+#include "platform/testing/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace waveextract;
+using testsupport::readFile;
+using testsupport::TempDir;
 
 namespace {
 
 using Bytes = std::string;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "waveextract_finder.XXXXXX").string();
-        path_ = ::mkdtemp(t.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string str(const std::string& name) const { return (path_ / name).string(); }
-    std::string write(const std::string& name, const Bytes& data) const {
-        std::ofstream(str(name), std::ios::binary) << data;
-        return str(name);
-    }
-
-private:
-    fs::path path_;
-};
-
-Bytes slurp(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 void put32(Bytes& b, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -446,12 +424,12 @@ TEST(ExtractWaveTest, WritesExactlyTheFindOverALongerFile) {
     const std::string target = dir.write("out.wav", Bytes(100000, 'L'));
     ::chmod(target.c_str(), 0640);
     ASSERT_TRUE(ExtractWave(table, 1, target));
-    EXPECT_EQ(slurp(target), w);
+    EXPECT_EQ(readFile(target), w);
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);  // the replaced file keeps its permissions
     ASSERT_TRUE(ExtractWave(table, 1, dir.str("new.wav")));
-    EXPECT_EQ(slurp(dir.str("new.wav")), w);
+    EXPECT_EQ(readFile(dir.str("new.wav")), w);
 }
 
 TEST(ExtractWaveTest, ADeclaredSizePastTheEndIsFilledWithZeros) {
@@ -466,7 +444,7 @@ TEST(ExtractWaveTest, ADeclaredSizePastTheEndIsFilledWithZeros) {
     ASSERT_EQ(ScanWaveData(table, src).entryCount, 1);
     ASSERT_EQ(table.entry(1)->FileSize, static_cast<std::int32_t>(declared));
     ASSERT_TRUE(ExtractWave(table, 1, dir.str("out.wav")));
-    const Bytes out = slurp(dir.str("out.wav"));
+    const Bytes out = readFile(dir.str("out.wav"));
     ASSERT_EQ(out.size(), declared);
     EXPECT_EQ(out.substr(0, cut.size()), cut);
     EXPECT_EQ(out.find_first_not_of('\0', cut.size()), std::string::npos);
@@ -485,7 +463,7 @@ TEST(ExtractWaveTest, RefusesTheSourceItselfAndKeepsIt) {
         auto r = ExtractWave(table, 1, target);
         ASSERT_FALSE(r) << target;
         EXPECT_EQ(r.error().kind, ExtractError::Kind::SameFile);
-        EXPECT_EQ(slurp(src), data);
+        EXPECT_EQ(readFile(src), data);
     }
     auto r = ExtractWave(table, 1, src);
     EXPECT_EQ(ExtractErrorMessage(r.error(), src, src), r.error().text() + "\n" + src + " -> " + src);

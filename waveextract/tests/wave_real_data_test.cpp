@@ -3,33 +3,28 @@
 // decoding. Every fixture is made at test time in a temporary folder.
 
 #include "waveextract/WaveUtil.h"
-#include "waveextract/tests/tool_runner.h"
+
+#include "platform/testing/run_tool.h"
+#include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace waveextract;
-using waveextract::testing::runTool;
+using testsupport::readFile;
+using testsupport::runTool;
+using testsupport::writeFile;
 
 namespace {
 
 using Bytes = std::string;
-
-Bytes slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void spit(const fs::path& p, const Bytes& data) { std::ofstream(p, std::ios::binary) << data; }
 
 struct SoxSource {
     const char* name;
@@ -101,8 +96,7 @@ std::string soxiField(const fs::path& wav, const char* option) {
 class WaveRealData : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        std::string t = (fs::temp_directory_path() / "waveextract_real.XXXXXX").string();
-        dir_ = new fs::path(::mkdtemp(t.data()));
+        dir_ = new testsupport::TempDir;
         sources_ = new std::map<std::string, Bytes>;
         for (const auto& s : kSources) {
             std::vector<std::string> args{"sox", "-n"};
@@ -111,12 +105,10 @@ protected:
             for (const char* a : {"synth", s.length, "sine", "300-3000"}) args.emplace_back(a);
             auto r = runTool(args);
             ASSERT_EQ(r.exitCode, 0) << "sox is needed (scripts/packages.txt): " << r.err;
-            (*sources_)[s.name] = slurp(source(s.name));
+            (*sources_)[s.name] = readFile(source(s.name));
         }
     }
     static void TearDownTestSuite() {
-        std::error_code ec;
-        fs::remove_all(*dir_, ec);
         delete dir_;
         delete sources_;
     }
@@ -129,18 +121,18 @@ protected:
         SCOPED_TRACE("entry " + std::to_string(n) + " from " + sourceName);
         const fs::path out = *dir_ / ("extracted_" + std::to_string(n) + ".wav");
         ASSERT_TRUE(ExtractWave(table, n, out.string()));
-        EXPECT_EQ(slurp(out), bytes(sourceName));
+        EXPECT_EQ(readFile(out), bytes(sourceName));
         EXPECT_EQ(soxiField(out, "-r"), soxiField(source(sourceName), "-r"));
         EXPECT_EQ(soxiField(out, "-c"), soxiField(source(sourceName), "-c"));
         EXPECT_EQ(soxiField(out, "-e"), soxiField(source(sourceName), "-e"));
         EXPECT_EQ(decoded(out), decoded(source(sourceName)));
     }
 
-    static fs::path* dir_;
+    static testsupport::TempDir* dir_;
     static std::map<std::string, Bytes>* sources_;
 };
 
-fs::path* WaveRealData::dir_ = nullptr;
+testsupport::TempDir* WaveRealData::dir_ = nullptr;
 std::map<std::string, Bytes>* WaveRealData::sources_ = nullptr;
 
 TEST_F(WaveRealData, SoxFilesOnTheirOwn) {
@@ -163,7 +155,7 @@ TEST_F(WaveRealData, SoxFilesOnTheirOwn) {
 TEST_F(WaveRealData, SplicedIntoSystemPrograms) {
     for (const char* program : {"/bin/ls", "/bin/bash"}) {
         SCOPED_TRACE(program);
-        const Bytes host = slurp(program);
+        const Bytes host = readFile(program);
         ASSERT_GT(host.size(), 100000u);
         ASSERT_TRUE(grepRiffOffsets(program).empty()) << "the host program already holds RIFF tags";
         // Odd places, three of them cutting the tag at a 10240-byte boundary, one near the end.
@@ -184,7 +176,7 @@ TEST_F(WaveRealData, SplicedIntoSystemPrograms) {
         }
         container += host.substr(from);
         const fs::path path = *dir_ / (fs::path(program).filename().string() + "_spliced");
-        spit(path, container);
+        writeFile(path, container);
 
         FoundTable table;
         ScanOutcome out = ScanWaveData(table, path.string(), 10240);
@@ -211,14 +203,14 @@ TEST_F(WaveRealData, InsideWindresResourceFiles) {
     int id = 1;
     for (const auto& s : kSources) rc << "SND" << id++ << " WAVE \"" << source(s.name).string() << "\"\n";
     rc << "900 RCDATA \"" << source("pcm8_8000_mono").string() << "\"\n";  // the same data as raw data
-    spit(*dir_ / "sounds.rc", rc.str());
+    writeFile(*dir_ / "sounds.rc", rc.str());
     for (const char* form : {"res", "coff"}) {
         SCOPED_TRACE(form);
         const fs::path out = *dir_ / (std::string("sounds.") + form);
         auto r = runTool({"x86_64-w64-mingw32-windres", "--preprocessor=cat", "-i", (*dir_ / "sounds.rc").string(),
                           "-O", form, "-o", out.string()});
         ASSERT_EQ(r.exitCode, 0) << "windres is needed (binutils-mingw-w64-x86-64): " << r.err;
-        const Bytes container = slurp(out);
+        const Bytes container = readFile(out);
         // Where each WAVE landed, by searching for its bytes.
         std::map<std::uint64_t, std::string> accepted;
         std::set<std::uint64_t> all;
@@ -247,9 +239,9 @@ TEST_F(WaveRealData, NestedFinds) {
     ASSERT_EQ(runTool({"sox", "-t", "u8", "-r", "8000", "-c", "1", source("pcm16_22050_stereo").string(),
                        middle.string()}).exitCode, 0);
     ASSERT_EQ(runTool({"sox", "-t", "u8", "-r", "8000", "-c", "1", middle.string(), outer.string()}).exitCode, 0);
-    (*sources_)["nested_middle"] = slurp(middle);
-    (*sources_)["nested_outer"] = slurp(outer);
-    const Bytes container = slurp(outer);
+    (*sources_)["nested_middle"] = readFile(middle);
+    (*sources_)["nested_outer"] = readFile(outer);
+    const Bytes container = readFile(outer);
     const std::uint64_t atMiddle = container.find(bytes("nested_middle"));
     const std::uint64_t atInner = container.find(bytes("pcm16_22050_stereo"));
     ASSERT_NE(atMiddle, Bytes::npos);
@@ -268,7 +260,7 @@ TEST_F(WaveRealData, DeclaredSizePastTheEndOfTheFile) {
     const Bytes& whole = bytes("pcm16_44100_mono");
     const std::size_t kept = (whole.size() * 3 / 5) & ~std::size_t{1};
     const fs::path cut = *dir_ / "cut.wav";
-    spit(cut, Bytes(3, 'x') + whole.substr(0, kept));
+    writeFile(cut, Bytes(3, 'x') + whole.substr(0, kept));
     FoundTable table;
     ASSERT_EQ(ScanWaveData(table, cut.string()).entryCount, 1);
     EXPECT_EQ(table.entry(1)->Address, 4);
@@ -276,7 +268,7 @@ TEST_F(WaveRealData, DeclaredSizePastTheEndOfTheFile) {
 
     const fs::path out = *dir_ / "cut_extracted.wav";
     ASSERT_TRUE(ExtractWave(table, 1, out.string()));
-    const Bytes got = slurp(out);
+    const Bytes got = readFile(out);
     ASSERT_EQ(got.size(), whole.size());
     EXPECT_EQ(got.substr(0, kept), whole.substr(0, kept));
     EXPECT_EQ(got.find_first_not_of('\0', kept), Bytes::npos);  // the missing part is zeros
