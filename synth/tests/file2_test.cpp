@@ -1,47 +1,20 @@
 #include "synth/file2.h"
 
+#include "platform/testing/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <unistd.h>
 
 using namespace synth;
 namespace fs = std::filesystem;
-
-namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "file2_test.XXXXXX").string();
-        path_ = ::mkdtemp(t.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void spit(const fs::path& p, const std::string& s) {
-    std::ofstream out(p, std::ios::binary);
-    out << s;
-}
-
-}  // namespace
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
 
 TEST(SynthFile2, ReadsWholeFileByteByByteAndStopsAtTheEnd) {
     TempDir dir;
-    spit(dir.path() / "in.bin", std::string("\x01\xFF", 2));
+    writeFile(dir.path() / "in.bin", std::string("\x01\xFF", 2));
     MessageBuffer msg;
     FILE2 f;
     ASSERT_EQ(fopen2(dir.path() / "in.bin", "rb", f, msg), 1);
@@ -64,7 +37,7 @@ TEST(SynthFile2, ReadsWholeFileByteByByteAndStopsAtTheEnd) {
 
 TEST(SynthFile2, EmptyFileGivesEndAtOnce) {
     TempDir dir;
-    spit(dir.path() / "empty", "");
+    writeFile(dir.path() / "empty", "");
     MessageBuffer msg;
     FILE2 f;
     ASSERT_EQ(fopen2(dir.path() / "empty", "r", f, msg), 1);
@@ -96,7 +69,7 @@ TEST(SynthFile2, SeekingBackAndWritingLessKeepsTheFurthestPoint) {
     fgetpos2(f, pos);
     EXPECT_EQ(pos, 4);
     EXPECT_EQ(fclose2(f), 1);
-    EXPECT_EQ(slurp(out), "aXYdef");
+    EXPECT_EQ(readFile(out), "aXYdef");
 }
 
 TEST(SynthFile2, SeekPastTheDataInWriteModeExtendsTheFileWithZeros) {
@@ -108,13 +81,13 @@ TEST(SynthFile2, SeekPastTheDataInWriteModeExtendsTheFileWithZeros) {
     fwrite2("a", 1, f);
     fseek2(f, 2, 1);
     EXPECT_EQ(fclose2(f), 1);
-    EXPECT_EQ(slurp(out), std::string("a\0\0", 3));
+    EXPECT_EQ(readFile(out), std::string("a\0\0", 3));
 }
 
 TEST(SynthFile2, ClosingAnUntouchedWriteBufferCreatesAnEmptyFile) {
     TempDir dir;
     const fs::path out = dir.path() / "empty.fm";
-    spit(out, "old contents");
+    writeFile(out, "old contents");
     MessageBuffer msg;
     FILE2 f;
     ASSERT_EQ(fopen2(out, "wb", f, msg), 1);
@@ -128,7 +101,7 @@ TEST(SynthFile2, ClosingAnUntouchedWriteBufferCreatesAnEmptyFile) {
 TEST(SynthFile2, WritePastTheBlockFailsAndKeepsTheOldFile) {
     TempDir dir;
     const fs::path out = dir.path() / "big.fm";
-    spit(out, "old");
+    writeFile(out, "old");
     MessageBuffer msg;
     FILE2 f;
     ASSERT_EQ(fopen2(out, "wb", f, msg), 1);
@@ -138,7 +111,7 @@ TEST(SynthFile2, WritePastTheBlockFailsAndKeepsTheOldFile) {
     EXPECT_EQ(fwrite2("x", 1, f), 0u);
     EXPECT_EQ(msg.text(), "Out of Memory #fopen2\n");  // reported once
     EXPECT_EQ(fclose2(f), 0);
-    EXPECT_EQ(slurp(out), "old");
+    EXPECT_EQ(readFile(out), "old");
 }
 
 TEST(SynthFile2, SeekPastTheBlockInWriteModeFails) {

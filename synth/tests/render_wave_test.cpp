@@ -1,7 +1,8 @@
 // Songs rendered into WAVE files through the platform's WAVE-file output, checked by sox.
 
-#include "synth/tests/run_tool.h"
-#include "synth/tests/temp_dir.h"
+#include "platform/testing/run_tool.h"
+#include "platform/testing/temp_dir.h"
+#include "synth/tests/sox_stat.h"
 #include "synth/tests/test_support.h"
 #include "synth/tests/wave_render.h"
 
@@ -11,6 +12,8 @@
 
 using namespace synth;
 using namespace synth::testing;
+using testsupport::runTool;
+using testsupport::TempDir;
 
 namespace {
 
@@ -58,10 +61,10 @@ TEST(SynthRenderedWave, OneNoteSongHasItsPitchAndLength) {
         const int rate = kSampleRates[static_cast<std::size_t>(c.rateIndex)];
         const std::size_t framesPerTick = 28 * kTickUnitFrames[static_cast<std::size_t>(c.rateIndex)];
         const std::size_t expectedFrames = (96 * framesPerTick - 1) / kBlockFrames * kBlockFrames;
-        EXPECT_EQ(runTool({"soxi", "-s", path.string()}).output, std::to_string(expectedFrames) + "\n");
-        EXPECT_EQ(runTool({"soxi", "-r", path.string()}).output, std::to_string(rate) + "\n");
-        EXPECT_EQ(runTool({"soxi", "-c", path.string()}).output, std::to_string(c.channels) + "\n");
-        const std::string stat = soxStatOf(path.string());
+        EXPECT_EQ(runTool({"soxi", "-s", path.string()}).out, std::to_string(expectedFrames) + "\n");
+        EXPECT_EQ(runTool({"soxi", "-r", path.string()}).out, std::to_string(rate) + "\n");
+        EXPECT_EQ(runTool({"soxi", "-c", path.string()}).out, std::to_string(c.channels) + "\n");
+        const std::string stat = soxStatText(path.string());
         EXPECT_NEAR(soxStat(stat, "Rough\\s+frequency"), c.hz, c.hz * 0.02) << "rate " << rate << " note " << c.note;
         EXPECT_NEAR(soxStat(stat, "Maximum amplitude"), kNotePeak, 0.002);
     }
@@ -80,9 +83,9 @@ TEST(SynthRenderedWave, SilenceWhereTheSongRests) {
     const auto path = dir.path() / "rest.wav";
     renderToWave(r.engine, path);
     const double tick = 448.0 / 44100;
-    const double noteLevel = soxStat(soxStatOf(path.string(), 5 * tick, 40 * tick), "Maximum amplitude");
-    const double restLevel = soxStat(soxStatOf(path.string(), 55 * tick, 40 * tick), "Maximum amplitude");
-    const double secondNote = soxStat(soxStatOf(path.string(), 105 * tick, 30 * tick), "Maximum amplitude");
+    const double noteLevel = soxStat(soxStatText(path.string(), 5 * tick, 40 * tick), "Maximum amplitude");
+    const double restLevel = soxStat(soxStatText(path.string(), 55 * tick, 40 * tick), "Maximum amplitude");
+    const double secondNote = soxStat(soxStatText(path.string(), 105 * tick, 30 * tick), "Maximum amplitude");
     EXPECT_NEAR(noteLevel, kNotePeak, 0.002);
     EXPECT_EQ(restLevel, 0.0);
     EXPECT_NEAR(secondNote, kNotePeak, 0.002);
@@ -100,9 +103,9 @@ TEST(SynthRenderedWave, VibratoIsMeasurable) {
     const auto path = dir.path() / "vibrato.wav";
     renderToWave(r.engine, path);
     const double tick = 448.0 / 44100;
-    const double high = soxStat(soxStatOf(path.string(), 6 * tick, 4 * tick), "Rough\\s+frequency");
-    const double low = soxStat(soxStatOf(path.string(), 22 * tick, 4 * tick), "Rough\\s+frequency");
-    const double again = soxStat(soxStatOf(path.string(), 38 * tick, 4 * tick), "Rough\\s+frequency");
+    const double high = soxStat(soxStatText(path.string(), 6 * tick, 4 * tick), "Rough\\s+frequency");
+    const double low = soxStat(soxStatText(path.string(), 22 * tick, 4 * tick), "Rough\\s+frequency");
+    const double again = soxStat(soxStatText(path.string(), 38 * tick, 4 * tick), "Rough\\s+frequency");
     EXPECT_NEAR(high, kSineHz * (1 + 225.0 / 4096), 15);
     EXPECT_NEAR(low, kSineHz * (1 - 225.0 / 4096), 15);
     EXPECT_NEAR(again, high, 15);
@@ -114,7 +117,7 @@ TEST(SynthRenderedWave, VibratoIsMeasurable) {
     startSong(plain, spec, {0, 1, 0});
     const auto plainPath = plainDir.path() / "plain.wav";
     renderToWave(plain.engine, plainPath);
-    const double a = soxStat(soxStatOf(plainPath.string(), 6 * tick, 4 * tick), "Rough\\s+frequency");
-    const double b = soxStat(soxStatOf(plainPath.string(), 22 * tick, 4 * tick), "Rough\\s+frequency");
+    const double a = soxStat(soxStatText(plainPath.string(), 6 * tick, 4 * tick), "Rough\\s+frequency");
+    const double b = soxStat(soxStatText(plainPath.string(), 22 * tick, 4 * tick), "Rough\\s+frequency");
     EXPECT_NEAR(a, b, 5);
 }

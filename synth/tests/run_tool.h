@@ -1,14 +1,16 @@
 #pragma once
 // Runs a real tool we did not write (sox, soxi) with an argument vector, no shell, and
 // returns what it printed on stdout and stderr together.
+// FIXME: only the voice maker's test (tools/kvvvoice) still uses this and temp_dir.h; the synth
+// tests use platform/testing and sox_stat.h. Both headers go when that test moves too.
+
+#include "synth/tests/sox_stat.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -50,22 +52,9 @@ inline ToolResult runTool(const std::vector<std::string>& args) {
     return result;
 }
 
-// A value of sox's "stat" effect ("Rough   frequency:   689"), or NaN when absent.
-inline double soxStat(const std::string& statOutput, const std::string& label) {
-    const std::regex line(label + R"(:\s*(-?[0-9.eE+-]+))");
-    std::smatch m;
-    if (!std::regex_search(statOutput, m, line)) return std::nan("");
-    return std::stod(m[1].str());
-}
-
 // sox's stat of the first channel of a WAVE file, optionally of a part of it (seconds).
 inline std::string soxStatOf(const std::string& path, double start = -1, double length = -1) {
-    std::vector<std::string> args = {"sox", path, "-n"};
-    if (start >= 0) {
-        args.insert(args.end(), {"trim", std::to_string(start), std::to_string(length)});
-    }
-    args.insert(args.end(), {"remix", "1", "stat"});  // stat reads stereo as one interleaved stream
-    return runTool(args).output;
+    return runTool(soxStatArguments(path, start, length)).output;
 }
 
 }  // namespace synth::testing

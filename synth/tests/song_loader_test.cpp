@@ -1,6 +1,6 @@
 #include "synth/song_loader.h"
 
-#include "synth/tests/temp_dir.h"
+#include "platform/testing/temp_dir.h"
 #include "synth/tests/test_support.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 
 using namespace synth;
 using namespace synth::testing;
+using testsupport::TempDir;
+using testsupport::writeBytes;
 namespace fs = std::filesystem;
 
 namespace {
@@ -107,9 +109,9 @@ TEST(SynthSongFile, RefusesTablesThatRunPastTheFile) {
 
 TEST(SynthSongLoader, FindsVoiceFilesByTheFolderPatterns) {
     TempDir dir;
-    writeFile(dir.path() / "pcm1" / "piano.kvv", smallVoice(1));
-    writeFile(dir.path() / "pcm2" / "STRINGS_.KVV", smallVoice(2));
-    writeFile(dir.path() / "bass.kvv", smallVoice(3));
+    writeBytes(dir.path() / "pcm1" / "piano.kvv", smallVoice(1));
+    writeBytes(dir.path() / "pcm2" / "STRINGS_.KVV", smallVoice(2));
+    writeBytes(dir.path() / "bass.kvv", smallVoice(3));
     const std::string p1 = (dir.path() / "pcm*").string();
     const std::string p2 = dir.path().string();
     EXPECT_EQ(findVoiceFile("piano.pcm", p1, p2), dir.path() / "pcm1" / "piano.kvv");
@@ -131,7 +133,7 @@ TEST(SynthSongLoader, FindsVoiceFilesByTheFolderPatterns) {
 
 TEST(SynthSongLoader, ReadOnlyFoldersAreNotSearched) {
     TempDir dir;
-    writeFile(dir.path() / "pcmro" / "piano.kvv", smallVoice(1));
+    writeBytes(dir.path() / "pcmro" / "piano.kvv", smallVoice(1));
     fs::permissions(dir.path() / "pcmro", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     EXPECT_FALSE(findVoiceFile("piano", (dir.path() / "pcm*").string(), ""));
@@ -139,8 +141,8 @@ TEST(SynthSongLoader, ReadOnlyFoldersAreNotSearched) {
 
 TEST(SynthSongLoader, VoiceNamesWithPathSeparatorsAreNeverLookedUp) {
     TempDir dir;
-    writeFile(dir.path() / "pcm" / "x.kvv", smallVoice(1));
-    writeFile(dir.path() / "x.kvv", smallVoice(1));
+    writeBytes(dir.path() / "pcm" / "x.kvv", smallVoice(1));
+    writeBytes(dir.path() / "x.kvv", smallVoice(1));
     const std::string p = (dir.path() / "pcm").string();
     EXPECT_TRUE(findVoiceFile("x", p, ""));
     EXPECT_FALSE(findVoiceFile("../x", p, ""));
@@ -149,12 +151,12 @@ TEST(SynthSongLoader, VoiceNamesWithPathSeparatorsAreNeverLookedUp) {
 
 TEST(SynthSongLoader, LoadsSongAndVoicesIntoTheirSlots) {
     TempDir dir;
-    writeFile(dir.path() / "pcm" / "piano.kvv", smallVoice(11));
-    writeFile(dir.path() / "pcm" / "bass.kvv", smallVoice(22));
+    writeBytes(dir.path() / "pcm" / "piano.kvv", smallVoice(11));
+    writeBytes(dir.path() / "pcm" / "bass.kvv", smallVoice(22));
     SongSpec spec;
     spec.voices = {{5, "piano"}, {9, "bass"}, {5, "bass"}};  // a later entry replaces the slot
     spec.channels[0] = {0xFF};
-    writeFile(dir.path() / "song.fm", buildSong(spec));
+    writeBytes(dir.path() / "song.fm", buildSong(spec));
     auto loaded = load_song(dir.path() / "song.fm", (dir.path() / "pcm").string(), "");
     ASSERT_TRUE(loaded) << loaded.error().message;
     ASSERT_TRUE(loaded->voices[5]);
@@ -173,17 +175,17 @@ TEST(SynthSongLoader, FailuresCarryThePlayersMessages) {
 
     SongSpec spec;
     spec.voices = {{0, "organ"}};
-    writeFile(song, buildSong(spec));
+    writeBytes(song, buildSong(spec));
     auto noVoice = load_song(song, (dir.path() / "pcm*").string(), dir.path().string());
     ASSERT_FALSE(noVoice);
     EXPECT_EQ(noVoice.error().message, "organ is not found.\nPlease Check PCM data Directory.");
 
-    writeFile(dir.path() / "organ.kvv", Bytes(300, 0));
+    writeBytes(dir.path() / "organ.kvv", Bytes(300, 0));
     auto badVoice = load_song(song, dir.path().string(), "");
     ASSERT_FALSE(badVoice);
     EXPECT_EQ(badVoice.error().message, "Not FM data: Format Error!");
 
-    writeFile(song, Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 0x60, 0, 0});
+    writeBytes(song, Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 0x60, 0, 0});
     auto notSong = load_song(song, "", "");
     ASSERT_FALSE(notSong);
     EXPECT_EQ(notSong.error().message, "Not FM data: Format Error!");
@@ -193,7 +195,7 @@ TEST(SynthSongLoader, SongWithoutVoicesLoads) {
     TempDir dir;
     SongSpec spec;
     spec.channels[0] = {0x05, 0x30, 0xFF};
-    writeFile(dir.path() / "s.fm", buildSong(spec));
+    writeBytes(dir.path() / "s.fm", buildSong(spec));
     auto loaded = load_song(dir.path() / "s.fm", "", "");
     ASSERT_TRUE(loaded);
     for (const auto& v : loaded->voices) EXPECT_FALSE(v);

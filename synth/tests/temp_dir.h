@@ -1,4 +1,5 @@
 #pragma once
+// FIXME: only the voice maker's test (tools/kvvvoice) still uses this; see run_tool.h.
 
 #include <cstdlib>
 #include <filesystem>

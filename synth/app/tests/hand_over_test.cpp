@@ -72,7 +72,7 @@ protected:
         return false;
     }
 
-    synth::testing::TempDir dir_;
+    testsupport::TempDir dir_;
     QProcessEnvironment env_;
     std::vector<QProcess*> processes_;
     std::filesystem::path settings_;

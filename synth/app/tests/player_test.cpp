@@ -4,7 +4,7 @@
 
 #include "synth/app/player.h"
 #include "synth/app/tests/fakes.h"
-#include "synth/tests/temp_dir.h"
+#include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 using namespace synth;
 using namespace synth::app;
 using namespace synth::app::testing;
-using synth::testing::TempDir;
+using testsupport::TempDir;
 
 namespace {
 

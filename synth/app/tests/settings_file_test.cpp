@@ -2,30 +2,21 @@
 // keep the old file when they fail.
 
 #include "synth/app/settings_file.h"
-#include "synth/tests/temp_dir.h"
+#include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 
 using namespace synth;
 using namespace synth::app;
-using synth::testing::TempDir;
+using testsupport::readBytes;
+using testsupport::TempDir;
+using testsupport::writeBytes;
 
 namespace {
 
 constexpr const char* kFolder = "/opt/kvxwin";
-
-std::vector<std::uint8_t> readBytes(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::vector<std::uint8_t> golden() {
     return readBytes(std::filesystem::path(SUITE_SOURCE_DIR) / "synth/app/tests/data/default_kvx95.ini");

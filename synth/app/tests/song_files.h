@@ -1,7 +1,7 @@
 #pragma once
 // A small song and its voice written to disk, for tests that load songs the way the player does.
 
-#include "synth/tests/temp_dir.h"
+#include "platform/testing/temp_dir.h"
 #include "synth/tests/test_support.h"
 
 #include <filesystem>
@@ -23,8 +23,8 @@ inline SongOnDisk writeOneNoteSong(const std::filesystem::path& folder, int tick
     spec.voices = {{0, "sine"}};
     spec.title = "One note";
     spec.channels[0] = {0x24, static_cast<std::uint8_t>(ticks), 0xFF};
-    synth::testing::writeFile(folder / name, synth::testing::buildSong(spec));
-    synth::testing::writeFile(folder / "pcm1" / "sine.kvv",
+    testsupport::writeBytes(folder / name, synth::testing::buildSong(spec));
+    testsupport::writeBytes(folder / "pcm1" / "sine.kvv",
                               synth::testing::buildWideVoice(synth::testing::loopedVoice(synth::testing::sine(64, 64))));
     return {folder / name, (folder / "pcm*").string(), folder.string()};
 }

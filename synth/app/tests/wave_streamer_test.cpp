@@ -4,7 +4,7 @@
 
 #include "synth/app/tests/fakes.h"
 #include "synth/app/wave_streamer.h"
-#include "synth/tests/temp_dir.h"
+#include "platform/testing/temp_dir.h"
 
 #include "platform/audio/wave_file.h"
 
@@ -71,7 +71,7 @@ using R = RefillResult;
 }  // namespace
 
 TEST(KvxWaveStreamer, ShortSongPlaysWholeAndEndsAfterItsLastBuffer) {
-    synth::testing::TempDir dir;
+    testsupport::TempDir dir;
     const auto played = dir.path() / "played.wav";
     {
         Rig rig(played);

@@ -2,10 +2,12 @@
 // for 16-bit and 8-bit, mono and stereo; the 8-bit scaling; stops in either pass; and failures
 // that say so and keep the old file.
 
+#include "platform/testing/run_tool.h"
+#include "platform/testing/temp_dir.h"
 #include "synth/app/tests/fakes.h"
 #include "synth/app/tests/song_files.h"
 #include "synth/app/wave_writer.h"
-#include "synth/tests/run_tool.h"
+#include "synth/tests/sox_stat.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +18,16 @@
 using namespace synth;
 using namespace synth::app;
 using namespace synth::app::testing;
-using synth::testing::runTool;
-using synth::testing::TempDir;
+using testsupport::runTool;
+using testsupport::TempDir;
 
 namespace {
 
 std::string soxi(const std::string& option, const std::filesystem::path& file) {
     auto r = runTool({"soxi", option, file.string()});
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    while (!r.output.empty() && (r.output.back() == '\n' || r.output.back() == ' ')) r.output.pop_back();
-    return r.output;
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    while (!r.out.empty() && (r.out.back() == '\n' || r.out.back() == ' ')) r.out.pop_back();
+    return r.out;
 }
 
 // Blocks the engine renders for the song before it reports the end.
@@ -82,7 +84,7 @@ TEST(KvxWaveWriter, FilesHaveTheirRateBitsChannelsAndLengthBySoxi) {
         EXPECT_EQ(std::filesystem::file_size(wave),
                   static_cast<std::uintmax_t>(44 + blocks * 2048 * f.channels * f.bits / 8));
         // Two seconds of a note: sound there; 8-bit files are scaled by their peak.
-        const std::string stat = runTool({"sox", wave.string(), "-n", "stat"}).output;
+        const std::string stat = runTool({"sox", wave.string(), "-n", "stat"}).err;  // stat prints there
         const double peak = synth::testing::soxStat(stat, "Maximum amplitude");
         EXPECT_GT(peak, 0.02);
         if (f.bits == 8) {

@@ -23,9 +23,9 @@ struct WindowRig {
         song = writeOneNoteSong(data / "MUSICSAM", 20, "a.fm");
         synth::testing::SongSpec untitled;
         untitled.channels[0] = {0x75, 10, 0xFF};
-        synth::testing::writeFile(data / "MUSICSAM" / "B.FM", synth::testing::buildSong(untitled));
-        synth::testing::writeFile(data / "MUSICSAM" / "notes.txt", {'x'});
-        synth::testing::writeFile(data / "korg" / "k.fm", synth::testing::buildSong(untitled));
+        testsupport::writeBytes(data / "MUSICSAM" / "B.FM", synth::testing::buildSong(untitled));
+        testsupport::writeBytes(data / "MUSICSAM" / "notes.txt", {'x'});
+        testsupport::writeBytes(data / "korg" / "k.fm", synth::testing::buildSong(untitled));
         settings.voicePattern1 = song.pattern1;
         settings.voicePattern2 = song.pattern2;
         player = std::make_unique<Player>(std::move(settings), data);
@@ -46,7 +46,7 @@ struct WindowRig {
         window.reset();
     }
 
-    synth::testing::TempDir dir;
+    testsupport::TempDir dir;
     SongOnDisk song;
     platform::ui::ScriptedDialogs dialogs{[](const std::string& m) { ADD_FAILURE() << m; }};
     DialogMessageBoxes boxes;

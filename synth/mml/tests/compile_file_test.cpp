@@ -4,7 +4,7 @@
 #include "synth/mml/mml_compiler.h"
 
 #include "platform/files/files.h"
-#include "synth/tests/temp_dir.h"
+#include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 namespace synth::mml {
 namespace {
 
-using synth::testing::TempDir;
+using testsupport::TempDir;
 
 void writeText(const std::filesystem::path& path, std::string_view text) {
     std::ofstream out(path, std::ios::binary);

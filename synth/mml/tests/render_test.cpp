@@ -5,8 +5,9 @@
 
 #include "synth/engine.h"
 #include "synth/song_loader.h"
-#include "synth/tests/run_tool.h"
-#include "synth/tests/temp_dir.h"
+#include "platform/testing/run_tool.h"
+#include "platform/testing/temp_dir.h"
+#include "synth/tests/sox_stat.h"
 #include "synth/tests/test_support.h"
 #include "synth/tests/wave_render.h"
 
@@ -19,6 +20,8 @@ namespace synth::mml {
 namespace {
 
 using namespace synth::testing;
+using testsupport::runTool;
+using testsupport::TempDir;
 
 // A sine of 64 samples a period recorded at 44100 Hz: note 36 (o4 c) sounds at 689.06 Hz.
 constexpr double kC4 = 44100.0 / 64;
@@ -53,10 +56,10 @@ Rendered render(const TempDir& dir, const std::string& mml) {
 }
 
 double pitchAt(const Rendered& r, double startTick, double lengthTicks) {
-    return soxStat(soxStatOf(r.wave.string(), startTick * kTick, lengthTicks * kTick), "Rough\\s+frequency");
+    return soxStat(soxStatText(r.wave.string(), startTick * kTick, lengthTicks * kTick), "Rough\\s+frequency");
 }
 double levelAt(const Rendered& r, double startTick, double lengthTicks) {
-    return soxStat(soxStatOf(r.wave.string(), startTick * kTick, lengthTicks * kTick), "Maximum amplitude");
+    return soxStat(soxStatText(r.wave.string(), startTick * kTick, lengthTicks * kTick), "Maximum amplitude");
 }
 
 // Each expected note: the tick it starts at, 24 ticks long, and its pitch.
@@ -70,7 +73,7 @@ TEST(MmlRenderedSong, NotesHaveTheirPitchesAndTimes) {
     expectNotes(r, {{0, note(0)}, {24, note(2)}, {48, note(4)}, {72, note(12)}});
     // The song lasts 96 ticks; the block in which it ends is not written.
     EXPECT_EQ(r.frames, (96 * 448 - 1) / 2048 * 2048);
-    EXPECT_EQ(runTool({"soxi", "-s", r.wave.string()}).output, std::to_string(r.frames) + "\n");
+    EXPECT_EQ(runTool({"soxi", "-s", r.wave.string()}).out, std::to_string(r.frames) + "\n");
 }
 
 TEST(MmlRenderedSong, LoopsAndPhrasesRepeatTheirNotes) {
