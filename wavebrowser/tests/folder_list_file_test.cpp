@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 using namespace pelnix;
-using pelnix::testing::slurp;
-using pelnix::testing::spit;
+using pelnix::testing::readFile;
+using pelnix::testing::writeFile;
 using pelnix::testing::TempDir;
 
 namespace {
@@ -23,7 +23,7 @@ TEST(PelnixFolderListFile, MissingFileIsAnEmptyListAndTheFirstFolderCreatesIt) {
     EXPECT_FALSE(fs::exists(dir.path() / "pelnix.dat"));
 
     ASSERT_TRUE(file.append("/home/user/sounds"));
-    EXPECT_EQ(slurp(dir.path() / "pelnix.dat"), "/home/user/sounds\r\n");
+    EXPECT_EQ(readFile(dir.path() / "pelnix.dat"), "/home/user/sounds\r\n");
 }
 
 TEST(PelnixFolderListFile, RoundTripKeepsCp932BytesAndOrder) {
@@ -34,7 +34,7 @@ TEST(PelnixFolderListFile, RoundTripKeepsCp932BytesAndOrder) {
     const Lines added = {"/", "/mnt/cdrom/WAVE", japanese, "/home/user/a b"};
     for (const std::string& line : added) ASSERT_TRUE(file.append(line));
 
-    EXPECT_EQ(slurp(file.path()), "/\r\n/mnt/cdrom/WAVE\r\n" + japanese + "\r\n/home/user/a b\r\n");
+    EXPECT_EQ(readFile(file.path()), "/\r\n/mnt/cdrom/WAVE\r\n" + japanese + "\r\n/home/user/a b\r\n");
     auto lines = file.read();
     ASSERT_TRUE(lines);
     EXPECT_EQ(*lines, added);
@@ -56,20 +56,20 @@ TEST(PelnixFolderListFile, LineEndsOfEveryKindSplitLines) {
 
 TEST(PelnixFolderListFile, AppendingAfterALastLineWithoutItsEndKeepsTheLinesApart) {
     TempDir dir;
-    spit(dir.path() / "pelnix.dat", "/a\r\n/b");
+    writeFile(dir.path() / "pelnix.dat", "/a\r\n/b");
     FolderListFile file(dir.path());
     ASSERT_TRUE(file.append("/c"));
-    EXPECT_EQ(slurp(dir.path() / "pelnix.dat"), "/a\r\n/b\r\n/c\r\n");
+    EXPECT_EQ(readFile(dir.path() / "pelnix.dat"), "/a\r\n/b\r\n/c\r\n");
 }
 
 TEST(PelnixFolderListFile, RemoveAllDropsEveryEqualLineThroughTheBackupFile) {
     TempDir dir;
-    spit(dir.path() / "pelnix.dat", "/a\r\n/gone\r\n/b\r\n/gone\r\n/gone/x\r\n");
-    spit(dir.path() / "pelnix.bak", "stale backup from an earlier run\r\n");
+    writeFile(dir.path() / "pelnix.dat", "/a\r\n/gone\r\n/b\r\n/gone\r\n/gone/x\r\n");
+    writeFile(dir.path() / "pelnix.bak", "stale backup from an earlier run\r\n");
     FolderListFile file(dir.path());
 
     ASSERT_TRUE(file.removeAll("/gone"));
-    EXPECT_EQ(slurp(dir.path() / "pelnix.dat"), "/a\r\n/b\r\n/gone/x\r\n");
+    EXPECT_EQ(readFile(dir.path() / "pelnix.dat"), "/a\r\n/b\r\n/gone/x\r\n");
     // The backup became the list in one rename: nothing of it is left over.
     EXPECT_FALSE(fs::exists(dir.path() / "pelnix.bak"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
@@ -86,14 +86,14 @@ TEST(PelnixFolderListFile, RemoveAllOnAMissingFileWritesNothing) {
 TEST(PelnixFolderListFile, FailedRewriteLeavesTheListWhole) {
     TempDir dir;
     const std::string before = "/a\r\n/gone\r\n/b\r\n";
-    spit(dir.path() / "pelnix.dat", before);
+    writeFile(dir.path() / "pelnix.dat", before);
     fs::create_directories(dir.path() / "pelnix.bak" / "in-the-way");  // the backup cannot be written
     FolderListFile file(dir.path());
 
     auto removed = file.removeAll("/gone");
     ASSERT_FALSE(removed);
     EXPECT_EQ(removed.error().kind, ListFileError::Kind::Unwritable);
-    EXPECT_EQ(slurp(dir.path() / "pelnix.dat"), before);
+    EXPECT_EQ(readFile(dir.path() / "pelnix.dat"), before);
 }
 
 TEST(PelnixFolderListFile, AnUnreadableListIsAnErrorAndIsNeverOverwritten) {
@@ -117,18 +117,18 @@ TEST(PelnixFolderListFile, ALineWithALineEndIsRefused) {
         ASSERT_FALSE(added);
         EXPECT_EQ(added.error().kind, ListFileError::Kind::BadLine);
     }
-    EXPECT_EQ(slurp(file.path()), "/a\r\n");
+    EXPECT_EQ(readFile(file.path()), "/a\r\n");
 }
 
 TEST(PelnixFolderListFile, NameIsFoundIgnoringCase) {
     TempDir dir;
-    spit(dir.path() / "PELNIX.DAT", "/a\r\n");
+    writeFile(dir.path() / "PELNIX.DAT", "/a\r\n");
     FolderListFile file(dir.path());
     ASSERT_TRUE(file.append("/b"));
-    EXPECT_EQ(slurp(dir.path() / "PELNIX.DAT"), "/a\r\n/b\r\n");
+    EXPECT_EQ(readFile(dir.path() / "PELNIX.DAT"), "/a\r\n/b\r\n");
     EXPECT_FALSE(fs::exists(dir.path() / "pelnix.dat"));
     ASSERT_TRUE(file.removeAll("/a"));
-    EXPECT_EQ(slurp(dir.path() / "PELNIX.DAT"), "/b\r\n");
+    EXPECT_EQ(readFile(dir.path() / "PELNIX.DAT"), "/b\r\n");
 }
 
 }  // namespace

@@ -20,9 +20,9 @@ protected:
     void writeList(const std::vector<std::string>& lines) {
         std::string bytes;
         for (const std::string& l : lines) bytes += l + "\r\n";
-        spit(home.path() / "pelnix.dat", bytes);
+        writeFile(home.path() / "pelnix.dat", bytes);
     }
-    std::string list() const { return slurp(home.path() / "pelnix.dat"); }
+    std::string list() const { return readFile(home.path() / "pelnix.dat"); }
     std::vector<std::string> captions() const {
         std::vector<std::string> c;
         for (int i = 0; i < kSlotsPerPage; ++i) c.push_back(logic.captionText(i));
@@ -212,7 +212,7 @@ TEST_F(PelnixMainFormLogicTest, CancelListsTheFolderChosenBefore) {
     logic.load();
     logic.setFolderDialog([&] {
         WavDirLogic wavdir(logic, boxes);
-        wavdir.load(home.str());
+        wavdir.load(home.path().string());
         EXPECT_EQ(wavdir.pok(), "");
         wavdir.cancelClicked();
     });

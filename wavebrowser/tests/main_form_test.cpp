@@ -35,7 +35,7 @@ protected:
     void writeList(const std::vector<fs::path>& folders) {
         std::string bytes;
         for (const fs::path& f : folders) bytes += f.string() + "\r\n";
-        spit(home.path() / "pelnix.dat", bytes);
+        writeFile(home.path() / "pelnix.dat", bytes);
     }
     MainForm& open() {
         form = std::make_unique<MainForm>(home.path(), player, boxes);
@@ -175,8 +175,8 @@ TEST_F(PelnixMainFormTest, PressingAButtonPlaysItsFileAndAnotherStopsIt) {
     EXPECT_EQ(samplesBySox(played[1]), b);
     struct Format { fs::path file; const char* rate; const char* channels; };
     for (const Format& f : {Format{played[0], "8000\n", "1\n"}, Format{played[1], "11025\n", "2\n"}}) {
-        EXPECT_EQ(captureProgram({"soxi", "-r", f.file.string()}).value_or(""), f.rate);
-        EXPECT_EQ(captureProgram({"soxi", "-c", f.file.string()}).value_or(""), f.channels);
+        EXPECT_EQ(testsupport::runTool({"soxi", "-r", f.file.string()}).out, f.rate);
+        EXPECT_EQ(testsupport::runTool({"soxi", "-c", f.file.string()}).out, f.channels);
     }
     EXPECT_TRUE(boxes.shown.empty());
 }
@@ -213,7 +213,7 @@ void goToFolder(WavDirForm& dialog, const fs::path& folder) {
 TEST_F(PelnixMainFormTest, FolderDialogOkAddsTheFolderAndListsIt) {
     const fs::path folder = home.path() / "snd";
     makeToneFolder(folder, 2);
-    open().setFolderDialogStart(home.str());
+    open().setFolderDialogStart(home.path().string());
     QString pokAtStart, pokInFolder, caption;
     onFolderDialog([&](WavDirForm& dialog) {
         caption = dialog.windowTitle();
@@ -228,7 +228,7 @@ TEST_F(PelnixMainFormTest, FolderDialogOkAddsTheFolderAndListsIt) {
     EXPECT_EQ(pokAtStart, "");
     EXPECT_EQ(pokInFolder, "OK");
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_EQ(slurp(home.path() / "pelnix.dat"), folder.string() + "\r\n");
+    EXPECT_EQ(readFile(home.path() / "pelnix.dat"), folder.string() + "\r\n");
     auto* dlist = find<QComboBox>("dlist");
     ASSERT_EQ(dlist->count(), 2);
     EXPECT_EQ(dlist->currentIndex(), 1);
@@ -240,7 +240,7 @@ TEST_F(PelnixMainFormTest, FolderDialogRefusesAFolderWithoutWaveFilesThenCancelG
     const fs::path folder = home.path() / "snd";
     makeToneFolder(folder, 14);
     writeList({folder});
-    open().setFolderDialogStart(home.str());
+    open().setFolderDialogStart(home.path().string());
     choose(1);
     click("nxt");
     ASSERT_EQ(text("numcnt"), " 13 / 14");
@@ -256,7 +256,7 @@ TEST_F(PelnixMainFormTest, FolderDialogRefusesAFolderWithoutWaveFilesThenCancelG
     EXPECT_TRUE(stayedOpen);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "このディレクトリの下にはwaveファイルはありません");
-    EXPECT_EQ(slurp(home.path() / "pelnix.dat"), folder.string() + "\r\n");
+    EXPECT_EQ(readFile(home.path() / "pelnix.dat"), folder.string() + "\r\n");
     // Cancel chose the folder again: it is listed from its first page.
     EXPECT_EQ(find<QComboBox>("dlist")->currentIndex(), 1);
     EXPECT_EQ(captions(), toneCaptions(0, 12));
@@ -273,7 +273,7 @@ TEST_F(PelnixMainFormTest, EscapeInTheFolderDialogIsCancel) {
     choose(0);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(find<QComboBox>("dlist")->currentIndex(), 1);
-    EXPECT_EQ(slurp(home.path() / "pelnix.dat"), folder.string() + "\r\n");
+    EXPECT_EQ(readFile(home.path() / "pelnix.dat"), folder.string() + "\r\n");
 }
 
 }  // namespace

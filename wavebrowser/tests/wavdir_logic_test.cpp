@@ -23,7 +23,7 @@ protected:
             if (!wavdir.okClicked()) wavdir.cancelClicked();
         });
     }
-    std::string list() const { return slurp(home.path() / "pelnix.dat"); }
+    std::string list() const { return readFile(home.path() / "pelnix.dat"); }
 
     TempDir home;
     RecordingPlayer player;
@@ -36,7 +36,7 @@ protected:
 
 TEST_F(PelnixWavDirLogicTest, OkAddsTheFolderCreatesTheListAndListsIt) {
     makeToneFolder(home.path() / "snd", 3);
-    start = home.str();
+    start = home.path().string();
     path = {(home.path() / "snd").string()};
     ASSERT_FALSE(fs::exists(home.path() / "pelnix.dat"));
 
@@ -81,7 +81,7 @@ TEST_F(PelnixWavDirLogicTest, JapaneseFolderIsKeptAsCp932) {
     makeToneFolder(japanese, 1);
     start = japanese.string();
     logic.listChosen(0);
-    EXPECT_EQ(list(), home.str() + "/\x89\xb9\x95\x5c\r\n");
+    EXPECT_EQ(list(), home.path().string() + "/\x89\xb9\x95\x5c\r\n");
     EXPECT_EQ(logic.listItemText(1), start);
     EXPECT_EQ(logic.captionText(0), "tone00");
 }
@@ -99,7 +99,7 @@ TEST_F(PelnixWavDirLogicTest, FolderNameWithoutACp932FormIsRefused) {
 TEST(PelnixDirList, AncestorsThenVisibleSubfolders) {
     TempDir dir;
     for (const char* sub : {"b", "a", ".hidden"}) fs::create_directories(dir.path() / "x" / sub);
-    spit(dir.path() / "x" / "file.wav", "");
+    writeFile(dir.path() / "x" / "file.wav", "");
     const std::string x = (dir.path() / "x").string();
 
     auto entries = dirListEntries(x + "/./a/..//");

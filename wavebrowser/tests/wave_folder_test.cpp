@@ -8,7 +8,7 @@
 
 using namespace pelnix;
 using pelnix::testing::makeTone;
-using pelnix::testing::spit;
+using pelnix::testing::writeFile;
 using pelnix::testing::TempDir;
 
 namespace {
@@ -21,7 +21,7 @@ TEST(PelnixWaveFolder, ListsWaveFilesOnlySortedByName) {
     fs::copy_file(d / "b.wav", d / "c.Wav");
     fs::copy_file(d / "b.wav", d / ".hidden.wav");
     fs::copy_file(d / "b.wav", d / "x.wave");
-    spit(d / "notes.txt", "not a sound");
+    writeFile(d / "notes.txt", "not a sound");
     fs::create_directories(d / "folder.wav");
     fs::create_symlink(d / "b.wav", d / "link.wav");
     fs::create_symlink(d / "nowhere.wav", d / "broken.wav");
@@ -33,7 +33,7 @@ TEST(PelnixWaveFolder, ListsWaveFilesOnlySortedByName) {
 
 TEST(PelnixWaveFolder, FolderWithoutWaveFilesIsReadAndEmpty) {
     TempDir dir;
-    spit(dir.path() / "readme.txt", "x");
+    writeFile(dir.path() / "readme.txt", "x");
     auto names = listWaveFiles(dir.path());
     ASSERT_TRUE(names);
     EXPECT_TRUE(names->empty());
@@ -42,7 +42,7 @@ TEST(PelnixWaveFolder, FolderWithoutWaveFilesIsReadAndEmpty) {
 // A folder that could not be read used to look like one without WAVE files and was dropped.
 TEST(PelnixWaveFolder, UnreadableFolderIsAnErrorNotAnEmptyList) {
     TempDir dir;
-    spit(dir.path() / "file", "x");
+    writeFile(dir.path() / "file", "x");
     struct Case { fs::path path; FolderReadError::Kind kind; };
     const Case cases[] = {
         {dir.path() / "disc-that-is-out", FolderReadError::Kind::Missing},
