@@ -2,24 +2,20 @@
 // desktop-file-validate, update-mime-database, and GLib launching the entry with a file.
 #include "platform/shell/desktop_entry.h"
 #include "platform/shell/process.h"
+#include "platform/testing/temp_dir.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <thread>
 
 namespace {
 
 using namespace platform::shell;
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testsupport::readFile;
 
 FileTypeRegistration qorRegistration(const fs::path& exe) {
     FileTypeRegistration r;
@@ -96,11 +92,11 @@ TEST(DesktopEntry, WrittenFilesPassTheDesktopsOwnTools) {
     EXPECT_EQ(xml->exitCode, 0) << "comment with <& > is escaped";
 
     refreshDesktopDatabases(data);
-    const std::string globs = slurp(data / "mime" / "globs2");
+    const std::string globs = readFile(data / "mime" / "globs2");
     EXPECT_NE(globs.find(":application/x-qor-song:*.qor"), std::string::npos) << globs;
     EXPECT_EQ(globs.find("*.qor:cs"), std::string::npos) << "matched without regard to case";
     EXPECT_TRUE(fs::exists(data / "mime" / "application" / "x-qor-song.xml"));
-    EXPECT_NE(slurp(data / "applications" / "mimeinfo.cache").find("application/x-qor-song=qor.desktop"), std::string::npos);
+    EXPECT_NE(readFile(data / "applications" / "mimeinfo.cache").find("application/x-qor-song=qor.desktop"), std::string::npos);
 }
 
 // GLib reads the entry and launches it with a file whose name a shell would mangle; the
@@ -136,7 +132,7 @@ TEST(DesktopEntry, ADesktopLaunchPassesTheFileAsItsOwnArgument) {
     ASSERT_EQ(run->exitCode, 0);
     for (int i = 0; i < 500 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds{10});
     std::this_thread::sleep_for(std::chrono::milliseconds{50});
-    EXPECT_EQ(slurp(out), song.string() + std::string(1, '\0'));
+    EXPECT_EQ(readFile(out), song.string() + std::string(1, '\0'));
     EXPECT_FALSE(fs::exists(root / "pwned"));
 }
 
