@@ -1,11 +1,9 @@
 #include "platform/audio/software_input.h"
 
-#include "platform/audio/software_output.h"
 #include "platform/audio/stream_target.h"
 #include "platform/audio/wave_file.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace platform::audio::detail {
 
@@ -30,10 +28,11 @@ SoftwareInput::SoftwareInput(std::string name, Source source, std::vector<std::u
                              std::shared_ptr<ManualClock> clock)
     : name_(std::move(name)), source_(source), samples_(std::move(samples)),
       silence_(kSliceFrames * static_cast<std::size_t>(format.bytesPerFrame()), format.silenceByte()),
-      format_(format), push_(std::move(push)), onEnd_(std::move(onEnd)), pacing_(pacing), clock_(std::move(clock)) {
+      format_(format), push_(std::move(push)), onEnd_(std::move(onEnd)),
+      pacer_(format.sampleRate, pacing, std::move(clock), [this] { run(); },
+             [this](std::size_t frames) { return step(frames); }) {
     const std::size_t frameBytes = static_cast<std::size_t>(format_.bytesPerFrame());
     samples_.resize(samples_.size() / frameBytes * frameBytes);
-    if (pacing_ == Pacing::Manual && clock_) clock_->attach(this);
 }
 
 SoftwareInput::~SoftwareInput() { (void)close(); }
@@ -41,34 +40,16 @@ SoftwareInput::~SoftwareInput() { (void)close(); }
 std::expected<void, AudioError> SoftwareInput::start() {
     if (closed_) return std::unexpected(AudioError{AudioError::Kind::Failed, "stream is closed"});
     stop();
-    {
-        std::lock_guard lock(stateMutex_);
-        stopRequested_ = false;
-    }
-    if (pacing_ == Pacing::Manual) {
-        std::lock_guard lock(pumpMutex_);
-        manualRunning_ = true;
-    } else {
-        thread_ = std::thread([this] { run(); });
-    }
+    pacer_.start();
     return {};
 }
 
-void SoftwareInput::stop() {
-    {
-        std::lock_guard lock(stateMutex_);
-        stopRequested_ = true;
-    }
-    wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
-    std::lock_guard lock(pumpMutex_);
-    manualRunning_ = false;
-}
+void SoftwareInput::stop() { pacer_.stop(); }
 
 std::expected<void, AudioError> SoftwareInput::close() {
     if (closed_) return {};
     stop();
-    if (pacing_ == Pacing::Manual && clock_) clock_->detach(this);
+    pacer_.detach();
     closed_ = true;
     return {};
 }
@@ -98,47 +79,30 @@ std::size_t SoftwareInput::deliver(std::size_t frames, bool realTime) {
     return moved;
 }
 
-void SoftwareInput::advanceManual(std::size_t frames) {
-    std::lock_guard lock(pumpMutex_);
-    while (manualRunning_ && frames > 0 && !ended_.load(std::memory_order_relaxed)) {
-        const std::size_t slice = std::min(frames, kSliceFrames);
-        deliver(slice, true);
-        frames -= slice;
-    }
+// Manual pacing: one slice per call, captured at once.
+bool SoftwareInput::step(std::size_t frames) {
+    deliver(frames, true);
+    return !ended_.load(std::memory_order_relaxed);
 }
 
 void SoftwareInput::run() {
-    using Clock = std::chrono::steady_clock;
-    if (pacing_ == Pacing::RealTime) {
+    if (pacer_.pacing() == Pacing::RealTime) {
         // Slices of about 10 ms, each delivered once its time has passed, as a sound card
         // hands over what it has captured.
-        const std::size_t slice =
-            std::clamp<std::size_t>(static_cast<std::size_t>(format_.sampleRate) / 100, 64, kSliceFrames);
-        const auto t0 = Clock::now();
+        const std::size_t slice = pacer_.realTimeSlice();
         std::uint64_t due = 0;
         while (!ended_.load(std::memory_order_relaxed)) {
             due += slice;
-            const auto deadline = t0 + std::chrono::duration_cast<Clock::duration>(
-                                           std::chrono::duration<double>(double(due) / format_.sampleRate));
-            {
-                std::unique_lock lock(stateMutex_);
-                if (wake_.wait_until(lock, deadline, [&] { return stopRequested_; })) return;
-            }
+            if (!pacer_.waitForFrame(due)) return;
             deliver(slice, true);
         }
         return;
     }
     // Unpaced: as fast as the owner takes the frames; when it takes fewer, wait a moment.
     while (!ended_.load(std::memory_order_relaxed)) {
-        {
-            std::lock_guard lock(stateMutex_);
-            if (stopRequested_) return;
-        }
+        if (!pacer_.running()) return;
         const std::size_t moved = deliver(kSliceFrames, false);
-        if (moved < kSliceFrames && !ended_.load(std::memory_order_relaxed)) {
-            std::unique_lock lock(stateMutex_);
-            if (wake_.wait_for(lock, std::chrono::milliseconds(1), [&] { return stopRequested_; })) return;
-        }
+        if (moved < kSliceFrames && !ended_.load(std::memory_order_relaxed) && !pacer_.rest()) return;
     }
 }
 

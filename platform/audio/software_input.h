@@ -3,15 +3,13 @@
 // input, paced in real time on their own thread, unpaced, or by a ManualClock.
 
 #include "platform/audio/input_stream.h"
+#include "platform/audio/pacer.h"
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 namespace platform::audio::detail {
 
-class SoftwareInput final : public InputStream, private ManualClock::Client {
+class SoftwareInput final : public InputStream {
 public:
     enum class Source { Silence, Samples };
 
@@ -30,8 +28,8 @@ public:
     std::string deviceName() const override { return name_; }
 
 private:
-    void advanceManual(std::size_t frames) override;
     void run();
+    bool step(std::size_t frames);
     // Offers up to `frames` frames; returns the frames the source moved on by (all of them on
     // a real-time source, only those taken otherwise). Device thread.
     std::size_t deliver(std::size_t frames, bool realTime);
@@ -43,21 +41,12 @@ private:
     PcmFormat format_;
     PushCallback push_;
     EndCallback onEnd_;
-    Pacing pacing_;
-    std::shared_ptr<ManualClock> clock_;
 
     std::size_t position_ = 0;  // bytes of samples_ delivered; device thread (and start/stop)
     std::atomic<std::uint64_t> captured_{0};
     std::atomic<bool> ended_{false};
-
-    std::mutex pumpMutex_;        // manual pacing: advance against stop
-    bool manualRunning_ = false;  // under pumpMutex_
-
-    std::thread thread_;
-    std::mutex stateMutex_;
-    std::condition_variable wake_;
-    bool stopRequested_ = false;  // under stateMutex_
     bool closed_ = false;
+    Pacer pacer_;  // last: its thread stops before the rest goes
 };
 
 // Reads a WAVE file for the input: NoDevice when it cannot be read, BadFile when it does not

@@ -134,10 +134,9 @@ std::expected<std::unique_ptr<Sink>, AudioError> makeWaveFileSink(const std::fil
 SoftwareOutput::SoftwareOutput(std::unique_ptr<Sink> sink, const PcmFormat& format, PullCallback pull,
                                StreamOptions options, Pacing pacing, std::shared_ptr<ManualClock> clock)
     : sink_(std::move(sink)), format_(format), pull_(std::move(pull)), options_(std::move(options)),
-      pacing_(pacing), clock_(std::move(clock)),
-      buffer_(kSliceFrames * static_cast<std::size_t>(format.bytesPerFrame())) {
-    if (pacing_ == Pacing::Manual && clock_) clock_->attach(this);
-}
+      buffer_(kSliceFrames * static_cast<std::size_t>(format.bytesPerFrame())),
+      pacer_(format.sampleRate, pacing, std::move(clock), [this] { run(); },
+             [this](std::size_t frames) { return step(frames); }) {}
 
 SoftwareOutput::~SoftwareOutput() { (void)close(); }
 
@@ -149,62 +148,42 @@ std::expected<void, AudioError> SoftwareOutput::start() {
     played_.store(0, std::memory_order_release);
     finished_.store(false, std::memory_order_release);
     {
-        std::lock_guard lock(stateMutex_);
-        stopRequested_ = false;
+        std::lock_guard lock(finishMutex_);
         waitAborted_ = false;
     }
-    if (pacing_ == Pacing::Manual) {
-        std::lock_guard lock(pumpMutex_);
-        manualRunning_ = true;
-    } else {
-        thread_ = std::thread([this] { run(); });
-    }
+    pacer_.start();
     return {};
 }
 
-void SoftwareOutput::stopThread() {
-    {
-        std::lock_guard lock(stateMutex_);
-        stopRequested_ = true;
-    }
-    wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
-}
-
 void SoftwareOutput::stop() {
-    stopThread();
+    pacer_.stop();
     {
-        std::lock_guard lock(pumpMutex_);
-        manualRunning_ = false;
-    }
-    {
-        std::lock_guard lock(stateMutex_);
+        std::lock_guard lock(finishMutex_);
         waitAborted_ = true;
     }
-    wake_.notify_all();
+    finishWake_.notify_all();
 }
 
 std::expected<void, AudioError> SoftwareOutput::close() {
     if (closed_) return {};
     stop();
-    if (pacing_ == Pacing::Manual && clock_) clock_->detach(this);
+    pacer_.detach();
     closed_ = true;
-    auto result = sink_->finish();
-    return result;
+    return sink_->finish();
 }
 
 bool SoftwareOutput::waitFinished(std::chrono::milliseconds timeout) {
-    std::unique_lock lock(stateMutex_);
-    wake_.wait_for(lock, timeout, [&] { return finished_.load() || waitAborted_; });
+    std::unique_lock lock(finishMutex_);
+    finishWake_.wait_for(lock, timeout, [&] { return finished_.load() || waitAborted_; });
     return finished_.load();
 }
 
 void SoftwareOutput::markFinished() {
     {
-        std::lock_guard lock(stateMutex_);
+        std::lock_guard lock(finishMutex_);
         finished_.store(true, std::memory_order_release);
     }
-    wake_.notify_all();
+    finishWake_.notify_all();
 }
 
 std::size_t SoftwareOutput::pumpSlice(std::size_t frames, bool* shortPull, bool* ended) {
@@ -218,45 +197,29 @@ std::size_t SoftwareOutput::pumpSlice(std::size_t frames, bool* shortPull, bool*
     return *ended ? got : frames;  // padding counts as played time, except after the end
 }
 
-void SoftwareOutput::advanceManual(std::size_t frames) {
-    std::lock_guard lock(pumpMutex_);
-    while (manualRunning_ && frames > 0) {
-        const std::size_t slice = std::min(frames, kSliceFrames);
-        bool shortPull = false, ended = false;
-        played_.fetch_add(pumpSlice(slice, &shortPull, &ended), std::memory_order_acq_rel);
-        frames -= slice;
-        if (options_.onProgress) options_.onProgress();
-        if (ended) {
-            manualRunning_ = false;
-            markFinished();
-        }
-    }
+// Manual pacing: one slice per call, played at once.
+bool SoftwareOutput::step(std::size_t frames) {
+    bool shortPull = false, ended = false;
+    played_.fetch_add(pumpSlice(frames, &shortPull, &ended), std::memory_order_acq_rel);
+    if (options_.onProgress) options_.onProgress();
+    if (ended) markFinished();
+    return !ended;
 }
 
 void SoftwareOutput::run() {
-    using Clock = std::chrono::steady_clock;
-    const auto t0 = Clock::now();
     // Slices of about 10 ms in real time: the pull runs one slice ahead of the clock, as a
     // sound card's buffer would.
-    const std::size_t slice = std::clamp<std::size_t>(static_cast<std::size_t>(format_.sampleRate) / 100, 64, kSliceFrames);
+    const std::size_t slice = pacer_.realTimeSlice();
     std::uint64_t pulled = 0;
-    for (;;) {
-        {
-            std::lock_guard lock(stateMutex_);
-            if (stopRequested_) return;
-        }
+    while (pacer_.running()) {
         bool shortPull = false, ended = false;
         const std::size_t frames = pumpSlice(slice, &shortPull, &ended);
         pulled += frames;
-        if (pacing_ == Pacing::RealTime) {
+        if (pacer_.pacing() == Pacing::RealTime) {
             // The slice counts as played once its time has come.
-            const auto deadline = t0 + std::chrono::duration_cast<Clock::duration>(
-                                           std::chrono::duration<double>(double(pulled) / format_.sampleRate));
-            std::unique_lock lock(stateMutex_);
-            if (wake_.wait_until(lock, deadline, [&] { return stopRequested_; })) return;
+            if (!pacer_.waitForFrame(pulled)) return;
         } else if (shortPull && !ended) {
-            std::unique_lock lock(stateMutex_);
-            if (wake_.wait_for(lock, std::chrono::milliseconds(1), [&] { return stopRequested_; })) return;
+            if (!pacer_.rest()) return;
         }
         played_.fetch_add(frames, std::memory_order_acq_rel);
         if (options_.onProgress) options_.onProgress();

@@ -3,10 +3,11 @@
 // paced in real time on their own thread, unpaced, or by a ManualClock.
 
 #include "platform/audio/output_stream.h"
+#include "platform/audio/pacer.h"
 
 #include <atomic>
 #include <condition_variable>
-#include <thread>
+#include <mutex>
 
 namespace platform::audio::detail {
 
@@ -24,7 +25,7 @@ std::unique_ptr<Sink> makeNullSink();
 std::expected<std::unique_ptr<Sink>, AudioError> makeWaveFileSink(const std::filesystem::path& path,
                                                                    const PcmFormat& format);
 
-class SoftwareOutput final : public OutputStream, private ManualClock::Client {
+class SoftwareOutput final : public OutputStream {
 public:
     SoftwareOutput(std::unique_ptr<Sink> sink, const PcmFormat& format, PullCallback pull, StreamOptions options,
                    Pacing pacing, std::shared_ptr<ManualClock> clock);
@@ -40,35 +41,26 @@ public:
     std::string deviceName() const override;
 
 private:
-    void advanceManual(std::size_t frames) override;
     void run();
+    bool step(std::size_t frames);
     // Pulls one slice into the sink; returns the frames it stands for. `ended`: the stream
     // finished with this slice.
     std::size_t pumpSlice(std::size_t frames, bool* shortPull, bool* ended);
     void markFinished();
-    void stopThread();
 
     std::unique_ptr<Sink> sink_;
     PcmFormat format_;
     PullCallback pull_;
     StreamOptions options_;
-    Pacing pacing_;
-    std::shared_ptr<ManualClock> clock_;
     std::vector<std::uint8_t> buffer_;  // one slice, allocated once
 
-    std::mutex pumpMutex_;              // manual pacing: advance against stop
-    bool manualRunning_ = false;        // under pumpMutex_
-
-    std::thread thread_;
-    std::mutex stateMutex_;
-    std::condition_variable wake_;
-    bool stopRequested_ = false;        // under stateMutex_
-    bool waitAborted_ = false;          // under stateMutex_: stop() ends waitFinished
+    std::mutex finishMutex_;
+    std::condition_variable finishWake_;
+    bool waitAborted_ = false;          // under finishMutex_: stop() ends waitFinished
     std::atomic<std::uint64_t> played_{0};
     std::atomic<bool> finished_{false};
     bool closed_ = false;
+    Pacer pacer_;                       // last: its thread stops before the rest goes
 };
-
-inline constexpr std::size_t kSliceFrames = 4096;
 
 }  // namespace platform::audio::detail
