@@ -1,6 +1,7 @@
 // Programs started with argument vectors: file names with shell characters arrive whole and
 // run nothing; waiting keeps timers running; command lines from settings split as on Windows.
 #include "platform/shell/process.h"
+#include "platform/testing/temp_dir.h"
 
 #include <QTemporaryDir>
 #include <QTimer>
@@ -10,7 +11,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <thread>
 
 namespace {
@@ -19,8 +19,7 @@ using namespace platform::shell;
 namespace fs = std::filesystem;
 
 std::vector<std::string> readArguments(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string all = testsupport::readFile(file);
     std::vector<std::string> out;
     std::string cur;
     for (char c : all) {

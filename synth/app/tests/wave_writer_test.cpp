@@ -237,9 +237,7 @@ TEST(KvxWaveWriter, FailedWriteKeepsTheOldFile) {
 
     EXPECT_EQ(result, 1);
     EXPECT_EQ(boxes.boxes, oneBox(Box{BoxIcon::None, "It failed to write out.", ""}));
-    std::ifstream in(wave);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "old contents");
+    EXPECT_EQ(testsupport::readFile(wave), "old contents");
     int entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
     EXPECT_EQ(entries, 1);
