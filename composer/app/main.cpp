@@ -1,7 +1,8 @@
 // qor, the composer: hands song parts to a running instance, or starts as the instance.
 #include "composer/app/command_line.h"
 #include "composer/app/qor_app.h"
-#include "composer/editor/score_view.h"
+#include "composer/editor/score_edit_view.h"
+#include "composer/voice/rukamo.h"
 
 #include <QApplication>
 
@@ -26,7 +27,14 @@ int main(int argc, char** argv) {
     if (qor::HandOverToRunningInstance(line.paths)) return 0;
 
     qor::QorAppOptions options;
-    options.viewFactory = qor::MakeScoreView;  // song parts show as staff notation
+    options.viewFactory = qor::MakeScoreEditView;  // song parts show as staff notation, with editing
+    options.tools.makeHummingWindow = [](qor::FrameServices& frame, const std::filesystem::path& ini) -> qor::HummingWindow* {
+        return new qor::CRukamo(frame, ini);
+    };
+    options.tools.insertTranscribedLines = [](qor::ScoreViewBase& view, const qor::LineRecord* lines, int n) {
+        auto* edit = dynamic_cast<qor::ScoreEditView*>(&view);
+        return edit && edit->InsertTranscribedLines(lines, n) == qor::score::TranscribedResult::Inserted;
+    };
     qor::CQorApp composer(std::move(options));
     if (!composer.InitInstance(line)) return 1;
     composer.ListenForHandOver();

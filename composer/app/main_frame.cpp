@@ -3,6 +3,7 @@
 #include "composer/app/child_frame.h"
 #include "composer/app/command_ids.h"
 #include "composer/app/document_manager.h"
+#include "composer/app/humming_window.h"
 #include "composer/app/member_signatures.h"
 #include "composer/app/private_messages.h"
 #include "composer/app/qor_app.h"
@@ -16,6 +17,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPixmap>
 #include <QStatusBar>
@@ -59,12 +61,18 @@ CMainFrame::CMainFrame(CQorApp& app, FrameOptions options) : app_(app), options_
     commands_ = new ui::CommandTable(this);
     commands_->setRoute([this] {
         std::vector<ui::CommandTarget*> route;
+        if (hummingMode_ && humming_) route.push_back(&humming_->Commands());
         if (ScoreViewBase* view = ActiveView())
             if (ui::CommandTarget* t = view->Commands()) route.push_back(t);
         route.push_back(&target_);
         route.push_back(&app_.Target());
         return route;
     });
+    // The humming window: made once, hidden until the tool is switched on.
+    if (options_.tools.makeHummingWindow) {
+        humming_ = options_.tools.makeHummingWindow(*this, options_.iniPath);
+        if (humming_ && !humming_->CreateToolWindow(mdi_)) qWarning("qor: the humming window has no count-down popup");
+    }
     defineCommands();
     defineFrameHandlers();
     buildToolBars();
@@ -78,6 +86,12 @@ CMainFrame::CMainFrame(CQorApp& app, FrameOptions options) : app_(app), options_
 }
 
 CMainFrame::~CMainFrame() {
+    // The humming window stops what it runs through the player, so it goes while the player is here.
+    if (humming_) {
+        humming_->CloseSession();
+        delete humming_->FrameWindow();
+        humming_ = nullptr;
+    }
     StopEverything();
     if (!settingsSaved_) {
         // Destruction writes the settings back; a failure can only be logged here.
@@ -125,7 +139,7 @@ FrameStatus CMainFrame::Status() const {
     }
     s.projectOpen = app_.IsProjectOpen();
     s.clipboardLines = clipboard_.GetClipboardCount();
-    s.hummingWindowIdle = true;
+    s.hummingWindowIdle = !humming_ || humming_->GetState() == 0;
     return s;
 }
 
@@ -136,7 +150,72 @@ bool CMainFrame::IsActiveView(const ScoreViewBase* view) const {
     return view && child && !child->isMinimized() && child->View() == view;
 }
 
-bool CMainFrame::IsHummingSource(const CQorDoc&) const { return false; }
+bool CMainFrame::IsHummingSource(const CQorDoc& doc) const {
+    return hummingMode_ && hummingSource_ && &hummingSource_->GetDocument() == &doc;
+}
+
+// --- humming mode --------------------------------------------------------------------------------
+
+void CMainFrame::SetHummingMode(bool on, bool ask) {
+    if (!humming_ || on == hummingMode_) return;
+    if (on) {
+        ScoreViewBase* view = ActiveView();
+        if (!view) return;
+        humming_->OpenSession();
+        if (!humming_->IsSessionReady()) {
+            humming_->CloseSession();
+            return;
+        }
+        hummingSource_ = view;
+        const CQorDoc& doc = view->GetDocument();
+        humming_->SetSongHeader(doc.GetSettings(), doc.GetDefaultNotes());
+        hummingMode_ = true;
+        hummingBar_->show();
+        placeHummingWindow();
+    } else {
+        if (ask && humming_->ResultCount() > 0 &&
+            ui::messageBox(this, QStringLiteral("採譜データが失われまが、よろしいですか？"), kCaption, ui::MessageButtons::YesNo) !=
+                ui::Answer::Yes)
+            return;
+        hummingMode_ = false;
+        // The source view's window comes back to the front.
+        for (QWidget* w = hummingSource_; w; w = w->parentWidget())
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+                sub->show();
+                mdi_->setActiveSubWindow(sub);
+                break;
+            }
+        hummingBar_->hide();
+        humming_->CloseSession();
+        humming_->FrameWindow()->hide();
+        hummingSource_ = nullptr;
+    }
+    commands_->updateAll();
+}
+
+void CMainFrame::TransferTranscription() {
+    if (!hummingMode_ || !humming_) return;
+    if (humming_->ResultCount() > 0 && hummingSource_ && options_.tools.insertTranscribedLines)
+        options_.tools.insertTranscribedLines(*hummingSource_, humming_->ResultLines(), humming_->ResultCount());
+    SetHummingMode(false, false);
+}
+
+// The humming window at the top left of the MDI client: its client area 278 pixels high, as wide
+// as the client less the sizing frame.
+void CMainFrame::placeHummingWindow() {
+    constexpr int kSizingFrame = 4;
+    QWidget* window = humming_->FrameWindow();
+    const int width = std::max(mdi_->viewport()->width() - kSizingFrame, 100);
+    window->show();
+    window->adjustSize();
+    window->setGeometry(0, 0, width, window->height());
+    window->raise();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (hummingMode_ && humming_) placeHummingWindow();
+}
 
 // --- title and menus ---------------------------------------------------------------------------
 
@@ -168,7 +247,10 @@ void CMainFrame::onSubWindowActivated(QMdiSubWindow* window) {
 void CMainFrame::ToggleInsertMode() {
     insertMode_ = !insertMode_;
     panes_->setText(cmd::kPaneOverwrite, insertMode_ ? QString() : QStringLiteral("上書"));
-    if (hummingMode_) return;  // the humming window's palettes follow in humming mode
+    if (hummingMode_) {  // the humming window's palettes follow in humming mode
+        if (humming_) humming_->UpdatePalettes();
+        return;
+    }
     if (ScoreViewBase* view = ActiveView()) view->UpdateCaretInfo();
 }
 
@@ -347,7 +429,10 @@ bool CMainFrame::event(QEvent* event) {
             player_->OnPlayEnded(static_cast<std::uint32_t>(m->wParam()));
         } else if (m->number() == WM_PALETTE_KEY) {
             // Forwarded unchanged to the window that takes palette input.
-            if (ScoreViewBase* view = ActiveView()) platform::events::post(view, m->number(), m->wParam(), m->lParam());
+            if (hummingMode_ && humming_)
+                platform::events::post(humming_->Widget(), m->number(), m->wParam(), m->lParam());
+            else if (ScoreViewBase* view = ActiveView())
+                platform::events::post(view, m->number(), m->wParam(), m->lParam());
         }
         return true;
     }

@@ -11,12 +11,14 @@
 #include "composer/app/frame_services.h"
 #include "composer/app/line_clipboard.h"
 #include "composer/app/qor_ini.h"
+#include "composer/app/score_view_base.h"
 #include "composer/document/player.h"
 #include "platform/timer/thread_timer.h"
 #include "platform/ui/command_table.h"
 #include "platform/ui/status_panes.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <filesystem>
 #include <functional>
@@ -36,9 +38,15 @@ namespace qor {
 class CQorApp;
 class CQorChildWnd;
 class DocumentManager;
+class HummingWindow;
 
 // Commands whose dialogs and windows come with later work. An empty function greys its command.
 struct FrameTools {
+    // The humming tool's window (32881 and its tool bar), made once with the frame; the frame
+    // owns it. The transfer (713) inserts its lines into the source view as one undo step; false
+    // when nothing went in.
+    std::function<HummingWindow*(FrameServices& frame, const std::filesystem::path& ini)> makeHummingWindow;
+    std::function<bool(ScoreViewBase& view, const LineRecord* lines, int n)> insertTranscribedLines;
     std::function<std::optional<int>(int device)> chooseMidiDevice;      // 32880: the MIDI device dialog
     std::function<std::optional<int>(int interrupt)> chooseTimerPeriod;  // 32848: the timer period dialog
     std::function<std::optional<int>()> chooseResetKind;                // 32879: 0 GM System On, 1 GS Reset
@@ -98,6 +106,13 @@ public:
     CQorChildWnd* ActiveScoreChild() const;
     ScoreViewBase* ActiveView() const;
     bool IsHummingMode() const { return hummingMode_; }
+    // The humming tool's window (null without FrameTools::makeHummingWindow).
+    HummingWindow* Humming() const { return humming_; }
+    // 32881: on takes the active view as the source; off asks first when a result would be
+    // lost (`ask`), and is refused by No.
+    void SetHummingMode(bool on, bool ask = true);
+    // 713: the result into the source view, then off without asking.
+    void TransferTranscription();
 
     // The title: the application's part ("キルネ", or with the project) and the active song.
     void SetBaseTitle(const QString& title);
@@ -151,6 +166,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -162,6 +178,7 @@ private:
     void buildStatusBar();
     void applySignatureToMembers(bool key, std::uint16_t code);
     void onSubWindowActivated(QMdiSubWindow* window);
+    void placeHummingWindow();
     void fillWindowMenu(QMenu* menu);
 
     CQorApp& app_;
@@ -185,6 +202,8 @@ private:
     LineClipboard clipboard_;
     bool insertMode_ = true;
     bool hummingMode_ = false;
+    HummingWindow* humming_ = nullptr;      // a child of the MDI area
+    QPointer<ScoreViewBase> hummingSource_;  // the view the tool works for
     bool playCopiedRange_ = false;
     bool autoTranspose_ = false;
 

@@ -226,6 +226,19 @@ void CMainFrame::defineFrameHandlers() {
         });
     }
 
+    // The humming tool: on and off, the frame's two flags and the transfer; the rest of its tool
+    // bar is the humming window's (first on the route while the tool is on).
+    target_.onCommand(cmd::kHumming, [this] { SetHummingMode(!hummingMode_); });
+    target_.onUpdate(cmd::kHumming, [this](ui::CommandState& s) {
+        s.enable(humming_ != nullptr && CanToggleHumming(Status()));
+        s.setCheck(hummingMode_ ? 1 : 0);
+    });
+    target_.onCommand(707, [this] { autoTranspose_ = !autoTranspose_; });
+    target_.onCommand(708, [this] { playCopiedRange_ = !playCopiedRange_; });
+    target_.onCommand(713, [this] { TransferTranscription(); });
+    for (int id : {707, 708, 713})  // the humming window's rules decide while the tool is on
+        target_.onUpdate(id, [](ui::CommandState& s) { s.enable(false); });
+
     target_.onCommand(cmd::kInsertKey, [this] { ToggleInsertMode(); });
 
     for (int pane : {cmd::kPaneCaretLine, cmd::kPaneCaretBar, cmd::kPaneAnchorLine, cmd::kPaneAnchorBar})

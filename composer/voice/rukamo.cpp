@@ -20,6 +20,8 @@
 #include <QCursor>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -143,9 +145,16 @@ CRukamo::~CRukamo() {
 }
 
 bool CRukamo::CreateToolWindow(QWidget* parent) {
-    setParent(parent);
-    setWindowTitle(kTitle);
-    hide();
+    if (auto* mdi = qobject_cast<QMdiArea*>(parent)) {
+        frameWindow_ = mdi->addSubWindow(this, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        frameWindow_->setObjectName(QStringLiteral("RukamoFrame"));
+        frameWindow_->setWindowTitle(kTitle);
+        show();  // shown and hidden with its MDI child from now on
+        frameWindow_->hide();
+    } else {
+        setParent(parent);
+        hide();
+    }
     indicator_ = new CStripIndicatorWnd();
     indicator_->LoadStrip(kCountdownStripResource, kCountdownPictures);
     if (!indicator_->CreatePopup(this, -1, 250)) {
@@ -156,6 +165,8 @@ bool CRukamo::CreateToolWindow(QWidget* parent) {
     indicator_->hide();
     return true;
 }
+
+QWidget* CRukamo::FrameWindow() { return frameWindow_ ? static_cast<QWidget*>(frameWindow_) : this; }
 
 QSize CRukamo::SizeForClient(int width) const { return {width, kClientHeight + hBar_->sizeHint().height()}; }
 
@@ -198,7 +209,7 @@ void CRukamo::defineCommands() {
     commands_.onCommand(710, [this] { tool_.OnOctaveUp(); });
     commands_.onCommand(711, [this] { tool_.OnPlayResult(); });
     commands_.onCommand(712, [this] { tool_.OnStopResult(); });
-    commands_.onUpdateRange(700, 713, [this](platform::ui::CommandState& s) {
+    commands_.onUpdateRange(702, 713, [this](platform::ui::CommandState& s) {
         s.enable(IsRukamoCommandEnabled(s.id(), tool_.CommandStatus(frame_.Clipboard().Empty())));
         if (s.id() == 707) s.setCheck(frame_.IsAutoTranspose() ? 1 : 0);
         if (s.id() == 708) s.setCheck(frame_.IsPlayCopiedRange() ? 1 : 0);

@@ -18,6 +18,7 @@
 //
 // UI thread only.
 
+#include "composer/app/humming_window.h"
 #include "composer/document/line_record.h"
 #include "composer/voice/rukamo_tool.h"
 #include "composer/voice/wave_painter.h"
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <memory>
 
+class QMdiSubWindow;
 class QScrollBar;
 class QTimer;
 
@@ -52,7 +54,7 @@ public:
     virtual int GetDots() const = 0;
 };
 
-class CRukamo final : public QWidget, public RukamoHost {
+class CRukamo final : public QWidget, public RukamoHost, public HummingWindow {
 public:
     static constexpr int kClientHeight = 278;   // the frame gives the client area this height
     static constexpr int kNotationTop = 139;    // the staff row starts here
@@ -63,18 +65,22 @@ public:
     CRukamo(FrameServices& frame, std::filesystem::path profile);
     ~CRukamo() override;
 
-    // Makes the window a child of `parent` with its caption and the count-down popup; false
-    // when the popup cannot be made.
-    bool CreateToolWindow(QWidget* parent);
+    // Makes the window an MDI child of `parent` when it is a QMdiArea (caption, no close
+    // button: the frame switches the tool off), else a plain child; then the count-down popup.
+    // False when the popup cannot be made. Hidden afterwards.
+    bool CreateToolWindow(QWidget* parent) override;
+    QWidget* Widget() override { return this; }
+    // The window the frame shows and places: the MDI child around this one, or this one.
+    QWidget* FrameWindow() override;
     // The window size whose client area is `width` x 278.
     QSize SizeForClient(int width) const;
 
     // --- Lifecycle and commands (the frame's side) ---------------------------------------
-    void OpenSession();
-    void CloseSession();
-    bool IsSessionReady() const { return tool_.IsSessionReady(); }
-    void SetSongHeader(const SongSettings& settings, const NoteSet& rhythmNotes);
-    int GetState() const { return tool_.GetState(); }
+    void OpenSession() override;
+    void CloseSession() override;
+    bool IsSessionReady() const override { return tool_.IsSessionReady(); }
+    void SetSongHeader(const SongSettings& settings, const NoteSet& rhythmNotes) override;
+    int GetState() const override { return tool_.GetState(); }
     bool OnPlayResult() { return tool_.OnPlayResult(); }
     void OnStopResult() { tool_.OnStopResult(); }
     void OnUndoBoundary() { tool_.OnUndoBoundary(); }
@@ -87,15 +93,15 @@ public:
     bool CanOctaveUp() const { return tool_.CanOctaveUp(); }
     bool CanOctaveDown() const { return tool_.CanOctaveDown(); }
     void AutoTranspose() { tool_.AutoTranspose(); }
-    void ReloadVoiceParams() { tool_.ReloadVoiceParams(); }
+    void ReloadVoiceParams() override { tool_.ReloadVoiceParams(); }
     void UpdatePalettes() override;
-    const LineRecord* ResultLines() const { return tool_.ResultLines(); }
-    int ResultCount() const { return tool_.ResultCount(); }
+    const LineRecord* ResultLines() const override { return tool_.ResultLines(); }
+    int ResultCount() const override { return tool_.ResultCount(); }
     int MarkCount() const { return static_cast<int>(tool_.Marks().size()); }
 
-    // Handlers of 702..706 and 709..712 with update handlers for 700..713 by the tool's state.
+    // Handlers of 702..706 and 709..712 with update handlers for 702..713 by the tool's state.
     // The frame handles 700 and 701 (dialogs), 707 and 708 (its flags) and 713 (the transfer).
-    platform::ui::CommandTarget& Commands() { return commands_; }
+    platform::ui::CommandTarget& Commands() override { return commands_; }
 
     // --- Geometry (client coordinates) ---------------------------------------------------
     WaveRect GetWaveRect() const;
@@ -155,6 +161,7 @@ private:
     RukamoTool tool_;
     platform::events::PosterPtr poster_;
     RukamoClientArea* area_ = nullptr;
+    QMdiSubWindow* frameWindow_ = nullptr;  // the MDI child around this window, when there is one
     QScrollBar* hBar_ = nullptr;
     CStripIndicatorWnd* indicator_ = nullptr;
     QTimer* countdown_ = nullptr;

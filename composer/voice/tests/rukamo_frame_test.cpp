@@ -1,0 +1,162 @@
+// The humming tool in the composer's main frame: switched on for the active score window,
+// recording from a WAVE file, its result handed to the score view as one undo step, the
+// question before a result is lost, and switching off while it records.
+#include "composer/app/humming_window.h"
+#include "composer/app/tests/app_fixture.h"
+#include "composer/document/qor_doc.h"
+#include "composer/editor/score_edit_view.h"
+#include "composer/voice/rukamo.h"
+#include "composer/voice/tests/rukamo_test_support.h"
+#include "platform/ui/canvas_widget.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+using namespace qor;
+using namespace qor::testing;
+using rukamo_test::Written;
+using rukamo_test::WriteWave;
+using voice_test::Build;
+
+namespace {
+
+constexpr std::uint32_t kC4 = 84, kE4 = 67, kA4 = 50;
+
+class QorRukamoInFrame : public AppTest {
+protected:
+    QorRukamoInFrame() {
+        options.viewFactory = MakeScoreEditView;
+        options.tools.makeHummingWindow = [](FrameServices& frame, const std::filesystem::path& ini) -> HummingWindow* {
+            return new CRukamo(frame, ini);
+        };
+        options.tools.insertTranscribedLines = [](ScoreViewBase& view, const LineRecord* lines, int n) {
+            auto* edit = dynamic_cast<ScoreEditView*>(&view);
+            return edit && edit->InsertTranscribedLines(lines, n) == score::TranscribedResult::Inserted;
+        };
+        platform::audio::setOutputOverride(platform::audio::OutputTarget::null(platform::audio::Pacing::Unpaced));
+    }
+    ~QorRukamoInFrame() override {
+        // FIXME: a score view destroyed while it has the focus gets its focus-out after its own
+        // part is gone (UBSan: member call on a QWidget); the focus is taken away first until
+        // the view deletes its client area before that.
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+        app.reset();
+        platform::audio::setInputOverride(std::nullopt);
+        platform::audio::setOutputOverride(std::nullopt);
+    }
+
+    void Microphone(const std::vector<std::int16_t>& samples, std::shared_ptr<platform::audio::ManualClock> clock = {}) {
+        const auto wav = WriteWave(folder.path() / "mic.wav", samples);
+        platform::audio::setInputOverride(
+            clock ? platform::audio::InputTarget::waveFile(wav, platform::audio::Pacing::Manual, clock)
+                  : platform::audio::InputTarget::waveFile(wav, platform::audio::Pacing::Unpaced));
+    }
+
+    CRukamo& Rukamo() { return *dynamic_cast<CRukamo*>(frame().Humming()); }
+    CQorDoc& Document() { return *docs().Documents().front(); }
+
+    std::vector<Written> SongLines() {
+        std::vector<Written> out;
+        for (int i = 0; i < Document().GetLineCount(); ++i) {
+            const LineRecord l = Document().GetLine(i);
+            const auto notes = rukamo_test::NotesOf(l);
+            out.push_back({l.kindDots, notes.empty() ? 0 : notes.front()});
+        }
+        return out;
+    }
+
+    // Records the microphone alone through the tool bar.
+    void Record() {
+        ASSERT_TRUE(enabled(706));
+        ASSERT_TRUE(frame().Commands().execute(706));
+        ASSERT_TRUE(pumpUntil([&] { return Rukamo().GetState() == kRukamoIdle; }, 30000));
+    }
+};
+
+}  // namespace
+
+TEST_F(QorRukamoInFrame, TheResultGoesIntoTheScoreAsOneUndoStep) {
+    start();
+    ASSERT_TRUE(app->OpenDocumentFile(writeSong("a.qor", 3)));  // three sixteenths, C C# D
+    ASSERT_NE(frame().Humming(), nullptr);
+    EXPECT_FALSE(frame().HummingToolBar()->isVisible());
+    ASSERT_TRUE(enabled(cmd::kHumming));
+    ASSERT_TRUE(frame().Commands().execute(cmd::kHumming));
+    ASSERT_TRUE(frame().IsHummingMode());
+    EXPECT_EQ(checked(cmd::kHumming), 1);
+    EXPECT_TRUE(frame().HummingToolBar()->isVisible());
+    EXPECT_TRUE(Rukamo().isVisible());
+    EXPECT_EQ(Rukamo().FrameWindow()->windowTitle(), "ルカモ－採譜データ");
+    EXPECT_EQ(Rukamo().ClientArea().height(), CRukamo::kClientHeight);
+    EXPECT_EQ(Rukamo().FrameWindow()->pos(), QPoint(0, 0));
+    EXPECT_FALSE(enabled(cmd::kPlay)) << "no song play in humming mode";
+    EXPECT_FALSE(enabled(713)) << "nothing to hand over yet";
+    EXPECT_FALSE(enabled(704)) << "the clipboard is empty";
+
+    Microphone(Build({{11025, kC4}, {2205}, {11025, kE4}, {2205}}));
+    Record();
+    ASSERT_EQ(Rukamo().ResultCount(), 2);
+    ASSERT_TRUE(enabled(713));
+    ASSERT_TRUE(frame().Commands().execute(713));  // never asks
+    EXPECT_FALSE(frame().IsHummingMode());
+    EXPECT_FALSE(Rukamo().isVisible());
+    EXPECT_FALSE(frame().HummingToolBar()->isVisible());
+    // In at the anchor (the start of the part), before the song's own lines.
+    EXPECT_EQ(SongLines(), (std::vector<Written>{{kQuarterNote, 60}, {kQuarterNote, 64}, {kSixteenthNote, 60},
+                                                 {kSixteenthNote, 61}, {kSixteenthNote, 62}}));
+    ASSERT_TRUE(enabled(cmd::kEditUndo));
+    ASSERT_TRUE(frame().Commands().execute(cmd::kEditUndo));
+    EXPECT_EQ(SongLines(), (std::vector<Written>{{kSixteenthNote, 60}, {kSixteenthNote, 61}, {kSixteenthNote, 62}}));
+}
+
+TEST_F(QorRukamoInFrame, SwitchingOffAsksBeforeAResultIsLostAndTheFrameWaits) {
+    start();
+    ASSERT_TRUE(app->OpenDocumentFile(writeSong("a.qor", 3)));
+    ASSERT_TRUE(frame().Commands().execute(cmd::kHumming));
+    Microphone(Build({{11025, kA4}}));
+    Record();
+    ASSERT_EQ(Rukamo().ResultCount(), 1);
+    EXPECT_TRUE(docs().IsHummingSource(Document()));
+
+    dialogs.answerMessage(platform::ui::Answer::Ok, "ルカモを終わりにしてから");
+    EXPECT_FALSE(frame().close()) << "the program does not end while the tool is on";
+
+    dialogs.answerMessage(platform::ui::Answer::No, "採譜データが失われまが、よろしいですか？");
+    ASSERT_TRUE(frame().Commands().execute(cmd::kHumming));
+    EXPECT_TRUE(frame().IsHummingMode());
+    dialogs.answerMessage(platform::ui::Answer::Yes, "採譜データが失われまが、よろしいですか？");
+    ASSERT_TRUE(frame().Commands().execute(cmd::kHumming));
+    EXPECT_FALSE(frame().IsHummingMode());
+    EXPECT_FALSE(docs().IsHummingSource(Document()));
+    EXPECT_EQ(Document().GetLineCount(), 3) << "nothing handed over";
+}
+
+// The tool switched off while it records stops the recording before its buffer goes.
+TEST_F(QorRukamoInFrame, SwitchingOffWhileRecordingStopsTheRecordingFirst) {
+    start();
+    ASSERT_TRUE(app->OpenDocumentFile(writeSong("a.qor", 3)));
+    ASSERT_TRUE(frame().Commands().execute(cmd::kHumming));
+    auto clock = std::make_shared<platform::audio::ManualClock>();
+    Microphone(Build({{3 * 22050, kA4}}), clock);
+    ASSERT_TRUE(frame().Commands().execute(706));
+    clock->advance(11025);
+    ASSERT_EQ(Rukamo().GetState(), kRukamoRecording);
+    EXPECT_FALSE(enabled(cmd::kWaveDevice)) << "not while the humming window records";
+    ASSERT_TRUE(enabled(cmd::kHumming));
+    ASSERT_TRUE(frame().Commands().execute(cmd::kHumming));  // no result: no question
+    EXPECT_FALSE(frame().IsHummingMode());
+    EXPECT_EQ(Rukamo().GetState(), kRukamoIdle);
+    EXPECT_FALSE(Rukamo().IsSessionReady());
+    clock->advance(22050);  // a device still running would write into the freed buffer
+    pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(Rukamo().GetState(), kRukamoIdle);
+
+    // On again, the tool records as before.
+    ASSERT_TRUE(frame().Commands().execute(cmd::kHumming));
+    Microphone(Build({{11025, kA4}}));
+    Record();
+    EXPECT_EQ(Rukamo().ResultCount(), 1);
+}
