@@ -1,41 +1,12 @@
 #include "platform/audio/wave_in.h"
 
-#include <array>
-#include <condition_variable>
+#include "platform/audio/buffer_queue.h"
+
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 namespace platform::audio {
 namespace {
-
-constexpr std::size_t kMaxQueued = 64;
-
-// Single-producer single-consumer ring of fixed size: no locks, no allocation. The consumer
-// may change hands (device thread, notifier, owner) as long as one hands over to the next
-// through a release/acquire pair or a join.
-template <typename T>
-class Ring {
-public:
-    bool push(const T& v) {
-        const std::size_t t = tail_.load(std::memory_order_relaxed);
-        if (t - head_.load(std::memory_order_acquire) == items_.size()) return false;
-        items_[t % items_.size()] = v;
-        tail_.store(t + 1, std::memory_order_release);
-        return true;
-    }
-    bool pop(T* v) {
-        const std::size_t h = head_.load(std::memory_order_acquire);
-        if (h == tail_.load(std::memory_order_acquire)) return false;
-        *v = items_[h % items_.size()];
-        head_.store(h + 1, std::memory_order_release);
-        return true;
-    }
-
-private:
-    std::array<T, kMaxQueued> items_{};
-    std::atomic<std::size_t> head_{0}, tail_{0};
-};
 
 WaveResult fromAudioError(const AudioError& e) {
     switch (e.kind) {
@@ -55,14 +26,10 @@ WaveResult fromAudioError(const AudioError& e) {
 struct WaveIn::Impl {
     PcmFormat format;
     InputStreamPtr stream;
-    events::PosterPtr owner;
-    int dataMessage = 0;
-    events::PendingCount pending = std::make_shared<std::atomic<int>>(0);
     std::string lastError;
 
-    Ring<WaveInBuffer*> queue;   // owner → device thread
-    Ring<WaveInBuffer*> filled;  // device thread → notifier
-    std::atomic<int> outstanding{0};  // added and not yet returned
+    detail::BufferQueue<WaveInBuffer> buffers;  // owner → device thread
+    detail::Ring<WaveInBuffer*> filled;         // device thread → notifier
     std::atomic<bool> started{false};
     // Set by the device thread after its last push of a source that ended; from then on the
     // notifier (or the owner, with the stream stopped) takes buffers off the queue.
@@ -73,13 +40,8 @@ struct WaveIn::Impl {
     WaveInBuffer* current = nullptr;
     std::size_t fill = 0;  // bytes of `current` written
 
-    std::mutex doneMutex;  // serialises returning buffers (notifier, stop, reset, close)
-    std::thread notifier;
-    std::mutex notifierMutex;
-    std::condition_variable notifierWake;
-    bool notifierStop = false;
-
-    WaveIn* self = nullptr;
+    std::mutex doneMutex;  // serialises giving buffers back (notifier, stop, reset, close)
+    detail::Notifier notifier;
 
     // Device thread.
     std::size_t push(std::span<const std::uint8_t> in) {
@@ -88,7 +50,7 @@ struct WaveIn::Impl {
         std::size_t at = 0;
         while (at < offered) {
             if (!current) {
-                if (!queue.pop(&current)) break;
+                if (!buffers.pop(&current)) break;
                 fill = 0;
             }
             const std::size_t usable = current->bytes / frameBytes * frameBytes;
@@ -113,56 +75,30 @@ struct WaveIn::Impl {
         ended.store(true, std::memory_order_release);
     }
 
-    void returnBuffer(WaveInBuffer* b, bool notify) {
-        b->queued_.store(false, std::memory_order_release);
-        b->done_.store(true, std::memory_order_release);
-        outstanding.fetch_sub(1);
-        if (notify && owner)
-            owner->post(events::Message{dataMessage, reinterpret_cast<std::intptr_t>(self),
-                                        reinterpret_cast<std::intptr_t>(b)},
-                        pending);
-    }
-
     // Under doneMutex.
     void returnFilled(bool notify) {
         WaveInBuffer* b = nullptr;
-        while (filled.pop(&b)) returnBuffer(b, notify);
+        while (filled.pop(&b)) buffers.giveBack(b, notify);
     }
-    void returnQueued(bool notify) {
-        WaveInBuffer* b = nullptr;
-        while (queue.pop(&b)) returnBuffer(b, notify);
+
+    // With the stream stopped, under doneMutex: gives back every buffer, the one being recorded
+    // into first.
+    void returnAll(bool notify) {
+        returnFilled(notify);
+        if (current) buffers.giveBack(current, notify);
+        current = nullptr;
+        fill = 0;
+        buffers.giveBackQueued(notify);
     }
 
     void notifyReady() {
         std::lock_guard lock(doneMutex);
         returnFilled(true);
-        if (started.load() && ended.load(std::memory_order_acquire)) returnQueued(true);
-    }
-
-    void runNotifier() {
-        std::unique_lock lock(notifierMutex);
-        while (!notifierStop) {
-            lock.unlock();
-            notifyReady();
-            lock.lock();
-            notifierWake.wait_for(lock, std::chrono::milliseconds(2), [&] { return notifierStop; });
-        }
-    }
-    void startNotifier() {
-        notifierStop = false;
-        notifier = std::thread([this] { runNotifier(); });
-    }
-    void stopNotifier() {
-        {
-            std::lock_guard lock(notifierMutex);
-            notifierStop = true;
-        }
-        notifierWake.notify_all();
-        if (notifier.joinable()) notifier.join();
+        if (started.load() && ended.load(std::memory_order_acquire)) buffers.giveBackQueued(true);
     }
 };
 
-WaveIn::WaveIn() : impl_(std::make_unique<Impl>()) { impl_->self = this; }
+WaveIn::WaveIn() : impl_(std::make_unique<Impl>()) {}
 
 WaveIn::~WaveIn() { close(); }
 
@@ -179,7 +115,6 @@ WaveResult WaveIn::open(const InputTarget& target, const PcmFormat& format, even
     if (d.stream) return WaveResult::Allocated;
     if (!format.valid()) return WaveResult::BadFormat;
     d.format = format;
-    d.dataMessage = dataMessage;
     d.ended.store(false);
     d.started.store(false);
     d.recordedFrames.store(0);
@@ -191,38 +126,28 @@ WaveResult WaveIn::open(const InputTarget& target, const PcmFormat& format, even
         d.lastError = stream.error().message;
         return fromAudioError(stream.error());
     }
-    d.owner = std::move(owner);
+    d.buffers.setOwner(std::move(owner), dataMessage, this);
     d.stream = std::move(*stream);
-    d.startNotifier();
+    d.notifier.start(std::chrono::milliseconds(2), [&d] { d.notifyReady(); });
     return WaveResult::Ok;
 }
 
 WaveResult WaveIn::prepare(WaveInBuffer& buffer) {
     if (!impl_->stream) return WaveResult::InvalidHandle;
-    if (!buffer.data && buffer.bytes > 0) return WaveResult::InvalidParam;
-    buffer.prepared_ = true;
-    return WaveResult::Ok;
+    return detail::BufferQueue<WaveInBuffer>::prepare(buffer);
 }
 
 WaveResult WaveIn::unprepare(WaveInBuffer& buffer) {
     if (!impl_->stream) return WaveResult::InvalidHandle;
-    if (buffer.queued()) return WaveResult::StillPlaying;
-    buffer.prepared_ = false;
-    return WaveResult::Ok;
+    return detail::BufferQueue<WaveInBuffer>::unprepare(buffer);
 }
 
 WaveResult WaveIn::addBuffer(WaveInBuffer& buffer) {
     Impl& d = *impl_;
     if (!d.stream) return WaveResult::InvalidHandle;
-    if (!buffer.prepared_) return WaveResult::Unprepared;
-    if (buffer.queued()) return WaveResult::StillPlaying;
-    if (!buffer.data && buffer.bytes > 0) return WaveResult::InvalidParam;
-    if (d.outstanding.load() >= static_cast<int>(kMaxQueued)) return WaveResult::NoMemory;
+    if (const WaveResult r = d.buffers.check(buffer); r != WaveResult::Ok) return r;
     buffer.recorded_.store(0, std::memory_order_release);
-    buffer.done_.store(false, std::memory_order_release);
-    buffer.queued_.store(true, std::memory_order_release);
-    d.outstanding.fetch_add(1);
-    d.queue.push(&buffer);
+    d.buffers.push(buffer);
     return WaveResult::Ok;
 }
 
@@ -246,13 +171,13 @@ WaveResult WaveIn::stop() {
     std::lock_guard lock(d.doneMutex);
     d.returnFilled(true);
     if (d.ended.load(std::memory_order_acquire)) {
-        d.returnQueued(true);
+        d.buffers.giveBackQueued(true);
     } else {
         // The buffer being recorded into comes back even when nothing reached it yet, so an
         // owner waiting for it after stop always hears of it.
         WaveInBuffer* b = d.current;
-        if (!b) d.queue.pop(&b);
-        if (b) d.returnBuffer(b, true);
+        if (!b) d.buffers.pop(&b);
+        if (b) d.buffers.giveBack(b, true);
         d.current = nullptr;
         d.fill = 0;
     }
@@ -265,11 +190,7 @@ WaveResult WaveIn::reset() {
     if (!d.stream) return WaveResult::InvalidHandle;
     d.stream->stop();
     std::lock_guard lock(d.doneMutex);
-    d.returnFilled(true);
-    if (d.current) d.returnBuffer(d.current, true);
-    d.current = nullptr;
-    d.fill = 0;
-    d.returnQueued(true);
+    d.returnAll(true);
     d.started.store(false);
     d.recordedFrames.store(0);
     return WaveResult::Ok;
@@ -278,20 +199,16 @@ WaveResult WaveIn::reset() {
 WaveResult WaveIn::close() {
     Impl& d = *impl_;
     if (!d.stream) return WaveResult::InvalidHandle;
-    d.stopNotifier();
+    d.notifier.stop();
     d.stream->stop();
     {
         std::lock_guard lock(d.doneMutex);
-        d.returnFilled(false);
-        if (d.current) d.returnBuffer(d.current, false);
-        d.current = nullptr;
-        d.fill = 0;
-        d.returnQueued(false);
+        d.returnAll(false);
         d.started.store(false);
     }
     auto closed = d.stream->close();
     d.stream.reset();
-    d.owner.reset();
+    d.buffers.dropOwner();
     if (!closed) {
         d.lastError = closed.error().message;
         return WaveResult::Error;
@@ -303,7 +220,7 @@ bool WaveIn::isOpen() const { return impl_->stream != nullptr; }
 
 bool WaveIn::isStarted() const { return impl_->started.load(); }
 
-int WaveIn::pendingDataNotices() const { return impl_->pending->load(); }
+int WaveIn::pendingDataNotices() const { return impl_->buffers.pendingNotices(); }
 
 std::uint64_t WaveIn::framesRecorded() const { return impl_->recordedFrames.load(std::memory_order_acquire); }
 

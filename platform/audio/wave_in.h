@@ -54,6 +54,7 @@ public:
 
 private:
     friend class WaveIn;
+    friend class detail::BufferQueue<WaveInBuffer>;
     bool prepared_ = false;
     std::atomic<std::size_t> recorded_{0};
     std::atomic<bool> queued_{false};

@@ -1,46 +1,13 @@
 #include "platform/audio/wave_out.h"
 
+#include "platform/audio/buffer_queue.h"
 #include "platform/audio/portaudio_output.h"
 
-#include <array>
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 namespace platform::audio {
 namespace {
-
-constexpr std::size_t kMaxQueued = 64;
-
-// Single-producer single-consumer ring of fixed size: no locks, no allocation.
-template <typename T>
-class Ring {
-public:
-    bool push(const T& v) {
-        const std::size_t t = tail_.load(std::memory_order_relaxed);
-        if (t - head_.load(std::memory_order_acquire) == items_.size()) return false;
-        items_[t % items_.size()] = v;
-        tail_.store(t + 1, std::memory_order_release);
-        return true;
-    }
-    bool pop(T* v) {
-        const std::size_t h = head_.load(std::memory_order_relaxed);
-        if (h == tail_.load(std::memory_order_acquire)) return false;
-        *v = items_[h % items_.size()];
-        head_.store(h + 1, std::memory_order_release);
-        return true;
-    }
-    const T* front() const {
-        const std::size_t h = head_.load(std::memory_order_relaxed);
-        if (h == tail_.load(std::memory_order_acquire)) return nullptr;
-        return &items_[h % items_.size()];
-    }
-
-private:
-    std::array<T, kMaxQueued> items_{};
-    std::atomic<std::size_t> head_{0}, tail_{0};
-};
 
 struct Finished {
     WaveBuffer* buffer = nullptr;
@@ -89,26 +56,17 @@ std::string_view waveResultText(WaveResult result) {
 struct WaveOut::Impl {
     PcmFormat format;
     OutputStreamPtr stream;
-    events::PosterPtr owner;
-    int doneMessage = 0;
-    events::PendingCount pending = std::make_shared<std::atomic<int>>(0);
 
-    Ring<WaveBuffer*> queue;    // owner → device thread
-    Ring<Finished> finished;    // device thread → notifier
-    std::atomic<int> outstanding{0};  // written and not yet returned
+    detail::BufferQueue<WaveBuffer> buffers;  // owner → device thread
+    detail::Ring<Finished> finished;          // device thread → notifier
 
     // Device thread only (and the owner while the stream is stopped).
     WaveBuffer* current = nullptr;
     std::size_t offset = 0;
     std::uint64_t deviceFrame = 0;
 
-    std::mutex doneMutex;  // serialises returning buffers (notifier, progress hook, reset)
-    std::thread notifier;
-    std::mutex notifierMutex;
-    std::condition_variable notifierWake;
-    bool notifierStop = false;
-
-    WaveOut* self = nullptr;
+    std::mutex doneMutex;  // serialises giving buffers back (notifier, progress hook, reset)
+    detail::Notifier notifier;
 
     std::size_t pull(std::span<std::uint8_t> out) {
         const std::size_t frameBytes = static_cast<std::size_t>(format.bytesPerFrame());
@@ -116,7 +74,7 @@ struct WaveOut::Impl {
         std::size_t at = 0;  // bytes filled
         while (at < frames * frameBytes) {
             if (!current) {
-                if (!queue.pop(&current)) break;
+                if (!buffers.pop(&current)) break;
                 offset = 0;
             }
             const std::size_t usable = current->bytes / frameBytes * frameBytes;
@@ -134,17 +92,7 @@ struct WaveOut::Impl {
         return frames;
     }
 
-    void returnBuffer(WaveBuffer* b, bool notify) {
-        b->queued_.store(false, std::memory_order_release);
-        b->done_.store(true, std::memory_order_release);
-        outstanding.fetch_sub(1);
-        if (notify && owner)
-            owner->post(events::Message{doneMessage, reinterpret_cast<std::intptr_t>(self),
-                                        reinterpret_cast<std::intptr_t>(b)},
-                        pending);
-    }
-
-    // Returns every buffer whose last frame has been heard.
+    // Gives back every buffer whose last frame has been heard.
     void checkDone() {
         std::lock_guard lock(doneMutex);
         if (!stream) return;
@@ -153,48 +101,24 @@ struct WaveOut::Impl {
             if (f->endFrame > played) break;
             Finished item;
             finished.pop(&item);
-            returnBuffer(item.buffer, true);
+            buffers.giveBack(item.buffer, true);
         }
     }
 
-    void runNotifier() {
-        std::unique_lock lock(notifierMutex);
-        while (!notifierStop) {
-            lock.unlock();
-            checkDone();
-            lock.lock();
-            notifierWake.wait_for(lock, std::chrono::milliseconds(5), [&] { return notifierStop; });
-        }
-    }
-
-    void startNotifier() {
-        notifierStop = false;
-        notifier = std::thread([this] { runNotifier(); });
-    }
-    void stopNotifier() {
-        {
-            std::lock_guard lock(notifierMutex);
-            notifierStop = true;
-        }
-        notifierWake.notify_all();
-        if (notifier.joinable()) notifier.join();
-    }
-
-    // With the stream stopped: hands back every buffer in queue order.
+    // With the stream stopped: gives back every buffer in queue order.
     void returnAll(bool notify) {
         std::lock_guard lock(doneMutex);
         Finished item;
-        while (finished.pop(&item)) returnBuffer(item.buffer, notify);
-        if (current) returnBuffer(current, notify);
+        while (finished.pop(&item)) buffers.giveBack(item.buffer, notify);
+        if (current) buffers.giveBack(current, notify);
         current = nullptr;
         offset = 0;
-        WaveBuffer* b = nullptr;
-        while (queue.pop(&b)) returnBuffer(b, notify);
+        buffers.giveBackQueued(notify);
         deviceFrame = 0;
     }
 };
 
-WaveOut::WaveOut() : impl_(std::make_unique<Impl>()) { impl_->self = this; }
+WaveOut::WaveOut() : impl_(std::make_unique<Impl>()) {}
 
 WaveOut::~WaveOut() { close(); }
 
@@ -223,8 +147,7 @@ WaveResult WaveOut::open(const OutputTarget& target, const PcmFormat& format, ev
     if (!format.valid()) return WaveResult::BadFormat;
     Impl& d = *impl_;
     d.format = format;
-    d.owner = std::move(owner);
-    d.doneMessage = doneMessage;
+    d.buffers.setOwner(std::move(owner), doneMessage, this);
     StreamOptions options;
     options.onProgress = [&d] { d.checkDone(); };
     auto stream = openOutputStream(target, format, [&d](std::span<std::uint8_t> out) { return d.pull(out); },
@@ -239,35 +162,25 @@ WaveResult WaveOut::open(const OutputTarget& target, const PcmFormat& format, ev
         d.stream.reset();
         return fromAudioError(started.error());
     }
-    d.startNotifier();
+    d.notifier.start(std::chrono::milliseconds(5), [&d] { d.checkDone(); });
     return WaveResult::Ok;
 }
 
 WaveResult WaveOut::prepare(WaveBuffer& buffer) {
     if (!impl_->stream) return WaveResult::InvalidHandle;
-    if (!buffer.data && buffer.bytes > 0) return WaveResult::InvalidParam;
-    buffer.prepared_ = true;
-    return WaveResult::Ok;
+    return detail::BufferQueue<WaveBuffer>::prepare(buffer);
 }
 
 WaveResult WaveOut::unprepare(WaveBuffer& buffer) {
     if (!impl_->stream) return WaveResult::InvalidHandle;
-    if (buffer.queued()) return WaveResult::StillPlaying;
-    buffer.prepared_ = false;
-    return WaveResult::Ok;
+    return detail::BufferQueue<WaveBuffer>::unprepare(buffer);
 }
 
 WaveResult WaveOut::write(WaveBuffer& buffer) {
     Impl& d = *impl_;
     if (!d.stream) return WaveResult::InvalidHandle;
-    if (!buffer.prepared_) return WaveResult::Unprepared;
-    if (buffer.queued()) return WaveResult::StillPlaying;
-    if (!buffer.data && buffer.bytes > 0) return WaveResult::InvalidParam;
-    if (d.outstanding.load() >= static_cast<int>(kMaxQueued)) return WaveResult::NoMemory;
-    buffer.done_.store(false, std::memory_order_release);
-    buffer.queued_.store(true, std::memory_order_release);
-    d.outstanding.fetch_add(1);
-    d.queue.push(&buffer);
+    if (const WaveResult r = d.buffers.check(buffer); r != WaveResult::Ok) return r;
+    d.buffers.push(buffer);
     return WaveResult::Ok;
 }
 
@@ -283,7 +196,7 @@ WaveResult WaveOut::reset() {
 WaveResult WaveOut::close() {
     Impl& d = *impl_;
     if (!d.stream) return WaveResult::InvalidHandle;
-    d.stopNotifier();
+    d.notifier.stop();
     d.stream->stop();
     d.returnAll(false);
     auto closed = d.stream->close();
@@ -291,13 +204,13 @@ WaveResult WaveOut::close() {
         std::lock_guard lock(d.doneMutex);
         d.stream.reset();
     }
-    d.owner.reset();
+    d.buffers.dropOwner();
     return closed ? WaveResult::Ok : WaveResult::Error;
 }
 
 bool WaveOut::isOpen() const { return impl_->stream != nullptr; }
 
-int WaveOut::pendingDoneNotices() const { return impl_->pending->load(); }
+int WaveOut::pendingDoneNotices() const { return impl_->buffers.pendingNotices(); }
 
 std::uint64_t WaveOut::framesPlayed() const {
     std::lock_guard lock(impl_->doneMutex);

@@ -45,6 +45,11 @@ std::string_view waveResultText(WaveResult result);
 // "Wave Mapper": the default device (see OutputTarget::Default).
 inline constexpr int kWaveMapper = -1;
 
+namespace detail {
+template <typename Buffer>
+class BufferQueue;
+}  // namespace detail
+
 // A caller-owned buffer header. Not copyable; keep it at a fixed address while queued.
 class WaveBuffer {
 public:
@@ -63,7 +68,7 @@ public:
     bool done() const { return done_.load(std::memory_order_acquire); }
 
 private:
-    friend class WaveOut;
+    friend class detail::BufferQueue<WaveBuffer>;
     bool prepared_ = false;
     std::atomic<bool> queued_{false};
     std::atomic<bool> done_{false};
