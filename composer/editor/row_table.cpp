@@ -101,4 +101,19 @@ int BarNumberAt(const RowTable& table, const LineRecord* lines, int row, int col
     return bars + 1;
 }
 
+std::optional<std::pair<int, int>> ColumnsBetween(const RowTable& table, Position a, Position b, int row) {
+    const Position e = Earlier(a, b);
+    const Position l = Later(a, b);
+    if (row < e.row || row > l.row) return std::nullopt;
+    std::pair<int, int> columns{0, table[row].lineCount};
+    if (row == e.row) columns.first = e.column;
+    if (row == l.row) columns.second = l.column;
+    if (columns.first == columns.second) return std::nullopt;
+    return columns;
+}
+
+int ColumnX(const RowTable& table, int row, int column, int hScroll) {
+    return table[row].x + (column - hScroll) * kColumnWidth;
+}
+
 }  // namespace qor::score

@@ -9,6 +9,8 @@
 #include "composer/document/line_record.h"
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace qor::score {
@@ -39,6 +41,28 @@ public:
 private:
     std::vector<RowInfo> rows_;
 };
+
+// A place in the rows: column c of a row is the line at the row's first line + c. The view draws
+// its anchor and caret at positions, and the position model moves them.
+struct Position {
+    int row = 0;
+    int column = 0;
+    friend bool operator==(const Position&, const Position&) = default;
+};
+
+// Reading order: row first, then column.
+constexpr bool IsBefore(Position a, Position b) { return a.row < b.row || (a.row == b.row && a.column < b.column); }
+// The one of a and b that comes first in reading order, and the other; a when they are equal.
+constexpr Position Earlier(Position a, Position b) { return IsBefore(b, a) ? b : a; }
+constexpr Position Later(Position a, Position b) { return IsBefore(b, a) ? a : b; }
+
+// Columns first..last (last excluded) of `row` that lie between positions a and b (either order):
+// from the earlier one's column, or 0, up to the later one's column, or the row's line count.
+// nullopt when none of the row does.
+std::optional<std::pair<int, int>> ColumnsBetween(const RowTable& table, Position a, Position b, int row);
+
+// Left edge in pixels of `column` of `row` with `hScroll` columns scrolled off to the left.
+int ColumnX(const RowTable& table, int row, int column, int hScroll);
 
 // What a rebuild copies from the song settings.
 struct RowLayout {

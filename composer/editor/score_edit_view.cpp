@@ -28,9 +28,6 @@ const QString kCaption = QStringLiteral("キルネ");
 
 QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-score::Position toScore(CQorView::Position p) { return {p.row, p.column}; }
-CQorView::Position toView(score::Position p) { return {p.row, p.column}; }
-
 score::ScrollRequest requestOf(int action) {
     switch (action) {
     case QAbstractSlider::SliderSingleStepSub: return score::ScrollRequest::LineBack;
@@ -159,20 +156,20 @@ void ScoreEditView::OnUpdate(int hint) {
 // --- Running operations on the positions ---------------------------------------------------------
 
 void ScoreEditView::loadPositions() {
-    const Position a = Anchor();
-    const Position c = Caret();
+    const score::Position a = Anchor();
+    const score::Position c = Caret();
     // Moved by someone else (the go-to commands, a palette): vertical moves start from there.
     if (!(a == storedAnchor_) || !(c == storedCaret_)) state_.rememberedColumn = c.column;
-    state_.anchor = toScore(a);
-    state_.caret = toScore(c);
+    state_.anchor = a;
+    state_.caret = c;
     state_.topRow = TopRow();
     state_.hScroll = HorizontalScroll();
     state_.vPosition = VerticalScrollBar().value();
 }
 
 void ScoreEditView::storePositions() {
-    const Position a = toView(state_.anchor);
-    const Position c = toView(state_.caret);
+    const score::Position a = state_.anchor;
+    const score::Position c = state_.caret;
     const bool moved = !(a == Anchor()) || !(c == Caret());
     if (moved) {
         SetAnchor(a);

@@ -87,8 +87,8 @@ private:
     std::unique_ptr<Window> window_;
     score::ScorePositions state_;
     score::UndoRing ring_;
-    Position storedAnchor_;  // what the view held after the last write-back
-    Position storedCaret_;
+    score::Position storedAnchor_;  // what the view held after the last write-back
+    score::Position storedCaret_;
     bool pendingRepaint_ = false;
     bool pendingCaretInfo_ = false;
     QTimer* autoScroll_ = nullptr;  // timer 11

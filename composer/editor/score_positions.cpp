@@ -43,7 +43,7 @@ int PositionModel::MaxColumn(int row) const {
     return row >= w_.LastRow() ? count : std::max(count - 1, 0);
 }
 
-int PositionModel::ColumnX(int row, int column) const { return rowX(row) + (column - s_.hScroll) * kColumnWidth; }
+int PositionModel::ColumnX(int row, int column) const { return score::ColumnX(w_.Rows(), row, column, s_.hScroll); }
 
 int PositionModel::VerticalColumn(int row) const {
     const int count = LineCountOf(row);
@@ -103,16 +103,7 @@ std::pair<int, int> PositionModel::GetSelectedLines() const {
 
 std::optional<std::pair<int, int>> PositionModel::SelectedColumns(int row) const {
     if (!HasSelection()) return std::nullopt;
-    const Position e = Earlier();
-    const Position l = Later();
-    if (row < e.row || row > l.row) return std::nullopt;
-    std::pair<int, int> columns;
-    if (e.row == l.row) columns = {e.column, l.column};
-    else if (row == e.row) columns = {e.column, LineCountOf(row)};
-    else if (row == l.row) columns = {0, l.column};
-    else columns = {0, LineCountOf(row)};
-    if (columns.first == columns.second) return std::nullopt;
-    return columns;
+    return ColumnsBetween(w_.Rows(), s_.anchor, s_.caret, row);
 }
 
 PixelRect PositionModel::ColumnsRect(int row, int a, int b) const {

@@ -23,15 +23,6 @@
 
 namespace qor::score {
 
-struct Position {
-    int row = 0;
-    int column = 0;
-    friend bool operator==(const Position&, const Position&) = default;
-};
-
-// Reading order: row first, then column.
-constexpr bool IsBefore(Position a, Position b) { return a.row < b.row || (a.row == b.row && a.column < b.column); }
-
 struct Point {
     int x = 0;
     int y = 0;
@@ -131,8 +122,8 @@ public:
 
     // --- Selection ---------------------------------------------------------------------------
     bool HasSelection() const { return !(s_.anchor == s_.caret); }
-    Position Earlier() const { return IsBefore(s_.caret, s_.anchor) ? s_.caret : s_.anchor; }
-    Position Later() const { return IsBefore(s_.caret, s_.anchor) ? s_.anchor : s_.caret; }
+    Position Earlier() const { return score::Earlier(s_.anchor, s_.caret); }
+    Position Later() const { return score::Later(s_.anchor, s_.caret); }
     // First and last selected line; without a selection an empty range (last = first - 1).
     std::pair<int, int> GetSelectedLines() const;
     // Selected columns a..b (b excluded) of `row`; nullopt when nothing of it is selected.

@@ -30,7 +30,6 @@
 namespace qor {
 
 using platform::ui::Canvas;
-using score::kColumnWidth;
 using score::kRowHeight;
 
 // The client area: the picture the rows are drawn into, with the caret over it.
@@ -155,7 +154,7 @@ bool CQorView::IsAnchorAtRowEnd() const {
     return lines != nullptr && LineKindOf(lines[row.firstLine + anchor_.column]) == kBarLineEndsRow;
 }
 
-int CQorView::barNumberAt(Position p) const { return score::BarNumberAt(rows_, GetDocument().GetLines(), p.row, p.column); }
+int CQorView::barNumberAt(score::Position p) const { return score::BarNumberAt(rows_, GetDocument().GetLines(), p.row, p.column); }
 
 void CQorView::UpdateCaretInfo() {
     FrameServices& frame = Frame();
@@ -203,15 +202,9 @@ void CQorView::UpdateCaretInfo() {
 
 bool CQorView::HasSelection() const { return !(anchor_ == caret_); }
 
-CQorView::Position CQorView::earlier() const {
-    return (anchor_.row < caret_.row || (anchor_.row == caret_.row && anchor_.column <= caret_.column)) ? anchor_ : caret_;
-}
-
-CQorView::Position CQorView::later() const { return earlier() == anchor_ ? caret_ : anchor_; }
-
 std::pair<int, int> CQorView::GetSelectedLines() const {
-    const Position e = earlier();
-    const Position l = later();
+    const score::Position e = score::Earlier(anchor_, caret_);
+    const score::Position l = score::Later(anchor_, caret_);
     const score::RowInfo& er = rows_[e.row];
     int first = er.firstLine + e.column;
     if (e.column >= er.lineCount) {
@@ -232,7 +225,7 @@ std::pair<int, int> CQorView::GetSelectedLines() const {
 
 // --- Drawing -----------------------------------------------------------------------------------
 
-int CQorView::ColumnX(int row, int column) const { return rows_[row].x + (column - hScroll_) * kColumnWidth; }
+int CQorView::ColumnX(int row, int column) const { return score::ColumnX(rows_, row, column, hScroll_); }
 
 void CQorView::drawOneRow(Canvas& canvas, int row, int place, int bottomExtra) {
     const int top = place * kRowHeight;
@@ -282,22 +275,10 @@ void CQorView::RefreshRows(int otherPlace) {
 void CQorView::DrawSelection(Canvas& canvas, int place) {
     if (!HasSelection()) return;
     const int r = topRow_ + place;
-    const Position e = earlier();
-    const Position l = later();
-    if (r < e.row || r > l.row) return;
-    const int count = rows_[r].lineCount;
-    int a = 0;
-    int b = count;
-    if (e.row == r && l.row == r) {
-        a = e.column;
-        b = l.column;
-    } else if (e.row == r) {
-        a = e.column;
-    } else if (l.row == r) {
-        b = l.column;
-    }
-    if (a == b) return;
-    canvas.invertRect({ColumnX(r, a), place * kRowHeight, ColumnX(r, b), place * kRowHeight + kRowHeight});
+    const auto columns = score::ColumnsBetween(rows_, anchor_, caret_, r);
+    if (!columns) return;
+    canvas.invertRect(
+        {ColumnX(r, columns->first), place * kRowHeight, ColumnX(r, columns->second), place * kRowHeight + kRowHeight});
 }
 
 void CQorView::InvertColumns(int row, int a, int b) {
@@ -338,7 +319,7 @@ void CQorView::setCaretPosition(int x, int y) {
 
 // --- Positions and scrolling -------------------------------------------------------------------
 
-void CQorView::SetAnchor(Position p) {
+void CQorView::SetAnchor(score::Position p) {
     const bool hadSelection = HasSelection();
     anchor_ = p;
     caret_ = p;
@@ -347,7 +328,7 @@ void CQorView::SetAnchor(Position p) {
     UpdateCaretInfo();
 }
 
-void CQorView::SetCaret(Position p) {
+void CQorView::SetCaret(score::Position p) {
     caret_ = p;
     area_->invalidate();
     UpdateCaretInfo();

@@ -82,17 +82,12 @@ public:
     void InvertColumns(int row, int a, int b);
 
     // --- Positions and scrolling ------------------------------------------------------------
-    struct Position {
-        int row = 0;
-        int column = 0;
-        friend bool operator==(const Position&, const Position&) = default;
-    };
-    Position Anchor() const { return anchor_; }
-    Position Caret() const { return caret_; }
+    score::Position Anchor() const { return anchor_; }
+    score::Position Caret() const { return caret_; }
     // Puts anchor and caret (and the remembered column) at one position.
-    void SetAnchor(Position p);
+    void SetAnchor(score::Position p);
     // Moves the caret alone: the selection runs between anchor and caret.
-    void SetCaret(Position p);
+    void SetCaret(score::Position p);
     int TopRow() const { return topRow_; }
     void SetTopRow(int row);
     int HorizontalScroll() const { return hScroll_; }
@@ -128,9 +123,7 @@ private:
     void focusLost();
     void setCaretPosition(int x, int y);
     void drawOneRow(platform::ui::Canvas& canvas, int row, int place, int bottomExtra);
-    int barNumberAt(Position p) const;
-    Position earlier() const;
-    Position later() const;
+    int barNumberAt(score::Position p) const;
     void setVerticalBar(int position);
     void setHorizontalBar(int position);
 
@@ -141,11 +134,11 @@ private:
 
     // The fields of the view, as the system has them.
     int topRow_ = 0;
-    Position anchor_;
+    score::Position anchor_;
     score::RowLayout layout_;
     score::RowTable rows_;
     int hScroll_ = 0;
-    Position caret_;
+    score::Position caret_;
     int rememberedColumn_ = 0;
 
     bool caretCreated_ = false;

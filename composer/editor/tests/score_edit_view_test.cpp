@@ -102,8 +102,8 @@ struct ScoreEditViewTest : ::testing::Test {
         }
         return s;
     }
-    Position Anchor() const { return {view->Anchor().row, view->Anchor().column}; }
-    Position Caret() const { return {view->Caret().row, view->Caret().column}; }
+    Position Anchor() const { return view->Anchor(); }
+    Position Caret() const { return view->Caret(); }
 };
 
 TEST_F(ScoreEditViewTest, TypedEditsUndoneStepByStepGiveBackEachPicture) {

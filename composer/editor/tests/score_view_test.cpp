@@ -224,7 +224,7 @@ TEST_F(ViewTest, RowsToDrawAndGoToRow) {
     EXPECT_EQ(view->CountRowsToDraw(), 3);
     view->GoToRow(7);
     EXPECT_EQ(view->TopRow(), 7);
-    EXPECT_EQ(view->Anchor(), (CQorView::Position{7, 0}));
+    EXPECT_EQ(view->Anchor(), (score::Position{7, 0}));
     view->GoToRow(10);  // near the end: the last rows fill the window
     EXPECT_EQ(view->TopRow(), 9);
     EXPECT_EQ(view->CountRowsToDraw(), 2);  // row 10 is empty after a row end and is drawn
