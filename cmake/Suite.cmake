@@ -3,6 +3,12 @@
 add_library(suite_options INTERFACE)
 target_include_directories(suite_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_options(suite_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local -Wno-missing-field-initializers)
+# GCC 12 reports false array-bounds/restrict/stringop warnings inside the standard library when it
+# inlines at -O2 and above (GCC bugs 105329, 105651, 106199); the sanitizer builds catch the real ones.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(suite_options INTERFACE
+    $<$<NOT:$<CONFIG:Debug>>:-Wno-array-bounds -Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread>)
+endif()
 if(SUITE_WERROR)
   target_compile_options(suite_options INTERFACE -Werror)
 endif()
