@@ -10,6 +10,7 @@
 #include "composer/document/qor_doc.h"
 #include "composer/editor/staff_geometry.h"
 #include "composer/editor/tests/score_fixture.h"
+#include "composer/editor/tests/view_fixture.h"
 #include "platform/midi/recording_midi_out.h"
 #include "platform/timer/manual_timer.h"
 #include "platform/ui/canvas_widget.h"
@@ -30,28 +31,15 @@ using score::Position;
 using score::testing::Pattern;
 
 // A main frame with a real player on a manual clock, playing into the recording device.
-class EditFrame final : public FrameServices {
+class EditFrame final : public view_test::StubFrame {
 public:
-    bool IsScoreWindowActive() const override { return true; }
-    bool IsActiveView(const ScoreViewBase*) const override { return true; }
-    bool GetInsertMode() const override { return insertMode; }
-    void ToggleInsertMode() override { insertMode = !insertMode; }
+    EditFrame() { insertMode = true; }
+
     void SetCaretLine(int line) override { caretLine = line; }
-    void SetCaretBar(int) override {}
-    void SetAnchorLineText(std::string_view) override {}
-    void SetAnchorBarText(std::string_view) override {}
     Player& GetPlayer() override { return player; }
     bool IsPlayerIdle() const override { return player.IsPlayerIdle(); }
     void PlayFromEditor() override { player.PlayFromEditor(); }
-    LineClipboard& Clipboard() override { std::abort(); }
-    void ShowPalettes() override {}
-    bool IsAutoTranspose() const override { return false; }
-    bool IsPlayCopiedRange() const override { return false; }
-    bool IsHummingSource(const CQorDoc&) const override { return false; }
-    void SetKeySignatureAll(std::uint16_t) override {}
-    void SetTimeSignatureAll(std::uint16_t) override {}
 
-    bool insertMode = true;
     int caretLine = 0;
     PlayerHost host;
     platform::timer::ManualTimer timer;

@@ -1,5 +1,6 @@
 #pragma once
-// A score view over a song part, with a frame that records what the view tells it.
+// A score view over a song part, with a frame that records what the view tells it, and a quiet
+// frame for tests to build their own on.
 
 #include "composer/app/frame_services.h"
 #include "composer/document/qor_doc.h"
@@ -9,14 +10,42 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qor::view_test {
 
-class RecordingFrame final : public FrameServices, public ScorePalettes {
+// A main frame that answers every question the way a quiet one would: the view is the active
+// one, the player is idle and never asked to play, no palettes or clipboard. Tests override what
+// they watch.
+class StubFrame : public FrameServices {
+public:
+    bool insertMode = false;
+
+    bool IsScoreWindowActive() const override { return true; }
+    bool IsActiveView(const ScoreViewBase*) const override { return true; }
+    bool GetInsertMode() const override { return insertMode; }
+    void ToggleInsertMode() override { insertMode = !insertMode; }
+    void SetCaretLine(int) override {}
+    void SetCaretBar(int) override {}
+    void SetAnchorLineText(std::string_view) override {}
+    void SetAnchorBarText(std::string_view) override {}
+    Player& GetPlayer() override { std::abort(); }
+    bool IsPlayerIdle() const override { return true; }
+    void PlayFromEditor() override {}
+    LineClipboard& Clipboard() override { std::abort(); }
+    void ShowPalettes() override {}
+    bool IsAutoTranspose() const override { return false; }
+    bool IsPlayCopiedRange() const override { return false; }
+    bool IsHummingSource(const CQorDoc&) const override { return false; }
+    void SetKeySignatureAll(std::uint16_t) override {}
+    void SetTimeSignatureAll(std::uint16_t) override {}
+};
+
+// Records what the view tells the status panes and the palettes; the view never plays here.
+class RecordingFrame final : public StubFrame, public ScorePalettes {
 public:
     bool active = true;
-    bool insertMode = false;
     int caretLine = 0;
     int caretBar = 0;
     std::string anchorLine = "unset";
@@ -31,8 +60,6 @@ public:
 
     bool IsScoreWindowActive() const override { return active; }
     bool IsActiveView(const ScoreViewBase*) const override { return active; }
-    bool GetInsertMode() const override { return insertMode; }
-    void ToggleInsertMode() override { insertMode = !insertMode; }
     void SetCaretLine(int line) override {
         caretLine = line;
         ++caretInfoCalls;
@@ -40,16 +67,6 @@ public:
     void SetCaretBar(int bar) override { caretBar = bar; }
     void SetAnchorLineText(std::string_view t) override { anchorLine = t; }
     void SetAnchorBarText(std::string_view t) override { anchorBar = t; }
-    Player& GetPlayer() override { std::abort(); }  // the view never plays in these tests
-    bool IsPlayerIdle() const override { return true; }
-    void PlayFromEditor() override {}
-    LineClipboard& Clipboard() override { std::abort(); }
-    void ShowPalettes() override {}
-    bool IsAutoTranspose() const override { return false; }
-    bool IsPlayCopiedRange() const override { return false; }
-    bool IsHummingSource(const CQorDoc&) const override { return false; }
-    void SetKeySignatureAll(std::uint16_t) override {}
-    void SetTimeSignatureAll(std::uint16_t) override {}
 
     void SyncNotePalette(LineRecord line) override { noteLine = line; }
     void ShowLineInEffectPalette(SongSettings, const LineRecord* line, int end) override {
