@@ -1,14 +1,17 @@
 #include "composer/editor/score_view.h"
 
 #include "composer/editor/tests/view_fixture.h"
+#include "platform/testing/run_tool.h"
+#include "platform/testing/temp_dir.h"
 
 #include <QImage>
 #include <QLayout>
 #include <QPrinter>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace qor {
 namespace {
@@ -18,30 +21,27 @@ using qor::view_test::FillSong;
 using qor::view_test::RecordingFrame;
 
 // Runs a poppler tool; its standard output, or a failed test when it cannot run.
-QByteArray run(const QString& program, const QStringList& arguments) {
-    QProcess p;
-    p.start(program, arguments);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
+std::string run(const std::vector<std::string>& argv) {
+    const testsupport::ToolResult r = testsupport::runTool(argv);
+    if (r.exitCode != 0) {
+        ADD_FAILURE() << argv[0] << " failed: " << r.err;
         return {};
     }
-    return p.readAllStandardOutput();
+    return r.out;
 }
 
-int pageCount(const QString& pdf) {
-    const QByteArray info = run(QStringLiteral("pdfinfo"), {pdf});
+int pageCount(const std::string& pdf) {
+    const QByteArray info = QByteArray::fromStdString(run({"pdfinfo", pdf}));
     for (const QByteArray& line : info.split('\n'))
         if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
     return -1;
 }
 
 // Dark pixels of page `page` rendered by pdftoppm at 40 dots per inch.
-int darkPixels(const QString& pdf, const QString& dir, int page) {
-    const QString stem = dir + QStringLiteral("/page");
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"),
-                                      QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                      QString::number(page), QStringLiteral("-singlefile"), pdf, stem});
-    const QImage image(stem + QStringLiteral(".png"));
+int darkPixels(const std::string& pdf, const testsupport::TempDir& dir, int page) {
+    const std::string stem = dir.str("page");
+    run({"pdftoppm", "-r", "40", "-png", "-f", std::to_string(page), "-l", std::to_string(page), "-singlefile", pdf, stem});
+    const QImage image(QString::fromStdString(stem + ".png"));
     if (image.isNull()) {
         ADD_FAILURE() << "pdftoppm gave no picture";
         return 0;
@@ -56,7 +56,7 @@ struct PrintTest : ::testing::Test {
     RecordingFrame frame;
     CQorDoc doc;
     std::unique_ptr<CQorView> view;
-    QTemporaryDir dir;
+    testsupport::TempDir dir;
 
     void Open(const std::vector<LineRecord>& lines) {
         FillSong(doc, lines, 2, 3);
@@ -65,12 +65,12 @@ struct PrintTest : ::testing::Test {
         view->layout()->activate();
         view->OnInitialUpdate();
     }
-    QString PrintToPdf(int first = 0, int last = 0) {
+    std::string PrintToPdf(int first = 0, int last = 0) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setPageSize(QPageSize(QPageSize::A4));
-        const QString path = dir.filePath(QStringLiteral("score.pdf"));
-        printer.setOutputFileName(path);
+        const std::string path = dir.str("score.pdf");
+        printer.setOutputFileName(QString::fromStdString(path));
         EXPECT_TRUE(view->Print(printer, first, last));
         return path;
     }
@@ -80,11 +80,11 @@ TEST_F(PrintTest, AThreeRowSongPrintsOnOneNonBlankPage) {
     Open({Quarter(62), Quarter(66), Quarter(69), Bar(), Chord(kHalfNote, {62, 66, 69}), Rest(), RowEnd(),
           Quarter(74), Quarter(73), Quarter(71), RowEnd(), Note(kHalfNote, 69), Rest(kHalfRest)});
     ASSERT_EQ(view->LastRow(), 2);
-    const QString pdf = PrintToPdf();
+    const std::string pdf = PrintToPdf();
     EXPECT_EQ(pageCount(pdf), 1);
     // A4 at 40 dpi is about 330 x 470 pixels; three staves of ten lines each, clefs and notes
     // leave well over a thousand dark pixels, an empty page none.
-    EXPECT_GT(darkPixels(pdf, dir.path(), 1), 1000);
+    EXPECT_GT(darkPixels(pdf, dir, 1), 1000);
 }
 
 TEST_F(PrintTest, PageRangesPrintOnlyTheirPages) {
@@ -100,9 +100,9 @@ TEST_F(PrintTest, PageRangesPrintOnlyTheirPages) {
     const int pages = view->PrintPageCount(probe);
     ASSERT_GT(pages, 2);
     EXPECT_EQ(pageCount(PrintToPdf()), pages);
-    const QString two = PrintToPdf(2, 3);
+    const std::string two = PrintToPdf(2, 3);
     EXPECT_EQ(pageCount(two), 2);
-    EXPECT_GT(darkPixels(two, dir.path(), 2), 1000);
+    EXPECT_GT(darkPixels(two, dir, 2), 1000);
     EXPECT_EQ(pageCount(PrintToPdf(pages + 5, pages + 9)), 1);  // a range past the end: the last page
 }
 
