@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <random>
 #include <string>
@@ -188,14 +187,13 @@ TEST(QorSongFileRoundTrip, PythonReadsTheLayout) {
     const fs::path f = dir.path() / "py.qor";
     const Song song = sampleSong(3);
     ASSERT_TRUE(WriteSongFile(f, song.settings, song.lines));
-    const fs::path script = dir.path() / "read.py";
-    std::ofstream(script) << R"(import struct, sys
+    const fs::path script = dir.write("read.py", R"(import struct, sys
 d = open(sys.argv[1], 'rb').read()
 magic, ver, n = struct.unpack_from('<4sHH', d, 0)
 s = struct.unpack_from('<HHHH9BBhBB', d, 8)
 l = struct.unpack_from('<HBBH5H7BBhBBBB', d, 30 + 128 * 2)
 print(magic == b'QOR\0', ver, n, s[0], s[1], s[2], s[3], s[13], s[14], l[0], l[1], l[3], l[9], l[16], l[17], l[18], l[20])
-)";
+)");
     const auto read = testsupport::runTool({"python3", script.string(), f.string()});
     ASSERT_EQ(read.exitCode, 0) << read.err;
     const LineRecord& l = song.lines[2];
