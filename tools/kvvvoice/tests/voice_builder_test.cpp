@@ -2,8 +2,9 @@
 
 #include "synth/engine.h"
 #include "synth/song_loader.h"
-#include "synth/tests/run_tool.h"
-#include "synth/tests/temp_dir.h"
+#include "platform/testing/run_tool.h"
+#include "platform/testing/temp_dir.h"
+#include "synth/tests/sox_stat.h"
 #include "synth/tests/test_support.h"
 #include "synth/tests/wave_render.h"
 
@@ -14,6 +15,9 @@
 
 using namespace kvvvoice;
 using namespace synth::testing;
+using testsupport::runTool;
+using testsupport::TempDir;
+using testsupport::ToolResult;
 
 namespace {
 
@@ -108,24 +112,24 @@ TEST(KvvVoice, SoxToneBecomesAVoiceThatPlaysInTune) {
     };
     for (const Case& c : cases) {
         TempDir dir;
-        const std::string in = (dir.path() / "tone.wav").string();
+        const std::string in = dir.str("tone.wav");
         ASSERT_EQ(runTool({"sox", "-n", "-r", std::to_string(c.recordingRate), "-b", "16", "-c", "1", in, "synth", "1",
                            "sine", c.hz}).exitCode, 0);
-        const std::string kvv = (dir.path() / "pcm" / "voice.kvv").string();
-        std::filesystem::create_directories(dir.path() / "pcm");
+        const std::string kvv = dir.str("pcm/voice.kvv");
+        std::filesystem::create_directories(dir / "pcm");
         const ToolResult made = runTool({KVVVOICE_PROGRAM, "--rate-code", std::to_string(c.rateCode),
                                          "--loop-start", "0.5", in, kvv});
-        ASSERT_EQ(made.exitCode, 0) << made.output;
-        writeFile(dir.path() / "song.fm", oneNoteSong(c.note));
-        auto song = synth::load_song(dir.path() / "song.fm", (dir.path() / "pcm*").string(), "");
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        testsupport::writeBytes(dir / "song.fm", oneNoteSong(c.note));
+        auto song = synth::load_song(dir / "song.fm", dir.str("pcm*"), "");
         ASSERT_TRUE(song) << song.error().message;
         synth::Engine engine;
         ASSERT_TRUE(engine.start(*song, {0, 1, 0}));
-        const auto out = (dir.path() / "out.wav").string();
+        const std::string out = dir.str("out.wav");
         renderToWave(engine, out);
         // Early in the note and late in it, after the one-second recording has looped.
         for (double start : {0.2, 1.6}) {
-            const std::string stat = soxStatOf(out, start, 0.3);
+            const std::string stat = soxStatText(out, start, 0.3);
             EXPECT_NEAR(soxStat(stat, "Rough\\s+frequency"), c.expected, c.expected * 0.015)
                 << "rate code " << c.rateCode << " note " << int(c.note) << " at " << start << " s";
             EXPECT_GT(soxStat(stat, "Maximum amplitude"), 0.2);
@@ -135,12 +139,12 @@ TEST(KvvVoice, SoxToneBecomesAVoiceThatPlaysInTune) {
 
 TEST(KvvVoice, ProgramRefusesStereoAndMissingInput) {
     TempDir dir;
-    const std::string stereo = (dir.path() / "stereo.wav").string();
+    const std::string stereo = dir.str("stereo.wav");
     ASSERT_EQ(runTool({"sox", "-n", "-r", "44100", "-b", "16", "-c", "2", stereo, "synth", "0.2", "sine", "440"}).exitCode, 0);
-    const ToolResult refused = runTool({KVVVOICE_PROGRAM, stereo, (dir.path() / "x.kvv").string()});
+    const ToolResult refused = runTool({KVVVOICE_PROGRAM, stereo, dir.str("x.kvv")});
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_NE(refused.output.find("mono 16-bit"), std::string::npos) << refused.output;
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.kvv"));
-    EXPECT_EQ(runTool({KVVVOICE_PROGRAM, (dir.path() / "none.wav").string(), (dir.path() / "y.kvv").string()}).exitCode, 1);
+    EXPECT_NE(refused.err.find("mono 16-bit"), std::string::npos) << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.kvv"));
+    EXPECT_EQ(runTool({KVVVOICE_PROGRAM, dir.str("none.wav"), dir.str("y.kvv")}).exitCode, 1);
     EXPECT_EQ(runTool({KVVVOICE_PROGRAM, "--rate-code"}).exitCode, 2);
 }
