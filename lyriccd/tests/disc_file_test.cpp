@@ -47,7 +47,7 @@ protected:
         EXPECT_TRUE(r) << (r ? "" : r.error().message);
         return order;
     }
-    ScratchDir dir;
+    TempDir dir;
 };
 
 TEST(DiscFileName, ComesFromTheTrackCountAndThePackedDiscLength) {
@@ -55,7 +55,7 @@ TEST(DiscFileName, ComesFromTheTrackCountAndThePackedDiscLength) {
     EXPECT_EQ(DiscFile::fileName(40, mci::packMsf({74, 59, 74})), "C84A3B4A.INI");
 
     // The generated 3-track image, read as the device reads it.
-    ScratchDir dir;
+    TempDir dir;
     const auto image = makeDiscImage(dir.path(), "three", {5.0, 7.5, 4.2});
     ASSERT_TRUE(image) << "sox is needed";
     const auto toc = mci::CdImageDrive::readToc(image->cue);
@@ -70,13 +70,13 @@ TEST_F(DiscFileTest, ANewDiscGetsEverySectionInOrderAndAReopenChangesNothing) {
     const PlayOrder order = open(file);
     EXPECT_EQ(file.path(), path());
     EXPECT_EQ(order.count, 3);
-    EXPECT_EQ(readText(path()), expectedNewFile());
+    EXPECT_EQ(readFile(path()), expectedNewFile());
     const auto written = fs::last_write_time(path());
 
     DiscFile again;
     const PlayOrder reread = open(again);
     EXPECT_EQ(reread.count, 3);
-    EXPECT_EQ(readText(path()), expectedNewFile());
+    EXPECT_EQ(readFile(path()), expectedNewFile());
     EXPECT_EQ(fs::last_write_time(path()), written);  // not even rewritten
 
     EXPECT_EQ(file.title(), toCp932("ﾀｲﾄﾙ未入力"));
@@ -87,20 +87,20 @@ TEST_F(DiscFileTest, ANewDiscGetsEverySectionInOrderAndAReopenChangesNothing) {
 }
 
 TEST_F(DiscFileTest, AValidOrderIsReadAndLeftAlone) {
-    writeText(path(), toCp932("[ZELCD]\r\ninit=1\r\n[再生順序]\r\nnumplay=4\r\n1=3\r\n2=1\r\n3=3\r\n4=2\r\n5=9\r\n"));
-    const std::string before = readText(path());
+    writeFile(path(), toCp932("[ZELCD]\r\ninit=1\r\n[再生順序]\r\nnumplay=4\r\n1=3\r\n2=1\r\n3=3\r\n4=2\r\n5=9\r\n"));
+    const std::string before = readFile(path());
     DiscFile file;
     const PlayOrder order = open(file);
     ASSERT_EQ(order.count, 4);
     EXPECT_EQ((std::vector<int>{order.entries[1], order.entries[2], order.entries[3], order.entries[4]}),
               (std::vector<int>{3, 1, 3, 2}));
     // Only the missing font and colour keys were added; the order section is as it was.
-    platform::profile::Profile p = platform::profile::Profile::parse(readText(path()));
+    platform::profile::Profile p = platform::profile::Profile::parse(readFile(path()));
     EXPECT_EQ(p.getString(disc_keys::orderSection(), "5", ""), "9");
     EXPECT_EQ(p.getString(disc_keys::textColorSection(), "3", ""), "00000000");
     EXPECT_EQ(p.getString(disc_keys::backgroundColorSection(), "1", ""), "00FFFFFF");
     EXPECT_EQ(p.getString(disc_keys::fontSection(), "2", ""), encodeFontText(oemFixedFont()));
-    EXPECT_TRUE(readText(path()).starts_with(before.substr(0, before.find(toCp932("[再生順序]")))));
+    EXPECT_TRUE(readFile(path()).starts_with(before.substr(0, before.find(toCp932("[再生順序]")))));
 }
 
 TEST_F(DiscFileTest, InvalidPlayOrdersBecomeTheIdentityOrderAndAreRewritten) {
@@ -122,12 +122,12 @@ TEST_F(DiscFileTest, InvalidPlayOrdersBecomeTheIdentityOrderAndAreRewritten) {
     };
     for (const auto& c : cases) {
         fs::remove(path());
-        writeText(path(), toCp932(std::string("[ZELCD]\r\ninit=1\r\n[再生順序]\r\n") + c.section));
+        writeFile(path(), toCp932(std::string("[ZELCD]\r\ninit=1\r\n[再生順序]\r\n") + c.section));
         DiscFile file;
         const PlayOrder order = open(file);
         EXPECT_EQ(order.count, 3) << c.what;
         for (int i = 1; i <= 3; ++i) EXPECT_EQ(order.entries[static_cast<std::size_t>(i)], i) << c.what;
-        const auto p = platform::profile::Profile::parse(readText(path()));
+        const auto p = platform::profile::Profile::parse(readFile(path()));
         EXPECT_EQ(p.getInt(disc_keys::orderSection(), "numplay", 0), 3) << c.what;
         for (int i = 1; i <= 3; ++i) EXPECT_EQ(p.getInt(disc_keys::orderSection(), std::to_string(i), 0), i) << c.what;
     }
@@ -136,7 +136,7 @@ TEST_F(DiscFileTest, InvalidPlayOrdersBecomeTheIdentityOrderAndAreRewritten) {
 TEST_F(DiscFileTest, MissingAndUnreadableFontAndColourKeysAreRepaired) {
     DiscFile file;
     open(file);
-    auto p = platform::profile::Profile::parse(readText(path()));
+    auto p = platform::profile::Profile::parse(readFile(path()));
     // Deleted, short, odd: each counts as missing and gets the default back.
     ASSERT_TRUE(p.removeKey(disc_keys::textColorSection(), "3"));
     ASSERT_TRUE(p.setString(disc_keys::backgroundColorSection(), "2", "00FFF"));
@@ -148,7 +148,7 @@ TEST_F(DiscFileTest, MissingAndUnreadableFontAndColourKeysAreRepaired) {
 
     DiscFile again;
     open(again);
-    const auto q = platform::profile::Profile::parse(readText(path()));
+    const auto q = platform::profile::Profile::parse(readFile(path()));
     EXPECT_EQ(q.getString(disc_keys::textColorSection(), "3", ""), "00000000");
     EXPECT_EQ(q.getString(disc_keys::backgroundColorSection(), "2", ""), "00FFFFFF");
     EXPECT_EQ(q.getString(disc_keys::backgroundColorSection(), "1", ""), "00FFFFFF");
@@ -176,7 +176,7 @@ TEST_F(DiscFileTest, UserTextsCarryNoLineBreaksIntoTheFile) {
     DiscFile file;
     open(file);
     ASSERT_TRUE(file.writeUserText("ZELCD", "title", "Side A\r\n[ZELCD]\ninit=0", 79));
-    const auto p = platform::profile::Profile::parse(readText(path()));
+    const auto p = platform::profile::Profile::parse(readFile(path()));
     EXPECT_EQ(p.getString("ZELCD", "title", ""), "Side A  [ZELCD] init=0");
     EXPECT_EQ(p.getString("ZELCD", "init", ""), "1");
     EXPECT_EQ(p.sectionNames().size(), 12u);
@@ -190,7 +190,7 @@ TEST_F(DiscFileTest, WritingTheOrderLeavesKeysBeyondTheCount) {
     two.entries[1] = 3;
     two.entries[2] = 3;
     ASSERT_TRUE(file.writeOrder(two));
-    const auto p = platform::profile::Profile::parse(readText(path()));
+    const auto p = platform::profile::Profile::parse(readFile(path()));
     EXPECT_EQ(p.getInt(disc_keys::orderSection(), "numplay", 0), 2);
     EXPECT_EQ(p.getInt(disc_keys::orderSection(), "1", 0), 3);
     EXPECT_EQ(p.getInt(disc_keys::orderSection(), "2", 0), 3);
@@ -201,7 +201,7 @@ TEST_F(DiscFileTest, WritingTheOrderLeavesKeysBeyondTheCount) {
 }
 
 TEST_F(DiscFileTest, AFileCopiedWithALowerCaseNameIsTaken) {
-    writeText(dir / "a3351000.ini", toCp932("[ZELCD]\r\ninit=1\r\ntitle=Copied\r\n"));
+    writeFile(dir / "a3351000.ini", toCp932("[ZELCD]\r\ninit=1\r\ntitle=Copied\r\n"));
     DiscFile file;
     open(file);
     EXPECT_EQ(file.path().filename(), "a3351000.ini");
@@ -224,7 +224,7 @@ TEST_F(DiscFileTest, AFileThatCannotBeReadIsNeitherUsedNorWrittenOver) {
 
 TEST_F(DiscFileTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
     const std::string old = toCp932("[ZELCD]\r\ninit=1\r\n[再生順序]\r\nnumplay=0\r\n");
-    writeText(path(), old);
+    writeFile(path(), old);
     rlimit limit{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
     const auto handler = std::signal(SIGXFSZ, SIG_IGN);
@@ -239,7 +239,7 @@ TEST_F(DiscFileTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().kind, DiscFileError::Kind::Write);
     EXPECT_EQ(r.error().path, path());
-    EXPECT_EQ(readText(path()), old);
+    EXPECT_EQ(readFile(path()), old);
     EXPECT_EQ(order.count, 3);  // the identity order is played all the same
     EXPECT_TRUE(file.active());
 }
@@ -257,8 +257,8 @@ TEST_F(DiscFileTest, PythonConfigparserReadsTheFileAsCp932) {
         "print('|'.join(c.sections()))\n"
         "print(c['ZELCD']['title'], c['ZELCD']['numtrack'])\n"
         "print(c['曲名']['2'], c['再生順序']['numplay'], c['背景色']['3'], len(c['ﾌｫﾝﾄNT']['1']))\n";
-    const RunResult r = run({"python3", "-c", script, path().string()});
-    ASSERT_EQ(r.status, 0) << r.out;
+    const ToolResult r = runTool({"python3", "-c", script, path().string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out,
               "ZELCD|再生順序|曲名|ﾌｫﾝﾄNT|文字色|背景色|時刻_1|時刻_2|時刻_3|歌詞_1|歌詞_2|歌詞_3\n"
               "ﾀｲﾄﾙ未入力 3\n"

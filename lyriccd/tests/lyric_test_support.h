@@ -1,6 +1,6 @@
 #pragma once
-// Helpers for the lyric player's tests: a scratch folder, tools run with an argument vector,
-// disc images of tracks of any length made with sox, a recording main window, window timers
+// Helpers for the lyric player's tests (scratch folders and tools run with an argument vector
+// come from platform/testing): disc images of tracks of any length made with sox, a recording main window, window timers
 // moved by hand, and a rig that runs the player on a manual clock over any disc source with
 // every device command logged.
 
@@ -9,23 +9,20 @@
 #include "platform/mci/cdaudio_device.h"
 #include "platform/mci/cdaudio_image_drive.h"
 #include "platform/mci/cdaudio_memory_disc.h"
+#include "platform/testing/run_tool.h"
+#include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
+#include <cstdio>
 #include <deque>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <random>
+#include <optional>
 #include <set>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
+#include <string>
+#include <vector>
 
 namespace zeltest {
 
@@ -33,67 +30,11 @@ namespace fs = std::filesystem;
 namespace mci = platform::mci;
 using namespace zelcdn;
 
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / ("zelcdn_test_" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-};
-
-struct RunResult {
-    int status = -1;  // exit status; -1 when the program could not be started
-    std::string out;  // standard output and standard error
-};
-
-// Runs a program found on PATH with an argument vector (no shell).
-inline RunResult run(const std::vector<std::string>& argv) {
-    RunResult r;
-    int pipeFd[2];
-    if (::pipe(pipeFd) != 0) return r;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFd[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, pipeFd[1], 2);
-    posix_spawn_file_actions_addclose(&actions, pipeFd[0]);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFd[1]);
-    if (rc == 0) {
-        char buf[4096];
-        ssize_t n;
-        while ((n = ::read(pipeFd[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<std::size_t>(n));
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    ::close(pipeFd[0]);
-    return r;
-}
-
-inline std::string readText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void writeText(const fs::path& p, std::string_view text) {
-    std::ofstream out(p, std::ios::binary);
-    out << text;
-}
+using testsupport::readFile;
+using testsupport::runTool;
+using testsupport::TempDir;
+using testsupport::ToolResult;
+using testsupport::writeFile;
 
 // A cue/bin image of audio tracks of the given lengths in seconds, each a sine of its own
 // pitch made by sox and padded with silence to whole sectors; `tracks` keeps each track's bytes.
@@ -114,11 +55,11 @@ inline std::optional<DiscImage> makeDiscImage(const fs::path& dir, const std::st
         const fs::path raw = dir / (name + "_" + std::to_string(i + 1) + ".raw");
         const long frames = std::lround(seconds[i] * 44100);
         const int left = 300 + 37 * static_cast<int>(i + 1);
-        const RunResult r = run({"sox", "-D", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", "-e", "signed-integer",
+        const ToolResult r = runTool({"sox", "-D", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", "-e", "signed-integer",
                                  "-L", "-t", "raw", raw.string(), "synth", std::to_string(frames) + "s", "sine",
                                  std::to_string(left), "sine", std::to_string(left * 3 / 2), "vol", "0.5"});
-        if (r.status != 0) return std::nullopt;
-        std::string track = readText(raw);
+        if (r.exitCode != 0) return std::nullopt;
+        std::string track = readFile(raw);
         fs::remove(raw);
         track.resize(static_cast<std::size_t>(frames) * 4);
         track.resize((track.size() + 2351) / 2352 * 2352, '\0');
@@ -130,14 +71,14 @@ inline std::optional<DiscImage> makeDiscImage(const fs::path& dir, const std::st
         bin += track;
         image.tracks.push_back(std::move(track));
     }
-    writeText(image.bin, bin);
-    writeText(image.cue, cue);
+    writeFile(image.bin, bin);
+    writeFile(image.cue, cue);
     return image;
 }
 
 // The sample bytes of a WAVE file with the canonical 44-byte header.
 inline std::string waveData(const fs::path& p) {
-    const std::string bytes = readText(p);
+    const std::string bytes = readFile(p);
     EXPECT_GE(bytes.size(), 44u) << p;
     if (bytes.size() < 44) return {};
     EXPECT_EQ(bytes.substr(36, 4), "data");

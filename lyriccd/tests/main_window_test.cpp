@@ -68,7 +68,7 @@ protected:
         image = makeDiscImage(dir.path(), "three", {5.0, 7.5, 4.2});
         ASSERT_TRUE(image) << "sox is needed";
         fs::create_directories(dir / "work");
-        writeText(dir / "work" / "A3351000.INI",
+        writeFile(dir / "work" / "A3351000.INI",
                   toCp932("[ZELCD]\r\ninit=1\r\ntitle=トゥルミの歌\r\nartist=Pelkoran Singers\r\n"
                           "[曲名]\r\n1=朝の光\r\n2=Second Song\r\n3=夜\r\n"
                           "[再生順序]\r\nnumplay=3\r\n1=3\r\n2=1\r\n3=2\r\n"));
@@ -78,7 +78,7 @@ protected:
         o.images = {image->cue};
         return std::make_shared<mci::CdImageDrive>(o);
     }
-    ScratchDir dir;
+    TempDir dir;
     std::optional<DiscImage> image;
     ScriptedDialogs dialogs{[](const std::string& m) { ADD_FAILURE() << m; }};
 };
@@ -210,7 +210,7 @@ TEST_F(MainWindowTest, AnEmptyDriveShowsNoDisk) {
 }
 
 TEST(WorkdirDialogTest, RefusesWhatIsNotAFullPathAndStoresWhatIs) {
-    ScratchDir dir;
+    TempDir dir;
     ScriptedDialogs dialogs([](const std::string& m) { ADD_FAILURE() << m; });
     Settings settings(dir / "registry.txt");
     WorkdirDialog dialog(settings);
@@ -237,7 +237,7 @@ TEST(WorkdirDialogTest, RefusesWhatIsNotAFullPathAndStoresWhatIs) {
 }
 
 TEST(WorkdirDialogTest, AStoredDirectoryThatLostItsMarkerIsReportedAndAskedAgain) {
-    ScratchDir dir;
+    TempDir dir;
     ScriptedDialogs dialogs([](const std::string& m) { ADD_FAILURE() << m; });
     Settings settings(dir / "registry.txt");
     ASSERT_TRUE(settings.storeWorkdir((dir / "gone").string()));
@@ -253,7 +253,7 @@ TEST(WorkdirDialogTest, AStoredDirectoryThatLostItsMarkerIsReportedAndAskedAgain
     EXPECT_EQ(dialogs.pending(), 0u);
 
     ASSERT_TRUE(fs::create_directories(dir / "kept"));
-    writeText(dir / "kept" / "ZELCD.INI", "[ZELCD]\r\ninit=1\r\n");
+    writeFile(dir / "kept" / "ZELCD.INI", "[ZELCD]\r\ninit=1\r\n");
     ASSERT_TRUE(settings.storeWorkdir((dir / "kept").string()));
     const Workdir kept = settleWorkdir(settings, VolumeCaps{});
     EXPECT_TRUE(kept.valid);

@@ -20,7 +20,7 @@ protected:
         o.images = {image->cue};
         return std::make_shared<mci::CdImageDrive>(o);
     }
-    ScratchDir dir;
+    TempDir dir;
     std::optional<DiscImage> image;
 };
 
@@ -36,7 +36,7 @@ TEST_F(ImagePlayer, NamesItsFileAfterTheDiscAndAReadAgainLeavesItByteIdentical) 
     EXPECT_EQ(rig.st().disc_length, 0x00351000u);
     EXPECT_EQ(rig.st().order_seconds, 5 + 7 + 4);
     EXPECT_EQ(rig.view.captions[kIdTimeCaption], "00:05 [ﾄｰﾀﾙ 0:16]");
-    const std::string created = readText(file);
+    const std::string created = readFile(file);
     const auto written = fs::last_write_time(file);
 
     rig.command(kIdEject);  // the door opens...
@@ -45,14 +45,14 @@ TEST_F(ImagePlayer, NamesItsFileAfterTheDiscAndAReadAgainLeavesItByteIdentical) 
     rig.command(kIdEject);  // ... and closes on the same image
     rig.run(1000);
     EXPECT_EQ(rig.st().disc_present, 1);
-    EXPECT_EQ(readText(file), created);
+    EXPECT_EQ(readFile(file), created);
     EXPECT_EQ(fs::last_write_time(file), written);
     EXPECT_TRUE(rig.view.messages.empty());
 }
 
 TEST_F(ImagePlayer, PlaysTheTracksOfThePlayOrderIntoTheWaveFileInThatOrder) {
     fs::create_directories(dir / "work");
-    writeText(dir / "work" / "A3351000.INI",
+    writeFile(dir / "work" / "A3351000.INI",
               toCp932("[ZELCD]\r\ninit=1\r\ntitle=Three tones\r\n[再生順序]\r\nnumplay=3\r\n1=3\r\n2=1\r\n3=2\r\n"));
     Rig::Options o;
     o.workdir = dir / "work";
@@ -80,8 +80,8 @@ TEST_F(ImagePlayer, PlaysTheTracksOfThePlayOrderIntoTheWaveFileInThatOrder) {
     EXPECT_TRUE(heard == expected) << "the WAVE file does not hold tracks 3, 1 and 2";
 
     // sox reads what we wrote as 44.1 kHz stereo of the expected length.
-    const RunResult info = run({"soxi", "-s", (dir / "out.wav").string()});
-    ASSERT_EQ(info.status, 0) << info.out;
+    const ToolResult info = runTool({"soxi", "-s", (dir / "out.wav").string()});
+    ASSERT_EQ(info.exitCode, 0) << info.err;
     EXPECT_EQ(std::stol(info.out), static_cast<long>(expected.size() / 4));
 }
 

@@ -50,11 +50,11 @@ void writeOrder(const fs::path& workdir, int tracks, std::int32_t discSectors, c
     fs::create_directories(workdir);
     std::string text = "[ZELCD]\r\ninit=1\r\n[再生順序]\r\nnumplay=" + std::to_string(order.size()) + "\r\n";
     for (std::size_t i = 0; i < order.size(); ++i) text += std::to_string(i + 1) + "=" + std::to_string(order[i]) + "\r\n";
-    writeText(workdir / DiscFile::fileName(tracks, mci::packMsf(mci::msfFromFrames(discSectors))), toCp932(text));
+    writeFile(workdir / DiscFile::fileName(tracks, mci::packMsf(mci::msfFromFrames(discSectors))), toCp932(text));
 }
 
 TEST(Transport, APlayOrderPlaysEachRunWithOneCommandThenStopsAtTheFirstSong) {
-    ScratchDir dir;
+    TempDir dir;
     auto disc = discOf(std::vector<std::int32_t>(10, 225));  // ten tracks of 3 s
     writeOrder(dir / "work", 10, 2250, {3, 4, 5, 9});
     Rig::Options o;
@@ -149,7 +149,7 @@ TEST(Transport, SkipBackWithinTwoSecondsGoesToTheSongBeforeAndLaterRestartsTheSo
 
 TEST(Transport, ThreeQuickSkipsMoveThreeSongsAndStartPlayOnce) {
     Rig::Options o;
-    ScratchDir dir;
+    TempDir dir;
     o.wave = dir / "out.wav";
     {
         Rig rig(discOf({150, 150, 150, 150, 150}), o);
@@ -596,7 +596,7 @@ TEST(DeviceFaults, APlayThatFailsEjectsTheDiscAfterItsMessage) {
 }
 
 TEST(DiscFileFaults, AFailedWriteOfThePerDiscFileIsShownAndTheDiscStillPlays) {
-    ScratchDir dir;
+    TempDir dir;
     Rig::Options o;
     o.workdir = dir / "work";
     Rig rig(discOf({300, 300}), o);
@@ -723,7 +723,7 @@ TEST(MainWindow, ClickedButtonsGiveTheFocusBackOnTheNextTickWithKeyboardControl)
 }
 
 TEST(MainWindow, MenuStatesFollowTheWorkDirectoryDiscAndOptions) {
-    ScratchDir dir;
+    TempDir dir;
     Rig::Options o;
     o.workdir = dir / "work";
     o.options.repeat = 1;
@@ -766,7 +766,7 @@ TEST(MainWindow, ExitStopsPlaybackAndClosesTheDevice) {
 }
 
 TEST(MainWindow, SaveOnExitWritesTheOptionsAndThePlaceWhenTheWindowCloses) {
-    ScratchDir dir;
+    TempDir dir;
     Settings settings(dir / "registry.txt");
     Rig::Options o;
     o.workdir = dir / "work";

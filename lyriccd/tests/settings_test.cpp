@@ -21,7 +21,7 @@ protected:
         for (const auto& [name, v] : values) ASSERT_TRUE(r.setValue(kSettingsKey, name, v));
         ASSERT_TRUE(r.save(registryPath()));
     }
-    ScratchDir dir;
+    TempDir dir;
     Settings settings{dir / "registry.txt"};
 };
 
@@ -81,23 +81,23 @@ TEST_F(SettingsTest, ShortOrOddFontAndColourValuesCountAsMissing) {
 
 TEST_F(SettingsTest, WithoutAWorkDirectoryNothingIsReadOrWritten) {
     store({{"repeat", Value::dword(1)}, {"keyboard", Value::dword(1)}});
-    const std::string before = readText(registryPath());
+    const std::string before = readFile(registryPath());
     const LoadedSettings s = settings.loadOptions(false, VolumeCaps{true, true});
     EXPECT_EQ(s.options.repeat, 0);
     EXPECT_EQ(s.options.keyboard, 0);
     EXPECT_EQ(s.options.dispvol, 1);
-    EXPECT_EQ(readText(registryPath()), before);
+    EXPECT_EQ(readFile(registryPath()), before);
 }
 
 TEST_F(SettingsTest, ACorruptStoreIsReportedOnceAndNeverWrittenOver) {
-    writeText(registryPath(), "[Software\\Pelkoran\\Zelcdn]\n\"repeat\"=dword:1\n");
+    writeFile(registryPath(), "[Software\\Pelkoran\\Zelcdn]\n\"repeat\"=dword:1\n");
     EXPECT_FALSE(settings.keyExists());
     const LoadedSettings s = settings.loadOptions(true, VolumeCaps{});
     EXPECT_EQ(s.options.repeat, 0);
     EXPECT_FALSE(settings.writeInt("save", 1));
     EXPECT_NE(settings.takeProblem(), "");
     EXPECT_EQ(settings.takeProblem(), "");
-    EXPECT_EQ(readText(registryPath()), "[Software\\Pelkoran\\Zelcdn]\n\"repeat\"=dword:1\n");
+    EXPECT_EQ(readFile(registryPath()), "[Software\\Pelkoran\\Zelcdn]\n\"repeat\"=dword:1\n");
 }
 
 TEST_F(SettingsTest, TheWorkDirectoryNeedsItsMarkerFile) {
@@ -129,7 +129,7 @@ TEST_F(SettingsTest, TypedWorkDirectoriesAreCheckedStoredAndMade) {
     ASSERT_EQ(acceptWorkdir(folder.string() + "/", settings, stored), WorkdirAnswer::Accepted);
     EXPECT_EQ(stored, folder.string());
     EXPECT_TRUE(checkWorkdir(stored));
-    EXPECT_EQ(readText(folder / "ZELCD.INI"), "[ZELCD]\r\ninit=1\r\n");
+    EXPECT_EQ(readFile(folder / "ZELCD.INI"), "[ZELCD]\r\ninit=1\r\n");
     EXPECT_TRUE(settings.keyExists());
     EXPECT_EQ(settings.workdir(), folder.string());
 
