@@ -109,7 +109,13 @@ CQorView::CQorView(CQorDoc& document, FrameServices& frame, QWidget* parent) : S
     });
 }
 
-CQorView::~CQorView() = default;
+CQorView::~CQorView() {
+    // The client area calls back into this view on focus-out; delete it while the view is whole,
+    // or a view destroyed with the focus gets that call after its own part is gone.
+    setFocusProxy(nullptr);
+    delete area_;
+    area_ = nullptr;
+}
 
 platform::ui::CanvasWidget& CQorView::ClientArea() const { return *area_; }
 

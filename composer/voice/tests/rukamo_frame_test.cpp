@@ -39,10 +39,6 @@ protected:
         platform::audio::setOutputOverride(platform::audio::OutputTarget::null(platform::audio::Pacing::Unpaced));
     }
     ~QorRukamoInFrame() override {
-        // FIXME: a score view destroyed while it has the focus gets its focus-out after its own
-        // part is gone (UBSan: member call on a QWidget); the focus is taken away first until
-        // the view deletes its client area before that.
-        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
         app.reset();
         platform::audio::setInputOverride(std::nullopt);
         platform::audio::setOutputOverride(std::nullopt);
