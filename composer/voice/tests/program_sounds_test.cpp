@@ -3,6 +3,7 @@
 #include "composer/voice/program_sounds.h"
 #include "composer/voice/tests/voice_test_support.h"
 #include "platform/audio/wave_file.h"
+#include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,8 @@ using namespace qor;
 using platform::audio::OutputTarget;
 using platform::audio::Pacing;
 using platform::audio::PlayMode;
-using voice_test::RunTool;
-using voice_test::ScratchDir;
+using testsupport::runTool;
+using testsupport::TempDir;
 using voice_test::ToolExists;
 
 namespace {
@@ -36,10 +37,10 @@ protected:
         platform::audio::setOutputOverride(std::nullopt);
     }
     bool tone(const std::filesystem::path& wav, const char* hz) {
-        return RunTool({"sox", "-n", "-r", "22050", "-b", "16", "-c", "1", wav.string(), "synth", "0.2", "sine", hz})
-                   .status == 0;
+        return runTool({"sox", "-n", "-r", "22050", "-b", "16", "-c", "1", wav.string(), "synth", "0.2", "sine", hz})
+                   .exitCode == 0;
     }
-    ScratchDir dir;
+    TempDir dir;
 
 private:
     std::optional<std::string> oldData_;

@@ -4,6 +4,7 @@
 #include "composer/voice/tests/voice_test_support.h"
 #include "composer/voice/voice_analyzer.h"
 #include "platform/audio/wave_file.h"
+#include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,14 @@
 #include <sstream>
 
 using namespace qor;
-using voice_test::RunTool;
-using voice_test::ScratchDir;
+using testsupport::runTool;
+using testsupport::TempDir;
+using voice_test::CanSingMelody;
+using voice_test::SingMelody;
+using voice_test::SungNote;
 using voice_test::ToolExists;
 
 namespace {
-
-const char* const kPython = "/usr/bin/python3";  // Debian's, where python3-mido lives
-const char* const kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
 // 16-bit mono 22050 Hz samples of a WAVE file; fails the test on any other format.
 std::vector<std::int16_t> LoadRecording(const std::filesystem::path& path) {
@@ -80,12 +81,12 @@ TEST(QorVoiceRealRecordings, SoxTonesComeOutAsTheirNotes) {
         {"A6 loses a semitone", {"synth", "0.5", "sine", "1760"}, false, {{92, 0.0}}},
         {"below the noise level", {"synth", "1", "sine", "440", "vol", "0.05"}, false, {}},
     };
-    ScratchDir dir;
+    TempDir dir;
     for (const ToneCase& c : cases) {
         const auto wav = dir / "tones.wav";
         std::vector<std::string> argv = {"sox", "-n", "-r", "22050", "-b", "16", "-c", "1", wav.string()};
         argv.insert(argv.end(), c.synth.begin(), c.synth.end());
-        ASSERT_EQ(RunTool(argv).status, 0) << c.name;
+        ASSERT_EQ(runTool(argv).exitCode, 0) << c.name;
         CVoiceAnalyzer a;
         const auto heard = Analyse(LoadRecording(wav), c.normalise, a);
         ASSERT_EQ(heard.size(), c.want.size()) << c.name;
@@ -96,74 +97,21 @@ TEST(QorVoiceRealRecordings, SoxTonesComeOutAsTheirNotes) {
     }
 }
 
-namespace {
-
-// Writes the melody as a Standard MIDI File (tempo 120, program 53 "Voice Oohs") and prints
-// one line per note: MIDI note, onset in seconds, length in beats.
-const char* const kMelodyScript = R"(
-import sys, mido
-melody = [(60, 1), (62, 1), (64, 1), (65, 1), (67, 2), (65, 1), (64, 1), (62, 1), (60, 2),
-          (69, 1), (67, 1), (71, 1.5), (72, 2)]
-gap = 0.3  # beats of silence at the end of every note
-tpb = 480
-mid = mido.MidiFile(ticks_per_beat=tpb)
-track = mido.MidiTrack()
-mid.tracks.append(track)
-track.append(mido.MetaMessage('set_tempo', tempo=500000))
-track.append(mido.Message('program_change', program=53, channel=0))
-onset = 0.0
-wait = 0
-for note, beats in melody:
-    track.append(mido.Message('note_on', note=note, velocity=100, time=wait))
-    track.append(mido.Message('note_off', note=note, velocity=0, time=int((beats - gap) * tpb)))
-    wait = int(gap * tpb)
-    print(note, onset * 0.5, beats)
-    onset += beats
-track.append(mido.MetaMessage('end_of_track', time=tpb))
-mid.save(sys.argv[1])
-)";
-
-struct TruthNote {
-    int note;
-    double onset;  // seconds
-    double beats;
-};
-
-}  // namespace
-
 TEST(QorVoiceRealRecordings, AMelodySungByFluidSynthComesOutAsTheMidiFilesNotes) {
-    if (!ToolExists(kPython) || !ToolExists("/usr/bin/fluidsynth") || !ToolExists("/usr/bin/sox") ||
-        RunTool({kPython, "-c", "import mido"}).status != 0 ||
-        !std::filesystem::exists(kSoundFont))
-        GTEST_SKIP() << "needs fluidsynth, timgm6mb-soundfont, sox and python3-mido";
-    ScratchDir dir;
-    const auto mid = dir / "melody.mid";
-    const auto rendered = dir / "rendered.wav";
+    if (!CanSingMelody()) GTEST_SKIP() << "needs fluidsynth, timgm6mb-soundfont, sox and python3-mido";
+    TempDir dir;
     const auto wav = dir / "melody.wav";
-    const auto truthText = RunTool({kPython, "-c", kMelodyScript, mid.string()});
-    ASSERT_EQ(truthText.status, 0);
-    std::vector<TruthNote> truth;
-    std::istringstream lines(truthText.out);
-    for (TruthNote t{}; lines >> t.note >> t.onset >> t.beats;) truth.push_back(t);
+    const auto melody = SingMelody(dir.path(), wav);
+    ASSERT_TRUE(melody.has_value()) << melody.error();
+    const std::vector<SungNote>& truth = *melody;
     ASSERT_EQ(truth.size(), 13u);
-
-    // No reverb or chorus: the recording is the voice alone. sox makes it a mono recording
-    // peaking at -3 dB, as a microphone level would be set.
-    ASSERT_EQ(RunTool({"fluidsynth", "-n", "-i", "-q", "-R", "0", "-C", "0", "-g", "0.8", "-r", "22050", "-F",
-                       rendered.string(), kSoundFont, mid.string()})
-                  .status,
-              0);
-    ASSERT_EQ(RunTool({"sox", rendered.string(), "-r", "22050", "-b", "16", "-c", "1", wav.string(), "remix", "-",
-                       "norm", "-3"})
-                  .status,
-              0);
 
     CVoiceAnalyzer a;
     const auto heard = Analyse(LoadRecording(wav), false, a);
     // Note accuracy: a note is right when its onset is within 50 ms and its pitch within a
     // semitone of the file's; here every one must also be the exact note.
     std::size_t right = 0;
-    for (const TruthNote& t : truth)
+    for (const SungNote& t : truth)
         for (const Heard& h : heard)
             if (std::abs(h.onset - t.onset) <= 0.05 && std::abs(h.note - t.note) <= 1) {
                 ++right;
@@ -194,6 +142,6 @@ TEST(QorVoiceRealRecordings, AMelodySungByFluidSynthComesOutAsTheMidiFilesNotes)
         if (sung.empty() || sung.back() != note) sung.push_back(note);
     }
     std::vector<int> want;
-    for (const TruthNote& t : truth) want.push_back(t.note);
+    for (const SungNote& t : truth) want.push_back(t.note);
     EXPECT_EQ(sung, want);
 }

@@ -12,6 +12,7 @@
 #include "platform/audio/wave_file.h"
 #include "platform/events/poster.h"
 #include "platform/midi/recording_midi_out.h"
+#include "platform/testing/temp_dir.h"
 #include "platform/timer/manual_timer.h"
 
 #include <gtest/gtest.h>
@@ -200,7 +201,7 @@ public:
         return out;
     }
 
-    voice_test::ScratchDir dir;
+    testsupport::TempDir dir;
     std::filesystem::path ini = dir / "qor.ini";
     platform::timer::ManualTimer timer;
     std::shared_ptr<platform::midi::MidiCapture> capture =

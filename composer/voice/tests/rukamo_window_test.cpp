@@ -16,6 +16,7 @@
 #include "composer/voice/tests/rukamo_test_support.h"
 #include "platform/events/events.h"
 #include "platform/profile/profile.h"
+#include "platform/testing/temp_dir.h"
 #include "platform/ui/canvas_widget.h"
 #include "platform/ui/qt_bridge.h"
 #include "platform/ui/scripted_dialogs.h"
@@ -35,8 +36,9 @@ using namespace rukamo_test;
 using platform::audio::ManualClock;
 using platform::ui::Rgb;
 using voice_test::Build;
-using voice_test::RunTool;
-using voice_test::ToolExists;
+using voice_test::CanSingMelody;
+using voice_test::SingMelody;
+using voice_test::SungNote;
 namespace colors = platform::ui::colors;
 
 namespace {
@@ -202,7 +204,7 @@ protected:
     }
 
     platform::ui::ScriptedDialogs dialogs{[](const std::string& m) { ADD_FAILURE() << m; }};
-    voice_test::ScratchDir dir;
+    testsupport::TempDir dir;
     std::filesystem::path ini = dir / "qor.ini";
     platform::timer::ManualTimer timer;
     std::shared_ptr<platform::midi::MidiCapture> capture =
@@ -415,56 +417,17 @@ TEST_F(QorRukamoWindow, TheResultGoesIntoTheScoreAsOneUndoStep) {
     window.CloseSession();
 }
 
-namespace {
-
-const char* const kPython = "/usr/bin/python3";
-const char* const kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
-
-const char* const kMelodyScript = R"(
-import sys, mido
-melody = [(60, 1), (62, 1), (64, 1), (65, 1), (67, 2), (65, 1), (64, 1), (62, 1), (60, 2),
-          (69, 1), (67, 1), (71, 1.5), (72, 2)]
-mid = mido.MidiFile(ticks_per_beat=480)
-track = mido.MidiTrack()
-mid.tracks.append(track)
-track.append(mido.MetaMessage('set_tempo', tempo=500000))
-track.append(mido.Message('program_change', program=53, channel=0))
-wait = 0
-for note, beats in melody:
-    track.append(mido.Message('note_on', note=note, velocity=100, time=wait))
-    track.append(mido.Message('note_off', note=note, velocity=0, time=int((beats - 0.3) * 480)))
-    wait = int(0.3 * 480)
-    print(note)
-track.append(mido.MetaMessage('end_of_track', time=480))
-mid.save(sys.argv[1])
-)";
-
-}  // namespace
-
 // A melody written with mido and sung by FluidSynth, recorded through the window and handed to
 // the score view: the song part holds the MIDI file's notes. With RUKAMO_SCREENSHOT set to a
 // path the window is saved there as a picture for a look.
 TEST_F(QorRukamoWindow, AMelodySungByFluidSynthEndsAsTheFilesNotesInTheSongPart) {
-    if (!ToolExists(kPython) || !ToolExists("/usr/bin/fluidsynth") || !ToolExists("/usr/bin/sox") ||
-        RunTool({kPython, "-c", "import mido"}).status != 0 || !std::filesystem::exists(kSoundFont))
-        GTEST_SKIP() << "needs fluidsynth, timgm6mb-soundfont, sox and python3-mido";
-    const auto mid = dir / "melody.mid";
-    const auto rendered = dir / "rendered.wav";
+    if (!CanSingMelody()) GTEST_SKIP() << "needs fluidsynth, timgm6mb-soundfont, sox and python3-mido";
     const auto wav = dir / "microphone.wav";
-    const auto truthText = RunTool({kPython, "-c", kMelodyScript, mid.string()});
-    ASSERT_EQ(truthText.status, 0);
+    const auto melody = SingMelody(dir.path(), wav);
+    ASSERT_TRUE(melody.has_value()) << melody.error();
     std::vector<int> truth;
-    std::istringstream in(truthText.out);
-    for (int n; in >> n;) truth.push_back(n);
+    for (const SungNote& n : *melody) truth.push_back(n.note);
     ASSERT_EQ(truth.size(), 13u);
-    ASSERT_EQ(RunTool({"fluidsynth", "-n", "-i", "-q", "-R", "0", "-C", "0", "-g", "0.8", "-r", "22050", "-F",
-                       rendered.string(), kSoundFont, mid.string()})
-                  .status,
-              0);
-    ASSERT_EQ(RunTool({"sox", rendered.string(), "-r", "22050", "-b", "16", "-c", "1", wav.string(), "remix", "-",
-                       "norm", "-3"})
-                  .status,
-              0);
     platform::audio::setInputOverride(platform::audio::InputTarget::waveFile(wav, platform::audio::Pacing::Unpaced));
 
     CQorDoc doc;

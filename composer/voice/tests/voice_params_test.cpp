@@ -2,6 +2,7 @@
 #include "composer/voice/tests/voice_test_support.h"
 #include "composer/voice/voice_analyzer.h"
 #include "composer/voice/voice_params.h"
+#include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ TEST(QorVoiceParamsProfile, SavedValuesReadBackAndPythonSeesTheNineKeys) {
     ASSERT_TRUE(SaveVoiceParams(profile, p));
     EXPECT_EQ(LoadVoiceParams(profile), p);
 
-    voice_test::ScratchDir dir;
+    testsupport::TempDir dir;
     const auto ini = dir / "qor.ini";
     ASSERT_TRUE(profile.save(ini));
     if (!voice_test::ToolExists("/usr/bin/python3")) GTEST_SKIP() << "python3 is not installed";
@@ -72,8 +73,8 @@ TEST(QorVoiceParamsProfile, SavedValuesReadBackAndPythonSeesTheNineKeys) {
         "c.read(sys.argv[1], encoding='cp932')\n"
         "print(c['Other']['Keep'])\n"
         "for k, v in c['Voice Detect Parameters'].items(): print(k + '=' + v)\n";
-    const auto r = voice_test::RunTool({"/usr/bin/python3", "-c", script, ini.string()});
-    ASSERT_EQ(r.status, 0);
+    const auto r = testsupport::runTool({"/usr/bin/python3", "-c", script, ini.string()});
+    ASSERT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out,
               "1\n"
               "Aplox=3\nNote High=83\nNote Low=36\nNoise Cut Level=2500\n"

@@ -1,22 +1,19 @@
 #pragma once
 // Recordings built from square waves with exact periods and lengths, a painter that records
-// its calls, and a runner for real tools (argument vectors, no shell).
+// its calls, and a melody sung by FluidSynth from a MIDI file written with mido.
 
 #include "composer/voice/voice_analyzer.h"
+#include "platform/testing/run_tool.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <initializer_list>
-#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace voice_test {
 
@@ -81,58 +78,68 @@ public:
     std::vector<PaintCall> calls;
 };
 
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / ("voice_test_" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
+inline bool ToolExists(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
 
-private:
-    fs::path path_;
-};
+inline constexpr const char* kPython = "/usr/bin/python3";  // Debian's, where python3-mido lives
+inline constexpr const char* kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
-struct ToolResult {
-    int status = -1;   // exit status, -1 when it could not run
-    std::string out;   // standard output
-};
-
-inline ToolResult RunTool(const std::vector<std::string>& argv) {
-    ToolResult result;
-    int fds[2];
-    if (::pipe(fds) != 0) return result;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    if (rc != 0) {
-        ::close(fds[0]);
-        return result;
-    }
-    char buffer[4096];
-    ssize_t n = 0;
-    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) result.out.append(buffer, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+// Whether fluidsynth, its General MIDI sound font, sox and python3-mido are all there.
+inline bool CanSingMelody() {
+    return ToolExists(kPython) && ToolExists("/usr/bin/fluidsynth") && ToolExists("/usr/bin/sox") &&
+           testsupport::runTool({kPython, "-c", "import mido"}).exitCode == 0 && fs::exists(kSoundFont);
 }
 
-inline bool ToolExists(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
+// One note of the sung melody as the MIDI file has it.
+struct SungNote {
+    int note;
+    double onset;  // seconds
+    double beats;
+};
+
+// Writes the melody as a Standard MIDI File (tempo 120, program 53 "Voice Oohs") and prints
+// one line per note: MIDI note, onset in seconds, length in beats.
+inline constexpr const char* kMelodyScript = R"(
+import sys, mido
+melody = [(60, 1), (62, 1), (64, 1), (65, 1), (67, 2), (65, 1), (64, 1), (62, 1), (60, 2),
+          (69, 1), (67, 1), (71, 1.5), (72, 2)]
+gap = 0.3  # beats of silence at the end of every note
+tpb = 480
+mid = mido.MidiFile(ticks_per_beat=tpb)
+track = mido.MidiTrack()
+mid.tracks.append(track)
+track.append(mido.MetaMessage('set_tempo', tempo=500000))
+track.append(mido.Message('program_change', program=53, channel=0))
+onset = 0.0
+wait = 0
+for note, beats in melody:
+    track.append(mido.Message('note_on', note=note, velocity=100, time=wait))
+    track.append(mido.Message('note_off', note=note, velocity=0, time=int((beats - gap) * tpb)))
+    wait = int(gap * tpb)
+    print(note, onset * 0.5, beats)
+    onset += beats
+track.append(mido.MetaMessage('end_of_track', time=tpb))
+mid.save(sys.argv[1])
+)";
+
+// Writes the melody to `folder`/melody.mid and has FluidSynth sing it into `wave`: no reverb or
+// chorus, so the recording is the voice alone, made mono 16-bit 22050 Hz by sox and peaking at
+// -3 dB as a microphone level would be set. The file's notes, or which step failed.
+inline std::expected<std::vector<SungNote>, std::string> SingMelody(const fs::path& folder, const fs::path& wave) {
+    const auto mid = folder / "melody.mid";
+    const auto rendered = folder / "rendered.wav";
+    const auto truthText = testsupport::runTool({kPython, "-c", kMelodyScript, mid.string()});
+    if (truthText.exitCode != 0) return std::unexpected("mido: " + truthText.err);
+    std::vector<SungNote> notes;
+    std::istringstream lines(truthText.out);
+    for (SungNote n{}; lines >> n.note >> n.onset >> n.beats;) notes.push_back(n);
+    const auto sung = testsupport::runTool({"fluidsynth", "-n", "-i", "-q", "-R", "0", "-C", "0", "-g", "0.8", "-r",
+                                            "22050", "-F", rendered.string(), kSoundFont, mid.string()});
+    if (sung.exitCode != 0) return std::unexpected("fluidsynth: " + sung.err);
+    const auto mono = testsupport::runTool(
+        {"sox", rendered.string(), "-r", "22050", "-b", "16", "-c", "1", wave.string(), "remix", "-", "norm", "-3"});
+    if (mono.exitCode != 0) return std::unexpected("sox: " + mono.err);
+    return notes;
+}
+
 
 }  // namespace voice_test

@@ -3,6 +3,7 @@
 #include "composer/voice/tests/voice_test_support.h"
 #include "composer/voice/wav_device_dialog.h"
 #include "platform/files/files.h"
+#include "platform/testing/temp_dir.h"
 #include "platform/ui/scripted_dialogs.h"
 
 #include <QComboBox>
@@ -12,8 +13,8 @@
 #include <gtest/gtest.h>
 
 using namespace qor;
-using voice_test::RunTool;
-using voice_test::ScratchDir;
+using testsupport::runTool;
+using testsupport::TempDir;
 using voice_test::ToolExists;
 
 namespace {
@@ -46,7 +47,7 @@ std::string Read(const std::filesystem::path& path) {
 }  // namespace
 
 TEST(QorWavDeviceDialog, ListsHoldTheDevicesInNumberOrderThenWaveMapper) {
-    ScratchDir dir;
+    TempDir dir;
     CWavDeviceDlg d(nullptr, dir / "qor.ini", kDevices);
     EXPECT_EQ(d.objectName(), "431");
     EXPECT_EQ(d.windowTitle(), "WAVデバイス");
@@ -77,7 +78,7 @@ TEST(QorWavDeviceDialog, StoredNumbersSelectTheirEntriesAndAnythingElseTheMapper
         {"[wav config]\r\nwavindevice=-7\r\nWAVOUTDEVICE=0\r\n", 2, 0},      // names ignore case
     };
     for (const auto& c : cases) {
-        ScratchDir dir;
+        TempDir dir;
         if (*c.ini) Write(dir / "qor.ini", c.ini);
         CWavDeviceDlg d(nullptr, dir / "qor.ini", kDevices);
         EXPECT_EQ(List(d, "467")->currentIndex(), c.inPosition) << c.ini;
@@ -88,7 +89,7 @@ TEST(QorWavDeviceDialog, StoredNumbersSelectTheirEntriesAndAnythingElseTheMapper
 // OK stores the chosen numbers, the mapper as -1, "WavOutDevice" first, and keeps the rest of
 // the file as it was.
 TEST(QorWavDeviceDialog, OkWritesWavConfigThatConfigParserReads) {
-    ScratchDir dir;
+    TempDir dir;
     const auto ini = dir / "qor.ini";
     // A Japanese value in CP932 ("歌" is 0x89 0xCC) and a comment that must survive.
     Write(ini, "; qor settings\r\n[MIDI Config]\r\nDevice=0\r\n[Project]\r\nName=\x89\xCC\r\n");
@@ -105,19 +106,19 @@ TEST(QorWavDeviceDialog, OkWritesWavConfigThatConfigParserReads) {
     EXPECT_EQ(text.rfind("; qor settings\r\n[MIDI Config]\r\nDevice=0\r\n[Project]\r\nName=\x89\xCC\r\n", 0), 0u);
 
     if (!ToolExists("/usr/bin/python3")) GTEST_SKIP() << "python3 is not installed";
-    const auto read = RunTool({"/usr/bin/python3", "-c",
+    const auto read = runTool({"/usr/bin/python3", "-c",
                                "import configparser, sys\n"
                                "c = configparser.ConfigParser(comment_prefixes=(';',))\n"
                                "c.read(sys.argv[1], encoding='cp932')\n"
                                "w = c['WAV Config']\n"
                                "print(w['WavInDevice'], w['WavOutDevice'], c['Project']['Name'] == '\\u6b4c')\n",
                                ini.string()});
-    ASSERT_EQ(read.status, 0);
+    ASSERT_EQ(read.exitCode, 0);
     EXPECT_EQ(read.out, "1 -1 True\n");
 }
 
 TEST(QorWavDeviceDialog, CancelWritesNothing) {
-    ScratchDir dir;
+    TempDir dir;
     const auto ini = dir / "qor.ini";
     {
         CWavDeviceDlg d(nullptr, ini, kDevices);
@@ -139,7 +140,7 @@ TEST(QorWavDeviceDialog, CancelWritesNothing) {
 
 // The lists are as long as the system's: device 22 of 25 can be chosen and is selected again.
 TEST(QorWavDeviceDialog, MoreThanTwentyDevicesAreAllListed) {
-    ScratchDir dir;
+    TempDir dir;
     const auto ini = dir / "qor.ini";
     WavDeviceLists many;
     for (int i = 0; i < 25; ++i) many.inputs.push_back("Capture " + std::to_string(i));
@@ -161,7 +162,7 @@ TEST(QorWavDeviceDialog, MoreThanTwentyDevicesAreAllListed) {
 
 // A settings file that cannot be written is reported and the dialog stays open with the choice.
 TEST(QorWavDeviceDialog, FailedSaveSaysSoAndKeepsTheDialogOpen) {
-    ScratchDir dir;
+    TempDir dir;
     Write(dir / "file", "not a folder");
     const auto ini = dir / "file" / "qor.ini";
     platform::ui::ScriptedDialogs dialogs([](const std::string& m) { ADD_FAILURE() << m; });

@@ -6,6 +6,7 @@
 #include "platform/audio/input_stream.h"
 #include "platform/audio/wave_file.h"
 #include "platform/files/files.h"
+#include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,8 @@ using platform::audio::Pacing;
 using platform::audio::WaveResult;
 using platform::events::Message;
 using platform::events::QueuePoster;
-using voice_test::RunTool;
-using voice_test::ScratchDir;
+using testsupport::runTool;
+using testsupport::TempDir;
 using voice_test::ToolExists;
 
 namespace {
@@ -44,7 +45,7 @@ public:
 
 class QorWaveDevice : public ::testing::Test {
 protected:
-    ScratchDir dir;
+    TempDir dir;
     std::filesystem::path ini = dir / "qor.ini";
     std::shared_ptr<QueuePoster> window = std::make_shared<QueuePoster>();
     CVoiceAnalyzer engine;
@@ -63,7 +64,7 @@ protected:
         const auto wav = dir / name;
         std::vector<std::string> argv = {"sox", "-n", "-r", "22050", "-b", "16", "-c", "1", wav.string()};
         argv.insert(argv.end(), synth.begin(), synth.end());
-        return RunTool(argv).status == 0 ? wav : std::filesystem::path();
+        return runTool(argv).exitCode == 0 ? wav : std::filesystem::path();
     }
 };
 
@@ -282,8 +283,8 @@ TEST_F(QorWaveDevice, PlaybackSendsTheRecordingOrItsFirstPart) {
     }
     // The output file holds the recording once, with nothing but silence around it (the
     // device plays silence while no buffer is queued).
-    const auto raw = RunTool({"sox", played.string(), "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", "-"});
-    ASSERT_EQ(raw.status, 0);
+    const auto raw = runTool({"sox", played.string(), "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", "-"});
+    ASSERT_EQ(raw.exitCode, 0);
     const auto recording = engine.Recording();
     const std::string_view heard(raw.out);
     const std::string_view sent(reinterpret_cast<const char*>(recording.data()), recording.size_bytes());
@@ -317,7 +318,7 @@ TEST_F(QorWaveDevice, PlaybackSendsTheRecordingOrItsFirstPart) {
         ASSERT_TRUE(nextMessage(kMmWomDone));
         device.CloseWaveOut();
     }
-    const auto partRaw = RunTool({"sox", part.string(), "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", "-"});
-    ASSERT_EQ(partRaw.status, 0);
+    const auto partRaw = runTool({"sox", part.string(), "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", "-"});
+    ASSERT_EQ(partRaw.exitCode, 0);
     EXPECT_EQ(std::memcmp(partRaw.out.data(), recording.data(), 1000), 0);
 }
