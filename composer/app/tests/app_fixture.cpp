@@ -9,20 +9,8 @@
 #include <QMdiSubWindow>
 
 #include <cstdlib>
-#include <random>
 
 namespace qor::testing {
-
-TempFolder::TempFolder() {
-    path_ = fs::temp_directory_path() / ("qor-app-" + std::to_string(std::random_device{}()));
-    fs::create_directories(path_);
-    fs::permissions(path_, fs::perms::owner_all);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-}
 
 bool pumpUntil(const std::function<bool()>& done, int ms) {
     QElapsedTimer t;

@@ -8,6 +8,7 @@
 #include "composer/app/qor_app.h"
 #include "composer/document/line_record.h"
 #include "platform/midi/recording_midi_out.h"
+#include "platform/testing/temp_dir.h"
 #include "platform/ui/scripted_dialogs.h"
 
 #include <gtest/gtest.h>
@@ -22,18 +23,6 @@
 namespace qor::testing {
 
 namespace fs = std::filesystem;
-
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // Processes events until `done` or about `ms` milliseconds have passed; gives done().
 bool pumpUntil(const std::function<bool()>& done, int ms = 5000);
@@ -54,7 +43,7 @@ protected:
     int checked(int id) { return frame().Commands().query(id).checked().value_or(0); }
     std::vector<QString> childTitles();
 
-    TempFolder folder;
+    testsupport::TempDir folder;
     fs::path iniPath;
     std::shared_ptr<platform::midi::MidiCapture> capture = std::make_shared<platform::midi::MidiCapture>();
     platform::ui::ScriptedDialogs dialogs{[](const std::string& m) { ADD_FAILURE() << m; }};

@@ -2,34 +2,18 @@
 // on disk, and the members whose file could not be patched are reported instead of ignored.
 #include "composer/app/member_signatures.h"
 #include "composer/document/qor_doc.h"
+#include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <filesystem>
-#include <random>
 
 using namespace qor;
 namespace fs = std::filesystem;
+using testsupport::TempDir;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        path_ = fs::temp_directory_path() / ("qor-members-" + std::to_string(std::random_device{}()));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 fs::path writeSong(const fs::path& path) {
     std::vector<LineRecord> lines(2);

@@ -4,51 +4,27 @@
 #include "composer/app/qor_ini.h"
 #include "composer/app/recent_file_list.h"
 #include "platform/files/files.h"
+#include "platform/testing/run_tool.h"
+#include "platform/testing/temp_dir.h"
 #include "platform/text/cp932.h"
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <set>
 
 using namespace qor;
 namespace fs = std::filesystem;
 namespace profile = platform::profile;
 using platform::text::toCp932;
-
-extern char** environ;
+using testsupport::runTool;
+using testsupport::TempDir;
+using testsupport::writeFile;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        path_ = fs::temp_directory_path() / ("qor-ini-" + std::to_string(std::random_device{}()));
-        fs::create_directories(path_);
-        fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                   fs::perms::others_read | fs::perms::others_exec);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-void put(const fs::path& p, const std::string& bytes) {
-    std::ofstream f(p, std::ios::binary);
-    f << bytes;
-}
 
 std::string slurp(const fs::path& p) {
     auto b = platform::files::readWholeFile(p);
@@ -58,19 +34,7 @@ std::string slurp(const fs::path& p) {
 // Devices 0..3 exist, as the built-in synthesiser and three ports would.
 bool fourDevices(int id) { return id >= 0 && id <= 3; }
 
-// Runs a program with an argument vector; its exit status, or -1.
-int run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool havePython() { return run({"python3", "-c", "import configparser"}) == 0; }
+bool havePython() { return runTool({"python3", "-c", "import configparser"}).exitCode == 0; }
 
 // Runs `write` as a writer that may not change `folder`: as root (whom folder permissions do
 // not stop) in a child process that has become the user "nobody"; otherwise with the folder
@@ -118,7 +82,7 @@ TEST(QorIni, MidiConfigDefaultsAndClamps) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const fs::path ini = dir.path() / "qor.ini";
-        if (c.file) put(ini, c.file);
+        if (c.file) writeFile(ini, c.file);
         EXPECT_EQ(ReadMidiConfig(ini, fourDevices), c.expected);
     }
 }
@@ -128,7 +92,7 @@ TEST(QorIni, MidiConfigRoundTripKeepsTheRestOfTheFile) {
     const fs::path ini = dir.path() / "qor.ini";
     const std::string before = "; the composer\r\n[Data Base]\r\nFile=" + toCp932("/home/曲.qdx") +
                                "\r\n[midi config]\r\ndevice=3\r\nRep Play Interval=500\r\n";
-    put(ini, before);
+    writeFile(ini, before);
     ASSERT_TRUE(WriteMidiConfig(ini, {false, 2, -1}));
     EXPECT_EQ(ReadMidiConfig(ini, fourDevices), (MidiConfig{false, 2, -1}));
     const std::string after = slurp(ini);
@@ -149,7 +113,7 @@ TEST(QorIni, RepeatIntervalIsLimited) {
     for (const Case& c : {Case{nullptr, 1000}, Case{"250", 250}, Case{"-5", 0}, Case{"99999999", kMaxRepeatIntervalMs}}) {
         TempDir dir;
         const fs::path ini = dir.path() / "qor.ini";
-        if (c.value) put(ini, std::string("[MIDI Config]\nRep Play Interval=") + c.value + "\n");
+        if (c.value) writeFile(ini, std::string("[MIDI Config]\nRep Play Interval=") + c.value + "\n");
         EXPECT_EQ(ReadRepeatIntervalMs(ini), c.expected) << (c.value ? c.value : "missing");
     }
 }
@@ -157,7 +121,7 @@ TEST(QorIni, RepeatIntervalIsLimited) {
 TEST(QorIni, RecentFilesInTheirOwnSectionWithJapaneseNames) {
     TempDir dir;
     const fs::path ini = dir.path() / "qor.ini";
-    put(ini, "[MIDI Config]\r\nDevice=1\r\n");
+    writeFile(ini, "[MIDI Config]\r\nDevice=1\r\n");
     RecentFileList list;
     // 表 has the trail byte 0x5C; the emoji has no CP932 form.
     for (const char* p : {"/tmp/a.qor", "/tmp/曲/夏の歌.qor", "/tmp/表示.QOR", "/tmp/b.qor", "/tmp/a.qor", "/tmp/🎵.qor"})
@@ -205,21 +169,24 @@ TEST(QorIni, PythonConfigparserReadsWhatWeWrote) {
         "       if c.get(a[i], a[i+1], fallback=None) != a[i+2]]\n"
         "print(bad) if bad else None\n"
         "sys.exit(1 if bad else 0)\n";
-    EXPECT_EQ(run({"python3", "-c", script, ini.string(),
-                   "MIDI Config", "ShowLevel", "1",
-                   "MIDI Config", "Interrupt", "2",
-                   "MIDI Config", "Device", "-1",
-                   "Recent File List", "File1", "/home/user/表示/ソング.qor",
-                   "Recent File List", "File2", "/home/user/夏 100%.QOR"}),
-              0);
+    const auto check = runTool({"python3", "-c", script, ini.string(),
+                                "MIDI Config", "ShowLevel", "1",
+                                "MIDI Config", "Interrupt", "2",
+                                "MIDI Config", "Device", "-1",
+                                "Recent File List", "File1", "/home/user/表示/ソング.qor",
+                                "Recent File List", "File2", "/home/user/夏 100%.QOR"});
+    EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
 }
 
 TEST(QorIni, AFolderTheWriterMayNotChangeKeepsTheOldFile) {
     TempDir dir;
     const fs::path ini = dir.path() / "qor.ini";
     const std::string before = "[MIDI Config]\r\nDevice=2\r\n[Recent File List]\r\nFile1=" + toCp932("/tmp/曲.qor") + "\r\n";
-    put(ini, before);
+    writeFile(ini, before);
     fs::permissions(ini, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    // The other writer may look into the folder and read the file, only not change the folder.
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
 
     const bool midiRefused = asWriterWithoutFolderRights(dir.path(), [&] {
         auto r = WriteMidiConfig(ini, {false, 0, -1});
