@@ -216,6 +216,22 @@ void Player::order_run() {
     }
 }
 
+bool Player::takeDrivePosition() {
+    const Position p = cd_get_position();
+    if (p == -1) return false;
+    st_.position = p;
+    order_find(positionTrack(p));
+    st_.current_entry = st_.found_entry;
+    return true;
+}
+
+void Player::showEntry(int entry) {
+    st_.current_entry = entry;
+    st_.position = entryStart(entry);
+    order_run();
+    update_status();
+}
+
 void Player::order_find(int track) {
     for (int e = st_.current_entry; e <= st_.run_end_entry; ++e)
         if (entryTrack(e) == track) {
@@ -591,10 +607,7 @@ void Player::stop() {
     st_.tick_state = kTickWatchStopped;
     st_.skip_countdown = 0;
     st_.seek_countdown = 0;
-    st_.current_entry = 1;
-    st_.position = entryStart(1);
-    order_run();
-    update_status();
+    showEntry(1);
     if (deviceRuns && cd_stop() != 0) return;
     g_.paused = 0;
     st_.skip_hold = st_.seeking = st_.seek_forward = st_.seek_backward = 0;
@@ -627,11 +640,7 @@ void Player::skipForward() {
     if (!st_.disc_present) return;
     if (st_.playing == 1 && !g_.paused && !st_.skip_hold && !st_.seeking) {
         st_.tick_state = kTickNothing;
-        const Position p = cd_get_position();
-        if (p == -1) return;
-        st_.position = p;
-        order_find(positionTrack(p));
-        st_.current_entry = st_.found_entry;
+        if (!takeDrivePosition()) return;
         if (st_.current_entry == g_.order_count && !st_.repeat) {
             st_.tick_state = kTickFollowPlay;
             return;
@@ -643,9 +652,7 @@ void Player::skipForward() {
     st_.seek_countdown = 0;
     if (st_.current_entry < g_.order_count) ++st_.current_entry;
     else if (st_.repeat) st_.current_entry = 1;
-    st_.position = entryStart(st_.current_entry);
-    order_run();
-    update_status();
+    showEntry(st_.current_entry);
     if (st_.playing == 1 && !g_.paused) st_.skip_countdown = 6;  // resumes 1.5 s after the last skip
     else st_.skip_hold = 0;
 }
@@ -654,12 +661,7 @@ void Player::skipBack() {
     if (!st_.disc_present) return;
     if (st_.playing == 1 && !g_.paused && !st_.skip_hold && !st_.seeking) {
         st_.tick_state = kTickNothing;
-        const Position p = cd_get_position();
-        if (p == -1) return;
-        st_.position = p;
-        order_find(positionTrack(p));
-        st_.current_entry = st_.found_entry;
-        if (cd_stop() != 0) return;
+        if (!takeDrivePosition() || cd_stop() != 0) return;
     }
     st_.skip_hold = 1;
     st_.seeking = 0;
@@ -669,9 +671,7 @@ void Player::skipBack() {
         if (st_.current_entry > 1) --st_.current_entry;
         else if (st_.repeat) st_.current_entry = g_.order_count;
     }
-    st_.position = entryStart(st_.current_entry);
-    order_run();
-    update_status();
+    showEntry(st_.current_entry);
     if (st_.playing == 1 && !g_.paused) st_.skip_countdown = 6;
     else st_.skip_hold = 0;
 }
@@ -685,10 +685,7 @@ void Player::songChosen() {
     const int n = view_.selectedSong() + 1;
     if (n < 1 || n > g_.order_count) return;
     if (st_.playing != 1 || g_.paused) {
-        st_.current_entry = n;
-        st_.position = entryStart(n);
-        order_run();
-        update_status();
+        showEntry(n);
         return;
     }
     const Position p = cd_get_position();
@@ -704,10 +701,7 @@ void Player::songChosen() {
     st_.skip_hold = 0;
     st_.seek_countdown = 0;
     if (!st_.seek_forward && !st_.seek_backward) st_.seeking = 0;
-    st_.current_entry = n;
-    st_.position = entryStart(n);
-    order_run();
-    update_status();
+    showEntry(n);
     st_.tick_state = kTickFollowPlay;
     cd_play_from(st_.position, st_.run_last_track);
 }
@@ -765,12 +759,7 @@ void Player::seekStart(bool forward) {
     st_.seek_countdown = 0;
     if (st_.playing == 1 && !g_.paused && !st_.seeking && !st_.skip_hold) {
         st_.tick_state = kTickNothing;
-        const Position p = cd_get_position();
-        if (p == -1) return;
-        st_.position = p;
-        order_find(positionTrack(p));
-        st_.current_entry = st_.found_entry;
-        if (cd_stop() != 0) return;
+        if (!takeDrivePosition() || cd_stop() != 0) return;
     }
     st_.seeking = 1;
     st_.seek_forward = forward ? 1 : 0;

@@ -125,6 +125,11 @@ private:
     std::uint32_t cd_play_ab();
     void abPauseOrResume(bool resumeOnly);
     void refresh_position();
+    // Takes where the drive plays as the position and its entry in the running stretch of the
+    // play order as the current one; false when the drive cannot tell.
+    bool takeDrivePosition();
+    // Makes `entry` the current one, at its song's start, and shows it.
+    void showEntry(int entry);
 
     // The tick's work by tick_state.
     void tick();
