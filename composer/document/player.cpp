@@ -247,28 +247,13 @@ void Player::PlayMixerProject() {
         const auto member = takeMember(i);
         if (!member)
             continue;
-        TrackSlot& slot = tracks_[static_cast<std::size_t>(i)];
-        slot.mode = kModeProject;
-        slot.channel = static_cast<std::uint8_t>(i);
-        slot.lines = member->lines;
+        TrackSlot& slot = memberSlot(i, *member);
         slot.end = static_cast<std::uint16_t>(std::clamp(member->count, 0, kMaxLines));
-        slot.mute = 0;
         slot.index = 0;
-        if (member->settings.kind == kRhythmSong) {
-            slot.channel = 9;  // a rhythm member keeps its slot (its lamp) but plays on channel 10
-            slot.bankFlag = 0;
-        }
         any = true;
     }
-    if (!any)
-        return;
-    host_.ApplyMixerMuteSolo(tracks_);
-    if (StartPlay()) {
-        state_ = kPlayingProject;
-        StartLevelMeter();
-    } else {
-        ClearMemberBuffers();
-    }
+    if (any)
+        startProjectPlay();
 }
 
 void Player::PlayAllMembers() {
@@ -294,21 +279,29 @@ void Player::PlayAllMembers() {
             members_[static_cast<std::size_t>(i)] = MemberPair{};  // left out: it does not play
             continue;
         }
-        TrackSlot& slot = tracks_[static_cast<std::size_t>(i)];
-        slot.mode = kModeProject;
-        slot.channel = static_cast<std::uint8_t>(i);
-        slot.lines = member->lines;
+        TrackSlot& slot = memberSlot(i, *member);
         slot.index = static_cast<std::uint16_t>(startLine);
         slot.end = static_cast<std::uint16_t>(FindEndLine(member->lines, endMs, count));
-        slot.mute = 0;
-        if (member->settings.kind == kRhythmSong) {
-            slot.channel = 9;
-            slot.bankFlag = 0;
-        }
         any = true;
     }
-    if (!any)
-        return;
+    if (any)
+        startProjectPlay();
+}
+
+TrackSlot& Player::memberSlot(int member, const SongRef& song) {
+    TrackSlot& slot = tracks_[static_cast<std::size_t>(member)];
+    slot.mode = kModeProject;
+    slot.channel = static_cast<std::uint8_t>(member);
+    slot.lines = song.lines;
+    slot.mute = 0;
+    if (song.settings.kind == kRhythmSong) {
+        slot.channel = 9;  // a rhythm member keeps its slot (its lamp) but plays on channel 10
+        slot.bankFlag = 0;
+    }
+    return slot;
+}
+
+void Player::startProjectPlay() {
     host_.ApplyMixerMuteSolo(tracks_);
     if (StartPlay()) {
         state_ = kPlayingProject;

@@ -188,6 +188,11 @@ private:
 
     void closeDevice();
     std::optional<SongRef> takeMember(int member);
+    // Slot `member` plays the member's lines in project mode on its own channel, or on the
+    // rhythm channel for a rhythm part; the caller sets the stretch to play.
+    TrackSlot& memberSlot(int member, const SongRef& song);
+    // Plays the project members' slots with the mixer's mute and solo, as kPlayingProject.
+    void startProjectPlay();
     void levelTick();
 
     PlayerHost& host_;
