@@ -73,6 +73,20 @@ void Player::stop() {
     setState(PlayState::Idle);
 }
 
+bool Player::stopForCommand() {
+    stop();
+    if (!writing_) return true;
+    // The writer clears the stop flag only when control returns to it: waiting for the flag here
+    // would wait for ever.
+    stopFlag_ = 1;
+    return false;
+}
+
+void Player::waitForStopped() {
+    ui_->pumpUntil([this] { return stopFlag_ == 0 || !streamer_->active(); });
+    stopFlag_ = 0;
+}
+
 bool Player::playSong(const std::string& songPath) {
     StreamRequest r;
     r.song = songPath;
@@ -90,22 +104,13 @@ bool Player::playSong(const std::string& songPath) {
 
 void Player::playFile(const std::string& path) {
     if (!ui_) return;
-    if (writing_) {
-        // The writer clears the stop flag only when control returns to it: waiting for the flag
-        // here would wait for ever. Ask it to stop and leave the new command for after.
-        stop();
-        stopFlag_ = 1;
-        return;
-    }
-    stop();
+    if (!stopForCommand()) return;
     currentPath = path;
     if (path.empty()) {
         ui_->redrawViewer();
         return;
     }
-    // A running output finishes its stop at its next buffer-done messages.
-    ui_->pumpUntil([this] { return stopFlag_ == 0 || !streamer_->active(); });
-    stopFlag_ = 0;
+    waitForStopped();
 
     if (hasExtension(currentPath, "fm")) {
         read_text_file(replaceExtension(currentPath, 2, "doc"));
@@ -135,19 +140,13 @@ void Player::bufferDone() {
 
 void Player::convertToWave() {
     if (!ui_) return;
-    if (writing_) {
-        stop();
-        stopFlag_ = 1;
-        return;
-    }
-    stop();
+    if (!stopForCommand()) return;
     const auto chosen = ui_->openSongDialog();
     if (!chosen) return;
     currentPath = *chosen;
     if (const auto slash = currentPath.rfind('/'); slash != std::string::npos)
         settings.openFolder = currentPath.substr(0, slash + 1);
-    ui_->pumpUntil([this] { return stopFlag_ == 0 || !streamer_->active(); });
-    stopFlag_ = 0;
+    waitForStopped();
     if (!hasExtension(currentPath, "fm")) return;
 
     WavRequest r;

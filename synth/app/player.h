@@ -91,6 +91,11 @@ public:
 private:
     void setState(PlayState state);
     bool playSong(const std::string& songPath);
+    // Stops what plays for a new command; false while a wave is being written, which is asked to
+    // stop and leaves the command for after.
+    bool stopForCommand();
+    // Lets a running output finish its stop (at its next buffer-done messages).
+    void waitForStopped();
 
     std::filesystem::path dataFolder_;
     PlayState state_ = PlayState::Idle;
