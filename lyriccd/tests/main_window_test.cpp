@@ -171,7 +171,7 @@ TEST_F(MainWindowTest, KeysActOnlyWithKeyboardControlOn) {
 TEST_F(MainWindowTest, MenusFollowTheWorkDirectoryAndTheDisc) {
     WindowRig rig(drive(), std::nullopt, platform::audio::OutputTarget::null(), zelcdn::Options{1, 0, 0, 1, 0, 0});
     ASSERT_TRUE(rig.waitForDisc());
-    for (QMenu* m : {rig.window->menu(0), rig.window->menu(1)}) emit m->aboutToShow();
+    for (QMenu* m : {rig.window->menu(0), rig.window->menu(1)}) Q_EMIT m->aboutToShow();
     for (int id : {kMenuTitle, kMenuSongNames, kMenuPlayOrder, kMenuLyricEdit, kMenuShowLyrics, kMenuSaveOnExit})
         EXPECT_FALSE(rig.window->action(id)->isEnabled()) << id;
     EXPECT_TRUE(rig.window->action(kMenuExit)->isEnabled());

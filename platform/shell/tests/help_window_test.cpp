@@ -45,11 +45,11 @@ TEST_F(HelpWindowTest, ShowsContentsAndTopicsFoundWithoutRegardToCase) {
 TEST_F(HelpWindowTest, LinksStayInsideTheHelpFolder) {
     HelpWindow help(folder_);
     help.showContents();
-    emit help.browser()->anchorClicked(QUrl(QStringLiteral("http://example.com/")));
+    Q_EMIT help.browser()->anchorClicked(QUrl(QStringLiteral("http://example.com/")));
     EXPECT_EQ(help.currentPage(), QStringLiteral("index"));
-    emit help.browser()->anchorClicked(QUrl(QStringLiteral("../secret.html")));
+    Q_EMIT help.browser()->anchorClicked(QUrl(QStringLiteral("../secret.html")));
     EXPECT_EQ(help.currentPage(), QStringLiteral("index"));
-    emit help.browser()->anchorClicked(QUrl(QStringLiteral("Chord.html#steps")));
+    Q_EMIT help.browser()->anchorClicked(QUrl(QStringLiteral("Chord.html#steps")));
     EXPECT_EQ(help.currentPage(), QStringLiteral("Chord"));
 }
 
