@@ -1,11 +1,14 @@
 #include "platform/files/files.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform::files {
 namespace {
@@ -31,6 +34,35 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
         if (x != y) return false;
     }
     return true;
+}
+
+// Writes all bytes at the file position, or at `offset` when given, retrying after interruptions.
+bool writeAll(int fd, const void* data, std::size_t bytes, std::optional<off_t> offset) {
+    const char* p = static_cast<const char*>(data);
+    while (bytes > 0) {
+        const ssize_t n = offset ? ::pwrite(fd, p, bytes, *offset) : ::write(fd, p, bytes);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        bytes -= static_cast<std::size_t>(n);
+        if (offset) *offset += n;
+    }
+    return true;
+}
+
+// Six characters of [A-Za-z0-9], as mkstemp would choose.
+std::string randomSuffix() {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::atomic<std::uint64_t> counter{0};
+    std::uint64_t n = 0;
+    // getrandom fails only on kernels without it; the pid and a counter still give new names.
+    if (::getrandom(&n, sizeof n, 0) != static_cast<ssize_t>(sizeof n))
+        n = (static_cast<std::uint64_t>(::getpid()) << 32) + counter.fetch_add(1);
+    std::string suffix;
+    for (int i = 0; i < 6; ++i, n /= 62) suffix += kLetters[n % 62];
+    return suffix;
 }
 
 class Fd {
@@ -75,57 +107,73 @@ std::expected<Bytes, FileError> readWholeFile(const fs::path& path, std::size_t 
     return data;
 }
 
-std::expected<void, FileError> writeFileAtomic(const fs::path& path, const void* data, std::size_t size) {
-    fs::path folder = path.parent_path();
-    if (folder.empty()) folder = ".";
-    std::string tempName = path.filename().string();
-    tempName.insert(tempName.begin(), '.');
-    tempName.append(".XXXXXX");
-    std::string pattern = (folder / tempName).string();
-    int raw = ::mkstemp(pattern.data());
-    if (raw < 0) return std::unexpected(errorFrom(errno, "cannot create", path));
-    Fd fd(raw);
-    const fs::path temp = pattern;
-    auto fail = [&](const char* what) {
-        int err = errno;
-        ::close(fd.release());
-        ::unlink(temp.c_str());
-        return std::unexpected(errorFrom(err, what, path));
-    };
-    // Keep the permissions of the file we replace; new files get the usual 0666 & ~umask.
-    struct stat st {};
-    mode_t mode;
-    if (::stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(fd.get(), mode) != 0) return fail("cannot set mode of");
-    const char* p = static_cast<const char*>(data);
-    std::size_t left = size;
-    while (left > 0) {
-        ssize_t n = ::write(fd.get(), p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail("cannot write");
+std::expected<ReplacingFile, FileError> ReplacingFile::create(const fs::path& target) {
+    if (target.filename().empty()) return std::unexpected(errorFrom(EISDIR, "cannot create", target));
+    // A replaced file keeps its permissions; a new one gets 0666 less the umask from open().
+    std::optional<mode_t> keptMode;
+    if (struct stat st {}; ::stat(target.c_str(), &st) == 0) keptMode = st.st_mode & 07777;
+
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    const std::string prefix = "." + target.filename().string() + ".";
+    for (int attempt = 0;; ++attempt) {
+        fs::path temp = folder / (prefix + randomSuffix());
+        Fd fd(::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (fd.get() < 0) {
+            if (errno == EEXIST && attempt < 100) continue;
+            return std::unexpected(errorFrom(errno, "cannot create", target));
         }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+        ReplacingFile file(fd.release(), std::move(temp), target);
+        if (keptMode && ::fchmod(file.fd_, *keptMode) != 0) return std::unexpected(file.failed("cannot set mode of").error());
+        return file;
     }
-    if (::fsync(fd.get()) != 0) return fail("cannot flush");
-    if (::close(fd.release()) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        return std::unexpected(errorFrom(err, "cannot close", path));
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        return std::unexpected(errorFrom(err, "cannot replace", path));
-    }
+}
+
+ReplacingFile::ReplacingFile(ReplacingFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), temp_(std::move(other.temp_)), target_(std::move(other.target_)) {
+    other.temp_.clear();
+}
+
+ReplacingFile::~ReplacingFile() { discard(); }
+
+void ReplacingFile::discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+}
+
+std::expected<void, FileError> ReplacingFile::failed(const char* what) {
+    FileError e = errorFrom(errno, what, target_);
+    discard();
+    return std::unexpected(e);
+}
+
+std::expected<void, FileError> ReplacingFile::write(const void* data, std::size_t bytes) {
+    if (fd_ < 0) return std::unexpected(errorFrom(EBADF, "cannot write", target_));
+    if (!writeAll(fd_, data, bytes, std::nullopt)) return failed("cannot write");
     return {};
+}
+
+std::expected<void, FileError> ReplacingFile::writeAt(std::uint64_t offset, const void* data, std::size_t bytes) {
+    if (fd_ < 0) return std::unexpected(errorFrom(EBADF, "cannot write", target_));
+    if (!writeAll(fd_, data, bytes, static_cast<off_t>(offset))) return failed("cannot write");
+    return {};
+}
+
+std::expected<void, FileError> ReplacingFile::commit() {
+    if (fd_ < 0) return std::unexpected(errorFrom(EBADF, "cannot write", target_));
+    if (::fsync(fd_) != 0) return failed("cannot flush");
+    if (::close(std::exchange(fd_, -1)) != 0) return failed("cannot close");
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) return failed("cannot replace");
+    temp_.clear();
+    return {};
+}
+
+std::expected<void, FileError> writeFileAtomic(const fs::path& path, const void* data, std::size_t size) {
+    auto file = ReplacingFile::create(path);
+    if (!file) return std::unexpected(file.error());
+    if (auto w = file->write(data, size); !w) return w;
+    return file->commit();
 }
 
 std::optional<fs::path> findCaseInsensitive(const fs::path& folder, std::string_view name) {

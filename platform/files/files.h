@@ -29,9 +29,39 @@ using Bytes = std::vector<std::uint8_t>;
 std::expected<Bytes, FileError> readWholeFile(const fs::path& path,
                                               std::size_t maxBytes = std::size_t{256} << 20);
 
-// Writes `data` to a temporary file in the same folder, checks every write, flush (fsync)
-// and close, then renames it over `path`. On failure the old file is untouched and the
-// temporary file is removed.
+// A file written under a temporary name, ".NAME.XXXXXX" beside its target, and renamed over the
+// target by commit(): the target is either the old file or the complete new one. Every write,
+// the flush and the close are checked; a failed write or a ReplacingFile dropped without
+// commit() removes the temporary file. A replaced file keeps its permission bits.
+class ReplacingFile {
+public:
+    static std::expected<ReplacingFile, FileError> create(const fs::path& target);
+
+    ReplacingFile(ReplacingFile&& other) noexcept;
+    ReplacingFile& operator=(ReplacingFile&&) = delete;
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+    ~ReplacingFile();
+
+    int fd() const { return fd_; }
+    // Appends at the file position.
+    std::expected<void, FileError> write(const void* data, std::size_t bytes);
+    // Writes at `offset` without moving the file position (a header whose sizes are known last).
+    std::expected<void, FileError> writeAt(std::uint64_t offset, const void* data, std::size_t bytes);
+    std::expected<void, FileError> commit();
+
+private:
+    ReplacingFile(int fd, fs::path temp, fs::path target)
+        : fd_(fd), temp_(std::move(temp)), target_(std::move(target)) {}
+    std::expected<void, FileError> failed(const char* what);
+    void discard();
+
+    int fd_ = -1;
+    fs::path temp_;
+    fs::path target_;
+};
+
+// Writes `data` through a ReplacingFile: on failure the old file is untouched.
 std::expected<void, FileError> writeFileAtomic(const fs::path& path, const void* data, std::size_t size);
 inline std::expected<void, FileError> writeFileAtomic(const fs::path& path, std::string_view data) {
     return writeFileAtomic(path, data.data(), data.size());
