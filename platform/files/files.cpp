@@ -107,8 +107,35 @@ std::expected<Bytes, FileError> readWholeFile(const fs::path& path, std::size_t 
     return data;
 }
 
-std::expected<ReplacingFile, FileError> ReplacingFile::create(const fs::path& target) {
-    if (target.filename().empty()) return std::unexpected(errorFrom(EISDIR, "cannot create", target));
+std::expected<fs::path, FileError> replaceTarget(const fs::path& path) {
+    constexpr int kMaxLinks = 40;  // as the kernel follows
+    fs::path target = path;
+    for (int links = 0;; ++links) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0) {
+            const int err = errno;
+            if (links == 0) return target;  // a new file, or an error the write itself reports
+            if (err != ENOENT && err != ENOTDIR) return std::unexpected(errorFrom(err, "cannot follow", path));
+            // Creating the missing file would put the save somewhere the user did not choose.
+            return std::unexpected(FileError{FileError::Kind::NotFound, err,
+                                             "cannot write " + path.string() +
+                                                 ": the symbolic link leads to missing " + target.string()});
+        }
+        if (!S_ISLNK(st.st_mode)) return target;
+        if (links == kMaxLinks) return std::unexpected(errorFrom(ELOOP, "cannot follow", path));
+        std::error_code ec;
+        const fs::path next = fs::read_symlink(target, ec);
+        if (ec) return std::unexpected(errorFrom(ec.value(), "cannot follow", path));
+        // Kept as it is, not normalised: "dir/../x" means what the kernel makes of it.
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+}
+
+std::expected<ReplacingFile, FileError> ReplacingFile::create(const fs::path& path) {
+    if (path.filename().empty()) return std::unexpected(errorFrom(EISDIR, "cannot create", path));
+    auto resolved = replaceTarget(path);
+    if (!resolved) return std::unexpected(resolved.error());
+    const fs::path& target = *resolved;
     // A replaced file keeps its permissions; a new one gets 0666 less the umask from open().
     std::optional<mode_t> keptMode;
     if (struct stat st {}; ::stat(target.c_str(), &st) == 0) keptMode = st.st_mode & 07777;
@@ -120,16 +147,17 @@ std::expected<ReplacingFile, FileError> ReplacingFile::create(const fs::path& ta
         Fd fd(::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (fd.get() < 0) {
             if (errno == EEXIST && attempt < 100) continue;
-            return std::unexpected(errorFrom(errno, "cannot create", target));
+            return std::unexpected(errorFrom(errno, "cannot create", path));
         }
-        ReplacingFile file(fd.release(), std::move(temp), target);
+        ReplacingFile file(fd.release(), std::move(temp), target, path);
         if (keptMode && ::fchmod(file.fd_, *keptMode) != 0) return std::unexpected(file.failed("cannot set mode of").error());
         return file;
     }
 }
 
 ReplacingFile::ReplacingFile(ReplacingFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), temp_(std::move(other.temp_)), target_(std::move(other.target_)) {
+    : fd_(std::exchange(other.fd_, -1)), temp_(std::move(other.temp_)), target_(std::move(other.target_)),
+      shown_(std::move(other.shown_)) {
     other.temp_.clear();
 }
 
@@ -143,25 +171,25 @@ void ReplacingFile::discard() {
 }
 
 std::expected<void, FileError> ReplacingFile::failed(const char* what) {
-    FileError e = errorFrom(errno, what, target_);
+    FileError e = errorFrom(errno, what, shown_);
     discard();
     return std::unexpected(e);
 }
 
 std::expected<void, FileError> ReplacingFile::write(const void* data, std::size_t bytes) {
-    if (fd_ < 0) return std::unexpected(errorFrom(EBADF, "cannot write", target_));
+    if (fd_ < 0) return std::unexpected(errorFrom(EBADF, "cannot write", shown_));
     if (!writeAll(fd_, data, bytes, std::nullopt)) return failed("cannot write");
     return {};
 }
 
 std::expected<void, FileError> ReplacingFile::writeAt(std::uint64_t offset, const void* data, std::size_t bytes) {
-    if (fd_ < 0) return std::unexpected(errorFrom(EBADF, "cannot write", target_));
+    if (fd_ < 0) return std::unexpected(errorFrom(EBADF, "cannot write", shown_));
     if (!writeAll(fd_, data, bytes, static_cast<off_t>(offset))) return failed("cannot write");
     return {};
 }
 
 std::expected<void, FileError> ReplacingFile::commit() {
-    if (fd_ < 0) return std::unexpected(errorFrom(EBADF, "cannot write", target_));
+    if (fd_ < 0) return std::unexpected(errorFrom(EBADF, "cannot write", shown_));
     if (::fsync(fd_) != 0) return failed("cannot flush");
     if (::close(std::exchange(fd_, -1)) != 0) return failed("cannot close");
     if (::rename(temp_.c_str(), target_.c_str()) != 0) return failed("cannot replace");

@@ -29,10 +29,17 @@ using Bytes = std::vector<std::uint8_t>;
 std::expected<Bytes, FileError> readWholeFile(const fs::path& path,
                                               std::size_t maxBytes = std::size_t{256} << 20);
 
-// A file written under a temporary name, ".NAME.XXXXXX" beside its target, and renamed over the
-// target by commit(): the target is either the old file or the complete new one. Every write,
-// the flush and the close are checked; a failed write or a ReplacingFile dropped without
-// commit() removes the temporary file. A replaced file keeps its permission bits.
+// The file a replacing write of `path` lands in. Symbolic links are followed to their final
+// target (a relative link from its own folder), so a save through a link updates the file it
+// names and the link stays. Refused: a link that leads to nothing (NotFound) or loops. A missing
+// `path` that is no link comes back as it is, for the write to create.
+std::expected<fs::path, FileError> replaceTarget(const fs::path& path);
+
+// A file written under a temporary name, ".NAME.XXXXXX" beside replaceTarget(target), and
+// renamed over that target by commit(): the target is either the old file or the complete new
+// one. Every write, the flush and the close are checked; a failed write or a ReplacingFile
+// dropped without commit() removes the temporary file. A replaced file keeps its permission
+// bits; a hard link to it keeps the old content, as the rename splits it from the new file.
 class ReplacingFile {
 public:
     static std::expected<ReplacingFile, FileError> create(const fs::path& target);
@@ -51,14 +58,15 @@ public:
     std::expected<void, FileError> commit();
 
 private:
-    ReplacingFile(int fd, fs::path temp, fs::path target)
-        : fd_(fd), temp_(std::move(temp)), target_(std::move(target)) {}
+    ReplacingFile(int fd, fs::path temp, fs::path target, fs::path shown)
+        : fd_(fd), temp_(std::move(temp)), target_(std::move(target)), shown_(std::move(shown)) {}
     std::expected<void, FileError> failed(const char* what);
     void discard();
 
     int fd_ = -1;
     fs::path temp_;
-    fs::path target_;
+    fs::path target_;  // links followed
+    fs::path shown_;   // as the caller named it, for messages
 };
 
 // Writes `data` through a ReplacingFile: on failure the old file is untouched.

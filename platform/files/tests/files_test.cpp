@@ -3,13 +3,74 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace platform::files;
 
 using testsupport::readFile;
 using testsupport::TempDir;
+
+namespace {
+
+using Save = std::expected<void, FileError> (*)(const fs::path&, std::string_view);
+
+std::expected<void, FileError> saveWhole(const fs::path& path, std::string_view bytes) {
+    return writeFileAtomic(path, bytes);
+}
+
+// Streamed the way the WAVE writers do it: a placeholder head, the body, then the real head.
+std::expected<void, FileError> saveStreamed(const fs::path& path, std::string_view bytes) {
+    auto file = ReplacingFile::create(path);
+    if (!file) return std::unexpected(file.error());
+    const std::size_t head = std::min<std::size_t>(2, bytes.size());
+    const std::string placeholder(head, '?');
+    if (auto w = file->write(placeholder.data(), head); !w) return w;
+    if (auto w = file->write(bytes.data() + head, bytes.size() - head); !w) return w;
+    if (auto w = file->writeAt(0, bytes.data(), head); !w) return w;
+    return file->commit();
+}
+
+struct Writer {
+    const char* name;
+    Save save;
+};
+const Writer kWriters[] = {{"whole file", saveWhole}, {"streamed", saveStreamed}};
+
+// Every entry under `folder`, as paths relative to it, links not followed.
+std::set<std::string> tree(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) names.insert(e.path().lexically_relative(folder).string());
+    return names;
+}
+
+struct Link {
+    std::string at;  // relative to the test folder
+    std::string to;  // as the link holds it; a leading "@" stands for the test folder
+};
+
+fs::path linkText(const TempDir& dir, const Link& l) {
+    return l.to.starts_with('@') ? fs::path(dir.path().string() + l.to.substr(1)) : fs::path(l.to);
+}
+
+void makeLinks(const TempDir& dir, const std::vector<Link>& links) {
+    for (const Link& l : links) fs::create_symlink(linkText(dir, l), dir / l.at);
+}
+
+void expectLinksKept(const TempDir& dir, const std::vector<Link>& links) {
+    for (const Link& l : links) {
+        EXPECT_TRUE(fs::is_symlink(dir / l.at)) << l.at;
+        EXPECT_EQ(fs::read_symlink(dir / l.at), linkText(dir, l)) << l.at;
+    }
+}
+
+}  // namespace
 
 TEST(Files, AtomicWriteThenReadBack) {
     TempDir dir;
@@ -78,4 +139,62 @@ TEST(Files, SettingsDirFollowsTheEnvironment) {
     ::unsetenv("SUITE_CONFIG_HOME");
     EXPECT_EQ(s, dir.path() / "qor");
     EXPECT_TRUE(fs::is_directory(s));
+}
+
+// Saving through a symbolic link used to replace the link with a plain file and leave the file it
+// named with the old content.
+TEST(Files, SavingThroughALinkReplacesTheFileItNames) {
+    struct Case {
+        const char* name;
+        std::vector<Link> links;  // the save goes through the first one
+    };
+    const Case cases[] = {
+        {"relative, same folder", {{"real/link.QOR", "song.QOR"}}},
+        {"relative, other folder", {{"work/link.QOR", "../real/song.QOR"}}},
+        {"through a second link", {{"work/link.QOR", "hop.QOR"}, {"work/hop.QOR", "../real/song.QOR"}}},
+        {"absolute", {{"work/link.QOR", "@/real/song.QOR"}}},
+    };
+    for (const Writer& w : kWriters) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(w.name) + ", " + c.name);
+            TempDir dir;
+            dir.write("real/song.QOR", "old song");
+            fs::create_directory(dir / "work");
+            makeLinks(dir, c.links);
+            const auto before = tree(dir.path());
+
+            ASSERT_TRUE(w.save(dir / c.links[0].at, "new song"));
+            EXPECT_EQ(readFile(dir / "real/song.QOR"), "new song");
+            expectLinksKept(dir, c.links);
+            EXPECT_EQ(tree(dir.path()), before) << "no temporary file is left in either folder";
+        }
+    }
+}
+
+// A link that leads nowhere is an error: the save used to put a new plain file in its place.
+TEST(Files, LinkThatLeadsNowhereIsRefused) {
+    struct Case {
+        const char* name;
+        std::vector<Link> links;
+        FileError::Kind kind;
+    };
+    const Case cases[] = {
+        {"missing file", {{"link.QOR", "gone.QOR"}}, FileError::Kind::NotFound},
+        {"missing folder", {{"link.QOR", "gone/song.QOR"}}, FileError::Kind::NotFound},
+        {"loop", {{"link.QOR", "back.QOR"}, {"back.QOR", "link.QOR"}}, FileError::Kind::Io},
+    };
+    for (const Writer& w : kWriters) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(w.name) + ", " + c.name);
+            TempDir dir;
+            makeLinks(dir, c.links);
+            const auto before = tree(dir.path());
+            auto r = w.save(dir / "link.QOR", "song");
+            ASSERT_FALSE(r);
+            EXPECT_EQ(r.error().kind, c.kind);
+            EXPECT_NE(r.error().message.find("link.QOR"), std::string::npos) << r.error().message;
+            expectLinksKept(dir, c.links);
+            EXPECT_EQ(tree(dir.path()), before);
+        }
+    }
 }
