@@ -121,7 +121,16 @@ std::expected<fs::path, FileError> replaceTarget(const fs::path& path) {
                                              "cannot write " + path.string() +
                                                  ": the symbolic link leads to missing " + target.string()});
         }
-        if (!S_ISLNK(st.st_mode)) return target;
+        if (!S_ISLNK(st.st_mode)) {
+            if (!S_ISREG(st.st_mode))
+                return std::unexpected(FileError{FileError::Kind::NotAFile, S_ISDIR(st.st_mode) ? EISDIR : 0,
+                                                 "not a regular file: " + path.string()});
+            // Root may write a file without write bits; a read-only file is kept all the same.
+            if ((st.st_mode & 0222) == 0) return std::unexpected(errorFrom(EACCES, "read-only file", path));
+            if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+                return std::unexpected(errorFrom(errno, "cannot write", path));
+            return target;
+        }
         if (links == kMaxLinks) return std::unexpected(errorFrom(ELOOP, "cannot follow", path));
         std::error_code ec;
         const fs::path next = fs::read_symlink(target, ec);

@@ -31,8 +31,10 @@ std::expected<Bytes, FileError> readWholeFile(const fs::path& path,
 
 // The file a replacing write of `path` lands in. Symbolic links are followed to their final
 // target (a relative link from its own folder), so a save through a link updates the file it
-// names and the link stays. Refused: a link that leads to nothing (NotFound) or loops. A missing
-// `path` that is no link comes back as it is, for the write to create.
+// names and the link stays. Refused: a link that leads to nothing (NotFound) or loops, a target
+// that is not a regular file (NotAFile), and a read-only target (AccessDenied): one without any
+// write permission bit, which counts even for root, or one we may not write. A missing `path`
+// that is no link comes back as it is, for the write to create.
 std::expected<fs::path, FileError> replaceTarget(const fs::path& path);
 
 // A file written under a temporary name, ".NAME.XXXXXX" beside replaceTarget(target), and

@@ -198,3 +198,44 @@ TEST(Files, LinkThatLeadsNowhereIsRefused) {
         }
     }
 }
+
+// Tests run as root, who may write a 0444 file: the refusal must come from the mode bits.
+TEST(Files, ReadOnlyOrSpecialTargetIsRefusedAndKept) {
+    struct Case {
+        const char* name;
+        std::function<void(const TempDir&)> make;  // makes "song.QOR"
+        FileError::Kind kind;
+    };
+    const Case cases[] = {
+        {"mode 0444", [](const TempDir& d) {
+             d.write("song.QOR", "old");
+             fs::permissions(d / "song.QOR", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         }, FileError::Kind::AccessDenied},
+        {"mode 0444 behind a link", [](const TempDir& d) {
+             d.write("real.QOR", "old");
+             fs::permissions(d / "real.QOR", fs::perms::owner_read, fs::perm_options::replace);
+             fs::create_symlink("real.QOR", d / "song.QOR");
+         }, FileError::Kind::AccessDenied},
+        {"a FIFO", [](const TempDir& d) { ASSERT_EQ(::mkfifo((d / "song.QOR").c_str(), 0644), 0); },
+         FileError::Kind::NotAFile},
+    };
+    for (const Writer& w : kWriters) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(w.name) + ", " + c.name);
+            TempDir dir;
+            c.make(dir);
+            const fs::path target = fs::canonical(dir / "song.QOR");
+            const auto status = fs::status(target);
+            const auto before = tree(dir.path());
+            auto r = w.save(dir / "song.QOR", "new");
+            ASSERT_FALSE(r);
+            EXPECT_EQ(r.error().kind, c.kind);
+            EXPECT_EQ(fs::status(target).type(), status.type());
+            EXPECT_EQ(fs::status(target).permissions(), status.permissions());
+            if (fs::is_regular_file(target)) {
+                EXPECT_EQ(readFile(target), "old");
+            }
+            EXPECT_EQ(tree(dir.path()), before);
+        }
+    }
+}

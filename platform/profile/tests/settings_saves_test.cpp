@@ -63,4 +63,22 @@ TEST(SettingsSaves, ThroughALinkTheFileItNamesChanges) {
     }
 }
 
+// These saves used to replace a 0444 file (tests run as root, for whom open() would not refuse it).
+TEST(SettingsSaves, ReadOnlyFileIsRefusedAndKept) {
+    for (const Store& s : kStores) {
+        SCOPED_TRACE(s.name);
+        TempDir dir;
+        const fs::path file = dir / "settings.ini";
+        ASSERT_EQ(s.save(file, "old"), Saved::Ok);
+        const std::string before = readFile(file);
+        fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                        fs::perm_options::replace);
+
+        EXPECT_EQ(s.save(file, "new"), Saved::WriteFailed);
+        EXPECT_EQ(readFile(file), before);
+        EXPECT_EQ(fs::status(file).permissions(),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+}
+
 }  // namespace
