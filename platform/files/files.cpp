@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,6 +77,36 @@ public:
 private:
     int fd_;
 };
+
+
+// The name of one of our temporary files for a target: `prefix` (".NAME.") and six of [A-Za-z0-9].
+bool isTemporaryName(std::string_view name, std::string_view prefix) {
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) return false;
+    for (char c : name.substr(prefix.size()))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
+// Removes what earlier saves of `target` left when they were killed before their rename: only
+// files named as our temporaries for it, regular, of our own user, and not locked by a writer
+// (a killed writer's lock went with it).
+void removeStaleTemporaries(const fs::path& target) {
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    const std::string prefix = "." + target.filename().string() + ".";
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& entry = it->path();
+        if (!isTemporaryName(entry.filename().string(), prefix)) continue;
+        struct stat named {}, opened {};
+        if (::lstat(entry.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != ::geteuid()) continue;
+        Fd fd(::open(entry.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || opened.st_dev != named.st_dev ||
+            opened.st_ino != named.st_ino)
+            continue;
+        // Removed under the lock: a writer that locks it after us sees it gone and takes another.
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlink(entry.c_str());
+    }
+}
 
 }  // namespace
 
@@ -158,6 +189,12 @@ std::expected<ReplacingFile, FileError> ReplacingFile::create(const fs::path& pa
             if (errno == EEXIST && attempt < 100) continue;
             return std::unexpected(errorFrom(errno, "cannot create", path));
         }
+        // Held until the rename, so that another save's clean-up leaves this file alone. Where
+        // files cannot be locked, no clean-up can lock it either and it is left alone all the same.
+        while (::flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
+        }
+        // A clean-up that locked the new file before we did has removed it: take another name.
+        if (struct stat st {}; ::fstat(fd.get(), &st) == 0 && st.st_nlink == 0) continue;
         ReplacingFile file(fd.release(), std::move(temp), target, path);
         if (keptMode && ::fchmod(file.fd_, *keptMode) != 0) return std::unexpected(file.failed("cannot set mode of").error());
         return file;
@@ -200,9 +237,12 @@ std::expected<void, FileError> ReplacingFile::writeAt(std::uint64_t offset, cons
 std::expected<void, FileError> ReplacingFile::commit() {
     if (fd_ < 0) return std::unexpected(errorFrom(EBADF, "cannot write", shown_));
     if (::fsync(fd_) != 0) return failed("cannot flush");
-    if (::close(std::exchange(fd_, -1)) != 0) return failed("cannot close");
+    // Renamed while still open and locked (see create()); after the flush the close has nothing
+    // left to write.
     if (::rename(temp_.c_str(), target_.c_str()) != 0) return failed("cannot replace");
     temp_.clear();
+    if (::close(std::exchange(fd_, -1)) != 0) return std::unexpected(errorFrom(errno, "cannot close", shown_));
+    removeStaleTemporaries(target_);
     return {};
 }
 

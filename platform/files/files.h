@@ -42,6 +42,9 @@ std::expected<fs::path, FileError> replaceTarget(const fs::path& path);
 // one. Every write, the flush and the close are checked; a failed write or a ReplacingFile
 // dropped without commit() removes the temporary file. A replaced file keeps its permission
 // bits; a hard link to it keeps the old content, as the rename splits it from the new file.
+// A successful commit() also removes the temporaries that earlier saves of the same target left
+// behind when they were killed (by a signal such as the file-size limit's); one that a writer
+// still holds open is left alone.
 class ReplacingFile {
 public:
     static std::expected<ReplacingFile, FileError> create(const fs::path& target);

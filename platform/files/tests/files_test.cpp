@@ -239,3 +239,50 @@ TEST(Files, ReadOnlyOrSpecialTargetIsRefusedAndKept) {
         }
     }
 }
+// A save killed half way (here by the file-size limit's signal) left its temporary file behind for
+// good. The next successful save of the same file removes it, and nothing that is not one.
+TEST(Files, NextSaveRemovesTheTemporariesOfKilledSaves) {
+    TempDir dir;
+    const fs::path song = dir.write("song.QOR", "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit noCore{0, 0}, small{16, 16};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        ::signal(SIGXFSZ, SIG_DFL);
+        (void)writeFileAtomic(song, std::string(4096, 'x'));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    std::set<std::string> stale = tree(dir.path());
+    stale.erase("song.QOR");
+    ASSERT_EQ(stale.size(), 1u);
+    ASSERT_TRUE(stale.begin()->starts_with(".song.QOR."));
+
+    // Names that only look alike, and files that are not a killed save's.
+    for (const char* name : {".song.QOR.AbC12", ".song.QOR.AbC1234", ".song.QOR.AbC_12", "song.QOR.AbC123",
+                             ".other.QOR.AbC123", ".SONG.QOR.AbC123"})
+        dir.write(name, "keep");
+    dir.write("kept", "keep");
+    fs::create_symlink("kept", dir / ".song.QOR.Lnk123");
+    fs::create_directory(dir / ".song.QOR.Dir123");
+    if (::geteuid() == 0) {
+        dir.write(".song.QOR.Oth123", "another user's");
+        ASSERT_EQ(::chown((dir / ".song.QOR.Oth123").c_str(), 65534, 65534), 0);
+    }
+    // A save still under way in this process.
+    auto pending = ReplacingFile::create(song);
+    ASSERT_TRUE(pending);
+    ASSERT_TRUE(pending->write("pending", 7));
+    std::set<std::string> expected = tree(dir.path());
+    expected.erase(*stale.begin());
+
+    ASSERT_TRUE(writeFileAtomic(song, std::string_view("new")));
+    EXPECT_EQ(readFile(song), "new");
+    EXPECT_EQ(tree(dir.path()), expected);
+    ASSERT_TRUE(pending->commit());
+    EXPECT_EQ(readFile(song), "pending");
+}
