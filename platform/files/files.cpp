@@ -78,6 +78,11 @@ private:
     int fd_;
 };
 
+// Our temporary files for `target` are "<folder>/.NAME.XXXXXX".
+fs::path folderOf(const fs::path& target) {
+    return target.parent_path().empty() ? fs::path(".") : target.parent_path();
+}
+std::string temporaryPrefix(const fs::path& target) { return "." + target.filename().string() + "."; }
 
 // The name of one of our temporary files for a target: `prefix` (".NAME.") and six of [A-Za-z0-9].
 bool isTemporaryName(std::string_view name, std::string_view prefix) {
@@ -91,10 +96,9 @@ bool isTemporaryName(std::string_view name, std::string_view prefix) {
 // files named as our temporaries for it, regular, of our own user, and not locked by a writer
 // (a killed writer's lock went with it).
 void removeStaleTemporaries(const fs::path& target) {
-    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    const std::string prefix = "." + target.filename().string() + ".";
+    const std::string prefix = temporaryPrefix(target);
     std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(folderOf(target), ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path& entry = it->path();
         if (!isTemporaryName(entry.filename().string(), prefix)) continue;
         struct stat named {}, opened {};
@@ -180,10 +184,8 @@ std::expected<ReplacingFile, FileError> ReplacingFile::create(const fs::path& pa
     std::optional<mode_t> keptMode;
     if (struct stat st {}; ::stat(target.c_str(), &st) == 0) keptMode = st.st_mode & 07777;
 
-    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    const std::string prefix = "." + target.filename().string() + ".";
     for (int attempt = 0;; ++attempt) {
-        fs::path temp = folder / (prefix + randomSuffix());
+        fs::path temp = folderOf(target) / (temporaryPrefix(target) + randomSuffix());
         Fd fd(::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (fd.get() < 0) {
             if (errno == EEXIST && attempt < 100) continue;
@@ -194,9 +196,10 @@ std::expected<ReplacingFile, FileError> ReplacingFile::create(const fs::path& pa
         while (::flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
         }
         // A clean-up that locked the new file before we did has removed it: take another name.
-        if (struct stat st {}; ::fstat(fd.get(), &st) == 0 && st.st_nlink == 0) continue;
+        if (struct stat st {}; ::fstat(fd.get(), &st) == 0 && st.st_nlink == 0 && attempt < 100) continue;
         ReplacingFile file(fd.release(), std::move(temp), target, path);
-        if (keptMode && ::fchmod(file.fd_, *keptMode) != 0) return std::unexpected(file.failed("cannot set mode of").error());
+        if (keptMode && ::fchmod(file.fd_, *keptMode) != 0)
+            return std::unexpected(file.failed("cannot set mode of").error());
         return file;
     }
 }
