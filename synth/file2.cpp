@@ -46,8 +46,10 @@ int fopen2(const std::filesystem::path& path, const char* mode, FILE2& f, Messag
         f.end = static_cast<std::int64_t>(f.block.size());
         f.mode = 0;
     } else {
-        // The old file stays until fclose2 replaces it; here we only make sure it can be made.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        // The old file stays until fclose2 replaces it; here we only make sure it can be made,
+        // where fclose2 will write it (a link's target; a dangling link or a read-only file fail).
+        const auto target = platform::files::replaceTarget(path);
+        const int fd = target ? ::open(target->c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666) : -1;
         if (fd < 0) {
             msgbuf.appendf("ERROR! Unable to open %s\n", path.c_str());
             return 0;

@@ -2,10 +2,6 @@
 
 #include "platform/files/files.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 namespace pelnix {
 namespace {
 
@@ -86,16 +82,16 @@ std::expected<void, ListFileError> FolderListFile::removeAll(std::string_view li
         kept += l;
         kept += "\r\n";
     }
-    // The kept lines go to "pelnix.bak" first (checked and flushed), which then replaces the list in
-    // one rename: the list is never missing, and never half written.
+    // The kept lines go to "pelnix.bak" first (checked and flushed), then replace the list in one
+    // atomic write, which follows a linked list to the file it names: the list is never missing,
+    // and never half written. The backup goes once the list holds the same lines.
     const fs::path backup = backupPath();
     if (auto w = pf::writeFileAtomic(backup, kept); !w)
         return std::unexpected(fromFileError(ListFileError::Kind::Unwritable, w.error()));
-    if (std::rename(backup.c_str(), list.c_str()) != 0) {
-        int err = errno;
-        return std::unexpected(ListFileError{ListFileError::Kind::Unwritable,
-                                             "cannot replace " + list.string() + ": " + std::strerror(err)});
-    }
+    if (auto w = pf::writeFileAtomic(list, kept); !w)
+        return std::unexpected(fromFileError(ListFileError::Kind::Unwritable, w.error()));
+    std::error_code ignored;
+    fs::remove(backup, ignored);
     return {};
 }
 

@@ -1,14 +1,10 @@
 #include "platform/audio/software_output.h"
 
 #include "platform/audio/wave_file.h"
+#include "platform/files/files.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <fstream>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <optional>
 
 namespace platform::audio::detail {
 namespace {
@@ -24,14 +20,8 @@ public:
 // so the target is either the old file or a complete new one. Every write is checked.
 class WaveFileSink final : public Sink {
 public:
-    WaveFileSink(std::filesystem::path target, std::filesystem::path temp, int fd, const PcmFormat& format)
-        : target_(std::move(target)), temp_(std::move(temp)), fd_(fd), format_(format) {}
-    ~WaveFileSink() override {
-        if (fd_ >= 0) {
-            ::close(fd_);
-            ::unlink(temp_.c_str());
-        }
-    }
+    WaveFileSink(std::filesystem::path target, files::ReplacingFile file, const PcmFormat& format)
+        : target_(std::move(target)), file_(std::move(file)), format_(format) {}
 
     void consume(std::span<const std::uint8_t> frames) override {
         if (!error_.empty() || frames.empty()) return;
@@ -40,25 +30,18 @@ public:
             error_ = "WAVE file would exceed 4 GiB";
             return;
         }
-        if (!writeAll(frames.data(), frames.size())) return;
+        if (!keep(file_->write(frames.data(), frames.size()))) return;
         dataBytes_ += frames.size();
     }
 
     std::expected<void, AudioError> finish() override {
-        if (fd_ < 0) return std::unexpected(AudioError{AudioError::Kind::Io, "WAVE file already finished"});
+        if (!file_) return std::unexpected(AudioError{AudioError::Kind::Io, "WAVE file already finished"});
         if (error_.empty()) {
-            const auto header = waveHeaderFor();
-            if (::lseek(fd_, 0, SEEK_SET) != 0) setErrno("seek");
-            else writeAll(header.data(), header.size());
+            const auto header = waveHeader(format_, static_cast<std::uint32_t>(dataBytes_));
+            if (keep(file_->writeAt(0, header.data(), header.size()))) keep(file_->commit());
         }
-        if (error_.empty() && ::fsync(fd_) != 0) setErrno("flush");
-        if (::close(fd_) != 0 && error_.empty()) setErrno("close");
-        fd_ = -1;
-        if (error_.empty() && ::rename(temp_.c_str(), target_.c_str()) != 0) setErrno("rename to " + target_.string());
-        if (!error_.empty()) {
-            ::unlink(temp_.c_str());
-            return std::unexpected(AudioError{AudioError::Kind::Io, error_});
-        }
+        file_.reset();  // removes the temporary file unless it became the target
+        if (!error_.empty()) return std::unexpected(AudioError{AudioError::Kind::Io, error_});
         return {};
     }
 
@@ -67,34 +50,19 @@ public:
     // Room for the header; finish() writes it with the real sizes.
     bool reserveHeader() {
         const std::array<std::uint8_t, 44> placeholder{};
-        return writeAll(placeholder.data(), placeholder.size());
+        return keep(file_->write(placeholder.data(), placeholder.size()));
     }
     const std::string& error() const { return error_; }
 
 private:
-    std::array<std::uint8_t, 44> waveHeaderFor() const {
-        return waveHeader(format_, static_cast<std::uint32_t>(dataBytes_));
+    // The first failure is kept for finish(); the file has then removed its temporary.
+    bool keep(const std::expected<void, files::FileError>& result) {
+        if (!result && error_.empty()) error_ = result.error().message;
+        return result.has_value();
     }
 
-    bool writeAll(const std::uint8_t* p, std::size_t n) {
-        while (n > 0) {
-            const ssize_t w = ::write(fd_, p, n);
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                setErrno("write");
-                return false;
-            }
-            p += w;
-            n -= static_cast<std::size_t>(w);
-        }
-        return true;
-    }
-    void setErrno(const std::string& what) {
-        if (error_.empty()) error_ = what + " " + temp_.string() + ": " + std::strerror(errno);
-    }
-
-    std::filesystem::path target_, temp_;
-    int fd_;
+    std::filesystem::path target_;
+    std::optional<files::ReplacingFile> file_;  // empty once finished
     PcmFormat format_;
     std::uint64_t dataBytes_ = 0;
     std::string error_;
@@ -107,26 +75,9 @@ std::unique_ptr<Sink> makeNullSink() { return std::make_unique<NullSink>(); }
 std::expected<std::unique_ptr<Sink>, AudioError> makeWaveFileSink(const std::filesystem::path& path,
                                                                    const PcmFormat& format) {
     if (path.empty()) return std::unexpected(AudioError{AudioError::Kind::NoDevice, "no WAVE output path"});
-    std::string hidden(".");
-    hidden += path.filename().string();
-    hidden += ".XXXXXX";
-    std::string temp = path.parent_path().empty() ? hidden : (path.parent_path() / hidden).string();
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return std::unexpected(
-            AudioError{AudioError::Kind::Io, "cannot create a file beside " + path.string() + ": " + std::strerror(errno)});
-    // mkstemp makes the file private; give it the mode of the file it replaces, or the mode a
-    // new file would get (0666 less the umask, read without changing it).
-    struct stat st {};
-    mode_t mode = 0644;
-    if (::stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else if (std::ifstream status("/proc/self/status"); status) {
-        for (std::string line; std::getline(status, line);)
-            if (line.starts_with("Umask:")) mode = 0666 & ~static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-    }
-    (void)::fchmod(fd, mode);
-    auto sink = std::make_unique<WaveFileSink>(path, temp, fd, format);
+    auto file = files::ReplacingFile::create(path);
+    if (!file) return std::unexpected(AudioError{AudioError::Kind::Io, file.error().message});
+    auto sink = std::make_unique<WaveFileSink>(path, std::move(*file), format);
     if (!sink->reserveHeader()) return std::unexpected(AudioError{AudioError::Kind::Io, sink->error()});
     return sink;
 }

@@ -1,11 +1,15 @@
 #include "platform/files/files.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform::files {
 namespace {
@@ -33,6 +37,35 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Writes all bytes at the file position, or at `offset` when given, retrying after interruptions.
+bool writeAll(int fd, const void* data, std::size_t bytes, std::optional<off_t> offset) {
+    const char* p = static_cast<const char*>(data);
+    while (bytes > 0) {
+        const ssize_t n = offset ? ::pwrite(fd, p, bytes, *offset) : ::write(fd, p, bytes);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        bytes -= static_cast<std::size_t>(n);
+        if (offset) *offset += n;
+    }
+    return true;
+}
+
+// Six characters of [A-Za-z0-9], as mkstemp would choose.
+std::string randomSuffix() {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::atomic<std::uint64_t> counter{0};
+    std::uint64_t n = 0;
+    // getrandom fails only on kernels without it; the pid and a counter still give new names.
+    if (::getrandom(&n, sizeof n, 0) != static_cast<ssize_t>(sizeof n))
+        n = (static_cast<std::uint64_t>(::getpid()) << 32) + counter.fetch_add(1);
+    std::string suffix;
+    for (int i = 0; i < 6; ++i, n /= 62) suffix += kLetters[n % 62];
+    return suffix;
+}
+
 class Fd {
 public:
     explicit Fd(int fd) : fd_(fd) {}
@@ -44,6 +77,40 @@ public:
 private:
     int fd_;
 };
+
+// Our temporary files for `target` are "<folder>/.NAME.XXXXXX".
+fs::path folderOf(const fs::path& target) {
+    return target.parent_path().empty() ? fs::path(".") : target.parent_path();
+}
+std::string temporaryPrefix(const fs::path& target) { return "." + target.filename().string() + "."; }
+
+// The name of one of our temporary files for a target: `prefix` (".NAME.") and six of [A-Za-z0-9].
+bool isTemporaryName(std::string_view name, std::string_view prefix) {
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) return false;
+    for (char c : name.substr(prefix.size()))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
+// Removes what earlier saves of `target` left when they were killed before their rename: only
+// files named as our temporaries for it, regular, of our own user, and not locked by a writer
+// (a killed writer's lock went with it).
+void removeStaleTemporaries(const fs::path& target) {
+    const std::string prefix = temporaryPrefix(target);
+    std::error_code ec;
+    for (fs::directory_iterator it(folderOf(target), ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& entry = it->path();
+        if (!isTemporaryName(entry.filename().string(), prefix)) continue;
+        struct stat named {}, opened {};
+        if (::lstat(entry.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != ::geteuid()) continue;
+        Fd fd(::open(entry.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || opened.st_dev != named.st_dev ||
+            opened.st_ino != named.st_ino)
+            continue;
+        // Removed under the lock: a writer that locks it after us sees it gone and takes another.
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlink(entry.c_str());
+    }
+}
 
 }  // namespace
 
@@ -75,57 +142,118 @@ std::expected<Bytes, FileError> readWholeFile(const fs::path& path, std::size_t 
     return data;
 }
 
-std::expected<void, FileError> writeFileAtomic(const fs::path& path, const void* data, std::size_t size) {
-    fs::path folder = path.parent_path();
-    if (folder.empty()) folder = ".";
-    std::string tempName = path.filename().string();
-    tempName.insert(tempName.begin(), '.');
-    tempName.append(".XXXXXX");
-    std::string pattern = (folder / tempName).string();
-    int raw = ::mkstemp(pattern.data());
-    if (raw < 0) return std::unexpected(errorFrom(errno, "cannot create", path));
-    Fd fd(raw);
-    const fs::path temp = pattern;
-    auto fail = [&](const char* what) {
-        int err = errno;
-        ::close(fd.release());
-        ::unlink(temp.c_str());
-        return std::unexpected(errorFrom(err, what, path));
-    };
-    // Keep the permissions of the file we replace; new files get the usual 0666 & ~umask.
-    struct stat st {};
-    mode_t mode;
-    if (::stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(fd.get(), mode) != 0) return fail("cannot set mode of");
-    const char* p = static_cast<const char*>(data);
-    std::size_t left = size;
-    while (left > 0) {
-        ssize_t n = ::write(fd.get(), p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail("cannot write");
+std::expected<fs::path, FileError> replaceTarget(const fs::path& path) {
+    constexpr int kMaxLinks = 40;  // as the kernel follows
+    fs::path target = path;
+    for (int links = 0;; ++links) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0) {
+            const int err = errno;
+            if (links == 0) return target;  // a new file, or an error the write itself reports
+            if (err != ENOENT && err != ENOTDIR) return std::unexpected(errorFrom(err, "cannot follow", path));
+            // Creating the missing file would put the save somewhere the user did not choose.
+            return std::unexpected(FileError{FileError::Kind::NotFound, err,
+                                             "cannot write " + path.string() +
+                                                 ": the symbolic link leads to missing " + target.string()});
         }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+        if (!S_ISLNK(st.st_mode)) {
+            if (!S_ISREG(st.st_mode))
+                return std::unexpected(FileError{FileError::Kind::NotAFile, S_ISDIR(st.st_mode) ? EISDIR : 0,
+                                                 "not a regular file: " + path.string()});
+            // Root may write a file without write bits; a read-only file is kept all the same.
+            if ((st.st_mode & 0222) == 0) return std::unexpected(errorFrom(EACCES, "read-only file", path));
+            if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+                return std::unexpected(errorFrom(errno, "cannot write", path));
+            return target;
+        }
+        if (links == kMaxLinks) return std::unexpected(errorFrom(ELOOP, "cannot follow", path));
+        std::error_code ec;
+        const fs::path next = fs::read_symlink(target, ec);
+        if (ec) return std::unexpected(errorFrom(ec.value(), "cannot follow", path));
+        // Kept as it is, not normalised: "dir/../x" means what the kernel makes of it.
+        target = next.is_absolute() ? next : target.parent_path() / next;
     }
-    if (::fsync(fd.get()) != 0) return fail("cannot flush");
-    if (::close(fd.release()) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        return std::unexpected(errorFrom(err, "cannot close", path));
+}
+
+std::expected<ReplacingFile, FileError> ReplacingFile::create(const fs::path& path) {
+    if (path.filename().empty()) return std::unexpected(errorFrom(EISDIR, "cannot create", path));
+    auto resolved = replaceTarget(path);
+    if (!resolved) return std::unexpected(resolved.error());
+    const fs::path& target = *resolved;
+    // A replaced file keeps its permissions; a new one gets 0666 less the umask from open().
+    std::optional<mode_t> keptMode;
+    if (struct stat st {}; ::stat(target.c_str(), &st) == 0) keptMode = st.st_mode & 07777;
+
+    for (int attempt = 0;; ++attempt) {
+        fs::path temp = folderOf(target) / (temporaryPrefix(target) + randomSuffix());
+        Fd fd(::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (fd.get() < 0) {
+            if (errno == EEXIST && attempt < 100) continue;
+            return std::unexpected(errorFrom(errno, "cannot create", path));
+        }
+        // Held until the rename, so that another save's clean-up leaves this file alone. Where
+        // files cannot be locked, no clean-up can lock it either and it is left alone all the same.
+        while (::flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
+        }
+        // A clean-up that locked the new file before we did has removed it: take another name.
+        if (struct stat st {}; ::fstat(fd.get(), &st) == 0 && st.st_nlink == 0 && attempt < 100) continue;
+        ReplacingFile file(fd.release(), std::move(temp), target, path);
+        if (keptMode && ::fchmod(file.fd_, *keptMode) != 0)
+            return std::unexpected(file.failed("cannot set mode of").error());
+        return file;
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        return std::unexpected(errorFrom(err, "cannot replace", path));
-    }
+}
+
+ReplacingFile::ReplacingFile(ReplacingFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), temp_(std::move(other.temp_)), target_(std::move(other.target_)),
+      shown_(std::move(other.shown_)) {
+    other.temp_.clear();
+}
+
+ReplacingFile::~ReplacingFile() { discard(); }
+
+void ReplacingFile::discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+}
+
+std::expected<void, FileError> ReplacingFile::failed(const char* what) {
+    FileError e = errorFrom(errno, what, shown_);
+    discard();
+    return std::unexpected(e);
+}
+
+std::expected<void, FileError> ReplacingFile::write(const void* data, std::size_t bytes) {
+    if (fd_ < 0) return std::unexpected(errorFrom(EBADF, "cannot write", shown_));
+    if (!writeAll(fd_, data, bytes, std::nullopt)) return failed("cannot write");
     return {};
+}
+
+std::expected<void, FileError> ReplacingFile::writeAt(std::uint64_t offset, const void* data, std::size_t bytes) {
+    if (fd_ < 0) return std::unexpected(errorFrom(EBADF, "cannot write", shown_));
+    if (!writeAll(fd_, data, bytes, static_cast<off_t>(offset))) return failed("cannot write");
+    return {};
+}
+
+std::expected<void, FileError> ReplacingFile::commit() {
+    if (fd_ < 0) return std::unexpected(errorFrom(EBADF, "cannot write", shown_));
+    if (::fsync(fd_) != 0) return failed("cannot flush");
+    // Renamed while still open and locked (see create()); after the flush the close has nothing
+    // left to write.
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) return failed("cannot replace");
+    temp_.clear();
+    if (::close(std::exchange(fd_, -1)) != 0) return std::unexpected(errorFrom(errno, "cannot close", shown_));
+    removeStaleTemporaries(target_);
+    return {};
+}
+
+std::expected<void, FileError> writeFileAtomic(const fs::path& path, const void* data, std::size_t size) {
+    auto file = ReplacingFile::create(path);
+    if (!file) return std::unexpected(file.error());
+    if (auto w = file->write(data, size); !w) return w;
+    return file->commit();
 }
 
 std::optional<fs::path> findCaseInsensitive(const fs::path& folder, std::string_view name) {

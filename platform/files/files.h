@@ -29,9 +29,52 @@ using Bytes = std::vector<std::uint8_t>;
 std::expected<Bytes, FileError> readWholeFile(const fs::path& path,
                                               std::size_t maxBytes = std::size_t{256} << 20);
 
-// Writes `data` to a temporary file in the same folder, checks every write, flush (fsync)
-// and close, then renames it over `path`. On failure the old file is untouched and the
-// temporary file is removed.
+// The file a replacing write of `path` lands in. Symbolic links are followed to their final
+// target (a relative link from its own folder), so a save through a link updates the file it
+// names and the link stays. Refused: a link that leads to nothing (NotFound) or loops, a target
+// that is not a regular file (NotAFile), and a read-only target (AccessDenied): one without any
+// write permission bit, which counts even for root, or one we may not write. A missing `path`
+// that is no link comes back as it is, for the write to create.
+std::expected<fs::path, FileError> replaceTarget(const fs::path& path);
+
+// A file written under a temporary name, ".NAME.XXXXXX" beside replaceTarget(target), and
+// renamed over that target by commit(): the target is either the old file or the complete new
+// one. Every write, the flush and the close are checked; a failed write or a ReplacingFile
+// dropped without commit() removes the temporary file. A replaced file keeps its permission
+// bits; a hard link to it keeps the old content, as the rename splits it from the new file.
+// A successful commit() also removes the temporaries that earlier saves of the same target left
+// behind when they were killed (by a signal such as the file-size limit's); one that a writer
+// still holds open is left alone.
+class ReplacingFile {
+public:
+    static std::expected<ReplacingFile, FileError> create(const fs::path& target);
+
+    ReplacingFile(ReplacingFile&& other) noexcept;
+    ReplacingFile& operator=(ReplacingFile&&) = delete;
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+    ~ReplacingFile();
+
+    int fd() const { return fd_; }
+    // Appends at the file position.
+    std::expected<void, FileError> write(const void* data, std::size_t bytes);
+    // Writes at `offset` without moving the file position (a header whose sizes are known last).
+    std::expected<void, FileError> writeAt(std::uint64_t offset, const void* data, std::size_t bytes);
+    std::expected<void, FileError> commit();
+
+private:
+    ReplacingFile(int fd, fs::path temp, fs::path target, fs::path shown)
+        : fd_(fd), temp_(std::move(temp)), target_(std::move(target)), shown_(std::move(shown)) {}
+    std::expected<void, FileError> failed(const char* what);
+    void discard();
+
+    int fd_ = -1;
+    fs::path temp_;
+    fs::path target_;  // links followed
+    fs::path shown_;   // as the caller named it, for messages
+};
+
+// Writes `data` through a ReplacingFile: on failure the old file is untouched.
 std::expected<void, FileError> writeFileAtomic(const fs::path& path, const void* data, std::size_t size);
 inline std::expected<void, FileError> writeFileAtomic(const fs::path& path, std::string_view data) {
     return writeFileAtomic(path, data.data(), data.size());

@@ -1,83 +1,15 @@
 #include "synth/app/wave_writer.h"
 
 #include "platform/audio/wave_file.h"
+#include "platform/files/files.h"
 #include "synth/engine_tables.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace synth::app {
 namespace {
-
-// A file written under a temporary name beside its target and renamed over it by finish().
-class TemporaryFile {
-public:
-    explicit TemporaryFile(const std::filesystem::path& target) : target_(target) {
-        std::string name = "." + target.filename().string() + ".XXXXXX";
-        temp_ = target.parent_path().empty() ? std::filesystem::path(name) : target.parent_path() / name;
-        std::string pattern = temp_.string();
-        fd_ = ::mkstemp(pattern.data());
-        if (fd_ < 0) return;
-        temp_ = pattern;
-        // A new file gets the usual mode (0666 less the umask), a replaced one keeps its mode.
-        struct stat st {};
-        mode_t mode = 0;
-        if (::stat(target.c_str(), &st) == 0) {
-            mode = st.st_mode & 07777;
-        } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode = 0666 & ~mask;
-        }
-        (void)::fchmod(fd_, mode);
-    }
-    ~TemporaryFile() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-            ::unlink(temp_.c_str());
-        }
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    bool created() const { return fd_ >= 0; }
-
-    bool write(const void* data, std::size_t n) {
-        const auto* p = static_cast<const std::uint8_t*>(data);
-        while (n > 0) {
-            const ssize_t w = ::write(fd_, p, n);
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                return false;
-            }
-            p += w;
-            n -= static_cast<std::size_t>(w);
-        }
-        return true;
-    }
-    bool seek(off_t position) { return ::lseek(fd_, position, SEEK_SET) == position; }
-
-    // Flushes, closes and renames over the target; false leaves the target as it was.
-    bool finish() {
-        bool ok = ::fsync(fd_) == 0;
-        ok = ::close(fd_) == 0 && ok;
-        fd_ = -1;
-        ok = ok && ::rename(temp_.c_str(), target_.c_str()) == 0;
-        if (!ok) ::unlink(temp_.c_str());
-        return ok;
-    }
-
-private:
-    std::filesystem::path target_, temp_;
-    int fd_ = -1;
-};
 
 // The RIFF sizes are 32-bit: a song that would pass this many data bytes cannot be written.
 constexpr std::uint64_t kMaxDataBytes = 0xFFFFFFFFull - 36;
@@ -171,9 +103,9 @@ int write_wav(const WavRequest& request, SongRenderer& renderer, MessageBuffer& 
         renderer.setFadeInterval(0);
     }
 
-    TemporaryFile file(request.wave);
+    auto file = platform::files::ReplacingFile::create(request.wave);
     const std::array<std::uint8_t, 44> placeholder{};
-    if (!file.created() || !file.write(placeholder.data(), placeholder.size())) {
+    if (!file || !file->write(placeholder.data(), placeholder.size())) {
         renderer.free();
         boxes.show(BoxIcon::None, kWriteFailedText);
         return 1;
@@ -199,7 +131,7 @@ int write_wav(const WavRequest& request, SongRenderer& renderer, MessageBuffer& 
         } else {
             for (std::size_t i = 0; i < samplesPerBlock; ++i) bytes[i] = toEightBit(work[i], d);
         }
-        if (!file.write(bytes.data(), bytes.size())) {
+        if (!file->write(bytes.data(), bytes.size())) {
             renderer.free();
             boxes.show(BoxIcon::None, kWriteFailedText);
             return 1;
@@ -221,7 +153,7 @@ int write_wav(const WavRequest& request, SongRenderer& renderer, MessageBuffer& 
 
     const platform::audio::PcmFormat pcm{rate, c, bits};
     const auto header = platform::audio::waveHeader(pcm, static_cast<std::uint32_t>(blocks * blockBytes));
-    const bool ok = file.seek(0) && file.write(header.data(), header.size()) && file.finish();
+    const bool ok = file->writeAt(0, header.data(), header.size()) && file->commit();
     renderer.free();
     stopFlag = 0;
     if (!ok) {

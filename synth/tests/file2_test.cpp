@@ -136,3 +136,23 @@ TEST(SynthFile2, WritingExactlyTheBlockSucceeds) {
     EXPECT_EQ(fclose2(f), 1);
     EXPECT_EQ(fs::file_size(out), static_cast<std::uintmax_t>(FILE2::kWriteCapacity));
 }
+
+// Opening for writing used to create the file a dangling link names and accept a 0444 file (tests
+// run as root, who may open it), so the save ended up elsewhere or failed only at the close. Both
+// are refused at the open now, and nothing is created or changed.
+TEST(SynthFile2, WriteModeRefusesADanglingLinkAndAReadOnlyFile) {
+    TempDir dir;
+    fs::create_symlink("missing.fm", dir.path() / "dangling.fm");
+    writeFile(dir.path() / "locked.fm", "old");
+    fs::permissions(dir.path() / "locked.fm", fs::perms::owner_read, fs::perm_options::replace);
+    for (const char* name : {"dangling.fm", "locked.fm"}) {
+        SCOPED_TRACE(name);
+        const fs::path out = dir.path() / name;
+        MessageBuffer msg;
+        FILE2 f;
+        EXPECT_EQ(fopen2(out, "wb", f, msg), 0);
+        EXPECT_EQ(msg.text(), "ERROR! Unable to open " + out.string() + "\n");
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "missing.fm"));
+    EXPECT_EQ(readFile(dir.path() / "locked.fm"), "old");
+}

@@ -70,9 +70,23 @@ TEST(PelnixFolderListFile, RemoveAllDropsEveryEqualLineThroughTheBackupFile) {
 
     ASSERT_TRUE(file.removeAll("/gone"));
     EXPECT_EQ(readFile(dir.path() / "pelnix.dat"), "/a\r\n/b\r\n/gone/x\r\n");
-    // The backup became the list in one rename: nothing of it is left over.
+    // The backup is gone once the list holds its lines.
     EXPECT_FALSE(fs::exists(dir.path() / "pelnix.bak"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+// The rewrite used to rename the backup over a linked list, so the link became a plain file and
+// the list it named kept the removed folder.
+TEST(PelnixFolderListFile, RemoveAllThroughALinkedListKeepsTheLink) {
+    TempDir dir;
+    writeFile(dir.path() / "lists" / "folders.dat", "/a\r\n/gone\r\n/b\r\n");
+    fs::create_symlink("lists/folders.dat", dir.path() / "pelnix.dat");
+    FolderListFile file(dir.path());
+
+    ASSERT_TRUE(file.removeAll("/gone"));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "pelnix.dat"));
+    EXPECT_EQ(readFile(dir.path() / "lists" / "folders.dat"), "/a\r\n/b\r\n");
+    EXPECT_FALSE(fs::exists(dir.path() / "pelnix.bak"));
 }
 
 TEST(PelnixFolderListFile, RemoveAllOnAMissingFileWritesNothing) {

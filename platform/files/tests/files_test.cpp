@@ -3,13 +3,74 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace platform::files;
 
 using testsupport::readFile;
 using testsupport::TempDir;
+
+namespace {
+
+using Save = std::expected<void, FileError> (*)(const fs::path&, std::string_view);
+
+std::expected<void, FileError> saveWhole(const fs::path& path, std::string_view bytes) {
+    return writeFileAtomic(path, bytes);
+}
+
+// Streamed the way the WAVE writers do it: a placeholder head, the body, then the real head.
+std::expected<void, FileError> saveStreamed(const fs::path& path, std::string_view bytes) {
+    auto file = ReplacingFile::create(path);
+    if (!file) return std::unexpected(file.error());
+    const std::size_t head = std::min<std::size_t>(2, bytes.size());
+    const std::string placeholder(head, '?');
+    if (auto w = file->write(placeholder.data(), head); !w) return w;
+    if (auto w = file->write(bytes.data() + head, bytes.size() - head); !w) return w;
+    if (auto w = file->writeAt(0, bytes.data(), head); !w) return w;
+    return file->commit();
+}
+
+struct Writer {
+    const char* name;
+    Save save;
+};
+const Writer kWriters[] = {{"whole file", saveWhole}, {"streamed", saveStreamed}};
+
+// Every entry under `folder`, as paths relative to it, links not followed.
+std::set<std::string> tree(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) names.insert(e.path().lexically_relative(folder).string());
+    return names;
+}
+
+struct Link {
+    std::string at;  // relative to the test folder
+    std::string to;  // as the link holds it; a leading "@" stands for the test folder
+};
+
+fs::path linkText(const TempDir& dir, const Link& l) {
+    return l.to.starts_with('@') ? fs::path(dir.path().string() + l.to.substr(1)) : fs::path(l.to);
+}
+
+void makeLinks(const TempDir& dir, const std::vector<Link>& links) {
+    for (const Link& l : links) fs::create_symlink(linkText(dir, l), dir / l.at);
+}
+
+void expectLinksKept(const TempDir& dir, const std::vector<Link>& links) {
+    for (const Link& l : links) {
+        EXPECT_TRUE(fs::is_symlink(dir / l.at)) << l.at;
+        EXPECT_EQ(fs::read_symlink(dir / l.at), linkText(dir, l)) << l.at;
+    }
+}
+
+}  // namespace
 
 TEST(Files, AtomicWriteThenReadBack) {
     TempDir dir;
@@ -78,4 +139,150 @@ TEST(Files, SettingsDirFollowsTheEnvironment) {
     ::unsetenv("SUITE_CONFIG_HOME");
     EXPECT_EQ(s, dir.path() / "qor");
     EXPECT_TRUE(fs::is_directory(s));
+}
+
+// Saving through a symbolic link used to replace the link with a plain file and leave the file it
+// named with the old content.
+TEST(Files, SavingThroughALinkReplacesTheFileItNames) {
+    struct Case {
+        const char* name;
+        std::vector<Link> links;  // the save goes through the first one
+    };
+    const Case cases[] = {
+        {"relative, same folder", {{"real/link.QOR", "song.QOR"}}},
+        {"relative, other folder", {{"work/link.QOR", "../real/song.QOR"}}},
+        {"through a second link", {{"work/link.QOR", "hop.QOR"}, {"work/hop.QOR", "../real/song.QOR"}}},
+        {"absolute", {{"work/link.QOR", "@/real/song.QOR"}}},
+    };
+    for (const Writer& w : kWriters) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(w.name) + ", " + c.name);
+            TempDir dir;
+            dir.write("real/song.QOR", "old song");
+            fs::create_directory(dir / "work");
+            makeLinks(dir, c.links);
+            const auto before = tree(dir.path());
+
+            ASSERT_TRUE(w.save(dir / c.links[0].at, "new song"));
+            EXPECT_EQ(readFile(dir / "real/song.QOR"), "new song");
+            expectLinksKept(dir, c.links);
+            EXPECT_EQ(tree(dir.path()), before) << "no temporary file is left in either folder";
+        }
+    }
+}
+
+// A link that leads nowhere is an error: the save used to put a new plain file in its place.
+TEST(Files, LinkThatLeadsNowhereIsRefused) {
+    struct Case {
+        const char* name;
+        std::vector<Link> links;
+        FileError::Kind kind;
+    };
+    const Case cases[] = {
+        {"missing file", {{"link.QOR", "gone.QOR"}}, FileError::Kind::NotFound},
+        {"missing folder", {{"link.QOR", "gone/song.QOR"}}, FileError::Kind::NotFound},
+        {"loop", {{"link.QOR", "back.QOR"}, {"back.QOR", "link.QOR"}}, FileError::Kind::Io},
+    };
+    for (const Writer& w : kWriters) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(w.name) + ", " + c.name);
+            TempDir dir;
+            makeLinks(dir, c.links);
+            const auto before = tree(dir.path());
+            auto r = w.save(dir / "link.QOR", "song");
+            ASSERT_FALSE(r);
+            EXPECT_EQ(r.error().kind, c.kind);
+            EXPECT_NE(r.error().message.find("link.QOR"), std::string::npos) << r.error().message;
+            expectLinksKept(dir, c.links);
+            EXPECT_EQ(tree(dir.path()), before);
+        }
+    }
+}
+
+// Tests run as root, who may write a 0444 file: the refusal must come from the mode bits.
+TEST(Files, ReadOnlyOrSpecialTargetIsRefusedAndKept) {
+    struct Case {
+        const char* name;
+        std::function<void(const TempDir&)> make;  // makes "song.QOR"
+        FileError::Kind kind;
+    };
+    const Case cases[] = {
+        {"mode 0444", [](const TempDir& d) {
+             d.write("song.QOR", "old");
+             fs::permissions(d / "song.QOR", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         }, FileError::Kind::AccessDenied},
+        {"mode 0444 behind a link", [](const TempDir& d) {
+             d.write("real.QOR", "old");
+             fs::permissions(d / "real.QOR", fs::perms::owner_read, fs::perm_options::replace);
+             fs::create_symlink("real.QOR", d / "song.QOR");
+         }, FileError::Kind::AccessDenied},
+        {"a FIFO", [](const TempDir& d) { ASSERT_EQ(::mkfifo((d / "song.QOR").c_str(), 0644), 0); },
+         FileError::Kind::NotAFile},
+    };
+    for (const Writer& w : kWriters) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(w.name) + ", " + c.name);
+            TempDir dir;
+            c.make(dir);
+            const fs::path target = fs::canonical(dir / "song.QOR");
+            const auto status = fs::status(target);
+            const auto before = tree(dir.path());
+            auto r = w.save(dir / "song.QOR", "new");
+            ASSERT_FALSE(r);
+            EXPECT_EQ(r.error().kind, c.kind);
+            EXPECT_EQ(fs::status(target).type(), status.type());
+            EXPECT_EQ(fs::status(target).permissions(), status.permissions());
+            if (fs::is_regular_file(target)) {
+                EXPECT_EQ(readFile(target), "old");
+            }
+            EXPECT_EQ(tree(dir.path()), before);
+        }
+    }
+}
+// A save killed half way (here by the file-size limit's signal) left its temporary file behind for
+// good. The next successful save of the same file removes it, and nothing that is not one.
+TEST(Files, NextSaveRemovesTheTemporariesOfKilledSaves) {
+    TempDir dir;
+    const fs::path song = dir.write("song.QOR", "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit noCore{0, 0}, small{16, 16};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        ::signal(SIGXFSZ, SIG_DFL);
+        (void)writeFileAtomic(song, std::string(4096, 'x'));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    std::set<std::string> stale = tree(dir.path());
+    stale.erase("song.QOR");
+    ASSERT_EQ(stale.size(), 1u);
+    ASSERT_TRUE(stale.begin()->starts_with(".song.QOR."));
+
+    // Names that only look alike, and files that are not a killed save's.
+    for (const char* name : {".song.QOR.AbC12", ".song.QOR.AbC1234", ".song.QOR.AbC_12", "song.QOR.AbC123",
+                             ".other.QOR.AbC123", ".SONG.QOR.AbC123"})
+        dir.write(name, "keep");
+    dir.write("kept", "keep");
+    fs::create_symlink("kept", dir / ".song.QOR.Lnk123");
+    fs::create_directory(dir / ".song.QOR.Dir123");
+    if (::geteuid() == 0) {
+        dir.write(".song.QOR.Oth123", "another user's");
+        ASSERT_EQ(::chown((dir / ".song.QOR.Oth123").c_str(), 65534, 65534), 0);
+    }
+    // A save still under way in this process.
+    auto pending = ReplacingFile::create(song);
+    ASSERT_TRUE(pending);
+    ASSERT_TRUE(pending->write("pending", 7));
+    std::set<std::string> expected = tree(dir.path());
+    expected.erase(*stale.begin());
+
+    ASSERT_TRUE(writeFileAtomic(song, std::string_view("new")));
+    EXPECT_EQ(readFile(song), "new");
+    EXPECT_EQ(tree(dir.path()), expected);
+    ASSERT_TRUE(pending->commit());
+    EXPECT_EQ(readFile(song), "pending");
 }
