@@ -174,16 +174,29 @@ Value Value::binary(std::vector<std::uint8_t> bytes) {
     return v;
 }
 
+std::size_t Registry::NoCaseHash::operator()(std::string_view s) const noexcept {
+    std::size_t h = 14695981039346656037ull;  // FNV-1a over the folded bytes
+    for (char c : s) h = (h ^ static_cast<unsigned char>(lowerAscii(c))) * 1099511628211ull;
+    return h;
+}
+
+bool Registry::NoCaseEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+    return equalNoCase(a, b);
+}
+
 Registry::Key* Registry::findKey(std::string_view path) {
-    for (auto& k : keys_)
-        if (equalNoCase(k.path, path)) return &k;
-    return nullptr;
+    const auto it = keyIndex_.find(path);
+    return it == keyIndex_.end() ? nullptr : &keys_[it->second];
 }
 
 const Registry::Key* Registry::findKey(std::string_view path) const {
-    for (const auto& k : keys_)
-        if (equalNoCase(k.path, path)) return &k;
-    return nullptr;
+    const auto it = keyIndex_.find(path);
+    return it == keyIndex_.end() ? nullptr : &keys_[it->second];
+}
+
+Registry::Entry* Registry::findEntry(Key& key, std::string_view name) {
+    const auto it = key.valueIndex.find(name);
+    return it == key.valueIndex.end() ? nullptr : &key.values[it->second];
 }
 
 bool Registry::hasKey(std::string_view path) const { return findKey(path) != nullptr; }
@@ -195,7 +208,10 @@ Result<> Registry::createKey(std::string_view path) {
     for (const auto part : *parts) {
         if (!prefix.empty()) prefix += '\\';
         prefix += part;
-        if (!findKey(prefix)) keys_.push_back(Key{prefix, {}});
+        if (!findKey(prefix)) {
+            keyIndex_.emplace(prefix, keys_.size());
+            keys_.push_back(Key{prefix, {}, {}});
+        }
     }
     return {};
 }
@@ -207,15 +223,18 @@ bool Registry::deleteKey(std::string_view path) {
         return k.path.size() > path.size() && k.path[path.size()] == '\\' &&
                equalNoCase(std::string_view(k.path).substr(0, path.size()), path);
     });
-    return keys_.size() != before;
+    if (keys_.size() == before) return false;
+    keyIndex_.clear();
+    for (std::size_t i = 0; i < keys_.size(); ++i) keyIndex_.emplace(keys_[i].path, i);
+    return true;
 }
 
 std::optional<Value> Registry::value(std::string_view key, std::string_view name) const {
     const Key* k = findKey(key);
     if (!k) return std::nullopt;
-    for (const auto& e : k->values)
-        if (equalNoCase(e.name, name)) return e.value;
-    return std::nullopt;
+    const auto it = k->valueIndex.find(name);
+    if (it == k->valueIndex.end()) return std::nullopt;
+    return k->values[it->second].value;
 }
 
 Result<> Registry::setValue(std::string_view key, std::string_view name, const Value& value) {
@@ -231,11 +250,11 @@ Result<> Registry::setValue(std::string_view key, std::string_view name, const V
         const auto nul = std::find(stored.data.begin(), stored.data.end(), std::uint8_t{0});
         stored.data.erase(nul, stored.data.end());
     }
-    for (auto& e : k->values)
-        if (equalNoCase(e.name, name)) {
-            e.value = std::move(stored);
-            return {};
-        }
+    if (Entry* e = findEntry(*k, name)) {
+        e->value = std::move(stored);
+        return {};
+    }
+    k->valueIndex.emplace(std::string(name), k->values.size());
     k->values.push_back(Entry{std::string(name), std::move(stored)});
     return {};
 }
@@ -243,7 +262,14 @@ Result<> Registry::setValue(std::string_view key, std::string_view name, const V
 bool Registry::deleteValue(std::string_view key, std::string_view name) {
     Key* k = findKey(key);
     if (!k) return false;
-    return std::erase_if(k->values, [&](const Entry& e) { return equalNoCase(e.name, name); }) > 0;
+    const auto it = k->valueIndex.find(name);
+    if (it == k->valueIndex.end()) return false;
+    const std::size_t gone = it->second;
+    k->values.erase(k->values.begin() + static_cast<std::ptrdiff_t>(gone));
+    k->valueIndex.erase(it);
+    for (auto& [spelt, place] : k->valueIndex)
+        if (place > gone) --place;
+    return true;
 }
 
 std::vector<std::string> Registry::valueNames(std::string_view key) const {
@@ -301,7 +327,12 @@ Result<Registry> Registry::parse(std::string_view bytes) {
         return std::unexpected(error(RegistryError::Kind::Corrupt, "registry file too large"));
     Registry r;
     Key* current = nullptr;
-    std::vector<std::string> named;  // keys that had a line of their own
+    std::vector<bool> named;  // by place in keys_: the key had a line of its own
+    // Room for a key per line that starts with '[', so the tables are not rebuilt as they fill.
+    std::size_t keyLines = bytes.starts_with('[') ? 1 : 0;
+    for (std::size_t at = bytes.find("\n["); at != std::string_view::npos; at = bytes.find("\n[", at + 1)) ++keyLines;
+    r.keys_.reserve(keyLines);
+    r.keyIndex_.reserve(keyLines);
     std::size_t pos = 0;
     while (pos < bytes.size()) {
         const std::size_t lineStart = pos;
@@ -319,11 +350,12 @@ Result<Registry> Registry::parse(std::string_view bytes) {
             if (line.back() != ']' || line.size() < 3) return bad("bad key line");
             const std::string_view path = line.substr(1, line.size() - 2);
             if (!splitPath(path)) return bad("bad key path");
-            for (const auto& n : named)
-                if (equalNoCase(n, path)) return bad("key given twice");
-            named.emplace_back(path);
             (void)r.createKey(path);
-            current = r.findKey(path);
+            const std::size_t place = r.keyIndex_.find(path)->second;
+            named.resize(r.keys_.size());
+            if (named[place]) return bad("key given twice");
+            named[place] = true;
+            current = &r.keys_[place];
             continue;
         }
         if (!current) return bad("value outside a key");
@@ -333,8 +365,8 @@ Result<Registry> Registry::parse(std::string_view bytes) {
         if (p >= line.size() || line[p] != '=') return bad("'=' missing");
         auto value = readValue(line.substr(p + 1));
         if (!value) return bad("bad value");
-        for (const auto& e : current->values)
-            if (equalNoCase(e.name, *name)) return bad("value given twice");
+        if (findEntry(*current, *name)) return bad("value given twice");
+        current->valueIndex.emplace(*name, current->values.size());
         current->values.push_back(Entry{std::move(*name), std::move(*value)});
     }
     return r;

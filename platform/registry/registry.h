@@ -14,6 +14,8 @@
 // - Reading treats the file as hostile: files over kMaxRegistryBytes, unknown lines, bad
 //   escapes, duplicate names and oversized values are refused with the byte offset of the line.
 // - Every save goes through files::writeFileAtomic.
+// - Keys and values are found through hash indexes beside their ordered lists, so reading a
+//   store is linear in its size; deleting renumbers the index (linear, and rare).
 //
 // Not thread-safe: one Registry belongs to one thread at a time.
 
@@ -26,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::registry {
@@ -93,18 +96,33 @@ public:
     std::vector<std::string> keyPaths() const;                         // creation order, as spelt
 
 private:
+    // Names compare ignoring ASCII case; lookups take a string_view without copying it.
+    struct NoCaseHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept;
+    };
+    struct NoCaseEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const noexcept;
+    };
+    // Name as spelt -> place in the ordered list beside it.
+    using Index = std::unordered_map<std::string, std::size_t, NoCaseHash, NoCaseEqual>;
+
     struct Entry {
         std::string name;
         Value value;
     };
     struct Key {
         std::string path;  // as spelt, components joined by '\\'
-        std::vector<Entry> values;
+        std::vector<Entry> values;  // creation order
+        Index valueIndex;
     };
     Key* findKey(std::string_view path);
     const Key* findKey(std::string_view path) const;
+    static Entry* findEntry(Key& key, std::string_view name);
 
-    std::vector<Key> keys_;
+    std::vector<Key> keys_;  // creation order
+    Index keyIndex_;
 };
 
 // Typed reads of a value of a Registry. A value of another type or size counts as missing.

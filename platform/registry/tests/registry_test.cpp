@@ -66,6 +66,30 @@ TEST(Registry, KeysAreCreatedWithTheirParentsAndFoundWithoutRegardToCase) {
     EXPECT_FALSE(r.hasKey(kKey));  // keys below go too
 }
 
+// Keys and values are looked up through an index beside the ordered lists; deleting from the
+// middle of a list must leave every later entry findable and the order as it was.
+TEST(Registry, LookupsFollowDeletionsAndKeepTheOrder) {
+    Registry r;
+    for (std::string_view k : {"A\\B", "C", "D"}) ASSERT_TRUE(r.createKey(k));
+    for (std::string_view n : {"x", "Y", "z"}) ASSERT_TRUE(r.setValue("D", n, Value::string(n)));
+    EXPECT_TRUE(r.deleteKey("a"));
+    EXPECT_EQ(r.keyPaths(), (std::vector<std::string>{"C", "D"}));
+    EXPECT_FALSE(r.hasKey("a\\b"));
+    EXPECT_TRUE(r.deleteValue("d", "y"));
+    EXPECT_EQ(r.valueNames("D"), (std::vector<std::string>{"x", "z"}));
+    EXPECT_EQ(stringValue(r, "d", "Z"), "z");
+    ASSERT_TRUE(r.setValue("D", "Z", Value::string("again")));  // replaces, keeps its place
+    ASSERT_TRUE(r.setValue("D", "y", Value::string("y")));
+    EXPECT_EQ(r.valueNames("D"), (std::vector<std::string>{"x", "z", "y"}));
+    EXPECT_EQ(stringValue(r, "D", "z"), "again");
+    ASSERT_TRUE(r.createKey("a"));
+    EXPECT_EQ(r.keyPaths(), (std::vector<std::string>{"C", "D", "a"}));
+    EXPECT_TRUE(r.deleteKey("C"));
+    ASSERT_TRUE(r.setValue("a", "n", Value::dword(5)));
+    EXPECT_EQ(dwordValue(r, "A", "N"), 5u);
+    EXPECT_EQ(stringValue(r, "D", "x"), "x");
+}
+
 TEST(Registry, RefusesNamesThatCannotBeStoredAndValuesWithoutAKey) {
     Registry r;
     for (std::string_view bad : std::initializer_list<std::string_view>{"", "a\\\\b", "\\a", "a\\", "a]b", "a\nb", std::string_view("a\0b", 3)})
