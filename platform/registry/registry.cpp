@@ -322,10 +322,24 @@ std::string Registry::serialize() const {
     return out;
 }
 
-Result<Registry> Registry::parse(std::string_view bytes) {
-    if (bytes.size() > kMaxRegistryBytes)
-        return std::unexpected(error(RegistryError::Kind::Corrupt, "registry file too large"));
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimBlanks(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+Registry Registry::read(std::string_view bytes, std::optional<RegistryError>& firstError, bool stopAtError) {
     Registry r;
+    if (bytes.size() > kMaxRegistryBytes) {
+        firstError = error(RegistryError::Kind::Corrupt, "registry file too large");
+        return r;
+    }
     Key* current = nullptr;
     std::vector<bool> named;  // by place in keys_: the key had a line of its own
     // Room for a key per line that starts with '[', so the tables are not rebuilt as they fill.
@@ -333,59 +347,104 @@ Result<Registry> Registry::parse(std::string_view bytes) {
     for (std::size_t at = bytes.find("\n["); at != std::string_view::npos; at = bytes.find("\n[", at + 1)) ++keyLines;
     r.keys_.reserve(keyLines);
     r.keyIndex_.reserve(keyLines);
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
+    std::size_t pos = 0, lineNumber = 0;
+    while (pos < bytes.size() && !(stopAtError && firstError)) {
         const std::size_t lineStart = pos;
+        ++lineNumber;
         std::size_t end = bytes.find('\n', pos);
         if (end == std::string_view::npos) end = bytes.size();
         std::string_view line = bytes.substr(pos, end - pos);
         pos = end + 1;
         if (line.ends_with('\r')) line.remove_suffix(1);
+        line = trimBlanks(line);
+        // Notes the first line that cannot be read; the caller skips it.
         auto bad = [&](std::string why) {
-            return std::unexpected(error(RegistryError::Kind::Corrupt,
-                                         "registry line at byte " + std::to_string(lineStart) + ": " + why, lineStart));
+            if (firstError) return;
+            firstError = error(RegistryError::Kind::Corrupt,
+                               "registry line " + std::to_string(lineNumber) + " at byte " +
+                                   std::to_string(lineStart) + ": " + why,
+                               lineStart);
+            firstError->line = lineNumber;
         };
-        if (line.empty() || line.front() == ';') continue;
+        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
         if (line.front() == '[') {
-            if (line.back() != ']' || line.size() < 3) return bad("bad key line");
-            const std::string_view path = line.substr(1, line.size() - 2);
-            if (!splitPath(path)) return bad("bad key path");
-            (void)r.createKey(path);
-            const std::size_t place = r.keyIndex_.find(path)->second;
-            named.resize(r.keys_.size());
-            if (named[place]) return bad("key given twice");
-            named[place] = true;
-            current = &r.keys_[place];
+            current = nullptr;  // the values under a key line that cannot be read go with it
+            const std::string_view path = line.size() >= 3 && line.back() == ']' ? line.substr(1, line.size() - 2) : "";
+            if (path.empty()) bad("bad key line");
+            else if (!splitPath(path)) bad("bad key path");
+            else {
+                (void)r.createKey(path);
+                const std::size_t place = r.keyIndex_.find(path)->second;
+                named.resize(r.keys_.size());
+                if (named[place]) bad("key given twice");
+                else {
+                    named[place] = true;
+                    current = &r.keys_[place];
+                }
+            }
             continue;
         }
-        if (!current) return bad("value outside a key");
+        if (!current) {
+            bad("value outside a key");
+            continue;
+        }
         std::size_t p = 0;
         auto name = readQuoted(line, p);
-        if (!name || !validValueName(*name)) return bad("bad value name");
-        if (p >= line.size() || line[p] != '=') return bad("'=' missing");
-        auto value = readValue(line.substr(p + 1));
-        if (!value) return bad("bad value");
-        if (findEntry(*current, *name)) return bad("value given twice");
-        current->valueIndex.emplace(*name, current->values.size());
-        current->values.push_back(Entry{std::move(*name), std::move(*value)});
+        if (!name || !validValueName(*name)) {
+            bad("bad value name");
+            continue;
+        }
+        const std::string_view rest = trimBlanks(line.substr(p));
+        if (!rest.starts_with('=')) {
+            bad("'=' missing");
+            continue;
+        }
+        auto value = readValue(trimBlanks(rest.substr(1)));
+        if (!value) bad("bad value");
+        else if (findEntry(*current, *name)) bad("value given twice");
+        else {
+            current->valueIndex.emplace(*name, current->values.size());
+            current->values.push_back(Entry{std::move(*name), std::move(*value)});
+        }
     }
     return r;
 }
 
-Result<Registry> Registry::load(const fs::path& path) {
+Result<Registry> Registry::parse(std::string_view bytes) {
+    std::optional<RegistryError> e;
+    Registry r = read(bytes, e, true);
+    if (e) return std::unexpected(std::move(*e));
+    return r;
+}
+
+Registry::Salvaged Registry::salvage(std::string_view bytes) {
+    Salvaged s;
+    s.registry = read(bytes, s.error, false);
+    return s;
+}
+
+Registry::Salvaged Registry::loadSalvaging(const fs::path& path) {
     auto bytes = files::readWholeFile(path, kMaxRegistryBytes);
     if (!bytes) {
-        if (bytes.error().kind == files::FileError::Kind::NotFound) return Registry{};
+        Salvaged s;
+        if (bytes.error().kind == files::FileError::Kind::NotFound) return s;
         RegistryError e;
         e.kind = bytes.error().kind == files::FileError::Kind::TooLarge ? RegistryError::Kind::Corrupt
                                                                         : RegistryError::Kind::Read;
         e.message = bytes.error().message;
         e.file = bytes.error();
-        return std::unexpected(e);
+        s.error = std::move(e);
+        return s;
     }
-    auto r = parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-    if (!r) r.error().message = path.string() + ": " + r.error().message;
-    return r;
+    Salvaged s = salvage(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    if (s.error) s.error->message = path.string() + ": " + s.error->message;
+    return s;
+}
+
+Result<Registry> Registry::load(const fs::path& path) {
+    Salvaged s = loadSalvaging(path);
+    if (s.error) return std::unexpected(std::move(*s.error));
+    return std::move(s.registry);
 }
 
 Result<> Registry::save(const fs::path& path) const {

@@ -164,6 +164,50 @@ TEST(Registry, ReadsAFileWrittenByHand) {
     EXPECT_EQ(binaryValue(*r, kKey, "clrbk", 4), (std::vector<std::uint8_t>{255, 255, 0, 0}));
 }
 
+// A store edited by hand used to be refused for a trailing blank, a '#' comment or blanks
+// around '='; each is read as meant.
+TEST(Registry, ReadsWhatAHandEditLeaves) {
+    const std::vector<std::string> variants = {
+        "[K]  \n\"a\"=dword:00000001\t\n",
+        "  \n\t\n[K]\r\n \r\n\"a\"=dword:00000001\r\n\n",
+        "# my settings\n[K]\n  # a note\n\"a\"=dword:00000001\n",
+        "[K]\n\"a\" = dword:00000001\n",
+        "\t[K]\n  \"a\"\t=\tdword:00000001  \n",
+    };
+    for (const auto& text : variants) {
+        const auto r = Registry::parse(text);
+        ASSERT_TRUE(r) << text << r.error().message;
+        EXPECT_EQ(r->serialize(), "; per-user registry\r\n[K]\r\n\"a\"=dword:00000001\r\n") << text;
+    }
+    // Blanks inside quotes are the value's own.
+    EXPECT_EQ(stringValue(Registry::parse("[K]\n\" a \"=sz:\" b \" \n").value(), "K", " a "), " b ");
+}
+
+// A program that must not write over a damaged store still finds what the rest of it holds.
+TEST(Registry, SalvageSkipsWhatItCannotReadAndNamesTheFirstLine) {
+    const std::string text =
+        "[K]\n"
+        "\"a\"=dword:00000001\n"
+        "repeat=1\n"                  // line 3, byte 23: not a line of the store
+        "\"b\"=sz:\"kept\"\n"
+        "\"A\"=dword:00000002\n"    // given twice: the first counts
+        "[Bad]x\n"
+        "\"lost\"=dword:00000003\n"  // under a key line that cannot be read
+        "[K\\Sub]\n"
+        "\"c\"=hex:01\n";
+    const auto s = Registry::salvage(text);
+    ASSERT_TRUE(s.error);
+    EXPECT_EQ(s.error->kind, RegistryError::Kind::Corrupt);
+    EXPECT_EQ(s.error->line, 3u);
+    EXPECT_EQ(s.error->offset, 23u);
+    EXPECT_EQ(Registry::parse(text).error().line, 3u);
+    EXPECT_EQ(s.registry.keyPaths(), (std::vector<std::string>{"K", "K\\Sub"}));
+    EXPECT_EQ(s.registry.valueNames("K"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(dwordValue(s.registry, "K", "a"), 1u);
+    EXPECT_EQ(binaryValue(s.registry, "K\\Sub", "c", 1), std::vector<std::uint8_t>{1});
+    EXPECT_FALSE(Registry::salvage("[K]\n\"a\"=dword:00000001\n").error);
+}
+
 TEST(Registry, HostileFilesAreRefusedWithTheOffsetOfTheLine) {
     struct Case {
         const char* what;
@@ -201,6 +245,7 @@ TEST(Registry, HostileFilesAreRefusedWithTheOffsetOfTheLine) {
                                      : std::string_view(c.what) == "value twice"       ? 23
                                                                                        : 4;
         EXPECT_EQ(r.error().offset, expected) << c.what;
+        EXPECT_EQ(r.error().line, expected == 0 ? 1u : expected == 4 ? 2u : 3u) << c.what;
     }
     EXPECT_EQ(Registry::parse(std::string(kMaxRegistryBytes + 1, ';')).error().kind, RegistryError::Kind::Corrupt);
 }
