@@ -260,4 +260,44 @@ TEST(WorkdirDialogTest, AStoredDirectoryThatLostItsMarkerIsReportedAndAskedAgain
     EXPECT_EQ(kept.path, (dir / "kept").string());
 }
 
+// A store with a line that could not be read made every start ask for the work directory again
+// and said why in English. Now nothing is asked: the directory the store names is used while
+// it holds its marker, and the one message, in Japanese under the player's caption, names the
+// file and the line.
+TEST(WorkdirDialogTest, AStoreThatCannotBeReadAsksNothingAndSaysWhyOnce) {
+    TempDir dir;
+    ScriptedDialogs dialogs([](const std::string& m) { ADD_FAILURE() << m; });
+    bool asked = false;
+    QTimer watch;  // closes a work-directory dialog as soon as one opens
+    QObject::connect(&watch, &QTimer::timeout, [&asked] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->objectName() == "DIA_DIR") {
+                asked = true;
+                d->done(QDialog::Rejected);
+            }
+    });
+    watch.start(0);
+    ASSERT_TRUE(fs::create_directories(dir / "kept"));
+    writeFile(dir / "kept" / "ZELCD.INI", "[ZELCD]\r\ninit=1\r\n");
+    for (const fs::path& workdir : {dir / "kept", dir / "gone"}) {
+        const std::string store = "[Software\\Pelkoran\\Zelcdn]\r\n\"workdir\"=sz:\"" + workdir.string() +
+                                  "\"\r\nrepeat=1\r\n";
+        writeFile(dir / "registry.txt", store);
+        Settings settings(dir / "registry.txt");
+        const Workdir w = settleWorkdir(settings, VolumeCaps{});
+        EXPECT_FALSE(asked) << workdir;
+        EXPECT_EQ(w.valid, workdir == dir / "kept");
+        EXPECT_EQ(w.path, w.valid ? workdir.string() : "");
+        dialogs.answerMessage(Answer::Ok, QString::fromStdString("設定ﾌｧｲﾙの 3 行目が読めません。\n" +
+                                                                 (dir / "registry.txt").string()));
+        reportSettingsProblem(settings);
+        reportSettingsProblem(settings);  // once
+        EXPECT_EQ(readFile(dir / "registry.txt"), store);
+    }
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_EQ(dialogs.shown()[0].message.caption, QString::fromUtf8(kProgramCaption));
+    EXPECT_EQ(dialogs.shown()[0].message.icon, platform::ui::MessageIcon::Warning);
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
 }  // namespace
