@@ -20,6 +20,14 @@ bool equalNoCase(std::string_view a, std::string_view b) {
 
 bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimBlanks(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
 RegistryError error(RegistryError::Kind kind, std::string message, std::size_t offset = 0) {
     RegistryError e;
     e.kind = kind;
@@ -321,18 +329,6 @@ std::string Registry::serialize() const {
     }
     return out;
 }
-
-namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-}  // namespace
 
 Registry Registry::read(std::string_view bytes, std::optional<RegistryError>& firstError, bool stopAtError) {
     Registry r;
