@@ -2,7 +2,8 @@
 // and one key of many values, up to a store near the 4 MiB limit. A read that grows linearly
 // keeps the time per entry flat down each table.
 //
-//   registry_bench [RUNS]   best of RUNS reads per size (default 3)
+//   registry_bench [RUNS]   best of RUNS reads per size (default 3); with 1, each size is read
+//                           as at a program's start, fresh memory pages included
 //
 // Exit status 1 when 80,000 keys take 100 ms or more.
 

@@ -182,29 +182,61 @@ Value Value::binary(std::vector<std::uint8_t> bytes) {
     return v;
 }
 
-std::size_t Registry::NoCaseHash::operator()(std::string_view s) const noexcept {
+namespace {
+
+std::size_t hashNoCase(std::string_view s) {
     std::size_t h = 14695981039346656037ull;  // FNV-1a over the folded bytes
     for (char c : s) h = (h ^ static_cast<unsigned char>(lowerAscii(c))) * 1099511628211ull;
     return h;
 }
 
-bool Registry::NoCaseEqual::operator()(std::string_view a, std::string_view b) const noexcept {
-    return equalNoCase(a, b);
+}  // namespace
+
+template <typename List>
+std::optional<std::size_t> Registry::NameIndex::find(const List& list, std::string_view name) const {
+    if (slots_.empty()) return std::nullopt;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hashNoCase(name) & mask;; i = (i + 1) & mask) {
+        const std::uint32_t slot = slots_[i];
+        if (slot == 0) return std::nullopt;
+        if (equalNoCase(nameOf(list[slot - 1]), name)) return slot - 1;
+    }
+}
+
+template <typename List>
+void Registry::NameIndex::added(const List& list) {
+    if (2 * list.size() > slots_.size()) rebuild(list, 2 * list.size());
+    else put(nameOf(list.back()), list.size() - 1);
+}
+
+template <typename List>
+void Registry::NameIndex::rebuild(const List& list, std::size_t room) {
+    std::size_t size = 8;
+    while (size < 2 * room) size *= 2;
+    slots_.assign(size, 0);
+    for (std::size_t i = 0; i < list.size(); ++i) put(nameOf(list[i]), i);
+}
+
+void Registry::NameIndex::put(std::string_view name, std::size_t place) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hashNoCase(name) & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = static_cast<std::uint32_t>(place + 1);
 }
 
 Registry::Key* Registry::findKey(std::string_view path) {
-    const auto it = keyIndex_.find(path);
-    return it == keyIndex_.end() ? nullptr : &keys_[it->second];
+    const auto place = keyIndex_.find(keys_, path);
+    return place ? &keys_[*place] : nullptr;
 }
 
 const Registry::Key* Registry::findKey(std::string_view path) const {
-    const auto it = keyIndex_.find(path);
-    return it == keyIndex_.end() ? nullptr : &keys_[it->second];
+    const auto place = keyIndex_.find(keys_, path);
+    return place ? &keys_[*place] : nullptr;
 }
 
 Registry::Entry* Registry::findEntry(Key& key, std::string_view name) {
-    const auto it = key.valueIndex.find(name);
-    return it == key.valueIndex.end() ? nullptr : &key.values[it->second];
+    const auto place = key.valueIndex.find(key.values, name);
+    return place ? &key.values[*place] : nullptr;
 }
 
 bool Registry::hasKey(std::string_view path) const { return findKey(path) != nullptr; }
@@ -217,8 +249,8 @@ Result<> Registry::createKey(std::string_view path) {
         if (!prefix.empty()) prefix += '\\';
         prefix += part;
         if (!findKey(prefix)) {
-            keyIndex_.emplace(prefix, keys_.size());
             keys_.push_back(Key{prefix, {}, {}});
+            keyIndex_.added(keys_);
         }
     }
     return {};
@@ -232,17 +264,16 @@ bool Registry::deleteKey(std::string_view path) {
                equalNoCase(std::string_view(k.path).substr(0, path.size()), path);
     });
     if (keys_.size() == before) return false;
-    keyIndex_.clear();
-    for (std::size_t i = 0; i < keys_.size(); ++i) keyIndex_.emplace(keys_[i].path, i);
+    keyIndex_.rebuild(keys_, keys_.size());
     return true;
 }
 
 std::optional<Value> Registry::value(std::string_view key, std::string_view name) const {
     const Key* k = findKey(key);
     if (!k) return std::nullopt;
-    const auto it = k->valueIndex.find(name);
-    if (it == k->valueIndex.end()) return std::nullopt;
-    return k->values[it->second].value;
+    const auto place = k->valueIndex.find(k->values, name);
+    if (!place) return std::nullopt;
+    return k->values[*place].value;
 }
 
 Result<> Registry::setValue(std::string_view key, std::string_view name, const Value& value) {
@@ -262,21 +293,18 @@ Result<> Registry::setValue(std::string_view key, std::string_view name, const V
         e->value = std::move(stored);
         return {};
     }
-    k->valueIndex.emplace(std::string(name), k->values.size());
     k->values.push_back(Entry{std::string(name), std::move(stored)});
+    k->valueIndex.added(k->values);
     return {};
 }
 
 bool Registry::deleteValue(std::string_view key, std::string_view name) {
     Key* k = findKey(key);
     if (!k) return false;
-    const auto it = k->valueIndex.find(name);
-    if (it == k->valueIndex.end()) return false;
-    const std::size_t gone = it->second;
-    k->values.erase(k->values.begin() + static_cast<std::ptrdiff_t>(gone));
-    k->valueIndex.erase(it);
-    for (auto& [spelt, place] : k->valueIndex)
-        if (place > gone) --place;
+    const auto place = k->valueIndex.find(k->values, name);
+    if (!place) return false;
+    k->values.erase(k->values.begin() + static_cast<std::ptrdiff_t>(*place));
+    k->valueIndex.rebuild(k->values, k->values.size());
     return true;
 }
 
@@ -342,7 +370,7 @@ Registry Registry::read(std::string_view bytes, std::optional<RegistryError>& fi
     std::size_t keyLines = bytes.starts_with('[') ? 1 : 0;
     for (std::size_t at = bytes.find("\n["); at != std::string_view::npos; at = bytes.find("\n[", at + 1)) ++keyLines;
     r.keys_.reserve(keyLines);
-    r.keyIndex_.reserve(keyLines);
+    r.keyIndex_.rebuild(r.keys_, keyLines);
     std::size_t pos = 0, lineNumber = 0;
     while (pos < bytes.size() && !(stopAtError && firstError)) {
         const std::size_t lineStart = pos;
@@ -370,7 +398,7 @@ Registry Registry::read(std::string_view bytes, std::optional<RegistryError>& fi
             else if (!splitPath(path)) bad("bad key path");
             else {
                 (void)r.createKey(path);
-                const std::size_t place = r.keyIndex_.find(path)->second;
+                const std::size_t place = *r.keyIndex_.find(r.keys_, path);
                 named.resize(r.keys_.size());
                 if (named[place]) bad("key given twice");
                 else {
@@ -399,8 +427,8 @@ Registry Registry::read(std::string_view bytes, std::optional<RegistryError>& fi
         if (!value) bad("bad value");
         else if (findEntry(*current, *name)) bad("value given twice");
         else {
-            current->valueIndex.emplace(*name, current->values.size());
             current->values.push_back(Entry{std::move(*name), std::move(*value)});
+            current->valueIndex.added(current->values);
         }
     }
     return r;

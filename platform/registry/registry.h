@@ -17,7 +17,7 @@
 //   escapes, duplicate names and oversized values are refused with the line and its byte offset.
 // - Every save goes through files::writeFileAtomic.
 // - Keys and values are found through hash indexes beside their ordered lists, so reading a
-//   store is linear in its size; deleting renumbers the index (linear, and rare).
+//   store is linear in its size; deleting rebuilds an index (linear, and rare).
 //
 // Not thread-safe: one Registry belongs to one thread at a time.
 
@@ -30,7 +30,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace platform::registry {
@@ -107,34 +106,42 @@ public:
     std::vector<std::string> keyPaths() const;                         // creation order, as spelt
 
 private:
-    // Names compare ignoring ASCII case; lookups take a string_view without copying it.
-    struct NoCaseHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const noexcept;
-    };
-    struct NoCaseEqual {
-        using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const noexcept;
-    };
-    // Name as spelt -> place in the ordered list beside it.
-    using Index = std::unordered_map<std::string, std::size_t, NoCaseHash, NoCaseEqual>;
-
     struct Entry {
         std::string name;
         Value value;
     };
+    // Places in an ordered list of keys or of values, found by name ignoring ASCII case: open
+    // addressing over 4-byte places, at most half full, so an index costs little beside the
+    // list that keeps the names.
+    class NameIndex {
+    public:
+        template <typename List>
+        std::optional<std::size_t> find(const List& list, std::string_view name) const;
+        // The list's last entry is new.
+        template <typename List>
+        void added(const List& list);
+        // Indexes the whole list afresh, with room for `room` entries.
+        template <typename List>
+        void rebuild(const List& list, std::size_t room);
+
+    private:
+        void put(std::string_view name, std::size_t place);
+        std::vector<std::uint32_t> slots_;  // place + 1; 0 marks an empty slot
+    };
     struct Key {
         std::string path;  // as spelt, components joined by '\\'
         std::vector<Entry> values;  // creation order
-        Index valueIndex;
+        NameIndex valueIndex;
     };
+    static std::string_view nameOf(const Key& k) { return k.path; }
+    static std::string_view nameOf(const Entry& e) { return e.name; }
     static Registry read(std::string_view bytes, std::optional<RegistryError>& firstError, bool stopAtError);
     Key* findKey(std::string_view path);
     const Key* findKey(std::string_view path) const;
     static Entry* findEntry(Key& key, std::string_view name);
 
     std::vector<Key> keys_;  // creation order
-    Index keyIndex_;
+    NameIndex keyIndex_;
 };
 
 struct Registry::Salvaged {

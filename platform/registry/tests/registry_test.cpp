@@ -88,6 +88,17 @@ TEST(Registry, LookupsFollowDeletionsAndKeepTheOrder) {
     ASSERT_TRUE(r.setValue("a", "n", Value::dword(5)));
     EXPECT_EQ(dwordValue(r, "A", "N"), 5u);
     EXPECT_EQ(stringValue(r, "D", "x"), "x");
+
+    // Enough names to make the indexes grow several times.
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_TRUE(r.createKey("Many\\k" + std::to_string(i)));
+        ASSERT_TRUE(r.setValue("Many", "v" + std::to_string(i), Value::dword(static_cast<std::uint32_t>(i))));
+    }
+    for (int i = 0; i < 300; ++i) {
+        EXPECT_TRUE(r.hasKey("MANY\\K" + std::to_string(i))) << i;
+        EXPECT_EQ(dwordValue(r, "many", "V" + std::to_string(i)), static_cast<std::uint32_t>(i)) << i;
+    }
+    EXPECT_FALSE(r.hasKey("Many\\k300"));
 }
 
 TEST(Registry, RefusesNamesThatCannotBeStoredAndValuesWithoutAKey) {
