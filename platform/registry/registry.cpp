@@ -366,9 +366,12 @@ Registry Registry::read(std::string_view bytes, std::optional<RegistryError>& fi
     }
     Key* current = nullptr;
     std::vector<bool> named;  // by place in keys_: the key had a line of its own
-    // Room for a key per line that starts with '[', so the tables are not rebuilt as they fill.
+    // Room for a key per line that starts with '[', so the tables are not moved as they fill
+    // (fresh memory is most of a large read's cost). A key line takes at least 4 bytes, which
+    // bounds what a hostile file can make us reserve.
     std::size_t keyLines = bytes.starts_with('[') ? 1 : 0;
     for (std::size_t at = bytes.find("\n["); at != std::string_view::npos; at = bytes.find("\n[", at + 1)) ++keyLines;
+    keyLines = std::min(keyLines, bytes.size() / 4);
     r.keys_.reserve(keyLines);
     r.keyIndex_.rebuild(r.keys_, keyLines);
     std::size_t pos = 0, lineNumber = 0;
