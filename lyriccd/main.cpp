@@ -46,11 +46,7 @@ int main(int argc, char** argv) {
     setup.volume = volume;
     setup.auxDevices = static_cast<int>(aux.auxGetNumDevs());
     setup.keyboardFamily = keyboardFamily;
-    if (const std::string problem = settings.takeProblem(); !problem.empty())
-        platform::ui::messageBox(nullptr,
-                                 QStringLiteral("設定を読み書きできません。設定は保存されません。\n") +
-                                     QString::fromStdString(problem),
-                                 caption, platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Warning);
+    zelcdn::reportSettingsProblem(settings);
 
     zelcdn::MainWindow window(setup);
     if (workdir.valid) {

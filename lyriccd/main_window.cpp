@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -60,6 +61,20 @@ constexpr CaptionPlace kCaptions[] = {
     {kIdTimeCaption, 14, 40, 183, 23, Qt::AlignHCenter},
     {kIdTitleCaption, 12, 70, 276, 23, Qt::AlignLeft},
 };
+
+// FIXME: the dialogs and windows of these commands are not built yet. Until its window comes,
+// a command is greyed and shows no tick; it leaves this list with its window.
+constexpr int kCommandsWithoutWindow[] = {
+    kMenuTitle,          kMenuSongNames,        kMenuPlayOrder,    kMenuLyricEdit,
+    kMenuLyricFont,      kMenuLyricColor,       kMenuLyricCopy,    kMenuLyricTiming,
+    kMenuSaveLyricPlace, kMenuDeleteLyricPlace, kMenuCaptionFont,  kMenuCaptionColor,
+    kMenuShowLyrics,     kMenuVolumeDevice,     kMenuShowVolume,   kMenuExchange,
+    kMenuAbout,
+};
+
+bool hasWindow(int command) {
+    return std::ranges::find(kCommandsWithoutWindow, command) == std::end(kCommandsWithoutWindow);
+}
 
 struct ButtonPlace {
     int id, x, y;
@@ -274,6 +289,7 @@ void MainWindow::buildMenus() {
     about->setData(kMenuAbout);
     connect(about, &QAction::triggered, this, [this] { player_->command(kMenuAbout); });
     actions_[kMenuAbout] = about;
+    about->setEnabled(hasWindow(kMenuAbout));
 
     menus_[0] = edit;
     menus_[1] = options;
@@ -286,9 +302,10 @@ void MainWindow::buildMenus() {
 void MainWindow::updateMenu(QMenu* menu) {
     for (QAction* a : menu->actions()) {
         if (a->isSeparator() || a->menu() || !a->data().isValid()) continue;
-        const auto s = player_->menuState(a->data().toInt());
-        a->setEnabled(s.enabled);
-        if (a->isCheckable()) a->setChecked(s.checked);
+        const int id = a->data().toInt();
+        const auto s = player_->menuState(id);
+        a->setEnabled(s.enabled && hasWindow(id));
+        if (a->isCheckable()) a->setChecked(s.checked && hasWindow(id));
     }
 }
 

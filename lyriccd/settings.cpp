@@ -9,6 +9,7 @@ namespace zelcdn {
 namespace {
 
 using platform::registry::Registry;
+using platform::registry::RegistryError;
 using platform::registry::Value;
 
 std::vector<std::uint8_t> colorBytes(std::uint32_t c) {
@@ -21,20 +22,41 @@ std::uint32_t colorOf(const std::vector<std::uint8_t>& b, std::size_t at = 0) {
            std::uint32_t{b[at + 3]} << 24;
 }
 
-}  // namespace
-
-std::optional<Registry> Settings::read() {
-    auto r = file_.read();
-    if (!r) {
-        if (problem_.empty()) problem_ = r.error().message;
-        return std::nullopt;
-    }
-    return std::move(*r);
+// What the user is told of a store that exists but cannot be read.
+std::string unreadableText(const fs::path& file, const RegistryError& e) {
+    std::string what = e.kind != RegistryError::Kind::Corrupt ? "設定ﾌｧｲﾙを開けません。"
+                       : e.line == 0 ? "設定ﾌｧｲﾙが大きすぎて読めません。"
+                                     : "設定ﾌｧｲﾙの " + std::to_string(e.line) + " 行目が読めません。";
+    return what + "\n" + file.string() +
+           "\n今回は標準の設定で起動します。\n設定ﾌｧｲﾙは書き換えず、設定は保存しません。";
 }
 
-bool Settings::write(const Registry& r) {
-    auto s = r.save(file_.path());
-    if (!s && problem_.empty() && !reported_) problem_ = s.error().message;
+}  // namespace
+
+Registry& Settings::store() {
+    if (loaded_) return store_;
+    loaded_ = true;
+    auto s = Registry::loadSalvaging(path_);
+    if (!s.error) {
+        store_ = std::move(s.registry);
+        return store_;
+    }
+    unreadable_ = true;
+    problem_ = unreadableText(path_, *s.error);
+    salvagedWorkdir_ = platform::registry::stringValue(s.registry, kSettingsKey, "workdir");
+    return store_;
+}
+
+Registry* Settings::writable() {
+    Registry& r = store();
+    if (unreadable_ || !r.createKey(kSettingsKey)) return nullptr;
+    return &r;
+}
+
+bool Settings::save() {
+    auto s = store_.save(path_);
+    if (!s && problem_.empty() && !reported_)
+        problem_ = "設定ﾌｧｲﾙに書き込めません。\n" + path_.string() + "\n設定は保存されません。";
     return s.has_value();
 }
 
@@ -44,15 +66,15 @@ std::string Settings::takeProblem() {
     return problem_;
 }
 
-bool Settings::keyExists() {
-    auto r = read();
-    return r && r->hasKey(kSettingsKey);
+bool Settings::unreadable() {
+    store();
+    return unreadable_;
 }
 
+bool Settings::keyExists() { return store().hasKey(kSettingsKey); }
+
 std::optional<std::string> Settings::workdir() {
-    auto r = read();
-    if (!r) return std::nullopt;
-    auto s = platform::registry::stringValue(*r, kSettingsKey, "workdir");
+    auto s = unreadable() ? salvagedWorkdir_ : platform::registry::stringValue(store_, kSettingsKey, "workdir");
     if (!s || s->empty() || s->size() > 260) return std::nullopt;
     return s;
 }
@@ -65,11 +87,9 @@ LoadedSettings Settings::loadOptions(bool workdirValid, VolumeCaps caps) {
         out.options.dispvol = caps.hasVolume ? 1 : 0;
         return out;
     }
-    auto r = read();
-    if (!r) {
-        out.options.dispvol = caps.hasVolume ? 1 : 0;
-        return out;
-    }
+    // A store that cannot be read gives every default and keeps them to itself.
+    Registry defaults;
+    Registry* r = unreadable() ? &defaults : &store_;
     const bool hadKey = r->hasKey(kSettingsKey);
     if (!hadKey) (void)r->createKey(kSettingsKey);
     bool changed = !hadKey;
@@ -118,7 +138,7 @@ LoadedSettings Settings::loadOptions(bool workdirValid, VolumeCaps caps) {
     if (!caps.hasVolume) out.options.dispvol = 0;
     if (!caps.hasVolume || !caps.stereo) out.options.exchange = 0;
 
-    if (changed) write(*r);
+    if (changed && r == &store_) save();
     return out;
 }
 
@@ -127,17 +147,12 @@ void Settings::writeFirstSetup(VolumeCaps caps) {
 }
 
 bool Settings::storeWorkdir(const std::string& workdirCp932) {
-    auto r = read();
-    if (!r) return false;
-    if (!r->createKey(kSettingsKey)) return false;
-    if (!r->setValue(kSettingsKey, "workdir", Value::string(workdirCp932))) return false;
-    return write(*r);
+    Registry* r = writable();
+    return r && r->setValue(kSettingsKey, "workdir", Value::string(workdirCp932)) && save();
 }
 
 std::optional<std::int32_t> Settings::readInt(const char* name) {
-    auto r = read();
-    if (!r) return std::nullopt;
-    auto v = platform::registry::dwordValue(*r, kSettingsKey, name);
+    auto v = platform::registry::dwordValue(store(), kSettingsKey, name);
     if (!v) return std::nullopt;
     return static_cast<std::int32_t>(*v);
 }
@@ -145,20 +160,16 @@ std::optional<std::int32_t> Settings::readInt(const char* name) {
 bool Settings::writeInt(const char* name, std::int32_t value) { return writeInts({{name, value}}); }
 
 bool Settings::writeInts(std::initializer_list<std::pair<const char*, std::int32_t>> values) {
-    auto r = read();
+    Registry* r = writable();
     if (!r) return false;
-    if (!r->createKey(kSettingsKey)) return false;
     for (const auto& [name, v] : values)
         if (!r->setValue(kSettingsKey, name, Value::dword(static_cast<std::uint32_t>(v)))) return false;
-    return write(*r);
+    return save();
 }
 
 bool Settings::writeBinary(const char* name, const std::vector<std::uint8_t>& bytes) {
-    auto r = read();
-    if (!r) return false;
-    if (!r->createKey(kSettingsKey)) return false;
-    if (!r->setValue(kSettingsKey, name, Value::binary(bytes))) return false;
-    return write(*r);
+    Registry* r = writable();
+    return r && r->setValue(kSettingsKey, name, Value::binary(bytes)) && save();
 }
 
 fs::path workdirPath(const std::string& workdirCp932) { return fs::path(platform::text::toUtf8(workdirCp932)); }

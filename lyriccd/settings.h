@@ -3,8 +3,11 @@
 // store (platform/registry): the work directory, the options, the caption font and colours and
 // the window positions; and the work directory itself, proven by its marker file "ZELCD.INI".
 //
-// Registry errors other than a store that cannot be read are ignored and the defaults apply;
-// a store that cannot be read is reported once through problem() and never written over.
+// The store is read once, at the first use; changes go to that copy and are saved at once.
+// Registry errors other than a store that cannot be read are ignored and the defaults apply.
+// A store that exists but cannot be read is told apart from a missing one: it is reported once
+// through takeProblem(), this run goes on with the defaults (and the work directory it names,
+// when that line can still be read), and the file is never written over.
 
 #include "lyriccd/font_record.h"
 #include "platform/registry/registry.h"
@@ -44,12 +47,15 @@ struct LoadedSettings {
 
 class Settings {
 public:
-    explicit Settings(fs::path registryFile) : file_(std::move(registryFile)) {}
-    const fs::path& registryPath() const { return file_.path(); }
+    explicit Settings(fs::path registryFile) : path_(std::move(registryFile)) {}
+    const fs::path& registryPath() const { return path_; }
 
+    // The store exists but cannot be read: nothing is asked or written this run.
+    bool unreadable();
     // `reg_open`: whether the key exists (false too when the store cannot be read).
     bool keyExists();
-    // The stored work directory (CP932), at most 260 bytes; nullopt when missing or empty.
+    // The stored work directory (CP932), at most 260 bytes; nullopt when missing or empty. Of a
+    // store that cannot be read, the one its readable lines name.
     std::optional<std::string> workdir();
     // `reg_load_options`. With a valid work directory every value is read and a missing one
     // gets its default, written back where the player always did; without one nothing is read.
@@ -66,14 +72,22 @@ public:
     bool writeInts(std::initializer_list<std::pair<const char*, std::int32_t>> values);
     bool writeBinary(const char* name, const std::vector<std::uint8_t>& bytes);
 
-    // Why the store could not be read, once; empty otherwise.
+    // Why the store could not be read or written, once, as the message the user is shown
+    // (UTF-8); empty otherwise.
     std::string takeProblem();
 
 private:
-    std::optional<platform::registry::Registry> read();
-    bool write(const platform::registry::Registry& r);
+    // The store as read at the first use; empty when it cannot be read.
+    platform::registry::Registry& store();
+    // The key, created in the copy, to change; nullptr when the store must not be written.
+    platform::registry::Registry* writable();
+    bool save();
 
-    platform::registry::RegistryFile file_;
+    fs::path path_;
+    bool loaded_ = false;
+    bool unreadable_ = false;
+    platform::registry::Registry store_;
+    std::optional<std::string> salvagedWorkdir_;  // of a store that cannot be read
     std::string problem_;
     bool reported_ = false;
 };

@@ -72,6 +72,15 @@ Workdir settleWorkdir(Settings& settings, VolumeCaps caps, QWidget* parent) {
         w.valid = true;
         settings.writeFirstSetup(caps);
     };
+    // A store that cannot be read could not record an answer, and asking at every start is
+    // what a damaged file must not cause: the directory it names is used when still valid.
+    if (settings.unreadable()) {
+        if (auto stored = settings.workdir(); stored && checkWorkdir(*stored)) {
+            w.path = *stored;
+            w.valid = true;
+        }
+        return w;
+    }
     // FIXME: settings of an older version kept in a "ZELCD.INI" beside the program are not
     // carried over yet; a first start asks for the work directory.
     if (!settings.keyExists()) {
@@ -89,6 +98,13 @@ Workdir settleWorkdir(Settings& settings, VolumeCaps caps, QWidget* parent) {
     }
     if (!w.valid) ask();
     return w;
+}
+
+void reportSettingsProblem(Settings& settings, QWidget* parent) {
+    const std::string problem = settings.takeProblem();
+    if (problem.empty()) return;
+    platform::ui::messageBox(parent, QString::fromStdString(problem), QString::fromUtf8(kProgramCaption),
+                             platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Warning);
 }
 
 }  // namespace zelcdn

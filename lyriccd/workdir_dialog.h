@@ -38,7 +38,10 @@ struct Workdir {
 
 // The start-up sequence of the settings: the stored work directory when it still holds its
 // marker file (else a message and the dialog), the dialog on a first start; a directory chosen
-// in the dialog gets the first-setup options.
+// in the dialog gets the first-setup options. A store that cannot be read asks nothing.
 Workdir settleWorkdir(Settings& settings, VolumeCaps caps, QWidget* parent = nullptr);
+
+// Shows, once, why the store could not be read or written.
+void reportSettingsProblem(Settings& settings, QWidget* parent = nullptr);
 
 }  // namespace zelcdn

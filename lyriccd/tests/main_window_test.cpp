@@ -175,14 +175,41 @@ TEST_F(MainWindowTest, MenusFollowTheWorkDirectoryAndTheDisc) {
     for (int id : {kMenuTitle, kMenuSongNames, kMenuPlayOrder, kMenuLyricEdit, kMenuShowLyrics, kMenuSaveOnExit})
         EXPECT_FALSE(rig.window->action(id)->isEnabled()) << id;
     EXPECT_TRUE(rig.window->action(kMenuExit)->isEnabled());
-    EXPECT_TRUE(rig.window->action(kMenuVolumeDevice)->isEnabled());
+    EXPECT_FALSE(rig.window->action(kMenuVolumeDevice)->isEnabled());  // no dialog behind it yet
     EXPECT_TRUE(rig.window->action(kMenuRepeat)->isChecked());
-    EXPECT_TRUE(rig.window->action(kMenuShowVolume)->isChecked());
+    EXPECT_FALSE(rig.window->action(kMenuShowVolume)->isChecked());  // no volume panel yet
     EXPECT_EQ(rig.window->songList()->itemText(0), "<01>");
     EXPECT_EQ(rig.text(kIdTitleCaption), "");
     EXPECT_EQ(rig.window->windowTitle(), QString::fromUtf8(kProgramCaption));
     // The dialogs of the disc come with their own windows: nothing happens yet.
     rig.window->action(kMenuAbout)->trigger();
+    EXPECT_EQ(dialogs.shown().size(), 0u);
+}
+
+// Menu items whose dialog or window is not built were enabled and did nothing, and "歌詞を表示"
+// and "ﾎﾞﾘｭｰﾑを表示" were ticked with no window shown. Until its window comes, such an item is
+// greyed and unticked, with every condition for it met; the built ones are live.
+TEST_F(MainWindowTest, CommandsWithoutTheirWindowAreGreyed) {
+    WindowRig rig(drive(), dir / "work", platform::audio::OutputTarget::null(), zelcdn::Options{1, 1, 1, 1, 1, 1});
+    ASSERT_TRUE(rig.waitForDisc());
+    std::vector<QMenu*> menus = {rig.window->menu(0), rig.window->menu(1)};
+    for (QAction* a : rig.window->menu(1)->actions())
+        if (a->menu()) menus.push_back(a->menu());
+    for (QMenu* m : menus) {
+        m->popup(rig.window->mapToGlobal(QPoint(0, 0)));
+        QTRY_VERIFY_WITH_TIMEOUT(m->isVisible(), 2000);
+        m->hide();
+    }
+    for (int id : {kMenuTitle, kMenuSongNames, kMenuPlayOrder, kMenuLyricEdit, kMenuLyricFont, kMenuLyricColor,
+                   kMenuLyricCopy, kMenuLyricTiming, kMenuSaveLyricPlace, kMenuDeleteLyricPlace, kMenuCaptionFont,
+                   kMenuCaptionColor, kMenuShowLyrics, kMenuVolumeDevice, kMenuShowVolume, kMenuExchange, kMenuAbout}) {
+        EXPECT_FALSE(rig.window->action(id)->isEnabled()) << id;
+        EXPECT_FALSE(rig.window->action(id)->isChecked()) << id;
+    }
+    for (int id : {kMenuExit, kMenuRepeat, kMenuKeyboard, kMenuSaveOnExit}) {
+        EXPECT_TRUE(rig.window->action(id)->isEnabled()) << id;
+        EXPECT_EQ(rig.window->action(id)->isChecked(), id != kMenuExit) << id;
+    }
     EXPECT_EQ(dialogs.shown().size(), 0u);
 }
 
@@ -258,6 +285,46 @@ TEST(WorkdirDialogTest, AStoredDirectoryThatLostItsMarkerIsReportedAndAskedAgain
     const Workdir kept = settleWorkdir(settings, VolumeCaps{});
     EXPECT_TRUE(kept.valid);
     EXPECT_EQ(kept.path, (dir / "kept").string());
+}
+
+// A store with a line that could not be read made every start ask for the work directory again
+// and said why in English. Now nothing is asked: the directory the store names is used while
+// it holds its marker, and the one message, in Japanese under the player's caption, names the
+// file and the line.
+TEST(WorkdirDialogTest, AStoreThatCannotBeReadAsksNothingAndSaysWhyOnce) {
+    TempDir dir;
+    ScriptedDialogs dialogs([](const std::string& m) { ADD_FAILURE() << m; });
+    bool asked = false;
+    QTimer watch;  // closes a work-directory dialog as soon as one opens
+    QObject::connect(&watch, &QTimer::timeout, [&asked] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->objectName() == "DIA_DIR") {
+                asked = true;
+                d->done(QDialog::Rejected);
+            }
+    });
+    watch.start(0);
+    ASSERT_TRUE(fs::create_directories(dir / "kept"));
+    writeFile(dir / "kept" / "ZELCD.INI", "[ZELCD]\r\ninit=1\r\n");
+    for (const fs::path& workdir : {dir / "kept", dir / "gone"}) {
+        const std::string store = "[Software\\Pelkoran\\Zelcdn]\r\n\"workdir\"=sz:\"" + workdir.string() +
+                                  "\"\r\nrepeat=1\r\n";
+        writeFile(dir / "registry.txt", store);
+        Settings settings(dir / "registry.txt");
+        const Workdir w = settleWorkdir(settings, VolumeCaps{});
+        EXPECT_FALSE(asked) << workdir;
+        EXPECT_EQ(w.valid, workdir == dir / "kept");
+        EXPECT_EQ(w.path, w.valid ? workdir.string() : "");
+        dialogs.answerMessage(Answer::Ok, QString::fromStdString("設定ﾌｧｲﾙの 3 行目が読めません。\n" +
+                                                                 (dir / "registry.txt").string()));
+        reportSettingsProblem(settings);
+        reportSettingsProblem(settings);  // once
+        EXPECT_EQ(readFile(dir / "registry.txt"), store);
+    }
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_EQ(dialogs.shown()[0].message.caption, QString::fromUtf8(kProgramCaption));
+    EXPECT_EQ(dialogs.shown()[0].message.icon, platform::ui::MessageIcon::Warning);
+    EXPECT_EQ(dialogs.pending(), 0u);
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST_F(SettingsTest, ShortOrOddFontAndColourValuesCountAsMissing) {
     EXPECT_EQ(platform::registry::binaryValue(stored(), kSettingsKey, "fontNT", 60)->at(28), 'S');
 
     store({{"clrch", Value::binary({0x10, 0x20, 0x30, 0})}});
-    EXPECT_EQ(settings.loadOptions(true, VolumeCaps{}).clrch, 0x00302010u);
+    EXPECT_EQ(Settings(registryPath()).loadOptions(true, VolumeCaps{}).clrch, 0x00302010u);  // the next start
 }
 
 TEST_F(SettingsTest, WithoutAWorkDirectoryNothingIsReadOrWritten) {
@@ -98,6 +98,63 @@ TEST_F(SettingsTest, ACorruptStoreIsReportedOnceAndNeverWrittenOver) {
     EXPECT_NE(settings.takeProblem(), "");
     EXPECT_EQ(settings.takeProblem(), "");
     EXPECT_EQ(readFile(registryPath()), "[Software\\Pelkoran\\Zelcdn]\n\"repeat\"=dword:1\n");
+}
+
+// A store with one line the reader did not take counted as a first start: the work directory
+// was asked for at every start and nothing was saved. What a hand edit leaves is read as meant;
+// a store that still cannot be read is named once with its line, keeps its directory, gives the
+// defaults for the run and is never written.
+TEST_F(SettingsTest, HandEditedStoresAreReadAndDamagedOnesAreLeftAlone) {
+    const std::string key = "[Software\\Pelkoran\\Zelcdn]\n";
+    const std::string workdir = "\"workdir\"=sz:\"/srv/zel\"\n";
+    struct Case {
+        std::string text;
+        std::size_t badLine;  // 0: read as meant
+    };
+    const std::vector<Case> cases = {
+        {key + "\"repeat\"=dword:00000001 \t\n" + workdir, 0},
+        {"\n  \n" + key + "\"repeat\" = dword:00000001\r\n\n" + workdir, 0},
+        {"# zelcdn\n" + key + "\"repeat\"=dword:00000001\n" + workdir, 0},
+        {key + "\"repeat\"=dword:00000001\nrepeat=1\n" + workdir, 3},
+        {key + "\"repeat\"=dword:1\n" + workdir, 2},
+    };
+    for (const auto& c : cases) {
+        writeFile(registryPath(), c.text);
+        Settings s(registryPath());
+        EXPECT_EQ(s.unreadable(), c.badLine != 0) << c.text;
+        EXPECT_EQ(s.workdir(), "/srv/zel") << c.text;
+        EXPECT_EQ(s.loadOptions(true, VolumeCaps{}).options.repeat, c.badLine ? 0 : 1) << c.text;
+        EXPECT_EQ(s.writeInt("save", 1), c.badLine == 0) << c.text;
+        const std::string problem = s.takeProblem();
+        if (c.badLine) {
+            EXPECT_EQ(problem, "設定ﾌｧｲﾙの " + std::to_string(c.badLine) + " 行目が読めません。\n" +
+                                   registryPath().string() +
+                                   "\n今回は標準の設定で起動します。\n設定ﾌｧｲﾙは書き換えず、設定は保存しません。");
+            EXPECT_EQ(s.takeProblem(), "");
+            EXPECT_EQ(readFile(registryPath()), c.text);
+        } else {
+            EXPECT_EQ(problem, "") << c.text;
+            EXPECT_EQ(Settings(registryPath()).readInt("save"), 1) << c.text;
+        }
+    }
+    // A folder where the file belongs cannot be opened at all.
+    fs::remove(registryPath());
+    fs::create_directory(registryPath());
+    Settings folder(registryPath());
+    EXPECT_TRUE(folder.unreadable());
+    EXPECT_EQ(folder.workdir(), std::nullopt);
+    EXPECT_TRUE(folder.takeProblem().starts_with("設定ﾌｧｲﾙを開けません。\n"));
+}
+
+// The player opened its store six times at start; it is read once, so a store that changes
+// afterwards changes nothing in this run.
+TEST_F(SettingsTest, TheStoreIsReadOnceAStart) {
+    store({{"workdir", Value::string("/srv/zel")}, {"left", Value::dword(7)}});
+    EXPECT_TRUE(settings.keyExists());
+    fs::remove(registryPath());
+    EXPECT_TRUE(settings.keyExists());
+    EXPECT_EQ(settings.workdir(), "/srv/zel");
+    EXPECT_EQ(settings.readInt("left"), 7);
 }
 
 TEST_F(SettingsTest, TheWorkDirectoryNeedsItsMarkerFile) {

@@ -20,6 +20,14 @@ bool equalNoCase(std::string_view a, std::string_view b) {
 
 bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimBlanks(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
 RegistryError error(RegistryError::Kind kind, std::string message, std::size_t offset = 0) {
     RegistryError e;
     e.kind = kind;
@@ -174,16 +182,61 @@ Value Value::binary(std::vector<std::uint8_t> bytes) {
     return v;
 }
 
+namespace {
+
+std::size_t hashNoCase(std::string_view s) {
+    std::size_t h = 14695981039346656037ull;  // FNV-1a over the folded bytes
+    for (char c : s) h = (h ^ static_cast<unsigned char>(lowerAscii(c))) * 1099511628211ull;
+    return h;
+}
+
+}  // namespace
+
+template <typename List>
+std::optional<std::size_t> Registry::NameIndex::find(const List& list, std::string_view name) const {
+    if (slots_.empty()) return std::nullopt;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hashNoCase(name) & mask;; i = (i + 1) & mask) {
+        const std::uint32_t slot = slots_[i];
+        if (slot == 0) return std::nullopt;
+        if (equalNoCase(nameOf(list[slot - 1]), name)) return slot - 1;
+    }
+}
+
+template <typename List>
+void Registry::NameIndex::added(const List& list) {
+    if (2 * list.size() > slots_.size()) rebuild(list, 2 * list.size());
+    else put(nameOf(list.back()), list.size() - 1);
+}
+
+template <typename List>
+void Registry::NameIndex::rebuild(const List& list, std::size_t room) {
+    std::size_t size = 8;
+    while (size < 2 * room) size *= 2;
+    slots_.assign(size, 0);
+    for (std::size_t i = 0; i < list.size(); ++i) put(nameOf(list[i]), i);
+}
+
+void Registry::NameIndex::put(std::string_view name, std::size_t place) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hashNoCase(name) & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = static_cast<std::uint32_t>(place + 1);
+}
+
 Registry::Key* Registry::findKey(std::string_view path) {
-    for (auto& k : keys_)
-        if (equalNoCase(k.path, path)) return &k;
-    return nullptr;
+    const auto place = keyIndex_.find(keys_, path);
+    return place ? &keys_[*place] : nullptr;
 }
 
 const Registry::Key* Registry::findKey(std::string_view path) const {
-    for (const auto& k : keys_)
-        if (equalNoCase(k.path, path)) return &k;
-    return nullptr;
+    const auto place = keyIndex_.find(keys_, path);
+    return place ? &keys_[*place] : nullptr;
+}
+
+Registry::Entry* Registry::findEntry(Key& key, std::string_view name) {
+    const auto place = key.valueIndex.find(key.values, name);
+    return place ? &key.values[*place] : nullptr;
 }
 
 bool Registry::hasKey(std::string_view path) const { return findKey(path) != nullptr; }
@@ -195,7 +248,10 @@ Result<> Registry::createKey(std::string_view path) {
     for (const auto part : *parts) {
         if (!prefix.empty()) prefix += '\\';
         prefix += part;
-        if (!findKey(prefix)) keys_.push_back(Key{prefix, {}});
+        if (!findKey(prefix)) {
+            keys_.push_back(Key{prefix, {}, {}});
+            keyIndex_.added(keys_);
+        }
     }
     return {};
 }
@@ -207,15 +263,17 @@ bool Registry::deleteKey(std::string_view path) {
         return k.path.size() > path.size() && k.path[path.size()] == '\\' &&
                equalNoCase(std::string_view(k.path).substr(0, path.size()), path);
     });
-    return keys_.size() != before;
+    if (keys_.size() == before) return false;
+    keyIndex_.rebuild(keys_, keys_.size());
+    return true;
 }
 
 std::optional<Value> Registry::value(std::string_view key, std::string_view name) const {
     const Key* k = findKey(key);
     if (!k) return std::nullopt;
-    for (const auto& e : k->values)
-        if (equalNoCase(e.name, name)) return e.value;
-    return std::nullopt;
+    const auto place = k->valueIndex.find(k->values, name);
+    if (!place) return std::nullopt;
+    return k->values[*place].value;
 }
 
 Result<> Registry::setValue(std::string_view key, std::string_view name, const Value& value) {
@@ -231,19 +289,23 @@ Result<> Registry::setValue(std::string_view key, std::string_view name, const V
         const auto nul = std::find(stored.data.begin(), stored.data.end(), std::uint8_t{0});
         stored.data.erase(nul, stored.data.end());
     }
-    for (auto& e : k->values)
-        if (equalNoCase(e.name, name)) {
-            e.value = std::move(stored);
-            return {};
-        }
+    if (Entry* e = findEntry(*k, name)) {
+        e->value = std::move(stored);
+        return {};
+    }
     k->values.push_back(Entry{std::string(name), std::move(stored)});
+    k->valueIndex.added(k->values);
     return {};
 }
 
 bool Registry::deleteValue(std::string_view key, std::string_view name) {
     Key* k = findKey(key);
     if (!k) return false;
-    return std::erase_if(k->values, [&](const Entry& e) { return equalNoCase(e.name, name); }) > 0;
+    const auto place = k->valueIndex.find(k->values, name);
+    if (!place) return false;
+    k->values.erase(k->values.begin() + static_cast<std::ptrdiff_t>(*place));
+    k->valueIndex.rebuild(k->values, k->values.size());
+    return true;
 }
 
 std::vector<std::string> Registry::valueNames(std::string_view key) const {
@@ -296,64 +358,120 @@ std::string Registry::serialize() const {
     return out;
 }
 
-Result<Registry> Registry::parse(std::string_view bytes) {
-    if (bytes.size() > kMaxRegistryBytes)
-        return std::unexpected(error(RegistryError::Kind::Corrupt, "registry file too large"));
+Registry Registry::read(std::string_view bytes, std::optional<RegistryError>& firstError, bool stopAtError) {
     Registry r;
+    if (bytes.size() > kMaxRegistryBytes) {
+        firstError = error(RegistryError::Kind::Corrupt, "registry file too large");
+        return r;
+    }
     Key* current = nullptr;
-    std::vector<std::string> named;  // keys that had a line of their own
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
+    std::vector<bool> named;  // by place in keys_: the key had a line of its own
+    // Room for a key per line that starts with '[', so the tables are not moved as they fill
+    // (fresh memory is most of a large read's cost). A key line takes at least 4 bytes, which
+    // bounds what a hostile file can make us reserve.
+    std::size_t keyLines = bytes.starts_with('[') ? 1 : 0;
+    for (std::size_t at = bytes.find("\n["); at != std::string_view::npos; at = bytes.find("\n[", at + 1)) ++keyLines;
+    keyLines = std::min(keyLines, bytes.size() / 4);
+    r.keys_.reserve(keyLines);
+    r.keyIndex_.rebuild(r.keys_, keyLines);
+    std::size_t pos = 0, lineNumber = 0;
+    while (pos < bytes.size() && !(stopAtError && firstError)) {
         const std::size_t lineStart = pos;
+        ++lineNumber;
         std::size_t end = bytes.find('\n', pos);
         if (end == std::string_view::npos) end = bytes.size();
         std::string_view line = bytes.substr(pos, end - pos);
         pos = end + 1;
         if (line.ends_with('\r')) line.remove_suffix(1);
+        line = trimBlanks(line);
+        // Notes the first line that cannot be read; the caller skips it.
         auto bad = [&](std::string why) {
-            return std::unexpected(error(RegistryError::Kind::Corrupt,
-                                         "registry line at byte " + std::to_string(lineStart) + ": " + why, lineStart));
+            if (firstError) return;
+            firstError = error(RegistryError::Kind::Corrupt,
+                               "registry line " + std::to_string(lineNumber) + " at byte " +
+                                   std::to_string(lineStart) + ": " + why,
+                               lineStart);
+            firstError->line = lineNumber;
         };
-        if (line.empty() || line.front() == ';') continue;
+        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
         if (line.front() == '[') {
-            if (line.back() != ']' || line.size() < 3) return bad("bad key line");
-            const std::string_view path = line.substr(1, line.size() - 2);
-            if (!splitPath(path)) return bad("bad key path");
-            for (const auto& n : named)
-                if (equalNoCase(n, path)) return bad("key given twice");
-            named.emplace_back(path);
-            (void)r.createKey(path);
-            current = r.findKey(path);
+            current = nullptr;  // the values under a key line that cannot be read go with it
+            const std::string_view path = line.size() >= 3 && line.back() == ']' ? line.substr(1, line.size() - 2) : "";
+            if (path.empty()) bad("bad key line");
+            else if (!splitPath(path)) bad("bad key path");
+            else {
+                (void)r.createKey(path);
+                const std::size_t place = *r.keyIndex_.find(r.keys_, path);
+                named.resize(r.keys_.size());
+                if (named[place]) bad("key given twice");
+                else {
+                    named[place] = true;
+                    current = &r.keys_[place];
+                }
+            }
             continue;
         }
-        if (!current) return bad("value outside a key");
+        if (!current) {
+            bad("value outside a key");
+            continue;
+        }
         std::size_t p = 0;
         auto name = readQuoted(line, p);
-        if (!name || !validValueName(*name)) return bad("bad value name");
-        if (p >= line.size() || line[p] != '=') return bad("'=' missing");
-        auto value = readValue(line.substr(p + 1));
-        if (!value) return bad("bad value");
-        for (const auto& e : current->values)
-            if (equalNoCase(e.name, *name)) return bad("value given twice");
-        current->values.push_back(Entry{std::move(*name), std::move(*value)});
+        if (!name || !validValueName(*name)) {
+            bad("bad value name");
+            continue;
+        }
+        const std::string_view rest = trimBlanks(line.substr(p));
+        if (!rest.starts_with('=')) {
+            bad("'=' missing");
+            continue;
+        }
+        auto value = readValue(trimBlanks(rest.substr(1)));
+        if (!value) bad("bad value");
+        else if (findEntry(*current, *name)) bad("value given twice");
+        else {
+            current->values.push_back(Entry{std::move(*name), std::move(*value)});
+            current->valueIndex.added(current->values);
+        }
     }
     return r;
 }
 
-Result<Registry> Registry::load(const fs::path& path) {
+Result<Registry> Registry::parse(std::string_view bytes) {
+    std::optional<RegistryError> e;
+    Registry r = read(bytes, e, true);
+    if (e) return std::unexpected(std::move(*e));
+    return r;
+}
+
+Registry::Salvaged Registry::salvage(std::string_view bytes) {
+    Salvaged s;
+    s.registry = read(bytes, s.error, false);
+    return s;
+}
+
+Registry::Salvaged Registry::loadSalvaging(const fs::path& path) {
     auto bytes = files::readWholeFile(path, kMaxRegistryBytes);
     if (!bytes) {
-        if (bytes.error().kind == files::FileError::Kind::NotFound) return Registry{};
+        Salvaged s;
+        if (bytes.error().kind == files::FileError::Kind::NotFound) return s;
         RegistryError e;
         e.kind = bytes.error().kind == files::FileError::Kind::TooLarge ? RegistryError::Kind::Corrupt
                                                                         : RegistryError::Kind::Read;
         e.message = bytes.error().message;
         e.file = bytes.error();
-        return std::unexpected(e);
+        s.error = std::move(e);
+        return s;
     }
-    auto r = parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-    if (!r) r.error().message = path.string() + ": " + r.error().message;
-    return r;
+    Salvaged s = salvage(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    if (s.error) s.error->message = path.string() + ": " + s.error->message;
+    return s;
+}
+
+Result<Registry> Registry::load(const fs::path& path) {
+    Salvaged s = loadSalvaging(path);
+    if (s.error) return std::unexpected(std::move(*s.error));
+    return std::move(s.registry);
 }
 
 Result<> Registry::save(const fs::path& path) const {

@@ -10,10 +10,14 @@
 //   kMaxValueBytes like every value.
 // - The file: "[key path]" lines, then one line per value, `"name"=sz:"text"`,
 //   `"name"=dword:0000001F` or `"name"=hex:0a,ff`; in quoted texts '\\', '"' and bytes below
-//   0x20 or 0x7F are escaped (`\\`, `\"`, `\xHH`). Lines starting with ';' are comments.
+//   0x20 or 0x7F are escaped (`\\`, `\"`, `\xHH`). Lines starting with ';' or '#' are
+//   comments. What a hand edit leaves is read as meant: blank lines, blanks (spaces, tabs) at
+//   either end of a line and around '='. Saving writes none of these.
 // - Reading treats the file as hostile: files over kMaxRegistryBytes, unknown lines, bad
-//   escapes, duplicate names and oversized values are refused with the byte offset of the line.
+//   escapes, duplicate names and oversized values are refused with the line and its byte offset.
 // - Every save goes through files::writeFileAtomic.
+// - Keys and values are found through hash indexes beside their ordered lists, so reading a
+//   store is linear in its size; deleting rebuilds an index (linear, and rare).
 //
 // Not thread-safe: one Registry belongs to one thread at a time.
 
@@ -61,6 +65,7 @@ struct RegistryError {
     Kind kind = Kind::Corrupt;
     std::string message;                   // English, for logs and developer dialogs
     std::size_t offset = 0;                // Corrupt: byte offset of the offending line
+    std::size_t line = 0;                  // Corrupt: its number from 1; 0 for the whole file
     std::optional<files::FileError> file;  // Read and Write
 };
 
@@ -74,6 +79,14 @@ public:
     static Result<Registry> parse(std::string_view bytes);
     // A missing file (or folder) gives an empty registry.
     static Result<Registry> load(const fs::path& path);
+
+    // What can be read of a store that cannot be read as a whole, for a program that goes on
+    // without writing it: lines that cannot be read are skipped, and so are the values under a
+    // key line that cannot be read; the first name of a key or value given twice counts.
+    // `error` is the first line that could not be read (or why the file could not be read).
+    struct Salvaged;
+    static Salvaged salvage(std::string_view bytes);
+    static Salvaged loadSalvaging(const fs::path& path);
     std::string serialize() const;
     Result<> save(const fs::path& path) const;
 
@@ -97,14 +110,43 @@ private:
         std::string name;
         Value value;
     };
+    // Places in an ordered list of keys or of values, found by name ignoring ASCII case: open
+    // addressing over 4-byte places, at most half full, so an index costs little beside the
+    // list that keeps the names.
+    class NameIndex {
+    public:
+        template <typename List>
+        std::optional<std::size_t> find(const List& list, std::string_view name) const;
+        // The list's last entry is new.
+        template <typename List>
+        void added(const List& list);
+        // Indexes the whole list afresh, with room for `room` entries.
+        template <typename List>
+        void rebuild(const List& list, std::size_t room);
+
+    private:
+        void put(std::string_view name, std::size_t place);
+        std::vector<std::uint32_t> slots_;  // place + 1; 0 marks an empty slot
+    };
     struct Key {
         std::string path;  // as spelt, components joined by '\\'
-        std::vector<Entry> values;
+        std::vector<Entry> values;  // creation order
+        NameIndex valueIndex;
     };
+    static std::string_view nameOf(const Key& k) { return k.path; }
+    static std::string_view nameOf(const Entry& e) { return e.name; }
+    static Registry read(std::string_view bytes, std::optional<RegistryError>& firstError, bool stopAtError);
     Key* findKey(std::string_view path);
     const Key* findKey(std::string_view path) const;
+    static Entry* findEntry(Key& key, std::string_view name);
 
-    std::vector<Key> keys_;
+    std::vector<Key> keys_;  // creation order
+    NameIndex keyIndex_;
+};
+
+struct Registry::Salvaged {
+    Registry registry;
+    std::optional<RegistryError> error;  // nullopt: the whole file was read
 };
 
 // Typed reads of a value of a Registry. A value of another type or size counts as missing.

@@ -66,6 +66,41 @@ TEST(Registry, KeysAreCreatedWithTheirParentsAndFoundWithoutRegardToCase) {
     EXPECT_FALSE(r.hasKey(kKey));  // keys below go too
 }
 
+// Keys and values are looked up through an index beside the ordered lists; deleting from the
+// middle of a list must leave every later entry findable and the order as it was.
+TEST(Registry, LookupsFollowDeletionsAndKeepTheOrder) {
+    Registry r;
+    for (std::string_view k : {"A\\B", "C", "D"}) ASSERT_TRUE(r.createKey(k));
+    for (std::string_view n : {"x", "Y", "z"}) ASSERT_TRUE(r.setValue("D", n, Value::string(n)));
+    EXPECT_TRUE(r.deleteKey("a"));
+    EXPECT_EQ(r.keyPaths(), (std::vector<std::string>{"C", "D"}));
+    EXPECT_FALSE(r.hasKey("a\\b"));
+    EXPECT_TRUE(r.deleteValue("d", "y"));
+    EXPECT_EQ(r.valueNames("D"), (std::vector<std::string>{"x", "z"}));
+    EXPECT_EQ(stringValue(r, "d", "Z"), "z");
+    ASSERT_TRUE(r.setValue("D", "Z", Value::string("again")));  // replaces, keeps its place
+    ASSERT_TRUE(r.setValue("D", "y", Value::string("y")));
+    EXPECT_EQ(r.valueNames("D"), (std::vector<std::string>{"x", "z", "y"}));
+    EXPECT_EQ(stringValue(r, "D", "z"), "again");
+    ASSERT_TRUE(r.createKey("a"));
+    EXPECT_EQ(r.keyPaths(), (std::vector<std::string>{"C", "D", "a"}));
+    EXPECT_TRUE(r.deleteKey("C"));
+    ASSERT_TRUE(r.setValue("a", "n", Value::dword(5)));
+    EXPECT_EQ(dwordValue(r, "A", "N"), 5u);
+    EXPECT_EQ(stringValue(r, "D", "x"), "x");
+
+    // Enough names to make the indexes grow several times.
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_TRUE(r.createKey("Many\\k" + std::to_string(i)));
+        ASSERT_TRUE(r.setValue("Many", "v" + std::to_string(i), Value::dword(static_cast<std::uint32_t>(i))));
+    }
+    for (int i = 0; i < 300; ++i) {
+        EXPECT_TRUE(r.hasKey("MANY\\K" + std::to_string(i))) << i;
+        EXPECT_EQ(dwordValue(r, "many", "V" + std::to_string(i)), static_cast<std::uint32_t>(i)) << i;
+    }
+    EXPECT_FALSE(r.hasKey("Many\\k300"));
+}
+
 TEST(Registry, RefusesNamesThatCannotBeStoredAndValuesWithoutAKey) {
     Registry r;
     for (std::string_view bad : std::initializer_list<std::string_view>{"", "a\\\\b", "\\a", "a\\", "a]b", "a\nb", std::string_view("a\0b", 3)})
@@ -140,6 +175,50 @@ TEST(Registry, ReadsAFileWrittenByHand) {
     EXPECT_EQ(binaryValue(*r, kKey, "clrbk", 4), (std::vector<std::uint8_t>{255, 255, 0, 0}));
 }
 
+// A store edited by hand used to be refused for a trailing blank, a '#' comment or blanks
+// around '='; each is read as meant.
+TEST(Registry, ReadsWhatAHandEditLeaves) {
+    const std::vector<std::string> variants = {
+        "[K]  \n\"a\"=dword:00000001\t\n",
+        "  \n\t\n[K]\r\n \r\n\"a\"=dword:00000001\r\n\n",
+        "# my settings\n[K]\n  # a note\n\"a\"=dword:00000001\n",
+        "[K]\n\"a\" = dword:00000001\n",
+        "\t[K]\n  \"a\"\t=\tdword:00000001  \n",
+    };
+    for (const auto& text : variants) {
+        const auto r = Registry::parse(text);
+        ASSERT_TRUE(r) << text << r.error().message;
+        EXPECT_EQ(r->serialize(), "; per-user registry\r\n[K]\r\n\"a\"=dword:00000001\r\n") << text;
+    }
+    // Blanks inside quotes are the value's own.
+    EXPECT_EQ(stringValue(Registry::parse("[K]\n\" a \"=sz:\" b \" \n").value(), "K", " a "), " b ");
+}
+
+// A program that must not write over a damaged store still finds what the rest of it holds.
+TEST(Registry, SalvageSkipsWhatItCannotReadAndNamesTheFirstLine) {
+    const std::string text =
+        "[K]\n"
+        "\"a\"=dword:00000001\n"
+        "repeat=1\n"                  // line 3, byte 23: not a line of the store
+        "\"b\"=sz:\"kept\"\n"
+        "\"A\"=dword:00000002\n"    // given twice: the first counts
+        "[Bad]x\n"
+        "\"lost\"=dword:00000003\n"  // under a key line that cannot be read
+        "[K\\Sub]\n"
+        "\"c\"=hex:01\n";
+    const auto s = Registry::salvage(text);
+    ASSERT_TRUE(s.error);
+    EXPECT_EQ(s.error->kind, RegistryError::Kind::Corrupt);
+    EXPECT_EQ(s.error->line, 3u);
+    EXPECT_EQ(s.error->offset, 23u);
+    EXPECT_EQ(Registry::parse(text).error().line, 3u);
+    EXPECT_EQ(s.registry.keyPaths(), (std::vector<std::string>{"K", "K\\Sub"}));
+    EXPECT_EQ(s.registry.valueNames("K"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(dwordValue(s.registry, "K", "a"), 1u);
+    EXPECT_EQ(binaryValue(s.registry, "K\\Sub", "c", 1), std::vector<std::uint8_t>{1});
+    EXPECT_FALSE(Registry::salvage("[K]\n\"a\"=dword:00000001\n").error);
+}
+
 TEST(Registry, HostileFilesAreRefusedWithTheOffsetOfTheLine) {
     struct Case {
         const char* what;
@@ -177,6 +256,7 @@ TEST(Registry, HostileFilesAreRefusedWithTheOffsetOfTheLine) {
                                      : std::string_view(c.what) == "value twice"       ? 23
                                                                                        : 4;
         EXPECT_EQ(r.error().offset, expected) << c.what;
+        EXPECT_EQ(r.error().line, expected == 0 ? 1u : expected == 4 ? 2u : 3u) << c.what;
     }
     EXPECT_EQ(Registry::parse(std::string(kMaxRegistryBytes + 1, ';')).error().kind, RegistryError::Kind::Corrupt);
 }
