@@ -249,7 +249,7 @@ void Playback::setOrder(PlayOrder order) {
 bool Playback::buildPlayOrder(int n) {
     notice(kPreparingNotice);
     c_.view.letMessagesRun();
-    std::vector<std::string> lists[2];
+    ListText lists[2];
     for (int list = 0; list < 2; ++list) {
         if (n != 2 && n != list) continue;
         const fs::path& folder = list == 0 ? c_.folders.ListFileFolder0 : c_.folders.ListFileFolder1;
@@ -261,7 +261,7 @@ bool Playback::buildPlayOrder(int n) {
         }
         lists[list] = std::move(*lines);
     }
-    setOrder(BuildPlayOrder(n, poolForList(n, lists[0], lists[1]), c_.settings.RNDMODE, *random_));
+    setOrder(BuildPlayOrder(n, lists[0], lists[1], c_.settings.RNDMODE, *random_));
     orderListNo_ = n;
     c_.view.letMessagesRun();
     return true;

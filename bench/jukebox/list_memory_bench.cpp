@@ -64,7 +64,7 @@ void buildOrder(const fs::path& list, int order) {
     auto lines = jukebox::readListFile(list);
     if (!lines) std::exit(2);
     jukebox::SeededRandom random(7);
-    auto built = jukebox::BuildPlayOrder(0, std::move(*lines), order, random);
+    auto built = jukebox::BuildPlayOrder(0, *lines, jukebox::ListText(), order, random);
     if (built.lines.size() == 1) std::exit(3);  // keeps the result in use
 }
 
