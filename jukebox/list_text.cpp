@@ -43,9 +43,4 @@ void BadLines::add(const ListText& text, std::string_view line, LineStart start)
     if (starts_.empty() || text.lineAt(starts_.back()) != line) starts_.push_back(start);
 }
 
-void sortByLine(const ListText& text, std::vector<LineStart>& starts) {
-    std::sort(starts.begin(), starts.end(),
-              [&](LineStart a, LineStart b) { return listOrderLess(text.lineAt(a), text.lineAt(b)); });
-}
-
 }  // namespace jukebox

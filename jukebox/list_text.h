@@ -37,6 +37,10 @@ public:
     }
     // The line that begins at `start`: up to the next CR or LF.
     std::string_view lineAt(LineStart start) const;
+    // lineAt as a projection for the ranges algorithms (sorting starts by their lines).
+    auto lineOf() const {
+        return [this](LineStart start) { return lineAt(start); };
+    }
     // Adds a line that holds no CR or LF at the end (after a line end); nullopt when the text
     // would pass kMaxBytes.
     std::optional<LineStart> append(std::string_view line);
@@ -63,8 +67,5 @@ private:
     std::vector<LineStart> starts_;
     std::size_t count_ = 0;
 };
-
-// Sorts `starts` by their lines in the order of a sorted list (listOrderLess).
-void sortByLine(const ListText& text, std::vector<LineStart>& starts);
 
 }  // namespace jukebox

@@ -29,9 +29,9 @@ public:
         ListLineView l = viewListLine(line(c));
         return joinListLine(l.name, l.path, l.vol, "1");
     }
-    // Splits the lines the loader would accept into candidates, in pool sequence; counts the
-    // others.
-    std::vector<Candidate> candidates(int n, std::size_t& skipped) const;
+    // Splits the lines the loader would accept into candidates, in pool sequence; sets the
+    // others aside.
+    std::vector<Candidate> candidates(int n, std::array<BadLines, 2>& skipped) const;
 
 private:
     const ListText* lists_[2];
@@ -47,21 +47,17 @@ void removeAt(std::vector<T>& v, std::size_t i) {
 
 bool entersOrder(int feel) { return feel >= 0 && feel <= 2; }
 
-std::vector<Candidate> Pool::candidates(int n, std::size_t& skipped) const {
+std::vector<Candidate> Pool::candidates(int n, std::array<BadLines, 2>& skipped) const {
     std::vector<Candidate> out;
     std::vector<std::uint8_t> sequence;  // list n, or list 1 then list 0
     if (n == 1 || n == 2) sequence.push_back(1);
     if (n == 0 || n == 2) sequence.push_back(0);
     for (std::uint8_t list : sequence) {
         lists_[list]->forEachLine([&](std::string_view line, LineStart start) {
-            if (!CheckListLine(line)) {
-                ++skipped;
-                return;
-            }
             ListLineView l = viewListLine(line);
             auto feel = feelValue(l.feel);
-            if (!feel) {
-                ++skipped;
+            if (!CheckListLine(line) || !feel) {
+                skipped[list].add(*lists_[list], line, start);
                 return;
             }
             out.push_back({start, list, static_cast<std::int8_t>(entersOrder(*feel) ? *feel : -1),

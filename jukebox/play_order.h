@@ -50,13 +50,14 @@ struct PlayOrder {
     std::vector<std::string> lines;    // list lines (list, programme, artist modes) or paths (folder)
     std::vector<std::string> display;  // the play-list window's lines, one per order line
     int OrderListNo = 0;               // 0, 1 or 2 (both) in the list and programme modes
-    std::size_t skippedLines = 0;      // malformed lines left out (see BuildPlayOrder)
+    // Malformed lines left out (see BuildPlayOrder), by list: starts in that list's text.
+    std::array<BadLines, 2> skippedLines;
 };
 
 // BuildPlayOrder for n = 0, 1 or 2 over its pool: list n, or for n = 2 list 1's lines
 // followed by list 0's (a list the pool does not use may be empty). Lines that CheckListLine
-// rejects or whose feel is not a whole number are skipped (and counted); of the others only
-// feel 0, 1 and 2 can enter.
+// rejects or whose feel is not a whole number are skipped (and set aside for the caller to
+// report); of the others only feel 0, 1 and 2 can enter.
 //   NOR: every line with feel 0..2 once, a new-song mark removed from its name, sorted.
 //   NEW: the marked lines first (sorted, marks kept), then the random draw over the others.
 //   RND: the random draw over all lines.

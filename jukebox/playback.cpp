@@ -50,6 +50,11 @@ std::optional<fs::path> resolveFile(const fs::path& path) {
     return std::nullopt;
 }
 
+// The file `name` in `folder`, found without regard to case; folder / name when absent.
+fs::path fileIn(const fs::path& folder, const std::string& name) {
+    return platform::files::findCaseInsensitive(folder, name).value_or(folder / name);
+}
+
 }  // namespace
 
 std::optional<fs::path> companionFile(const fs::path& song, std::string_view extension) {
@@ -253,7 +258,7 @@ bool Playback::buildPlayOrder(int n) {
     for (int list = 0; list < 2; ++list) {
         if (n != 2 && n != list) continue;
         const fs::path& folder = list == 0 ? c_.folders.ListFileFolder0 : c_.folders.ListFileFolder1;
-        const fs::path file = platform::files::findCaseInsensitive(folder, listFileName(list)).value_or(folder / listFileName(list));
+        const fs::path file = fileIn(folder, listFileName(list));
         auto lines = readListFile(file);
         if (!lines) {
             c_.view.errorBox("Cannot open file \"" + file.string() + "\". " + lines.error().message);
@@ -261,10 +266,22 @@ bool Playback::buildPlayOrder(int n) {
         }
         lists[list] = std::move(*lines);
     }
-    setOrder(BuildPlayOrder(n, lists[0], lists[1], c_.settings.RNDMODE, *random_));
+    PlayOrder order = BuildPlayOrder(n, lists[0], lists[1], c_.settings.RNDMODE, *random_);
+    reportBadLines(lists, order.skippedLines);
+    setOrder(std::move(order));
     orderListNo_ = n;
     c_.view.letMessagesRun();
     return true;
+}
+
+void Playback::reportBadLines(const ListText (&lists)[2], const std::array<BadLines, 2>& bad) {
+    // The lines stay in the list file; its bad-line file shows the user which they are.
+    for (int list = 0; list < 2; ++list) {
+        if (bad[list].empty()) continue;
+        const fs::path file = fileIn(c_.folders.ProgramFolder, badLineFileName(list));
+        c_.view.message(recordBadLines(file, lists[list], bad[list]) ? badLinesRecordedMessage(list)
+                                                                      : badLinesNotRecordedMessage(list));
+    }
 }
 
 void Playback::prepareEasyList() {

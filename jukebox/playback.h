@@ -19,6 +19,7 @@
 #include "jukebox/settings.h"
 #include "jukebox/volume.h"
 
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -172,6 +173,7 @@ private:
     void pause();
     void next();
     bool buildPlayOrder(int n);
+    void reportBadLines(const ListText (&lists)[2], const std::array<BadLines, 2>& bad);
     void prepareEasyList();
     void setOrder(PlayOrder order);
     bool PlayListEntry(bool artists);

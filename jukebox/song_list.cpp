@@ -9,17 +9,18 @@
 namespace jukebox {
 namespace {
 
-// Rewrites `file` with `lines` (string views) after what it holds.
-template <typename Lines>
-std::expected<void, FileError> appendToFile(const fs::path& file, const Lines& lines) {
-    std::string content;
+// What a file that lines are appended to holds: empty when it does not exist.
+std::expected<ListText, FileError> readExisting(const fs::path& file) {
     auto old = readListFile(file);
-    if (old) {
-        content.assign(old->bytes());
-        if (!old->endsLine()) content += "\r\n";
-    } else if (old.error().kind != FileError::Kind::NotFound) {
-        return std::unexpected(old.error());
-    }
+    if (!old && old.error().kind == FileError::Kind::NotFound) return ListText();
+    return old;
+}
+
+// Rewrites `file` with `lines` (string views) after `old`, what it held.
+template <typename Lines>
+std::expected<void, FileError> writeAfter(const fs::path& file, const ListText& old, const Lines& lines) {
+    std::string content(old.bytes());
+    if (!old.endsLine()) content += "\r\n";
     content += joinCrLf(lines);
     return platform::files::writeFileAtomic(file, content);
 }
@@ -40,16 +41,27 @@ std::expected<void, FileError> writeListFile(const fs::path& file, const std::ve
 }
 
 std::expected<void, FileError> appendLinesToFile(const fs::path& file, const std::vector<std::string>& lines) {
-    return appendToFile(file, lines);
+    auto old = readExisting(file);
+    if (!old) return std::unexpected(old.error());
+    return writeAfter(file, *old, lines);
 }
 
 std::expected<void, FileError> recordBadLines(const fs::path& file, const ListText& text, const BadLines& lines) {
-    std::vector<LineStart> starts = lines.starts();
-    sortByLine(text, starts);
-    starts.erase(std::unique(starts.begin(), starts.end(),
-                             [&](LineStart a, LineStart b) { return text.lineAt(a) == text.lineAt(b); }),
-                 starts.end());
-    return appendToFile(file, starts | std::views::transform([&](LineStart s) { return text.lineAt(s); }));
+    auto old = readExisting(file);
+    if (!old) return std::unexpected(old.error());
+    // Play finds the same bad lines every time: a line the file holds is not added again.
+    std::vector<LineStart> held;
+    old->forEachLine([&](std::string_view, LineStart start) { held.push_back(start); });
+    std::ranges::sort(held, listOrderLess, old->lineOf());
+    std::vector<LineStart> added = lines.starts();
+    std::ranges::sort(added, listOrderLess, text.lineOf());
+    const auto repeated = std::ranges::unique(added, std::ranges::equal_to{}, text.lineOf());
+    added.erase(repeated.begin(), repeated.end());
+    std::erase_if(added, [&](LineStart s) {
+        return std::ranges::binary_search(held, text.lineAt(s), listOrderLess, old->lineOf());
+    });
+    if (added.empty()) return {};
+    return writeAfter(file, *old, added | std::views::transform(text.lineOf()));
 }
 
 std::string badLinesRecordedMessage(int n) {
@@ -82,7 +94,7 @@ SongList::LoadReport SongList::load(int n, const fs::path& listFile, const fs::p
         if (CheckListLine(line)) rows_.push_back(start);
         else rejected.add(text_, line, start);
     });
-    sortByLine(text_, rows_);
+    std::ranges::sort(rows_, listOrderLess, text_.lineOf());
     loaded_ = true;
     report.rejected = rejected.count();
     if (!rejected.empty()) {

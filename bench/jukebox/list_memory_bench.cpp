@@ -60,11 +60,14 @@ struct Operation {
     std::function<void(const fs::path& list, const fs::path& folder)> run;
 };
 
-void buildOrder(const fs::path& list, int order) {
+// What Play does: build the order and record the lines it left out.
+void buildOrder(const fs::path& list, const fs::path& folder, int order) {
     auto lines = jukebox::readListFile(list);
     if (!lines) std::exit(2);
     jukebox::SeededRandom random(7);
     auto built = jukebox::BuildPlayOrder(0, *lines, jukebox::ListText(), order, random);
+    fs::remove(folder / jukebox::badLineFileName(0));
+    if (!jukebox::recordBadLines(folder / jukebox::badLineFileName(0), *lines, built.skippedLines[0])) std::exit(2);
     if (built.lines.size() == 1) std::exit(3);  // keeps the result in use
 }
 
@@ -79,8 +82,8 @@ const Operation kOperations[] = {
          auto report = songs.load(0, list, folder / jukebox::badLineFileName(0));
          if (report.listError) std::exit(2);
      }},
-    {"play order NOR", [](const fs::path& list, const fs::path&) { buildOrder(list, 0); }},
-    {"play order RND", [](const fs::path& list, const fs::path&) { buildOrder(list, 2); }},
+    {"play order NOR", [](const fs::path& list, const fs::path& folder) { buildOrder(list, folder, 0); }},
+    {"play order RND", [](const fs::path& list, const fs::path& folder) { buildOrder(list, folder, 2); }},
 };
 
 // The child's peak resident set in KiB.

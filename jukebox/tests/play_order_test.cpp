@@ -62,7 +62,7 @@ TEST(PlayOrder, NorSortsByNameWithoutMarksAndLeavesOutR) {
     EXPECT_EQ(names(o), (std::vector<std::string>{"Apple", "Loved", "mango", "Zebra"}));
     EXPECT_EQ(o.display, (std::vector<std::string>{"M +0 Apple", "L -2 Loved", "S +0 mango", "M +0 Zebra"}));
     EXPECT_EQ(o.OrderListNo, 0);
-    EXPECT_EQ(o.skippedLines, 0u);
+    EXPECT_TRUE(o.skippedLines[0].empty());
 }
 
 TEST(PlayOrder, MalformedLinesAreSkippedNotFatal) {
@@ -73,7 +73,8 @@ TEST(PlayOrder, MalformedLinesAreSkippedNotFatal) {
     for (int order : {0, 1, 2}) {
         SeededRandom random(7);
         PlayOrder o = build(1, list, order, random);
-        EXPECT_EQ(o.skippedLines, 3u) << order;
+        EXPECT_EQ(o.skippedLines[1].count(), 3u) << order;
+        EXPECT_TRUE(o.skippedLines[0].empty()) << order;
         auto n = names(o);
         std::set<std::string> got(n.begin(), n.end());
         EXPECT_EQ(got, (std::set<std::string>{"Also", "Good"})) << order;
