@@ -3,6 +3,7 @@
 #include "jukebox/folder_listing.h"
 #include "jukebox/list_line.h"
 #include "jukebox/song_list.h"
+#include "jukebox/text_util.h"
 #include "platform/files/files.h"
 #include "platform/text/cp932.h"
 
@@ -14,25 +15,6 @@
 namespace jukebox {
 
 namespace fs = std::filesystem;
-
-std::string missingMidiFileMessage(std::string_view cp932Path) {
-    return "ＭＩＤＩファイル（ " + platform::text::toUtf8(cp932Path) + "）がありません";
-}
-
-std::string_view resetFileName(int sendrst) {
-    switch (sendrst) {
-    case 1: return "TONEK_GM.MID";
-    case 2: return "TONEK_GS.MID";
-    case 3: return "TONEK_88.MID";
-    default: return {};
-    }
-}
-
-bool IsSmfFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    char head[4] = {};
-    return in.read(head, 4) && std::string_view(head, 4) == "MThd";
-}
 
 namespace {
 
@@ -56,6 +38,42 @@ fs::path fileIn(const fs::path& folder, const std::string& name) {
 }
 
 }  // namespace
+
+std::string missingMidiFileMessage(std::string_view cp932Path) {
+    return fileMessage("ＭＩＤＩファイル", platform::text::toUtf8(cp932Path), "がありません");
+}
+
+std::string openErrorMessage(OpenError error, std::string_view cp932Path) {
+    const std::string path = platform::text::toUtf8(cp932Path);
+    switch (error) {
+    case OpenError::NotFound: return missingMidiFileMessage(cp932Path);
+    case OpenError::Unreadable: return fileMessage("ＭＩＤＩファイル", path, "を読み込めません");
+    case OpenError::NotPlayable: return fileMessage("ＭＩＤＩファイル", path, "は再生できない形式です");
+    case OpenError::Device: break;
+    }
+    return std::string(kMciErrorMessage);
+}
+
+std::string listReadErrorMessage(const fs::path& file, platform::files::FileError::Kind kind) {
+    return fileMessage("リストファイル", file.string(),
+                       kind == platform::files::FileError::Kind::NotFound ? "がありません" : "を読み込めません");
+}
+
+std::string_view resetFileName(int sendrst) {
+    switch (sendrst) {
+    case 1: return "TONEK_GM.MID";
+    case 2: return "TONEK_GS.MID";
+    case 3: return "TONEK_88.MID";
+    default: return {};
+    }
+}
+
+bool IsSmfFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    char head[4] = {};
+    return in.read(head, 4) && std::string_view(head, 4) == "MThd";
+}
+
 
 std::optional<fs::path> companionFile(const fs::path& song, std::string_view extension) {
     // Only the file name's own extension goes: a dot in a folder name is part of the folder.
@@ -261,7 +279,7 @@ bool Playback::buildPlayOrder(int n) {
         const fs::path file = fileIn(folder, listFileName(list));
         auto lines = readListFile(file);
         if (!lines) {
-            c_.view.errorBox("Cannot open file \"" + file.string() + "\". " + lines.error().message);
+            c_.view.errorBox(listReadErrorMessage(file, lines.error().kind));
             return false;
         }
         lists[list] = std::move(*lines);
@@ -400,7 +418,7 @@ bool Playback::StartSong(const std::string& path, std::string_view vol) {
     c_.player.setFileName(file);
     c_.player.setNotify(false);
     if (auto opened = c_.player.open(); !opened) {
-        c_.view.errorBox(opened.error());
+        c_.view.errorBox(openErrorMessage(opened.error(), path));
         return false;
     }
     c_.player.setNotify(true);

@@ -18,6 +18,7 @@
 #include "jukebox/positions.h"
 #include "jukebox/settings.h"
 #include "jukebox/volume.h"
+#include "platform/files/files.h"
 
 #include <array>
 #include <cstddef>
@@ -38,6 +39,10 @@ inline constexpr std::string_view kMciErrorMessage = "ＭＩＤＩシステム�
 inline constexpr std::string_view kIntroPlayEndNotice = ".. Intro Play End";
 // "ＭＩＤＩファイル（ " + path + "）がありません"
 std::string missingMidiFileMessage(std::string_view cp932Path);
+// The box for a song the player could not open.
+std::string openErrorMessage(OpenError error, std::string_view cp932Path);
+// The box for a list file Play could not read.
+std::string listReadErrorMessage(const std::filesystem::path& file, platform::files::FileError::Kind kind);
 
 // The reset files in the program data folder, by SENDRST (1 GM, 2 GS, 3 "88"); empty otherwise.
 std::string_view resetFileName(int sendrst);

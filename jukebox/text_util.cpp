@@ -115,6 +115,10 @@ std::vector<std::string> splitTextLines(std::string_view bytes) {
     return lines;
 }
 
+std::string fileMessage(std::string_view what, std::string_view utf8Path, std::string_view tail) {
+    return std::string(what) + "（ " + std::string(utf8Path) + "）" + std::string(tail);
+}
+
 bool endsWithIgnoringCase(std::string_view name, std::string_view suffix) {
     if (name.size() < suffix.size()) return false;
     name = name.substr(name.size() - suffix.size());

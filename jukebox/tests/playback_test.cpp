@@ -30,10 +30,10 @@ public:
 
     void setFileName(const fs::path& path) override { file_ = path; }
     void setNotify(bool on) override { notify_ = on; }
-    std::expected<void, std::string> open() override {
+    std::expected<void, OpenError> open() override {
         close();
         log.push_back("open " + file_.filename().string());
-        if (unopenable.count(file_.filename().string())) return std::unexpected("device cannot open " + file_.filename().string());
+        if (unopenable.count(file_.filename().string())) return std::unexpected(OpenError::NotPlayable);
         open_ = true;
         mode_ = PlayerMode::Stopped;
         error_ = 0;
@@ -625,8 +625,8 @@ TEST(Playback, ErrorsStopWithTheirMessages) {
              r.listOfSongs(0, {"Locked"});
              r.player.unopenable.insert("Locked.mid");
          },
-         "", "device cannot open Locked.mid"},
-        {"no list file", [](Rig&) {}, "", "Cannot open file"},
+         "", "Locked.mid）は再生できない形式です"},
+        {"no list file", [](Rig&) {}, "", "TONEK.DT0）がありません"},
     };
     for (const Case& c : cases) {
         Rig rig;
