@@ -10,11 +10,31 @@
 namespace jukebox {
 namespace {
 
-// A pool line with its feel, once split.
+// A pool line once checked and split, by where it stands: eight bytes however long the line.
 struct Candidate {
-    std::string line;
-    int feel = 0;
+    LineStart start = 0;
+    std::uint8_t list = 0;   // whose text
+    std::int8_t feel = -1;   // 0..2, or -1 for any feel that never enters
     bool marked = false;
+    bool copy = false;       // the second entry of an L song: its line with feel "1"
+};
+
+// The texts of list 0 and list 1, which the candidates point into.
+class Pool {
+public:
+    Pool(const ListText& list0, const ListText& list1) : lists_{&list0, &list1} {}
+    std::string_view line(const Candidate& c) const { return lists_[c.list]->lineAt(c.start); }
+    std::string orderLine(const Candidate& c) const {
+        if (!c.copy) return std::string(line(c));
+        ListLineView l = viewListLine(line(c));
+        return joinListLine(l.name, l.path, l.vol, "1");
+    }
+    // Splits the lines the loader would accept into candidates, in pool sequence; sets the
+    // others aside.
+    std::vector<Candidate> candidates(int n, std::array<BadLines, 2>& skipped) const;
+
+private:
+    const ListText* lists_[2];
 };
 
 // Removes entry i in O(1). The draw picks uniformly among what is left, so the position the
@@ -27,54 +47,61 @@ void removeAt(std::vector<T>& v, std::size_t i) {
 
 bool entersOrder(int feel) { return feel >= 0 && feel <= 2; }
 
-// Splits the lines the loader would accept; counts the others.
-std::vector<Candidate> candidatesOf(std::vector<std::string>& pool, std::size_t& skipped) {
+std::vector<Candidate> Pool::candidates(int n, std::array<BadLines, 2>& skipped) const {
     std::vector<Candidate> out;
-    out.reserve(pool.size());
-    for (std::string& line : pool) {
-        if (!CheckListLine(line)) {
-            ++skipped;
-            continue;
-        }
-        ListLineView l = viewListLine(line);
-        auto feel = feelValue(l.feel);
-        if (!feel) {
-            ++skipped;
-            continue;
-        }
-        bool marked = isNewSongMarked(l.name);
-        out.push_back({std::move(line), *feel, marked});
+    std::vector<std::uint8_t> sequence;  // list n, or list 1 then list 0
+    if (n == 1 || n == 2) sequence.push_back(1);
+    if (n == 0 || n == 2) sequence.push_back(0);
+    for (std::uint8_t list : sequence) {
+        lists_[list]->forEachLine([&](std::string_view line, LineStart start) {
+            ListLineView l = viewListLine(line);
+            auto feel = feelValue(l.feel);
+            if (!CheckListLine(line) || !feel) {
+                skipped[list].add(*lists_[list], line, start);
+                return;
+            }
+            out.push_back({start, list, static_cast<std::int8_t>(entersOrder(*feel) ? *feel : -1),
+                           isNewSongMarked(l.name), false});
+        });
     }
     return out;
 }
 
-void randomDraw(std::vector<Candidate> pool, OrderKind kind, RandomSource& random,
+// Appends `lines` to the order sorted as a list sorts.
+void appendSorted(std::vector<std::string_view> lines, std::vector<std::string>& order) {
+    std::sort(lines.begin(), lines.end(), listOrderLess);
+    order.reserve(order.size() + lines.size());
+    for (std::string_view l : lines) order.emplace_back(l);
+}
+
+void randomDraw(const Pool& texts, std::vector<Candidate> pool, OrderKind kind, RandomSource& random,
                 std::vector<std::string>& order) {
     while (!pool.empty()) {
         auto c = static_cast<std::size_t>(random.below(static_cast<int>(pool.size())));
-        Candidate& drawn = pool[c];
+        const Candidate drawn = pool[c];
         if (kind == OrderKind::NEW && drawn.marked) {
             removeAt(pool, c);
             continue;
         }
         switch (drawn.feel) {
         case 0: {
-            order.push_back(drawn.line);
-            ListLineView l = viewListLine(drawn.line);
-            Candidate again{joinListLine(l.name, l.path, l.vol, "1"), 1, drawn.marked};
-            pool.push_back(std::move(again));
+            order.push_back(texts.orderLine(drawn));
+            Candidate again = drawn;
+            again.feel = 1;
+            again.copy = true;
+            pool.push_back(again);
             break;
         }
         case 1:
-            order.push_back(drawn.line);
+            order.push_back(texts.orderLine(drawn));
             break;
         case 2:
-            if (random.below(10) < 5) order.push_back(drawn.line);
+            if (random.below(10) < 5) order.push_back(texts.orderLine(drawn));
             break;
         default:
             break;
         }
-        removeAt(pool, c);  // pool[c] may have moved by push_back: index, not reference
+        removeAt(pool, c);
     }
 }
 
@@ -121,35 +148,31 @@ int SeededRandom::below(int n) {
     return std::uniform_int_distribution<int>(0, n - 1)(engine_);
 }
 
-std::vector<std::string> poolForList(int n, const std::vector<std::string>& list0,
-                                     const std::vector<std::string>& list1) {
-    std::vector<std::string> pool;
-    if (n == 1 || n == 2) pool = list1;
-    if (n == 0 || n == 2) pool.insert(pool.end(), list0.begin(), list0.end());
-    return pool;
-}
-
-PlayOrder BuildPlayOrder(int n, std::vector<std::string> pool, int order, RandomSource& random) {
+PlayOrder BuildPlayOrder(int n, const ListText& list0, const ListText& list1, int order, RandomSource& random) {
     PlayOrder result;
     result.OrderListNo = n;
-    std::vector<Candidate> candidates = candidatesOf(pool, result.skippedLines);
+    const Pool texts(list0, list1);
+    std::vector<Candidate> candidates = texts.candidates(n, result.skippedLines);
+    std::vector<std::string_view> first;  // the sorted part of the order
+    first.reserve(candidates.size());
     switch (static_cast<OrderKind>(order)) {
     case OrderKind::NEW:
         for (const Candidate& c : candidates)
-            if (c.marked && entersOrder(c.feel)) result.lines.push_back(c.line);
-        sortListLines(result.lines);
-        randomDraw(std::move(candidates), OrderKind::NEW, random, result.lines);
+            if (c.marked && entersOrder(c.feel)) first.push_back(texts.line(c));
+        appendSorted(std::move(first), result.lines);
+        randomDraw(texts, std::move(candidates), OrderKind::NEW, random, result.lines);
         break;
     case OrderKind::RND:
-        randomDraw(std::move(candidates), OrderKind::RND, random, result.lines);
+        randomDraw(texts, std::move(candidates), OrderKind::RND, random, result.lines);
         break;
     default:  // NOR
-        for (Candidate& c : candidates) {
+        for (const Candidate& c : candidates) {
             if (!entersOrder(c.feel)) continue;
             // The mark goes; the rest of the line stays whole (a long path must not be cut).
-            result.lines.push_back(c.marked ? c.line.substr(3) : std::move(c.line));
+            std::string_view line = texts.line(c);
+            first.push_back(c.marked ? line.substr(3) : line);
         }
-        sortListLines(result.lines);
+        appendSorted(std::move(first), result.lines);
         break;
     }
     fillDisplay(result);
@@ -197,45 +220,45 @@ EasyList PrepareEasyList(std::string_view folder, const std::vector<std::string>
 
 namespace {
 
-// The lines of a list that can play, with their names: the artist search runs once per
-// picked artist, so the lines are checked and split only once.
+// The lines of a list that can play, by where they begin and how long their names are: the
+// artist search runs once per picked artist, so the lines are checked and split only once.
 struct Playable {
-    const std::string* line;
-    std::string_view name;
+    LineStart start;
+    std::uint32_t nameBytes;
 };
 
-std::vector<Playable> playableLines(const std::vector<std::string>& listLines) {
+std::vector<Playable> playableLines(const ListText& list) {
     std::vector<Playable> out;
-    out.reserve(listLines.size());
-    for (const std::string& line : listLines) {
-        if (!CheckListLine(line)) continue;
+    list.forEachLine([&](std::string_view line, LineStart start) {
+        if (!CheckListLine(line)) return;
         ListLineView l = viewListLine(line);
         auto feel = feelValue(l.feel);
-        if (feel && entersOrder(*feel)) out.push_back({&line, l.name});
-    }
+        if (feel && entersOrder(*feel)) out.push_back({start, static_cast<std::uint32_t>(l.name.size())});
+    });
     return out;
 }
 
-void collect(const std::vector<Playable>& lines, std::string_view artist, std::vector<std::string>& order) {
+void collect(const ListText& list, const std::vector<Playable>& lines, std::string_view artist,
+             std::vector<std::string>& order) {
     const std::string key = "by " + std::string(artist);
     for (const Playable& p : lines)
-        if (p.name.find(key) != std::string_view::npos) order.push_back(*p.line);
+        if (list.bytes().substr(p.start, p.nameBytes).find(key) != std::string_view::npos)
+            order.emplace_back(list.lineAt(p.start));
 }
 
 }  // namespace
 
-void CollectArtistSongs(const std::vector<std::string>& listLines, std::string_view artist,
-                        std::vector<std::string>& order) {
-    collect(playableLines(listLines), artist, order);
+void CollectArtistSongs(const ListText& list, std::string_view artist, std::vector<std::string>& order) {
+    collect(list, playableLines(list), artist, order);
 }
 
-PlayOrder BuildArtistOrder(const std::vector<std::string>* list0, const std::vector<std::string>* list1,
-                           const std::vector<std::string>& artists, int order, RandomSource& random) {
+PlayOrder BuildArtistOrder(const ListText* list0, const ListText* list1, const std::vector<std::string>& artists,
+                           int order, RandomSource& random) {
     PlayOrder result;
-    for (const auto* list : {list0, list1}) {
+    for (const ListText* list : {list0, list1}) {
         if (!list) continue;
-        std::vector<Playable> playable = playableLines(*list);
-        for (const std::string& artist : artists) collect(playable, artist, result.lines);
+        const std::vector<Playable> playable = playableLines(*list);
+        for (const std::string& artist : artists) collect(*list, playable, artist, result.lines);
     }
     if (static_cast<OrderKind>(order) == OrderKind::NEW) sortListLines(result.lines);
     else if (static_cast<OrderKind>(order) == OrderKind::RND) shuffleByDraw(result.lines, random);

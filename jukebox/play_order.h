@@ -4,6 +4,8 @@
 // sequence (by name, new songs first, or random weighted by feel). Pure: list contents, the
 // folder listing, the hour and the random source come from the caller.
 
+#include "jukebox/list_text.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -48,22 +50,20 @@ struct PlayOrder {
     std::vector<std::string> lines;    // list lines (list, programme, artist modes) or paths (folder)
     std::vector<std::string> display;  // the play-list window's lines, one per order line
     int OrderListNo = 0;               // 0, 1 or 2 (both) in the list and programme modes
-    std::size_t skippedLines = 0;      // malformed lines left out (see BuildPlayOrder)
+    // Malformed lines left out (see BuildPlayOrder), by list: starts in that list's text.
+    std::array<BadLines, 2> skippedLines;
 };
 
-// The pool for list n: list 0, list 1, or list 1 followed by list 0 (n = 2).
-std::vector<std::string> poolForList(int n, const std::vector<std::string>& list0,
-                                     const std::vector<std::string>& list1);
-
-// BuildPlayOrder for n = 0, 1 or 2 over the pool of poolForList(n, ...). Lines that
-// CheckListLine rejects or whose feel is not a whole number are skipped (and counted); of the
-// others only feel 0, 1 and 2 can enter.
+// BuildPlayOrder for n = 0, 1 or 2 over its pool: list n, or for n = 2 list 1's lines
+// followed by list 0's (a list the pool does not use may be empty). Lines that CheckListLine
+// rejects or whose feel is not a whole number are skipped (and set aside for the caller to
+// report); of the others only feel 0, 1 and 2 can enter.
 //   NOR: every line with feel 0..2 once, a new-song mark removed from its name, sorted.
 //   NEW: the marked lines first (sorted, marks kept), then the random draw over the others.
 //   RND: the random draw over all lines.
 // The random draw takes pool lines at random until none is left: L enters and goes back into
 // the pool as M (so it enters twice), M enters, S enters with probability 1/2, R never.
-PlayOrder BuildPlayOrder(int n, std::vector<std::string> pool, int order, RandomSource& random);
+PlayOrder BuildPlayOrder(int n, const ListText& list0, const ListText& list1, int order, RandomSource& random);
 
 // The list (0 or 1) of the time band holding `hour` (0..23). `timband` holds six two-digit
 // start hours h0..h5 (a group that is not a number counts 0, hours beyond 24 count 24); bands
@@ -84,14 +84,13 @@ struct EasyList {
 EasyList PrepareEasyList(std::string_view folder, const std::vector<std::string>& entries, int order,
                          RandomSource& random);
 
-// Appends to `order`, in list order, every line of `listLines` whose name holds "by " + artist
+// Appends to `order`, in list order, every line of `list` whose name holds "by " + artist
 // (plain, case-sensitive) and whose feel is 0, 1 or 2. Malformed lines are skipped.
-void CollectArtistSongs(const std::vector<std::string>& listLines, std::string_view artist,
-                        std::vector<std::string>& order);
+void CollectArtistSongs(const ListText& list, std::string_view artist, std::vector<std::string>& order);
 // The artist mode: list 0's songs artist by artist, then list 1's (a list whose file does not
 // exist is passed as nullptr); NOR keeps that sequence, NEW sorts it, RND shuffles it.
-PlayOrder BuildArtistOrder(const std::vector<std::string>* list0, const std::vector<std::string>* list1,
-                           const std::vector<std::string>& artists, int order, RandomSource& random);
+PlayOrder BuildArtistOrder(const ListText* list0, const ListText* list1, const std::vector<std::string>& artists,
+                           int order, RandomSource& random);
 
 // The play-list window's line of an order line: feel letter, blank, vol, blank, name.
 std::string displayLine(std::string_view orderLine);

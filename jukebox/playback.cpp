@@ -3,6 +3,7 @@
 #include "jukebox/folder_listing.h"
 #include "jukebox/list_line.h"
 #include "jukebox/song_list.h"
+#include "jukebox/text_util.h"
 #include "platform/files/files.h"
 #include "platform/text/cp932.h"
 
@@ -14,25 +15,6 @@
 namespace jukebox {
 
 namespace fs = std::filesystem;
-
-std::string missingMidiFileMessage(std::string_view cp932Path) {
-    return "ＭＩＤＩファイル（ " + platform::text::toUtf8(cp932Path) + "）がありません";
-}
-
-std::string_view resetFileName(int sendrst) {
-    switch (sendrst) {
-    case 1: return "TONEK_GM.MID";
-    case 2: return "TONEK_GS.MID";
-    case 3: return "TONEK_88.MID";
-    default: return {};
-    }
-}
-
-bool IsSmfFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    char head[4] = {};
-    return in.read(head, 4) && std::string_view(head, 4) == "MThd";
-}
 
 namespace {
 
@@ -50,7 +32,48 @@ std::optional<fs::path> resolveFile(const fs::path& path) {
     return std::nullopt;
 }
 
+// The file `name` in `folder`, found without regard to case; folder / name when absent.
+fs::path fileIn(const fs::path& folder, const std::string& name) {
+    return platform::files::findCaseInsensitive(folder, name).value_or(folder / name);
+}
+
 }  // namespace
+
+std::string missingMidiFileMessage(std::string_view cp932Path) {
+    return fileMessage("ＭＩＤＩファイル", platform::text::toUtf8(cp932Path), "がありません");
+}
+
+std::string openErrorMessage(OpenError error, std::string_view cp932Path) {
+    const std::string path = platform::text::toUtf8(cp932Path);
+    switch (error) {
+    case OpenError::NotFound: return missingMidiFileMessage(cp932Path);
+    case OpenError::Unreadable: return fileMessage("ＭＩＤＩファイル", path, "を読み込めません");
+    case OpenError::NotPlayable: return fileMessage("ＭＩＤＩファイル", path, "は再生できない形式です");
+    case OpenError::Device: break;
+    }
+    return std::string(kMciErrorMessage);
+}
+
+std::string listReadErrorMessage(const fs::path& file, platform::files::FileError::Kind kind) {
+    return fileMessage("リストファイル", file.string(),
+                       kind == platform::files::FileError::Kind::NotFound ? "がありません" : "を読み込めません");
+}
+
+std::string_view resetFileName(int sendrst) {
+    switch (sendrst) {
+    case 1: return "TONEK_GM.MID";
+    case 2: return "TONEK_GS.MID";
+    case 3: return "TONEK_88.MID";
+    default: return {};
+    }
+}
+
+bool IsSmfFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    char head[4] = {};
+    return in.read(head, 4) && std::string_view(head, 4) == "MThd";
+}
+
 
 std::optional<fs::path> companionFile(const fs::path& song, std::string_view extension) {
     // Only the file name's own extension goes: a dot in a folder name is part of the folder.
@@ -249,22 +272,34 @@ void Playback::setOrder(PlayOrder order) {
 bool Playback::buildPlayOrder(int n) {
     notice(kPreparingNotice);
     c_.view.letMessagesRun();
-    std::vector<std::string> lists[2];
+    ListText lists[2];
     for (int list = 0; list < 2; ++list) {
         if (n != 2 && n != list) continue;
         const fs::path& folder = list == 0 ? c_.folders.ListFileFolder0 : c_.folders.ListFileFolder1;
-        const fs::path file = platform::files::findCaseInsensitive(folder, listFileName(list)).value_or(folder / listFileName(list));
+        const fs::path file = fileIn(folder, listFileName(list));
         auto lines = readListFile(file);
         if (!lines) {
-            c_.view.errorBox("Cannot open file \"" + file.string() + "\". " + lines.error().message);
+            c_.view.errorBox(listReadErrorMessage(file, lines.error().kind));
             return false;
         }
         lists[list] = std::move(*lines);
     }
-    setOrder(BuildPlayOrder(n, poolForList(n, lists[0], lists[1]), c_.settings.RNDMODE, *random_));
+    PlayOrder order = BuildPlayOrder(n, lists[0], lists[1], c_.settings.RNDMODE, *random_);
+    reportBadLines(lists, order.skippedLines);
+    setOrder(std::move(order));
     orderListNo_ = n;
     c_.view.letMessagesRun();
     return true;
+}
+
+void Playback::reportBadLines(const ListText (&lists)[2], const std::array<BadLines, 2>& bad) {
+    // The lines stay in the list file; its bad-line file shows the user which they are.
+    for (int list = 0; list < 2; ++list) {
+        if (bad[list].empty()) continue;
+        const fs::path file = fileIn(c_.folders.ProgramFolder, badLineFileName(list));
+        c_.view.message(recordBadLines(file, lists[list], bad[list]) ? badLinesRecordedMessage(list)
+                                                                      : badLinesNotRecordedMessage(list));
+    }
 }
 
 void Playback::prepareEasyList() {
@@ -383,7 +418,7 @@ bool Playback::StartSong(const std::string& path, std::string_view vol) {
     c_.player.setFileName(file);
     c_.player.setNotify(false);
     if (auto opened = c_.player.open(); !opened) {
-        c_.view.errorBox(opened.error());
+        c_.view.errorBox(openErrorMessage(opened.error(), path));
         return false;
     }
     c_.player.setNotify(true);

@@ -18,7 +18,9 @@
 #include "jukebox/positions.h"
 #include "jukebox/settings.h"
 #include "jukebox/volume.h"
+#include "platform/files/files.h"
 
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -37,6 +39,10 @@ inline constexpr std::string_view kMciErrorMessage = "ＭＩＤＩシステム�
 inline constexpr std::string_view kIntroPlayEndNotice = ".. Intro Play End";
 // "ＭＩＤＩファイル（ " + path + "）がありません"
 std::string missingMidiFileMessage(std::string_view cp932Path);
+// The box for a song the player could not open.
+std::string openErrorMessage(OpenError error, std::string_view cp932Path);
+// The box for a list file Play could not read.
+std::string listReadErrorMessage(const std::filesystem::path& file, platform::files::FileError::Kind kind);
 
 // The reset files in the program data folder, by SENDRST (1 GM, 2 GS, 3 "88"); empty otherwise.
 std::string_view resetFileName(int sendrst);
@@ -172,6 +178,7 @@ private:
     void pause();
     void next();
     bool buildPlayOrder(int n);
+    void reportBadLines(const ListText (&lists)[2], const std::array<BadLines, 2>& bad);
     void prepareEasyList();
     void setOrder(PlayOrder order);
     bool PlayListEntry(bool artists);

@@ -8,19 +8,19 @@
 
 #include <expected>
 #include <filesystem>
-#include <string>
 
 namespace jukebox {
 
 enum class PlayerMode { NotReady, Stopped, Playing, Recording, Seeking, Paused, Open };
+// Why a file could not be opened; the window words the message.
+enum class OpenError { NotFound, Unreadable, NotPlayable, Device };
 
 class Player {
 public:
     virtual ~Player() = default;
     virtual void setFileName(const std::filesystem::path& path) = 0;
     virtual void setNotify(bool on) = 0;
-    // The device's error text when it cannot open the file.
-    virtual std::expected<void, std::string> open() = 0;
+    virtual std::expected<void, OpenError> open() = 0;
     virtual void play() = 0;
     virtual void pause() = 0;
     virtual void resume() = 0;

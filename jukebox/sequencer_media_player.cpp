@@ -8,9 +8,14 @@ SequencerMediaPlayer::SequencerMediaPlayer(NotifyTarget target, SequencerSetup s
     player_.setNotifyTarget(std::move(target));
 }
 
-std::expected<void, std::string> SequencerMediaPlayer::open() {
-    if (player_.open() != 0) return std::unexpected(player_.errorText());
-    return {};
+std::expected<void, OpenError> SequencerMediaPlayer::open() {
+    switch (player_.open()) {
+    case 0: return {};
+    case kSequencerFileNotFound: return std::unexpected(OpenError::NotFound);
+    case kSequencerFileRead: return std::unexpected(OpenError::Unreadable);
+    case kSequencerInvalidFile: return std::unexpected(OpenError::NotPlayable);
+    default: return std::unexpected(OpenError::Device);
+    }
 }
 
 PlayerMode SequencerMediaPlayer::mode() {

@@ -13,7 +13,7 @@ public:
 
     void setFileName(const std::filesystem::path& path) override { player_.setFileName(path); }
     void setNotify(bool on) override { player_.setNotify(on); }
-    std::expected<void, std::string> open() override;
+    std::expected<void, OpenError> open() override;
     void play() override { player_.play(); }
     void pause() override { player_.pause(); }
     void resume() override { player_.resume(); }

@@ -10,7 +10,6 @@ namespace jukebox {
 namespace {
 
 using platform::profile::Profile;
-using platform::profile::Result;
 
 enum class Kind { Text, Folder, VolumeWord, Integer, Byte };
 enum class Bound { None, Choice, Clamp };  // Choice: out of range gives the default
@@ -119,7 +118,7 @@ Settings readSettings(const Profile& profile) {
     return s;
 }
 
-Result<> writeSettings(Profile& profile, const Settings& settings) {
+std::expected<void, SettingsError> writeSettings(Profile& profile, const Settings& settings) {
     // Check every value first so that a bad one leaves the profile as it was.
     Profile work = profile;
     for (const Key& k : kKeys) {
@@ -129,7 +128,11 @@ Result<> writeSettings(Profile& profile, const Settings& settings) {
         if (!ok) {
             auto e = ok.error();
             e.message = std::string(k.name) + ": " + e.message;
-            return std::unexpected(e);
+            std::string text = std::string(k.name) + " の値に" +
+                               (e.kind == platform::profile::ProfileError::Kind::InvalidValue
+                                    ? "改行などの制御文字が含まれています"
+                                    : "書けない文字が含まれています");
+            return std::unexpected(SettingsError{std::move(text), std::move(e)});
         }
     }
     profile = std::move(work);
@@ -141,17 +144,27 @@ fs::path settingsFilePath(const fs::path& folder) {
     return folder / kSettingsFileName;
 }
 
-Result<Settings> loadSettings(const fs::path& file) {
+std::expected<Settings, SettingsError> loadSettings(const fs::path& file) {
     auto profile = Profile::load(file);
-    if (!profile) return std::unexpected(profile.error());
+    if (!profile) {
+        std::string text = fileMessage("設定ファイル", file.string(), "を読み込めません（標準の設定を使います）");
+        return std::unexpected(SettingsError{std::move(text), profile.error()});
+    }
     return readSettings(*profile);
 }
 
-Result<> saveSettings(const fs::path& file, const Settings& settings) {
+std::expected<void, SettingsError> saveSettings(const fs::path& file, const Settings& settings) {
+    // `e.message`, when there is one, says which value could not be stored.
+    const auto failed = [&](SettingsError e) {
+        const std::string why = e.message.empty() ? "" : "（" + e.message + "）";
+        e.message = fileMessage("設定ファイル", file.string(), "に保存できません" + why);
+        return std::unexpected(std::move(e));
+    };
     auto profile = Profile::load(file);
-    if (!profile) return std::unexpected(profile.error());
-    if (auto ok = writeSettings(*profile, settings); !ok) return ok;
-    return profile->save(file);
+    if (!profile) return failed({"", profile.error()});
+    if (auto ok = writeSettings(*profile, settings); !ok) return failed(ok.error());
+    if (auto saved = profile->save(file); !saved) return failed({"", saved.error()});
+    return {};
 }
 
 Folders resolveFolders(const fs::path& programFolder, const std::vector<std::string>& arguments) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -65,22 +66,30 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 
+// A settings file that could not be read or saved.
+struct SettingsError {
+    std::string message;                    // for the user (UTF-8)
+    platform::profile::ProfileError cause;  // what failed, for logs
+};
+
 // Every key from `profile`, with the defaults above for missing keys and for integers that do
 // not convert. Byte keys keep their low 8 bits, then every value out of its range takes its
 // default (ranges of pixels, points and seconds are clamped instead); folder keys get a final
 // '/'; texts are cut to kMaxSettingText bytes; a volume word that is not 8 hex digits takes
 // the default and is kept in upper case.
 Settings readSettings(const platform::profile::Profile& profile);
-// Every key, in the order the settings dialog saves them, integers as decimal text.
-platform::profile::Result<> writeSettings(platform::profile::Profile& profile, const Settings& settings);
+// Every key, in the order the settings dialog saves them, integers as decimal text; nothing
+// is set when any value cannot be stored (the message says which).
+std::expected<void, SettingsError> writeSettings(platform::profile::Profile& profile, const Settings& settings);
 
 // The settings file in `folder`, found ignoring case; folder / "TONEK96.INI" when absent.
 fs::path settingsFilePath(const fs::path& folder);
-// A missing file gives the defaults; an unreadable one is an error.
-platform::profile::Result<Settings> loadSettings(const fs::path& file);
+// A missing file gives the defaults; an unreadable one is an error (the caller goes on with
+// the defaults).
+std::expected<Settings, SettingsError> loadSettings(const fs::path& file);
 // Rewrites the file atomically, keeping any other sections and lines; nothing is written
 // when any value cannot be stored.
-platform::profile::Result<> saveSettings(const fs::path& file, const Settings& settings);
+std::expected<void, SettingsError> saveSettings(const fs::path& file, const Settings& settings);
 
 // A folder setting: empty stays empty, otherwise it ends in '/'.
 std::string withFinalSlash(std::string_view folder);

@@ -4,12 +4,25 @@
 #include "jukebox/text_util.h"
 
 #include <algorithm>
+#include <ranges>
 
 namespace jukebox {
 namespace {
 
-std::string_view asText(const platform::files::Bytes& b) {
-    return {reinterpret_cast<const char*>(b.data()), b.size()};
+// What a file that lines are appended to holds: empty when it does not exist.
+std::expected<ListText, FileError> readExisting(const fs::path& file) {
+    auto old = readListFile(file);
+    if (!old && old.error().kind == FileError::Kind::NotFound) return ListText();
+    return old;
+}
+
+// Rewrites `file` with `lines` (string views) after `old`, what it held.
+template <typename Lines>
+std::expected<void, FileError> writeAfter(const fs::path& file, const ListText& old, const Lines& lines) {
+    std::string content(old.bytes());
+    if (!old.endsLine()) content += "\r\n";
+    content += joinCrLf(lines);
+    return platform::files::writeFileAtomic(file, content);
 }
 
 }  // namespace
@@ -17,10 +30,10 @@ std::string_view asText(const platform::files::Bytes& b) {
 std::string listFileName(int n) { return "TONEK.DT" + std::to_string(n); }
 std::string badLineFileName(int n) { return "TONEK.NG" + std::to_string(n); }
 
-std::expected<std::vector<std::string>, FileError> readListFile(const fs::path& file) {
+std::expected<ListText, FileError> readListFile(const fs::path& file) {
     auto bytes = platform::files::readWholeFile(file, kMaxListFileBytes);
     if (!bytes) return std::unexpected(bytes.error());
-    return splitTextLines(asText(*bytes));
+    return ListText(std::move(*bytes));
 }
 
 std::expected<void, FileError> writeListFile(const fs::path& file, const std::vector<std::string>& lines) {
@@ -28,23 +41,27 @@ std::expected<void, FileError> writeListFile(const fs::path& file, const std::ve
 }
 
 std::expected<void, FileError> appendLinesToFile(const fs::path& file, const std::vector<std::string>& lines) {
-    std::string content;
-    auto old = platform::files::readWholeFile(file, kMaxListFileBytes);
-    if (old) {
-        content.assign(asText(*old));
-        if (!content.empty() && content.back() != '\n' && content.back() != '\r') content += "\r\n";
-    } else if (old.error().kind != FileError::Kind::NotFound) {
-        return std::unexpected(old.error());
-    }
-    content += joinCrLf(lines);
-    return platform::files::writeFileAtomic(file, content);
+    auto old = readExisting(file);
+    if (!old) return std::unexpected(old.error());
+    return writeAfter(file, *old, lines);
 }
 
-CheckedLines checkListLines(std::vector<std::string> lines) {
-    sortListLines(lines);
-    CheckedLines out;
-    for (std::string& l : lines) (CheckListLine(l) ? out.accepted : out.rejected).push_back(std::move(l));
-    return out;
+std::expected<void, FileError> recordBadLines(const fs::path& file, const ListText& text, const BadLines& lines) {
+    auto old = readExisting(file);
+    if (!old) return std::unexpected(old.error());
+    // Play finds the same bad lines every time: a line the file holds is not added again.
+    std::vector<LineStart> held;
+    old->forEachLine([&](std::string_view, LineStart start) { held.push_back(start); });
+    std::ranges::sort(held, listOrderLess, old->lineOf());
+    std::vector<LineStart> added = lines.starts();
+    std::ranges::sort(added, listOrderLess, text.lineOf());
+    const auto repeated = std::ranges::unique(added, std::ranges::equal_to{}, text.lineOf());
+    added.erase(repeated.begin(), repeated.end());
+    std::erase_if(added, [&](LineStart s) {
+        return std::ranges::binary_search(held, text.lineAt(s), listOrderLess, old->lineOf());
+    });
+    if (added.empty()) return {};
+    return writeAfter(file, *old, added | std::views::transform(text.lineOf()));
 }
 
 std::string badLinesRecordedMessage(int n) {
@@ -63,52 +80,71 @@ std::string listUnreadableMessage(int n) {
 SongList::LoadReport SongList::load(int n, const fs::path& listFile, const fs::path& badLineFile) {
     number_ = n;
     loaded_ = false;
-    lines_.clear();
+    text_ = ListText();
+    rows_.clear();
     LoadReport report;
     auto read = readListFile(listFile);
     if (!read && read.error().kind != FileError::Kind::NotFound) {
         report.listError = read.error();
         return report;
     }
-    CheckedLines checked = checkListLines(read ? std::move(*read) : std::vector<std::string>{});
-    lines_ = std::move(checked.accepted);
+    if (read) text_ = std::move(*read);
+    BadLines rejected;
+    text_.forEachLine([&](std::string_view line, LineStart start) {
+        if (CheckListLine(line)) rows_.push_back(start);
+        else rejected.add(text_, line, start);
+    });
+    std::ranges::sort(rows_, listOrderLess, text_.lineOf());
     loaded_ = true;
-    report.rejected = checked.rejected.size();
-    if (!checked.rejected.empty()) {
-        if (auto ok = appendLinesToFile(badLineFile, checked.rejected); !ok) report.badLineError = ok.error();
+    report.rejected = rejected.count();
+    if (!rejected.empty()) {
+        if (auto ok = recordBadLines(badLineFile, text_, rejected); !ok) report.badLineError = ok.error();
     }
     return report;
 }
 
 std::vector<std::string> SongList::names() const {
     std::vector<std::string> out;
-    out.reserve(lines_.size());
-    for (const std::string& l : lines_) out.emplace_back(viewListLine(l).name);
+    out.reserve(rows_.size());
+    for (LineStart start : rows_) out.emplace_back(viewListLine(text_.lineAt(start)).name);
     return out;
 }
 
-std::expected<std::size_t, SongList::EditError> SongList::insert(std::string line) {
+std::expected<LineStart, SongList::EditError> SongList::add(std::string_view line) {
     if (!loaded_) return std::unexpected(EditError::NotLoaded);
     if (!CheckListLine(line)) return std::unexpected(EditError::BadLine);
-    auto at = std::upper_bound(lines_.begin(), lines_.end(), line,
-                               [](const std::string& a, const std::string& b) { return listOrderLess(a, b); });
-    std::size_t row = static_cast<std::size_t>(at - lines_.begin());
-    lines_.insert(at, std::move(line));
+    auto start = text_.append(line);
+    if (!start) return std::unexpected(EditError::Full);
+    return *start;
+}
+
+std::size_t SongList::place(LineStart start) {
+    const std::string_view line = text_.lineAt(start);
+    auto at = std::upper_bound(rows_.begin(), rows_.end(), line,
+                               [&](std::string_view a, LineStart b) { return listOrderLess(a, text_.lineAt(b)); });
+    const auto row = static_cast<std::size_t>(at - rows_.begin());
+    rows_.insert(at, start);
     return row;
 }
 
-std::expected<std::size_t, SongList::EditError> SongList::replace(std::size_t row, std::string line) {
-    if (!loaded_) return std::unexpected(EditError::NotLoaded);
-    if (row >= lines_.size()) return std::unexpected(EditError::BadIndex);
-    if (!CheckListLine(line)) return std::unexpected(EditError::BadLine);
-    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(row));
-    return insert(std::move(line));
+std::expected<std::size_t, SongList::EditError> SongList::insert(std::string_view line) {
+    auto start = add(line);
+    if (!start) return std::unexpected(start.error());
+    return place(*start);
+}
+
+std::expected<std::size_t, SongList::EditError> SongList::replace(std::size_t row, std::string_view line) {
+    if (loaded_ && row >= rows_.size()) return std::unexpected(EditError::BadIndex);
+    auto start = add(line);
+    if (!start) return std::unexpected(start.error());
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(row));
+    return place(*start);
 }
 
 std::expected<void, SongList::EditError> SongList::remove(std::size_t row) {
     if (!loaded_) return std::unexpected(EditError::NotLoaded);
-    if (row >= lines_.size()) return std::unexpected(EditError::BadIndex);
-    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(row));
+    if (row >= rows_.size()) return std::unexpected(EditError::BadIndex);
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(row));
     return {};
 }
 
@@ -116,7 +152,8 @@ std::expected<void, FileError> SongList::save(const fs::path& listFile) const {
     if (!loaded_)
         return std::unexpected(FileError{FileError::Kind::Io, 0,
                                          "list was not loaded, not writing " + listFile.string()});
-    return writeListFile(listFile, lines_);
+    return platform::files::writeFileAtomic(
+        listFile, joinCrLf(rows_ | std::views::transform([&](LineStart s) { return text_.lineAt(s); })));
 }
 
 }  // namespace jukebox

@@ -64,17 +64,20 @@ std::optional<std::int32_t> parseIntText(std::string_view s) {
 }
 
 bool listOrderLess(std::string_view a, std::string_view b) {
-    std::size_t n = std::min(a.size(), b.size());
-    bool inDoubleByte = false;
-    for (std::size_t i = 0; i < n; ++i) {
-        auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (!inDoubleByte) {
-            x = fold(x);
-            y = fold(y);
-        }
-        if (x != y) return x < y;
-        // Equal bytes so far: both strings are at the same place in a character.
-        inDoubleByte = !inDoubleByte && platform::text::isLeadByte(a[i]);
+    // Equal bytes are equal folded, so only the first raw difference needs a look: folding
+    // can change its order only when one side is a lower-case letter outside a double-byte
+    // character, and only then is the text before it walked to learn where characters begin.
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t from = 0;;) {  // `from` begins a character in both
+        std::size_t i = from;
+        while (i < n && a[i] == b[i]) ++i;
+        if (i == n) break;
+        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (fold(x) == x && fold(y) == y) return x < y;
+        bool trail = false;
+        for (std::size_t k = from; k < i; ++k) trail = !trail && platform::text::isLeadByte(a[k]);
+        if (trail || fold(x) != fold(y)) return trail ? x < y : fold(x) < fold(y);
+        from = i + 1;  // the same letter in two cases: a single-byte character
     }
     if (a.size() != b.size()) return a.size() < b.size();
     return a < b;
@@ -108,27 +111,12 @@ void sortListLines(std::vector<std::string>& lines) {
 
 std::vector<std::string> splitTextLines(std::string_view bytes) {
     std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] != '\r' && bytes[i] != '\n') continue;
-        lines.emplace_back(bytes.substr(start, i - start));
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < bytes.size()) lines.emplace_back(bytes.substr(start));
+    forEachTextLine(bytes, [&](std::string_view line, std::size_t) { lines.emplace_back(line); });
     return lines;
 }
 
-std::string joinCrLf(const std::vector<std::string>& lines) {
-    std::size_t total = 0;
-    for (const auto& l : lines) total += l.size() + 2;
-    std::string out;
-    out.reserve(total);
-    for (const auto& l : lines) {
-        out += l;
-        out += "\r\n";
-    }
-    return out;
+std::string fileMessage(std::string_view what, std::string_view utf8Path, std::string_view tail) {
+    return std::string(what) + "（ " + std::string(utf8Path) + "）" + std::string(tail);
 }
 
 bool endsWithIgnoringCase(std::string_view name, std::string_view suffix) {

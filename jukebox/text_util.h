@@ -3,6 +3,7 @@
 // and list fields expect it, the sort order of its sorted lists, and line splitting.
 // All text is CP932 bytes.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,9 +27,33 @@ void sortListLines(std::vector<std::string>& lines);
 // Lines of a text file: CR LF, LF or a lone CR ends a line; a final line without an ending
 // counts, an ending at the very end makes no extra empty line.
 std::vector<std::string> splitTextLines(std::string_view bytes);
+// The same lines without copies: f(line, start) with `line` a view into `bytes` and `start`
+// its offset there.
+template <typename F>
+void forEachTextLine(std::string_view bytes, F&& f) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r' && bytes[i] != '\n') continue;
+        f(bytes.substr(start, i - start), start);
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < bytes.size()) f(bytes.substr(start), start);
+}
 
-// `lines` joined, each followed by CR LF.
-std::string joinCrLf(const std::vector<std::string>& lines);
+// `lines` (anything that yields string views) joined, each followed by CR LF.
+template <typename Lines>
+std::string joinCrLf(const Lines& lines) {
+    std::size_t total = 0;
+    for (std::string_view l : lines) total += l.size() + 2;
+    std::string out;
+    out.reserve(total);
+    for (std::string_view l : lines) out.append(l).append("\r\n");
+    return out;
+}
+
+// "<what>（ <path>）<tail>": the shape of the jukebox's messages about a file (UTF-8).
+std::string fileMessage(std::string_view what, std::string_view utf8Path, std::string_view tail);
 
 // Whether `name` ends with `suffix`, ASCII case ignored.
 bool endsWithIgnoringCase(std::string_view name, std::string_view suffix);

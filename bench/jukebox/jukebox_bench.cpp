@@ -4,6 +4,7 @@
 #include "jukebox/list_line.h"
 #include "jukebox/play_order.h"
 #include "jukebox/song_list.h"
+#include "jukebox/text_util.h"
 #include "platform/files/files.h"
 #include "platform/text/cp932.h"
 
@@ -43,6 +44,11 @@ const std::vector<std::string>& list() {
     return l;
 }
 
+const jukebox::ListText& listText() {
+    static const jukebox::ListText t(jukebox::joinCrLf(list()));
+    return t;
+}
+
 struct TempFolder {
     TempFolder() {
         std::string t = (std::filesystem::temp_directory_path() / "jukebox_bench.XXXXXX").string();
@@ -62,19 +68,11 @@ void LoadListForEditing(benchmark::State& state) {
         state.ResumeTiming();
         jukebox::SongList songs;
         auto report = songs.load(0, file, dir.path / "TONEK.NG0");
-        benchmark::DoNotOptimize(songs.lines().data());
+        benchmark::DoNotOptimize(songs.size());
         benchmark::DoNotOptimize(report.rejected);
     }
 }
 BENCHMARK(LoadListForEditing)->Unit(benchmark::kMillisecond);
-
-void SortAndCheckInMemory(benchmark::State& state) {
-    for (auto _ : state) {
-        auto checked = jukebox::checkListLines(list());
-        benchmark::DoNotOptimize(checked.accepted.data());
-    }
-}
-BENCHMARK(SortAndCheckInMemory)->Unit(benchmark::kMillisecond);
 
 void ReadListAndBuildOrder(benchmark::State& state) {
     TempFolder dir;
@@ -84,7 +82,7 @@ void ReadListAndBuildOrder(benchmark::State& state) {
     jukebox::SeededRandom random(7);
     for (auto _ : state) {
         auto lines = jukebox::readListFile(file);
-        auto built = jukebox::BuildPlayOrder(0, std::move(*lines), order, random);
+        auto built = jukebox::BuildPlayOrder(0, *lines, jukebox::ListText(), order, random);
         benchmark::DoNotOptimize(built.lines.data());
     }
     state.SetLabel(std::string(jukebox::orderName(order)));
@@ -94,7 +92,7 @@ BENCHMARK(ReadListAndBuildOrder)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMilli
 void BuildBothListsRandom(benchmark::State& state) {
     jukebox::SeededRandom random(9);
     for (auto _ : state) {
-        auto built = jukebox::BuildPlayOrder(2, jukebox::poolForList(2, list(), list()), 2, random);
+        auto built = jukebox::BuildPlayOrder(2, listText(), listText(), 2, random);
         benchmark::DoNotOptimize(built.lines.data());
     }
 }
@@ -105,7 +103,7 @@ void ArtistOrder(benchmark::State& state) {
     std::vector<std::string> artists;
     for (int i = 0; i < 20; ++i) artists.push_back("Artist" + std::to_string(i * 7));
     for (auto _ : state) {
-        auto built = jukebox::BuildArtistOrder(&list(), &list(), artists, 2, random);
+        auto built = jukebox::BuildArtistOrder(&listText(), &listText(), artists, 2, random);
         benchmark::DoNotOptimize(built.lines.data());
     }
 }

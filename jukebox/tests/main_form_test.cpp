@@ -204,6 +204,18 @@ TEST_F(JukeboxWindow, TransportKeysPlayThroughTheRecordingDevice) {
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(JukeboxWindow, AFileTheSequencerCannotReadIsReportedInJapanese) {
+    // The sequencer's own English error text once reached the user.
+    songs(1, 150);
+    const fs::path bad = dir / "songs" / "song1.mid";
+    std::ofstream(bad, std::ios::binary) << "MThd but nothing more";
+    open();
+    click("PlaySpeedButton");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].toStdString(), "ＭＩＤＩファイル（ " + bad.string() + "）は再生できない形式です");
+    EXPECT_EQ(textColour("PlayLabel"), QColor(0, 128, 128));
+}
+
 TEST_F(JukeboxWindow, SongsFollowEachOtherToTheEndOfTheOrder) {
     songs(3, 150);
     MainForm& f = open();

@@ -38,6 +38,14 @@ private:
     std::deque<int> answers_;
 };
 
+ListText text(const std::vector<std::string>& lines) { return ListText(joinCrLf(lines)); }
+
+// The order over list n holding `lines`, the other list empty.
+PlayOrder build(int n, const std::vector<std::string>& lines, int order, RandomSource& random) {
+    const ListText list = text(lines), none;
+    return n == 0 ? BuildPlayOrder(0, list, none, order, random) : BuildPlayOrder(n, none, list, order, random);
+}
+
 std::vector<std::string> names(const PlayOrder& o) {
     std::vector<std::string> out;
     for (const auto& l : o.lines) out.push_back(splitListLine(l).name);
@@ -50,11 +58,11 @@ TEST(PlayOrder, NorSortsByNameWithoutMarksAndLeavesOutR) {
     std::vector<std::string> list = {line("!1 Zebra", 1), line("Apple", 1), line("Rested", 3),
                                      line("!3 mango", 2), line("Loved", 0, "-2")};
     SeededRandom random(1);
-    PlayOrder o = BuildPlayOrder(0, list, static_cast<int>(OrderKind::NOR), random);
+    PlayOrder o = build(0, list, static_cast<int>(OrderKind::NOR), random);
     EXPECT_EQ(names(o), (std::vector<std::string>{"Apple", "Loved", "mango", "Zebra"}));
     EXPECT_EQ(o.display, (std::vector<std::string>{"M +0 Apple", "L -2 Loved", "S +0 mango", "M +0 Zebra"}));
     EXPECT_EQ(o.OrderListNo, 0);
-    EXPECT_EQ(o.skippedLines, 0u);
+    EXPECT_TRUE(o.skippedLines[0].empty());
 }
 
 TEST(PlayOrder, MalformedLinesAreSkippedNotFatal) {
@@ -64,8 +72,9 @@ TEST(PlayOrder, MalformedLinesAreSkippedNotFatal) {
                                      line("Also", 0)};
     for (int order : {0, 1, 2}) {
         SeededRandom random(7);
-        PlayOrder o = BuildPlayOrder(1, list, order, random);
-        EXPECT_EQ(o.skippedLines, 3u) << order;
+        PlayOrder o = build(1, list, order, random);
+        EXPECT_EQ(o.skippedLines[1].count(), 3u) << order;
+        EXPECT_TRUE(o.skippedLines[0].empty()) << order;
         auto n = names(o);
         std::set<std::string> got(n.begin(), n.end());
         EXPECT_EQ(got, (std::set<std::string>{"Also", "Good"})) << order;
@@ -77,7 +86,7 @@ TEST(PlayOrder, NorKeepsLongLinesWhole) {
     std::string longPath = "/m/" + std::string(300, 'p') + ".mid";
     std::string marked = joinListLine("!1 Long", longPath, "+1", "1");
     SeededRandom random(1);
-    PlayOrder o = BuildPlayOrder(0, {marked}, 0, random);
+    PlayOrder o = build(0, {marked}, 0, random);
     ASSERT_EQ(o.lines.size(), 1u);
     EXPECT_EQ(o.lines[0], joinListLine("Long", longPath, "+1", "1"));
 }
@@ -87,12 +96,12 @@ TEST(PlayOrder, RandomDrawFollowsTheFeel) {
     // then S (second draw 4 < 5 adds it), then R, then the M copy.
     std::vector<std::string> list = {line("Love", 0), line("Some", 2), line("Rest", 3)};
     ScriptedRandom random({0, /*pool: M-copy Some Rest*/ 1, 4, /*pool: M-copy Rest*/ 1, 0});
-    PlayOrder o = BuildPlayOrder(0, list, static_cast<int>(OrderKind::RND), random);
+    PlayOrder o = build(0, list, static_cast<int>(OrderKind::RND), random);
     EXPECT_TRUE(random.used());
     EXPECT_EQ(o.display, (std::vector<std::string>{"L +0 Love", "S +0 Some", "M +0 Love"}));
 
     ScriptedRandom notSome({1, 5, 0, 0, 0});
-    o = BuildPlayOrder(0, list, static_cast<int>(OrderKind::RND), notSome);
+    o = build(0, list, static_cast<int>(OrderKind::RND), notSome);
     EXPECT_EQ(names(o), (std::vector<std::string>{"Love", "Love"}));  // S drew 5: left out
 }
 
@@ -105,7 +114,7 @@ TEST(PlayOrder, RandomDrawStatistics) {
     int sTotal = 0;
     std::map<std::string, int> first;
     for (int i = 0; i < runs; ++i) {
-        PlayOrder o = BuildPlayOrder(0, list, static_cast<int>(OrderKind::RND), random);
+        PlayOrder o = build(0, list, static_cast<int>(OrderKind::RND), random);
         auto n = names(o);
         ASSERT_EQ(std::count(n.begin(), n.end(), "L"), 2);
         ASSERT_EQ(std::count(n.begin(), n.end(), "M"), 1);
@@ -129,7 +138,7 @@ TEST(PlayOrder, NewPutsMarkedSongsFirstThenRandom) {
     SeededRandom random(99);
     std::map<std::vector<std::string>, int> tails;
     for (int i = 0; i < 3000; ++i) {
-        PlayOrder o = BuildPlayOrder(0, list, static_cast<int>(OrderKind::NEW), random);
+        PlayOrder o = build(0, list, static_cast<int>(OrderKind::NEW), random);
         auto n = names(o);
         ASSERT_EQ(n.size(), 5u);
         // Marked ones first by mark then name, marks kept; the marked R song never plays.
@@ -145,15 +154,17 @@ TEST(PlayOrder, NewPutsMarkedSongsFirstThenRandom) {
 TEST(PlayOrder, EdgeOrders) {
     SeededRandom random(5);
     std::vector<std::string> onlyR = {line("a", 3), line("b", 3)};
-    for (int order : {0, 1, 2}) EXPECT_TRUE(BuildPlayOrder(0, onlyR, order, random).lines.empty());
-    EXPECT_TRUE(BuildPlayOrder(0, {}, 2, random).lines.empty());
+    for (int order : {0, 1, 2}) EXPECT_TRUE(build(0, onlyR, order, random).lines.empty());
+    EXPECT_TRUE(build(0, {}, 2, random).lines.empty());
 
-    // Both lists: list 1's lines, then list 0's.
-    std::vector<std::string> l0 = {"x0", "y0"}, l1 = {"x1"};
-    EXPECT_EQ(poolForList(2, l0, l1), (std::vector<std::string>{"x1", "x0", "y0"}));
-    EXPECT_EQ(poolForList(1, l0, l1), l1);
-    EXPECT_EQ(poolForList(0, l0, l1), l0);
-    EXPECT_EQ(BuildPlayOrder(2, {line("a", 1)}, 0, random).OrderListNo, 2);
+    // Both lists: list 1's lines, then list 0's (a draw of the last pool line each time
+    // takes them in reverse).
+    const ListText l0 = text({line("x0", 1), line("y0", 1)}), l1 = text({line("x1", 1)});
+    ScriptedRandom lastFirst({2, 1, 0});
+    EXPECT_EQ(names(BuildPlayOrder(2, l0, l1, 2, lastFirst)), (std::vector<std::string>{"y0", "x0", "x1"}));
+    EXPECT_EQ(names(BuildPlayOrder(1, l0, l1, 0, random)), std::vector<std::string>{"x1"});
+    EXPECT_EQ(names(BuildPlayOrder(0, l0, l1, 0, random)), (std::vector<std::string>{"x0", "y0"}));
+    EXPECT_EQ(build(2, {line("a", 1)}, 0, random).OrderListNo, 2);
 
     EXPECT_EQ(playModeLabel(0), "LS0");
     EXPECT_EQ(playModeLabel(2), "2LS");
@@ -235,26 +246,27 @@ TEST(PlayOrder, ArtistMode) {
     std::vector<std::string> list0 = {line("One by Ann", 1), line("Two by Bob", 0), line("Three by Anna", 2),
                                       line("Four by Ann", 3), "broken line", line("Five by ann", 1)};
     std::vector<std::string> list1 = {line("Six by Bob", 1), line("Seven by Ann", 1)};
+    const ListText t0 = text(list0), t1 = text(list1);
     SeededRandom random(11);
-    PlayOrder o = BuildArtistOrder(&list0, &list1, {"Bob", "Ann"}, 0, random);
+    PlayOrder o = BuildArtistOrder(&t0, &t1, {"Bob", "Ann"}, 0, random);
     // list 0 artist by artist, then list 1; "Ann" also takes "Anna"; R and case differences out.
     EXPECT_EQ(names(o), (std::vector<std::string>{"Two by Bob", "One by Ann", "Three by Anna",
                                                   "Six by Bob", "Seven by Ann"}));
     EXPECT_EQ(o.display[0], "L +0 Two by Bob");  // no feel weighting: L once
 
-    o = BuildArtistOrder(&list0, nullptr, {"Ann"}, 1, random);
+    o = BuildArtistOrder(&t0, nullptr, {"Ann"}, 1, random);
     EXPECT_EQ(names(o), (std::vector<std::string>{"One by Ann", "Three by Anna"}));
-    o = BuildArtistOrder(nullptr, &list1, {"Bob", "Ann"}, 1, random);  // NEW sorts
+    o = BuildArtistOrder(nullptr, &t1, {"Bob", "Ann"}, 1, random);  // NEW sorts
     EXPECT_EQ(names(o), (std::vector<std::string>{"Seven by Ann", "Six by Bob"}));
 
     std::set<std::vector<std::string>> seen;
     for (int i = 0; i < 100; ++i) {
-        auto shuffled = names(BuildArtistOrder(&list0, &list1, {"Bob", "Ann"}, 2, random));
+        auto shuffled = names(BuildArtistOrder(&t0, &t1, {"Bob", "Ann"}, 2, random));
         ASSERT_EQ(shuffled.size(), 5u);
         seen.insert(shuffled);
     }
     EXPECT_GT(seen.size(), 20u);
-    EXPECT_TRUE(BuildArtistOrder(&list0, &list1, {}, 0, random).lines.empty());
+    EXPECT_TRUE(BuildArtistOrder(&t0, &t1, {}, 0, random).lines.empty());
 }
 
 TEST(PlayOrder, ProgrammeModePlaysTheListOfTheHour) {
@@ -265,7 +277,7 @@ TEST(PlayOrder, ProgrammeModePlaysTheListOfTheHour) {
     struct Case { int hour; const char* song; };
     for (Case c : {Case{16, "Morning"}, Case{17, "Evening"}, Case{21, "Evening"}, Case{22, "Morning"}}) {
         int n = CurrentBandList("060912131722", programme, c.hour);
-        PlayOrder o = BuildPlayOrder(n, poolForList(n, list0, list1), 0, random);
+        PlayOrder o = BuildPlayOrder(n, text(list0), text(list1), 0, random);
         EXPECT_EQ(o.OrderListNo, n);
         EXPECT_EQ(names(o), std::vector<std::string>{c.song}) << c.hour;
     }

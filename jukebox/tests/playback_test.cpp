@@ -3,6 +3,7 @@
 // every error path.
 #include "jukebox/playback.h"
 #include "jukebox/song_list.h"
+#include "jukebox/text_util.h"
 #include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -29,10 +30,10 @@ public:
 
     void setFileName(const fs::path& path) override { file_ = path; }
     void setNotify(bool on) override { notify_ = on; }
-    std::expected<void, std::string> open() override {
+    std::expected<void, OpenError> open() override {
         close();
         log.push_back("open " + file_.filename().string());
-        if (unopenable.count(file_.filename().string())) return std::unexpected("device cannot open " + file_.filename().string());
+        if (unopenable.count(file_.filename().string())) return std::unexpected(OpenError::NotPlayable);
         open_ = true;
         mode_ = PlayerMode::Stopped;
         error_ = 0;
@@ -624,8 +625,8 @@ TEST(Playback, ErrorsStopWithTheirMessages) {
              r.listOfSongs(0, {"Locked"});
              r.player.unopenable.insert("Locked.mid");
          },
-         "", "device cannot open Locked.mid"},
-        {"no list file", [](Rig&) {}, "", "Cannot open file"},
+         "", "Locked.mid）は再生できない形式です"},
+        {"no list file", [](Rig&) {}, "", "TONEK.DT0）がありません"},
     };
     for (const Case& c : cases) {
         Rig rig;
@@ -645,6 +646,36 @@ TEST(Playback, ErrorsStopWithTheirMessages) {
             ASSERT_EQ(rig.view.errors.size(), 1u) << c.what;
             EXPECT_NE(rig.view.errors[0].find(c.error), std::string::npos) << c.what << ": " << rig.view.errors[0];
         }
+    }
+}
+
+TEST(Playback, MalformedListLinesAreReportedAndKeptInTheList) {
+    // Lines the order could not use were once left out without a word. Now each list's bad
+    // lines go to its bad-line file, once however often Play finds them, and a message names
+    // that file; the list file keeps every line.
+    for (bool recordable : {true, false}) {
+        Rig rig;
+        rig.settings.PLAYMOD = 2;
+        const std::vector<std::string> list0 = {line("A", rig.songPath("A")), "two\ttabs\t+0",
+                                                line("B", rig.songPath("B"), "+0", "x")};
+        rig.list(0, list0);
+        rig.list(1, {"list one\tbad", line("C", rig.songPath("C"))});
+        if (!recordable) fs::create_directory(rig.dir / badLineFileName(1));
+        Playback& pb = rig.start();
+        for (int play = 1; play <= 2; ++play) {
+            pb.PlaySpeedButtonClick();
+            EXPECT_EQ(rig.player.current(), "A.mid") << recordable;
+            pb.StopSpeedButtonClick();
+        }
+        const std::string second = recordable ? badLinesRecordedMessage(1) : badLinesNotRecordedMessage(1);
+        EXPECT_EQ(rig.view.messages, (std::vector<std::string>{badLinesRecordedMessage(0), second,
+                                                               badLinesRecordedMessage(0), second}));
+        EXPECT_EQ(testsupport::readFile(rig.dir / badLineFileName(0)),
+                  line("B", rig.songPath("B"), "+0", "x") + "\r\ntwo\ttabs\t+0\r\n");
+        if (recordable) {
+            EXPECT_EQ(testsupport::readFile(rig.dir / badLineFileName(1)), "list one\tbad\r\n");
+        }
+        EXPECT_EQ(testsupport::readFile(rig.dir / listFileName(0)), joinCrLf(list0));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "jukebox/song_list.h"
+#include "jukebox/text_util.h"
 
 #include "platform/files/files.h"
 #include "platform/testing/temp_dir.h"
@@ -13,6 +14,12 @@ using testsupport::TempDir;
 namespace {
 
 void put(const fs::path& p, std::string_view bytes) { ASSERT_TRUE(files::writeFileAtomic(p, bytes)); }
+
+std::vector<std::string> linesOf(const SongList& songs) {
+    std::vector<std::string> out;
+    for (std::size_t row = 0; row < songs.size(); ++row) out.emplace_back(songs.line(row));
+    return out;
+}
 
 const std::string kListWithThreeBadLines =
     "Zebra\t/m/z.mid\t+0\t1\r\n"
@@ -34,7 +41,7 @@ TEST(SongList, LoadSortsKeepsGoodLinesAndRecordsBadOnes) {
     EXPECT_FALSE(report.badLineError);
     EXPECT_EQ(report.rejected, 3u);
     EXPECT_TRUE(songs.editable());
-    EXPECT_EQ(songs.lines(), (std::vector<std::string>{"!1 Banana\t/m/n.mid\t+0\t1",
+    EXPECT_EQ(linesOf(songs), (std::vector<std::string>{"!1 Banana\t/m/n.mid\t+0\t1",
                                                        "apple\t/m/a.mid\t-1\t0",
                                                        "Zebra\t/m/z.mid\t+0\t1"}));
     EXPECT_EQ(songs.names(), (std::vector<std::string>{"!1 Banana", "apple", "Zebra"}));
@@ -49,6 +56,18 @@ TEST(SongList, LoadSortsKeepsGoodLinesAndRecordsBadOnes) {
     EXPECT_EQ(readFile(bad),
               "\r\nbad: two tabs\t/m/b.mid\t+0\r\nMango\t/m/m.mid\t+2\t2\tfive fields\r\n"
               "only one bad line\r\n");
+}
+
+TEST(SongList, RepeatedBadLinesAreCountedAndRecordedOnce) {
+    // A list of bare line ends is all bad lines: each distinct one is kept and recorded once.
+    TempDir dir;
+    fs::path list = dir.path() / listFileName(0), bad = dir.path() / badLineFileName(0);
+    put(list, std::string(1000, '\n') + "x\r\n" + std::string(10, '\n') + "x\r\ngood\t/g.mid\t+0\t1\r\n");
+    SongList songs;
+    auto report = songs.load(0, list, bad);
+    EXPECT_EQ(report.rejected, 1012u);
+    EXPECT_EQ(linesOf(songs), std::vector<std::string>{"good\t/g.mid\t+0\t1"});
+    EXPECT_EQ(readFile(bad), "\r\nx\r\n");
 }
 
 TEST(SongList, TheReportNamesTheFileThatWasWritten) {
@@ -70,7 +89,7 @@ TEST(SongList, BadLineFileThatCannotBeWrittenIsReported) {
     auto report = songs.load(1, list, dir.path() / "file" / badLineFileName(1));
     ASSERT_TRUE(report.badLineError);
     EXPECT_EQ(report.rejected, 3u);
-    EXPECT_EQ(songs.lines().size(), 3u);  // the bad lines are still left out
+    EXPECT_EQ(songs.size(), 3u);  // the bad lines are still left out
 }
 
 TEST(SongList, AListThatCannotBeReadCannotBeEditedOrOverwritten) {
@@ -115,7 +134,7 @@ TEST(SongList, WritesAreWholeAndFailuresKeepTheOldFile) {
     put(list, readFile(list) + "b\t/b\t+0\t1");  // last line without an ending
     ASSERT_TRUE(appendLinesToFile(list, {"c\t/c\t+0\t1"}));
     EXPECT_EQ(readFile(list), "a\t/a\t+0\t1\r\nb\t/b\t+0\t1\r\nc\t/c\t+0\t1\r\n");
-    EXPECT_EQ(readListFile(list)->size(), 3u);
+    EXPECT_EQ(splitTextLines(readListFile(list)->bytes()).size(), 3u);
 
     fs::path folderAsFile = dir.path() / "plain";
     put(folderAsFile, "x");
