@@ -102,8 +102,10 @@ void MainFormLogic::chooseFolder(const std::string& cp932Folder) {
         if (count_ > 0) setPageButtons(buttonsAfterListing(count_));
     }
     if (!files || count_ == 0) {
-        // Nothing of the folder shows: no stale names, counter or page buttons of the folder before.
+        // Nothing of the folder shows: no stale names, counter, name or page buttons of the folder
+        // before, and the form shows that before the message comes up over it.
         clearPage();
+        changed();
         const std::string shown = text::toUtf8(cp932Folder);
         if (!files) {
             // A folder that cannot be read now (a disc that is out) stays listed unless the user
@@ -133,6 +135,7 @@ void MainFormLogic::clearPage() {
     names_ = {};
     showPage();
     numcnt_.clear();
+    dp_.clear();
     page_ = 0;
     count_ = 0;
     setPageButtons(PageButtons::BothOff);
@@ -145,16 +148,14 @@ void MainFormLogic::showPage() {
 
 void MainFormLogic::turnPage(int page, PageButtons buttons) {
     page_ = page;
-    names_ = {};
     auto files = listCurrentFolder();
-    if (files)
-        names_ = pageNames(*files, page_);
-    else
-        boxes_.show(MessageIcon::Exclamation, texts::cannotRead(text::toUtf8(folder_), files.error().reason));
+    names_ = files ? pageNames(*files, page_) : PageNames{};
     showPage();
     numcnt_ = pageCounter(page_, count_);
     setPageButtons(buttons);
     changed();
+    // After the form shows the new page, so that the page before does not stay behind the message.
+    if (!files) boxes_.show(MessageIcon::Exclamation, texts::cannotRead(text::toUtf8(folder_), files.error().reason));
 }
 
 void MainFormLogic::nextPage() {

@@ -148,6 +148,46 @@ TEST_F(PelnixMainFormTest, NamePanelShowsTheFocusedNameAndTheRightPressedCaption
     EXPECT_TRUE(sp(2)->hasFocus());
 }
 
+// Behind the question about a folder that cannot be read (and the report of one without WAVE
+// files, or of a page that cannot be read) the buttons still showed the page before, and the name
+// panel kept its file name after the page was cleared.
+TEST_F(PelnixMainFormTest, NothingOfThePageBeforeStaysBehindAMessageOrAfterIt) {
+    const fs::path snd = home.path() / "snd", empty = home.path() / "empty";
+    makeToneFolder(snd, 14);
+    fs::create_directories(empty);
+    writeList({snd, home.path() / "gone", empty});
+    open();
+    QApplication::setActiveWindow(form.get());
+    std::vector<QString> behind;
+    boxes.whileShown = [&] { behind = captions(); };
+    auto showSnd = [&] {
+        choose(1);
+        QTest::mouseClick(sp(1), Qt::RightButton);
+        ASSERT_EQ(text("dp"), "tone01");
+    };
+    const std::vector<QString> none(kSlotsPerPage);
+    for (int index : {2, 3}) {  // "gone", asked about and kept; "empty", reported and removed
+        showSnd();
+        choose(index);
+        EXPECT_EQ(behind, none) << index;
+        EXPECT_EQ(captions(), none) << index;
+        EXPECT_EQ(text("dp"), "") << index;
+        EXPECT_EQ(text("numcnt"), "") << index;
+        EXPECT_FALSE(find<QPushButton>("nxt")->isEnabled()) << index;
+    }
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_TRUE(boxes.shown[0].question);
+    EXPECT_EQ(readFile(home.path() / "pelnix.dat"), snd.string() + "\r\n" + (home.path() / "gone").string() + "\r\n");
+
+    // The folder goes away while its first page shows: the next page cannot be read.
+    showSnd();
+    fs::remove_all(snd);
+    click("nxt");
+    ASSERT_EQ(boxes.shown.size(), 3u);
+    EXPECT_EQ(behind, none);
+    EXPECT_EQ(captions(), none);
+}
+
 TEST_F(PelnixMainFormTest, PressingAButtonPlaysItsFileAndAnotherStopsIt) {
     const fs::path folder = home.path() / "snd";
     makeTone(folder.parent_path() / "a.wav", 440, "0.1", "8000");          // 800 frames, mono
