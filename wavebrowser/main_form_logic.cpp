@@ -22,7 +22,7 @@ std::string MainFormLogic::listItemText(int index) const {
 }
 
 std::string MainFormLogic::captionText(int slot) const {
-    return validSlot(slot) ? captions_[static_cast<std::size_t>(slot)] : std::string();
+    return validSlot(slot) ? displayName(captions_[static_cast<std::size_t>(slot)]) : std::string();
 }
 
 const std::string& MainFormLogic::slotName(int slot) const {
@@ -170,20 +170,21 @@ void MainFormLogic::previousPage() {
 
 void MainFormLogic::nameClicked(int slot) {
     if (!validSlot(slot) || captions_[static_cast<std::size_t>(slot)].empty()) return;
-    const std::string path = joinFolderAndName(folderNative_, names_[static_cast<std::size_t>(slot)]);
-    if (auto played = player_.play(path); !played)
-        boxes_.show(MessageIcon::Exclamation, texts::cannotPlay(path, played.error()));
+    const std::string& name = names_[static_cast<std::size_t>(slot)];
+    if (auto played = player_.play(joinFolderAndName(folderNative_, name)); !played)
+        boxes_.show(MessageIcon::Exclamation,
+                    texts::cannotPlay(joinFolderAndName(folderNative_, displayName(name)), played.error()));
 }
 
 void MainFormLogic::nameFocused(int slot) {
     if (!validSlot(slot)) return;
-    dp_ = names_[static_cast<std::size_t>(slot)];
+    dp_ = displayName(names_[static_cast<std::size_t>(slot)]);
     changed();
 }
 
 void MainFormLogic::nameRightPressed(int slot) {
     if (!validSlot(slot)) return;
-    dp_ = captions_[static_cast<std::size_t>(slot)];
+    dp_ = displayName(captions_[static_cast<std::size_t>(slot)]);
     changed();
 }
 

@@ -188,6 +188,41 @@ TEST_F(PelnixMainFormTest, NothingOfThePageBeforeStaysBehindAMessageOrAfterIt) {
     EXPECT_EQ(captions(), none);
 }
 
+// File names written in CP932 bytes (copied from a Windows disc) played, but their buttons and
+// the name panel showed replacement characters.
+TEST_F(PelnixMainFormTest, NamesInCp932BytesShowDecoded) {
+    const fs::path folder = home.path() / "snd";
+    fs::create_directories(folder);
+    makeTone(home.path() / "tone.wav", 440);
+    struct Name { const char* bytes; QString caption; };
+    const Name names[] = {  // in the order of their bytes, as the page lists them
+        {"\x83\x5c.wav", QStringLiteral("ソ")},            // CP932, its trail byte a backslash
+        {"\x89\xb9\x8a\x79.wav", QStringLiteral("音楽")},   // CP932
+        {"\xb1\xb2.wav", QStringLiteral("ｱｲ")},            // CP932 half-width kana, one byte each
+        {"\xe9\x9f\xb3.wav", QStringLiteral("音")},        // UTF-8 stays as it is
+    };
+    for (const Name& n : names) fs::copy_file(home.path() / "tone.wav", folder / n.bytes);
+    writeList({folder});
+    open();
+    QApplication::setActiveWindow(form.get());
+    choose(1);
+    for (int slot = 0; slot < 4; ++slot) {
+        const Name& n = names[slot];
+        EXPECT_EQ(sp(slot)->text(), n.caption) << slot;
+        sp(slot)->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(text("dp"), n.caption + ".wav") << slot;
+        QTest::mouseClick(sp(slot), Qt::RightButton);
+        EXPECT_EQ(text("dp"), n.caption) << slot;
+    }
+    QTest::mouseClick(sp(1), Qt::LeftButton);
+    clock->advance(100000);
+    click("pstop");
+    const auto played = playedFiles(out());
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(samplesBySox(played[0]), samplesBySox(home.path() / "tone.wav"));
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
 TEST_F(PelnixMainFormTest, PressingAButtonPlaysItsFileAndAnotherStopsIt) {
     const fs::path folder = home.path() / "snd";
     makeTone(folder.parent_path() / "a.wav", 440, "0.1", "8000");          // 800 frames, mono
