@@ -13,8 +13,8 @@ if(SUITE_WERROR)
   target_compile_options(suite_options INTERFACE -Werror)
 endif()
 if(SUITE_SANITIZE)
-  target_compile_options(suite_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  target_link_options(suite_options INTERFACE -fsanitize=address,undefined)
+  target_compile_options(suite_options INTERFACE -fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer -fno-sanitize-recover=undefined,float-cast-overflow)
+  target_link_options(suite_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 # Sanitizer options and the leak suppressions are compiled into every test, so they hold however
