@@ -19,8 +19,8 @@ if(SUITE_WERROR)
   target_compile_options(suite_options INTERFACE -Werror)
 endif()
 if(SUITE_SANITIZE)
-  target_compile_options(suite_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  target_link_options(suite_options INTERFACE -fsanitize=address,undefined)
+  target_compile_options(suite_options INTERFACE -fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer -fno-sanitize-recover=undefined,float-cast-overflow)
+  target_link_options(suite_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
   # Line tables are all a sanitizer report needs; full debug information doubles the object files
   # and the link time.
   target_compile_options(suite_options INTERFACE $<$<CONFIG:Debug>:-g1>)

@@ -5,7 +5,6 @@
 #include "wavebrowser/wavdir_form.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QFocusEvent>
 #include <QFont>
 #include <QGridLayout>
@@ -43,8 +42,6 @@ protected:
 };
 
 namespace {
-
-QString fromNative(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
 
 constexpr int kNameWidth = 128;   // pixels
 constexpr int kNameHeight = 36;
@@ -163,9 +160,9 @@ void MainForm::sync() {
         dlist_->setCurrentIndex(logic_.listIndex());
     }
     for (int slot = 0; slot < kSlotsPerPage; ++slot)
-        sp_[static_cast<std::size_t>(slot)]->setText(literalCaption(fromNative(logic_.captionText(slot))));
+        sp_[static_cast<std::size_t>(slot)]->setText(literalCaption(QString::fromUtf8(logic_.captionText(slot))));
     numcnt_->setText(QString::fromStdString(logic_.counterText()));
-    dp_->setText(fromNative(logic_.nameText()));
+    dp_->setText(QString::fromUtf8(logic_.nameText()));
     pre_->setEnabled(logic_.previousEnabled());
     nxt_->setEnabled(logic_.nextEnabled());
 }

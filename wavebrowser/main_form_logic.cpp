@@ -22,7 +22,7 @@ std::string MainFormLogic::listItemText(int index) const {
 }
 
 std::string MainFormLogic::captionText(int slot) const {
-    return validSlot(slot) ? captions_[static_cast<std::size_t>(slot)] : std::string();
+    return validSlot(slot) ? displayName(captions_[static_cast<std::size_t>(slot)]) : std::string();
 }
 
 const std::string& MainFormLogic::slotName(int slot) const {
@@ -102,8 +102,10 @@ void MainFormLogic::chooseFolder(const std::string& cp932Folder) {
         if (count_ > 0) setPageButtons(buttonsAfterListing(count_));
     }
     if (!files || count_ == 0) {
-        // Nothing of the folder shows: no stale names, counter or page buttons of the folder before.
+        // Nothing of the folder shows: no stale names, counter, name or page buttons of the folder
+        // before, and the form shows that before the message comes up over it.
         clearPage();
+        changed();
         const std::string shown = text::toUtf8(cp932Folder);
         if (!files) {
             // A folder that cannot be read now (a disc that is out) stays listed unless the user
@@ -133,6 +135,7 @@ void MainFormLogic::clearPage() {
     names_ = {};
     showPage();
     numcnt_.clear();
+    dp_.clear();
     page_ = 0;
     count_ = 0;
     setPageButtons(PageButtons::BothOff);
@@ -145,16 +148,14 @@ void MainFormLogic::showPage() {
 
 void MainFormLogic::turnPage(int page, PageButtons buttons) {
     page_ = page;
-    names_ = {};
     auto files = listCurrentFolder();
-    if (files)
-        names_ = pageNames(*files, page_);
-    else
-        boxes_.show(MessageIcon::Exclamation, texts::cannotRead(text::toUtf8(folder_), files.error().reason));
+    names_ = files ? pageNames(*files, page_) : PageNames{};
     showPage();
     numcnt_ = pageCounter(page_, count_);
     setPageButtons(buttons);
     changed();
+    // After the form shows the new page, so that the page before does not stay behind the message.
+    if (!files) boxes_.show(MessageIcon::Exclamation, texts::cannotRead(text::toUtf8(folder_), files.error().reason));
 }
 
 void MainFormLogic::nextPage() {
@@ -169,20 +170,21 @@ void MainFormLogic::previousPage() {
 
 void MainFormLogic::nameClicked(int slot) {
     if (!validSlot(slot) || captions_[static_cast<std::size_t>(slot)].empty()) return;
-    const std::string path = joinFolderAndName(folderNative_, names_[static_cast<std::size_t>(slot)]);
-    if (auto played = player_.play(path); !played)
-        boxes_.show(MessageIcon::Exclamation, texts::cannotPlay(path, played.error()));
+    const std::string& name = names_[static_cast<std::size_t>(slot)];
+    if (auto played = player_.play(joinFolderAndName(folderNative_, name)); !played)
+        boxes_.show(MessageIcon::Exclamation,
+                    texts::cannotPlay(joinFolderAndName(folderNative_, displayName(name)), played.error()));
 }
 
 void MainFormLogic::nameFocused(int slot) {
     if (!validSlot(slot)) return;
-    dp_ = names_[static_cast<std::size_t>(slot)];
+    dp_ = displayName(names_[static_cast<std::size_t>(slot)]);
     changed();
 }
 
 void MainFormLogic::nameRightPressed(int slot) {
     if (!validSlot(slot)) return;
-    dp_ = captions_[static_cast<std::size_t>(slot)];
+    dp_ = displayName(captions_[static_cast<std::size_t>(slot)]);
     changed();
 }
 

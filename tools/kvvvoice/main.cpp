@@ -10,8 +10,11 @@
 #include "platform/files/files.h"
 #include "tools/kvvvoice/voice_builder.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,10 +26,24 @@ int usage() {
     return 2;
 }
 
-bool parseNumber(const char* text, double& out) {
+// strtod also reads "nan" and "inf", which no option can use.
+std::optional<double> finiteNumber(const char* text) {
     char* end = nullptr;
-    out = std::strtod(text, &end);
-    return end != text && *end == '\0';
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::optional<int> wholeNumber(std::string_view text) {
+    int value = 0;  // from_chars refuses a value outside int instead of wrapping it
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+int badValue(const char* option, const char* wanted, const char* text) {
+    std::fprintf(stderr, "kvvvoice: %s wants %s, not \"%s\"\n", option, wanted, text);
+    return 2;
 }
 
 }  // namespace
@@ -36,12 +53,19 @@ int main(int argc, char** argv) {
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        double value = 0;
         if ((arg == "--rate-code" || arg == "--pitch" || arg == "--loop-start") && i + 1 < argc) {
-            if (!parseNumber(argv[++i], value)) return usage();
-            if (arg == "--rate-code") options.rateCode = static_cast<int>(value);
-            else if (arg == "--pitch") options.pitchHz = value;
-            else options.loopStartSeconds = value;
+            // Only the form of each value is checked here; buildVoice checks its range.
+            const char* option = argv[i];
+            const char* text = argv[++i];
+            if (arg == "--rate-code") {
+                const auto code = wholeNumber(text);
+                if (!code) return badValue(option, "a whole number", text);
+                options.rateCode = *code;
+            } else {
+                const auto value = finiteNumber(text);
+                if (!value) return badValue(option, "a finite number", text);
+                (arg == "--pitch" ? options.pitchHz : options.loopStartSeconds) = *value;
+            }
         } else if (arg.starts_with("--")) {
             return usage();
         } else {

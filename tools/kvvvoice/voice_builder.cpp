@@ -75,6 +75,13 @@ std::expected<BuiltVoice, std::string> buildVoice(std::span<const std::int16_t> 
                                                   const BuildOptions& options) {
     if (options.rateCode < 0 || options.rateCode > 7) return std::unexpected("rate code must be 0..7");
     if (samples.empty() || sampleRate <= 0) return std::unexpected("the recording is empty");
+    // Written so that NaN fails too. Below 20 Hz no note is heard, and the bound keeps the
+    // resampling step and its kernel width finite and within int.
+    if (options.pitchHz && !(*options.pitchHz >= 20 && *options.pitchHz <= sampleRate / 2.0))
+        return std::unexpected("the pitch must be from 20 Hz to half the recording's sample rate");
+    if (options.loopStartSeconds &&
+        !(*options.loopStartSeconds >= 0 && *options.loopStartSeconds * sampleRate <= static_cast<double>(samples.size())))
+        return std::unexpected("the loop start must lie within the recording");
     BuiltVoice built;
     if (options.pitchHz) {
         built.pitchHz = *options.pitchHz;
@@ -83,7 +90,6 @@ std::expected<BuiltVoice, std::string> buildVoice(std::span<const std::int16_t> 
     } else {
         return std::unexpected("no pitch found in the recording; give it with --pitch");
     }
-    if (!(built.pitchHz > 0)) return std::unexpected("the pitch must be above 0 Hz");
 
     // Output sample j sits at input position j * step: one period of the recording becomes
     // outputRate / C4 output samples.
@@ -106,7 +112,7 @@ std::expected<BuiltVoice, std::string> buildVoice(std::span<const std::int16_t> 
         const double period = outputRate / kMiddleC;
         const double wanted = *options.loopStartSeconds * sampleRate / step;
         const double periods = std::floor((built.length - wanted) / period);
-        if (wanted < 0 || periods < 1) return std::unexpected("the loop start leaves less than one period to loop");
+        if (periods < 1) return std::unexpected("the loop start leaves less than one period to loop");
         const double start = built.length - periods * period;
         loopStart = static_cast<std::uint32_t>(std::floor(start));
         long fraction = std::lround((start - loopStart) * 256);

@@ -16,8 +16,8 @@ inline constexpr double kMiddleC = 261.6255653005986;  // Hz
 
 struct BuildOptions {
     int rateCode = 0;                  // 0..7: 44100, 33075, 22050, 16538, 11025, 8269, 5513, 4134 Hz
-    std::optional<double> pitchHz;     // the recording's fundamental; estimated when absent
-    std::optional<double> loopStartSeconds;  // loop from here (moved so the loop is whole periods)
+    std::optional<double> pitchHz;     // the recording's fundamental, 20 Hz..half its rate; estimated when absent
+    std::optional<double> loopStartSeconds;  // within the recording; loop from here (moved so the loop is whole periods)
 };
 
 struct BuiltVoice {

@@ -6,6 +6,7 @@
 #include "wavebrowser/sound_player.h"
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,13 @@ public:
         std::string text;
         bool question;
     };
-    void show(MessageIcon icon, const std::string& text) override { shown.push_back({icon, text, false}); }
+    void show(MessageIcon icon, const std::string& text) override {
+        shown.push_back({icon, text, false});
+        if (whileShown) whileShown();
+    }
     bool askYesNo(MessageIcon icon, const std::string& text) override {
         shown.push_back({icon, text, true});
+        if (whileShown) whileShown();
         if (answers.empty()) return false;
         bool a = answers.front();
         answers.pop_front();
@@ -39,6 +44,7 @@ public:
     }
     std::vector<Shown> shown;
     std::deque<bool> answers;  // answers to come; "no" when none is left
+    std::function<void()> whileShown;  // runs while a box is up, to look at the form behind it
 };
 
 }  // namespace pelnix::testing

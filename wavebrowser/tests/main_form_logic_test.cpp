@@ -152,6 +152,20 @@ TEST_F(PelnixMainFormLogicTest, ButtonsPlayStopAndShowNames) {
     EXPECT_EQ(logic.nameText(), "");
 }
 
+// A file whose name is CP932 bytes and that the player refused was named with replacement
+// characters in the message; the player must still get the bytes themselves.
+TEST_F(PelnixMainFormLogicTest, CannotPlayMessageShowsACp932NameDecoded) {
+    writeFile(folder("snd") / "\x89\xb9.wav", "not a RIFF file");
+    writeList({folder("snd").string()});
+    logic.load();
+    logic.listChosen(1);
+    player.failWith = "not a RIFF file";
+    logic.nameClicked(0);
+    EXPECT_EQ(player.played, std::vector<std::string>{(folder("snd") / "\x89\xb9.wav").string()});
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "このファイル(" + (folder("snd") / "音.wav").string() + ")は再生できません。\n(not a RIFF file)");
+}
+
 TEST_F(PelnixMainFormLogicTest, EmptyFolderIsReportedAndAllItsLinesRemoved) {
     makeToneFolder(folder("full"), 20);
     fs::create_directories(folder("empty"));

@@ -148,6 +148,81 @@ TEST_F(PelnixMainFormTest, NamePanelShowsTheFocusedNameAndTheRightPressedCaption
     EXPECT_TRUE(sp(2)->hasFocus());
 }
 
+// Behind the question about a folder that cannot be read (and the report of one without WAVE
+// files, or of a page that cannot be read) the buttons still showed the page before, and the name
+// panel kept its file name after the page was cleared.
+TEST_F(PelnixMainFormTest, NothingOfThePageBeforeStaysBehindAMessageOrAfterIt) {
+    const fs::path snd = home.path() / "snd", empty = home.path() / "empty";
+    makeToneFolder(snd, 14);
+    fs::create_directories(empty);
+    writeList({snd, home.path() / "gone", empty});
+    open();
+    QApplication::setActiveWindow(form.get());
+    std::vector<QString> behind;
+    boxes.whileShown = [&] { behind = captions(); };
+    auto showSnd = [&] {
+        choose(1);
+        QTest::mouseClick(sp(1), Qt::RightButton);
+        ASSERT_EQ(text("dp"), "tone01");
+    };
+    const std::vector<QString> none(kSlotsPerPage);
+    for (int index : {2, 3}) {  // "gone", asked about and kept; "empty", reported and removed
+        showSnd();
+        choose(index);
+        EXPECT_EQ(behind, none) << index;
+        EXPECT_EQ(captions(), none) << index;
+        EXPECT_EQ(text("dp"), "") << index;
+        EXPECT_EQ(text("numcnt"), "") << index;
+        EXPECT_FALSE(find<QPushButton>("nxt")->isEnabled()) << index;
+    }
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_TRUE(boxes.shown[0].question);
+    EXPECT_EQ(readFile(home.path() / "pelnix.dat"), snd.string() + "\r\n" + (home.path() / "gone").string() + "\r\n");
+
+    // The folder goes away while its first page shows: the next page cannot be read.
+    showSnd();
+    fs::remove_all(snd);
+    click("nxt");
+    ASSERT_EQ(boxes.shown.size(), 3u);
+    EXPECT_EQ(behind, none);
+    EXPECT_EQ(captions(), none);
+}
+
+// File names written in CP932 bytes (copied from a Windows disc) played, but their buttons and
+// the name panel showed replacement characters.
+TEST_F(PelnixMainFormTest, NamesInCp932BytesShowDecoded) {
+    const fs::path folder = home.path() / "snd";
+    fs::create_directories(folder);
+    makeTone(home.path() / "tone.wav", 440);
+    struct Name { const char* bytes; QString caption; };
+    const Name names[] = {  // in the order of their bytes, as the page lists them
+        {"\x83\x5c.wav", QStringLiteral("ソ")},            // CP932, its trail byte a backslash
+        {"\x89\xb9\x8a\x79.wav", QStringLiteral("音楽")},   // CP932
+        {"\xb1\xb2.wav", QStringLiteral("ｱｲ")},            // CP932 half-width kana, one byte each
+        {"\xe9\x9f\xb3.wav", QStringLiteral("音")},        // UTF-8 stays as it is
+    };
+    for (const Name& n : names) fs::copy_file(home.path() / "tone.wav", folder / n.bytes);
+    writeList({folder});
+    open();
+    QApplication::setActiveWindow(form.get());
+    choose(1);
+    for (int slot = 0; slot < 4; ++slot) {
+        const Name& n = names[slot];
+        EXPECT_EQ(sp(slot)->text(), n.caption) << slot;
+        sp(slot)->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(text("dp"), n.caption + ".wav") << slot;
+        QTest::mouseClick(sp(slot), Qt::RightButton);
+        EXPECT_EQ(text("dp"), n.caption) << slot;
+    }
+    QTest::mouseClick(sp(1), Qt::LeftButton);
+    clock->advance(100000);
+    click("pstop");
+    const auto played = playedFiles(out());
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(samplesBySox(played[0]), samplesBySox(home.path() / "tone.wav"));
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
 TEST_F(PelnixMainFormTest, PressingAButtonPlaysItsFileAndAnotherStopsIt) {
     const fs::path folder = home.path() / "snd";
     makeTone(folder.parent_path() / "a.wav", 440, "0.1", "8000");          // 800 frames, mono

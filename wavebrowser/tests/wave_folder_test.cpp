@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using namespace pelnix;
 using pelnix::testing::makeTone;
 using pelnix::testing::writeFile;
@@ -78,6 +80,44 @@ TEST(PelnixWaveFolder, PathsAndCaptions) {
         {".a.wav", false}, {"awav", false},
     };
     for (const Name& n : names) EXPECT_EQ(isWaveFileName(n.name), n.wave) << n.name;
+}
+
+// A name shows as its bytes when they are well-formed UTF-8 and is read as CP932 otherwise;
+// python3's codecs give the expected text.
+TEST(PelnixWaveFolder, DisplayNamesAreUtf8OrElseCp932) {
+    const char* const names[] = {
+        "tone",
+        "\xe9\x9f\xb3",              // UTF-8
+        "\xf0\x9f\x8e\xb5",          // UTF-8, four bytes
+        "\x89\xb9\x8a\x79",          // CP932
+        "\x83\x5c",                  // CP932, its trail byte a backslash
+        "\xb1\xb2",                  // CP932 half-width kana
+        "\xc0\xaf",                  // an overlong UTF-8 form
+        "\xed\xa0\x81\x41",          // a UTF-8 surrogate
+        "\xf4\x90\x81\x40",          // past U+10FFFF
+        "\xe9\x9f",                  // UTF-8 cut short
+    };
+    std::vector<std::string> args = {"python3", "-c",
+                                     "import sys\n"
+                                     "for h in sys.argv[1:]:\n"
+                                     "    b = bytes.fromhex(h)\n"
+                                     "    try: t = b.decode('utf-8')\n"
+                                     "    except UnicodeDecodeError: t = b.decode('cp932')\n"
+                                     "    sys.stdout.buffer.write(t.encode('utf-8') + b'\\n')\n"};
+    std::string ours;
+    for (const char* name : names) {
+        std::string hex;
+        for (unsigned char c : std::string_view(name)) {
+            char digits[3];
+            std::snprintf(digits, sizeof digits, "%02x", c);
+            hex += digits;
+        }
+        args.push_back(hex);
+        ours += displayName(name) + "\n";
+    }
+    const auto python = testsupport::runTool(args);
+    ASSERT_EQ(python.exitCode, 0) << python.err;
+    EXPECT_EQ(ours, python.out);
 }
 
 }  // namespace

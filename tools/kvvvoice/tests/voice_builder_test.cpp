@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 using namespace kvvvoice;
@@ -93,6 +94,17 @@ TEST(KvvVoice, RefusesWhatItCannotBuild) {
     options.pitchHz = 440;
     options.loopStartSeconds = 0.0999;  // less than one period left
     EXPECT_FALSE(buildVoice(tone(440, 44100, 0.1), 44100, options));
+    // NaN passes no comparison: a NaN loop start once built a voice with an undefined loop.
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    for (double seconds : {nan, inf, -0.01, 0.2}) {
+        options.loopStartSeconds = seconds;
+        EXPECT_FALSE(buildVoice(tone(440, 44100, 0.1), 44100, options)) << seconds;
+    }
+    options.loopStartSeconds.reset();
+    for (double hz : {nan, inf, 0.0, 19.0, 22051.0}) {
+        options.pitchHz = hz;
+        EXPECT_FALSE(buildVoice(tone(440, 44100, 0.1), 44100, options)) << hz;
+    }
 }
 
 // sox makes the recording, the tool makes the voice, the song plays it, sox measures the pitch.
@@ -147,4 +159,41 @@ TEST(KvvVoice, ProgramRefusesStereoAndMissingInput) {
     EXPECT_FALSE(std::filesystem::exists(dir / "x.kvv"));
     EXPECT_EQ(runTool({KVVVOICE_PROGRAM, dir.str("none.wav"), dir.str("y.kvv")}).exitCode, 1);
     EXPECT_EQ(runTool({KVVVOICE_PROGRAM, "--rate-code"}).exitCode, 2);
+}
+
+// Option values the tool must refuse before it builds anything: "nan" passed every comparison and
+// made a voice with an undefined loop start; "1e20" overflowed the cast to an integer rate code;
+// "inf" and extreme pitches divided by zero before the length check refused them.
+TEST(KvvVoice, ProgramRefusesBadOptionValues) {
+    TempDir dir;
+    const std::string in = dir.str("tone.wav");
+    ASSERT_EQ(runTool({"sox", "-n", "-r", "8000", "-b", "16", "-c", "1", in, "synth", "1", "sine", "440"}).exitCode, 0);
+    struct Case {
+        const char* option;
+        const char* value;
+        int exitCode;      // 2: not a usable number at all; 1: a number out of range for this recording
+        const char* says;  // in the message
+    };
+    const Case cases[] = {
+        {"--loop-start", "nan", 2, "--loop-start"},
+        {"--loop-start", "inf", 2, "--loop-start"},
+        {"--loop-start", "-0.5", 1, "loop start"},
+        {"--loop-start", "1e300", 1, "loop start"},
+        {"--rate-code", "1e20", 2, "--rate-code"},
+        {"--rate-code", "2.5", 2, "--rate-code"},
+        {"--rate-code", "8", 1, "rate code"},
+        {"--pitch", "inf", 2, "--pitch"},
+        {"--pitch", "-nan", 2, "--pitch"},
+        {"--pitch", "1e-300", 1, "pitch"},
+        {"--pitch", "1e308", 1, "pitch"},
+    };
+    for (const Case& c : cases) {
+        const std::string out = dir.str("voice.kvv");
+        std::filesystem::remove(out);
+        const ToolResult r = runTool({KVVVOICE_PROGRAM, c.option, c.value, in, out});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.option << " " << c.value << ": " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.option << " " << c.value << ": " << r.err;
+        EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(out)) << c.option << " " << c.value;
+    }
 }
