@@ -2,6 +2,7 @@
 
 #include "composer/editor/score_edit_view.h"
 #include "composer/voice/rukamo.h"
+#include "composer/voice/wav_device_dialog.h"
 
 namespace qor {
 
@@ -14,6 +15,12 @@ QorAppOptions ProgramOptions() {
     options.tools.insertTranscribedLines = [](ScoreViewBase& view, const LineRecord* lines, int n) {
         auto* edit = dynamic_cast<ScoreEditView*>(&view);
         return edit && edit->InsertTranscribedLines(lines, n) == score::TranscribedResult::Inserted;
+    };
+    options.tools.waveDevice = [] {
+        CQorApp* app = CQorApp::Instance();
+        if (!app) return;
+        CWavDeviceDlg dialog(app->MainFrame(), app->IniPath());
+        dialog.exec();
     };
     return options;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The composer's windows and tools as the program plugs them into the application: the score
-// editor's view and the humming tool.
+// editor's view, the humming tool and the wave device dialog.
 //
 // UI thread only.
 
