@@ -11,6 +11,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
+#include <functional>
 
 namespace qor::testing {
 namespace {
@@ -69,6 +73,37 @@ TEST_F(QorProgram, TheWaveDeviceDialogOpensFromTheToolsMenuAndWritesTheSettingsF
     }
     EXPECT_EQ(platform::profile::readProfileString(iniPath, kWavConfigSection, kWavInDeviceKey, "none"), "-1")
         << "OK writes the composer's own settings file";
+}
+
+// Every item of the menu bar and the tool bars that is enabled now has a handler.
+std::vector<int> EnabledWithoutHandler(CMainFrame& frame) {
+    const platform::ui::CommandTable& commands = frame.Commands();
+    frame.Commands().updateAll();
+    std::vector<int> found;
+    std::function<void(const QList<QAction*>&)> walk = [&](const QList<QAction*>& actions) {
+        for (QAction* a : actions) {
+            if (a->menu()) walk(a->menu()->actions());
+            const int id = platform::ui::CommandTable::idOf(a);
+            if (id != 0 && a->isEnabled() && a->isVisible() && !commands.handles(id)) found.push_back(id);
+        }
+    };
+    walk(frame.menuBar()->actions());
+    for (QToolBar* bar : frame.findChildren<QToolBar*>())
+        if (bar->isVisible()) walk(bar->actions());
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+// Items whose commands were not built yet were enabled and did nothing when chosen.
+TEST_F(QorProgram, NoMenuItemOrToolButtonIsEnabledWithoutAHandler) {
+    start();
+    EXPECT_EQ(EnabledWithoutHandler(frame()), std::vector<int>{}) << "no score window";
+    ASSERT_TRUE(app->OpenDocumentFile(writeSong("a.qor")));
+    EXPECT_EQ(EnabledWithoutHandler(frame()), std::vector<int>{}) << "a score window active";
+    ASSERT_TRUE(frame().Commands().execute(cmd::kHumming));
+    ASSERT_TRUE(frame().IsHummingMode());
+    EXPECT_EQ(EnabledWithoutHandler(frame()), std::vector<int>{}) << "the humming tool on";
 }
 
 }  // namespace
