@@ -68,10 +68,12 @@ void KeyButton::paintEvent(QPaintEvent*) {
     const int cy = r.height() / 2 + shift;
     const int h = std::max(3, r.height() - 6);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(32, 32, 32));
+    // A greyed key shows its glyph in the shadow colour.
+    const bool enabled = isEnabled();
+    p.setBrush(enabled ? QColor(32, 32, 32) : colour::buttonShadow);
     switch (glyph_) {
     case KeyGlyph::Power:
-        p.setBrush(QColor(200, 0, 0));
+        p.setBrush(enabled ? QColor(200, 0, 0) : colour::buttonShadow);
         p.drawRect(cx - 2, cy - 2, 5, 5);
         break;
     case KeyGlyph::Minimise:
@@ -91,7 +93,7 @@ void KeyButton::paintEvent(QPaintEvent*) {
         p.drawRect(cx + 5, cy - h / 2, 1, h);
         break;
     case KeyGlyph::Play:
-        p.setBrush(QColor(0, 96, 0));
+        p.setBrush(enabled ? QColor(0, 96, 0) : colour::buttonShadow);
         triangle(p, cx - 3, cy - h / 2, 6, h, true);
         break;
     case KeyGlyph::Pause:

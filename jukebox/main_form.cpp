@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTimer>
 #include <QToolTip>
 #include <QWindow>
@@ -492,6 +493,13 @@ bool MainForm::event(QEvent* e) {
 void MainForm::changeEvent(QEvent* e) {
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) syncVolumeBar();
     QWidget::changeEvent(e);
+}
+
+void MainForm::showEvent(QShowEvent* e) {
+    // A key whose window is not there would do nothing.
+    setUpKey_->setEnabled(onSetUp || onSinglePlay);
+    volLabel_->setEnabled(static_cast<bool>(onShowVolumeWindow));
+    QWidget::showEvent(e);
 }
 
 void MainForm::closeEvent(QCloseEvent* e) {

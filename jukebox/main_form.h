@@ -52,7 +52,8 @@ public:
     const WindowPositions& positions() const { return positions_; }
     VolumeControl& volume() { return *volume_; }
 
-    // The windows other parts of the program add. Each may be left unset.
+    // The windows other parts of the program add. Each may be left unset; SET and VOL are greyed
+    // while theirs are (checked each time the form shows).
     std::function<void()> onSetUp;            // SET: fill and show the settings dialog
     std::function<void()> onSinglePlay;       // SET, right button: the single-play key
     std::function<void()> onShowVolumeWindow; // VOL
@@ -84,6 +85,7 @@ public:
 protected:
     bool event(QEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 

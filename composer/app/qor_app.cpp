@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace qor {
 
@@ -112,6 +113,8 @@ bool CQorApp::InitInstance(const CommandLine& commandLine) {
     // until then the path is kept and no project is open.
     startingUp_ = false;
     UpdateTitle();
+    started_ = true;
+    openHandedOver();
     frame_->Commands().updateAll();
     return true;
 }
@@ -299,27 +302,53 @@ void CQorApp::registerFileType() {
     shell::refreshDesktopDatabases();
 }
 
-bool CQorApp::ListenForHandOver() {
+CQorApp::StartResult CQorApp::Start(const CommandLine& commandLine) {
+    switch (listen()) {
+    case shell::SingleInstance::Role::Primary:
+        return InitInstance(commandLine) ? StartResult::Running : StartResult::Refused;
+    case shell::SingleInstance::Role::Secondary:
+        if (HandOverToRunningInstance(commandLine.paths)) return StartResult::HandedOver;
+        ui::messageBox(nullptr, QStringLiteral("起動しているキルネが応答しません。"), kCaption, ui::MessageButtons::Ok,
+                       ui::MessageIcon::Error);
+        return StartResult::Refused;
+    case shell::SingleInstance::Role::Failed: break;
+    }
+    ui::messageBox(nullptr,
+                   QStringLiteral("ほかに起動しているキルネを確かめられないため、起動できません。\n") +
+                       QString::fromStdString(instance_->error()),
+                   kCaption, ui::MessageButtons::Ok, ui::MessageIcon::Error);
+    return StartResult::Refused;
+}
+
+bool CQorApp::ListenForHandOver() { return listen() == shell::SingleInstance::Role::Primary; }
+
+shell::SingleInstance::Role CQorApp::listen() {
     instance_ = std::make_unique<shell::SingleInstance>(kProgramName);
     instance_->handle(kHandOverKind, [this](std::string_view payload) {
         const std::filesystem::path path(std::string{payload});
-        // Only a full path of a file is taken; the open runs after the reply has gone.
-        if (!path.is_absolute() || payload.find('\0') != std::string_view::npos) return std::string("0");
-        QTimer::singleShot(0, frame_.get(), [this, path] { openHandedOver(path); });
+        // Only a full path of a file is taken (none: the frame comes to the front); the open runs
+        // after the reply has gone, or at the end of start-up.
+        if ((!path.empty() && !path.is_absolute()) || payload.find('\0') != std::string_view::npos)
+            return std::string("0");
+        handedOver_.push_back(path);
+        if (started_) QTimer::singleShot(0, frame_.get(), [this] { openHandedOver(); });
         return std::string("1");
     });
-    return instance_->start() == shell::SingleInstance::Role::Primary;
+    return instance_->start();
 }
 
-void CQorApp::openHandedOver(const std::filesystem::path& path) {
-    if (!frame_) return;
+void CQorApp::openHandedOver() {
+    if (!frame_ || handedOver_.empty()) return;
+    const std::vector<std::filesystem::path> paths = std::exchange(handedOver_, {});
     if (frame_->isMinimized()) frame_->showMaximized();
     frame_->raise();
     frame_->activateWindow();
-    OpenDocumentFile(path);
+    for (const std::filesystem::path& path : paths)
+        if (!path.empty()) OpenDocumentFile(path);
 }
 
 bool HandOverToRunningInstance(const std::vector<std::filesystem::path>& paths) {
+    if (paths.empty()) return shell::SingleInstance::request(kProgramName, kHandOverKind, "").has_value();
     // Once the instance has taken one path, the others go there too (or are lost with it).
     bool handed = false;
     for (const std::filesystem::path& path : paths) {

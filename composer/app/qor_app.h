@@ -11,6 +11,7 @@
 #include "composer/app/main_frame.h"
 #include "composer/app/recent_file_list.h"
 #include "composer/app/score_view_base.h"
+#include "platform/shell/single_instance.h"
 #include "platform/ui/command_table.h"
 
 #include <QString>
@@ -23,7 +24,6 @@ class QWidget;
 
 namespace platform::shell {
 class HelpWindow;
-class SingleInstance;
 }  // namespace platform::shell
 
 namespace qor {
@@ -56,10 +56,21 @@ public:
 
     static CQorApp* Instance();
 
-    // Start-up: false when the main frame cannot be created.
+    enum class StartResult {
+        Running,     // this is the instance: its windows are up, the event loop may run
+        HandedOver,  // the command line went to the instance that already runs
+        Refused,     // nothing started (the reason was shown)
+    };
+    // The program's start: listens for hand-overs before anything is opened or asked, so that a
+    // second start always finds this one; then starts up, or hands the command line over to the
+    // instance that already runs. An instance that can neither listen nor find the running one
+    // says so and does not start, so two can never edit the same files unaware of each other.
+    StartResult Start(const CommandLine& commandLine);
+    // Start-up: false when the main frame cannot be created. Song parts handed over meanwhile
+    // (while a message box of start-up is up) open at its end.
     bool InitInstance(const CommandLine& commandLine);
     // Listens for song parts handed over by later starts; false when another instance listens
-    // or the socket cannot be made (the program then runs on alone).
+    // or the socket cannot be made.
     bool ListenForHandOver();
 
     CMainFrame* MainFrame() const { return frame_.get(); }
@@ -100,7 +111,8 @@ public:
 private:
     void defineCommands();
     void registerFileType();
-    void openHandedOver(const std::filesystem::path& path);
+    platform::shell::SingleInstance::Role listen();
+    void openHandedOver();
     void openRecentFile(int index);
     bool saveNewMember(CQorDoc& doc);
     platform::shell::HelpWindow& help();
@@ -113,14 +125,16 @@ private:
     std::unique_ptr<DocumentManager> documents_;
     std::unique_ptr<platform::shell::HelpWindow> help_;
     std::unique_ptr<platform::shell::SingleInstance> instance_;
+    std::vector<std::filesystem::path> handedOver_;  // empty paths only raise the frame
+    bool started_ = false;                           // InitInstance has finished
     int startMode_ = 0;
     bool startingUp_ = false;
     bool projectOpen_ = false;
     std::filesystem::path projectPath_;
 };
 
-// Hands each path to the running instance of the composer; false when none answers (the caller
-// then starts as the instance itself).
+// Hands each path to the running instance of the composer (no path: it only comes to the
+// front); false when it did not take them.
 bool HandOverToRunningInstance(const std::vector<std::filesystem::path>& paths);
 
 // The program's folder with a trailing '/'.

@@ -346,6 +346,27 @@ TEST_F(JukeboxWindow, VolumeControlsWorkTheDeviceVolume) {
     EXPECT_EQ(platform::midi::outputVolume(0).value(), 0x3FFF3FFFu);
 }
 
+// SET and VOL open windows that other work adds; without them the keys were live and did nothing.
+TEST_F(JukeboxWindow, KeysWhoseWindowsAreNotThereAreGreyed) {
+    settings.AUTOVOL = 1;
+    open();
+    for (const char* name : {"SetUpSpeedButton", "VolLabel"}) EXPECT_FALSE(find(name)->isEnabled()) << name;
+    for (const char* name : {"PowSpeedButton", "IcoSpeedButton", "BarSpeedButton", "BackSpeedButton", "NextSpeedButton",
+                             "PlaySpeedButton", "PauseSpeedButton", "StopSpeedButton", "ModeSpeedButton",
+                             "RndSpeedButton", "UpLabel", "DownLabel"})
+        EXPECT_TRUE(find(name)->isEnabled()) << name;
+
+    int setUps = 0, volumeWindows = 0;
+    form->onSetUp = [&] { ++setUps; };
+    form->onShowVolumeWindow = [&] { ++volumeWindows; };
+    form->hide();
+    form->show();
+    click("SetUpSpeedButton");
+    click("VolLabel");
+    EXPECT_EQ(setUps, 1);
+    EXPECT_EQ(volumeWindows, 1);
+}
+
 TEST_F(JukeboxWindow, NoVolumeDeviceLeavesTheNameAndANotice) {
     settings.AUTOVOL = 0;
     open();

@@ -119,14 +119,19 @@ std::expected<fs::path, std::string> runtimeFolder() {
     } else {
         dir = fs::path("/tmp") / ("suite-" + std::to_string(::geteuid()));
     }
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+    const bool created = ::mkdir(dir.c_str(), 0700) == 0;
+    if (!created && errno != EEXIST)
         return std::unexpected(dir.string() + ": cannot create the runtime folder: " + std::strerror(errno));
     struct stat st {};
     if (::lstat(dir.c_str(), &st) != 0) return std::unexpected(dir.string() + ": " + std::strerror(errno));
     if (!S_ISDIR(st.st_mode)) return std::unexpected(dir.string() + ": the runtime folder is not a folder");
     if (st.st_uid != ::geteuid()) return std::unexpected(dir.string() + ": the runtime folder belongs to another user");
-    if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0)
-        return std::unexpected(dir.string() + ": cannot make the runtime folder private: " + std::strerror(errno));
+    // A folder that was already there is the user's to fix: its mode is never changed here.
+    if (!created && (st.st_mode & 077) != 0)
+        return std::unexpected(dir.string() + ": the runtime folder may be entered by other users (its mode must be 0700)");
+    // Ours may lack owner bits that a strict umask took away.
+    if (created && (st.st_mode & 0777) != 0700 && ::chmod(dir.c_str(), 0700) != 0)
+        return std::unexpected(dir.string() + ": cannot make the runtime folder usable: " + std::strerror(errno));
     return dir;
 }
 

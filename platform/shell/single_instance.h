@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 // $SUITE_RUNTIME_DIR when set, else $XDG_RUNTIME_DIR/suite, else /tmp/suite-<uid>. Created with
 // mode 0700 when missing; refused (with the reason) when it is not a folder owned by this user
-// that only this user can enter.
+// that only this user can enter. The mode of a folder that was already there is never changed.
 std::expected<fs::path, std::string> runtimeFolder();
 
 inline constexpr std::size_t kMaxKindBytes = 32;             // kinds: [a-z0-9-], 1..32 bytes

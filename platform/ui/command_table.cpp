@@ -9,6 +9,8 @@
 #include <QToolBar>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace platform::ui {
 namespace {
 
@@ -92,19 +94,25 @@ CommandState CommandTable::evaluate(int id, bool disableIfNoHandler) const {
         if (!t) continue;
         if (const auto* update = t->updateHandler(id)) {
             (*update)(state);
-            return state;
+            break;
         }
     }
-    if (disableIfNoHandler) {
-        bool handled = false;
-        for (CommandTarget* t : targets)
-            if (t && t->commandHandler(id)) handled = true;
-        state.enable(handled);
-    }
+    // A command that nobody carries out stays greyed, whatever its update handler says.
+    if (disableIfNoHandler && state.enabled() && !handles(id)) state.enable(false);
     return state;
 }
 
 CommandState CommandTable::query(int id) const { return evaluate(id, autoDisable_); }
+
+bool CommandTable::handles(int id) const {
+    const std::vector<CommandTarget*> targets = route_ ? route_() : std::vector<CommandTarget*>{};
+    return std::any_of(targets.begin(), targets.end(), [id](const CommandTarget* t) { return t && t->commandHandler(id); });
+}
+
+int CommandTable::idOf(const QAction* action) {
+    const QVariant id = action ? action->property(kIdProperty) : QVariant();
+    return id.isValid() ? id.toInt() : 0;
+}
 
 bool CommandTable::execute(int id) {
     if (!evaluate(id, autoDisable_).enabled()) return false;

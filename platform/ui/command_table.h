@@ -6,9 +6,10 @@
 // - The table asks its route (setRoute) for the targets in order, e.g. active view, its
 //   document, the child frame, the main frame, the application. The first target that has a
 //   handler for the id runs it.
-// - Update: the first target with an update handler for the id decides the state. With none, a
-//   command is enabled when some target handles it, and greyed otherwise (setAutoDisable(false)
-//   keeps such commands enabled). Status panes without an update handler stay enabled.
+// - Update: the first target with an update handler for the id decides the state; with none,
+//   a command is enabled. Either way a command that no target handles is greyed (a command not
+//   built yet does nothing, so it is never offered); setAutoDisable(false) keeps such commands
+//   as their update handlers leave them. Status panes without an update handler stay enabled.
 // - Updates run when a watched menu is about to show, on the idle timer (setIdleInterval),
 //   after every command, and whenever updateAll() is called.
 // - A command runs only when its update leaves it enabled (a greyed menu item, tool button or
@@ -103,6 +104,11 @@ public:
     bool execute(int id);
     // The state that the update rules give `id` now.
     CommandState query(int id) const;
+    // Some target on the route now has a handler for `id`.
+    bool handles(int id) const;
+    // The command id of one of this table's actions (also as added to menus and tool bars);
+    // 0 for any other action.
+    static int idOf(const QAction* action);
 
     void updateAll();
     void updateMenu(QMenu* menu);

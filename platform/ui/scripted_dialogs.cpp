@@ -59,6 +59,7 @@ std::optional<ScriptedDialogs::Scripted> ScriptedDialogs::take(Kind kind, const 
              next.expected.toStdString() + "\"");
         return std::nullopt;
     }
+    if (next.meanwhile) next.meanwhile();
     return next;
 }
 
@@ -94,6 +95,15 @@ ScriptedDialogs& ScriptedDialogs::answerColor(std::optional<Rgb> color, const QS
 
 ScriptedDialogs& ScriptedDialogs::answerFont(std::optional<FontAnswer> font, const QString& expected) {
     answers_.push_back({Kind::Font, expected, Answer::Ok, {}, -1, {}, std::move(font)});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::whileShown(std::function<void()> meanwhile) {
+    if (answers_.empty()) {
+        fail("whileShown() before any answer");
+        return *this;
+    }
+    answers_.back().meanwhile = std::move(meanwhile);
     return *this;
 }
 

@@ -44,6 +44,10 @@ public:
     ScriptedDialogs& answerText(std::optional<QString> text, const QString& expected = {});
     ScriptedDialogs& answerColor(std::optional<Rgb> color, const QString& expected = {});
     ScriptedDialogs& answerFont(std::optional<FontAnswer> font, const QString& expected = {});
+    // Runs `meanwhile` while the dialog of the answer queued last is up, before it answers: a
+    // real modal dialog runs an event loop then, so requests, timers and posted messages arrive
+    // in the middle of the code that showed it.
+    ScriptedDialogs& whileShown(std::function<void()> meanwhile);
 
     struct Shown {
         Kind kind;
@@ -70,6 +74,7 @@ private:
         int filterIndex = -1;
         std::optional<Rgb> color;
         std::optional<FontAnswer> font;
+        std::function<void()> meanwhile;
     };
     // The next answer for a dialog of `kind` showing `text`, or nullopt after a failure.
     std::optional<Scripted> take(Kind kind, const QString& text);

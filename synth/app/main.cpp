@@ -1,11 +1,13 @@
-// kvxwin: hands over to a running instance or raises it, reads the settings, builds the albums,
-// creates the three windows and wires the wave output, the engine and the dialogs to them.
+// kvxwin: hands over to a running instance or raises it (or says why it cannot tell whether one
+// runs, and ends), reads the settings, builds the albums, creates the three windows and wires
+// the wave output, the engine and the dialogs to them.
 #include "platform/events/events.h"
 #include "platform/files/files.h"
 #include "platform/shell/single_instance.h"
 #include "synth/app/document_viewer.h"
 #include "synth/app/keyboard_window.h"
 #include "synth/app/main_window.h"
+#include "synth/app/qt_boxes.h"
 #include "synth/app/settings_file.h"
 
 #include <QApplication>
@@ -44,15 +46,24 @@ int main(int argc, char** argv) {
         });
         return std::string(saved ? "saved" : "failed");
     });
-    if (instance.start() == shell::SingleInstance::Role::Secondary) {
+    auto role = instance.start();
+    if (role == shell::SingleInstance::Role::Secondary) {
         if (args.size() != 1) {
             (void)shell::SingleInstance::request("kvxwin", "raise", "");
             return 0;
         }
         if (auto reply = shell::SingleInstance::request("kvxwin", "quit", "", std::chrono::seconds(60)); !reply)
             std::fprintf(stderr, "kvxwin: the running instance did not answer: %s\n", reply.error().message.c_str());
-        if (instance.start(std::chrono::seconds(10)) != shell::SingleInstance::Role::Primary)
-            std::fprintf(stderr, "kvxwin: running without the single-instance guard: %s\n", instance.error().c_str());
+        role = instance.start(std::chrono::seconds(10));
+    }
+    // Running on unguarded would let two players write the same settings and albums.
+    DialogMessageBoxes boxes;
+    if (role != shell::SingleInstance::Role::Primary) {
+        const std::string why = role == shell::SingleInstance::Role::Secondary
+                                    ? "起動しているKVX95が終了しません。"
+                                    : "ほかに起動しているKVX95を確かめられないため、起動できません。\n" + instance.error();
+        boxes.show(BoxIcon::Error, why, {});
+        return 1;
     }
 
     const std::filesystem::path dataFolder = platform::files::programDataDir("kvxwin");
@@ -64,7 +75,6 @@ int main(int argc, char** argv) {
     if (player.settings.keyboardShown) keyboard.show();
     DocumentViewer viewer(player);
     if (player.settings.viewerShown) viewer.show();
-    DialogMessageBoxes boxes;
     MainWindow main(player, boxes, viewer, keyboard);
     window = &main;
     boxes.setOwner(&main);

@@ -60,6 +60,10 @@ inline constexpr int kExit = 400;
 inline constexpr int kBackOrNews = 601;
 }  // namespace cmd
 
+// False for a command whose work is not built yet: its menu item and button are greyed. Some
+// buttons do other work in the two list modes, so the answer depends on `mode`.
+bool commandBuilt(int id, ListMode mode);
+
 std::span<const MainControl> mainControls();
 const MainControl* mainControl(int id);
 

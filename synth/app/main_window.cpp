@@ -209,6 +209,14 @@ void MainWindow::applyCaptions() {
         if (auto* label = qobject_cast<QLabel*>(w); label && c.kind == ControlKind::Label) label->setText(text);
         if (auto* button = qobject_cast<QPushButton*>(w)) button->setText(text);
     }
+    greyCommandsNotBuilt();
+}
+
+void MainWindow::greyCommandsNotBuilt() {
+    const ListMode mode = listMode();
+    for (const auto& [id, action] : actions_) action->setEnabled(commandBuilt(id, mode));
+    for (const MainControl& c : mainControls())
+        if (c.kind == ControlKind::Button && c.id != cmd::kStop) controls_[c.id]->setEnabled(commandBuilt(c.id, mode));
 }
 
 void MainWindow::fillList() {

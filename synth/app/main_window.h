@@ -77,6 +77,7 @@ private:
     void buildControls();
     void buildMenu();
     void applyCaptions();
+    void greyCommandsNotBuilt();
     void fillList();
     void selectionChanged(int row);
     void cmdPlay();

@@ -20,7 +20,24 @@ namespace {
 
 using platform::ui::Answer;
 
-class QorStartup : public AppTest {};
+class QorStartup : public AppTest {
+protected:
+    // Starts the program itself from the temp folder, as a second start would.
+    void startSecond(QProcess& second, const QStringList& arguments) {
+        // Only the hand-over is checked here, not the leaks of a program that ends at once.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        second.setProcessEnvironment(env);
+        second.setWorkingDirectory(PathText(folder.path()));
+        second.start(QStringLiteral(QOR_PROGRAM), arguments);
+        ASSERT_TRUE(second.waitForStarted(10000));
+    }
+    static void endSecond(QProcess& second) {
+        if (second.state() == QProcess::NotRunning) return;
+        second.kill();
+        second.waitForFinished();
+    }
+};
 
 TEST_F(QorStartup, ACommandLineSongOpensInOneWindowTitledWithItsFullPath) {
     const fs::path song = writeSong("song.QOR");
@@ -183,21 +200,50 @@ TEST_F(QorStartup, ASecondStartHandsItsSongToTheRunningInstance) {
     start();
     ASSERT_TRUE(app->ListenForHandOver());
     QProcess second;
-    // Only the hand-over is checked here, not the leaks of a program that ends at once.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    second.setProcessEnvironment(env);
-    second.setWorkingDirectory(PathText(folder.path()));
-    second.start(QStringLiteral(QOR_PROGRAM), {QStringLiteral("handed.QOR")});
-    ASSERT_TRUE(second.waitForStarted(10000));
+    startSecond(second, {QStringLiteral("handed.QOR")});
     EXPECT_TRUE(pumpUntil([&] { return second.state() == QProcess::NotRunning && !childTitles().empty(); }, 20000));
-    if (second.state() != QProcess::NotRunning) {
-        second.kill();
-        second.waitForFinished();
-    }
+    endSecond(second);
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(childTitles(), (std::vector<QString>{PathText(song)}));
+}
+
+// The first start listened only once its start-up was over: a second start while the first still
+// showed a message box about a missing song found nobody and became a second composer.
+TEST_F(QorStartup, ASecondStartWhileTheFirstStartsUpHandsItsSongOver) {
+    const fs::path song = writeSong("handed.QOR");
+    QProcess second;
+    dialogs.answerMessage(Answer::Ok, QStringLiteral("ファイルがありません。")).whileShown([&] {
+        startSecond(second, {QStringLiteral("handed.QOR")});
+        pumpUntil([&] { return second.state() == QProcess::NotRunning; }, 20000);
+    });
+    app = std::make_unique<CQorApp>(options);
+    EXPECT_EQ(app->Start(ParseCommandLine(std::vector<std::string>{"missing.QOR"}, folder.path())),
+              CQorApp::StartResult::Running);
+    endSecond(second);
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << "the second start ended after handing its song over";
+    EXPECT_EQ(childTitles(), (std::vector<QString>{PathText(song)})) << "opened once start-up was over";
+
+    // A later start without a song only brings this one to the front.
+    QProcess third;
+    startSecond(third, {});
+    EXPECT_TRUE(pumpUntil([&] { return third.state() == QProcess::NotRunning; }, 20000));
+    endSecond(third);
+    EXPECT_EQ(third.exitCode(), 0);
+    EXPECT_EQ(childTitles().size(), 1u);
+}
+
+// An instance that could not listen ran on alone, so two could edit the same files.
+TEST_F(QorStartup, AStartThatCannotListenSaysWhyAndDoesNotStart) {
+    fs::permissions(folder.path() / "runtime", fs::perms::group_read | fs::perms::group_exec, fs::perm_options::add);
+    dialogs.answerMessage(Answer::Ok, QStringLiteral("起動できません。"));
+    app = std::make_unique<CQorApp>(options);
+    EXPECT_EQ(app->Start(ParseCommandLine(std::vector<std::string>{}, folder.path())), CQorApp::StartResult::Refused);
+    EXPECT_EQ(app->MainFrame(), nullptr);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_TRUE(dialogs.shown()[0].message.text.contains(QStringLiteral("other users"))) << dialogs.shown()[0].message.text.toStdString();
+    EXPECT_EQ(dialogs.shown()[0].message.caption, QStringLiteral("キルネ"));
 }
 
 }  // namespace

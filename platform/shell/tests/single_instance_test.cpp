@@ -184,12 +184,25 @@ TEST_F(SingleInstanceTest, ASocketLeftByADeadInstanceIsTakenOver) {
     EXPECT_EQ(instance.start(), Role::Primary) << instance.error();
 }
 
+// A folder that others may enter used to be made private behind the user's back; it is refused
+// with the reason and left as it was.
 TEST_F(SingleInstanceTest, RuntimeFolderMustBeAPrivateFolderOfThisUser) {
-    ASSERT_EQ(::mkdir(runtime_.c_str(), 0755), 0);
-    ASSERT_TRUE(platform::shell::runtimeFolder()) << "our own folder is made private";
-    struct stat st {};
-    ::stat(runtime_.c_str(), &st);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::mkdir(runtime_.c_str(), 0700), 0);
+    for (const ::mode_t mode : {0755, 0750, 0711, 0701}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(runtime_.c_str(), mode), 0);
+        const auto refused = platform::shell::runtimeFolder();
+        ASSERT_FALSE(refused);
+        EXPECT_NE(refused.error().find("other users"), std::string::npos) << refused.error();
+        SingleInstance instance("qor");
+        EXPECT_EQ(instance.start(), Role::Failed);
+        EXPECT_EQ(instance.error(), refused.error());
+        struct stat st {};
+        ::stat(runtime_.c_str(), &st);
+        EXPECT_EQ(st.st_mode & 0777, mode) << "the folder's mode is the user's";
+    }
+    ASSERT_EQ(::chmod(runtime_.c_str(), 0700), 0);
+    ASSERT_TRUE(platform::shell::runtimeFolder());
 
     if (::geteuid() == 0) {
         ASSERT_EQ(::chown(runtime_.c_str(), 65534, 65534), 0);

@@ -83,10 +83,16 @@ TEST(CommandTable, UpdateHandlersSetEnableAndCheckState) {
     EXPECT_FALSE(f.table.action(kRepeat)->isChecked()) << "the update handler owns the check mark";
 }
 
+// An update handler that enabled a command nobody carries out left it enabled, doing nothing.
 TEST(CommandTable, CommandsWithoutHandlersAreGreyedUnlessAutoDisableIsOff) {
     Fixture f;
+    f.frame.onUpdate(kNew, [](CommandState& s) {
+        s.enable(true);
+        s.setCheck(1);
+    });
     f.table.updateAll();
-    EXPECT_FALSE(f.table.action(kNew)->isEnabled());
+    EXPECT_FALSE(f.table.action(kNew)->isEnabled()) << "greyed though its update handler enables it";
+    EXPECT_TRUE(f.table.action(kNew)->isChecked()) << "the rest of the update still holds";
     EXPECT_TRUE(f.table.action(kCopy)->isEnabled()) << "handled by the active view";
     f.viewActive = false;
     f.table.updateAll();

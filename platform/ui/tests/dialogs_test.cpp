@@ -82,6 +82,24 @@ TEST(ScriptedDialogs, UnexpectedWrongAndUnusedAnswersFailLoudly) {
     EXPECT_NE(failures.list[4].find("never used"), std::string::npos) << failures.list[4];
 }
 
+TEST(ScriptedDialogs, WorkRunsWhileADialogIsUpAndMayShowDialogsOfItsOwn) {
+    Failures failures;
+    {
+        ScriptedDialogs script(failures.handler());
+        std::vector<std::string> order;
+        script.answerMessage(Answer::Yes, QStringLiteral("外")).whileShown([&] {
+            order.push_back("while up");
+            messageBox(nullptr, QStringLiteral("内"), {});
+        });
+        script.answerMessage(Answer::Ok, QStringLiteral("内"));
+        EXPECT_EQ(messageBox(nullptr, QStringLiteral("外"), {}, MessageButtons::YesNo), Answer::Yes);
+        order.push_back("answered");
+        EXPECT_EQ(order, (std::vector<std::string>{"while up", "answered"}));
+        EXPECT_EQ(script.shown().size(), 2u);
+    }
+    EXPECT_TRUE(failures.list.empty()) << failures.list.front();
+}
+
 TEST(ScriptedDialogs, InstallingNestsAndRestores) {
     Failures failures;
     DialogService& real = dialogs();

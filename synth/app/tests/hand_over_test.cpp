@@ -51,11 +51,11 @@ protected:
         ::unsetenv("SUITE_DATA_DIR");
     }
 
-    QProcess* start(const QStringList& args) {
+    QProcess* start(const QStringList& args, QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) {
         auto* p = new QProcess;
         processes_.push_back(p);
         p->setProcessEnvironment(env_);
-        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        p->setProcessChannelMode(channels);
         p->start(QStringLiteral(KVXWIN_PATH), args);
         EXPECT_TRUE(p->waitForStarted(10000));
         return p;
@@ -117,4 +117,16 @@ TEST_F(KvxHandOver, SecondStartWithAFileReadsTheSettingsTheFirstSaved) {
     EXPECT_EQ(last.playRate, 4);
     EXPECT_EQ(last.listMode, 1);
     EXPECT_EQ(last.voicePattern1, (dir_.path() / "data" / "kvxwin" / "pcm*").string());
+}
+
+// A start that could not listen ran on alone, unaware of any other instance.
+TEST_F(KvxHandOver, AStartThatCannotListenSaysWhyAndEnds) {
+    std::filesystem::create_directories(dir_.path() / "run");
+    std::filesystem::permissions(dir_.path() / "run", std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
+    QProcess* p = start({}, QProcess::SeparateChannels);
+    ASSERT_TRUE(p->waitForFinished(30000)) << "it runs on alone";
+    // Test runs forbid real dialogs: the message box it was about to show ends it.
+    const QString err = QString::fromLocal8Bit(p->readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("ほかに起動しているKVX95を確かめられないため、起動できません。"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("other users"))) << err.toStdString();
 }

@@ -18,6 +18,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+#include <vector>
+
 using namespace synth;
 using namespace synth::app;
 using namespace synth::app::testing;
@@ -160,6 +163,29 @@ TEST(KvxMainWindow, SeveralDroppedFilesOnlyShowAnError) {
     EXPECT_EQ(rig.window->listMode(), ListMode::Albums);
     ASSERT_EQ(rig.dialogs.shown().size(), 1u);
     EXPECT_EQ(rig.dialogs.shown()[0].message.icon, platform::ui::MessageIcon::Error);
+}
+
+// Menu items and buttons whose work is not built yet were enabled and did nothing.
+TEST(KvxMainWindow, CommandsNotBuiltYetAreGreyed) {
+    WindowRig rig;
+    MainWindow& w = *rig.window;
+    auto greyed = [&w] {
+        std::vector<int> ids;
+        for (QAction* menu : w.menuBar()->actions())
+            for (QAction* a : menu->menu()->actions())
+                if (!a->isSeparator() && !a->isEnabled()) ids.push_back(a->objectName().mid(5).toInt());
+        for (QPushButton* b : w.findChildren<QPushButton*>())
+            if (!b->isEnabled()) ids.push_back(b->objectName().toInt());
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        return ids;
+    };
+    // The converters, the help files, deleting, renaming and emptying; stop until something plays.
+    EXPECT_EQ(greyed(), (std::vector<int>{105, 107, 109, 110, 120, 121, 123, 124, 300, 301, 601})) << "album list";
+    w.command(1);
+    EXPECT_EQ(greyed(), (std::vector<int>{105, 109, 110, 120, 121, 123, 124, 300, 301})) << "file list";
+    w.command(601);
+    EXPECT_EQ(greyed(), (std::vector<int>{105, 107, 109, 110, 120, 121, 123, 124, 300, 301, 601})) << "album list again";
 }
 
 TEST(KvxMainWindow, DeleteWithNothingSelectedOnlyWarns) {

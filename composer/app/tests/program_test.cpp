@@ -1,0 +1,110 @@
+// The composer as the program wires it: the tools its menus open.
+#include "composer/app/qor_program.h"
+#include "composer/app/tests/app_fixture.h"
+#include "composer/voice/wave_device_config.h"
+#include "platform/profile/profile.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
+#include <functional>
+
+namespace qor::testing {
+namespace {
+
+class QorProgram : public AppTest {
+protected:
+    QorProgram() {
+        QorAppOptions program = ProgramOptions();
+        options.viewFactory = program.viewFactory;
+        options.tools = program.tools;
+    }
+
+    // Opens the menu bar's menu that holds `id` and clicks its item, as the user does. A modal
+    // dialog it opens is handed to `whileOpen`, which must close it.
+    void clickMenuItem(int id, const std::function<void(QDialog&)>& whileOpen) {
+        QAction* item = frame().Commands().action(id);
+        ASSERT_TRUE(item);
+        QMenuBar* bar = frame().menuBar();
+        QMenu* menu = nullptr;
+        for (QAction* a : bar->actions())
+            if (a->menu() && a->menu()->actions().contains(item)) menu = a->menu();
+        ASSERT_TRUE(menu) << "no menu holds command " << id;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(pumpUntil([&] { return menu->isVisible(); }));
+        ASSERT_TRUE(item->isEnabled()) << "command " << id << " is greyed";
+        bool seen = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || seen) return;
+            seen = true;
+            whileOpen(*dialog);
+        });
+        watch.start(10);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        EXPECT_TRUE(pumpUntil([&] { return seen && !QApplication::activeModalWidget(); }));
+    }
+};
+
+// The Tools menu's wave device command was always greyed: the program never gave the main frame
+// the dialog.
+TEST_F(QorProgram, TheWaveDeviceDialogOpensFromTheToolsMenuAndWritesTheSettingsFile) {
+    start();
+    for (bool score : {false, true}) {
+        SCOPED_TRACE(score ? "score window active" : "no score window");
+        if (score) {
+            ASSERT_TRUE(app->OpenDocumentFile(writeSong("a.qor")));
+        }
+        QString title;
+        clickMenuItem(cmd::kWaveDevice, [&](QDialog& dialog) {
+            title = dialog.windowTitle();
+            EXPECT_EQ(dialog.objectName(), QStringLiteral("431"));
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+        });
+        EXPECT_EQ(title, QStringLiteral("WAVデバイス"));
+    }
+    EXPECT_EQ(platform::profile::readProfileString(iniPath, kWavConfigSection, kWavInDeviceKey, "none"), "-1")
+        << "OK writes the composer's own settings file";
+}
+
+// Every item of the menu bar and the tool bars that is enabled now has a handler.
+std::vector<int> EnabledWithoutHandler(CMainFrame& frame) {
+    const platform::ui::CommandTable& commands = frame.Commands();
+    frame.Commands().updateAll();
+    std::vector<int> found;
+    std::function<void(const QList<QAction*>&)> walk = [&](const QList<QAction*>& actions) {
+        for (QAction* a : actions) {
+            if (a->menu()) walk(a->menu()->actions());
+            const int id = platform::ui::CommandTable::idOf(a);
+            if (id != 0 && a->isEnabled() && a->isVisible() && !commands.handles(id)) found.push_back(id);
+        }
+    };
+    walk(frame.menuBar()->actions());
+    for (QToolBar* bar : frame.findChildren<QToolBar*>())
+        if (bar->isVisible()) walk(bar->actions());
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+// Items whose commands were not built yet were enabled and did nothing when chosen.
+TEST_F(QorProgram, NoMenuItemOrToolButtonIsEnabledWithoutAHandler) {
+    start();
+    EXPECT_EQ(EnabledWithoutHandler(frame()), std::vector<int>{}) << "no score window";
+    ASSERT_TRUE(app->OpenDocumentFile(writeSong("a.qor")));
+    EXPECT_EQ(EnabledWithoutHandler(frame()), std::vector<int>{}) << "a score window active";
+    ASSERT_TRUE(frame().Commands().execute(cmd::kHumming));
+    ASSERT_TRUE(frame().IsHummingMode());
+    EXPECT_EQ(EnabledWithoutHandler(frame()), std::vector<int>{}) << "the humming tool on";
+}
+
+}  // namespace
+}  // namespace qor::testing
