@@ -18,10 +18,19 @@ int main(int argc, char** argv) {
     const QString caption = QString::fromUtf8(zelcdn::kProgramCaption);
 
     platform::shell::SingleInstance instance("zelcdn");
-    if (instance.start() == platform::shell::SingleInstance::Role::Secondary) {
+    const auto role = instance.start();
+    if (role == platform::shell::SingleInstance::Role::Secondary) {
         platform::ui::messageBox(nullptr, QStringLiteral("このＣＤﾌﾟﾚｰﾔは１個しか起動できません"), caption,
                                  platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Information);
         return 0;
+    }
+    // Running on unguarded would let two players write the same settings store and disc files.
+    if (role != platform::shell::SingleInstance::Role::Primary) {
+        platform::ui::messageBox(nullptr,
+                                 QStringLiteral("ほかに起動しているＣＤﾌﾟﾚｰﾔを確かめられないため、起動できません。\n") +
+                                     QString::fromStdString(instance.error()),
+                                 caption, platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Error);
+        return 1;
     }
 
     // Page Up means "up" on a Japanese keyboard, Page Down on the others.
