@@ -1,7 +1,7 @@
 #include "composer/app/child_frame.h"
 
-#include "composer/app/frame_services.h"
-#include "composer/app/score_view_base.h"
+#include "composer/frame/frame_services.h"
+#include "composer/frame/score_view_base.h"
 #include "composer/document/qor_doc.h"
 
 #include <QCloseEvent>

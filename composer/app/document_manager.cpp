@@ -2,7 +2,7 @@
 
 #include "composer/app/child_frame.h"
 #include "composer/app/command_line.h"
-#include "composer/app/frame_services.h"
+#include "composer/frame/frame_services.h"
 #include "composer/document/player.h"
 #include "platform/ui/dialogs.h"
 

@@ -6,7 +6,7 @@
 //
 // UI thread only.
 
-#include "composer/app/score_view_base.h"
+#include "composer/frame/score_view_base.h"
 #include "composer/document/qor_doc.h"
 
 #include <QMetaObject>

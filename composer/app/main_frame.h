@@ -8,10 +8,10 @@
 // UI thread only, except the player's timer procedure, which touches only the track table.
 
 #include "composer/app/frame_rules.h"
-#include "composer/app/frame_services.h"
-#include "composer/app/line_clipboard.h"
+#include "composer/frame/frame_services.h"
+#include "composer/frame/line_clipboard.h"
 #include "composer/app/qor_ini.h"
-#include "composer/app/score_view_base.h"
+#include "composer/frame/score_view_base.h"
 #include "composer/document/player.h"
 #include "platform/timer/thread_timer.h"
 #include "platform/ui/command_table.h"

@@ -1,6 +1,6 @@
 // The main frame's command texts, menus, tool bars and its own command handlers.
 #include "composer/app/child_frame.h"
-#include "composer/app/command_ids.h"
+#include "composer/frame/command_ids.h"
 #include "composer/app/document_manager.h"
 #include "composer/app/main_frame.h"
 #include "composer/app/qor_app.h"

@@ -2,7 +2,7 @@
 
 #include "composer/app/about_dialog.h"
 #include "composer/app/child_frame.h"
-#include "composer/app/command_ids.h"
+#include "composer/frame/command_ids.h"
 #include "composer/app/document_manager.h"
 #include "composer/app/qor_ini.h"
 #include "platform/files/files.h"

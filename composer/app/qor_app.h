@@ -10,7 +10,7 @@
 #include "composer/app/command_line.h"
 #include "composer/app/main_frame.h"
 #include "composer/app/recent_file_list.h"
-#include "composer/app/score_view_base.h"
+#include "composer/frame/score_view_base.h"
 #include "platform/shell/single_instance.h"
 #include "platform/ui/command_table.h"
 

@@ -8,7 +8,7 @@
 // a triplet, ties across a bar line, rests, sharps and naturals, low notes, several rows);
 // with --flat the same song a tone lower in F major, where the black keys are written as flats. Run it with QT_QPA_PLATFORM=offscreen where there is no display.
 
-#include "composer/app/frame_services.h"
+#include "composer/frame/frame_services.h"
 #include "composer/document/midi_helpers.h"
 #include "composer/document/qor_doc.h"
 #include "composer/editor/score_view.h"

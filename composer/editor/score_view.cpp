@@ -1,6 +1,6 @@
 #include "composer/editor/score_view.h"
 
-#include "composer/app/frame_services.h"
+#include "composer/frame/frame_services.h"
 #include "composer/document/midi_helpers.h"
 #include "composer/document/qor_doc.h"
 #include "composer/editor/score_palettes.h"

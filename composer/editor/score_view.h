@@ -14,7 +14,7 @@
 //
 // UI thread only.
 
-#include "composer/app/score_view_base.h"
+#include "composer/frame/score_view_base.h"
 #include "composer/document/line_record.h"
 #include "composer/editor/row_table.h"
 

@@ -1,8 +1,8 @@
 #include "composer/voice/rukamo.h"
 
-#include "composer/app/frame_services.h"
-#include "composer/app/line_clipboard.h"
-#include "composer/app/private_messages.h"
+#include "composer/frame/frame_services.h"
+#include "composer/frame/line_clipboard.h"
+#include "composer/frame/private_messages.h"
 #include "composer/document/midi_helpers.h"
 #include "composer/editor/note_placement.h"
 #include "composer/editor/score_palettes.h"

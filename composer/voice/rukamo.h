@@ -18,7 +18,7 @@
 //
 // UI thread only.
 
-#include "composer/app/humming_window.h"
+#include "composer/frame/humming_window.h"
 #include "composer/document/line_record.h"
 #include "composer/voice/rukamo_tool.h"
 #include "composer/voice/wave_painter.h"

@@ -2,7 +2,7 @@
 // The composer started in a test: settings, runtime folder and songs in a temporary folder,
 // MIDI into a recording device, dialogs answered by script, no desktop registration.
 
-#include "composer/app/command_ids.h"
+#include "composer/frame/command_ids.h"
 #include "composer/app/document_manager.h"
 #include "composer/app/main_frame.h"
 #include "composer/app/qor_app.h"

@@ -2,7 +2,7 @@
 // active window, the overwrite pane and the Insert key, plays that end on WM_PLAYEND, the close
 // guards, the sound-module reset and the MIDI settings in qor.ini.
 #include "composer/app/child_frame.h"
-#include "composer/app/score_view_base.h"
+#include "composer/frame/score_view_base.h"
 #include "composer/app/tests/app_fixture.h"
 #include "composer/document/qor_doc.h"
 #include "platform/ui/status_panes.h"

@@ -3,8 +3,8 @@
 // was, and the measure under the anchor played into the recording MIDI device.
 #include "composer/editor/score_edit_view.h"
 
-#include "composer/app/command_ids.h"
-#include "composer/app/frame_services.h"
+#include "composer/frame/command_ids.h"
+#include "composer/frame/frame_services.h"
 #include "composer/document/companion_midi.h"
 #include "composer/document/player.h"
 #include "composer/document/qor_doc.h"

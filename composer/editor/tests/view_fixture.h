@@ -2,7 +2,7 @@
 // A score view over a song part, with a frame that records what the view tells it, and a quiet
 // frame for tests to build their own on.
 
-#include "composer/app/frame_services.h"
+#include "composer/frame/frame_services.h"
 #include "composer/document/qor_doc.h"
 #include "composer/editor/score_palettes.h"
 #include "composer/editor/score_view.h"

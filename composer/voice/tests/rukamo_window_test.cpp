@@ -4,9 +4,9 @@
 // stop, play back, marks in the wave, octave shifts, transposition to a stored C, keys, clicks
 // and palette messages, and the transfer into a score view as one undo step. A melody sung by
 // FluidSynth ends as the MIDI file's notes in the song part; the window is saved as a picture.
-#include "composer/app/frame_services.h"
-#include "composer/app/line_clipboard.h"
-#include "composer/app/private_messages.h"
+#include "composer/frame/frame_services.h"
+#include "composer/frame/line_clipboard.h"
+#include "composer/frame/private_messages.h"
 #include "composer/document/qor_doc.h"
 #include "composer/editor/score_edit_view.h"
 #include "composer/editor/score_palettes.h"

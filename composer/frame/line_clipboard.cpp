@@ -1,4 +1,4 @@
-#include "composer/app/line_clipboard.h"
+#include "composer/frame/line_clipboard.h"
 
 #include <algorithm>
 #include <new>

@@ -1,7 +1,7 @@
 // The humming tool in the composer's main frame: switched on for the active score window,
 // recording from a WAVE file, its result handed to the score view as one undo step, the
 // question before a result is lost, and switching off while it records.
-#include "composer/app/humming_window.h"
+#include "composer/frame/humming_window.h"
 #include "composer/app/tests/app_fixture.h"
 #include "composer/document/qor_doc.h"
 #include "composer/editor/score_edit_view.h"

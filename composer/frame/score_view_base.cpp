@@ -1,4 +1,4 @@
-#include "composer/app/score_view_base.h"
+#include "composer/frame/score_view_base.h"
 
 #include <QPalette>
 

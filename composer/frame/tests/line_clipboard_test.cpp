@@ -1,6 +1,6 @@
 // The line clipboard: copies with the tie repair at the start, bounds, and the row-end count
 // that paste uses to place the caret.
-#include "composer/app/line_clipboard.h"
+#include "composer/frame/line_clipboard.h"
 
 #include <gtest/gtest.h>
 
