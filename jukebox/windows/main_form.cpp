@@ -1,4 +1,4 @@
-#include "jukebox/main_form.h"
+#include "jukebox/windows/main_form.h"
 
 #include "jukebox/midi_volume_device.h"
 #include "jukebox/play_order.h"

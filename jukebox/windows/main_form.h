@@ -4,7 +4,7 @@
 // names as object names. Playback, placement and volume rules live in the library below; this
 // is their view.
 
-#include "jukebox/body_widgets.h"
+#include "jukebox/windows/body_widgets.h"
 #include "jukebox/main_form_logic.h"
 #include "jukebox/playback.h"
 #include "jukebox/player.h"

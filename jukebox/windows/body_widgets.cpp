@@ -1,4 +1,4 @@
-#include "jukebox/body_widgets.h"
+#include "jukebox/windows/body_widgets.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 // The main window offscreen: both designs, the transport keys clicked with the real sequencer
 // playing into the recording MIDI device, the title bar, dragging, the mode and order keys,
 // hints at the cursor, volume controls and the power key.
-#include "jukebox/main_form.h"
+#include "jukebox/windows/main_form.h"
 #include "jukebox/song_list.h"
 #include "platform/midi/devices.h"
 #include "platform/testing/temp_dir.h"

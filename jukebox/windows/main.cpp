@@ -1,6 +1,6 @@
 // TONEK96: one instance per user; reads the settings and the window positions from the per-user
 // folder, takes the list folders from the command line, and shows the main window.
-#include "jukebox/main_form.h"
+#include "jukebox/windows/main_form.h"
 #include "jukebox/positions.h"
 #include "jukebox/settings.h"
 #include "jukebox/single_instance.h"
