@@ -9,7 +9,7 @@
 // search does and prints one line: bytes, files, finds, seconds, GB/s. --finder counts finds
 // without the table (so past its 32767 entries).
 
-#include "waveextract/WaveUtil.h"
+#include "waveextract/wave_util.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,5 +1,5 @@
-#include "waveextract/CommonUtil.h"
-#include "waveextract/FormPlacement.h"
+#include "waveextract/common_util.h"
+#include "waveextract/form_placement.h"
 
 #include "platform/testing/temp_dir.h"
 

@@ -1,6 +1,6 @@
-#include "waveextract/PathUtil.h"
+#include "waveextract/path_util.h"
 
-#include "waveextract/CommonUtil.h"
+#include "waveextract/common_util.h"
 
 #include "platform/testing/temp_dir.h"
 

@@ -1,5 +1,5 @@
-#include "waveextract/WaveFinder.h"
-#include "waveextract/WaveUtil.h"
+#include "waveextract/wave_finder.h"
+#include "waveextract/wave_util.h"
 
 #include "platform/testing/temp_dir.h"
 

@@ -2,7 +2,7 @@
 // resource files made by windres, checked against grep's byte offsets, soxi and sox's own
 // decoding. Every fixture is made at test time in a temporary folder.
 
-#include "waveextract/WaveUtil.h"
+#include "waveextract/wave_util.h"
 
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"

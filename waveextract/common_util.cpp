@@ -1,7 +1,7 @@
-#include "waveextract/CommonUtil.h"
+#include "waveextract/common_util.h"
 
-#include "waveextract/ReplacingFile.h"
-#include "waveextract/Utf8Chars.h"
+#include "waveextract/replacing_file.h"
+#include "waveextract/utf8_chars.h"
 
 #include <algorithm>
 #include <cerrno>

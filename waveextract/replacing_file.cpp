@@ -1,4 +1,4 @@
-#include "waveextract/ReplacingFile.h"
+#include "waveextract/replacing_file.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "waveextract/WaveUtil.h"
+#include "waveextract/wave_util.h"
 
-#include "waveextract/ReplacingFile.h"
+#include "waveextract/replacing_file.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "waveextract/FormPlacement.h"
+#include "waveextract/form_placement.h"
 
-#include "waveextract/CommonUtil.h"
+#include "waveextract/common_util.h"
 
 #include <cerrno>
 #include <cmath>

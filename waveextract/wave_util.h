@@ -2,7 +2,7 @@
 // The wave extractor's table of finds, the scan that fills it and the extraction of a find
 // into a WAVE file of its own.
 
-#include "waveextract/WaveFinder.h"
+#include "waveextract/wave_finder.h"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
-#include "waveextract/PathUtil.h"
+#include "waveextract/path_util.h"
 
-#include "waveextract/Utf8Chars.h"
+#include "waveextract/utf8_chars.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // says otherwise. Texts are UTF-8; "characters" are code points.
 
 #include "platform/files/files.h"
-#include "waveextract/PathUtil.h"
+#include "waveextract/path_util.h"
 
 #include <cstddef>
 #include <cstdint>

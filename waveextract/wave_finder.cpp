@@ -1,4 +1,4 @@
-#include "waveextract/WaveFinder.h"
+#include "waveextract/wave_finder.h"
 
 #include <algorithm>
 #include <cerrno>
