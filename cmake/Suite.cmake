@@ -1,13 +1,7 @@
 # Common compile settings and helpers for every target of the suite.
 
 add_library(suite_options INTERFACE)
-# Qt's targets add -fPIC to whatever uses them; giving it to every target keeps the compile flags
-# of all test programs alike, so that they can share precompiled headers.
-target_compile_options(suite_options INTERFACE -fPIC)
 target_include_directories(suite_options INTERFACE ${PROJECT_SOURCE_DIR})
-# Every target is threaded (-pthread), so that all of them can share precompiled headers.
-target_compile_options(suite_options INTERFACE -pthread)
-target_link_options(suite_options INTERFACE -pthread)
 target_compile_options(suite_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local -Wno-missing-field-initializers)
 # GCC 12 reports false array-bounds/restrict/stringop warnings inside the standard library when it
 # inlines at -O2 and above (GCC bugs 105329, 105651, 106199); the sanitizer builds catch the real ones.
@@ -26,7 +20,7 @@ if(SUITE_SANITIZE)
   target_compile_options(suite_options INTERFACE $<$<CONFIG:Debug>:-g1>)
 endif()
 # The player's and the engine's headers use "slots" as a name, which Qt's keyword macros would
-# replace; one setting for every target also lets them share precompiled headers.
+# replace: one setting for every target, so that no header works in one target and not another.
 target_compile_definitions(suite_options INTERFACE QT_NO_KEYWORDS)
 
 # mold links the large sanitizer executables several times faster than ld.bfd.
@@ -36,11 +30,11 @@ if(SUITE_MOLD)
 endif()
 
 # ccache, when installed, for rebuilds and for other clones of the tree on the same machine: paths
-# below the source folder are hashed relative to it, and precompiled headers are allowed.
+# below the source folder are hashed relative to it.
 find_program(SUITE_CCACHE ccache)
 if(SUITE_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1
-      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${SUITE_CCACHE})
+      ${SUITE_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
@@ -65,26 +59,6 @@ function(suite_program name)
   target_link_libraries(${name} PRIVATE suite_options ${ARG_LIBS})
 endfunction()
 
-# Precompiled headers: one set for every test program of a kind, made once by a host program with
-# the same flags and reused (the heavy part of a test's compile is GoogleTest, Qt and the standard
-# library, not the test itself). Qt libraries share one made by a host library.
-set(SUITE_PCH_STD <algorithm> <array> <chrono> <cstdint> <cstring> <filesystem> <fstream> <functional>
-    <map> <memory> <optional> <sstream> <string> <string_view> <thread> <vector>)
-# The Qt headers most windows use; all of QtWidgets would make a precompiled header three times
-# as large, slower to load than what it saves.
-set(SUITE_PCH_QT <QAction> <QApplication> <QComboBox> <QDialog> <QHBoxLayout> <QImage> <QLabel>
-    <QLineEdit> <QMainWindow> <QMdiArea> <QMdiSubWindow> <QMenu> <QMenuBar> <QMessageBox> <QMouseEvent>
-    <QPainter> <QPixmap> <QPushButton> <QScrollBar> <QStatusBar> <QTimer> <QToolBar> <QVBoxLayout>
-    <QWidget>)
-if(SUITE_TESTS)
-  add_executable(suite_pch_test_host ${PROJECT_SOURCE_DIR}/cmake/pch_host.cpp)
-  target_link_libraries(suite_pch_test_host PRIVATE suite_options GTest::gtest_main GTest::gmock)
-  target_precompile_headers(suite_pch_test_host PRIVATE ${SUITE_PCH_STD} <gtest/gtest.h> <gmock/gmock.h>)
-  # The GUI tests' host is in platform/testing, beside their main().
-endif()
-add_library(suite_pch_qt_library_host STATIC ${PROJECT_SOURCE_DIR}/cmake/pch_host.cpp)
-target_link_libraries(suite_pch_qt_library_host PUBLIC suite_options Qt6::Widgets)
-target_precompile_headers(suite_pch_qt_library_host PRIVATE ${SUITE_PCH_STD} ${SUITE_PCH_QT})
 
 # suite_test(NAME SOURCES... [LIBS ...] [GUI]) : a GoogleTest program; CTest runs it once per
 # test suite (NAME.Suite). GUI tests get a QApplication (offscreen platform) before the tests run.
@@ -98,12 +72,9 @@ function(suite_test name)
   if(ARG_GUI)
     # gui_test_main selects the offscreen platform unless QT_QPA_PLATFORM is set.
     target_link_libraries(${name} PRIVATE suite_options suite_gui_test_main Qt6::Test ${ARG_LIBS})
-    target_precompile_headers(${name} REUSE_FROM suite_pch_gui_test_host)
   else()
     target_link_libraries(${name} PRIVATE suite_options GTest::gtest_main GTest::gmock ${ARG_LIBS})
-    target_precompile_headers(${name} REUSE_FROM suite_pch_test_host)
   endif()
-  target_compile_definitions(${name} PRIVATE SUITE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.cmake)
   file(GENERATE OUTPUT ${include_file} CONTENT "\
 set(TEST_PROGRAM [==[$<TARGET_FILE:${name}>]==])
@@ -116,10 +87,18 @@ include([==[${PROJECT_SOURCE_DIR}/cmake/add_suite_tests.cmake]==])
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
-# suite_qt_library(NAME SOURCES... [LIBS ...]) : a static library of windows over Qt Widgets, with
-# the precompiled Qt headers.
+# suite_test_paths(FILES... DEFINITIONS...) : absolute paths (of the tree, of a program) as macros,
+# for the test files that use them only: every other file then compiles the same in any clone of
+# the tree, so that ccache serves it from another clone's build.
+function(suite_test_paths)
+  cmake_parse_arguments(ARG "" "" "FILES;DEFINITIONS" ${ARGN})
+  if(SUITE_TESTS)
+    set_property(SOURCE ${ARG_FILES} APPEND PROPERTY COMPILE_DEFINITIONS ${ARG_DEFINITIONS})
+  endif()
+endfunction()
+
+# suite_qt_library(NAME SOURCES... [LIBS ...]) : a static library of windows over Qt Widgets.
 function(suite_qt_library name)
   suite_library(${name} ${ARGN})
   target_link_libraries(${name} PUBLIC Qt6::Widgets)
-  target_precompile_headers(${name} REUSE_FROM suite_pch_qt_library_host)
 endfunction()
