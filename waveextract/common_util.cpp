@@ -194,9 +194,9 @@ std::expected<void, FileError> CopyFileBytes(int fromFd, int toFd, std::int64_t&
     auto piece = [&](std::int64_t bytes) -> std::expected<void, FileError> {
         std::vector<std::uint8_t> buffer = ZeroBytes(static_cast<std::size_t>(bytes));
         auto got = readFully(fromFd, buffer.data(), buffer.size());
-        if (!got) return std::unexpected(fileErrorFrom(got.error(), "cannot read", "the source file"));
+        if (!got) return std::unexpected(fileError(got.error(), "cannot read", "the source file"));
         if (!writeAll(toFd, buffer.data(), buffer.size()))
-            return std::unexpected(fileErrorFrom(errno, "cannot write", "the target file"));
+            return std::unexpected(fileError(errno, "cannot write", "the target file"));
         return {};
     };
     while (count > kCopyPieceBytes) {
@@ -210,21 +210,21 @@ std::expected<void, FileError> CopyFileBytes(int fromFd, int toFd, std::int64_t&
 std::expected<void, FileError> CopyFileOver(std::string_view source, std::string_view target) {
     const std::string from(source), to(target);
     int fd = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return std::unexpected(fileErrorFrom(errno, "cannot open", from));
+    if (fd < 0) return std::unexpected(fileError(errno, "cannot open", from));
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
     struct stat st {};
-    if (::fstat(fd, &st) != 0) return std::unexpected(fileErrorFrom(errno, "cannot open", from));
-    if (!S_ISREG(st.st_mode)) return std::unexpected(fileErrorFrom(0, "not a regular file:", from));
-    if (isSameFile(fd, to)) return std::unexpected(fileErrorFrom(0, "cannot copy a file onto itself:", to));
+    if (::fstat(fd, &st) != 0) return std::unexpected(fileError(errno, "cannot open", from));
+    if (!S_ISREG(st.st_mode)) return std::unexpected(fileError(0, "not a regular file:", from));
+    if (isSameFile(fd, to)) return std::unexpected(fileError(0, "cannot copy a file onto itself:", to));
     auto out = ReplacingFile::create(to);
     if (!out) return std::unexpected(out.error());
     std::vector<std::uint8_t> buffer(std::size_t{1} << 16);
     while (true) {
         auto got = readFully(fd, buffer.data(), buffer.size());
-        if (!got) return std::unexpected(fileErrorFrom(got.error(), "cannot read", from));
+        if (!got) return std::unexpected(fileError(got.error(), "cannot read", from));
         if (*got == 0) break;
         if (auto w = out->write(buffer.data(), *got); !w) return w;
     }

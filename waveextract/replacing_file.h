@@ -4,22 +4,16 @@
 
 #include "platform/files/files.h"
 
-#include <cstddef>
-#include <expected>
 #include <string>
 
 namespace waveextract {
 
 using platform::files::FileError;
+using platform::files::fileError;
 using platform::files::ReplacingFile;
-
-// Error record for a failed call on `path`, with errno `err`.
-FileError fileErrorFrom(int err, const std::string& what, const std::string& path);
+using platform::files::writeAll;
 
 // True when `path` names the same file (device and inode) as the open `fd`.
 bool isSameFile(int fd, const std::string& path);
-
-// Writes all bytes, retrying after interruptions.
-bool writeAll(int fd, const void* data, std::size_t bytes);
 
 }  // namespace waveextract

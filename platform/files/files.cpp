@@ -14,18 +14,6 @@
 namespace platform::files {
 namespace {
 
-FileError errorFrom(int err, const std::string& what, const fs::path& path) {
-    FileError e;
-    e.errnum = err;
-    switch (err) {
-    case ENOENT: case ENOTDIR: e.kind = FileError::Kind::NotFound; break;
-    case EACCES: case EPERM: case EROFS: e.kind = FileError::Kind::AccessDenied; break;
-    default: e.kind = FileError::Kind::Io; break;
-    }
-    e.message = what + " " + path.string() + ": " + std::strerror(err);
-    return e;
-}
-
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -38,7 +26,7 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }
 
 // Writes all bytes at the file position, or at `offset` when given, retrying after interruptions.
-bool writeAll(int fd, const void* data, std::size_t bytes, std::optional<off_t> offset) {
+bool writeAllAt(int fd, const void* data, std::size_t bytes, std::optional<off_t> offset) {
     const char* p = static_cast<const char*>(data);
     while (bytes > 0) {
         const ssize_t n = offset ? ::pwrite(fd, p, bytes, *offset) : ::write(fd, p, bytes);
@@ -114,11 +102,26 @@ void removeStaleTemporaries(const fs::path& target) {
 
 }  // namespace
 
+FileError fileError(int err, const std::string& what, const fs::path& path) {
+    FileError e;
+    e.errnum = err;
+    switch (err) {
+    case ENOENT: case ENOTDIR: e.kind = FileError::Kind::NotFound; break;
+    case EACCES: case EPERM: case EROFS: e.kind = FileError::Kind::AccessDenied; break;
+    case EISDIR: e.kind = FileError::Kind::NotAFile; break;
+    default: e.kind = FileError::Kind::Io; break;
+    }
+    e.message = what + " " + path.string() + (err != 0 ? std::string(": ") + std::strerror(err) : std::string());
+    return e;
+}
+
+bool writeAll(int fd, const void* data, std::size_t bytes) { return writeAllAt(fd, data, bytes, std::nullopt); }
+
 std::expected<Bytes, FileError> readWholeFile(const fs::path& path, std::size_t maxBytes) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return std::unexpected(errorFrom(errno, "cannot open", path));
+    if (fd.get() < 0) return std::unexpected(fileError(errno, "cannot open", path));
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return std::unexpected(errorFrom(errno, "cannot stat", path));
+    if (::fstat(fd.get(), &st) != 0) return std::unexpected(fileError(errno, "cannot stat", path));
     if (!S_ISREG(st.st_mode)) {
         FileError e{FileError::Kind::NotAFile, 0, "not a regular file: " + path.string()};
         return std::unexpected(e);
@@ -133,7 +136,7 @@ std::expected<Bytes, FileError> readWholeFile(const fs::path& path, std::size_t 
         ssize_t n = ::read(fd.get(), data.data() + got, data.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return std::unexpected(errorFrom(errno, "cannot read", path));
+            return std::unexpected(fileError(errno, "cannot read", path));
         }
         if (n == 0) break;  // the file shrank while we read it
         got += static_cast<std::size_t>(n);
@@ -150,7 +153,7 @@ std::expected<fs::path, FileError> replaceTarget(const fs::path& path) {
         if (::lstat(target.c_str(), &st) != 0) {
             const int err = errno;
             if (links == 0) return target;  // a new file, or an error the write itself reports
-            if (err != ENOENT && err != ENOTDIR) return std::unexpected(errorFrom(err, "cannot follow", path));
+            if (err != ENOENT && err != ENOTDIR) return std::unexpected(fileError(err, "cannot follow", path));
             // Creating the missing file would put the save somewhere the user did not choose.
             return std::unexpected(FileError{FileError::Kind::NotFound, err,
                                              "cannot write " + path.string() +
@@ -161,22 +164,22 @@ std::expected<fs::path, FileError> replaceTarget(const fs::path& path) {
                 return std::unexpected(FileError{FileError::Kind::NotAFile, S_ISDIR(st.st_mode) ? EISDIR : 0,
                                                  "not a regular file: " + path.string()});
             // Root may write a file without write bits; a read-only file is kept all the same.
-            if ((st.st_mode & 0222) == 0) return std::unexpected(errorFrom(EACCES, "read-only file", path));
+            if ((st.st_mode & 0222) == 0) return std::unexpected(fileError(EACCES, "read-only file", path));
             if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-                return std::unexpected(errorFrom(errno, "cannot write", path));
+                return std::unexpected(fileError(errno, "cannot write", path));
             return target;
         }
-        if (links == kMaxLinks) return std::unexpected(errorFrom(ELOOP, "cannot follow", path));
+        if (links == kMaxLinks) return std::unexpected(fileError(ELOOP, "cannot follow", path));
         std::error_code ec;
         const fs::path next = fs::read_symlink(target, ec);
-        if (ec) return std::unexpected(errorFrom(ec.value(), "cannot follow", path));
+        if (ec) return std::unexpected(fileError(ec.value(), "cannot follow", path));
         // Kept as it is, not normalised: "dir/../x" means what the kernel makes of it.
         target = next.is_absolute() ? next : target.parent_path() / next;
     }
 }
 
 std::expected<ReplacingFile, FileError> ReplacingFile::create(const fs::path& path) {
-    if (path.filename().empty()) return std::unexpected(errorFrom(EISDIR, "cannot create", path));
+    if (path.filename().empty()) return std::unexpected(fileError(EISDIR, "cannot create", path));
     auto resolved = replaceTarget(path);
     if (!resolved) return std::unexpected(resolved.error());
     const fs::path& target = *resolved;
@@ -189,7 +192,7 @@ std::expected<ReplacingFile, FileError> ReplacingFile::create(const fs::path& pa
         Fd fd(::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (fd.get() < 0) {
             if (errno == EEXIST && attempt < 100) continue;
-            return std::unexpected(errorFrom(errno, "cannot create", path));
+            return std::unexpected(fileError(errno, "cannot create", path));
         }
         // Held until the rename, so that another save's clean-up leaves this file alone. Where
         // files cannot be locked, no clean-up can lock it either and it is left alone all the same.
@@ -220,31 +223,31 @@ void ReplacingFile::discard() {
 }
 
 std::expected<void, FileError> ReplacingFile::failed(const char* what) {
-    FileError e = errorFrom(errno, what, shown_);
+    FileError e = fileError(errno, what, shown_);
     discard();
     return std::unexpected(e);
 }
 
 std::expected<void, FileError> ReplacingFile::write(const void* data, std::size_t bytes) {
-    if (fd_ < 0) return std::unexpected(errorFrom(EBADF, "cannot write", shown_));
-    if (!writeAll(fd_, data, bytes, std::nullopt)) return failed("cannot write");
+    if (fd_ < 0) return std::unexpected(fileError(EBADF, "cannot write", shown_));
+    if (!writeAllAt(fd_, data, bytes, std::nullopt)) return failed("cannot write");
     return {};
 }
 
 std::expected<void, FileError> ReplacingFile::writeAt(std::uint64_t offset, const void* data, std::size_t bytes) {
-    if (fd_ < 0) return std::unexpected(errorFrom(EBADF, "cannot write", shown_));
-    if (!writeAll(fd_, data, bytes, static_cast<off_t>(offset))) return failed("cannot write");
+    if (fd_ < 0) return std::unexpected(fileError(EBADF, "cannot write", shown_));
+    if (!writeAllAt(fd_, data, bytes, static_cast<off_t>(offset))) return failed("cannot write");
     return {};
 }
 
 std::expected<void, FileError> ReplacingFile::commit() {
-    if (fd_ < 0) return std::unexpected(errorFrom(EBADF, "cannot write", shown_));
+    if (fd_ < 0) return std::unexpected(fileError(EBADF, "cannot write", shown_));
     if (::fsync(fd_) != 0) return failed("cannot flush");
     // Renamed while still open and locked (see create()); after the flush the close has nothing
     // left to write.
     if (::rename(temp_.c_str(), target_.c_str()) != 0) return failed("cannot replace");
     temp_.clear();
-    if (::close(std::exchange(fd_, -1)) != 0) return std::unexpected(errorFrom(errno, "cannot close", shown_));
+    if (::close(std::exchange(fd_, -1)) != 0) return std::unexpected(fileError(errno, "cannot close", shown_));
     removeStaleTemporaries(target_);
     return {};
 }

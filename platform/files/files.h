@@ -24,6 +24,12 @@ struct FileError {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// The error record of a failed call on `path` with errno `err` (0 when no errno applies).
+FileError fileError(int err, const std::string& what, const fs::path& path);
+
+// Writes all bytes at the file position, retrying after interruptions; false with errno set.
+bool writeAll(int fd, const void* data, std::size_t bytes);
+
 // Reads the whole file. Files larger than maxBytes are refused (TooLarge) without reading,
 // so a hostile size never becomes a huge allocation.
 std::expected<Bytes, FileError> readWholeFile(const fs::path& path,
