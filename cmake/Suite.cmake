@@ -59,7 +59,6 @@ function(suite_program name)
   target_link_libraries(${name} PRIVATE suite_options ${ARG_LIBS})
 endfunction()
 
-
 # suite_test(NAME SOURCES... [LIBS ...] [GUI]) : a GoogleTest program; CTest runs it once per
 # test suite (NAME.Suite). GUI tests get a QApplication (offscreen platform) before the tests run.
 function(suite_test name)

@@ -1,4 +1,4 @@
-# Run by CTest before the tests (cmake -P style, from a test include file): lists the GoogleTest
+# Included by CTest before the tests run (each test program's test include file): lists the GoogleTest
 # suites of one test program and adds one CTest test per suite, so a program starts once per suite
 # instead of once per test. The list is cached beside the program and made again when it changes.
 #   TEST_PROGRAM, TEST_NAME, LIST_FILE, TEST_ENVIRONMENT, TEST_TIMEOUT
