@@ -17,14 +17,6 @@ namespace fs = std::filesystem;
 constexpr std::size_t kMaxSongBytes = std::size_t{16} << 20;
 constexpr std::size_t kMaxVoiceBytes = std::size_t{64} << 20;
 
-std::uint16_t u16At(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-}
-
-std::unexpected<LoadError> formatError(std::size_t offset, std::string detail) {
-    return std::unexpected(LoadError{kFormatErrorMessage, offset, std::move(detail)});
-}
-
 std::string formatMessage(const char* format, std::string_view argument) {
     const std::string arg(argument);
     const int needed = std::snprintf(nullptr, 0, format, arg.c_str());

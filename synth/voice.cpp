@@ -6,14 +6,6 @@
 namespace synth {
 namespace {
 
-std::uint16_t u16At(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-}
-
-std::unexpected<LoadError> formatError(std::size_t offset, std::string detail) {
-    return std::unexpected(LoadError{kFormatErrorMessage, offset, std::move(detail)});
-}
-
 bool hasMagic(std::span<const std::uint8_t> b, const char* magic) {
     return std::memcmp(b.data(), magic, 4) == 0;
 }

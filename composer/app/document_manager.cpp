@@ -2,9 +2,11 @@
 
 #include "composer/app/child_frame.h"
 #include "composer/app/command_line.h"
+#include "composer/app/qor_app.h"
 #include "composer/frame/frame_services.h"
 #include "composer/document/player.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/qt_bridge.h"
 
 #include <QMdiArea>
 #include <QStyle>
@@ -17,8 +19,6 @@ namespace qor {
 namespace ui = platform::ui;
 
 namespace {
-
-const QString kCaption = QStringLiteral("キルネ");
 
 std::filesystem::path currentFolder() {
     std::error_code ec;
@@ -193,7 +193,7 @@ bool DocumentManager::Save(CQorDoc& doc) {
 bool DocumentManager::SaveModified(CQorDoc& doc) {
     if (!doc.IsModified()) return true;
     const QString text = QStringLiteral("%1 への変更を保存しますか?").arg(TitleOf(doc));
-    switch (ui::messageBox(FrameOf(doc), text, kCaption, ui::MessageButtons::YesNoCancel, ui::MessageIcon::Warning)) {
+    switch (ui::messageBox(FrameOf(doc), text, AppCaption(), ui::MessageButtons::YesNoCancel, ui::MessageIcon::Warning)) {
     case ui::Answer::Yes: return Save(doc);
     case ui::Answer::No: return true;
     default: return false;
@@ -224,7 +224,7 @@ void DocumentManager::UpdateAllViews(CQorDoc& doc) {
 }
 
 void DocumentManager::ShowMessage(std::string_view utf8) {
-    ui::messageBox(area_.window(), QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())), kCaption);
+    ui::messageBox(area_.window(), ui::toQString(utf8), AppCaption());
 }
 
 void DocumentManager::SetKeySignatureAll(std::uint16_t code) { frame_.SetKeySignatureAll(code); }

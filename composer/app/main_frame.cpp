@@ -32,17 +32,9 @@ namespace qor {
 namespace ui = platform::ui;
 using platform::events::PostedEvent;
 
-namespace {
-
-const QString kCaption = QString::fromUtf8(kAppTitle);
-
-QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-}  // namespace
-
 CMainFrame::CMainFrame(CQorApp& app, FrameOptions options) : app_(app), options_(std::move(options)) {
     setObjectName(QStringLiteral("CMainFrame"));
-    setWindowTitle(kCaption);
+    setWindowTitle(AppCaption());
     setWindowIcon(QIcon(QPixmap::fromImage(ui::toQImage(ProgramIcon()))));
 
     // Construction: the flags start as listed, the clipboard is empty, the player reads its
@@ -174,7 +166,7 @@ void CMainFrame::SetHummingMode(bool on, bool ask) {
         placeHummingWindow();
     } else {
         if (ask && humming_->ResultCount() > 0 &&
-            ui::messageBox(this, QStringLiteral("採譜データが失われまが、よろしいですか？"), kCaption, ui::MessageButtons::YesNo) !=
+            ui::messageBox(this, QStringLiteral("採譜データが失われまが、よろしいですか？"), AppCaption(), ui::MessageButtons::YesNo) !=
                 ui::Answer::Yes)
             return;
         hummingMode_ = false;
@@ -225,7 +217,7 @@ void CMainFrame::SetBaseTitle(const QString& title) {
 }
 
 void CMainFrame::UpdateFrameTitle() {
-    QString title = baseTitle_.isEmpty() ? kCaption : baseTitle_;
+    QString title = baseTitle_.isEmpty() ? AppCaption() : baseTitle_;
     if (CQorChildWnd* child = ActiveScoreChild(); child && documents_)
         title += QStringLiteral(" - ") + documents_->TitleOf(child->GetDocument());
     setWindowTitle(title);
@@ -258,9 +250,9 @@ void CMainFrame::SetCaretLine(int line) { panes_->setText(cmd::kPaneCaretLine, Q
 
 void CMainFrame::SetCaretBar(int bar) { panes_->setText(cmd::kPaneCaretBar, QString::asprintf("%3d", bar) + QStringLiteral("小節")); }
 
-void CMainFrame::SetAnchorLineText(std::string_view utf8) { panes_->setText(cmd::kPaneAnchorLine, fromUtf8(utf8)); }
+void CMainFrame::SetAnchorLineText(std::string_view utf8) { panes_->setText(cmd::kPaneAnchorLine, ui::toQString(utf8)); }
 
-void CMainFrame::SetAnchorBarText(std::string_view utf8) { panes_->setText(cmd::kPaneAnchorBar, fromUtf8(utf8)); }
+void CMainFrame::SetAnchorBarText(std::string_view utf8) { panes_->setText(cmd::kPaneAnchorBar, ui::toQString(utf8)); }
 
 void CMainFrame::buildStatusBar() {
     panes_ = std::make_unique<ui::StatusPanes>(statusBar());
@@ -331,7 +323,7 @@ void CMainFrame::SetTimeSignatureAll(std::uint16_t code) { applySignatureToMembe
 
 // --- PlayerHost --------------------------------------------------------------------------------
 
-void CMainFrame::ShowMessage(std::string_view utf8) { ui::messageBox(this, fromUtf8(utf8), kCaption); }
+void CMainFrame::ShowMessage(std::string_view utf8) { ui::messageBox(this, ui::toQString(utf8), AppCaption()); }
 
 void CMainFrame::StartWindowTimer(int id, int ms) {
     QTimer*& t = windowTimers_[id];

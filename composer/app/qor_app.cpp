@@ -31,8 +31,6 @@ namespace {
 
 CQorApp* gInstance = nullptr;
 
-const QString kCaption = QString::fromUtf8(kAppTitle);
-
 bool machineHasDevice(int id) {
     const auto list = platform::midi::outputDevices();
     return std::any_of(list.begin(), list.end(), [id](const platform::midi::DeviceInfo& d) { return d.id == id; });
@@ -174,7 +172,7 @@ bool CQorApp::SaveAllModified() {
             const bool isNew = doc->GetPathName().empty();
             const QString text = isNew ? QStringLiteral("%1は新規作成です。内容を保存しますか？").arg(documents_->TitleOf(*doc))
                                        : QStringLiteral("%1は変更されています。\n内容を保存しますか？").arg(PathText(doc->GetPathName()));
-            const ui::Answer a = ui::messageBox(frame_.get(), text, kCaption, ui::MessageButtons::YesNoCancel,
+            const ui::Answer a = ui::messageBox(frame_.get(), text, AppCaption(), ui::MessageButtons::YesNoCancel,
                                                 ui::MessageIcon::Question);
             if (a == ui::Answer::Cancel) return false;
             // A save that fails or whose name is not given keeps the song part open.
@@ -194,7 +192,7 @@ bool CQorApp::SaveAllModified() {
 std::filesystem::path CQorApp::GetMemberPath(int) const { return {}; }
 
 void CQorApp::UpdateTitle() {
-    if (frame_) frame_->SetBaseTitle(kCaption);
+    if (frame_) frame_->SetBaseTitle(AppCaption());
 }
 
 // --- commands ----------------------------------------------------------------------------------
@@ -248,7 +246,7 @@ void CQorApp::defineCommands() {
     // The song database window comes with its own work; until then the command is greyed.
     target_.onCommand(cmd::kDatabase, [this] {
         if (!HasDatabaseWindow())
-            ui::messageBox(frame_.get(), QStringLiteral("データベースが使えません。"), kCaption);
+            ui::messageBox(frame_.get(), QStringLiteral("データベースが使えません。"), AppCaption());
     });
     target_.onUpdate(cmd::kDatabase, [this](ui::CommandState& s) { s.enable(HasDatabaseWindow()); });
 }
@@ -308,7 +306,7 @@ CQorApp::StartResult CQorApp::Start(const CommandLine& commandLine) {
         return InitInstance(commandLine) ? StartResult::Running : StartResult::Refused;
     case shell::SingleInstance::Role::Secondary:
         if (HandOverToRunningInstance(commandLine.paths)) return StartResult::HandedOver;
-        ui::messageBox(nullptr, QStringLiteral("起動しているキルネが応答しません。"), kCaption, ui::MessageButtons::Ok,
+        ui::messageBox(nullptr, QStringLiteral("起動しているキルネが応答しません。"), AppCaption(), ui::MessageButtons::Ok,
                        ui::MessageIcon::Error);
         return StartResult::Refused;
     case shell::SingleInstance::Role::Failed: break;
@@ -316,7 +314,7 @@ CQorApp::StartResult CQorApp::Start(const CommandLine& commandLine) {
     ui::messageBox(nullptr,
                    QStringLiteral("ほかに起動しているキルネを確かめられないため、起動できません。\n") +
                        QString::fromStdString(instance_->error()),
-                   kCaption, ui::MessageButtons::Ok, ui::MessageIcon::Error);
+                   AppCaption(), ui::MessageButtons::Ok, ui::MessageIcon::Error);
     return StartResult::Refused;
 }
 

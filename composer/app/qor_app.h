@@ -32,6 +32,7 @@ class CQorDoc;
 class DocumentManager;
 
 inline constexpr const char* kAppTitle = "キルネ";
+inline QString AppCaption() { return QString::fromUtf8(kAppTitle); }  // message boxes, the frame
 inline constexpr const char* kProgramName = "qor";         // settings folder, single instance
 inline constexpr const char* kHandOverKind = "open";       // the one request a second start sends
 inline constexpr const char* kSongMimeType = "application/x-qor-song";

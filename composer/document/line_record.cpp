@@ -1,5 +1,6 @@
 #include "composer/document/line_record.h"
 
+#include "composer/document/little_endian.h"
 #include "composer/document/midi_helpers.h"
 
 #include <algorithm>
@@ -23,15 +24,6 @@ void flip(NoteSet& set, int word, std::uint16_t bit) {
     } else {
         --set.count;
     }
-}
-
-void put16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v & 0xFF);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-std::uint16_t get16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 
 }  // namespace

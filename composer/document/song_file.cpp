@@ -1,5 +1,6 @@
 #include "composer/document/song_file.h"
 
+#include "composer/document/little_endian.h"
 #include "composer/document/midi_helpers.h"
 #include "platform/files/files.h"
 
@@ -34,13 +35,6 @@ Layout layoutOf(std::uint16_t version) {
     case 20: return {18, 28, 26};
     default: return {kSongSettingsBytes, kLineRecordBytes, kSongLinesOffset};
     }
-}
-
-std::uint16_t get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-void put16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v & 0xFF);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
 }
 
 std::string withPath(const fs::path& path, std::string_view text) {

@@ -170,7 +170,7 @@ public:
     std::optional<std::string> chooseFolder() override { return folder; }
 };
 
-class FakeVolumeDevice final : public MidiVolumeDevice {
+class OneVolumeDevice final : public MidiVolumeDevice {
 public:
     std::vector<std::uint32_t> written;
     int outputCount() const override { return 1; }
@@ -201,7 +201,7 @@ struct Rig {
     FakeView view;
     FakePlayList playList;
     FakeDialogs dialogs;
-    FakeVolumeDevice volumeDevice;
+    OneVolumeDevice volumeDevice;
     VolumeControl volume{volumeDevice, settings.INITVOL};
     int hour = 10;
     std::unique_ptr<Playback> playback;

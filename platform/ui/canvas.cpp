@@ -17,10 +17,9 @@ namespace {
 constexpr std::uint32_t kRgbMask = 0x00FFFFFFu;
 constexpr std::uint32_t kOpaque = 0xFF000000u;
 
-int clampCoord(long long v) { return static_cast<int>(std::clamp<long long>(v, -kMaxCoordinate, kMaxCoordinate)); }
 
 Point pointToDevice(Point p, Point origin) {
-    return {clampCoord(static_cast<long long>(p.x) + origin.x), clampCoord(static_cast<long long>(p.y) + origin.y)};
+    return {clampCoordinate(static_cast<long long>(p.x) + origin.x), clampCoordinate(static_cast<long long>(p.y) + origin.y)};
 }
 
 // Keeps the corners' order (stretchBlt reads mirroring from it).
@@ -567,7 +566,7 @@ void Canvas::fillRect(const Rect& r, const Brush& b) {
 }
 
 void Canvas::frameRect(const Rect& r, const Brush& b) {
-    const Rect n = Rect{clampCoord(r.left), clampCoord(r.top), clampCoord(r.right), clampCoord(r.bottom)}.normalized();
+    const Rect n = Rect{clampCoordinate(r.left), clampCoordinate(r.top), clampCoordinate(r.right), clampCoordinate(r.bottom)}.normalized();
     if (n.empty()) return;
     fillRect({n.left, n.top, n.right, n.top + 1}, b);
     if (n.height() > 1) fillRect({n.left, n.bottom - 1, n.right, n.bottom}, b);
@@ -605,12 +604,12 @@ void Canvas::bitBlt(int x, int y, Size size, const Bitmap& source, Point from, R
     const Point d0 = pointToDevice({x, y}, state_.origin);
     const long long shiftX = static_cast<long long>(from.x) - d0.x;  // source x = destination x + shiftX
     const long long shiftY = static_cast<long long>(from.y) - d0.y;
-    Rect area = Rect{d0.x, d0.y, clampCoord(static_cast<long long>(d0.x) + size.width),
-                     clampCoord(static_cast<long long>(d0.y) + size.height)}
+    Rect area = Rect{d0.x, d0.y, clampCoordinate(static_cast<long long>(d0.x) + size.width),
+                     clampCoordinate(static_cast<long long>(d0.y) + size.height)}
                     .intersected(deviceClip());
     if (needSource)
-        area = area.intersected(Rect{clampCoord(-shiftX), clampCoord(-shiftY), clampCoord(src->width() - shiftX),
-                                     clampCoord(src->height() - shiftY)});
+        area = area.intersected(Rect{clampCoordinate(-shiftX), clampCoordinate(-shiftY), clampCoordinate(src->width() - shiftX),
+                                     clampCoordinate(src->height() - shiftY)});
     if (area.empty()) return;
     const std::uint32_t pat = state_.brush.color.pixel();
     const std::uint32_t fore = state_.textColor.pixel();

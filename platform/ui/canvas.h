@@ -29,6 +29,7 @@
 #include "platform/ui/bitmap.h"
 #include "platform/ui/font.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -37,6 +38,9 @@
 namespace platform::ui {
 
 inline constexpr int kMaxCoordinate = 1 << 27;
+inline int clampCoordinate(long long v) {
+    return static_cast<int>(std::clamp<long long>(v, -kMaxCoordinate, kMaxCoordinate));
+}
 inline constexpr int kMaxPenWidth = 64;
 inline constexpr int kMaxShapeSide = 1 << 15;
 

@@ -10,11 +10,8 @@
 namespace platform::ui {
 namespace {
 
-QString toQString(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
-
 QRect toQRect(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
 
-int clampCoord(long long v) { return static_cast<int>(std::clamp<long long>(v, -kMaxCoordinate, kMaxCoordinate)); }
 
 }  // namespace
 
@@ -35,10 +32,10 @@ void Canvas::textOut(int x, int y, std::string_view text) {
     const QFontMetrics m(font);
     const QString s = toQString(text);
     const int width = m.horizontalAdvance(s);
-    int left = clampCoord(static_cast<long long>(x) + state_.origin.x);
+    int left = clampCoordinate(static_cast<long long>(x) + state_.origin.x);
     if (state_.textHAlign == TextHAlign::Center) left -= width / 2;
     if (state_.textHAlign == TextHAlign::Right) left -= width;
-    int baseline = clampCoord(static_cast<long long>(y) + state_.origin.y);
+    int baseline = clampCoordinate(static_cast<long long>(y) + state_.origin.y);
     if (state_.textVAlign == TextVAlign::Top) baseline += m.ascent();
     if (state_.textVAlign == TextVAlign::Bottom) baseline -= m.descent();
     const Rect cell{left, baseline - m.ascent(), left + width, baseline - m.ascent() + m.height()};
@@ -73,10 +70,10 @@ int Canvas::drawText(const Rect& r, std::string_view text, unsigned format) {
     const QFont font = toQFont(state_.font);
     const QFontMetrics m(font);
     const QString s = toQString(text);
-    const Rect d = Rect{clampCoord(static_cast<long long>(r.left) + state_.origin.x),
-                        clampCoord(static_cast<long long>(r.top) + state_.origin.y),
-                        clampCoord(static_cast<long long>(r.right) + state_.origin.x),
-                        clampCoord(static_cast<long long>(r.bottom) + state_.origin.y)}
+    const Rect d = Rect{clampCoordinate(static_cast<long long>(r.left) + state_.origin.x),
+                        clampCoordinate(static_cast<long long>(r.top) + state_.origin.y),
+                        clampCoordinate(static_cast<long long>(r.right) + state_.origin.x),
+                        clampCoordinate(static_cast<long long>(r.bottom) + state_.origin.y)}
                        .normalized();
     const QRect bounds = m.boundingRect(toQRect(d), flags, s);
     const Rect clip = deviceClip();

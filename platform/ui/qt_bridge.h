@@ -13,8 +13,13 @@
 #include <QImage>
 
 #include <optional>
+#include <string_view>
 
 namespace platform::ui {
+
+inline QString toQString(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
 // A QImage that shares the bitmap's pixels (Format_RGB32). Valid while the bitmap lives and
 // keeps its size; drawing into it draws into the bitmap.

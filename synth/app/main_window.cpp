@@ -1,6 +1,7 @@
 #include "synth/app/main_window.h"
 
 #include "platform/events/events.h"
+#include "platform/ui/qt_bridge.h"
 #include "synth/app/document_viewer.h"
 #include "synth/app/qt_style.h"
 #include "synth/app/settings_dialog.h"
@@ -26,9 +27,10 @@
 #include <QVBoxLayout>
 
 namespace synth::app {
-namespace {
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using platform::ui::toQString;
+
+namespace {
 
 void colour(QWidget* w, QPalette::ColorRole background, const QColor& back, QPalette::ColorRole text,
             const QColor& fore) {
@@ -205,7 +207,7 @@ void MainWindow::applyCaptions() {
     const std::string albumName = player_.albums.album_name(player_.albums.currentAlbum);
     for (const MainControl& c : mainControls()) {
         QWidget* w = controls_[c.id];
-        const QString text = qs(mainCaption(c, mode, albumName));
+        const QString text = toQString(mainCaption(c, mode, albumName));
         if (auto* label = qobject_cast<QLabel*>(w); label && c.kind == ControlKind::Label) label->setText(text);
         if (auto* button = qobject_cast<QPushButton*>(w)) button->setText(text);
     }
@@ -224,14 +226,14 @@ void MainWindow::fillList() {
     list_->clear();
     AlbumStore& albums = player_.albums;
     if (listMode() == ListMode::Albums) {
-        for (int i = 0; i < albums.count(); ++i) list_->addItem(qs(albums.album_name(i)));
+        for (int i = 0; i < albums.count(); ++i) list_->addItem(toQString(albums.album_name(i)));
         if (albums.valid(albums.currentAlbum)) list_->setCurrentRow(albums.currentAlbum);
-        path_->setText(qs(albums.album_name(albums.currentAlbum)));
+        path_->setText(toQString(albums.album_name(albums.currentAlbum)));
     } else if (const Album* a = albums.album(albums.currentAlbum)) {
-        for (const std::string& f : a->files) list_->addItem(qs(f));
+        for (const std::string& f : a->files) list_->addItem(toQString(f));
         if (a->currentFile >= 0) list_->setCurrentRow(a->currentFile);
         const auto current = albums.album_file(albums.currentAlbum, a->currentFile);
-        path_->setText(qs(current.value_or("")));
+        path_->setText(toQString(current.value_or("")));
         if (current) showFileTitle(*current);
     } else {
         path_->clear();
@@ -242,7 +244,7 @@ void MainWindow::fillList() {
 void MainWindow::showFileTitle(const std::string& path) {
     // The status line holds the path while the title is looked up.
     player_.statusLine = path;
-    titleLabel_->setText(qs(selectedFileTitle(path)));
+    titleLabel_->setText(toQString(selectedFileTitle(path)));
 }
 
 void MainWindow::selectionChanged(int row) {
@@ -250,14 +252,14 @@ void MainWindow::selectionChanged(int row) {
     if (listMode() == ListMode::Albums) {
         albums.currentAlbum = row;
         player_.settings.currentAlbum = row;
-        path_->setText(qs(albums.album_name(row)));
+        path_->setText(toQString(albums.album_name(row)));
         return;
     }
     Album* a = albums.album(albums.currentAlbum);
     if (!a || row >= static_cast<int>(a->files.size())) return;
     a->currentFile = row;
     const std::string& path = a->files[static_cast<std::size_t>(row)];
-    path_->setText(qs(path));
+    path_->setText(toQString(path));
     showFileTitle(path);
 }
 
@@ -287,10 +289,10 @@ void MainWindow::appendFile(const std::string& path) {
     AlbumStore& albums = player_.albums;
     if (!albums.valid(albums.currentAlbum)) return;
     albums.album_add_file(albums.currentAlbum, path);
-    path_->setText(qs(path));
+    path_->setText(toQString(path));
     if (listMode() == ListMode::Files) {
         filling_ = true;
-        list_->addItem(qs(path));
+        list_->addItem(toQString(path));
         list_->setCurrentRow(list_->count() - 1);
         filling_ = false;
     }

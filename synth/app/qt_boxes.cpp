@@ -1,8 +1,12 @@
 #include "synth/app/qt_boxes.h"
 
 #include "platform/ui/dialogs.h"
+#include "platform/ui/qt_bridge.h"
 
 namespace synth::app {
+
+using platform::ui::toQString;
+
 namespace {
 
 namespace ui = platform::ui;
@@ -17,10 +21,8 @@ ui::MessageIcon iconOf(BoxIcon icon) {
     return ui::MessageIcon::None;
 }
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
 // Boxes without a caption of their own carry the system's error caption.
-QString captionOf(std::string_view caption) { return caption.empty() ? QStringLiteral("エラー") : qs(caption); }
+QString captionOf(std::string_view caption) { return caption.empty() ? QStringLiteral("エラー") : toQString(caption); }
 
 std::optional<std::string> runOpen(QWidget* owner, const std::string& folder, const std::string& current,
                                    std::vector<ui::FileFilter> filters, int* filterIndex, const char* pattern) {
@@ -41,11 +43,11 @@ std::optional<std::string> runOpen(QWidget* owner, const std::string& folder, co
 }  // namespace
 
 void DialogMessageBoxes::show(BoxIcon icon, std::string_view text, std::string_view caption) {
-    ui::messageBox(owner_, qs(text), captionOf(caption), ui::MessageButtons::Ok, iconOf(icon));
+    ui::messageBox(owner_, toQString(text), captionOf(caption), ui::MessageButtons::Ok, iconOf(icon));
 }
 
 bool DialogMessageBoxes::askYesNo(BoxIcon icon, std::string_view text, std::string_view caption, bool) {
-    return ui::messageBox(owner_, qs(text), captionOf(caption), ui::MessageButtons::YesNo, iconOf(icon)) ==
+    return ui::messageBox(owner_, toQString(text), captionOf(caption), ui::MessageButtons::YesNo, iconOf(icon)) ==
            ui::Answer::Yes;
 }
 

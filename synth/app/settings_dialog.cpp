@@ -1,5 +1,7 @@
 #include "synth/app/settings_dialog.h"
 
+#include "platform/ui/qt_bridge.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -12,17 +14,19 @@
 #include <QVBoxLayout>
 
 namespace synth::app {
+
+using platform::ui::toQString;
+
 namespace {
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 QString idName(int id) { return QString::number(id); }
 
 }  // namespace
 
 SettingsDialog::SettingsDialog(const SettingsDialogSpec& spec, PlayerSettings& settings, QWidget* parent)
     : QDialog(parent), spec_(spec), settings_(settings), scratch_(settings) {
-    setObjectName(qs(spec.resource));
-    setWindowTitle(qs(spec.title));
+    setObjectName(toQString(spec.resource));
+    setWindowTitle(toQString(spec.title));
     // Dialog units of the system font: 1.5 pixels across, 1.625 down.
     setMinimumSize(spec.widthUnits * 3 / 2, spec.heightUnits * 13 / 8);
 
@@ -31,11 +35,11 @@ SettingsDialog::SettingsDialog(const SettingsDialogSpec& spec, PlayerSettings& s
     top->addLayout(grid);
     int cell = 0;
     for (const RadioGroup& group : spec.groups) {
-        auto* box = new QGroupBox(qs(group.caption), this);
+        auto* box = new QGroupBox(toQString(group.caption), this);
         auto* column = new QVBoxLayout(box);
         auto* buttons = new QButtonGroup(box);
         for (const RadioButton& b : group.buttons) {
-            auto* radio = new QRadioButton(qs(b.text), box);
+            auto* radio = new QRadioButton(toQString(b.text), box);
             radio->setObjectName(idName(b.id));
             radio->setChecked(scratch_.*group.field == b.value);
             buttons->addButton(radio);
@@ -48,7 +52,7 @@ SettingsDialog::SettingsDialog(const SettingsDialogSpec& spec, PlayerSettings& s
         ++cell;
     }
     for (const CheckBox& c : spec.checks) {
-        auto* check = new QCheckBox(qs(c.text), this);
+        auto* check = new QCheckBox(toQString(c.text), this);
         check->setObjectName(idName(c.id));
         check->setChecked(scratch_.*c.field != 0);
         const IntField field = c.field;
@@ -57,7 +61,7 @@ SettingsDialog::SettingsDialog(const SettingsDialogSpec& spec, PlayerSettings& s
     }
     for (const NumberEdit& n : spec.numbers) {
         auto* row = new QHBoxLayout;
-        row->addWidget(new QLabel(qs(n.label), this));
+        row->addWidget(new QLabel(toQString(n.label), this));
         auto* edit = new QLineEdit(QString::number(scratch_.*n.field), this);
         edit->setObjectName(idName(n.id));
         row->addWidget(edit);
@@ -68,7 +72,7 @@ SettingsDialog::SettingsDialog(const SettingsDialogSpec& spec, PlayerSettings& s
         edit->setObjectName(idName(t.id));
         top->addWidget(edit);
     }
-    for (std::string_view note : spec.notes) top->addWidget(new QLabel(qs(note), this));
+    for (std::string_view note : spec.notes) top->addWidget(new QLabel(toQString(note), this));
 
     auto* row = new QHBoxLayout;
     row->addStretch();

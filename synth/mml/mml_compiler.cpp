@@ -17,7 +17,6 @@ namespace {
 constexpr std::size_t kFlagsByte = 9;       // voice count
 constexpr std::size_t kTitleOffset = 11;    // u16
 constexpr std::size_t kNoteTableOffset = 13;  // u16, the writer's own field
-constexpr std::size_t kChannelTable = 16;
 constexpr std::size_t kVoiceTable = 144;
 constexpr std::size_t kVoiceEntries = 400;
 constexpr int kMaxVoiceEntries = 128;       // slots of the voice table
@@ -185,7 +184,7 @@ private:
     void parts() {
         SongOutput& out = data_.out;
         for (int part = 0; part < kParts; ++part) {
-            const std::size_t slot = kChannelTable + 2 * static_cast<std::size_t>(part);
+            const std::size_t slot = SongOutput::kChannelTable + 2 * static_cast<std::size_t>(part);
             const std::size_t start = out.position();
             out.patch16(slot, static_cast<std::uint16_t>(start));
             reader().clearGlobalSkip();

@@ -8,7 +8,6 @@
 namespace synth::mml {
 
 namespace {
-constexpr std::size_t kChannelTable = 16;
 constexpr std::size_t kChannelSlots = 64;
 constexpr std::uint16_t kUnused = 0xFFFF;
 }  // namespace

@@ -13,6 +13,7 @@ namespace synth::mml {
 class SongOutput {
 public:
     static constexpr std::size_t kCapacity = 48000;  // bytes
+    static constexpr std::size_t kChannelTable = 16;  // offset of the channel table (u16 slots)
 
     SongOutput();
 

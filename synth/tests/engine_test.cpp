@@ -9,13 +9,11 @@ using namespace synth::testing;
 
 namespace {
 
-const EngineTables& tables() { return EngineTables::get(); }
-
 // Left output of one frame for an interpolated sample s at the mixer volume v.
 std::int16_t mixed(int s, std::uint32_t v) { return static_cast<std::int16_t>((s * static_cast<int>(v)) >> 9); }
 
 // Volume-table value at full envelope (0xFE00) for channel volume 0x6F, centred.
-std::uint32_t startVolume() { return tables().volume[(0xFE00u * (2 * 0x6F - 18)) >> 16]; }
+std::uint32_t startVolume() { return EngineTables::get().volume[(0xFE00u * (2 * 0x6F - 18)) >> 16]; }
 
 }  // namespace
 
@@ -69,7 +67,7 @@ TEST(SynthEngine, NoteStartsAtFullLevelAndMixesTheInterpolatedSample) {
         ASSERT_EQ(out[2 * static_cast<std::size_t>(f) + 1], mixed(f * 7, v)) << f;
     }
     // After 1280 frames the decay takes the level down one step.
-    const std::uint32_t lower = tables().volume[(0xFD00u * (2 * 0x6F - 18)) >> 16];
+    const std::uint32_t lower = EngineTables::get().volume[(0xFD00u * (2 * 0x6F - 18)) >> 16];
     EXPECT_EQ(out[2 * 1280], mixed(1280 * 7, lower));
 }
 
@@ -121,7 +119,7 @@ TEST(SynthEngine, ChannelSumsWrapAroundIn16Bits) {
     const Bytes loud = {0x6D, 0x87, 0x24, 100, 0xFF};
     Rig rig({{0, loud}, {1, loud}, {2, loud}}, EngineSetup{}, {{0, buildWideVoice(spec)}});
     rig.tick();
-    const std::uint32_t v = tables().volume[(0xFE00u * 252) >> 16];
+    const std::uint32_t v = EngineTables::get().volume[(0xFE00u * 252) >> 16];
     const int one = mixed(32767, v);
     EXPECT_GT(3 * one, 32767);
     EXPECT_EQ(rig.output()[0], static_cast<std::int16_t>(3 * one));  // wrapped, not clipped

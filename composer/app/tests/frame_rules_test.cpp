@@ -16,7 +16,7 @@ FrameStatus score(int lines) {
     return s;
 }
 
-struct Case {
+struct FrameCase {
     const char* name;
     FrameStatus status;
     bool play, stop, settings, practice, humming, wave, scoreActive;
@@ -27,7 +27,7 @@ FrameStatus with(FrameStatus s, void (*change)(FrameStatus&)) {
     return s;
 }
 
-const Case kCases[] = {
+const FrameCase kFrameCases[] = {
     {"no child window", FrameStatus{}, false, false, true, false, false, true, false},
     {"score with lines", score(5), true, false, true, false, true, true, true},
     {"score without lines", score(0), false, false, true, false, true, true, true},
@@ -71,7 +71,7 @@ const Case kCases[] = {
 }  // namespace
 
 TEST(QorFrameRules, CommandsByPlayerClipboardAndActiveWindow) {
-    for (const Case& c : kCases) {
+    for (const FrameCase& c : kFrameCases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CanPlay(c.status), c.play);
         EXPECT_EQ(CanStop(c.status), c.stop);

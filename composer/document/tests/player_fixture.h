@@ -36,6 +36,14 @@ inline LineRecord Line(int kind, std::initializer_list<int> notes = {}, int gate
     return line;
 }
 
+// Quarter notes, one per line.
+inline std::vector<LineRecord> quarters(std::initializer_list<int> notes, int gate = 65) {
+    std::vector<LineRecord> lines;
+    for (int n : notes)
+        lines.push_back(Line(kQuarterNote, {n}, gate));
+    return lines;
+}
+
 inline LineRecord Tied(LineRecord line, std::uint8_t tie) {
     line.tupletTie = static_cast<std::uint8_t>((line.tupletTie & ~kTieMask) | tie);
     return line;

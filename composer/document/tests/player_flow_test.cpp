@@ -16,13 +16,6 @@ using testsupport::TempDir;
 
 namespace {
 
-std::vector<LineRecord> quarters(std::initializer_list<int> notes) {
-    std::vector<LineRecord> lines;
-    for (int n : notes)
-        lines.push_back(Line(kQuarterNote, {n}));
-    return lines;
-}
-
 class PlayerFlow : public PlayerFixture {
 protected:
     // The active window shows `lines` of a melody song.

@@ -15,13 +15,6 @@ namespace {
 
 class PlayerPlay : public PlayerFixture {};
 
-std::vector<LineRecord> quarters(std::initializer_list<int> notes, int gate = 65) {
-    std::vector<LineRecord> lines;
-    for (int n : notes)
-        lines.push_back(Line(kQuarterNote, {n}, gate));
-    return lines;
-}
-
 }  // namespace
 
 TEST_F(PlayerPlay, QuarterNotesAtTempo120WithGate65EndAfter325ms) {

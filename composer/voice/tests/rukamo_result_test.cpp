@@ -2,6 +2,7 @@
 // singer's own C and the column under a click.
 #include "composer/document/midi_helpers.h"
 #include "composer/voice/rukamo_result.h"
+#include "composer/voice/tests/rukamo_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -9,22 +10,10 @@
 #include <vector>
 
 using namespace qor;
+using rukamo_test::Line;
+using rukamo_test::NotesOf;
 
 namespace {
-
-LineRecord Line(int kindByte, std::initializer_list<int> notes = {}) {
-    LineRecord l{};
-    InitLine(l, DefaultSongSettings());
-    l.kindDots = static_cast<std::uint8_t>(kindByte);
-    for (int n : notes) NoteSetAdd(n, l.notes);
-    return l;
-}
-
-std::vector<int> NotesOf(const LineRecord& l) {
-    std::vector<int> out;
-    for (int n = NoteSetNext(l.notes, 24); n != -1; n = n < 103 ? NoteSetNext(l.notes, n + 1) : -1) out.push_back(n);
-    return out;
-}
 
 // A result holding `lines`, caret at the end.
 RukamoResult ResultOf(const std::vector<LineRecord>& lines, SongSettings settings = DefaultSongSettings()) {

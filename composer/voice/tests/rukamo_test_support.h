@@ -6,6 +6,7 @@
 #include "composer/document/midi_helpers.h"
 #include "composer/document/player.h"
 #include "composer/voice/rukamo_tool.h"
+#include "composer/voice/tests/rukamo_lines.h"
 #include "composer/voice/tests/voice_test_support.h"
 #include "platform/audio/input_stream.h"
 #include "platform/audio/output_stream.h"
@@ -40,22 +41,6 @@ inline std::filesystem::path WriteWave(const std::filesystem::path& path, const 
         out.write(b, 2);
     }
     return path;
-}
-
-// A line of the default settings with its notes.
-inline qor::LineRecord Line(int kindByte, std::initializer_list<int> notes = {}) {
-    qor::LineRecord l{};
-    qor::InitLine(l, qor::DefaultSongSettings());
-    l.kindDots = static_cast<std::uint8_t>(kindByte);
-    for (int n : notes) qor::NoteSetAdd(n, l.notes);
-    return l;
-}
-
-inline std::vector<int> NotesOf(const qor::LineRecord& l) {
-    std::vector<int> out;
-    for (int n = qor::NoteSetNext(l.notes, 24); n != -1; n = n < 103 ? qor::NoteSetNext(l.notes, n + 1) : -1)
-        out.push_back(n);
-    return out;
 }
 
 // One line as (kind byte, lowest note or 0).

@@ -17,7 +17,7 @@ using platform::events::PostedEvent;
 
 constexpr int kWimData = 0x3C0;
 
-class Window : public QObject {
+class RecordingWindow : public QObject {
 public:
     std::vector<std::size_t> bytes;
     bool offThread = false;
@@ -42,7 +42,7 @@ TEST(WaveInWindow, BufferFilledMessagesArriveOnTheWindowThread) {
     file.insert(file.end(), samples.begin(), samples.end());
     audio_test::writeBytes(dir / "mic.wav", file);
 
-    Window window;
+    RecordingWindow window;
     WaveIn in;
     ASSERT_EQ(in.open(InputTarget::waveFile(dir / "mic.wav", Pacing::RealTime), format,
                       platform::events::posterFor(&window), kWimData),

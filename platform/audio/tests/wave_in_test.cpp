@@ -19,10 +19,10 @@ using platform::events::Message;
 using platform::events::QueuePoster;
 
 constexpr int kWimData = 0x3C0;
-const PcmFormat kVoice{22050, 1, 16};
+const PcmFormat kVoiceFormat{22050, 1, 16};
 
 void writeWave(const std::filesystem::path& path, const std::vector<std::uint8_t>& samples,
-               const PcmFormat& format = kVoice) {
+               const PcmFormat& format = kVoiceFormat) {
     const auto header = waveHeader(format, static_cast<std::uint32_t>(samples.size()));
     std::vector<std::uint8_t> bytes(header.begin(), header.end());
     bytes.insert(bytes.end(), samples.begin(), samples.end());
@@ -82,7 +82,7 @@ protected:
 TEST_F(WaveInTest, FileAtOnceFillsBuffersThenReturnsTheLastShortAndLaterOnesEmpty) {
     const auto samples = audio_test::rampBytes(2500, 1, 16);
     writeWave(dir / "ramp.wav", samples);
-    ASSERT_EQ(in.open(InputTarget::waveFile(dir / "ramp.wav", Pacing::Unpaced), kVoice, owner, kWimData),
+    ASSERT_EQ(in.open(InputTarget::waveFile(dir / "ramp.wav", Pacing::Unpaced), kVoiceFormat, owner, kWimData),
               WaveResult::Ok);
     addBuffers(2000, 2);
     ASSERT_EQ(in.start(), WaveResult::Ok);
@@ -116,7 +116,7 @@ TEST_F(WaveInTest, FileAtOnceFillsBuffersThenReturnsTheLastShortAndLaterOnesEmpt
 TEST_F(WaveInTest, PacedFileReturnsABufferLongerThanTheFileWithAllOfIt) {
     const auto samples = audio_test::rampBytes(3000, 1, 16);
     writeWave(dir / "ramp.wav", samples);
-    ASSERT_EQ(in.open(InputTarget::waveFile(dir / "ramp.wav", Pacing::RealTime), kVoice, owner, kWimData),
+    ASSERT_EQ(in.open(InputTarget::waveFile(dir / "ramp.wav", Pacing::RealTime), kVoiceFormat, owner, kWimData),
               WaveResult::Ok);
     addBuffers(44100, 1);
     ASSERT_EQ(in.start(), WaveResult::Ok);
@@ -127,7 +127,7 @@ TEST_F(WaveInTest, PacedFileReturnsABufferLongerThanTheFileWithAllOfIt) {
 
 TEST_F(WaveInTest, EmptyFileReturnsTheBufferEmpty) {
     writeWave(dir / "empty.wav", {});
-    ASSERT_EQ(in.open(InputTarget::waveFile(dir / "empty.wav"), kVoice, owner, kWimData), WaveResult::Ok);
+    ASSERT_EQ(in.open(InputTarget::waveFile(dir / "empty.wav"), kVoiceFormat, owner, kWimData), WaveResult::Ok);
     addBuffers(44100, 1);
     ASSERT_EQ(in.start(), WaveResult::Ok);
     ASSERT_TRUE(waitMessages(1));
@@ -139,7 +139,7 @@ TEST_F(WaveInTest, EmptyFileReturnsTheBufferEmpty) {
 TEST_F(WaveInTest, StopReturnsThePartlyFilledBufferWithTheBytesRecorded) {
     const auto samples = audio_test::rampBytes(20000, 1, 16);
     writeWave(dir / "ramp.wav", samples);
-    ASSERT_EQ(in.open(InputTarget::waveFile(dir / "ramp.wav", Pacing::Manual, clock), kVoice, owner, kWimData),
+    ASSERT_EQ(in.open(InputTarget::waveFile(dir / "ramp.wav", Pacing::Manual, clock), kVoiceFormat, owner, kWimData),
               WaveResult::Ok);
     addBuffers(4000);
     ASSERT_EQ(in.start(), WaveResult::Ok);
@@ -164,7 +164,7 @@ TEST_F(WaveInTest, StopReturnsThePartlyFilledBufferWithTheBytesRecorded) {
 // An owner that stops before any sound arrived still gets its buffer back, empty: the voice
 // tools wait for it after stopping.
 TEST_F(WaveInTest, StopBeforeAnySoundReturnsTheFirstBufferEmpty) {
-    ASSERT_EQ(in.open(InputTarget::null(Pacing::Manual, clock), kVoice, owner, kWimData), WaveResult::Ok);
+    ASSERT_EQ(in.open(InputTarget::null(Pacing::Manual, clock), kVoiceFormat, owner, kWimData), WaveResult::Ok);
     addBuffers(4000, 2);
     ASSERT_EQ(in.start(), WaveResult::Ok);
     ASSERT_EQ(in.stop(), WaveResult::Ok);
@@ -174,7 +174,7 @@ TEST_F(WaveInTest, StopBeforeAnySoundReturnsTheFirstBufferEmpty) {
 }
 
 TEST_F(WaveInTest, ResetReturnsEveryBufferInOrderAndStartsTheCountAgain) {
-    ASSERT_EQ(in.open(InputTarget::null(Pacing::Manual, clock), kVoice, owner, kWimData), WaveResult::Ok);
+    ASSERT_EQ(in.open(InputTarget::null(Pacing::Manual, clock), kVoiceFormat, owner, kWimData), WaveResult::Ok);
     addBuffers(4000);
     ASSERT_EQ(in.start(), WaveResult::Ok);
     clock->advance(300);
@@ -188,7 +188,7 @@ TEST_F(WaveInTest, ResetReturnsEveryBufferInOrderAndStartsTheCountAgain) {
 
 // Buffers are filled in whole frames: an odd byte count leaves its last byte alone.
 TEST_F(WaveInTest, OddSizedBufferTakesWholeFramesOnly) {
-    ASSERT_EQ(in.open(InputTarget::null(Pacing::Manual, clock), kVoice, owner, kWimData), WaveResult::Ok);
+    ASSERT_EQ(in.open(InputTarget::null(Pacing::Manual, clock), kVoiceFormat, owner, kWimData), WaveResult::Ok);
     addBuffers(1001, 1);
     ASSERT_EQ(in.start(), WaveResult::Ok);
     clock->advance(600);
@@ -203,8 +203,8 @@ TEST_F(WaveInTest, CallsOutOfOrderAreRefused) {
     EXPECT_EQ(in.start(), WaveResult::InvalidHandle);
     EXPECT_EQ(in.stop(), WaveResult::InvalidHandle);
     EXPECT_EQ(in.close(), WaveResult::InvalidHandle);
-    ASSERT_EQ(in.open(InputTarget::null(Pacing::Manual, clock), kVoice, owner, kWimData), WaveResult::Ok);
-    EXPECT_EQ(in.open(InputTarget::null(Pacing::Manual, clock), kVoice, owner, kWimData), WaveResult::Allocated);
+    ASSERT_EQ(in.open(InputTarget::null(Pacing::Manual, clock), kVoiceFormat, owner, kWimData), WaveResult::Ok);
+    EXPECT_EQ(in.open(InputTarget::null(Pacing::Manual, clock), kVoiceFormat, owner, kWimData), WaveResult::Allocated);
 
     std::vector<std::uint8_t> m(100);
     WaveInBuffer unprepared(m.data(), m.size());
@@ -248,27 +248,27 @@ TEST_F(WaveInTest, OpenFailuresGiveTheResultsTheProgramsShowMessagesFor) {
         {"another format", InputTarget::waveFile(dir / "stereo.wav"), WaveResult::BadFormat},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(in.open(c.target, kVoice, owner, kWimData), c.result) << c.name;
+        EXPECT_EQ(in.open(c.target, kVoiceFormat, owner, kWimData), c.result) << c.name;
         EXPECT_FALSE(in.lastError().empty()) << c.name;
         EXPECT_FALSE(in.isOpen()) << c.name;
     }
     EXPECT_EQ(in.open(InputTarget::null(), {22050, 1, 12}, owner, kWimData), WaveResult::BadFormat);
 
     const int count = static_cast<int>(inputDevices().size());
-    EXPECT_EQ(in.open(count, kVoice, owner, kWimData), WaveResult::BadDeviceId);
-    EXPECT_EQ(in.open(-2, kVoice, owner, kWimData), WaveResult::BadDeviceId);
+    EXPECT_EQ(in.open(count, kVoiceFormat, owner, kWimData), WaveResult::BadDeviceId);
+    EXPECT_EQ(in.open(-2, kVoiceFormat, owner, kWimData), WaveResult::BadDeviceId);
     // The last device of the list is the null input.
-    ASSERT_EQ(in.open(count - 1, kVoice, owner, kWimData), WaveResult::Ok);
+    ASSERT_EQ(in.open(count - 1, kVoiceFormat, owner, kWimData), WaveResult::Ok);
     EXPECT_EQ(in.close(), WaveResult::Ok);
 
     if (detail::portAudioInputDevices().empty() && !std::getenv("SUITE_AUDIO_IN")) {
         setInputOverride(std::nullopt);
-        EXPECT_EQ(in.open(kWaveMapper, kVoice, owner, kWimData), WaveResult::NoDriver) << "no microphone";
+        EXPECT_EQ(in.open(kWaveMapper, kVoiceFormat, owner, kWimData), WaveResult::NoDriver) << "no microphone";
     }
     // The file named for the wave mapper stands in for the microphone.
     writeWave(dir / "mic.wav", audio_test::rampBytes(100, 1, 16));
     setInputOverride(InputTarget::waveFile(dir / "mic.wav"));
-    EXPECT_EQ(in.open(kWaveMapper, kVoice, owner, kWimData), WaveResult::Ok);
+    EXPECT_EQ(in.open(kWaveMapper, kVoiceFormat, owner, kWimData), WaveResult::Ok);
     setInputOverride(std::nullopt);
     addBuffers(1000, 1);
     in.start();
