@@ -44,6 +44,10 @@ endif()
 file(READ ${PROJECT_SOURCE_DIR}/scripts/lsan.supp SUITE_LSAN_SUPPRESSIONS)
 configure_file(${PROJECT_SOURCE_DIR}/platform/testing/sanitizer_defaults.cpp.in
                ${PROJECT_BINARY_DIR}/generated/sanitizer_defaults.cpp @ONLY)
+if(SUITE_TESTS)
+  add_library(suite_sanitizer_defaults OBJECT ${PROJECT_BINARY_DIR}/generated/sanitizer_defaults.cpp)
+  target_link_libraries(suite_sanitizer_defaults PRIVATE suite_options)
+endif()
 
 option(SUITE_UNITY "Compile the files of each target in batches" ON)
 set(SUITE_UNITY_BATCH 8 CACHE STRING "Most files in one batch")
@@ -123,8 +127,8 @@ function(suite_test name)
     return()
   endif()
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS}
-                 ${PROJECT_BINARY_DIR}/generated/sanitizer_defaults.cpp)
+  add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE suite_sanitizer_defaults)
   if(ARG_GUI)
     # gui_test_main selects the offscreen platform unless QT_QPA_PLATFORM is set.
     target_link_libraries(${name} PRIVATE suite_options suite_gui_test_main Qt6::Test ${ARG_LIBS})
