@@ -32,11 +32,6 @@ std::optional<fs::path> resolveFile(const fs::path& path) {
     return std::nullopt;
 }
 
-// The file `name` in `folder`, found without regard to case; folder / name when absent.
-fs::path fileIn(const fs::path& folder, const std::string& name) {
-    return platform::files::findCaseInsensitive(folder, name).value_or(folder / name);
-}
-
 }  // namespace
 
 std::string missingMidiFileMessage(std::string_view cp932Path) {
@@ -74,12 +69,16 @@ bool IsSmfFile(const fs::path& path) {
     return in.read(head, 4) && std::string_view(head, 4) == "MThd";
 }
 
-
 std::optional<fs::path> companionFile(const fs::path& song, std::string_view extension) {
     // Only the file name's own extension goes: a dot in a folder name is part of the folder.
     fs::path candidate = song;
     candidate.replace_extension(std::string(extension));
     return resolveFile(candidate);
+}
+
+std::optional<fs::path> orderLineCompanion(std::string_view orderLine, std::string_view extension) {
+    const std::string_view path = viewListLine(orderLine).path;
+    return companionFile(nativePath(path.empty() ? orderLine : path), extension);
 }
 
 // Marks a stretch of work during which keys and notices are ignored; nests.

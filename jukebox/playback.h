@@ -53,6 +53,9 @@ bool IsSmfFile(const std::filesystem::path& path);
 // extension of its file name (from the name's last dot) replaced by ".TXT" / ".DOC", found
 // without regard to case; nullopt when there is none.
 std::optional<std::filesystem::path> companionFile(const std::filesystem::path& song, std::string_view extension);
+// The same for a line of the play order: a list line's path, or the whole line where it is a
+// path (folder mode, single play).
+std::optional<std::filesystem::path> orderLineCompanion(std::string_view orderLine, std::string_view extension);
 
 enum class LabelColour { Teal, Lime, Yellow };
 
