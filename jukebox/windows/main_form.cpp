@@ -1,7 +1,9 @@
 #include "jukebox/windows/main_form.h"
+#include "jukebox/windows/window_style.h"
 
 #include "jukebox/midi_volume_device.h"
 #include "jukebox/play_order.h"
+#include "jukebox/text_util.h"
 #include "jukebox/sequencer_media_player.h"
 #include "platform/events/events.h"
 #include "platform/mci/mci_types.h"
@@ -113,11 +115,7 @@ QColor colourOf(LabelColour c) {
 }
 
 // The hints of the main window's controls (UTF-8).
-struct Hint {
-    const char* control;
-    const char* text;
-};
-constexpr Hint kHints[] = {
+constexpr Hint kMainHints[] = {
     {"PowSpeedButton", "終了する"},
     {"IcoSpeedButton", "最小化する（右クリックでリモコン表示）"},
     {"BarSpeedButton", "タイトルバーをON･OFFする"},
@@ -354,12 +352,7 @@ void MainForm::wireKeys() {
     connect(volBar_, &QScrollBar::valueChanged, this, [this](int v) { volumeBarChanged(v); });
 }
 
-void MainForm::applyHints(bool on) {
-    for (const Hint& h : kHints) {
-        if (auto* w = findChild<QWidget*>(QString::fromLatin1(h.control)))
-            w->setToolTip(on ? QString::fromUtf8(h.text) : QString());
-    }
-}
+void MainForm::applyHints(bool on) { jukebox::applyHints(this, kMainHints, on); }
 
 void MainForm::placeAtStart() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -408,7 +401,25 @@ bool MainForm::savePositionsOnExit() {
     return true;
 }
 
+void MainForm::click(const QString& controlName) {
+    // The body's widgets carry no meta-object of their own, so they are told apart by their C++ type.
+    QWidget* control = findChild<QWidget*>(controlName);
+    if (auto* key = dynamic_cast<KeyButton*>(control)) key->click();
+    else if (auto* label = dynamic_cast<ClickLabel*>(control); label && label->onClick) label->onClick();
+}
+
+std::expected<void, std::string> MainForm::storePlayListPlace(int left, int top, int widthSetting) {
+    positions_.VIWHPOS = left;
+    positions_.VIWVPOS = top;
+    positions_.VIWSIZE = widthSetting;
+    if (!savePositions(positionFile_, positions_))
+        return std::unexpected(fileMessage("位置ファイル", positionFile_.string(), "を保存できません"));
+    return {};
+}
+
 // ---- volume ----
+
+bool MainForm::volumeControlsShown() const { return !upLabel_->isHidden(); }
 
 void MainForm::showVolumeControls(bool shown) {
     nameLabel_->setVisible(!shown);

@@ -15,6 +15,8 @@
 
 #include <QWidget>
 
+#include <expected>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -76,6 +78,16 @@ public:
     // The power key's work without closing (positions saved unless fixed placement is on);
     // false when the save failed (which never stops the program from closing).
     bool savePositionsOnExit();
+
+    // A control's click action, as a click by code runs it (keys, the clickable labels).
+    void click(const QString& controlName);
+    // ShowStatus for the other windows (UTF-8).
+    void showStatusLine(const std::string& text, StatusKind kind) { showStatus(text, kind); }
+    // The volume controls are shown (a volume device was found).
+    bool volumeControlsShown() const;
+    // The play-list window's place and width setting, written to the position file at once;
+    // the report (UTF-8) when that failed.
+    std::expected<void, std::string> storePlayListPlace(int left, int top, int widthSetting);
 
     // The mode and order keys' rules, by button.
     void changePlayMode(PressButton button);
