@@ -121,6 +121,8 @@ TEST(Volume, RefusedChangeKeepsLevelAndReference) {
     dev.withVolume = {{0, 0}};
     std::string word = "BFFFBFFF";
     VolumeControl vc(dev, word);
+    std::vector<int> marked;
+    vc.onLevelMarked = [&](int level) { marked.push_back(level); };
     ASSERT_TRUE(vc.FindVolumeDevice());
     ASSERT_TRUE(vc.resetToReference());
     dev.refuse = true;
@@ -129,6 +131,8 @@ TEST(Volume, RefusedChangeKeepsLevelAndReference) {
     EXPECT_EQ(vc.CurrentLevel(), 7);
     EXPECT_FALSE(vc.volumeUp());
     EXPECT_EQ(vc.CurrentLevel(), 7);
+    // Only the change the device took was marked.
+    EXPECT_EQ(marked, std::vector<int>{7});
 }
 
 TEST(Volume, AdjustedLevelKeepsTheDistanceToTheReference) {

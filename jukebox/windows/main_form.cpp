@@ -22,6 +22,7 @@
 #include <QToolTip>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace jukebox {
@@ -341,14 +342,9 @@ void MainForm::wireKeys() {
     };
     upLabel_->onClick = [this] { volume_->volumeUp(); };
     downLabel_->onClick = [this] { volume_->volumeDown(); };
-    refUpImage_->onClick = [this] {
-        volume_->VolumeRefUp();
-        setVolumeBar(volume_->referenceLevel());
-    };
-    refDownImage_->onClick = [this] {
-        volume_->VolumeRefDown();
-        setVolumeBar(volume_->referenceLevel());
-    };
+    // VolumeRefUp, VolumeRefDown.
+    refUpImage_->onClick = [this] { ClickVolumeLevel(std::min(volume_->referenceLevel() + 1, kMaxLevel)); };
+    refDownImage_->onClick = [this] { ClickVolumeLevel(std::max(volume_->referenceLevel() - 1, 0)); };
     connect(volBar_, &QScrollBar::valueChanged, this, [this](int v) { volumeBarChanged(v); });
 }
 
@@ -436,8 +432,23 @@ void MainForm::setVolumeBar(int position) {
 
 void MainForm::volumeBarChanged(int position) {
     // The level key at the bar's position: the reference moves there and the volume with it.
-    volume_->clickLevel(position);
-    setVolumeBar(position);
+    ClickVolumeLevel(position);
+}
+
+void MainForm::ClickVolumeLevel(int n) {
+    if (onVolumeLevelKey) onVolumeLevelKey(n);
+    else volume_->clickLevel(n);
+    setVolumeBar(n);
+}
+
+QPoint MainForm::volWindowPlace(QSize size, QPoint current) const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return current;
+    const QRect area = screen->geometry();
+    const QRect frame = frameGeometry();
+    const Point p = placeVolWindow(settings_, {area.width(), area.height()}, {frame.width(), frame.height()}, height(),
+                                   {size.width(), size.height()}, {current.x(), current.y()});
+    return {p.x, p.y};
 }
 
 void MainForm::syncVolumeBar() {

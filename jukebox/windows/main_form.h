@@ -64,6 +64,7 @@ public:
     std::function<void(int)> onPlayModeChanged;   // the settings dialog's mode radio buttons
     std::function<void(int)> onOrderChanged;      // the settings dialog's order keys
     std::function<void(const QString&)> onStatusCaption;  // the remote bar's caption
+    std::function<void(int)> onVolumeLevelKey;    // the volume window's level key n
     void setPlayListWindow(PlayListWindow* window);
     void setDialogs(PlaybackDialogs* dialogs);
 
@@ -88,6 +89,14 @@ public:
     // The play-list window's place and width setting, written to the position file at once;
     // the report (UTF-8) when that failed.
     std::expected<void, std::string> storePlayListPlace(int left, int top, int widthSetting);
+
+    // ClickVolumeLevel: level key n's click (the volume window's when it is there), then the
+    // volume bar at n.
+    void ClickVolumeLevel(int n);
+    // The volume bar at `position`, without its change action.
+    void setVolumeBar(int position);
+    // PlaceVolWindow: where a volume window of `size` goes (`current` when FIXDPOS is 9 or more).
+    QPoint volWindowPlace(QSize size, QPoint current) const;
 
     // The mode and order keys' rules, by button.
     void changePlayMode(PressButton button);
@@ -118,7 +127,6 @@ private:
     void placeAtStart();
     void showVolumeControls(bool shown);
     void syncVolumeBar();
-    void setVolumeBar(int position);
     void volumeBarChanged(int position);
     static void setLabelColour(QLabel* label, const QColor& colour);
 

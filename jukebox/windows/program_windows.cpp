@@ -10,15 +10,17 @@ ProgramWindows::ProgramWindows(MainFormSetup setup) {
     arts_ = std::make_unique<ArtsDlg>(*main_, folders);
     view_ = std::make_unique<ViewDlg>(*main_);
     remote_ = std::make_unique<RemoteDlg>(*main_, *view_);
+    vol_ = std::make_unique<VolDlg>(*main_);
     // Only the main window's closing ends the program.
     for (QWidget* w : {static_cast<QWidget*>(arts_.get()), static_cast<QWidget*>(view_.get()),
-                       static_cast<QWidget*>(remote_.get())})
+                       static_cast<QWidget*>(remote_.get()), static_cast<QWidget*>(vol_.get())})
         w->setAttribute(Qt::WA_QuitOnClose, false);
 
     main_->setPlayListWindow(view_.get());
     main_->setDialogs(this);
     main_->onShowViewWindow = [this] { view_->showWindow(); };
     main_->onRemote = [this] { switchToRemote(); };
+    main_->onShowVolumeWindow = [this] { vol_->VolLabelClick(); };
     main_->onStatusCaption = [this](const QString& text) { remote_->setWindowTitle(text); };
 }
 
@@ -28,6 +30,7 @@ ProgramWindows::~ProgramWindows() {
     main_->setPlayListWindow(nullptr);
     main_->setDialogs(nullptr);
     main_->onStatusCaption = nullptr;
+    main_->onShowVolumeWindow = nullptr;
 }
 
 void ProgramWindows::switchToRemote() {
