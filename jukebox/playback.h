@@ -47,6 +47,9 @@ std::string listReadErrorMessage(const std::filesystem::path& file, platform::fi
 // The reset files in the program data folder, by SENDRST (1 GM, 2 GS, 3 "88"); empty otherwise.
 std::string_view resetFileName(int sendrst);
 
+// The file a list path (CP932) names, its last part found without regard to case; nullopt when
+// there is none (or it is not a file).
+std::optional<std::filesystem::path> findSongFile(std::string_view listPath);
 // IsSmfFile: the file begins with "MThd".
 bool IsSmfFile(const std::filesystem::path& path);
 // The files shown by the play-list window's TXT and DOC keys: the song's path with the

@@ -143,6 +143,7 @@ MainForm::MainForm(MainFormSetup setup, QWidget* parent)
       positions_(setup.positions),
       positionFileRead_(setup.positionFileRead),
       positionFile_(std::move(setup.positionFile)),
+      folders_(setup.folders),
       volumeDevice_(setup.volumeDevice ? std::move(setup.volumeDevice) : std::make_shared<MidiOutputVolume>()) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("TONEK96"));
@@ -168,7 +169,7 @@ MainForm::MainForm(MainFormSetup setup, QWidget* parent)
 
     // FormCreate.
     installCursorTips();
-    infoLabel_->setText(QString::fromUtf8(orderName(settings_.RNDMODE)));
+    showOrderLabel();
     const Size body = bodyClientSize(settings_.DELUXED);
     if (settings_.DELUXED != 0) {
         sideL_->move(0, 0);
@@ -182,10 +183,7 @@ MainForm::MainForm(MainFormSetup setup, QWidget* parent)
     setFixedSize(body.width, body.height);  // Resize keeps the body's size
     if (settings_.VIWFRNT == 1) setWindowFlag(Qt::WindowStaysOnTopHint, true);
     showVolumeControls(false);
-    if (settings_.AUTOVOL == 1) {
-        if (volume_->FindVolumeDevice()) showVolumeControls(true);
-        else showStatus(std::string(kNoVolumeDeviceNotice), StatusKind::Notice);
-    }
+    if (settings_.AUTOVOL == 1) volumeControlOn();
     applyHints(settings_.USEHNT1 == 1);
     showModeLabel();
     placeAtStart();
@@ -350,6 +348,40 @@ void MainForm::wireKeys() {
 
 void MainForm::applyHints(bool on) { jukebox::applyHints(this, kMainHints, on); }
 
+void MainForm::PlaceMainWindow() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->geometry();
+    const QRect frame = frameGeometry();
+    const Point p = placeMainWindow(settings_, {area.width(), area.height()}, {frame.width(), frame.height()}, height(),
+                                    {x(), y()});
+    move(p.x, p.y);
+}
+
+void MainForm::setStayOnTop(bool on) {
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on) return;
+    const bool shown = isVisible();
+    const QPoint place = pos();
+    setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    move(place);
+    if (shown) show();
+}
+
+void MainForm::volumeControlOn() {
+    if (volume_->FindVolumeDevice()) showVolumeControls(true);
+    else showStatus(std::string(kNoVolumeDeviceNotice), StatusKind::Notice);
+}
+
+void MainForm::volumeControlOff() { showVolumeControls(false); }
+
+void MainForm::showOrderLabel() { infoLabel_->setText(QString::fromUtf8(orderName(settings_.RNDMODE))); }
+
+void MainForm::setUpClosed() { setLabelColour(setUpLabel_, colour::teal); }
+
+void MainForm::enableIntroTimer() { introTimer_->setEnabled(true); }
+
+const WindowTimer& MainForm::introTimer() const { return *introTimer_; }
+
 void MainForm::placeAtStart() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return;
@@ -372,7 +404,7 @@ void MainForm::changePlayMode(PressButton button) {
 void MainForm::changeOrder(PressButton button) {
     // The order being played stays; the next Play uses the new one.
     settings_.RNDMODE = nextOrder(settings_.RNDMODE, button);
-    infoLabel_->setText(QString::fromUtf8(orderName(settings_.RNDMODE)));
+    showOrderLabel();
     if (onOrderChanged) onOrderChanged(settings_.RNDMODE);
 }
 

@@ -98,6 +98,22 @@ public:
     // PlaceVolWindow: where a volume window of `size` goes (`current` when FIXDPOS is 9 or more).
     QPoint volWindowPlace(QSize size, QPoint current) const;
 
+    // What the settings dialog changes at once.
+    const Folders& folders() const { return folders_; }
+    void PlaceMainWindow();                 // fixed placement by FIXDPOS
+    void setStayOnTop(bool on);
+    void setHintsShown(bool on) { applyHints(on); }
+    // Volume control on: the device search, its controls shown or the notice that none was
+    // found; off: the controls hidden and the name shown.
+    void volumeControlOn();
+    void volumeControlOff();
+    void showOrderLabel();                  // InfoLabel from RNDMODE
+    void ShowModeLabel() { showModeLabel(); }
+    void setUpClosed();                     // SetUpLabel back to teal
+    // The intro timer, which only the intro monitor enables.
+    void enableIntroTimer();
+    const WindowTimer& introTimer() const;
+
     // The mode and order keys' rules, by button.
     void changePlayMode(PressButton button);
     void changeOrder(PressButton button);
@@ -134,6 +150,7 @@ private:
     WindowPositions positions_;
     bool positionFileRead_;
     std::filesystem::path positionFile_;
+    Folders folders_;
     std::shared_ptr<MidiVolumeDevice> volumeDevice_;
     std::unique_ptr<VolumeControl> volume_;
     std::unique_ptr<Player> player_;

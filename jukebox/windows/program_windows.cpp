@@ -8,12 +8,18 @@ ProgramWindows::ProgramWindows(MainFormSetup setup) {
     const Folders folders = setup.folders;
     main_ = std::make_unique<MainForm>(std::move(setup));
     arts_ = std::make_unique<ArtsDlg>(*main_, folders);
+    bad_ = std::make_unique<BadDlg>();
+    selDir_ = std::make_unique<SelDirDlg>();
     view_ = std::make_unique<ViewDlg>(*main_);
     remote_ = std::make_unique<RemoteDlg>(*main_, *view_);
     vol_ = std::make_unique<VolDlg>(*main_);
+    // Made last: its creation gives every list the list font.
+    setUp_ = std::make_unique<SetUpDlg>(*this);
     // Only the main window's closing ends the program.
-    for (QWidget* w : {static_cast<QWidget*>(arts_.get()), static_cast<QWidget*>(view_.get()),
-                       static_cast<QWidget*>(remote_.get()), static_cast<QWidget*>(vol_.get())})
+    for (QWidget* w : {static_cast<QWidget*>(arts_.get()), static_cast<QWidget*>(bad_.get()),
+                       static_cast<QWidget*>(selDir_.get()), static_cast<QWidget*>(view_.get()),
+                       static_cast<QWidget*>(remote_.get()), static_cast<QWidget*>(vol_.get()),
+                       static_cast<QWidget*>(setUp_.get())})
         w->setAttribute(Qt::WA_QuitOnClose, false);
 
     main_->setPlayListWindow(view_.get());
@@ -22,6 +28,13 @@ ProgramWindows::ProgramWindows(MainFormSetup setup) {
     main_->onRemote = [this] { switchToRemote(); };
     main_->onShowVolumeWindow = [this] { vol_->VolLabelClick(); };
     main_->onStatusCaption = [this](const QString& text) { remote_->setWindowTitle(text); };
+    main_->onSetUp = [this] {
+        setUp_->FillSetupDialog();
+        setUp_->show();
+        setUp_->raise();
+    };
+    main_->onPlayModeChanged = [this](int mode) { setUp_->checkModeButton(mode); };
+    main_->onOrderChanged = [this](int order) { setUp_->pressOrderKey(order); };
 }
 
 ProgramWindows::~ProgramWindows() {
@@ -31,6 +44,9 @@ ProgramWindows::~ProgramWindows() {
     main_->setDialogs(nullptr);
     main_->onStatusCaption = nullptr;
     main_->onShowVolumeWindow = nullptr;
+    main_->onSetUp = nullptr;
+    main_->onPlayModeChanged = nullptr;
+    main_->onOrderChanged = nullptr;
 }
 
 void ProgramWindows::switchToRemote() {
@@ -41,9 +57,33 @@ void ProgramWindows::switchToRemote() {
     else main_->show();
 }
 
+std::string ProgramWindows::chooseFolderFrom(std::string start) {
+    ChosenFolder = std::move(start);
+    ChosenFolder = selDir_->choose(ChosenFolder);
+    return ChosenFolder;
+}
+
+void ProgramWindows::setPeripheralHints(bool on) {
+    setUp_->setHintsShown(on);
+    vol_->setHintsShown(on);
+    view_->setHintsShown(on);
+    arts_->setHintsShown(on);
+    remote_->setHintsShown(on);
+}
+
+void ProgramWindows::setListFont(const QFont& font) {
+    view_->setListFont(font);
+    arts_->setListFont(font);
+    bad_->setListFont(font);
+}
+
 std::optional<PlayOrder> ProgramWindows::pickArtists() { return arts_->pickArtists(); }
 
-// The folder chooser is not there yet: folder mode without a folder plays nothing.
-std::optional<std::string> ProgramWindows::chooseFolder() { return std::nullopt; }
+std::optional<std::string> ProgramWindows::chooseFolder() {
+    // The folder mode without a folder: the chooser opens where ChosenFolder says.
+    std::string chosen = chooseFolderFrom(ChosenFolder);
+    if (chosen.empty()) return std::nullopt;
+    return chosen;
+}
 
 }  // namespace jukebox
