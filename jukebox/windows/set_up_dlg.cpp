@@ -80,6 +80,13 @@ QButtonGroup* radioGroup(const char* name, const char* caption, const std::vecto
     return group;
 }
 
+// A radio group's choice kept in a setting.
+void bindChoice(QButtonGroup* group, int* setting) {
+    QObject::connect(group, &QButtonGroup::idToggled, group, [setting](int id, bool on) {
+        if (on) *setting = id;
+    });
+}
+
 // A setting's text from a field (CP932).
 std::string fieldText(const QLineEdit* edit) { return platform::text::toCp932(edit->text().toStdString()); }
 
@@ -211,9 +218,7 @@ QWidget* SetUpDlg::buildGeneralPage() {
 
     resetGroup_ = radioGroup("ResetRadioGroup", " Send Reset SIG ", {"Non", "GM", "GS", "88"}, 1, page,
                              {8, 314, 300, 40}, 64);
-    connect(resetGroup_, &QButtonGroup::idToggled, this, [s](int id, bool on) {
-        if (on) s->SENDRST = id;
-    });
+    bindChoice(resetGroup_, &s->SENDRST);
     return page;
 }
 
@@ -223,14 +228,10 @@ QWidget* SetUpDlg::buildCustomisePage() {
     auto* page = new QWidget;
     Settings* s = &windows_.main().settings();
     designGroup_ = radioGroup("DesignRadioGroup", " Body Design ", {"Compact", "Deluxe  "}, 2, page, {8, 6, 140, 64}, 120);
-    connect(designGroup_, &QButtonGroup::idToggled, this, [s](int id, bool on) {
-        if (on) s->DELUXED = id;  // at the next start
-    });
+    bindChoice(designGroup_, &s->DELUXED);  // acts at the next start
     startGroup_ = radioGroup("StartRadioGroup", " Auto Start Play ", {"Non", "3sec ", "6sec"}, 3, page, {156, 6, 140, 84},
                              120);
-    connect(startGroup_, &QButtonGroup::idToggled, this, [s](int id, bool on) {
-        if (on) s->ATSTART = id;
-    });
+    bindChoice(startGroup_, &s->ATSTART);
 
     closeCheck_ = checkBox("CloseCheckBox", "Use Auto close function", page, 8, 98);
     connect(closeCheck_, &QCheckBox::toggled, this, [s](bool on) { s->AUTOCLS = on ? 1 : 0; });
