@@ -32,11 +32,6 @@ std::optional<fs::path> resolveFile(const fs::path& path) {
     return std::nullopt;
 }
 
-// The file `name` in `folder`, found without regard to case; folder / name when absent.
-fs::path fileIn(const fs::path& folder, const std::string& name) {
-    return platform::files::findCaseInsensitive(folder, name).value_or(folder / name);
-}
-
 }  // namespace
 
 std::string missingMidiFileMessage(std::string_view cp932Path) {
@@ -68,18 +63,24 @@ std::string_view resetFileName(int sendrst) {
     }
 }
 
+std::optional<fs::path> findSongFile(std::string_view listPath) { return resolveFile(nativePath(listPath)); }
+
 bool IsSmfFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     char head[4] = {};
     return in.read(head, 4) && std::string_view(head, 4) == "MThd";
 }
 
-
 std::optional<fs::path> companionFile(const fs::path& song, std::string_view extension) {
     // Only the file name's own extension goes: a dot in a folder name is part of the folder.
     fs::path candidate = song;
     candidate.replace_extension(std::string(extension));
     return resolveFile(candidate);
+}
+
+std::optional<fs::path> orderLineCompanion(std::string_view orderLine, std::string_view extension) {
+    const std::string_view path = viewListLine(orderLine).path;
+    return companionFile(nativePath(path.empty() ? orderLine : path), extension);
 }
 
 // Marks a stretch of work during which keys and notices are ignored; nests.
@@ -335,7 +336,7 @@ bool Playback::PlayListEntry(bool artists) {
     if (c_.settings.CYCMODE == 1 && playIndex_ >= count()) playIndex_ = 0;
     if (playIndex_ >= count()) return false;
     const PlayListLine line = splitListLine(order_[static_cast<std::size_t>(playIndex_)]);
-    if (!resolveFile(nativePath(line.path))) {
+    if (!findSongFile(line.path)) {
         ShowStatus(line.name, StatusKind::Error);
         c_.view.message(missingMidiFileMessage(line.path));
         return false;
@@ -354,7 +355,7 @@ bool Playback::PlayEasyEntry() {
     if (playIndex_ >= count()) return false;
     const std::string path = order_[static_cast<std::size_t>(playIndex_)];
     const std::string name = fileNameOf(path);
-    if (!resolveFile(nativePath(path))) {
+    if (!findSongFile(path)) {
         ShowStatus(name, StatusKind::Error);
         c_.view.message(missingMidiFileMessage(path));
         return false;
@@ -382,7 +383,7 @@ void Playback::PlaySingleFile() {
     if (order_.empty()) return;
     const std::string path = order_[static_cast<std::size_t>(std::clamp(playIndex_, 0, count() - 1))];
     const std::string name = fileNameOf(path);
-    if (!resolveFile(nativePath(path))) {
+    if (!findSongFile(path)) {
         ShowStatus(name, StatusKind::Error);
         c_.view.message(std::string(kSingleFileMissingMessage));
         return;
@@ -410,7 +411,7 @@ bool Playback::StartSong(const std::string& path, std::string_view vol) {
     }
     if (c_.settings.AUTOVOL == 1 && c_.volume && c_.volume->found()) c_.volume->applySongOffset(vol);
 
-    const fs::path file = resolveFile(nativePath(path)).value_or(nativePath(path));
+    const fs::path file = findSongFile(path).value_or(nativePath(path));
     if (!IsSmfFile(file)) {
         c_.view.message(std::string(kNotPlayableMessage));
         return false;

@@ -47,12 +47,18 @@ std::string listReadErrorMessage(const std::filesystem::path& file, platform::fi
 // The reset files in the program data folder, by SENDRST (1 GM, 2 GS, 3 "88"); empty otherwise.
 std::string_view resetFileName(int sendrst);
 
+// The file a list path (CP932) names, its last part found without regard to case; nullopt when
+// there is none (or it is not a file).
+std::optional<std::filesystem::path> findSongFile(std::string_view listPath);
 // IsSmfFile: the file begins with "MThd".
 bool IsSmfFile(const std::filesystem::path& path);
 // The files shown by the play-list window's TXT and DOC keys: the song's path with the
 // extension of its file name (from the name's last dot) replaced by ".TXT" / ".DOC", found
 // without regard to case; nullopt when there is none.
 std::optional<std::filesystem::path> companionFile(const std::filesystem::path& song, std::string_view extension);
+// The same for a line of the play order: a list line's path, or the whole line where it is a
+// path (folder mode, single play).
+std::optional<std::filesystem::path> orderLineCompanion(std::string_view orderLine, std::string_view extension);
 
 enum class LabelColour { Teal, Lime, Yellow };
 

@@ -30,6 +30,10 @@ std::expected<void, FileError> writeAfter(const fs::path& file, const ListText& 
 std::string listFileName(int n) { return "TONEK.DT" + std::to_string(n); }
 std::string badLineFileName(int n) { return "TONEK.NG" + std::to_string(n); }
 
+fs::path fileIn(const fs::path& folder, std::string_view name) {
+    return platform::files::findCaseInsensitive(folder, name).value_or(folder / name);
+}
+
 std::expected<ListText, FileError> readListFile(const fs::path& file) {
     auto bytes = platform::files::readWholeFile(file, kMaxListFileBytes);
     if (!bytes) return std::unexpected(bytes.error());

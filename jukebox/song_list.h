@@ -24,6 +24,8 @@ inline constexpr std::size_t kMaxListFileBytes = std::size_t{64} << 20;
 
 std::string listFileName(int n);     // "TONEK.DT0" or "TONEK.DT1"
 std::string badLineFileName(int n);  // "TONEK.NG0" or "TONEK.NG1"
+// The file `name` in `folder`, found ignoring case; folder / name when absent.
+fs::path fileIn(const fs::path& folder, std::string_view name);
 
 // The bytes of a list file (NotFound when it does not exist).
 std::expected<ListText, FileError> readListFile(const fs::path& file);

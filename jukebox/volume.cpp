@@ -61,8 +61,13 @@ bool VolumeControl::SetMidiVolume(int level, int reference) {
     if (!value) return false;
     if (!device_.writeVolume(deviceId_, *value)) return false;
     if (reference >= 0) StoreVolumeReference(word_, reference);
-    currentLevel_ = level;
+    MarkVolumeLevel(level);
     return true;
+}
+
+void VolumeControl::MarkVolumeLevel(int level) {
+    currentLevel_ = level;
+    if (onLevelMarked) onLevelMarked(level);
 }
 
 int VolumeControl::AdjustedLevel(int n) const {

@@ -3,6 +3,7 @@
 // half left, 0xFFFF full), its ten levels, and the device whose volume is set.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,7 +81,13 @@ public:
     // 0..9; any other vol leaves the volume alone (and returns false).
     bool applySongOffset(std::string_view vol);
 
+    // Told the level after every successful change, whoever made it (the volume window marks it).
+    std::function<void(int level)> onLevelMarked;
+
 private:
+    // MarkVolumeLevel: the level becomes CurrentLevel, and the watcher hears of it.
+    void MarkVolumeLevel(int level);
+
     MidiVolumeDevice& device_;
     std::string& word_;
     bool found_ = false;

@@ -1,4 +1,5 @@
 #include "jukebox/volume.h"
+#include "jukebox/tests/fake_volume_device.h"
 
 #include <gtest/gtest.h>
 
@@ -6,32 +7,6 @@
 #include <vector>
 
 using namespace jukebox;
-
-namespace {
-
-// Devices 0..count-1; those in `withVolume` have a readable volume; writes can be refused.
-class FakeVolumeDevice : public MidiVolumeDevice {
-public:
-    int count = 0;
-    std::map<int, std::uint32_t> withVolume;
-    bool refuse = false;
-    std::vector<std::pair<int, std::uint32_t>> writes;
-
-    int outputCount() const override { return count; }
-    std::optional<std::uint32_t> readVolume(int id) override {
-        auto it = withVolume.find(id);
-        if (it == withVolume.end()) return std::nullopt;
-        return it->second;
-    }
-    bool writeVolume(int id, std::uint32_t value) override {
-        if (refuse || !withVolume.contains(id)) return false;
-        withVolume[id] = value;
-        writes.emplace_back(id, value);
-        return true;
-    }
-};
-
-}  // namespace
 
 TEST(Volume, LevelsOfTheWord) {
     struct Case { const char* word; int level; std::optional<int> pressed; int bar; };
@@ -146,6 +121,8 @@ TEST(Volume, RefusedChangeKeepsLevelAndReference) {
     dev.withVolume = {{0, 0}};
     std::string word = "BFFFBFFF";
     VolumeControl vc(dev, word);
+    std::vector<int> marked;
+    vc.onLevelMarked = [&](int level) { marked.push_back(level); };
     ASSERT_TRUE(vc.FindVolumeDevice());
     ASSERT_TRUE(vc.resetToReference());
     dev.refuse = true;
@@ -154,6 +131,8 @@ TEST(Volume, RefusedChangeKeepsLevelAndReference) {
     EXPECT_EQ(vc.CurrentLevel(), 7);
     EXPECT_FALSE(vc.volumeUp());
     EXPECT_EQ(vc.CurrentLevel(), 7);
+    // Only the change the device took was marked.
+    EXPECT_EQ(marked, std::vector<int>{7});
 }
 
 TEST(Volume, AdjustedLevelKeepsTheDistanceToTheReference) {

@@ -1,6 +1,6 @@
 // TONEK96: one instance per user; reads the settings and the window positions from the per-user
 // folder, takes the list folders from the command line, and shows the main window.
-#include "jukebox/windows/main_form.h"
+#include "jukebox/windows/program_windows.h"
 #include "jukebox/positions.h"
 #include "jukebox/settings.h"
 #include "jukebox/single_instance.h"
@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "TONEK96: %s\n", positions.error().message.c_str());
     }
 
-    jukebox::MainForm form(std::move(setup));
+    jukebox::ProgramWindows windows(std::move(setup));
+    jukebox::MainForm& form = windows.main();
     form.show();
     if (!startError.isEmpty()) QMessageBox::warning(&form, QStringLiteral("TONEK96"), startError);
     return app.exec();

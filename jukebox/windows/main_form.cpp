@@ -1,7 +1,9 @@
 #include "jukebox/windows/main_form.h"
+#include "jukebox/windows/window_style.h"
 
 #include "jukebox/midi_volume_device.h"
 #include "jukebox/play_order.h"
+#include "jukebox/text_util.h"
 #include "jukebox/sequencer_media_player.h"
 #include "platform/events/events.h"
 #include "platform/mci/mci_types.h"
@@ -20,6 +22,7 @@
 #include <QToolTip>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace jukebox {
@@ -113,11 +116,7 @@ QColor colourOf(LabelColour c) {
 }
 
 // The hints of the main window's controls (UTF-8).
-struct Hint {
-    const char* control;
-    const char* text;
-};
-constexpr Hint kHints[] = {
+constexpr Hint kMainHints[] = {
     {"PowSpeedButton", "終了する"},
     {"IcoSpeedButton", "最小化する（右クリックでリモコン表示）"},
     {"BarSpeedButton", "タイトルバーをON･OFFする"},
@@ -144,6 +143,7 @@ MainForm::MainForm(MainFormSetup setup, QWidget* parent)
       positions_(setup.positions),
       positionFileRead_(setup.positionFileRead),
       positionFile_(std::move(setup.positionFile)),
+      folders_(setup.folders),
       volumeDevice_(setup.volumeDevice ? std::move(setup.volumeDevice) : std::make_shared<MidiOutputVolume>()) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("TONEK96"));
@@ -169,7 +169,7 @@ MainForm::MainForm(MainFormSetup setup, QWidget* parent)
 
     // FormCreate.
     installCursorTips();
-    infoLabel_->setText(QString::fromUtf8(orderName(settings_.RNDMODE)));
+    showOrderLabel();
     const Size body = bodyClientSize(settings_.DELUXED);
     if (settings_.DELUXED != 0) {
         sideL_->move(0, 0);
@@ -183,10 +183,7 @@ MainForm::MainForm(MainFormSetup setup, QWidget* parent)
     setFixedSize(body.width, body.height);  // Resize keeps the body's size
     if (settings_.VIWFRNT == 1) setWindowFlag(Qt::WindowStaysOnTopHint, true);
     showVolumeControls(false);
-    if (settings_.AUTOVOL == 1) {
-        if (volume_->FindVolumeDevice()) showVolumeControls(true);
-        else showStatus(std::string(kNoVolumeDeviceNotice), StatusKind::Notice);
-    }
+    if (settings_.AUTOVOL == 1) volumeControlOn();
     applyHints(settings_.USEHNT1 == 1);
     showModeLabel();
     placeAtStart();
@@ -343,23 +340,47 @@ void MainForm::wireKeys() {
     };
     upLabel_->onClick = [this] { volume_->volumeUp(); };
     downLabel_->onClick = [this] { volume_->volumeDown(); };
-    refUpImage_->onClick = [this] {
-        volume_->VolumeRefUp();
-        setVolumeBar(volume_->referenceLevel());
-    };
-    refDownImage_->onClick = [this] {
-        volume_->VolumeRefDown();
-        setVolumeBar(volume_->referenceLevel());
-    };
+    // VolumeRefUp, VolumeRefDown.
+    refUpImage_->onClick = [this] { ClickVolumeLevel(std::min(volume_->referenceLevel() + 1, kMaxLevel)); };
+    refDownImage_->onClick = [this] { ClickVolumeLevel(std::max(volume_->referenceLevel() - 1, 0)); };
     connect(volBar_, &QScrollBar::valueChanged, this, [this](int v) { volumeBarChanged(v); });
 }
 
-void MainForm::applyHints(bool on) {
-    for (const Hint& h : kHints) {
-        if (auto* w = findChild<QWidget*>(QString::fromLatin1(h.control)))
-            w->setToolTip(on ? QString::fromUtf8(h.text) : QString());
-    }
+void MainForm::applyHints(bool on) { jukebox::applyHints(this, kMainHints, on); }
+
+void MainForm::PlaceMainWindow() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->geometry();
+    const QRect frame = frameGeometry();
+    const Point p = placeMainWindow(settings_, {area.width(), area.height()}, {frame.width(), frame.height()}, height(),
+                                    {x(), y()});
+    move(p.x, p.y);
 }
+
+void MainForm::setStayOnTop(bool on) {
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on) return;
+    const bool shown = isVisible();
+    const QPoint place = pos();
+    setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    move(place);
+    if (shown) show();
+}
+
+void MainForm::volumeControlOn() {
+    if (volume_->FindVolumeDevice()) showVolumeControls(true);
+    else showStatus(std::string(kNoVolumeDeviceNotice), StatusKind::Notice);
+}
+
+void MainForm::volumeControlOff() { showVolumeControls(false); }
+
+void MainForm::showOrderLabel() { infoLabel_->setText(QString::fromUtf8(orderName(settings_.RNDMODE))); }
+
+void MainForm::setUpClosed() { setLabelColour(setUpLabel_, colour::teal); }
+
+void MainForm::enableIntroTimer() { introTimer_->setEnabled(true); }
+
+const WindowTimer& MainForm::introTimer() const { return *introTimer_; }
 
 void MainForm::placeAtStart() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -383,7 +404,7 @@ void MainForm::changePlayMode(PressButton button) {
 void MainForm::changeOrder(PressButton button) {
     // The order being played stays; the next Play uses the new one.
     settings_.RNDMODE = nextOrder(settings_.RNDMODE, button);
-    infoLabel_->setText(QString::fromUtf8(orderName(settings_.RNDMODE)));
+    showOrderLabel();
     if (onOrderChanged) onOrderChanged(settings_.RNDMODE);
 }
 
@@ -408,7 +429,25 @@ bool MainForm::savePositionsOnExit() {
     return true;
 }
 
+void MainForm::click(const QString& controlName) {
+    // The body's widgets carry no meta-object of their own, so they are told apart by their C++ type.
+    QWidget* control = findChild<QWidget*>(controlName);
+    if (auto* key = dynamic_cast<KeyButton*>(control)) key->click();
+    else if (auto* label = dynamic_cast<ClickLabel*>(control); label && label->onClick) label->onClick();
+}
+
+std::expected<void, std::string> MainForm::storePlayListPlace(int left, int top, int widthSetting) {
+    positions_.VIWHPOS = left;
+    positions_.VIWVPOS = top;
+    positions_.VIWSIZE = widthSetting;
+    if (!savePositions(positionFile_, positions_))
+        return std::unexpected(fileMessage("位置ファイル", positionFile_.string(), "を保存できません"));
+    return {};
+}
+
 // ---- volume ----
+
+bool MainForm::volumeControlsShown() const { return !upLabel_->isHidden(); }
 
 void MainForm::showVolumeControls(bool shown) {
     nameLabel_->setVisible(!shown);
@@ -425,8 +464,23 @@ void MainForm::setVolumeBar(int position) {
 
 void MainForm::volumeBarChanged(int position) {
     // The level key at the bar's position: the reference moves there and the volume with it.
-    volume_->clickLevel(position);
-    setVolumeBar(position);
+    ClickVolumeLevel(position);
+}
+
+void MainForm::ClickVolumeLevel(int n) {
+    if (onVolumeLevelKey) onVolumeLevelKey(n);
+    else volume_->clickLevel(n);
+    setVolumeBar(n);
+}
+
+QPoint MainForm::volWindowPlace(QSize size, QPoint current) const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return current;
+    const QRect area = screen->geometry();
+    const QRect frame = frameGeometry();
+    const Point p = placeVolWindow(settings_, {area.width(), area.height()}, {frame.width(), frame.height()}, height(),
+                                   {size.width(), size.height()}, {current.x(), current.y()});
+    return {p.x, p.y};
 }
 
 void MainForm::syncVolumeBar() {

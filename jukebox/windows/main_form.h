@@ -15,6 +15,8 @@
 
 #include <QWidget>
 
+#include <expected>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -62,6 +64,7 @@ public:
     std::function<void(int)> onPlayModeChanged;   // the settings dialog's mode radio buttons
     std::function<void(int)> onOrderChanged;      // the settings dialog's order keys
     std::function<void(const QString&)> onStatusCaption;  // the remote bar's caption
+    std::function<void(int)> onVolumeLevelKey;    // the volume window's level key n
     void setPlayListWindow(PlayListWindow* window);
     void setDialogs(PlaybackDialogs* dialogs);
 
@@ -76,6 +79,40 @@ public:
     // The power key's work without closing (positions saved unless fixed placement is on);
     // false when the save failed (which never stops the program from closing).
     bool savePositionsOnExit();
+
+    // A control's click action, as a click by code runs it (keys, the clickable labels).
+    void click(const QString& controlName);
+    // ShowStatus for the other windows (UTF-8).
+    void showStatusLine(const std::string& text, StatusKind kind) { showStatus(text, kind); }
+    // The volume controls are shown (a volume device was found).
+    bool volumeControlsShown() const;
+    // The play-list window's place and width setting, written to the position file at once;
+    // the report (UTF-8) when that failed.
+    std::expected<void, std::string> storePlayListPlace(int left, int top, int widthSetting);
+
+    // ClickVolumeLevel: level key n's click (the volume window's when it is there), then the
+    // volume bar at n.
+    void ClickVolumeLevel(int n);
+    // The volume bar at `position`, without its change action.
+    void setVolumeBar(int position);
+    // PlaceVolWindow: where a volume window of `size` goes (`current` when FIXDPOS is 9 or more).
+    QPoint volWindowPlace(QSize size, QPoint current) const;
+
+    // What the settings dialog changes at once.
+    const Folders& folders() const { return folders_; }
+    void PlaceMainWindow();                 // fixed placement by FIXDPOS
+    void setStayOnTop(bool on);
+    void setHintsShown(bool on) { applyHints(on); }
+    // Volume control on: the device search, its controls shown or the notice that none was
+    // found; off: the controls hidden and the name shown.
+    void volumeControlOn();
+    void volumeControlOff();
+    void showOrderLabel();                  // InfoLabel from RNDMODE
+    void ShowModeLabel() { showModeLabel(); }
+    void setUpClosed();                     // SetUpLabel back to teal
+    // The intro timer, which only the intro monitor enables.
+    void enableIntroTimer();
+    const WindowTimer& introTimer() const;
 
     // The mode and order keys' rules, by button.
     void changePlayMode(PressButton button);
@@ -106,7 +143,6 @@ private:
     void placeAtStart();
     void showVolumeControls(bool shown);
     void syncVolumeBar();
-    void setVolumeBar(int position);
     void volumeBarChanged(int position);
     static void setLabelColour(QLabel* label, const QColor& colour);
 
@@ -114,6 +150,7 @@ private:
     WindowPositions positions_;
     bool positionFileRead_;
     std::filesystem::path positionFile_;
+    Folders folders_;
     std::shared_ptr<MidiVolumeDevice> volumeDevice_;
     std::unique_ptr<VolumeControl> volume_;
     std::unique_ptr<Player> player_;

@@ -1,133 +1,19 @@
 // The main window offscreen: both designs, the transport keys clicked with the real sequencer
 // playing into the recording MIDI device, the title bar, dragging, the mode and order keys,
 // hints at the cursor, volume controls and the power key.
-#include "jukebox/windows/main_form.h"
-#include "jukebox/song_list.h"
-#include "platform/midi/devices.h"
-#include "platform/testing/temp_dir.h"
+#include "jukebox/windows/tests/window_fixture.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QImage>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolTip>
-#include <QtTest/QTest>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 using namespace jukebox;
-namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
-
-namespace {
-
-bool waitUntil(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms) return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
-
-// A format-0 song: program change `program` on channel 0, then one note for `ms` milliseconds
-// (division 500 at 500000 us a quarter note: one tick is one millisecond).
-Bytes song(int program, int ms) {
-    Bytes body{0x00, 0xC0, static_cast<std::uint8_t>(program), 0x00, 0x90, 60, 100};
-    Bytes delta;
-    for (int v = ms; v > 0 || delta.empty(); v >>= 7) delta.insert(delta.begin(), static_cast<std::uint8_t>(v & 0x7F));
-    for (std::size_t i = 0; i + 1 < delta.size(); ++i) delta[i] |= 0x80;
-    body.insert(body.end(), delta.begin(), delta.end());
-    body.insert(body.end(), {0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00});
-    const std::uint8_t header[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xF4, 'M', 'T', 'r', 'k', 0, 0, 0,
-                                   static_cast<std::uint8_t>(body.size())};
-    Bytes f(std::size(header) + body.size());
-    std::copy(std::begin(header), std::end(header), f.begin());
-    std::copy(body.begin(), body.end(), f.begin() + static_cast<std::ptrdiff_t>(std::size(header)));
-    return f;
-}
-
-class JukeboxWindow : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fs::create_directories(dir / "songs");
-        capture = std::make_shared<platform::midi::MidiCapture>();
-        platform::midi::setCaptureOverride(platform::midi::CaptureOverride{capture, {}});
-        settings.PLAYMOD = 0;
-        settings.SENDRST = 0;
-        settings.INTLOCK = 0;
-    }
-    void TearDown() override {
-        form.reset();
-        platform::midi::setCaptureOverride(std::nullopt);
-    }
-
-    // List 0: "Song1".."SongN", song i choosing program i.
-    void songs(int count, int ms) {
-        std::vector<std::string> lines;
-        for (int i = 1; i <= count; ++i) {
-            const fs::path p = dir / "songs" / ("song" + std::to_string(i) + ".mid");
-            const Bytes bytes = song(i, ms);
-            std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-            lines.push_back("Song" + std::to_string(i) + "\t" + p.string() + "\t+0\t1");
-        }
-        ASSERT_TRUE(writeListFile(dir / "TONEK.DT0", lines));
-    }
-
-    MainForm& open() {
-        MainFormSetup setup;
-        setup.settings = settings;
-        setup.positions = positions;
-        setup.positionFileRead = positionFileRead;
-        setup.positionFile = positionFile.empty() ? dir / "TONEK96.POS" : positionFile;
-        setup.folders = Folders{dir, dir, dir};
-        setup.resetFolder = TONEK96_DATA_DIR;
-        form = std::make_unique<MainForm>(std::move(setup));
-        form->showMessage = [this](const QString& t) { messages.push_back(t); };
-        form->showError = [this](const QString& t) { messages.push_back(t); };
-        form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        return *form;
-    }
-    template <class W = QWidget> W* find(const char* name) {
-        W* w = form->findChild<W*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    void click(const char* name, Qt::MouseButton button = Qt::LeftButton) { QTest::mouseClick(find(name), button); }
-    QColor textColour(const char* label) { return find<QLabel>(label)->palette().color(QPalette::WindowText); }
-    bool showing(const char* text) { return form->statusLine() == QString::fromUtf8(text); }
-
-    // The resets and program changes the recording device got, in order.
-    std::vector<Bytes> resetsAndPrograms() const {
-        std::vector<Bytes> out;
-        for (const auto& m : capture->messages())
-            if (m.bytes[0] == 0xF0 || (m.bytes[0] & 0xF0) == 0xC0) out.push_back(m.bytes);
-        return out;
-    }
-
-    testsupport::TempDir temp;
-    fs::path dir = temp.path();
-    Settings settings;
-    WindowPositions positions;
-    bool positionFileRead = false;
-    fs::path positionFile;
-    std::shared_ptr<platform::midi::MidiCapture> capture;
-    std::unique_ptr<MainForm> form;
-    std::vector<QString> messages;
-};
-
-const Bytes kGmReset{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
-Bytes program(int p) { return {0xC0, static_cast<std::uint8_t>(p)}; }
-
-}  // namespace
+using namespace jukebox::windowtest;
 
 TEST_F(JukeboxWindow, BothDesignsShowTheBody) {
     songs(1, 4000);

@@ -136,4 +136,24 @@ TEST(Processes, FindsProgramsInFoldersWithoutRegardToCaseAndInPath) {
     EXPECT_EQ(findProgram((folder / "cvs.exe").string()), folder / "cvs.exe");
 }
 
+// A relative PATH entry once made a name find whatever the current folder held.
+TEST(Processes, RelativePathEntriesAreNotSearched) {
+    QTemporaryDir dir;
+    const fs::path folder = dir.path().toStdString();
+    fs::create_directories(folder / "bin");
+    std::ofstream(folder / "bin" / "viewer") << "#!/bin/sh\n";
+    ::chmod((folder / "bin" / "viewer").c_str(), 0755);
+    const fs::path was = fs::current_path();
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    fs::current_path(folder);
+    ::setenv("PATH", ("bin:" + (folder / "bin").string()).c_str(), 1);
+    const auto found = findProgram("viewer");
+    ::setenv("PATH", "bin", 1);
+    const auto relativeOnly = findProgram("viewer");
+    ::setenv("PATH", oldPath.c_str(), 1);
+    fs::current_path(was);
+    EXPECT_EQ(found, folder / "bin" / "viewer");
+    EXPECT_FALSE(relativeOnly);
+}
+
 }  // namespace

@@ -1,0 +1,40 @@
+#include "jukebox/setup_rules.h"
+
+#include "jukebox/list_line.h"
+#include "jukebox/playback.h"
+#include "jukebox/song_list.h"
+#include "platform/text/cp932.h"
+
+namespace jukebox {
+
+std::array<std::string, 6> ShowBandCaptions(std::string_view timband) {
+    std::array<std::string, 6> hours;
+    for (std::size_t n = 0; n < 6; ++n) hours[n] = timband.size() == 12 ? std::string(timband.substr(2 * n, 2)) : "??";
+    std::array<std::string, 6> captions;
+    for (std::size_t n = 0; n < 6; ++n) captions[n] = hours[n] + ".." + hours[(n + 1) % 6];
+    return captions;
+}
+
+PathCheck checkListPaths(const std::filesystem::path& listFile) {
+    PathCheck check;
+    auto text = readListFile(listFile);
+    if (!text) return check;
+    bool any = false;
+    text->forEachLine([&](std::string_view line, LineStart) {
+        any = true;
+        const PlayListLine l = splitListLine(line);
+        if (!findSongFile(l.path))
+            check.missing.push_back(platform::text::toUtf8(l.name) + " → " + platform::text::toUtf8(l.path));
+    });
+    if (!any) check.result = PathCheck::Result::NoData;
+    else check.result = check.missing.empty() ? PathCheck::Result::AllPresent : PathCheck::Result::Missing;
+    return check;
+}
+
+std::string chooserAnswer(std::string_view folder) {
+    std::string answer(folder);
+    while (answer.size() > 1 && answer.back() == '/') answer.pop_back();
+    return answer.empty() ? "/" : answer;
+}
+
+}  // namespace jukebox

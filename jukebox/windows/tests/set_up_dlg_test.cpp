@@ -1,0 +1,371 @@
+// The settings dialog and the folder chooser offscreen with real clicks: the mode panel and
+// the body's keys, placement, fonts, band keys, hints and volume control, the play-list check
+// with the bad-data window, the intro monitor with the recording MIDI device, the save key read
+// back by Python's configparser, and the chooser's answers.
+#include "jukebox/windows/tests/window_fixture.h"
+#include "platform/testing/run_tool.h"
+#include "platform/ui/scripted_dialogs.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+using namespace jukebox;
+using namespace jukebox::windowtest;
+
+namespace {
+
+class SettingsDialog : public JukeboxWindow {
+protected:
+    SetUpDlg& setUp() { return windows->setUp(); }
+    template <class W = QWidget> W* dlg(const char* name) { return findIn<W>(&setUp(), name); }
+    void dlgClick(const char* name) { clickIn(&setUp(), name); }
+    ProgramWindows& openSetUp() {
+        ProgramWindows& w = openAll();
+        click("SetUpSpeedButton");
+        EXPECT_TRUE(setUp().isVisible());
+        return w;
+    }
+    // Runs `inside` while the modal folder chooser is up, started by `start`.
+    void withChooser(const std::function<void(SelDirDlg&)>& inside, const std::function<void()>& start) {
+        QTimer::singleShot(0, [&] {
+            inside(windows->selDir());
+            if (windows->selDir().isVisible()) windows->selDir().reject();
+        });
+        start();
+    }
+    // Writes list n with songs whose files exist (`present`) or not.
+    void listWith(int n, const std::vector<std::pair<std::string, bool>>& songs) {
+        std::vector<std::string> lines;
+        for (const auto& [name, present] : songs) {
+            const fs::path p = dir / "songs" / (name + ".mid");
+            if (present) testsupport::writeBytes(p, song(1, 100));
+            lines.push_back(name + "\t" + p.string() + "\t+0\t1");
+        }
+        ASSERT_TRUE(writeListFile(dir / listFileName(n), lines));
+    }
+};
+
+}  // namespace
+
+TEST_F(SettingsDialog, OpeningKeepsTheSongAndTheModeButtonsStopIt) {
+    songs(2, 4000);
+    ProgramWindows& w = openSetUp();
+    click("StopSpeedButton");
+    setUp().close();
+    EXPECT_EQ(textColour("SetUpLabel"), QColor(0, 128, 128));
+
+    click("PlaySpeedButton");
+    ASSERT_TRUE(waitUntil([&] { return showing("Song1"); }));
+    click("SetUpSpeedButton");   // the same mode: the song goes on
+    EXPECT_TRUE(showing("Song1"));
+    EXPECT_TRUE(dlg<QRadioButton>("List0RadioButton")->isChecked());
+    EXPECT_EQ(textColour("SetUpLabel"), QColor(0, 255, 0));
+    QTest::qWait(30);
+    EXPECT_TRUE(showing("Song1"));
+
+    dlgClick("List1RadioButton");   // another mode stops it
+    EXPECT_TRUE(w.main().statusLine().isEmpty());
+    EXPECT_EQ(w.main().settings().PLAYMOD, 1);
+    EXPECT_EQ(find<QLabel>("ModeLabel")->text(), "LS1");
+
+    // The body's mode and order keys move the dialog's buttons.
+    QTest::mousePress(find("ModeSpeedButton"), Qt::LeftButton);
+    EXPECT_TRUE(dlg<QRadioButton>("List2RadioButton")->isChecked());
+    click("RndSpeedButton");
+    EXPECT_TRUE(dlg<QPushButton>("Rnd1SpeedButton")->isChecked());
+    dlgClick("Rnd2SpeedButton");
+    EXPECT_EQ(w.main().settings().RNDMODE, 2);
+    EXPECT_EQ(find<QLabel>("InfoLabel")->text(), "RND");
+    dlgClick("Cyc1SpeedButton");
+    EXPECT_EQ(w.main().settings().CYCMODE, 1);
+    EXPECT_FALSE(dlg("SingleBitBtn")->isEnabled()) << "single play is not there yet";
+    EXPECT_FALSE(setUp().notebook()->isTabEnabled(1));
+    dlgClick("CloseBitBtn");
+    EXPECT_FALSE(setUp().isVisible());
+    EXPECT_EQ(textColour("SetUpLabel"), QColor(0, 128, 128));
+}
+
+TEST_F(SettingsDialog, AdjustMovesTheWindowsOnlyWithFixedPlacement) {
+    settings.FIXDPOS = 0;   // top left
+    settings.AUTOVOL = 1;
+    fakeVolume();
+    ProgramWindows& w = openSetUp();
+    click("VolLabel");
+    w.main().move(300, 300);
+    w.vol().move(310, 310);
+    dlg<QScrollBar>("AdjustHScrollBar")->setValue(50);
+    EXPECT_EQ(dlg<QLabel>("AdjustHPanel")->text(), "50");
+    EXPECT_EQ(w.main().settings().ADJUSTH, 50);
+    EXPECT_EQ(w.main().pos(), QPoint(300, 300));
+    EXPECT_EQ(w.vol().pos(), QPoint(310, 310));
+
+    dlgClick("PosCheckBox");
+    EXPECT_EQ(w.main().settings().POSCTRL, 1);
+    EXPECT_EQ(w.main().pos(), QPoint(50, 0));
+    dlg<QScrollBar>("AdjustHScrollBar")->setValue(80);
+    dlg<QScrollBar>("AdjustVScrollBar")->setValue(20);
+    EXPECT_EQ(w.main().pos(), QPoint(80, 20));
+    EXPECT_EQ(w.vol().pos(), w.main().volWindowPlace(w.vol().frameGeometry().size(), {}));
+    EXPECT_EQ(w.vol().x(), w.main().frameGeometry().width() - w.vol().frameGeometry().width() + 80);
+
+    // Another place in the 3 x 3 group, items down the columns: 8 is bottom right.
+    qobject_cast<QRadioButton*>(dlg("FixdRadioGroup")->findChildren<QRadioButton*>()[8])->click();
+    EXPECT_EQ(w.main().settings().FIXDPOS, 8);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(w.main().x(), screen.width() - w.main().frameGeometry().width() - 80);
+}
+
+TEST_F(SettingsDialog, FontsBandKeysHintsAndVolumeControl) {
+    settings.TIMBAND = "06091213172";   // 11 characters
+    settings.PROGRM = {0, 1, 0, 0, 1, 0};
+    settings.AUTOVOL = 1;
+    fakeVolume();
+    ProgramWindows& w = openSetUp();
+    for (int band = 0; band < 6; ++band)
+        for (int list = 0; list < 2; ++list) {
+            const std::string name = "Pro" + std::to_string(band) + std::to_string(list) + "SpeedButton";
+            EXPECT_EQ(dlg<QPushButton>(name.c_str())->text(), "??..??");
+            EXPECT_EQ(dlg<QPushButton>(name.c_str())->isChecked(), settings.PROGRM[std::size_t(band)] == list) << name;
+        }
+    w.main().settings().TIMBAND = "060912131722";
+    setUp().ShowBandCaptions();
+    EXPECT_EQ(dlg<QPushButton>("Pro00SpeedButton")->text(), "06..09");
+    EXPECT_EQ(dlg<QPushButton>("Pro51SpeedButton")->text(), "22..06");
+    dlgClick("Pro31SpeedButton");
+    EXPECT_EQ(w.main().settings().PROGRM[3], 1);
+    EXPECT_TRUE(dlg<QPushButton>("Pro31SpeedButton")->styleSheet().contains("red"));
+    EXPECT_TRUE(dlg<QPushButton>("Pro30SpeedButton")->styleSheet().contains("black"));
+
+    // Font and size reach every list.
+    setUp().notebook()->setCurrentIndex(3);
+    dlgClick("MinchyoRadioButton");
+    dlg<QScrollBar>("FontScrollBar")->setValue(14);
+    EXPECT_EQ(dlg<QLabel>("FontPanel")->text(), "14");
+    EXPECT_EQ(w.main().settings().USEFONT, 1);
+    EXPECT_EQ(w.main().settings().FONTSIZ, 14);
+    std::vector<QWidget*> lists = {findIn(&w.view(), "ViewListBox"), findIn(&w.arts(), "ArtistListBox"),
+                                   findIn(&w.arts(), "PickUpListBox"), findIn(&w.arts(), "DataListBox"),
+                                   findIn(&w.bad(), "BadListBox")};
+    for (const char* edit : {"EasyDirEdit", "EditorEdit", "List0DirEdit", "List1DirEdit"}) lists.push_back(dlg(edit));
+    for (QWidget* list : lists) {
+        EXPECT_EQ(list->font().family(), "IPAMincho") << list->objectName().toStdString();
+        EXPECT_EQ(list->font().pointSize(), 14) << list->objectName().toStdString();
+    }
+    dlgClick("GoticRadioButton");
+    EXPECT_EQ(findIn(&w.bad(), "BadListBox")->font().family(), "IPAGothic");
+
+    // Hints of every other window at once.
+    setUp().notebook()->setCurrentIndex(0);
+    dlgClick("Hint2CheckBox");
+    EXPECT_EQ(w.main().settings().USEHNT2, 0);
+    for (QWidget* key : {findIn(&w.view(), "SelBitBtn"), findIn(&w.remote(), "PlayBitBtn"), findIn(&w.arts(), "OkBitBtn"),
+                         findIn(&w.vol(), "VolUpSpeedButton"), dlg("SingleBitBtn")})
+        EXPECT_TRUE(key->toolTip().isEmpty()) << key->objectName().toStdString();
+    dlgClick("HintCheckBox");
+    EXPECT_TRUE(find("PlaySpeedButton")->toolTip().isEmpty());
+
+    // Volume control off: the body's volume controls go, the name and no volume window stay.
+    click("VolLabel");
+    dlgClick("VolCheckBox");
+    EXPECT_EQ(w.main().settings().AUTOVOL, 0);
+    EXPECT_TRUE(find("NameLabel")->isVisible());
+    EXPECT_FALSE(find("VolScrollBar")->isVisible());
+    EXPECT_FALSE(w.vol().isVisible());
+    volumeDevice.reset();
+    saveShot(setUp(), "setup_general.png");
+    setUp().notebook()->setCurrentIndex(3);
+    saveShot(setUp(), "setup_customise.png");
+}
+
+TEST_F(SettingsDialog, VolumeControlOnWithoutADeviceSaysSo) {
+    auto device = fakeVolume();
+    device->withVolume.clear();
+    ProgramWindows& w = openSetUp();
+    dlgClick("VolCheckBox");
+    EXPECT_EQ(w.main().settings().AUTOVOL, 1);
+    EXPECT_TRUE(showing(".. 音量制御できません"));
+    EXPECT_TRUE(find("NameLabel")->isVisible());
+}
+
+TEST_F(SettingsDialog, ThePlayListCheckShowsExactlyTheMissingFiles) {
+    ProgramWindows& w = openSetUp();
+    setUp().notebook()->setCurrentIndex(3);
+    dlgClick("CheckBitBtn");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages.back(), "List0 または List1 を指定してください");
+
+    dlgClick("Play0RadioButton");
+    dlgClick("CheckBitBtn");   // no list file
+    EXPECT_EQ(messages.back(), "指定リストはパスチェックできません");
+    listWith(0, {});
+    dlgClick("CheckBitBtn");
+    EXPECT_EQ(messages.back(), "このリストには登録データがありません");
+    listWith(0, {{"One", true}, {"Two", true}, {"Three", true}});
+    dlgClick("CheckBitBtn");
+    EXPECT_EQ(messages.back(), "ＭＩＤＩファイルの存在チェックは良好です");
+    EXPECT_FALSE(w.bad().isVisible());
+
+    listWith(1, {{"Here", true}, {"Lost", false}, {"Also here", true}, {"Gone", false}});
+    dlgClick("Play1RadioButton");
+    const std::size_t before = messages.size();
+    dlgClick("CheckBitBtn");
+    EXPECT_EQ(messages.size(), before);
+    ASSERT_TRUE(w.bad().isVisible());
+    EXPECT_EQ(w.bad().windowTitle(), "ＭＩＤＩファイルが存在しないデータ");
+    QListWidget* bad = findIn<QListWidget>(&w.bad(), "BadListBox");
+    ASSERT_EQ(bad->count(), 2);
+    EXPECT_EQ(bad->item(0)->text().toStdString(), "Lost → " + (dir / "songs" / "Lost.mid").string());
+    EXPECT_EQ(bad->item(1)->text().toStdString(), "Gone → " + (dir / "songs" / "Gone.mid").string());
+    // The list keeps a margin of 10 pixels when the window is resized.
+    w.bad().resize(500, 300);
+    EXPECT_EQ(bad->geometry(), QRect(10, 10, 480, 280));
+    saveShot(w.bad(), "bad_data.png");
+}
+
+TEST_F(SettingsDialog, TheIntroMonitorPlaysEachSongForTheChosenSeconds) {
+    settings.PLAYMOD = 5;
+    settings.RNDMODE = 2;
+    settings.CYCMODE = 1;
+    songs(3, 4000);
+    ProgramWindows& w = openSetUp();
+    setUp().notebook()->setCurrentIndex(3);
+    dlgClick("Play0RadioButton");
+    dlg<QScrollBar>("IntroScrollBar")->setValue(10);
+    EXPECT_EQ(dlg<QLabel>("IntroPanel")->text(), "10");
+    dlgClick("IntroBitBtn");
+    const Settings& s = w.main().settings();
+    EXPECT_EQ(s.PLAYMOD, 0);
+    EXPECT_EQ(s.RNDMODE, 0);
+    EXPECT_EQ(s.CYCMODE, 0);
+    EXPECT_TRUE(dlg<QRadioButton>("List0RadioButton")->isChecked());
+    EXPECT_TRUE(dlg<QPushButton>("Rnd0SpeedButton")->isChecked());
+    EXPECT_TRUE(dlg<QPushButton>("Cyc0SpeedButton")->isChecked());
+    EXPECT_EQ(find<QLabel>("ModeLabel")->text(), "LS0");
+    EXPECT_EQ(find<QLabel>("InfoLabel")->text(), "NOR");
+    for (int i = 1; i <= 3; ++i) {
+        const std::string title = "Song" + std::to_string(i);
+        ASSERT_TRUE(waitUntil([&] { return showing(title.c_str()); })) << title;
+        EXPECT_TRUE(w.main().introTimer().enabled());
+        EXPECT_EQ(w.main().introTimer().interval(), 10000);
+        w.main().playback().IntroTimerTimer();   // the ten seconds are up
+    }
+    EXPECT_TRUE(showing(".. Intro Play End"));
+    EXPECT_EQ(resetsAndPrograms(), (std::vector<Bytes>{program(1), program(2), program(3)}));
+}
+
+TEST_F(SettingsDialog, TheSaveKeyWritesEveryKeyInOrder) {
+    settings.TIMBAND = "051015182023";
+    ProgramWindows& w = openSetUp();
+    // Some values set through the dialog.
+    dlgClick("PosCheckBox");
+    dlgClick("ViewCheckBox");   // INTLOCK 0 (as the fixture starts) -> 1
+    dlg<QScrollBar>("AdjustVScrollBar")->setValue(33);
+    dlg<QLineEdit>("EasyDirEdit")->setText("/music/easy");
+    dlg<QLineEdit>("EditorEdit")->setText("/usr/bin/mousepad -x");
+    dlgClick("Pro21SpeedButton");
+    qobject_cast<QRadioButton*>(dlg("ResetRadioGroup")->findChildren<QRadioButton*>()[2])->click();
+    setUp().notebook()->setCurrentIndex(3);
+    qobject_cast<QRadioButton*>(dlg("StartRadioGroup")->findChildren<QRadioButton*>()[2])->click();
+    dlg<QScrollBar>("CloseScrollBar")->setValue(45);
+    dlgClick("CloseCheckBox");
+    dlgClick("EasyRadioButton");
+    setUp().notebook()->setCurrentIndex(0);
+    dlgClick("SaveBitBtn");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "各種の設定を保存しました");
+
+    const fs::path file = dir / "TONEK96.INI";
+    const char* script =
+        "import configparser, sys\n"
+        "c = configparser.ConfigParser(interpolation=None)\n"
+        "c.optionxform = str\n"
+        "c.read(sys.argv[1], encoding='cp932')\n"
+        "for k, v in c['TONEK96'].items(): print(k + '=' + v)\n";
+    const auto read = testsupport::runTool({"/usr/bin/python3", "-c", script, file.string()});
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    const std::string expected =
+        "TIMBAND=051015182023\nDELUXED=0\nATSTART=2\nFIXDPOS=4\nADJUSTH=0\nADJUSTV=33\nPLAYMOD=5\nCYCMODE=0\n"
+        "RNDMODE=0\nEASYDIR=/music/easy/\nLST0DIR=\nLST1DIR=\nEDTPATH=/usr/bin/mousepad -x\nPOSCTRL=1\nVIWFRNT=0\n"
+        "INTLOCK=1\nAUTOVOL=0\nUSEHNT1=1\nUSEHNT2=1\nPROGRM0=0\nPROGRM1=0\nPROGRM2=1\nPROGRM3=0\nPROGRM4=0\n"
+        "PROGRM5=0\nSENDRST=2\nCNVTRCP=CVS.EXE % -Flog -O#\nCNVTMCP=CVS.EXE % -Flog -O#\nCNVTR36=CVS.EXE % -Flog -O#\n"
+        "CNVTSNG=SNG2S.EXE % /O#\nCNVTMM2=MM2S.EXE % /O#\nCNVTMMC=MM2S.EXE % /O#\nCNVTSEQ=MM2S.EXE % /O#\n"
+        "INITVOL=BFFFBFFF\nUSEFONT=0\nFONTSIZ=11\nAUTOCLS=1\nCLSTIME=45\n";
+    EXPECT_EQ(read.out, expected);
+
+    // A failed save is reported, and the file stays as it was.
+    const std::string before = testsupport::readFile(file);
+    ::chmod(file.c_str(), 0444);
+    ::chmod(dir.c_str(), 0555);
+    dlg<QScrollBar>("AdjustVScrollBar")->setValue(44);
+    dlgClick("SaveBitBtn");
+    ::chmod(dir.c_str(), 0755);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[1].contains("TONEK96.INI")) << messages[1].toStdString();
+    EXPECT_EQ(testsupport::readFile(file), before);
+    EXPECT_EQ(w.main().settings().ADJUSTV, 44);
+}
+
+TEST_F(SettingsDialog, TheChooserAnswersAndBrowseFillsTheFolderFields) {
+    fs::create_directories(dir / "a b" / "c");
+    ProgramWindows& w = openAll();
+    // A chosen folder without its final separator.
+    withChooser([&](SelDirDlg& chooser) {
+        EXPECT_EQ(chooser.windowTitle(), "フォルダの選択");
+        EXPECT_EQ(chooser.currentFolder().toStdString(), (dir / "a b").string());
+        ASSERT_TRUE(chooser.goTo(QString::fromStdString((dir / "a b" / "c").string())));
+        EXPECT_EQ(findIn<QLabel>(&chooser, "DirPanel")->text().toStdString(), (dir / "a b" / "c").string());
+        saveShot(chooser, "chooser.png");
+        clickIn(&chooser, "OkBitBtn");
+    }, [&] { EXPECT_EQ(w.chooseFolderFrom((dir / "a b").string()), (dir / "a b" / "c").string()); });
+    // The root; a start folder that is not there opens where it last stood.
+    withChooser([&](SelDirDlg& chooser) {
+        EXPECT_EQ(chooser.currentFolder().toStdString(), (dir / "a b" / "c").string());
+        chooser.goTo("/");
+        clickIn(&chooser, "OkBitBtn");
+    }, [&] { EXPECT_EQ(w.chooseFolderFrom("/no/such/folder"), "/"); });
+    // CANS, and the close box, answer empty.
+    withChooser([&](SelDirDlg& chooser) { clickIn(&chooser, "CansBitBtn"); },
+                [&] { EXPECT_EQ(w.chooseFolderFrom((dir / "a b").string()), ""); });
+    withChooser([&](SelDirDlg& chooser) { chooser.close(); },
+                [&] { EXPECT_EQ(w.chooseFolderFrom((dir / "a b").string()), ""); });
+    EXPECT_TRUE(w.ChosenFolder.empty());
+
+    // Browse: the folder goes into the field last pressed, with one final separator.
+    click("SetUpSpeedButton");
+    QLineEdit* list1 = dlg<QLineEdit>("List1DirEdit");
+    QTest::mouseClick(list1, Qt::LeftButton);
+    withChooser([&](SelDirDlg& chooser) {
+        chooser.goTo(QString::fromStdString((dir / "a b").string()));
+        clickIn(&chooser, "OkBitBtn");
+    }, [&] { dlgClick("RefBitBtn"); });
+    EXPECT_EQ(list1->text().toStdString(), (dir / "a b").string() + "/");
+    EXPECT_EQ(w.main().settings().LST1DIR, (dir / "a b").string() + "/");
+    // The document tool from the file dialog.
+    platform::ui::ScriptedDialogs files([](const std::string& m) { ADD_FAILURE() << m; });
+    files.answerFile("/usr/bin/my viewer", -1, "ドキュメント閲覧ツールを選択してください");
+    QTest::mouseClick(dlg("EditorEdit"), Qt::LeftButton);
+    dlgClick("RefBitBtn");
+    EXPECT_EQ(w.main().settings().EDTPATH, "/usr/bin/my viewer");
+}
+
+TEST_F(SettingsDialog, FolderModeWithoutAFolderPlaysTheOneChosen) {
+    settings.PLAYMOD = 5;
+    settings.EASYDIR = "";
+    songs(2, 4000);
+    openAll();
+    withChooser([&](SelDirDlg& chooser) {
+        chooser.goTo(QString::fromStdString((dir / "songs").string()));
+        clickIn(&chooser, "OkBitBtn");
+    }, [&] { click("PlaySpeedButton"); });
+    ASSERT_TRUE(waitUntil([&] { return showing("song1.mid /No.1"); })) << mainForm().statusLine().toStdString();
+    click("StopSpeedButton");
+}

@@ -1,0 +1,229 @@
+// The play-list window offscreen with every window of the program: SEL, QUICK, Up and Down
+// with the real sequencer playing into the recording MIDI device, the close timer, the remote
+// bar's list key, the width bar, the memory key, and the TXT key handing the song's text file
+// to a viewer program that records its arguments.
+#include "jukebox/windows/tests/window_fixture.h"
+#include "platform/text/cp932.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+
+using namespace jukebox;
+using namespace jukebox::windowtest;
+
+namespace {
+
+class ViewWindow : public JukeboxWindow {
+protected:
+    ViewDlg& view() { return windows->view(); }
+    QListWidget* list() { return findIn<QListWidget>(&view(), "ViewListBox"); }
+    void select(int row) { list()->setCurrentRow(row); }
+    void viewKey(const char* name) { clickIn(&view(), name); }
+    // How often program change `p` (song p's start) reached the device.
+    int starts(int p) const {
+        int n = 0;
+        for (const auto& m : resetsAndPrograms()) n += m == program(p);
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(ViewWindow, SelQuickUpAndDownChooseTheSong) {
+    settings.INTLOCK = 1;
+    songs(4, 4000);
+    ProgramWindows& w = openAll();
+    click("PlaySpeedButton");
+    ASSERT_TRUE(waitUntil([&] { return showing("Song1"); }));
+    ASSERT_TRUE(view().isVisible());
+    EXPECT_EQ(list()->count(), 4);
+    EXPECT_EQ(list()->item(0)->text(), "M +0 Song1");
+    EXPECT_EQ(view().windowTitle(), "LIST-0 (NOR/END) 4曲");
+    EXPECT_EQ(findIn<QLabel>(&view(), "SelMidiPanel")->text(), "1");
+    saveShot(view(), "view_playing.png");
+
+    select(2);
+    viewKey("SelBitBtn");
+    ASSERT_TRUE(waitUntil([&] { return showing("Song3"); }));
+    EXPECT_EQ(w.main().playback().PlayIndex(), 2);
+    EXPECT_EQ(findIn<QLabel>(&view(), "SelMidiPanel")->text(), "3");
+    EXPECT_EQ(list()->currentRow(), 2);
+
+    // SEL on the entry that plays starts it again.
+    viewKey("SelBitBtn");
+    ASSERT_TRUE(waitUntil([&] { return starts(3) == 2; }));
+    EXPECT_TRUE(showing("Song3"));
+
+    viewKey("UpBitBtn");
+    ASSERT_TRUE(waitUntil([&] { return showing("Song2"); }));
+    viewKey("DownBitBtn");
+    ASSERT_TRUE(waitUntil([&] { return showing("Song3"); }));
+
+    select(0);
+    viewKey("QuikBitBtn");
+    EXPECT_FALSE(view().isVisible());
+    EXPECT_FALSE(view().ViewShownFlag());
+    ASSERT_TRUE(waitUntil([&] { return showing("Song1"); }));
+    EXPECT_EQ(w.main().playback().PlayIndex(), 0);
+    click("StopSpeedButton");
+}
+
+TEST_F(ViewWindow, SelOnTheFirstEntryWhileItsResetFilePlays) {
+    settings.SENDRST = 1;
+    songs(3, 4000);
+    ProgramWindows& w = openAll();
+    click("PlaySpeedButton");
+    ASSERT_TRUE(showing(".. No.1"));
+    select(0);
+    viewKey("SelBitBtn");
+    ASSERT_TRUE(waitUntil([&] { return showing("Song1"); })) << w.main().statusLine().toStdString();
+    EXPECT_EQ(w.main().playback().PlayIndex(), 0);
+    EXPECT_EQ(starts(1), 1);
+    click("StopSpeedButton");
+}
+
+TEST_F(ViewWindow, CloseTimerListKeyWidthBarAndMemory) {
+    settings.INTLOCK = 1;
+    settings.AUTOCLS = 1;
+    settings.CLSTIME = 10;
+    songs(2, 4000);
+    ProgramWindows& w = openAll();
+    click("PlaySpeedButton");
+    ASSERT_TRUE(waitUntil([&] { return showing("Song1"); }));
+    ASSERT_TRUE(view().isVisible());
+    EXPECT_TRUE(view().closeTimer().isActive());
+    EXPECT_EQ(view().closeTimer().interval(), 10000);
+    view().CloseTimerTimer();
+    EXPECT_FALSE(view().isVisible());
+    EXPECT_FALSE(view().ViewShownFlag());
+
+    // The remote bar's list key shows it without a close timer, and a second press closes it.
+    QPushButton* listKey = findIn<QPushButton>(&w.remote(), "ViewBitBtn");
+    listKey->click();
+    EXPECT_TRUE(view().isVisible());
+    EXPECT_FALSE(view().closeTimer().isActive());
+    listKey->click();
+    EXPECT_FALSE(view().isVisible());
+
+    // After Stop the window is not taken as shown: one press shows it.
+    listKey->click();
+    click("StopSpeedButton");
+    EXPECT_FALSE(view().isVisible());
+    EXPECT_EQ(list()->count(), 0);
+    listKey->click();
+    EXPECT_TRUE(view().isVisible());
+
+    // The width bar widens the window and the list; past 300 the version shows.
+    QScrollBar* bar = findIn<QScrollBar>(&view(), "HSizeScrollBar");
+    QLabel* version = findIn<QLabel>(&view(), "T96Label");
+    const int narrow = view().width();
+    const int listWidth = list()->width();
+    saveShot(view(), "view_narrow.png");
+    bar->setValue(301);
+    EXPECT_EQ(view().width(), narrow + 301);
+    EXPECT_EQ(list()->width(), listWidth + 301);
+    EXPECT_EQ(version->text(), "TONEK96 Ver 1.00");
+    EXPECT_TRUE(view().rect().contains(version->geometry()));
+    saveShot(view(), "view_wide.png");
+    bar->setValue(300);
+    EXPECT_TRUE(version->text().isEmpty());
+
+    // M stores the place and the width setting in the position file.
+    bar->setValue(120);
+    view().move(50, 60);
+    viewKey("PosMemBitBtn");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "ウィンドウ位置情報を保存しました");
+    auto saved = readPositions(dir / "TONEK96.POS");
+    ASSERT_TRUE(saved && *saved);
+    EXPECT_EQ((*saved)->VIWHPOS, view().x());
+    EXPECT_EQ((*saved)->VIWVPOS, view().y());
+    EXPECT_EQ((*saved)->VIWSIZE, 120);
+
+    // The next Play puts the window there.
+    view().move(0, 0);
+    bar->setValue(0);
+    click("PlaySpeedButton");
+    ASSERT_TRUE(waitUntil([&] { return showing("Song1"); }));
+    EXPECT_EQ(bar->value(), 120);
+    EXPECT_EQ(view().pos(), QPoint((*saved)->VIWHPOS, (*saved)->VIWVPOS));
+    click("StopSpeedButton");
+}
+
+TEST_F(ViewWindow, AFailedMemorySaveIsReported) {
+    positionFile = dir / "no" / "folder" / "TONEK96.POS";
+    ProgramWindows& w = openAll();
+    w.view().showWindow();
+    viewKey("PosMemBitBtn");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].contains("を保存できません")) << messages[0].toStdString();
+}
+
+// The viewer once got one command line pasted from EDTPATH and the file name, cut at 256
+// characters, so a name with blanks split into several arguments and ';' or '$' reached a
+// command parser.
+TEST_F(ViewWindow, TxtHandsTheTextFileToTheViewerAsOneArgument) {
+    const fs::path folder = dir / "my songs; $(x)" / "a.b";
+    fs::create_directories(folder);
+    const fs::path midi = folder / "first song.mid";
+    const Bytes bytes = song(1, 4000);
+    testsupport::writeBytes(midi, bytes);
+    testsupport::writeFile(folder / "first song.txt", "words");
+    ASSERT_TRUE(writeListFile(dir / "TONEK.DT0", {"Song1\t" + midi.string() + "\t+0\t1"}));
+    // The viewer stands in a folder with a blank in its name.
+    fs::create_directories(dir / "tool box");
+    fs::create_symlink(SHELL_PROBE, dir / "tool box" / "viewer");
+    const fs::path argsOut = dir / "args.bin";
+    ::setenv("PROBE_ARGS_OUT", argsOut.c_str(), 1);
+
+    settings.EDTPATH = platform::text::toCp932((dir / "tool box" / "viewer").string());
+    settings.INTLOCK = 1;
+    ProgramWindows& w = openAll();
+    click("PlaySpeedButton");
+    ASSERT_TRUE(waitUntil([&] { return showing("Song1"); }));
+    QPushButton* txt = findIn<QPushButton>(&view(), "TxtBitBtn");
+    EXPECT_TRUE(txt->isEnabled());
+    EXPECT_FALSE(findIn<QPushButton>(&view(), "DocBitBtn")->isEnabled());
+    viewKey("TxtBitBtn");
+    EXPECT_FALSE(txt->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !testsupport::readFile(argsOut).empty(); }));
+    EXPECT_EQ(testsupport::readFile(argsOut), (folder / "first song.txt").string() + '\0');
+
+    // With options: the program and its options split, the file one more argument.
+    fs::remove(argsOut);
+    w.main().settings().EDTPATH = platform::text::toCp932("\"" + (dir / "tool box" / "viewer").string() + "\" -r");
+    txt->setEnabled(true);
+    viewKey("TxtBitBtn");
+    ASSERT_TRUE(waitUntil([&] { return !testsupport::readFile(argsOut).empty(); }));
+    EXPECT_EQ(testsupport::readFile(argsOut), "-r" + std::string(1, '\0') + (folder / "first song.txt").string() + '\0');
+    ::unsetenv("PROBE_ARGS_OUT");
+
+    // A viewer that is not there: the display line says so, and nothing else happens.
+    w.main().settings().EDTPATH = "/no/such/viewer";
+    txt->setEnabled(true);
+    viewKey("TxtBitBtn");
+    EXPECT_TRUE(showing(".. 閲覧ツールがない"));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(w.main().playback().PlayIndex(), 0);
+    click("StopSpeedButton");
+}
+
+TEST_F(ViewWindow, HintsAndTheListFontFollowTheSettingsAtCreation) {
+    for (int hints : {0, 1}) {
+        settings.USEHNT2 = hints;
+        settings.USEFONT = hints;
+        settings.FONTSIZ = 13;
+        ProgramWindows& w = openAll();
+        EXPECT_EQ(findIn(&w.view(), "SelBitBtn")->toolTip().isEmpty(), hints == 0);
+        EXPECT_EQ(findIn(&w.remote(), "ExitBitBtn")->toolTip().isEmpty(), hints == 0);
+        EXPECT_EQ(findIn(&w.arts(), "OkBitBtn")->toolTip().isEmpty(), hints == 0);
+        for (QWidget* list : {findIn(&w.view(), "ViewListBox"), findIn(&w.arts(), "ArtistListBox"),
+                              findIn(&w.arts(), "DataListBox")}) {
+            EXPECT_EQ(list->font().family(), hints ? "IPAMincho" : "IPAGothic");
+            EXPECT_EQ(list->font().pointSize(), 13);
+        }
+        windows.reset();
+    }
+}
