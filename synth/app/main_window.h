@@ -44,11 +44,13 @@ public:
     void setWaveDeviceHandle(const void* handle) { waveHandle_ = handle; }
 
     // Exit: stops, stores the three windows' places, writes the settings file. Runs once; the
-    // hand-over request calls it before its reply. True when the settings were written.
+    // hand-over request calls it before its reply. True when the settings and albums were written.
     bool shutDown();
     // Where the settings go.
     void setSettingsPath(std::filesystem::path path) { settingsPath_ = std::move(path); }
-    // Called after the settings file was written at exit (the album file comes here later).
+    // Where the album file goes; it is written at exit after the settings.
+    void setAlbumPath(std::filesystem::path path) { albumPath_ = std::move(path); }
+    // Called after the settings and album files were written at exit.
     std::function<void()> onShutDown;
 
     ListMode listMode() const { return static_cast<ListMode>(player_.settings.listMode); }
@@ -82,7 +84,9 @@ private:
     void selectionChanged(int row);
     void cmdPlay();
     void showFileTitle(const std::string& path);
-    void appendFile(const std::string& path);
+    // Appends a file to the current album; false (with a box) when the album cannot hold it.
+    bool appendFile(const std::string& path);
+    void deleteSelected();
     void backToAlbums();
     void setStopEntry(const char* text);
 
@@ -93,6 +97,7 @@ private:
     KeyboardWindow& keyboard_;
     ScreenSaverInhibitor screenSaver_;
     std::filesystem::path settingsPath_;
+    std::filesystem::path albumPath_;
     const void* waveHandle_ = nullptr;
     bool shutDown_ = false;
     bool closePending_ = false;
