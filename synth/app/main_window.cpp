@@ -473,6 +473,15 @@ void MainWindow::pumpUntil(const std::function<bool()>& done) {
     while (!done() && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+void MainWindow::songLoaded(const SongImage& song) { keyboard_.songLoaded(song, player_.currentPath, player_.titleLine); }
+
+void MainWindow::keyTimer(bool run) {
+    if (run)
+        keyboard_.keyTimerStart();
+    else
+        keyboard_.keyTimerStop();
+}
+
 std::optional<std::string> MainWindow::openSongDialog() {
     return openFmDialog(this, player_.settings.openFolder, player_.currentPath);
 }

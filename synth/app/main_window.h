@@ -66,6 +66,8 @@ public:
     void pumpOne() override;
     void pumpUntil(const std::function<bool()>& done) override;
     std::optional<std::string> openSongDialog() override;
+    void songLoaded(const SongImage& song) override;
+    void keyTimer(bool run) override;
 
     using QMainWindow::show;
 
