@@ -115,6 +115,18 @@ TEST(KvxKeyboardWindow, PanelKeysHeaderAndLabels) {
     EXPECT_GT(narrowRight, 4 + 14 * 7 - 6);
     EXPECT_GT(rightmostWhite(image, labelArea(0)), 4 + 13 * 8);
 
+    // Channel offsets counted in 16-byte units when the header says so.
+    Bytes scaled = synth::testing::buildSong(SongSpec{});
+    scaled.resize((scaled.size() + 15) & ~std::size_t{15}, 0xFF);
+    const std::size_t at = scaled.size();
+    const Bytes events = labelled(9, "Scaled");
+    scaled.insert(scaled.end(), events.begin(), events.end());
+    scaled[10] = 0x80;
+    scaled[16] = static_cast<std::uint8_t>(at / 16);
+    scaled[17] = static_cast<std::uint8_t>(at / 16 >> 8);
+    w.songLoaded(*parseSong(scaled), "/music/scaled.fm", "Title : None");
+    EXPECT_GT(whiteIn(w.grab().toImage(), labelArea(9)), 0);
+
     // A song without labels leaves the label column empty.
     w.songLoaded(songWith({{0, {0x24, 10, 0xFF}}}), "/music/plain.fm", "Title : None");
     const QImage plain = w.grab().toImage();
