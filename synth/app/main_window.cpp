@@ -1,6 +1,7 @@
 #include "synth/app/main_window.h"
 
 #include "platform/events/events.h"
+#include "platform/shell/help_window.h"
 #include "platform/ui/qt_bridge.h"
 #include "synth/app/album_dialogs.h"
 #include "synth/app/document_viewer.h"
@@ -395,17 +396,24 @@ void MainWindow::command(int id) {
     case cmd::kMidSettings:
     case cmd::kWavSettings:
     case cmd::kModuleMaker: SettingsDialog::run(id, player_.settings, this); break;
-    case cmd::kHelp:
-    case cmd::kMmlHelp:
-        // FIXME: the help pages are not written yet; the help window shows them once they are.
-        break;
+    case cmd::kHelp: showHelp("index"); break;
+    case cmd::kMmlHelp: showHelp("mml"); break;
     case cmd::kAbout: aboutBox(this); break;
     case cmd::kExit: close(); break;
     case cmd::kBackOrNews:
-        if (!albumList) backToAlbums();
+        if (albumList)
+            showHelp("mididata");
+        else
+            backToAlbums();
         break;
     default: break;
     }
+}
+
+void MainWindow::showHelp(const char* page) {
+    // One help window for the program, made on first use; it shows a notice for a missing page.
+    if (!help_) help_ = std::make_unique<platform::shell::HelpWindow>(player_.dataFolder() / "help", QStringLiteral("KVX95 ヘルプ"));
+    help_->showPage(page);
 }
 
 void MainWindow::setStopEntry(const char* text) {

@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <functional>
 #include <map>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -22,6 +23,10 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QScrollArea;
+
+namespace platform::shell {
+class HelpWindow;
+}
 
 namespace synth::app {
 
@@ -89,6 +94,7 @@ private:
     // Appends a file to the current album; false (with a box) when the album cannot hold it.
     bool appendFile(const std::string& path);
     void deleteSelected();
+    void showHelp(const char* page);
     void backToAlbums();
     void setStopEntry(const char* text);
 
@@ -117,6 +123,7 @@ private:
     QAction* exitAction_ = nullptr;
     QAction* stopAction_ = nullptr;
     std::map<int, QAction*> actions_;
+    std::unique_ptr<platform::shell::HelpWindow> help_;
 };
 
 }  // namespace synth::app
