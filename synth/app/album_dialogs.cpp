@@ -1,6 +1,7 @@
 #include "synth/app/album_dialogs.h"
 
 #include "platform/ui/qt_bridge.h"
+#include "synth/app/dialog_buttons.h"
 #include "synth/app/qt_style.h"
 
 #include <QHBoxLayout>
@@ -29,18 +30,7 @@ AlbumNameDialog::AlbumNameDialog(Kind kind, AlbumStore& store, QWidget* parent)
     edit_->setObjectName(isNew ? QStringLiteral("602") : QStringLiteral("603"));
     if (!isNew) edit_->setText(toQString(store.album_name(store.currentAlbum)));
     top->addWidget(edit_);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("終了"), this);
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    cancel->setObjectName(QStringLiteral("2"));
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    top->addLayout(row);
-    connect(ok, &QPushButton::clicked, this, [this] { confirm(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    addOkCancelRow(*this, *top, QStringLiteral("終了"), [this] { confirm(); });
 }
 
 void AlbumNameDialog::confirm() {
