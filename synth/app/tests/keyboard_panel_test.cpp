@@ -15,6 +15,7 @@ using namespace synth;
 using namespace synth::app::keys;
 using synth::testing::Bytes;
 using synth::testing::SongSpec;
+using KeyBox = synth::app::keys::Box;
 
 namespace {
 
@@ -117,11 +118,11 @@ TEST(KvxKeyboardPanel, HeaderTextsAndGeometry) {
     EXPECT_EQ(panText(1), "モノラル");
     EXPECT_EQ(effectText(2), "Effect=2");
     // Marks of C and C# in row 0, and of the last key of the last row.
-    EXPECT_EQ(markBox(0), (Box{122, 68, 127, 74}));
-    EXPECT_EQ(markBox(1), (Box{126, 61, 131, 67}));
-    EXPECT_EQ(markBox(kCells - 1), (Box{170 + 56 * 7, 68 + 20 * 16, 175 + 56 * 7, 74 + 20 * 16}));
-    EXPECT_EQ(blackKeyBox(0, 2), (Box{150, 56, 155, 68}));
-    EXPECT_EQ(whiteKeyBox(16, 55), (Box{120 + 8 * 55, 56 + 320, 129 + 8 * 55, 75 + 320}));
+    EXPECT_EQ(markBox(0), (KeyBox{122, 68, 127, 74}));
+    EXPECT_EQ(markBox(1), (KeyBox{126, 61, 131, 67}));
+    EXPECT_EQ(markBox(kCells - 1), (KeyBox{170 + 56 * 7, 68 + 20 * 16, 175 + 56 * 7, 74 + 20 * 16}));
+    EXPECT_EQ(blackKeyBox(0, 2), (KeyBox{150, 56, 155, 68}));
+    EXPECT_EQ(whiteKeyBox(16, 55), (KeyBox{120 + 8 * 55, 56 + 320, 129 + 8 * 55, 75 + 320}));
     const std::vector<int> black = {1, 3, 6, 8, 10};
     for (int k = 0; k < 24; ++k) EXPECT_EQ(isBlackKey(k), std::count(black.begin(), black.end(), k % 12) == 1) << k;
 }
