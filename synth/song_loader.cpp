@@ -180,7 +180,8 @@ std::optional<fs::path> findVoiceFile(std::string_view voiceName, std::string_vi
 }
 
 std::expected<LoadedSong, LoadError> load_song(const fs::path& songPath, std::string_view pattern1,
-                                               std::string_view pattern2) {
+                                               std::string_view pattern2,
+                                               const std::function<void(const SongImage&)>& songRead) {
     using Kind = platform::files::FileError::Kind;
     auto bytes = platform::files::readWholeFile(songPath, kMaxSongBytes);
     if (!bytes) {
@@ -193,6 +194,7 @@ std::expected<LoadedSong, LoadError> load_song(const fs::path& songPath, std::st
 
     LoadedSong loaded;
     loaded.song = std::move(*song);
+    if (songRead) songRead(loaded.song);
     for (const VoiceEntry& entry : loaded.song.voices) {
         const std::string notFound = formatMessage("%s is not found.\nPlease Check PCM data Directory.", entry.name);
         const auto path = findVoiceFile(entry.name, pattern1, pattern2);

@@ -9,6 +9,7 @@
 #include <array>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -42,7 +43,10 @@ std::optional<std::filesystem::path> findVoiceFile(std::string_view voiceName, s
 // load_song: the song file and all its voices. Errors carry the player's messages:
 // "%s is not found." (song), "Not FM data: Format Error!", "Malloc Error: No memory.",
 // "%s is not found.\nPlease Check PCM data Directory." (voice).
+// `songRead`, when given, is told of the song image once it is read and checked, before the
+// voices are looked for.
 std::expected<LoadedSong, LoadError> load_song(const std::filesystem::path& songPath, std::string_view pattern1,
-                                               std::string_view pattern2);
+                                               std::string_view pattern2,
+                                               const std::function<void(const SongImage&)>& songRead = {});
 
 }  // namespace synth

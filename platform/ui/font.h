@@ -21,6 +21,8 @@ struct Font {
     // Windows of the time drew text without smoothing; keeping it off keeps drawn pixels
     // exactly black or the text colour, which raster operations and tests rely on.
     bool antialias = false;
+    // As LOGFONT's lfWidth: the average character width (of 'x') in pixels; 0 the font's own.
+    int width = 0;
 
     friend bool operator==(const Font&, const Font&) = default;
 };

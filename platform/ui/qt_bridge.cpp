@@ -68,6 +68,11 @@ QFont toQFont(const Font& font) {
     } else {
         f.setPixelSize(12);
     }
+    if (font.width > 0) {
+        // Narrowed or widened by stretching the font's own width.
+        const qreal natural = QFontMetricsF(f).horizontalAdvance(QLatin1Char('x'));
+        if (natural > 0) f.setStretch(std::clamp(static_cast<int>(std::lround(font.width * 100.0 / natural)), 1, 4000));
+    }
     return f;
 }
 

@@ -2,23 +2,112 @@
 
 #include "platform/files/files.h"
 #include "platform/text/cp932.h"
+#include "synth/file2.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace synth::app {
 
+namespace text = platform::text;
+
+namespace {
+
+// Bytes a name or path takes in the pool: its CP932 form and a terminator.
+std::size_t poolBytes(std::string_view utf8) { return text::toCp932(utf8).size() + 1; }
+
+std::size_t albumBytes(const Album& a) {
+    return std::accumulate(a.files.begin(), a.files.end(), poolBytes(a.name),
+                           [](std::size_t sum, const std::string& f) { return sum + poolBytes(f); });
+}
+
+constexpr std::string_view kTooManyAlbums = "アルバム数が２５６を超えます\nこれ以上追加することはできません";
+constexpr std::string_view kPoolFull = "アルバムの記録領域がいっぱいです\nこれ以上追加することはできません";
+
+}  // namespace
+
+void AlbumStore::refuse(std::string_view why) {
+    if (boxes) boxes->show(BoxIcon::None, why, kConfirmCaption);
+}
+
+bool AlbumStore::fits(std::size_t more, std::size_t less) {
+    if (used_ - less + more <= kPoolBytes) return true;
+    refuse(kPoolFull);
+    return false;
+}
+
 bool AlbumStore::album_add(std::string name) {
-    if (count() >= kMaxAlbums) return false;
+    if (count() >= kMaxAlbums) {
+        refuse(kTooManyAlbums);
+        return false;
+    }
+    const std::size_t bytes = poolBytes(name);
+    if (!fits(bytes)) return false;
+    used_ += bytes;
     albums_.push_back(Album{std::move(name), {}, -1});
     currentAlbum = count() - 1;
     return true;
 }
 
-void AlbumStore::album_add_file(int index, std::string path) {
+int AlbumStore::album_rename(int index, std::string name) {
+    if (index == 0 || index == 1) {
+        refuse("このアルバムはＫＶＸ９５で予約されているので\n名前の変更はできません");
+        return 1;
+    }
     Album* a = album(index);
-    if (!a) return;
+    const std::size_t more = poolBytes(name), less = poolBytes(a ? a->name : "");
+    if (!a || !fits(more, less)) return 1;
+    used_ = used_ - less + more;
+    a->name = std::move(name);
+    return 0;
+}
+
+int AlbumStore::album_delete(int index) {
+    if (index == 0 || index == 1) {
+        refuse("このアルバムはＫＶＸ９５で予約されているので\n削除することはできません");
+        return 1;
+    }
+    const Album* a = album(index);
+    if (!a) return 1;
+    if (!a->files.empty() &&
+        !(boxes && boxes->askYesNo(BoxIcon::None, "アルバム内に演奏ファイルが記録されています\nすべて削除してもいいですか？",
+                                   kConfirmCaption)))
+        return 1;
+    used_ -= albumBytes(*a);
+    albums_.erase(albums_.begin() + index);
+    clampCurrentAlbum();
+    return 0;
+}
+
+void AlbumStore::clampCurrentAlbum() {
+    if (currentAlbum >= count()) currentAlbum = count() - 1;
+    if (currentAlbum < 0) currentAlbum = 0;
+}
+
+bool AlbumStore::album_add_file(int index, std::string path) {
+    Album* a = album(index);
+    const std::size_t bytes = poolBytes(path);
+    if (!a || !fits(bytes)) return false;
+    used_ += bytes;
     a->files.push_back(std::move(path));
     a->currentFile = static_cast<int>(a->files.size()) - 1;
+    return true;
+}
+
+void AlbumStore::album_delete_file(int index, int file) {
+    Album* a = album(index);
+    if (!a || file < 0 || file >= static_cast<int>(a->files.size())) return;
+    used_ -= poolBytes(a->files[static_cast<std::size_t>(file)]);
+    a->files.erase(a->files.begin() + file);
+    if (a->currentFile == static_cast<int>(a->files.size())) --a->currentFile;
+}
+
+void AlbumStore::album_clear(int index) {
+    if (Album* a = album(index)) {
+        used_ -= albumBytes(*a) - poolBytes(a->name);
+        a->files.clear();
+        a->currentFile = -1;
+    }
 }
 
 std::optional<std::string> AlbumStore::album_file(int index, int file) const {
@@ -32,11 +121,40 @@ std::string AlbumStore::album_name(int index) const {
     return a ? a->name : std::string();
 }
 
+// --- what the album file can hold ---
+
 namespace {
-bool endsInFm(const std::string& name) {
-    if (name.size() < 2) return false;
-    const char f = name[name.size() - 2], m = name[name.size() - 1];
-    return (f == 'f' || f == 'F') && (m == 'm' || m == 'M');
+constexpr std::size_t kAlbumLineBytes = 256;  // the reader's longest name or path
+}  // namespace
+
+std::optional<std::string_view> albumTextRefusal(std::string_view utf8, bool isName) {
+    // The reader looks at bytes: a double-byte character whose second byte is '[' or ']' ("ー",
+    // "ゼ", "ゾ" ...) splits a line as the bracket itself does.
+    const auto cp932 = text::utf8ToCp932(utf8, text::Conversion::Strict);
+    const std::string_view breaks = isName ? "[]\r\n" : "[\r\n";
+    if (cp932 && cp932->find_first_of(breaks) == std::string::npos && cp932->size() <= kAlbumLineBytes)
+        return std::nullopt;
+    if (isName)
+        return "アルバム名に使えない文字が含まれています\n"
+               "（[ ] と改行、シフトJISにない文字、シフトJISで [ ] を含む「ー」「ゼ」「ゾ」などは使えません）";
+    return "このファイルはアルバムに記録できません\n"
+           "（パスに [ や改行、シフトJISにない文字、シフトJISで [ を含む「ー」「ゼ」などがあるか、256バイトを超えています）";
+}
+
+std::optional<std::string> albumNameFromEdit(std::string_view utf8) {
+    const std::string_view line = utf8.substr(0, utf8.find_first_of("\r\n"));
+    const auto cp932 = text::utf8ToCp932(line, text::Conversion::Strict);
+    if (!cp932) return std::nullopt;
+    return text::toUtf8(text::truncate(*cp932, 255));
+}
+
+// --- start-up ---
+
+namespace {
+bool endsInLetters(std::string_view name, std::string_view lower) {
+    if (name.size() < lower.size()) return false;
+    const std::string_view tail = name.substr(name.size() - lower.size());
+    return std::equal(tail.begin(), tail.end(), lower.begin(), [](char c, char l) { return c == l || c == l - 'a' + 'A'; });
 }
 }  // namespace
 
@@ -50,33 +168,195 @@ void addSampleAlbum(AlbumStore& store, const std::string& name, const std::files
     for (auto it = std::filesystem::directory_iterator(*folder, ec); !ec && it != std::filesystem::directory_iterator();
          it.increment(ec)) {
         const std::string entry = it->path().filename().string();
-        if (endsInFm(entry)) store.album_add_file(index, it->path().string());
+        if (endsInLetters(entry, "fm")) store.album_add_file(index, it->path().string());
     }
     Album* a = store.album(index);
     if (a->currentFile > 0) a->currentFile = 0;
 }
 
-void buildStartupAlbums(AlbumStore& store, const std::filesystem::path& dataFolder, int rememberedAlbum) {
+void readAlbumText(std::string_view t, AlbumStore& store) {
+    const std::size_t n = t.size();
+    std::size_t i = 0;
+    auto lineEnd = [](char c) { return c == '\r' || c == '\n'; };
+    while (i < n) {
+        if (lineEnd(t[i]) || t[i] == ' ') {
+            ++i;
+            continue;
+        }
+        if (t[i] == '[') {
+            const std::size_t start = ++i;
+            while (i < n && t[i] != ']' && !lineEnd(t[i]) && i - start < kAlbumLineBytes) ++i;
+            const std::string_view name = t.substr(start, i - start);
+            if (i < n && (t[i] == ']' || lineEnd(t[i]))) ++i;
+            store.album_add(text::toUtf8(name));
+        }
+        while (i < n && lineEnd(t[i])) ++i;
+        const std::size_t start = i;
+        while (i < n && t[i] != '[' && !lineEnd(t[i]) && i - start < kAlbumLineBytes) ++i;
+        if (i < n && t[i] == '[') continue;  // the text before '[' is dropped; a new album starts
+        if (i > start) store.album_add_file(store.count() - 1, text::toUtf8(t.substr(start, i - start)));
+        if (i < n && lineEnd(t[i])) ++i;
+    }
+}
+
+std::string albumText(const AlbumStore& store) {
+    std::string out;
+    for (int k = 2; k < store.count(); ++k) {
+        const Album& a = *store.album(k);
+        out += "[" + text::toCp932(a.name) + "]\r\n";
+        for (const std::string& f : a.files) out += text::toCp932(f) + "\r\n";
+        out += "\r\n";
+    }
+    return out;
+}
+
+bool loadAlbumFile(const std::filesystem::path& path, AlbumStore& store) {
+    // The pool holds 256 KiB; a file much larger than that is no album file of ours.
+    const auto bytes = platform::files::readWholeFile(path, std::size_t{4} << 20);
+    if (!bytes) return false;
+    readAlbumText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), store);
+    return true;
+}
+
+std::expected<void, std::string> saveAlbumFile(const std::filesystem::path& path, const AlbumStore& store) {
+    if (!platform::files::writeFileAtomic(path, albumText(store))) return std::unexpected("Can not open " + path.string() + "!");
+    return {};
+}
+
+void buildStartupAlbums(AlbumStore& store, const std::filesystem::path& dataFolder,
+                        const std::filesystem::path& albumFile, int rememberedAlbum) {
     addSampleAlbum(store, kSampleAlbumName, dataFolder, "MUSICSAM");
     addSampleAlbum(store, kKorgAlbumName, dataFolder, "KORG");
-    store.album_add(kOtherAlbumName);
+    if (!loadAlbumFile(albumFile, store)) store.album_add(kOtherAlbumName);
     store.currentAlbum = rememberedAlbum;
+    store.clampCurrentAlbum();
 }
 
-std::optional<std::string> peek_fm_title(const std::filesystem::path& path) {
-    // Songs are small; a huge file is no song.
-    auto bytes = platform::files::readWholeFile(path, std::size_t{16} << 20);
-    if (!bytes || bytes->size() < 13) return std::nullopt;
-    const std::size_t offset = (*bytes)[11] | static_cast<std::size_t>((*bytes)[12]) << 8;
-    if (offset == 0xFFFF || offset >= bytes->size() || (*bytes)[offset] == 0xFF) return std::nullopt;
-    const std::size_t length = std::min<std::size_t>((*bytes)[offset], bytes->size() - offset - 1);
-    return std::string(reinterpret_cast<const char*>(bytes->data() + offset + 1), length);
+// --- titles ---
+
+namespace {
+
+using ByteSpan = std::span<const std::uint8_t>;
+
+std::size_t findBytes(ByteSpan bytes, std::string_view what, std::size_t from) {
+    const auto it = std::search(bytes.begin() + static_cast<std::ptrdiff_t>(std::min(from, bytes.size())), bytes.end(),
+                                what.begin(), what.end(),
+                                [](std::uint8_t b, char c) { return b == static_cast<std::uint8_t>(c); });
+    return it == bytes.end() ? std::string_view::npos : static_cast<std::size_t>(it - bytes.begin());
 }
 
-std::string selectedFileTitle(const std::string& path) {
-    if (path.size() < 2 || !endsInFm(path)) return {};
-    const auto title = peek_fm_title(path);
-    return title ? platform::text::toUtf8(*title) : std::string("no title");
+std::string bytesText(ByteSpan bytes, std::size_t at, std::size_t length) {
+    return std::string(reinterpret_cast<const char*>(bytes.data() + at), length);
+}
+
+// A MIDI variable-length number of at most 4 bytes; none at the end of the data.
+std::optional<std::size_t> readVarLength(ByteSpan bytes, std::size_t& pos) {
+    std::size_t value = 0;
+    for (int k = 0; k < 4; ++k) {
+        if (pos >= bytes.size()) return std::nullopt;
+        const std::uint8_t b = bytes[pos++];
+        value = value << 7 | (b & 0x7F);
+        if (!(b & 0x80)) return value;
+    }
+    return value;
+}
+
+std::optional<std::string> peekWith(const std::filesystem::path& path, MessageBuffer& msgbuf,
+                                    std::optional<std::string> (*title)(ByteSpan)) {
+    FILE2 f;
+    if (!fopen2(path, "rb", f, msgbuf)) return std::nullopt;
+    auto result = title(ByteSpan(f.block.data(), static_cast<std::size_t>(f.end)));
+    fclose2(f);
+    return result;
+}
+
+}  // namespace
+
+std::optional<std::string> fmTitle(ByteSpan bytes) {
+    if (bytes.size() < 13) return std::nullopt;
+    const std::size_t offset = bytes[11] | static_cast<std::size_t>(bytes[12]) << 8;
+    if (offset == 0xFFFF || offset >= bytes.size() || bytes[offset] == 0xFF) return std::nullopt;
+    const std::size_t length = std::min<std::size_t>(bytes[offset], bytes.size() - offset - 1);
+    return bytesText(bytes, offset + 1, length);
+}
+
+std::optional<std::string> midTitle(ByteSpan bytes) {
+    std::size_t pos = findBytes(bytes, "MThd", 0);
+    if (pos == std::string_view::npos) return std::nullopt;
+    pos = findBytes(bytes, "MTrk", pos + 4 + 10);
+    if (pos == std::string_view::npos) return std::nullopt;
+    pos += 8;
+    std::uint8_t running = 0x90;
+    while (true) {
+        if (!readVarLength(bytes, pos) || pos >= bytes.size()) return std::nullopt;
+        std::uint8_t status = bytes[pos];
+        if (status & 0x80) {
+            ++pos;
+            if (status < 0xF0) running = status;
+        } else {
+            status = running;
+        }
+        switch (status >> 4) {
+        case 0x8:
+        case 0x9:
+        case 0xA:
+        case 0xB:
+        case 0xE: pos += 2; continue;
+        case 0xC:
+        case 0xD: pos += 1; continue;
+        default: break;
+        }
+        if (status == 0xF0 || status == 0xF7) {
+            const auto length = readVarLength(bytes, pos);
+            if (!length) return std::nullopt;
+            pos += *length;
+            continue;
+        }
+        if (status != 0xFF || pos >= bytes.size()) return std::nullopt;
+        const std::uint8_t type = bytes[pos++];
+        const auto length = readVarLength(bytes, pos);
+        if (!length || type == 0x2F) return std::nullopt;
+        if (type == 0x03) {
+            if (*length > bytes.size() - pos) return std::nullopt;
+            const std::string name = bytesText(bytes, pos, *length);
+            return std::string(text::truncate(name, 255));
+        }
+        pos += *length;
+        if (pos > bytes.size()) return std::nullopt;
+    }
+}
+
+std::optional<std::string> rcpTitle(ByteSpan bytes) {
+    std::size_t pos = findBytes(bytes, "RCM-", 0);
+    if (pos == std::string_view::npos) return std::nullopt;
+    pos += 4 + 28;
+    if (pos > bytes.size() || bytes.size() - pos < 64) return std::nullopt;
+    std::string title = bytesText(bytes, pos, 64);
+    title.resize(std::min(title.size(), title.find('\0')));
+    return std::string(text::truncate(title, 63));
+}
+
+std::optional<std::string> peek_fm_title(const std::filesystem::path& path, MessageBuffer& msgbuf) {
+    return peekWith(path, msgbuf, fmTitle);
+}
+std::optional<std::string> peek_mid_title(const std::filesystem::path& path, MessageBuffer& msgbuf) {
+    return peekWith(path, msgbuf, midTitle);
+}
+std::optional<std::string> peek_rcp_title(const std::filesystem::path& path, MessageBuffer& msgbuf) {
+    return peekWith(path, msgbuf, rcpTitle);
+}
+
+std::string selectedFileTitle(const std::string& path, MessageBuffer& msgbuf) {
+    std::optional<std::string> title;
+    if (endsInLetters(path, "fm"))
+        title = peek_fm_title(path, msgbuf);
+    else if (endsInLetters(path, "mid"))
+        title = peek_mid_title(path, msgbuf);
+    else if (endsInLetters(path, "rcp"))
+        title = peek_rcp_title(path, msgbuf);
+    else
+        return {};
+    return title ? text::toUtf8(*title) : std::string("no title");
 }
 
 }  // namespace synth::app

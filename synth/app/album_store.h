@@ -1,14 +1,23 @@
 #pragma once
 // The albums the main window lists: named lists of playable files, each with a current file.
-// Albums 0 and 1 are the sample albums, rebuilt from the data folder at every start.
+// Albums 0 and 1 are the sample albums, rebuilt from the data folder at every start and never
+// written; the user's albums live in "album.txt" (CP932 text, CR LF line ends) in the settings
+// folder.
 //
-// FIXME: only what the shell needs to show and play a file is here (no album file, rename or
-// delete); the album dialogs and "album.txt" build on this store.
+// Names and paths are kept as UTF-8; the store's limits count them as the album file holds them:
+// at most 256 albums and kPoolBytes bytes of CP932 names and paths, one terminator each.
+// Window thread only.
+
+#include "synth/app/message_boxes.h"
+#include "synth/message_buffer.h"
 
 #include <cstddef>
+#include <expected>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace synth::app {
@@ -19,14 +28,31 @@ struct Album {
     int currentFile = -1;            // -1 none
 };
 
+inline constexpr const char* kConfirmCaption = "確認メッセージ";
+
 class AlbumStore {
 public:
     static constexpr int kMaxAlbums = 256;
+    static constexpr std::size_t kPoolBytes = 262144;  // CP932 names and paths with a terminator each
 
-    // Appends an album and makes it current; false (nothing changes) at 256 albums.
+    // Where refusals are shown and the delete question is asked; without boxes they are silent
+    // and the question is answered No.
+    MessageBoxes* boxes = nullptr;
+
+    // Appends an album and makes it current; false (with a box, nothing changed) at 256 albums
+    // or when the name does not fit.
     bool album_add(std::string name);
-    // Appends a file to an album; it becomes the album's current file.
-    void album_add_file(int album, std::string path);
+    // 0 renamed, 1 refused (the sample albums, a name that does not fit).
+    int album_rename(int album, std::string name);
+    // 0 deleted, 1 refused (the sample albums, No to the question for an album holding files).
+    // The current album stays where it is unless it was the last one.
+    int album_delete(int album);
+    // Appends a file to an album; it becomes the album's current file. False when it does not fit.
+    bool album_add_file(int album, std::string path);
+    // Removes a file; a current file left past the end moves down by one.
+    void album_delete_file(int album, int index);
+    // Removes every file of an album.
+    void album_clear(int album);
     // The index-th file; none for -1 or an index past the end.
     std::optional<std::string> album_file(int album, int index) const;
     std::string album_name(int album) const;
@@ -35,34 +61,71 @@ public:
     bool valid(int album) const { return album >= 0 && album < count(); }
     const Album* album(int index) const { return valid(index) ? &albums_[static_cast<std::size_t>(index)] : nullptr; }
     Album* album(int index) { return valid(index) ? &albums_[static_cast<std::size_t>(index)] : nullptr; }
+    // Bytes the names and paths take in the pool.
+    std::size_t usedBytes() const { return used_; }
+    // The current album brought back inside the store (the last one when past it).
+    void clampCurrentAlbum();
 
-    int currentAlbum = 0;  // the settings' field 924; may point past the last album
+    int currentAlbum = 0;  // the settings' field 924
 
 private:
+    bool fits(std::size_t more, std::size_t less = 0);
+    void refuse(std::string_view text);
+
     std::vector<Album> albums_;
+    std::size_t used_ = 0;
 };
 
 inline constexpr const char* kSampleAlbumName = "ＫＶＸ９５のサンプル２７曲";
 inline constexpr const char* kKorgAlbumName = "(株)コルグ社提供の３曲";
 inline constexpr const char* kOtherAlbumName = "その他のデータ(名前は変更してね)";
+inline constexpr const char* kAlbumFileName = "album.txt";
+
+// Why `utf8` cannot go into "album.txt" as an album name (`isName`) or a file path, as the text of
+// the box that says so; none when it can. The file's reader splits lines at '[' and ends a name at
+// ']', and holds only CP932 text of at most 256 bytes a line.
+std::optional<std::string_view> albumTextRefusal(std::string_view utf8, bool isName);
+
+// An album name as the name dialogs take it: the first line, cut at 255 CP932 bytes on a character
+// boundary. None when the line holds a character CP932 cannot hold.
+std::optional<std::string> albumNameFromEdit(std::string_view utf8);
 
 // Adds a sample album holding every entry of `dataFolder`/`subfolder` (found ignoring case)
 // whose name ends in "fm" in either case, in directory order; its current file is the first.
 void addSampleAlbum(AlbumStore& store, const std::string& name, const std::filesystem::path& dataFolder,
                     const std::string& subfolder);
 
-// Start-up's album steps: the two sample albums, then the user's album (until the album file is
-// read here, the one album "その他のデータ(名前は変更してね)"), and the remembered current album.
-void buildStartupAlbums(AlbumStore& store, const std::filesystem::path& dataFolder, int rememberedAlbum);
+// The albums of "album.txt" (its bytes) appended to the store: "[name]" starts an album, the
+// lines after it are its paths; a path before any header joins the last album there is.
+void readAlbumText(std::string_view cp932, AlbumStore& store);
+// Albums 2 onward as "album.txt" holds them.
+std::string albumText(const AlbumStore& store);
+// Reads the album file into the store; false when it cannot be read.
+bool loadAlbumFile(const std::filesystem::path& path, AlbumStore& store);
+// Replaces the album file whole; on failure the old file stays and the error says
+// "Can not open <path>!".
+std::expected<void, std::string> saveAlbumFile(const std::filesystem::path& path, const AlbumStore& store);
 
-// The title of a song file (CP932): the length byte at the u16 title offset (byte 11) and the
-// bytes after it, cut at the end of the file; none for offset 0xFFFF, a length byte 0xFF, or a
-// file that cannot be read.
-std::optional<std::string> peek_fm_title(const std::filesystem::path& path);
+// Start-up's album steps: the two sample albums, the albums of `albumFile` (the one album
+// "その他のデータ(名前は変更してね)" when it cannot be read), and the remembered current album,
+// clamped to the albums there are.
+void buildStartupAlbums(AlbumStore& store, const std::filesystem::path& dataFolder,
+                        const std::filesystem::path& albumFile, int rememberedAlbum);
 
-// The title label's text for a selected file (UTF-8): the song's title, "no title" when it has
-// none, empty for a file that is not a song file.
-// FIXME: MIDI and RCP titles come with the album file list.
-std::string selectedFileTitle(const std::string& path);
+// Titles (CP932) of a song, MIDI or RCP file; none when the file has none or cannot be read
+// (an open failure is appended to `msgbuf`).
+std::optional<std::string> peek_fm_title(const std::filesystem::path& path, MessageBuffer& msgbuf);
+std::optional<std::string> peek_mid_title(const std::filesystem::path& path, MessageBuffer& msgbuf);
+std::optional<std::string> peek_rcp_title(const std::filesystem::path& path, MessageBuffer& msgbuf);
+
+// The same over a file's bytes.
+std::optional<std::string> fmTitle(std::span<const std::uint8_t> bytes);
+std::optional<std::string> midTitle(std::span<const std::uint8_t> bytes);
+std::optional<std::string> rcpTitle(std::span<const std::uint8_t> bytes);
+
+// The title label's text for a selected file (UTF-8), chosen by the path's last letters in
+// either case ("fm", "mid", "rcp"): the title, "no title" when it has none, empty for any other
+// file.
+std::string selectedFileTitle(const std::string& path, MessageBuffer& msgbuf);
 
 }  // namespace synth::app

@@ -68,8 +68,10 @@ int main(int argc, char** argv) {
 
     const std::filesystem::path dataFolder = platform::files::programDataDir("kvxwin");
     const std::filesystem::path settingsPath = platform::files::settingsDir("kvxwin") / std::string(kSettingsFileName);
+    const std::filesystem::path albumPath = platform::files::settingsDir("kvxwin") / kAlbumFileName;
     Player player(loadSettingsFile(settingsPath, dataFolder.string()), dataFolder);
-    buildStartupAlbums(player.albums, dataFolder, player.settings.currentAlbum);
+    player.albums.boxes = &boxes;
+    buildStartupAlbums(player.albums, dataFolder, albumPath, player.settings.currentAlbum);
 
     KeyboardWindow keyboard(player.settings);
     if (player.settings.keyboardShown) keyboard.show();
@@ -79,6 +81,7 @@ int main(int argc, char** argv) {
     window = &main;
     boxes.setOwner(&main);
     main.setSettingsPath(settingsPath);
+    main.setAlbumPath(albumPath);
 
     auto device = std::make_unique<PlatformWaveDevice>(platform::events::posterFor(&main), kWomDone);
     main.setWaveDeviceHandle(device->handle());

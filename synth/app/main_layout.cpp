@@ -24,21 +24,13 @@ constexpr std::array<MainControl, 14> kControls = {{
 
 }  // namespace
 
-bool commandBuilt(int id, ListMode mode) {
+bool commandBuilt(int id, ListMode /*mode*/) {
     switch (id) {
-    // FIXME: the converters, the help files and the editing of albums and their files come with
-    // their own work, which enables each of them here.
+    // FIXME: the converters come with their own work, which enables each of them here.
     case cmd::kMmlToFm:
     case cmd::kMidToFm:
     case cmd::kRcpToMid:
-    case cmd::kRcpToFm:
-    case cmd::kHelp:
-    case cmd::kMmlHelp:
-    case cmd::kDelete:
-    case cmd::kRenameOrClear: return false;
-    // In the album list: the new-album dialog and the news help file.
-    case cmd::kAdd:
-    case cmd::kBackOrNews: return mode == ListMode::Files;
+    case cmd::kRcpToFm: return false;
     default: return true;
     }
 }

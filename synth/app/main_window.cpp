@@ -1,7 +1,9 @@
 #include "synth/app/main_window.h"
 
 #include "platform/events/events.h"
+#include "platform/shell/help_window.h"
 #include "platform/ui/qt_bridge.h"
+#include "synth/app/album_dialogs.h"
 #include "synth/app/document_viewer.h"
 #include "synth/app/qt_style.h"
 #include "synth/app/settings_dialog.h"
@@ -50,8 +52,6 @@ QString objectNameOf(int id) {
     }
 }
 
-constexpr const char* kConfirmCaption = "確認メッセージ";
-
 // The About box "AboutBox".
 void aboutBox(QWidget* parent) {
     QDialog box(parent);
@@ -73,6 +73,7 @@ void aboutBox(QWidget* parent) {
 MainWindow::MainWindow(Player& player, MessageBoxes& boxes, DocumentViewer& viewer, KeyboardWindow& keyboard,
                        QWidget* parent)
     : QMainWindow(parent), player_(player), boxes_(boxes), viewer_(viewer), keyboard_(keyboard) {
+    if (!player_.albums.boxes) player_.albums.boxes = &boxes_;
     setObjectName(QStringLiteral("KVX95"));
     setWindowTitle(QStringLiteral("KVX95"));
     scroll_ = new QScrollArea(this);
@@ -244,7 +245,8 @@ void MainWindow::fillList() {
 void MainWindow::showFileTitle(const std::string& path) {
     // The status line holds the path while the title is looked up.
     player_.statusLine = path;
-    titleLabel_->setText(toQString(selectedFileTitle(path)));
+    titleLabel_->setText(toQString(selectedFileTitle(path, player_.msgbuf)));
+    redrawViewer();
 }
 
 void MainWindow::selectionChanged(int row) {
@@ -285,10 +287,14 @@ void MainWindow::backToAlbums() {
     applyCaptions();
 }
 
-void MainWindow::appendFile(const std::string& path) {
+bool MainWindow::appendFile(const std::string& path) {
     AlbumStore& albums = player_.albums;
-    if (!albums.valid(albums.currentAlbum)) return;
-    albums.album_add_file(albums.currentAlbum, path);
+    if (!albums.valid(albums.currentAlbum)) return false;
+    if (const auto refusal = albumTextRefusal(path, false)) {
+        boxes_.show(BoxIcon::Warning, *refusal, kConfirmCaption);
+        return false;
+    }
+    if (!albums.album_add_file(albums.currentAlbum, path)) return false;
     path_->setText(toQString(path));
     if (listMode() == ListMode::Files) {
         filling_ = true;
@@ -296,6 +302,19 @@ void MainWindow::appendFile(const std::string& path) {
         list_->setCurrentRow(list_->count() - 1);
         filling_ = false;
     }
+    return true;
+}
+
+void MainWindow::deleteSelected() {
+    AlbumStore& albums = player_.albums;
+    const int row = list_->currentRow();
+    if (listMode() == ListMode::Albums) {
+        if (albums.album_delete(row) == 0) fillList();
+        return;
+    }
+    albums.album_delete_file(albums.currentAlbum, row);
+    fillList();
+    if (!albums.album_file(albums.currentAlbum, albums.album(albums.currentAlbum)->currentFile)) titleLabel_->clear();
 }
 
 void MainWindow::dropFiles(const std::vector<std::string>& paths) {
@@ -303,8 +322,8 @@ void MainWindow::dropFiles(const std::vector<std::string>& paths) {
         boxes_.show(BoxIcon::Error, "1個しか受け付けられません");
         return;
     }
+    if (!appendFile(paths.front())) return;
     player_.currentPath = paths.front();
-    appendFile(paths.front());
     command(cmd::kPlay);
 }
 
@@ -331,13 +350,15 @@ void MainWindow::command(int id) {
             boxes_.show(BoxIcon::None, "削除する項目を選んで下さい", kConfirmCaption);
             break;
         }
-        // FIXME: deleting albums and files comes with the album store's editing.
+        deleteSelected();
         break;
     case cmd::kOpen:
     case cmd::kAdd:
         if (albumList) {
-            // FIXME: the new-album dialog (107 in the album list) comes with the album dialogs.
-            if (id == cmd::kOpen) boxes_.show(BoxIcon::None, "まずアルバムを選択して下さい", kConfirmCaption);
+            if (id == cmd::kOpen)
+                boxes_.show(BoxIcon::None, "まずアルバムを選択して下さい", kConfirmCaption);
+            else if (dlg_album_new(player_.albums, this))
+                fillList();
             break;
         }
         if (auto chosen = openPlayDialog(this, player_.settings.openFolder, player_.currentPath, playFilter_)) {
@@ -348,7 +369,13 @@ void MainWindow::command(int id) {
         }
         break;
     case cmd::kRenameOrClear:
-        // FIXME: renaming albums and emptying one come with the album dialogs.
+        if (albumList) {
+            if (dlg_album_rename(player_.albums, this)) fillList();
+        } else if (boxes_.askYesNo(BoxIcon::None, "本当にファイルをすべて削除しますか？", kConfirmCaption)) {
+            player_.albums.album_clear(player_.albums.currentAlbum);
+            fillList();
+            titleLabel_->clear();
+        }
         break;
     case cmd::kFmToWav:
         player_.convertToWave();
@@ -369,17 +396,24 @@ void MainWindow::command(int id) {
     case cmd::kMidSettings:
     case cmd::kWavSettings:
     case cmd::kModuleMaker: SettingsDialog::run(id, player_.settings, this); break;
-    case cmd::kHelp:
-    case cmd::kMmlHelp:
-        // FIXME: the help pages are not written yet; the help window shows them once they are.
-        break;
+    case cmd::kHelp: showHelp("index"); break;
+    case cmd::kMmlHelp: showHelp("mml"); break;
     case cmd::kAbout: aboutBox(this); break;
     case cmd::kExit: close(); break;
     case cmd::kBackOrNews:
-        if (!albumList) backToAlbums();
+        if (albumList)
+            showHelp("mididata");
+        else
+            backToAlbums();
         break;
     default: break;
     }
+}
+
+void MainWindow::showHelp(const char* page) {
+    // One help window for the program, made on first use; it shows a notice for a missing page.
+    if (!help_) help_ = std::make_unique<platform::shell::HelpWindow>(player_.dataFolder() / "help", QStringLiteral("KVX95 ヘルプ"));
+    help_->showPage(page);
 }
 
 void MainWindow::setStopEntry(const char* text) {
@@ -447,6 +481,15 @@ void MainWindow::pumpUntil(const std::function<bool()>& done) {
     while (!done() && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+void MainWindow::songLoaded(const SongImage& song) { keyboard_.songLoaded(song, player_.currentPath, player_.titleLine); }
+
+void MainWindow::keyTimer(bool run) {
+    if (run)
+        keyboard_.keyTimerStart();
+    else
+        keyboard_.keyTimerStop();
+}
+
 std::optional<std::string> MainWindow::openSongDialog() {
     return openFmDialog(this, player_.settings.openFolder, player_.currentPath);
 }
@@ -478,6 +521,13 @@ bool MainWindow::shutDown() {
         if (auto saved = saveSettingsFile(settingsPath_, s); !saved) {
             ok = false;
             player_.statusLine = saved.error();
+            boxes_.show(BoxIcon::Error, saved.error());
+        }
+    }
+    if (!albumPath_.empty()) {
+        // The old album file stays when the new one cannot be written.
+        if (auto saved = saveAlbumFile(albumPath_, player_.albums); !saved) {
+            ok = false;
             boxes_.show(BoxIcon::Error, saved.error());
         }
     }

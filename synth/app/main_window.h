@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <functional>
 #include <map>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -22,6 +23,10 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QScrollArea;
+
+namespace platform::shell {
+class HelpWindow;
+}
 
 namespace synth::app {
 
@@ -44,11 +49,13 @@ public:
     void setWaveDeviceHandle(const void* handle) { waveHandle_ = handle; }
 
     // Exit: stops, stores the three windows' places, writes the settings file. Runs once; the
-    // hand-over request calls it before its reply. True when the settings were written.
+    // hand-over request calls it before its reply. True when the settings and albums were written.
     bool shutDown();
     // Where the settings go.
     void setSettingsPath(std::filesystem::path path) { settingsPath_ = std::move(path); }
-    // Called after the settings file was written at exit (the album file comes here later).
+    // Where the album file goes; it is written at exit after the settings.
+    void setAlbumPath(std::filesystem::path path) { albumPath_ = std::move(path); }
+    // Called after the settings and album files were written at exit.
     std::function<void()> onShutDown;
 
     ListMode listMode() const { return static_cast<ListMode>(player_.settings.listMode); }
@@ -64,6 +71,8 @@ public:
     void pumpOne() override;
     void pumpUntil(const std::function<bool()>& done) override;
     std::optional<std::string> openSongDialog() override;
+    void songLoaded(const SongImage& song) override;
+    void keyTimer(bool run) override;
 
     using QMainWindow::show;
 
@@ -82,7 +91,10 @@ private:
     void selectionChanged(int row);
     void cmdPlay();
     void showFileTitle(const std::string& path);
-    void appendFile(const std::string& path);
+    // Appends a file to the current album; false (with a box) when the album cannot hold it.
+    bool appendFile(const std::string& path);
+    void deleteSelected();
+    void showHelp(const char* page);
     void backToAlbums();
     void setStopEntry(const char* text);
 
@@ -93,6 +105,7 @@ private:
     KeyboardWindow& keyboard_;
     ScreenSaverInhibitor screenSaver_;
     std::filesystem::path settingsPath_;
+    std::filesystem::path albumPath_;
     const void* waveHandle_ = nullptr;
     bool shutDown_ = false;
     bool closePending_ = false;
@@ -110,6 +123,7 @@ private:
     QAction* exitAction_ = nullptr;
     QAction* stopAction_ = nullptr;
     std::map<int, QAction*> actions_;
+    std::unique_ptr<platform::shell::HelpWindow> help_;
 };
 
 }  // namespace synth::app

@@ -25,7 +25,9 @@ Player::Player(PlayerSettings s, std::filesystem::path dataFolder)
     : settings(std::move(s)), dataFolder_(std::move(dataFolder)) {}
 
 Player::~Player() {
-    // The streamer closes the device in its destructor; it must go before the device.
+    // The streamer closes the device in its destructor; it must go before the device. The windows
+    // may be gone already: its shut-down tells them nothing.
+    if (streamer_) streamer_->keyTimerStart = streamer_->keyTimerStop = nullptr;
     streamer_.reset();
 }
 
@@ -37,6 +39,16 @@ void Player::attach(PlayerUi& ui, std::unique_ptr<WaveDevice> device, std::uniqu
     streamRenderer_ = std::move(streamRenderer);
     writerRenderer_ = std::move(writerRenderer);
     streamer_ = std::make_unique<WaveStreamer>(*device_, *streamRenderer_, ui, stopFlag_, settings.programMode);
+    streamer_->keyTimerStart = [this] { ui_->keyTimer(true); };
+    streamer_->keyTimerStop = [this] { ui_->keyTimer(false); };
+    // Both loading paths show the title and tell the keyboard display before the voices are read.
+    const auto songRead = [this](const SongImage& song) {
+        titleLine = platform::text::toUtf8(song.title ? "Title : " + *song.title : std::string("Title : None"));
+        ui_->redrawViewer();
+        ui_->songLoaded(song);
+    };
+    streamRenderer_->onSongRead = songRead;
+    writerRenderer_->onSongRead = songRead;
 }
 
 std::string Player::viewerStatusLine() const {

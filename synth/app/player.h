@@ -44,6 +44,10 @@ public:
     virtual void pumpUntil(const std::function<bool()>& done) = 0;
     // The open dialog for song files: the chosen path, or none when cancelled.
     virtual std::optional<std::string> openSongDialog() = 0;
+    // CMD_SONG_LOADED: a song image was read for playing or writing (its voices come next).
+    virtual void songLoaded(const SongImage&) {}
+    // The keyboard display's timer: started with the wave output, stopped at its shut-down.
+    virtual void keyTimer(bool /*run*/) {}
 };
 
 class Player {

@@ -1,6 +1,7 @@
 #include "synth/app/settings_dialog.h"
 
 #include "platform/ui/qt_bridge.h"
+#include "synth/app/dialog_buttons.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -74,18 +75,7 @@ SettingsDialog::SettingsDialog(const SettingsDialogSpec& spec, PlayerSettings& s
     }
     for (std::string_view note : spec.notes) top->addWidget(new QLabel(toQString(note), this));
 
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("設定終了"), this);
-    ok->setObjectName(idName(kOkId));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    cancel->setObjectName(idName(kCancelId));
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    top->addLayout(row);
-    connect(ok, &QPushButton::clicked, this, [this] { confirm(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    addOkCancelRow(*this, *top, QStringLiteral("設定終了"), [this] { confirm(); });
 }
 
 void SettingsDialog::confirm() {

@@ -7,7 +7,7 @@ namespace synth::app {
 std::expected<void, std::string> EngineRenderer::load(const std::filesystem::path& song, std::string_view pattern1,
                                                       std::string_view pattern2) {
     free();
-    auto loaded = load_song(song, pattern1, pattern2);
+    auto loaded = load_song(song, pattern1, pattern2, onSongRead);
     if (!loaded) return std::unexpected(loaded.error().message);
     song_ = std::make_unique<LoadedSong>(std::move(*loaded));
     return {};

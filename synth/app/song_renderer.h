@@ -5,10 +5,12 @@
 
 #include "synth/effects.h"
 #include "synth/engine.h"
+#include "synth/song_file.h"
 
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -35,6 +37,9 @@ public:
     virtual void free() = 0;
     // "Title : ..." of the loaded song (CP932), or empty when none is loaded.
     virtual std::string titleLine() const = 0;
+
+    // Told by load() of the song image once it is read, before its voices are.
+    std::function<void(const SongImage&)> onSongRead;
 };
 
 // The synthesis engine on a song loaded from disk.

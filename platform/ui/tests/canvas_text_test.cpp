@@ -94,6 +94,22 @@ TEST(CanvasText, PositiveHeightsAskForTheCellNegativeForTheCharacter) {
     EXPECT_EQ(toQFont({"Arial", -20}).pixelSize(), 20);
 }
 
+// A width narrows or widens the font's characters (LOGFONT's lfWidth), the height stays.
+TEST(CanvasText, AWidthSetsTheAverageCharacterWidth) {
+    Bitmap b(1, 1);
+    Canvas canvas(b);
+    Font font{"IPAMincho", -16};
+    canvas.setFont(font);
+    const int natural = canvas.textMetrics().averageCharWidth;
+    for (int width : {6, 7, 12}) {
+        font.width = width;
+        canvas.setFont(font);
+        EXPECT_NEAR(canvas.textMetrics().averageCharWidth, width, 1) << width << " (natural " << natural << ")";
+        EXPECT_NEAR(canvas.textExtent("ABCDEFGHIJ").width, 10 * width, 10) << width;
+        EXPECT_EQ(toQFont(font).pixelSize(), 16);
+    }
+}
+
 TEST(CanvasText, DrawTextCentresInItsRectangleAndHandlesPrefixes) {
     Bitmap b(200, 40);
     Canvas canvas(b);

@@ -82,6 +82,12 @@ protected:
 }  // namespace
 
 TEST_F(KvxHandOver, SecondStartWithAFileReadsTheSettingsTheFirstSaved) {
+    // The user's album "Mine" is the current one.
+    const auto albums = settings_.parent_path() / "album.txt";
+    testsupport::writeFile(albums, "[Mine]\r\n/old/one.fm\r\n\r\n");
+    PlayerSettings mine = PlayerSettings::defaults((dir_.path() / "data" / "kvxwin").string());
+    mine.currentAlbum = 2;
+    ASSERT_TRUE(saveSettingsFile(settings_, mine));
     QProcess* first = start({});
     ASSERT_TRUE(waitListening());
     // The file on disk now differs from what the first instance holds (defaults: rate 4).
@@ -117,6 +123,8 @@ TEST_F(KvxHandOver, SecondStartWithAFileReadsTheSettingsTheFirstSaved) {
     EXPECT_EQ(last.playRate, 4);
     EXPECT_EQ(last.listMode, 1);
     EXPECT_EQ(last.voicePattern1, (dir_.path() / "data" / "kvxwin" / "pcm*").string());
+    // The album file went through both instances: the song joined "Mine".
+    EXPECT_EQ(testsupport::readFile(albums), "[Mine]\r\n/old/one.fm\r\n" + song_.string() + "\r\n\r\n");
 }
 
 // A start that could not listen ran on alone, unaware of any other instance.

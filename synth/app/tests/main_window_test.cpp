@@ -180,12 +180,12 @@ TEST(KvxMainWindow, CommandsNotBuiltYetAreGreyed) {
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
         return ids;
     };
-    // The converters, the help files, deleting, renaming and emptying; stop until something plays.
-    EXPECT_EQ(greyed(), (std::vector<int>{105, 107, 109, 110, 120, 121, 123, 124, 300, 301, 601})) << "album list";
+    // The converters; stop until something plays.
+    EXPECT_EQ(greyed(), (std::vector<int>{110, 120, 121, 123, 124})) << "album list";
     w.command(1);
-    EXPECT_EQ(greyed(), (std::vector<int>{105, 109, 110, 120, 121, 123, 124, 300, 301})) << "file list";
+    EXPECT_EQ(greyed(), (std::vector<int>{110, 120, 121, 123, 124})) << "file list";
     w.command(601);
-    EXPECT_EQ(greyed(), (std::vector<int>{105, 107, 109, 110, 120, 121, 123, 124, 300, 301, 601})) << "album list again";
+    EXPECT_EQ(greyed(), (std::vector<int>{110, 120, 121, 123, 124})) << "album list again";
 }
 
 TEST(KvxMainWindow, DeleteWithNothingSelectedOnlyWarns) {

@@ -8,6 +8,7 @@
 #include "synth/app/keyboard_window.h"
 #include "synth/app/main_window.h"
 #include "synth/app/qt_boxes.h"
+#include "synth/app/settings_file.h"
 #include "synth/app/tests/song_files.h"
 
 #include <gtest/gtest.h>
@@ -28,24 +29,47 @@ struct WindowRig {
         testsupport::writeBytes(data / "korg" / "k.fm", synth::testing::buildSong(untitled));
         settings.voicePattern1 = song.pattern1;
         settings.voicePattern2 = song.pattern2;
-        player = std::make_unique<Player>(std::move(settings), data);
-        buildStartupAlbums(player->albums, data, player->settings.currentAlbum);
-        keyboard = std::make_unique<KeyboardWindow>(player->settings);
-        viewer = std::make_unique<DocumentViewer>(*player);
-        window = std::make_unique<MainWindow>(*player, boxes, *viewer, *keyboard);
-        boxes.setOwner(window.get());
-        window->setSettingsPath(dir.path() / "config" / "kvx95.ini");
-        std::filesystem::create_directories(dir.path() / "config");
-        auto device = std::make_unique<PlatformWaveDevice>(platform::events::posterFor(window.get()), kWomDone,
-                                                           platform::audio::OutputTarget::null(platform::audio::Pacing::Unpaced));
-        window->setWaveDeviceHandle(device->handle());
-        player->attach(*window, std::move(device), std::make_unique<EngineRenderer>(), std::make_unique<EngineRenderer>());
+        build(std::move(settings));
     }
     ~WindowRig() {
         player->stop();
         window.reset();
     }
 
+    // Closes the player as at exit (settings and albums written) and starts it again from what
+    // it wrote.
+    void restart() {
+        window->shutDown();
+        player->stop();
+        window.reset();
+        viewer.reset();
+        keyboard.reset();
+        player.reset();
+        build(loadSettingsFile(config() / "kvx95.ini", ""));
+    }
+
+    std::filesystem::path config() const { return dir.path() / "config"; }
+
+private:
+    void build(PlayerSettings settings) {
+        const auto data = dir.path() / "data";
+        player = std::make_unique<Player>(std::move(settings), data);
+        player->albums.boxes = &boxes;
+        buildStartupAlbums(player->albums, data, config() / kAlbumFileName, player->settings.currentAlbum);
+        keyboard = std::make_unique<KeyboardWindow>(player->settings);
+        viewer = std::make_unique<DocumentViewer>(*player);
+        window = std::make_unique<MainWindow>(*player, boxes, *viewer, *keyboard);
+        boxes.setOwner(window.get());
+        window->setSettingsPath(config() / "kvx95.ini");
+        window->setAlbumPath(config() / kAlbumFileName);
+        std::filesystem::create_directories(config());
+        auto device = std::make_unique<PlatformWaveDevice>(platform::events::posterFor(window.get()), kWomDone,
+                                                           platform::audio::OutputTarget::null(platform::audio::Pacing::Unpaced));
+        window->setWaveDeviceHandle(device->handle());
+        player->attach(*window, std::move(device), std::make_unique<EngineRenderer>(), std::make_unique<EngineRenderer>());
+    }
+
+public:
     testsupport::TempDir dir;
     SongOnDisk song;
     platform::ui::ScriptedDialogs dialogs{[](const std::string& m) { ADD_FAILURE() << m; }};

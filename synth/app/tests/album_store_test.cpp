@@ -1,0 +1,381 @@
+// The album store: reading and writing "album.txt", the store's refusals and editing, and the
+// titles of song, MIDI and RCP files made by real tools.
+
+#include "synth/app/album_store.h"
+#include "synth/app/tests/fakes.h"
+
+#include "platform/testing/run_tool.h"
+#include "platform/testing/temp_dir.h"
+#include "platform/text/cp932.h"
+#include "synth/mml/mml_compiler.h"
+
+#include <gtest/gtest.h>
+
+using namespace synth;
+using namespace synth::app;
+using synth::app::testing::RecordingBoxes;
+
+namespace {
+
+struct AlbumsSeen {
+    std::string name;
+    std::vector<std::string> files;
+    friend bool operator==(const AlbumsSeen&, const AlbumsSeen&) = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const AlbumsSeen& a) {
+    os << "[" << a.name << "]";
+    for (const auto& f : a.files) os << " '" << f << "'";
+    return os;
+}
+
+// Two stand-ins for the sample albums, then the file's albums.
+std::vector<AlbumsSeen> readThrough(std::string_view file) {
+    AlbumStore store;
+    store.album_add("sample");
+    store.album_add("korg");
+    readAlbumText(file, store);
+    std::vector<AlbumsSeen> out;
+    for (int k = 0; k < store.count(); ++k) out.push_back({store.album(k)->name, store.album(k)->files});
+    return out;
+}
+
+}  // namespace
+
+TEST(KvxAlbumFile, ReadsAsTheReaderSplitsIt) {
+    const std::string longName(300, 'n');
+    const struct {
+        const char* what;
+        std::string file;
+        std::vector<AlbumsSeen> albums;
+    } cases[] = {
+        {"header, path, empty line, header",
+         "[A]\r\n/x/a.fm\r\n\r\n[B]\r\n",
+         {{"sample", {}}, {"korg", {}}, {"A", {"/x/a.fm"}}, {"B", {}}}},
+        {"a header over 256 characters is cut; the rest of its line is a path",
+         "[" + longName + "]\r\n",
+         {{"sample", {}}, {"korg", {}}, {std::string(256, 'n'), {std::string(44, 'n') + "]"}}}},
+        {"'[' inside a file line drops what comes before it and starts an album",
+         "[A]\r\n/x/a[B]\r\n/y.fm\r\n",
+         {{"sample", {}}, {"korg", {}}, {"A", {}}, {"B", {"/y.fm"}}}},
+        {"a file line before any header joins the last sample album",
+         "/early.fm\r\n[A]\r\n",
+         {{"sample", {}}, {"korg", {"/early.fm"}}, {"A", {}}}},
+        {"leading spaces stay on the first line after a header only",
+         "[A]\r\n  /one.fm\r\n  /two.fm\r\n",
+         {{"sample", {}}, {"korg", {}}, {"A", {"  /one.fm", "/two.fm"}}}},
+        {"inner spaces, bare LF line ends, no end of line at the end",
+         "[My Album]\n/a b/c.fm\n/d.mid",
+         {{"sample", {}}, {"korg", {}}, {"My Album", {"/a b/c.fm", "/d.mid"}}}},
+        {"an empty file", "", {{"sample", {}}, {"korg", {}}}},
+        {"a header cut by the end of the file", "[Unfinished", {{"sample", {}}, {"korg", {}}, {"Unfinished", {}}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(readThrough(c.file), c.albums) << c.what;
+}
+
+TEST(KvxAlbumFile, JapaneseAlbumsRoundTripAsCp932WithCrLf) {
+    testsupport::TempDir dir;
+    AlbumStore store;
+    store.album_add("sample");
+    store.album_add("korg");
+    store.album_add("ドライブ用の曲");
+    store.album_add_file(2, "/home/ゆうざ/音楽/夜明け.fm");
+    store.album_add_file(2, "/home/ゆうざ/ﾃﾞｰﾀ/表.mid");  // '表' has the trail byte 0x5C
+    store.album_add("空のアルバム");
+    const auto path = dir.path() / "album.txt";
+    ASSERT_TRUE(saveAlbumFile(path, store));
+
+    // Python's codec reads what we wrote.
+    const auto py = testsupport::runTool(
+        {"/usr/bin/python3", "-c",
+         "import sys\nd=open(sys.argv[1],'rb').read()\nassert b'\\n' not in d.replace(b'\\r\\n',b'')\n"
+         "sys.stdout.buffer.write(repr(d.decode('cp932').split('\\r\\n')).encode())",
+         path.string()});
+    ASSERT_EQ(py.exitCode, 0) << py.err;
+    EXPECT_EQ(py.out, "['[ドライブ用の曲]', '/home/ゆうざ/音楽/夜明け.fm', '/home/ゆうざ/ﾃﾞｰﾀ/表.mid', '', "
+                      "'[空のアルバム]', '', '']");
+
+    AlbumStore again;
+    buildStartupAlbums(again, dir.path() / "no data", path, 3);
+    ASSERT_EQ(again.count(), 4);
+    EXPECT_EQ(again.album(2)->name, "ドライブ用の曲");
+    EXPECT_EQ(again.album(2)->files, store.album(2)->files);
+    EXPECT_EQ(again.album(3)->name, "空のアルバム");
+    EXPECT_EQ(again.currentAlbum, 3);
+}
+
+TEST(KvxAlbumFile, MissingFileGivesThePlaceholderAndTheCurrentAlbumIsClamped) {
+    testsupport::TempDir dir;
+    AlbumStore store;
+    buildStartupAlbums(store, dir.path(), dir.path() / "album.txt", 9);
+    ASSERT_EQ(store.count(), 3);
+    EXPECT_EQ(store.album(2)->name, kOtherAlbumName);
+    EXPECT_EQ(store.currentAlbum, 2);
+}
+
+TEST(KvxAlbumFile, TextThatWouldReadBackAsAnotherAlbumIsRefused) {
+    EXPECT_FALSE(albumTextRefusal("/home/u/曲/a.fm", false));
+    EXPECT_FALSE(albumTextRefusal("/home/u/a]b.fm", false));  // a path line ends only at '[' or a line end
+    EXPECT_FALSE(albumTextRefusal("お気に入り", true));
+    for (const char* bad : {"/x/[1].fm", "/x/a\nb.fm", "/x/a\rb.fm", "/x/\xF0\x9F\x8E\xB5.fm"})
+        EXPECT_TRUE(albumTextRefusal(bad, false)) << bad;
+    EXPECT_TRUE(albumTextRefusal("/x/" + std::string(254, 'a'), false));
+    for (const char* bad : {"a]b", "[a", "a\nb", "\xF0\x9F\x8E\xB5", "コーヒー", "ゾウ"})
+        EXPECT_TRUE(albumTextRefusal(bad, true)) << bad;
+    // "ー" is 0x81 0x5B in CP932: the reader would split the line there.
+    EXPECT_TRUE(albumTextRefusal("/home/ユーザー/a.fm", false));
+    EXPECT_FALSE(albumTextRefusal("/home/ゾウ/a.fm", false));
+
+    // The name dialogs take the first line, cut at 255 CP932 bytes without splitting a character.
+    EXPECT_EQ(albumNameFromEdit("first\nsecond"), "first");
+    std::string kana;
+    for (int i = 0; i < 200; ++i) kana += "あ";
+    const auto cut = albumNameFromEdit("x" + kana);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(platform::text::toCp932(*cut).size(), 255u);
+    EXPECT_EQ(albumNameFromEdit(kana)->size(), 127u * 3);
+    EXPECT_FALSE(albumNameFromEdit("\xF0\x9F\x8E\xB5"));
+}
+
+// --- the store ---
+
+namespace {
+
+struct KvxAlbumStore : ::testing::Test {
+    KvxAlbumStore() {
+        store.boxes = &boxes;
+        store.album_add("sample");
+        store.album_add("korg");
+    }
+    AlbumStore store;
+    RecordingBoxes boxes;
+};
+
+}  // namespace
+
+TEST_F(KvxAlbumStore, SampleAlbumsCannotBeRenamedOrDeleted) {
+    for (int k : {0, 1}) {
+        EXPECT_EQ(store.album_rename(k, "x"), 1);
+        EXPECT_EQ(store.album_delete(k), 1);
+    }
+    EXPECT_EQ(store.album_name(0), "sample");
+    EXPECT_EQ(store.count(), 2);
+    ASSERT_EQ(boxes.boxes.size(), 4u);
+    EXPECT_EQ(boxes.boxes[0].text, "このアルバムはＫＶＸ９５で予約されているので\n名前の変更はできません");
+    EXPECT_EQ(boxes.boxes[1].text, "このアルバムはＫＶＸ９５で予約されているので\n削除することはできません");
+    EXPECT_EQ(boxes.boxes[1].caption, "確認メッセージ");
+}
+
+TEST_F(KvxAlbumStore, The257thAlbumAndAFullPoolAreRefused) {
+    for (int k = 2; k < AlbumStore::kMaxAlbums; ++k) ASSERT_TRUE(store.album_add("a" + std::to_string(k)));
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_FALSE(store.album_add("one too many"));
+    EXPECT_EQ(store.count(), 256);
+    EXPECT_EQ(store.currentAlbum, 255);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "アルバム数が２５６を超えます\nこれ以上追加することはできません");
+
+    // Fill the pool to its last byte: a file one byte too long is refused, one that fits is not.
+    const std::size_t room = AlbumStore::kPoolBytes - store.usedBytes();
+    const std::string path(200, 'p');  // 201 bytes with its terminator
+    for (std::size_t left = room; left >= 2 * 201; left -= 201) ASSERT_TRUE(store.album_add_file(2, path));
+    const std::size_t last = AlbumStore::kPoolBytes - store.usedBytes();
+    EXPECT_FALSE(store.album_add_file(2, std::string(last, 'q')));
+    EXPECT_TRUE(store.album_add_file(2, std::string(last - 1, 'q')));
+    EXPECT_EQ(store.usedBytes(), AlbumStore::kPoolBytes);
+    EXPECT_EQ(store.album_rename(3, "longer"), 1);  // the rename would not fit either
+    EXPECT_EQ(store.album_name(3), "a3");
+    EXPECT_EQ(store.album_rename(3, "b"), 0);  // a shorter one does
+    ASSERT_EQ(boxes.boxes.size(), 3u);
+    EXPECT_EQ(boxes.boxes[1].text, "アルバムの記録領域がいっぱいです\nこれ以上追加することはできません");
+}
+
+TEST_F(KvxAlbumStore, RenamingKeepsTheLaterAlbums) {
+    for (const char* n : {"two", "three", "four", "five"}) store.album_add(n);
+    store.album_add_file(4, "/four/1.fm");
+    store.album_add_file(5, "/five/1.fm");
+    store.album_add_file(5, "/five/2.fm");
+    for (const char* name : {"a much longer name than before", "x"}) {
+        EXPECT_EQ(store.album_rename(3, name), 0);
+        EXPECT_EQ(store.album_name(3), name);
+        EXPECT_EQ(store.album_name(4), "four");
+        EXPECT_EQ(store.album(4)->files, (std::vector<std::string>{"/four/1.fm"}));
+        EXPECT_EQ(store.album(5)->files, (std::vector<std::string>{"/five/1.fm", "/five/2.fm"}));
+        EXPECT_EQ(store.album(5)->currentFile, 1);
+    }
+}
+
+TEST_F(KvxAlbumStore, DeletingFilesFromTheFrontEndsWithNone) {
+    store.album_add("mine");
+    for (const char* f : {"/a.fm", "/b.fm", "/c.fm"}) store.album_add_file(2, f);
+    EXPECT_EQ(store.album(2)->currentFile, 2);
+    const int expected[] = {1, 0, -1};
+    for (int step : expected) {
+        store.album_delete_file(2, 0);
+        EXPECT_EQ(store.album(2)->currentFile, step);
+    }
+    EXPECT_TRUE(store.album(2)->files.empty());
+    EXPECT_FALSE(store.album_file(2, 0));
+}
+
+TEST_F(KvxAlbumStore, DeletingAnAlbumWithFilesAsksFirst) {
+    store.album_add("keep");
+    store.album_add("full");
+    store.album_add_file(3, "/a.fm");
+    store.album_add("empty");
+
+    boxes.answers = {false};
+    EXPECT_EQ(store.album_delete(3), 1);
+    EXPECT_EQ(store.count(), 5);
+    boxes.answers = {true};
+    EXPECT_EQ(store.album_delete(3), 0);
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_TRUE(boxes.boxes[0].question);
+    EXPECT_EQ(boxes.boxes[0].text, "アルバム内に演奏ファイルが記録されています\nすべて削除してもいいですか？");
+    EXPECT_EQ(store.album_name(3), "empty");
+
+    // An empty album goes without a question; deleting the current last album moves the current
+    // album onto the new last one, any other leaves it where it was.
+    store.currentAlbum = 3;
+    EXPECT_EQ(store.album_delete(3), 0);
+    EXPECT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(store.currentAlbum, 2);
+    store.album_add("again");
+    store.album_add("more");
+    store.currentAlbum = 3;
+    EXPECT_EQ(store.album_delete(2), 0);
+    EXPECT_EQ(store.currentAlbum, 3);
+    EXPECT_EQ(store.album_name(3), "more");
+}
+
+// --- titles ---
+
+namespace {
+
+std::vector<std::uint8_t> textBytes(std::string_view s) { return {s.begin(), s.end()}; }
+
+// MIDI files written by mido into `dir`: name -> path.
+std::map<std::string, std::filesystem::path> midoFiles(const std::filesystem::path& dir) {
+    const char* script = R"(
+import sys, mido
+d = sys.argv[1]
+def save(name, tracks, type=1):
+    f = mido.MidiFile(type=type)
+    for t in tracks:
+        f.tracks.append(mido.MidiTrack(t))
+    f.save(d + '/' + name + '.mid')
+notes = [mido.Message('program_change', program=5), mido.Message('note_on', note=60, velocity=90),
+         mido.Message('note_on', note=60, velocity=0, time=96), mido.Message('pitchwheel', pitch=100)]
+save('first', [[mido.MetaMessage('track_name', name='Song A')] + notes], type=0)
+save('sysex', [[mido.MetaMessage('set_tempo', tempo=500000), mido.Message('sysex', data=[0x41] * 300),
+                mido.Message('control_change', control=7, value=100),
+                mido.MetaMessage('track_name', name='After SysEx')] + notes], type=0)
+save('none', [notes])
+long = ('\u3042' * 150).encode('cp932').decode('latin-1')
+save('long', [[mido.MetaMessage('track_name', name=long)] + notes], type=0)
+save('second', [[mido.MetaMessage('set_tempo', tempo=500000)], [mido.MetaMessage('track_name', name='Only here')] + notes])
+)";
+    const auto run = testsupport::runTool({"/usr/bin/python3", "-c", script, dir.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::map<std::string, std::filesystem::path> out;
+    for (const char* n : {"first", "sysex", "none", "long", "second"}) out[n] = dir / (std::string(n) + ".mid");
+    return out;
+}
+
+// Every shorter piece of a file is read without a fault; a piece cut before the title's end has
+// no title.
+void eachPrefixIsSafe(const std::vector<std::uint8_t>& bytes, std::optional<std::string> (*title)(std::span<const std::uint8_t>),
+                      std::size_t titleEnd) {
+    for (std::size_t n = 0; n < bytes.size(); ++n) {
+        const auto t = title(std::span(bytes.data(), n));
+        if (n < titleEnd) {
+            EXPECT_FALSE(t) << "cut at " << n;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(KvxTitles, MidiFilesWrittenByMido) {
+    testsupport::TempDir dir;
+    const auto files = midoFiles(dir.path());
+    MessageBuffer msgbuf;
+    std::string longTitle;
+    for (int i = 0; i < 127; ++i) longTitle += "\x82\xA0";  // 254 bytes: the 128th character would split
+    const std::pair<const char*, std::optional<std::string>> expected[] = {
+        {"first", "Song A"}, {"sysex", "After SysEx"}, {"none", std::nullopt}, {"long", longTitle}, {"second", std::nullopt},
+    };
+    // Where each name starts in the file and how long it is there.
+    const std::map<std::string, std::pair<std::string, std::size_t>> stored = {
+        {"first", {"Song A", 6}}, {"sysex", {"After SysEx", 11}}, {"long", {"\x82\xA0\x82\xA0", 300}}};
+    for (const auto& [name, title] : expected) {
+        EXPECT_EQ(peek_mid_title(files.at(name), msgbuf), title) << name;
+        const auto bytes = testsupport::readBytes(files.at(name));
+        std::size_t titleEnd = 0;
+        if (const auto it = stored.find(name); it != stored.end())
+            titleEnd = std::string(bytes.begin(), bytes.end()).find(it->second.first) + it->second.second;
+        eachPrefixIsSafe(bytes, midTitle, titleEnd);
+    }
+    EXPECT_TRUE(msgbuf.empty());
+    EXPECT_EQ(selectedFileTitle(files.at("first").string(), msgbuf), "Song A");
+    EXPECT_EQ(selectedFileTitle(files.at("none").string(), msgbuf), "no title");
+}
+
+TEST(KvxTitles, SongsFromTheMmlCompiler) {
+    testsupport::TempDir dir;
+    MessageBuffer log;
+    const auto titled = mml::compileMml(textBytes("T120,192\r\nV0,piano\r\n!\x96\xE9\x96\xBE\x82\xAF Dawn\r\nA o4 c4 d8\r\n"),
+                                        {}, log);
+    const auto untitled = mml::compileMml(textBytes("T120,192\r\nV0,piano\r\nA o4 c4 d8\r\n"), {}, log);
+    ASSERT_TRUE(titled && untitled) << log.text();
+    testsupport::writeBytes(dir / "t.FM", *titled);
+    testsupport::writeBytes(dir / "u.fm", *untitled);
+    MessageBuffer msgbuf;
+    EXPECT_EQ(peek_fm_title(dir / "t.FM", msgbuf), "\x96\xE9\x96\xBE\x82\xAF Dawn");
+    EXPECT_EQ(selectedFileTitle((dir / "t.FM").string(), msgbuf), "夜明け Dawn");
+    EXPECT_EQ(selectedFileTitle((dir / "u.fm").string(), msgbuf), "no title");
+    const std::size_t offset = (*titled)[11] | (*titled)[12] << 8;
+    for (std::size_t n = 0; n < titled->size(); ++n) {
+        const auto t = fmTitle(std::span(titled->data(), n));
+        if (n <= offset) {
+            EXPECT_FALSE(t) << n;
+        }
+    }
+    EXPECT_TRUE(msgbuf.empty());
+}
+
+TEST(KvxTitles, RcpHeaders) {
+    std::string header = "RCM-PC98V2.0(C)COME ON MUSIC\r\n\0\0";
+    header.resize(32);
+    std::string title = "\x83\x65\x83\x58\x83\x67 song";  // "テスト song", space padded as the sequencer writes it
+    title.resize(64, ' ');
+    const std::string file = "junk" + header + title + std::string(300, '\0');
+    const auto bytes = textBytes(file);
+    const auto got = rcpTitle(bytes);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, title.substr(0, 63));
+    eachPrefixIsSafe(bytes, rcpTitle, 4 + 32 + 64);
+    EXPECT_TRUE(rcpTitle(textBytes(file.substr(0, 4 + 32 + 64))));
+    // A NUL ends the title; a double-byte character is never split at 63 bytes.
+    std::string nul = header + "abc" + std::string(61, '\0');
+    EXPECT_EQ(rcpTitle(textBytes(nul)), "abc");
+    std::string split = header + std::string(62, 'a') + "\x83\x65";
+    EXPECT_EQ(rcpTitle(textBytes(split)), std::string(62, 'a'));
+    EXPECT_FALSE(rcpTitle(textBytes("no signature here")));
+
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir / "s.RCP", file);
+    MessageBuffer msgbuf;
+    EXPECT_EQ(selectedFileTitle((dir / "s.RCP").string(), msgbuf), "テスト song" + std::string(52, ' '));
+}
+
+TEST(KvxTitles, OtherFilesHaveNoneAndUnreadableOnesAreLogged) {
+    testsupport::TempDir dir;
+    MessageBuffer msgbuf;
+    EXPECT_EQ(selectedFileTitle((dir / "x.wav").string(), msgbuf), "");
+    EXPECT_EQ(selectedFileTitle((dir / "x.txt").string(), msgbuf), "");
+    EXPECT_TRUE(msgbuf.empty());
+    const auto missing = (dir / "gone.Mid").string();
+    EXPECT_EQ(selectedFileTitle(missing, msgbuf), "no title");
+    EXPECT_EQ(msgbuf.text(), "ERROR! Unable to open " + missing + "\n");
+}

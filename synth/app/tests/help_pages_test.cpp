@@ -1,0 +1,77 @@
+// The MML manual's examples, taken from the page as users read it: each example compiles without
+// an error, and each error example stops with the error its page names.
+
+#include "platform/testing/temp_dir.h"
+#include "platform/text/cp932.h"
+#include "synth/mml/mml_compiler.h"
+#include "synth/mml/mml_error.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+using namespace synth;
+
+namespace {
+
+struct PageExample {
+    std::string text;  // CP932, CR LF line ends
+    int error = -1;    // -1: must compile
+};
+
+std::string unescapeHtml(std::string s) {
+    for (const auto& [entity, plain] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}}) {
+        for (std::size_t at = s.find(entity); at != std::string::npos; at = s.find(entity, at + 1))
+            s.replace(at, std::string_view(entity).size(), plain);
+    }
+    return s;
+}
+
+std::vector<PageExample> examplesOf(const std::string& page) {
+    std::vector<PageExample> out;
+    static const std::regex block(R"(<pre class="mml(-error" data-error="(\d+))?">([^<]*)</pre>)");
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), block); it != std::sregex_iterator(); ++it) {
+        std::string text = std::regex_replace(unescapeHtml((*it)[3].str()), std::regex("\n"), "\r\n") + "\r\n";
+        const auto cp932 = platform::text::utf8ToCp932(text, platform::text::Conversion::Strict);
+        EXPECT_TRUE(cp932) << text;
+        out.push_back({cp932.value_or(""), (*it)[2].matched ? std::stoi((*it)[2].str()) : -1});
+    }
+    return out;
+}
+
+// A voice-definition text naming every voice, as the program's KVX.CFG does.
+mml::VoiceDefinitionSource allVoices() {
+    return [] {
+        std::string cfg = "*pcmfile\r\n";
+        for (int v = 0; v < 256; ++v) cfg += std::to_string(v) + " voice" + std::to_string(v) + "\r\n";
+        return std::expected<mml::Bytes, mml::SourceFailure>(mml::Bytes(cfg.begin(), cfg.end()));
+    };
+}
+
+}  // namespace
+
+TEST(KvxHelpPages, MmlManualExamplesCompileAndErrorExamplesFail) {
+    const std::string page = testsupport::readFile(std::filesystem::path(SUITE_SOURCE_DIR) / "synth/app/res/help/mml.html");
+    ASSERT_FALSE(page.empty());
+    const auto examples = examplesOf(page);
+    int good = 0;
+    std::set<int> errors;
+    for (const PageExample& e : examples) {
+        MessageBuffer log;
+        const auto song = mml::compileMml(mml::Bytes(e.text.begin(), e.text.end()), allVoices(), log);
+        if (e.error < 0) {
+            EXPECT_TRUE(song) << e.text << "\n" << log.text();
+            EXPECT_EQ(log.text().find("ERROR!"), std::string::npos) << log.text();
+            ++good;
+            continue;
+        }
+        EXPECT_FALSE(song) << e.text;
+        const std::string expected = "ERROR! " + std::string(mml::errorText(e.error).message);
+        EXPECT_NE(log.text().find(expected), std::string::npos) << e.text << "\nwants " << expected << "\n" << log.text();
+        errors.insert(e.error);
+    }
+    EXPECT_GE(good, 15);
+    // Every error a text can cause has its example (0, 1 and 7 need files or 128 lines; 4 and 24 never occur).
+    EXPECT_EQ(errors, (std::set<int>{2, 3, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 25}));
+}
