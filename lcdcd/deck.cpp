@@ -1,0 +1,120 @@
+#include "lcdcd/deck.h"
+
+#include "lcdcd/volume.h"
+
+namespace qxcd {
+
+WindowPosition loadPosition(const Settings& s, ScreenTwips screen, int windowWidth, int windowHeight) {
+    switch (s.LOADPOS) {
+    case 1: return {0, 0};
+    case 2: return {0, screen.width - windowWidth};
+    case 3: return {screen.height - windowHeight, 0};
+    case 4: return {screen.height - windowHeight, screen.width - windowWidth};
+    default: return {s.TOP, s.LEFT};
+    }
+}
+
+Deck::Deck(DeckSetup setup) : file_(setup.file), aux_(setup.aux), view_(setup.view), screen_(setup.screen) {}
+
+void Deck::load() {
+    cdInit();
+    readGeneral(*file_, settings_, screen_);
+    commit();
+    view_->showKeys(keys_);
+}
+
+void Deck::start() {
+    for (int i = 0; i <= kMaxTracks; ++i) st_.List_Track[static_cast<std::size_t>(i)][0] = static_cast<std::int16_t>(i);
+}
+
+void Deck::cdInit() {
+    st_.Play_Mode = 1;
+    st_.Disc_In = 0;
+    st_.Play_State = 0;
+    printMode("");
+    st_.Cur_Pos = 1;
+    st_.List_Count[0] = 0;
+    st_.Disc_Len.clear();
+    st_.Lamp_Pos = 0;
+    st_.Tip_Button = -1;
+    st_.Stop_Flag = 0;
+    st_.Cur_List = 0;
+    st_.Poll_On = -1;
+}
+
+void Deck::printMode(std::string text) {
+    if (text.empty()) text = st_.Play_State == 1 ? "PAUSE" : st_.Play_State == 2 ? "PLAY" : "STOP";
+    const std::size_t mode = static_cast<std::size_t>(st_.Play_Mode);
+    view_->showModeCaptions(text, st_.Disc_In == 1 && mode < kModeNames.size() ? kModeNames[mode] : "");
+}
+
+void Deck::printProgramme(std::string text) {
+    programme_ = std::move(text);
+    view_->showProgrammeCaption(file_->saveFailed() ? kSaveFailedCaption : programme_);
+}
+
+void Deck::commit() {
+    const bool failedBefore = file_->saveFailed();
+    file_->commit();
+    if (file_->saveFailed() != failedBefore) printProgramme(programme_);
+}
+
+void Deck::toolbarClick(Key key, bool pressed) {
+    switch (key) {
+    case Key::PowerSw:
+        keys_.setPressed(Key::PowerSw, pressed);
+        if (!pressed) {
+            view_->quit();
+        }
+        break;
+    case Key::Norm:
+    case Key::Sing:
+    case Key::Re1:
+    case Key::ReA:
+    case Key::Ran:
+        keys_.pressMode(key);
+        st_.Play_Mode = static_cast<std::int16_t>(static_cast<int>(key) - static_cast<int>(Key::Norm) + 1);
+        printMode("");
+        break;
+    default:
+        break;
+    }
+    view_->showKeys(keys_);
+}
+
+void Deck::unload(std::optional<WindowPosition> position) {
+    writeGeneral(*file_, settings_, position);
+    commit();
+}
+
+void Deck::chooseVolumeDevice() {
+    st_.Aux_Device = -1;
+    st_.Aux_Name.clear();
+    if (!aux_ || aux_->auxGetNumDevs() == 0) {
+        view_->enableVolume(false);
+        return;
+    }
+    const auto chosen = qxcd::chooseVolumeDevice(*aux_, readVolume(*file_));
+    if (!chosen) {
+        view_->enableVolume(false);
+        return;
+    }
+    st_.Aux_Device = chosen->id;
+    st_.Aux_Name = chosen->name;
+    showVolume();
+}
+
+void Deck::showVolume() {
+    if (!aux_ || st_.Aux_Device < 0) return;
+    view_->enableVolume(true);
+    std::uint32_t volume = 0;
+    if (aux_->auxGetVolume(static_cast<std::uint32_t>(st_.Aux_Device), volume) == platform::mci::MMSYSERR_NOERROR)
+        view_->showVolume(sliderFromVolume(volume));
+}
+
+void Deck::volumeChanged(int value) {
+    if (!aux_ || st_.Aux_Device < 0) return;
+    aux_->auxSetVolume(static_cast<std::uint32_t>(st_.Aux_Device), volumeFromSlider(value));
+}
+
+}  // namespace qxcd
