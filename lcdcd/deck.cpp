@@ -2,6 +2,9 @@
 
 #include "lcdcd/volume.h"
 
+#include <algorithm>
+#include <ctime>
+
 namespace qxcd {
 
 WindowPosition loadPosition(const Settings& s, ScreenTwips screen, int windowWidth, int windowHeight) {
@@ -14,17 +17,76 @@ WindowPosition loadPosition(const Settings& s, ScreenTwips screen, int windowWid
     }
 }
 
-Deck::Deck(DeckSetup setup) : file_(setup.file), aux_(setup.aux), view_(setup.view), screen_(setup.screen) {}
+namespace {
+
+std::pair<int, int> localTime() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return {tm.tm_hour, tm.tm_min};
+}
+
+}  // namespace
+
+Deck::Deck(DeckSetup setup)
+    : file_(setup.file),
+      aux_(setup.aux),
+      view_(setup.view),
+      screen_(setup.screen),
+      clock_(setup.clock ? std::move(setup.clock) : ClockSource(localTime)),
+      readouts_(*setup.view),
+      lamps_(*setup.view) {}
 
 void Deck::load() {
     cdInit();
     readGeneral(*file_, settings_, screen_);
     commit();
+    showStyleKeys();
+    setLayout();
+    buttons_.reset();
+    view_->showDirectButtons(buttons_);
+    lamps_.reset(st_);
+    view_->applyColors(settings_);
     view_->showKeys(keys_);
 }
 
 void Deck::start() {
+    readouts_.initDigits();
     for (int i = 0; i <= kMaxTracks; ++i) st_.List_Track[static_cast<std::size_t>(i)][0] = static_cast<std::int16_t>(i);
+}
+
+void Deck::showStyleKeys() {
+    keys_.setPressed(Key::MODE_P, styleShows(settings_.STYLE32, kModePanel));
+    keys_.setPressed(Key::DB_P, styleShows(settings_.STYLE32, kDbPanel));
+    keys_.setPressed(Key::TI_P, styleShows(settings_.STYLE32, kTitlePanel));
+}
+
+void Deck::setLayout() {
+    if (!view_->normalState()) return;
+    places_ = placePanels(styleToLayout(settings_.STYLE32), settings_.INDICATOR, places_.modeHeight);
+    view_->placePanels(places_);
+}
+
+void Deck::pageSelected(int page) {
+    buttons_.showPage(st_, st_.Cur_List, page);
+    view_->showDirectButtons(buttons_);
+}
+
+std::optional<std::string> Deck::tipTitle(int k) {
+    st_.Tip_Button = -1;
+    if (settings_.QBPRINT != 2 || k < 0 || k >= kDirectButtons || !buttons_[k].visible) return std::nullopt;
+    const int pos = std::clamp(buttons_.positionOf(st_, k), 1, kMaxTracks);
+    const int track = st_.List_Track[static_cast<std::size_t>(pos)][static_cast<std::size_t>(std::clamp<int>(st_.Cur_List, 0, 2))];
+    if (track < 1 || track > kMaxTracks) return std::nullopt;
+    const std::string& title = st_.Track_Title[static_cast<std::size_t>(track)];
+    if (title.empty()) return std::nullopt;
+    st_.Tip_Button = static_cast<std::int16_t>(k);
+    return title;
+}
+
+void Deck::printClock() {
+    const auto [hour, minute] = clock_();
+    readouts_.printClock(hour, minute);
 }
 
 void Deck::cdInit() {
@@ -75,6 +137,13 @@ void Deck::toolbarClick(Key key, bool pressed) {
         keys_.pressMode(key);
         st_.Play_Mode = static_cast<std::int16_t>(static_cast<int>(key) - static_cast<int>(Key::Norm) + 1);
         printMode("");
+        break;
+    case Key::MODE_P:
+    case Key::DB_P:
+    case Key::TI_P:
+        settings_.STYLE32 = applyStyle(settings_.STYLE32, static_cast<int>(key) - static_cast<int>(Key::MODE_P) + 1);
+        showStyleKeys();
+        setLayout();
         break;
     default:
         break;

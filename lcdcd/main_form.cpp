@@ -1,10 +1,11 @@
 #include "lcdcd/main_form.h"
 
 #include "lcdcd/key_pictures.h"
-#include "platform/ui/font.h"
+#include "platform/text/cp932.h"
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
 #include <QToolBar>
@@ -14,30 +15,8 @@ namespace qxcd {
 
 namespace {
 
-constexpr int kFormWidth = 7890;     // twips
-constexpr int kToolbarHeight = 390;
-constexpr int kModePanelWidth = 8055;
-constexpr int kModePanelHeight = 1155;
+constexpr int kFormWidth = 7890;  // twips
 constexpr int kVolWidth = 630;
-
-// Points at 96 dots per inch, the rate the 15 twips per pixel stand for.
-QFont arial(double points, bool bold = true) {
-    QFont f(QString::fromStdString(platform::ui::mapFontFamily("Arial")));
-    f.setPixelSize(static_cast<int>(points * 96 / 72 + 0.5));
-    f.setBold(bold);
-    return f;
-}
-
-QLabel* caption(QWidget* parent, const char* name, int x, int y, int w, int h, double points, QColor colour) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(pixels(x), pixels(y), pixels(w), pixels(h));
-    l->setFont(arial(points));
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, colour);
-    l->setPalette(p);
-    return l;
-}
 
 }  // namespace
 
@@ -49,16 +28,18 @@ MainForm::MainForm(MainFormSetup setup, QWidget* parent)
     setObjectName(QStringLiteral("MAIN"));
     setWindowTitle(QStringLiteral("QXCD32"));
     setWindowIcon(programIcon());
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::black);
-    setPalette(p);
+    fillBackground(this, 0);
 
     buildToolbar();
-    buildModePanel();
+    modePanel_ = new ModePanel(this);
+    dbPanel_ = new DbPanel(this);
+    titlePanel_ = new TitlePanel(this);
+    chip_ = std::make_unique<Chip>();
+    for (int k = 0; k < kDirectButtons; ++k)
+        dbPanel_->button(k)->hovered = [this](int i, bool entered) { directButtonHovered(i, entered); };
+    connect(dbPanel_->pageSelector(), &QScrollBar::valueChanged, this, [this](int page) { deck_.pageSelected(page); });
+    setFixedWidth(pixels(kFormWidth));
     deck_.load();
-    // The panels' layout decides the height; until a style is applied the mode panel shows.
-    setFixedSize(pixels(kFormWidth), pixels(kToolbarHeight) + pixels(kModePanelHeight));
     const WindowPosition at = loadPosition(deck_.settings(), screen_, kFormWidth, height() * kTwipsPerPixel);
     move(pixels(at.left), pixels(at.top));
 }
@@ -95,19 +76,6 @@ void MainForm::buildToolbar() {
     connect(vol_, &QSlider::valueChanged, this, [this](int v) { deck_.volumeChanged(v); });
 }
 
-void MainForm::buildModePanel() {
-    modePanel_ = new QWidget(this);
-    modePanel_->setObjectName(QStringLiteral("Mode_Panel"));
-    modePanel_->setGeometry(0, pixels(kToolbarHeight), pixels(kModePanelWidth), pixels(kModePanelHeight));
-    modeItem_[0] = caption(modePanel_, "L_ModeItem", 6480, 60, 1485, 195, 10.5, QColor(0, 255, 255));
-    modeItem_[1] = caption(modePanel_, "L_ModeItem2", 6480, 300, 1485, 195, 10.5, QColor(255, 255, 0));
-    modeItem_[2] = caption(modePanel_, "L_ModeItem3", 6480, 540, 1485, 195, 10.5, QColor(255, 0, 0));
-    auto* mode = caption(modePanel_, "L_Mode", 5970, 60, 500, 195, 7.5, QColor(0, 192, 192));
-    mode->setText(QStringLiteral("MODE"));
-}
-
-QLabel* MainForm::modeCaption(int row) const { return row >= 1 && row <= 3 ? modeItem_[row - 1] : nullptr; }
-
 void MainForm::placeSlider() {
     const QToolButton* holder = button(Key::Vol);
     vol_->setGeometry(QRect(holder->mapTo(this, QPoint(0, 0)), holder->size()));
@@ -121,6 +89,7 @@ void MainForm::showEvent(QShowEvent* event) {
     started_ = true;
     placeSlider();
     deck_.start();
+    chip_->hide();
 }
 
 void MainForm::closeEvent(QCloseEvent* event) {
@@ -130,6 +99,7 @@ void MainForm::closeEvent(QCloseEvent* event) {
         if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
             position = WindowPosition{y() * kTwipsPerPixel, x() * kTwipsPerPixel};
         deck_.unload(position);
+        chip_->hide();
     }
     event->accept();
 }
@@ -144,19 +114,74 @@ void MainForm::showKeys(const Toolbar& keys) {
 }
 
 void MainForm::showModeCaptions(const std::string& state, const std::string& mode) {
-    modeItem_[0]->setText(QString::fromStdString(state));
-    modeItem_[1]->setText(QString::fromStdString(mode));
-    modeItem_[0]->repaint();
-    modeItem_[1]->repaint();
+    modeCaption(1)->setText(QString::fromStdString(state));
+    modeCaption(2)->setText(QString::fromStdString(mode));
+    modeCaption(1)->repaint();
+    modeCaption(2)->repaint();
 }
 
-void MainForm::showProgrammeCaption(const std::string& text) { modeItem_[2]->setText(QString::fromStdString(text)); }
+void MainForm::showProgrammeCaption(const std::string& text) { modeCaption(3)->setText(QString::fromStdString(text)); }
 
 void MainForm::enableVolume(bool on) { vol_->setEnabled(on); }
 
 void MainForm::showVolume(int value) {
     const QSignalBlocker quiet(vol_);
     vol_->setValue(value);
+}
+
+bool MainForm::normalState() const { return !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)); }
+
+void MainForm::placePanels(const PanelPlaces& places) {
+    QWidget* panels[4] = {nullptr, modePanel_, dbPanel_, titlePanel_};
+    const int heights[4] = {0, places.modeHeight, kDbPanelHeight, kTitlePanelHeight};
+    for (int id = 1; id <= 3; ++id) {
+        const auto& top = places.top[static_cast<std::size_t>(id)];
+        const int width = id == kDbPanel ? toolbar_->width() : pixels(kPanelWidth);
+        if (top) panels[id]->setGeometry(0, pixels(*top), width, pixels(heights[id]));
+        panels[id]->setVisible(top.has_value());
+    }
+    setFixedHeight(pixels(places.insideHeight));
+}
+
+void MainForm::showDirectButtons(const DirectButtons& buttons) { dbPanel_->show(buttons, deck_.settings()); }
+
+void MainForm::applyColors(const Settings& s) {
+    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(modePanel_), static_cast<QWidget*>(dbPanel_),
+                       static_cast<QWidget*>(titlePanel_)})
+        fillBackground(w, s.PANEL);
+    for (int box = 0; box < kDigitBoxes; ++box) modePanel_->digit(box)->clear(s.PANEL);
+    modePanel_->lamps()->setColours(s.PANEL, s.INDON, s.INDOFF);
+    titlePanel_->title()->print({}, s.fonts, s);
+    titlePanel_->index()->print({}, s.fonts, s);
+    dbPanel_->show(deck_.directButtons(), s);
+    dbPanel_->pageSelector()->update();
+    update();
+}
+
+void MainForm::printText(int n) {
+    const CdPlayerState& st = deck_.state();
+    if (n == 0) titlePanel_->title()->print(st.Disc_Title, deck_.settings().fonts, deck_.settings());
+    else if (n >= 1 && n <= kMaxTracks)
+        titlePanel_->index()->print(st.Track_Title[static_cast<std::size_t>(n)], deck_.settings().fonts, deck_.settings());
+}
+
+void MainForm::drawDigit(int box, int code) {
+    if (box >= 0 && box < kDigitBoxes) modePanel_->digit(box)->draw(code, deck_.settings());
+}
+
+void MainForm::setLamp(int k, bool lit, bool now) { modePanel_->lamps()->setLamp(k, lit, now); }
+
+void MainForm::directButtonHovered(int k, bool entered) {
+    if (!entered) {
+        deck_.state().Tip_Button = -1;
+        chip_->hide();
+        return;
+    }
+    const auto title = deck_.tipTitle(k);
+    if (!title || !isActiveWindow()) return;
+    const QWidget* button = dbPanel_->button(k);
+    const QPoint at = dbPanel_->mapToGlobal(QPoint(button->x(), dbPanel_->height()));
+    chip_->showTip(QString::fromStdString(platform::text::toUtf8(*title)), at.x(), at.y(), screen_.width / kTwipsPerPixel);
 }
 
 void MainForm::quit() {

@@ -4,10 +4,12 @@
 // DeckView. Object names are the form's control names and the buttons' keys.
 
 #include "lcdcd/deck.h"
+#include "lcdcd/panels.h"
 
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class QLabel;
 class QSlider;
@@ -29,7 +31,11 @@ public:
     Deck& deck() { return deck_; }
     QToolButton* button(Key key) const { return buttons_[static_cast<std::size_t>(key)]; }
     QSlider* volumeSlider() const { return vol_; }
-    QLabel* modeCaption(int row) const;  // 1 L_ModeItem, 2 L_ModeItem2, 3 L_ModeItem3
+    QLabel* modeCaption(int row) const { return modePanel_->caption(row); }  // 1 L_ModeItem .. 3 L_ModeItem3
+    ModePanel* modePanel() const { return modePanel_; }
+    DbPanel* dbPanel() const { return dbPanel_; }
+    TitlePanel* titlePanel() const { return titlePanel_; }
+    Chip* chip() const { return chip_.get(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -42,18 +48,27 @@ private:
     void enableVolume(bool on) override;
     void showVolume(int value) override;
     void quit() override;
+    bool normalState() const override;
+    void placePanels(const PanelPlaces& places) override;
+    void showDirectButtons(const DirectButtons& buttons) override;
+    void applyColors(const Settings& s) override;
+    void printText(int n) override;
+    void drawDigit(int box, int code) override;
+    void setLamp(int k, bool lit, bool now) override;
 
     void buildToolbar();
-    void buildModePanel();
     void placeSlider();
+    void directButtonHovered(int k, bool entered);
 
     Deck deck_;
     ScreenTwips screen_;
     QToolBar* toolbar_ = nullptr;
     std::array<QToolButton*, kKeyCount> buttons_{};
     QSlider* vol_ = nullptr;
-    QWidget* modePanel_ = nullptr;
-    QLabel* modeItem_[3] = {};
+    ModePanel* modePanel_ = nullptr;
+    DbPanel* dbPanel_ = nullptr;
+    TitlePanel* titlePanel_ = nullptr;
+    std::unique_ptr<Chip> chip_;
     bool started_ = false;
     bool unloaded_ = false;
 };

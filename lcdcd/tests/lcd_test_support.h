@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <array>
 #include <map>
 #include <sstream>
 #include <string>
@@ -100,8 +101,26 @@ public:
     void enableVolume(bool on) override { volumeEnabled = on; }
     void showVolume(int value) override { volume = value; }
     void quit() override { ++quits; }
+    bool normalState() const override { return normal; }
+    void placePanels(const qxcd::PanelPlaces& p) override { places = p; }
+    void showDirectButtons(const qxcd::DirectButtons& b) override { buttons = b; }
+    void applyColors(const qxcd::Settings&) override { ++colourApplications; }
+    void printText(int n) override { printed.push_back(n); }
+    void drawDigit(int box, int code) override {
+        digits[static_cast<std::size_t>(box)] = code;
+        draws.push_back({box, code});
+    }
+    void setLamp(int k, bool lit, bool) override { lamps[static_cast<std::size_t>(k)] = lit; }
 
     qxcd::Toolbar keys;
+    bool normal = true;
+    qxcd::PanelPlaces places;
+    qxcd::DirectButtons buttons;
+    int colourApplications = 0;
+    std::vector<int> printed;
+    std::array<int, qxcd::kDigitBoxes> digits{};
+    std::vector<std::pair<int, int>> draws;
+    std::array<bool, qxcd::kLamps> lamps{};
     std::string state, mode, programme;
     bool volumeEnabled = true;
     int volume = -1;
