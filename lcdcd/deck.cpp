@@ -34,6 +34,9 @@ Deck::Deck(DeckSetup setup)
       view_(setup.view),
       screen_(setup.screen),
       clock_(setup.clock ? std::move(setup.clock) : ClockSource(localTime)),
+      send_(std::move(setup.send)),
+      timers_(setup.timers),
+      random_(std::move(setup.random)),
       readouts_(*setup.view),
       lamps_(*setup.view) {}
 
@@ -53,6 +56,7 @@ void Deck::load() {
 void Deck::start() {
     readouts_.initDigits();
     for (int i = 0; i <= kMaxTracks; ++i) st_.List_Track[static_cast<std::size_t>(i)][0] = static_cast<std::int16_t>(i);
+    cdOpenWait();
 }
 
 void Deck::showStyleKeys() {
@@ -138,6 +142,26 @@ void Deck::toolbarClick(Key key, bool pressed) {
         st_.Play_Mode = static_cast<std::int16_t>(static_cast<int>(key) - static_cast<int>(Key::Norm) + 1);
         printMode("");
         break;
+    case Key::Prev: cdPrev(); break;
+    case Key::Next: cdNext(); break;
+    case Key::Play:
+        st_.Stop_Flag = 0;
+        if (cdPlay() == 0) keys_.buttonsValue(st_, {0, 0, 11, 0, 0, 0});
+        else keys_.setPressed(Key::Play, false);
+        break;
+    case Key::Pause:
+        cdPause();
+        break;
+    case Key::Stop:
+        st_.Stop_Flag = -1;
+        if (cdStop() == 0) {
+            keys_.buttonsValue(st_, {0, 0, 15, 15, 3, 0});
+            readouts_.printTime(st_);
+        }
+        break;
+    case Key::Eject: tearDown(false); break;
+    case Key::P1:
+    case Key::P2: programmeKey(key == Key::P1 ? 1 : 2); break;
     case Key::MODE_P:
     case Key::DB_P:
     case Key::TI_P:
@@ -154,6 +178,13 @@ void Deck::toolbarClick(Key key, bool pressed) {
 void Deck::unload(std::optional<WindowPosition> position) {
     writeGeneral(*file_, settings_, position);
     commit();
+    cdStop();
+    std::string a;
+    // Closing needs no caption any more; the window is going.
+    cdSendString("close cdaudio wait", a);
+    timers_->stopTimer(TimerId::StatusUP);
+    timers_->stopTimer(TimerId::SeekTimer);
+    timers_->stopTimer(TimerId::PowerSw);
 }
 
 void Deck::chooseVolumeDevice() {

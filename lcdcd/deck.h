@@ -17,6 +17,17 @@
 
 namespace qxcd {
 
+// The form's three timers: StatusUP (300 ms), SeekTimer and PowerSw (1500 ms). A running timer
+// ticks every `ms` until stopped; starting a running one starts its period anew.
+enum class TimerId { StatusUP, SeekTimer, PowerSw };
+class TimerHost {
+public:
+    virtual ~TimerHost() = default;
+    virtual void startTimer(TimerId id, int ms) = 0;
+    virtual void stopTimer(TimerId id) = 0;
+    virtual bool timerRunning(TimerId id) const = 0;
+};
+
 class DeckView : public PanelSink {
 public:
     virtual void showKeys(const Toolbar& keys) = 0;
@@ -36,11 +47,16 @@ public:
     virtual void applyColors(const Settings& s) = 0;
     // Print_Text of the title line (0) or the index line of track n (1..99).
     virtual void printText(int n) = 0;
+    // Closes the Options dialog when it is open (the disc went away).
+    virtual void closeOptions() {}
 };
 
 // The window's place at start by LOADPOS (twips): 0 the stored TOP and LEFT, 1 top left, 2 top
 // right, 3 bottom left, 4 bottom right of the screen.
 WindowPosition loadPosition(const Settings& s, ScreenTwips screen, int windowWidth, int windowHeight);
+
+// The media control interface's command strings: the device's code, the answer text.
+using SendString = std::function<std::uint32_t(const std::string& command, std::string& answer)>;
 
 // The hour (0..23) and minute of the time of day.
 using ClockSource = std::function<std::pair<int, int>()>;
@@ -51,6 +67,9 @@ struct DeckSetup {
     DeckView* view = nullptr;
     ScreenTwips screen;
     ClockSource clock;  // default: the system's local time
+    SendString send;  // the cdaudio device's string face
+    TimerHost* timers = nullptr;
+    std::function<double()> random;  // uniform in [0, 1), for RANDOM
 };
 
 class Deck {
@@ -70,6 +89,22 @@ public:
     void unload(std::optional<WindowPosition> position);
 
     void cdInit();
+
+    // The device: CDSendString and the transport procedures, each giving the device's code.
+    std::uint32_t cdSendString(const std::string& command, std::string& answer);
+    std::uint32_t cdOpen();
+    std::uint32_t cdClose();
+    std::uint32_t cdEject();
+    std::uint32_t cdPlay();
+    std::uint32_t cdStop();
+    std::uint32_t cdPause();
+    std::uint32_t cdPrev();
+    std::uint32_t cdNext();
+    // Reads a disc, or arms the PowerSw timer to try again.
+    void cdOpenWait();
+    void timerTick(TimerId id);
+    void directButtonClicked(int k);
+    void lampClicked(int k);
     // Print_Mode: an empty text shows the play state.
     void printMode(std::string text);
     // The programme caption, or the save failure while the settings file cannot be written.
@@ -111,12 +146,24 @@ public:
 private:
     // Saves the action's writes; a failure shows in the programme caption.
     void commit();
+    std::string currentTrack() const;
+    void resetSequence();
+    std::uint32_t skip(int delta, const char* caption);
+    void statusTick();
+    void seekTimerTick();
+    void tearDown(bool removed);
+    void programmeKey(int p);
+    void runKey(Key key);
+    void refreshButtons() { view_->showDirectButtons(buttons_); }
 
     SettingsFile* file_;
     platform::mci::AuxDeviceList* aux_;
     DeckView* view_;
     ScreenTwips screen_;
     ClockSource clock_;
+    SendString send_;
+    TimerHost* timers_;
+    std::function<double()> random_;
     CdPlayerState st_;
     Settings settings_;
     Toolbar keys_;
@@ -125,6 +172,8 @@ private:
     LampBar lamps_;
     DirectButtons buttons_;
     PanelPlaces places_;
+    std::string lastPosition_;  // P, kept between ticks
+    int head_ = 0;              // T, kept when an answer is not a number
 };
 
 }  // namespace qxcd

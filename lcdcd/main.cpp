@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QScreen>
 
+#include <chrono>
 #include <cstdio>
+#include <random>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -29,6 +31,12 @@ int main(int argc, char** argv) {
     qxcd::MainFormSetup setup;
     setup.file = &file;
     setup.aux = &platform::mci::processAux();
+    setup.send = [](const std::string& command, std::string& answer) {
+        return platform::mci::processSystem().sendString(command, answer);
+    };
+    // RANDOM's generator, seeded once from the clock.
+    std::mt19937 engine(static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+    setup.random = [&engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(engine); };
     setup.screen = {screen.width() * qxcd::kTwipsPerPixel, screen.height() * qxcd::kTwipsPerPixel};
     qxcd::MainForm form(setup);
     form.show();

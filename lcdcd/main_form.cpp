@@ -23,7 +23,9 @@ constexpr int kVolWidth = 630;
 MainForm::MainForm(MainFormSetup setup, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      deck_({setup.file, setup.aux, this, setup.screen}),
+      windowTimers_(this, [this](TimerId id) { deck_.timerTick(id); }),
+      deck_({setup.file, setup.aux, this, setup.screen, {}, std::move(setup.send), setup.timers ? setup.timers : &windowTimers_,
+             std::move(setup.random)}),
       screen_(setup.screen) {
     setObjectName(QStringLiteral("MAIN"));
     setWindowTitle(QStringLiteral("QXCD32"));
@@ -35,8 +37,11 @@ MainForm::MainForm(MainFormSetup setup, QWidget* parent)
     dbPanel_ = new DbPanel(this);
     titlePanel_ = new TitlePanel(this);
     chip_ = std::make_unique<Chip>();
-    for (int k = 0; k < kDirectButtons; ++k)
+    for (int k = 0; k < kDirectButtons; ++k) {
         dbPanel_->button(k)->hovered = [this](int i, bool entered) { directButtonHovered(i, entered); };
+        dbPanel_->button(k)->clicked = [this](int i) { deck_.directButtonClicked(i); };
+    }
+    modePanel_->lamps()->clicked = [this](int k) { deck_.lampClicked(k); };
     connect(dbPanel_->pageSelector(), &QScrollBar::valueChanged, this, [this](int page) { deck_.pageSelected(page); });
     setFixedWidth(pixels(kFormWidth));
     deck_.load();
@@ -183,6 +188,28 @@ void MainForm::directButtonHovered(int k, bool entered) {
     const QPoint at = dbPanel_->mapToGlobal(QPoint(button->x(), dbPanel_->height()));
     chip_->showTip(QString::fromStdString(platform::text::toUtf8(*title)), at.x(), at.y(), screen_.width / kTwipsPerPixel);
 }
+
+WindowTimers::WindowTimers(QObject* owner, std::function<void(TimerId)> tick) {
+    const char* names[3] = {"StatusUP", "SeekTimer", "PowerSw"};
+    for (std::size_t i = 0; i < timers_.size(); ++i) {
+        auto* t = new QTimer(owner);
+        t->setObjectName(QString::fromLatin1(names[i]));
+        t->setTimerType(Qt::PreciseTimer);
+        const auto id = static_cast<TimerId>(i);
+        QObject::connect(t, &QTimer::timeout, owner, [tick, id] { tick(id); });
+        timers_[i] = t;
+    }
+}
+
+void WindowTimers::startTimer(TimerId id, int ms) {
+    QTimer* t = timers_[static_cast<std::size_t>(id)];
+    t->setInterval(ms);
+    t->start();
+}
+
+void WindowTimers::stopTimer(TimerId id) { timers_[static_cast<std::size_t>(id)]->stop(); }
+
+bool WindowTimers::timerRunning(TimerId id) const { return timers_[static_cast<std::size_t>(id)]->isActive(); }
 
 void MainForm::quit() {
     // After the click that asked for it has finished.

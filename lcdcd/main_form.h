@@ -9,9 +9,11 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QLabel;
+class QTimer;
 class QSlider;
 class QToolBar;
 class QToolButton;
@@ -21,7 +23,22 @@ namespace qxcd {
 struct MainFormSetup {
     SettingsFile* file = nullptr;
     platform::mci::AuxDeviceList* aux = nullptr;
-    ScreenTwips screen;   // for the stored position and LOADPOS
+    SendString send;                  // the cdaudio device's string face
+    ScreenTwips screen;               // for the stored position and LOADPOS
+    std::function<double()> random;   // uniform in [0, 1)
+    TimerHost* timers = nullptr;      // default: the form's own window timers
+};
+
+// The form's timers as QTimers (parented to the form), ticking into `tick`.
+class WindowTimers final : public TimerHost {
+public:
+    WindowTimers(QObject* owner, std::function<void(TimerId)> tick);
+    void startTimer(TimerId id, int ms) override;
+    void stopTimer(TimerId id) override;
+    bool timerRunning(TimerId id) const override;
+
+private:
+    std::array<QTimer*, 3> timers_{};
 };
 
 class MainForm final : public QWidget, private DeckView {
@@ -60,6 +77,7 @@ private:
     void placeSlider();
     void directButtonHovered(int k, bool entered);
 
+    WindowTimers windowTimers_;
     Deck deck_;
     ScreenTwips screen_;
     QToolBar* toolbar_ = nullptr;

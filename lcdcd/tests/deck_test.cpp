@@ -177,12 +177,15 @@ struct DeckTest : ::testing::Test {
     fs::path ini = dir / "QXCD32.ini";
     FakeAux aux;
     RecordingView view;
+    TestTimers timers;
     std::optional<SettingsFile> file;
     std::optional<Deck> deck;
 
     void make(const fs::path& path) {
         file.emplace(path);
-        deck.emplace(DeckSetup{&*file, &aux, &view, {9600, 7200}});
+        DeckSetup setup{&*file, &aux, &view, {9600, 7200}};
+        setup.timers = &timers;
+        deck.emplace(setup);
         deck->load();
     }
 };

@@ -3,6 +3,10 @@
 // images made by tools/cdimage, and a view that records what the deck shows.
 
 #include "lcdcd/deck.h"
+#include "platform/mci/cdaudio_device.h"
+#include "platform/mci/cdaudio_image_drive.h"
+#include "platform/mci/cdaudio_memory_disc.h"
+#include "platform/testing/manual_timers.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
 
@@ -96,7 +100,9 @@ public:
     void showModeCaptions(const std::string& s, const std::string& m) override {
         state = s;
         mode = m;
+        states.push_back(s);
     }
+    void closeOptions() override { ++optionsClosed; }
     void showProgrammeCaption(const std::string& text) override { programme = text; }
     void enableVolume(bool on) override { volumeEnabled = on; }
     void showVolume(int value) override { volume = value; }
@@ -113,6 +119,8 @@ public:
     void setLamp(int k, bool lit, bool) override { lamps[static_cast<std::size_t>(k)] = lit; }
 
     qxcd::Toolbar keys;
+    std::vector<std::string> states;  // every state caption shown, in order
+    int optionsClosed = 0;
     bool normal = true;
     qxcd::PanelPlaces places;
     qxcd::DirectButtons buttons;
@@ -126,5 +134,110 @@ public:
     int volume = -1;
     int quits = 0;
 };
+
+// The form's timers on a clock moved by hand.
+class TestTimers final : public qxcd::TimerHost {
+public:
+    testsupport::ManualTimers manual;
+    void startTimer(qxcd::TimerId id, int ms) override { manual.start(static_cast<int>(id), ms); }
+    void stopTimer(qxcd::TimerId id) override { manual.stop(static_cast<int>(id)); }
+    bool timerRunning(qxcd::TimerId id) const override { return manual.running(static_cast<int>(id)); }
+};
+
+// Milliseconds of a CD frame count (75 a second).
+inline std::int32_t cdFrames(double seconds) { return static_cast<std::int32_t>(seconds * 75 + 0.5); }
+
+// The deck over its own cdaudio device: a disc source (an image drive or a disc in memory),
+// sound on a manual clock (into a WAVE file when asked), timers moved by hand, every command
+// string logged.
+struct RigOptions {
+    std::string ini;                     // the settings file at start
+    std::optional<fs::path> wave;        // record what is played
+    bool noDrive = false;                // making the drive fails
+};
+
+struct Rig {
+    using Options = RigOptions;
+
+    explicit Rig(std::shared_ptr<platform::mci::CdSource> source, Options o = {}) : opts(std::move(o)) {
+        namespace mci = platform::mci;
+        if (!opts.ini.empty()) writeFile(dir / "QXCD32.ini", opts.ini);
+        file.emplace(dir / "QXCD32.ini");
+        mci::CdAudioSetup setup;
+        const bool none = opts.noDrive;
+        setup.makeSource = [source, none]() -> std::expected<std::shared_ptr<mci::CdSource>, std::string> {
+            if (none) return std::unexpected(std::string("no drive"));
+            return source;
+        };
+        setup.output = opts.wave ? platform::audio::OutputTarget::waveFile(*opts.wave, platform::audio::Pacing::Manual, clock)
+                                 : platform::audio::OutputTarget::null(platform::audio::Pacing::Manual, clock);
+        cd = mci::installCdAudio(system, setup);
+        qxcd::DeckSetup d;
+        d.file = &*file;
+        d.aux = &cd->aux();
+        d.view = &view;
+        d.screen = {9600, 7200};
+        d.clock = [] { return std::pair{21, 7}; };
+        d.send = [this](const std::string& command, std::string& answer) {
+            sent.push_back(command);
+            const auto code = system.sendString(command, answer);
+            if (const auto forced = answers.find(command); forced != answers.end()) answer = forced->second;
+            return code;
+        };
+        d.timers = &timers;
+        d.random = [this] { return randomValue; };
+        deck.emplace(d);
+        timers.manual.fire = [this](int id) { deck->timerTick(static_cast<qxcd::TimerId>(id)); };
+    }
+    ~Rig() {
+        if (deck) deck->unload(std::nullopt);
+    }
+
+    // Start-up: the window shown, the first try to read a disc.
+    void start() {
+        deck->load();
+        deck->start();
+    }
+    // Moves the sound and the timers on by `ms` in steps of 50 ms.
+    void run(std::int64_t ms) {
+        for (std::int64_t t = 0; t < ms; t += 50) {
+            clock->advance(2205);
+            timers.manual.advance(50);
+        }
+    }
+    void click(qxcd::Key key) {
+        const qxcd::KeyState s = view.keys[key];
+        ASSERT_TRUE(s.enabled) << qxcd::keyInfo(key).key;
+        deck->toolbarClick(key, qxcd::keyInfo(key).check ? !s.pressed : false);
+    }
+    // The commands sent since the last call.
+    std::vector<std::string> take() {
+        std::vector<std::string> out;
+        out.swap(sent);
+        return out;
+    }
+    bool running(qxcd::TimerId id) const { return timers.manual.running(static_cast<int>(id)); }
+    const qxcd::CdPlayerState& st() const { return deck->state(); }
+
+    Options opts;
+    TempDir dir;
+    std::shared_ptr<platform::audio::ManualClock> clock = std::make_shared<platform::audio::ManualClock>();
+    platform::mci::MciSystem system;
+    std::shared_ptr<platform::mci::CdAudio> cd;
+    std::vector<std::string> sent;
+    std::map<std::string, std::string> answers;  // answers put in the device's place
+    RecordingView view;
+    TestTimers timers;
+    double randomValue = 0.0;
+    std::optional<qxcd::SettingsFile> file;
+    std::optional<qxcd::Deck> deck;
+};
+
+// A disc in memory with tracks of the given lengths in seconds.
+inline std::shared_ptr<platform::mci::CdMemoryDisc> memoryDisc(const std::vector<double>& seconds) {
+    std::vector<std::int32_t> frames;
+    for (double s : seconds) frames.push_back(cdFrames(s));
+    return std::make_shared<platform::mci::CdMemoryDisc>(platform::mci::CdMemoryDisc::audioToc(frames));
+}
 
 }  // namespace lcdtest

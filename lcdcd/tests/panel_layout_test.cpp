@@ -120,7 +120,10 @@ TEST(Tip, TitlesOfTheButtonsTrack) {
     TempDir dir;
     SettingsFile file(dir / "QXCD32.ini");
     RecordingView view;
-    Deck deck({&file, nullptr, &view, {9600, 7200}, [] { return std::pair{12, 0}; }});
+    TestTimers timers;
+    DeckSetup setup{&file, nullptr, &view, {9600, 7200}, [] { return std::pair{12, 0}; }};
+    setup.timers = &timers;
+    Deck deck(setup);
     deck.load();
     deck.start();
     auto& st = deck.state();

@@ -142,9 +142,13 @@ TEST(PanelPixels, ASecondReadoutOfTheSameDigitsDrawsNothing) {
     EXPECT_EQ(ones->image().pixel(24, 10), (Rgb{255, 0, 0})) << "the 03 was not drawn again";
 }
 
-TEST(PanelPixels, TheStartLookSpellsTheName) {
+TEST(PanelPixels, WithoutADiscTheClockThenTheNameAfterAnEject) {
     TempDir dir;
     FormRig rig(dir / "QXCD32.ini");
+    // No device: the first try fails and the large digits show the time of day.
+    EXPECT_EQ(rig.form->deck().readouts().remembered(S_I_10), kGlyphDark);
+    EXPECT_LT(rig.form->deck().readouts().remembered(S_T_M_10), 3);
+    rig.form->deck().readouts().initDigits();
     for (int i = 0; i < 6; ++i) EXPECT_EQ(rig.form->deck().readouts().remembered(i), 101 + i);
     // "C" on the third large digit: a lit, b dark.
     DigitBoxWidget* c = rig.form->modePanel()->digit(S_T_M_10);
