@@ -2,7 +2,7 @@
 // unwritable settings file.
 
 #include "lcdcd/main_form.h"
-#include "lcd_test_support.h"
+#include "form_test_support.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -15,21 +15,6 @@ namespace {
 
 using namespace lcdtest;
 using namespace qxcd;
-
-struct FormRig {
-    explicit FormRig(const fs::path& ini) : file(ini) {
-        QApplication::setStyle(QStringLiteral("Windows"));
-        MainFormSetup setup;
-        setup.file = &file;
-        setup.screen = {9600, 7200};
-        form = std::make_unique<MainForm>(setup);
-        form->setAttribute(Qt::WA_DeleteOnClose, false);
-        form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    }
-    SettingsFile file;
-    std::unique_ptr<MainForm> form;
-};
 
 TEST(MainForm, StartsWithOnlyPowerAndVolumeUsable) {
     TempDir dir;

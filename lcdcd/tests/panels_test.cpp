@@ -3,7 +3,7 @@
 
 #include "lcdcd/main_form.h"
 #include "lcdcd/panels.h"
-#include "lcd_test_support.h"
+#include "form_test_support.h"
 
 #include <QApplication>
 #include <QToolButton>
@@ -113,20 +113,6 @@ TEST(DigitPixels, NameGlyphsDrawNothingInSmallerBoxes) {
     EXPECT_EQ(large.at(12, 0), kSegOn);
     EXPECT_EQ(large.at(24, 10), kBlack);
 }
-
-struct FormRig {
-    explicit FormRig(const fs::path& ini) : file(ini) {
-        QApplication::setStyle(QStringLiteral("Windows"));
-        MainFormSetup setup;
-        setup.file = &file;
-        setup.screen = {9600, 7200};
-        form = std::make_unique<MainForm>(setup);
-        form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    }
-    SettingsFile file;
-    std::unique_ptr<MainForm> form;
-};
 
 TEST(PanelPixels, ASecondReadoutOfTheSameDigitsDrawsNothing) {
     TempDir dir;
