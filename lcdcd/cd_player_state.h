@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace qxcd {
@@ -83,6 +84,13 @@ struct CdPlayerState {
 
     bool programmeInForce(int p) const { return List_Track[0][static_cast<std::size_t>(p)] == 1; }
 };
+
+// A number as two digits at least ("05"), as track numbers and times are shown and stored.
+inline std::string twoDigits(int v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d", v);
+    return text;
+}
 
 inline constexpr std::array<const char*, 6> kModeNames{"", "NORMAL", "SINGLE", "REPEAT 1", "REPEAT All", "RANDOM"};
 

@@ -1,7 +1,6 @@
 #include "lcdcd/panel_layout.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace qxcd {
 
@@ -85,9 +84,7 @@ int DirectButtons::entries(const CdPlayerState& st) const {
 
 void DirectButtons::reset() {
     for (int k = 0; k < kDirectButtons; ++k) {
-        char text[8];
-        std::snprintf(text, sizeof text, "%02d", k + 1);
-        buttons_[static_cast<std::size_t>(k)] = {text, false, false};
+        buttons_[static_cast<std::size_t>(k)] = {twoDigits(k + 1), false, false};
     }
     list_ = 0;
     page_ = 0;
@@ -100,9 +97,7 @@ void DirectButtons::captions(const CdPlayerState& st, int list) {
     page_ = 0;
     const int n = entries(st);
     for (int i = 1; i <= std::min(n, kDirectButtons); ++i) {
-        char text[8];
-        std::snprintf(text, sizeof text, "%02d", st.List_Track[static_cast<std::size_t>(i)][static_cast<std::size_t>(list_)]);
-        buttons_[static_cast<std::size_t>(i - 1)] = {text, true, false};
+        buttons_[static_cast<std::size_t>(i - 1)] = {twoDigits(st.List_Track[static_cast<std::size_t>(i)][static_cast<std::size_t>(list_)]), true, false};
     }
     on(st, 1);
     selectorShown_ = n > kDirectButtons;
@@ -119,10 +114,7 @@ void DirectButtons::showPage(const CdPlayerState& st, int list, int page) {
     for (int k = 0; k < kDirectButtons; ++k) {
         DirectButton& b = buttons_[static_cast<std::size_t>(k)];
         if (k < shown) {
-            char text[8];
-            std::snprintf(text, sizeof text, "%02d",
-                          st.List_Track[static_cast<std::size_t>(kDirectButtons * page_ + k + 1)][static_cast<std::size_t>(list_)]);
-            b.caption = text;
+            b.caption = twoDigits(st.List_Track[static_cast<std::size_t>(kDirectButtons * page_ + k + 1)][static_cast<std::size_t>(list_)]);
             b.visible = true;
         } else {
             b.visible = false;

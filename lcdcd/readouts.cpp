@@ -20,12 +20,6 @@ int number(std::string_view text, std::size_t at, std::size_t n) {
 // The track an answer or entry names, when it is one of the disc's.
 bool trackOfDisc(const CdPlayerState& st, int t) { return t >= 1 && t <= st.List_Count[0] && t <= kMaxTracks; }
 
-std::string twoDigits(int v) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d", v);
-    return text;
-}
-
 }  // namespace
 
 DigitSize digitSize(int box) {

@@ -26,12 +26,6 @@ std::string trackKey(int n) {
     return key;
 }
 
-std::string twoDigits(int v) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d", v);
-    return text;
-}
-
 const char* programmeKey(int p) { return p == 1 ? "P1" : "P2"; }
 
 // The font keys of one set: prefix "J_" or "E_".

@@ -17,12 +17,6 @@ constexpr int kSettleMs = 1400;
 constexpr int kAutoPlaySettleMs = 1000;
 constexpr int kRetryMs = 1500;
 
-std::string twoDigits(int v) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d", v);
-    return text;
-}
-
 // The first two characters as a number, when the text begins with a digit.
 std::optional<int> leadingNumber(std::string_view text) {
     if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
