@@ -1,8 +1,9 @@
 // Cost of one status tick of QXCD32's deck while a disc plays: the device's mode and position
 // queries, the play rule, the readouts and the lamp bar drawn into the offscreen window.
 //
-//   bench_lcdcd [TICKS]   ticks to time (default 2000; 0 only starts playing, for the
-//                         instruction count of the ticks by difference)
+//   bench_lcdcd [TICKS [idle]]   ticks to time (default 2000); with "idle" the sound moves on
+//                                as far but no tick runs, for the instruction count of the
+//                                ticks by difference
 //
 // Prints the mean and the worst tick in microseconds; exit status 1 when the mean is 2 ms or more.
 
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <string>
 
 namespace {
 
@@ -43,6 +45,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int ticks = argc > 1 ? std::atoi(argv[1]) : 2000;
+    const bool idle = argc > 2 && std::string(argv[2]) == "idle";
 
     const auto dir = std::filesystem::temp_directory_path() / "bench_lcdcd";
     std::filesystem::create_directories(dir);
@@ -76,6 +79,7 @@ int main(int argc, char** argv) {
     double total = 0, worst = 0;
     for (int i = 0; i < ticks; ++i) {
         clock->advance(13230);  // 300 ms of sound
+        if (idle) continue;
         const auto t0 = std::chrono::steady_clock::now();
         deck.timerTick(TimerId::StatusUP);
         const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
@@ -83,7 +87,7 @@ int main(int argc, char** argv) {
         worst = std::max(worst, us);
     }
     std::filesystem::remove_all(dir);
-    if (ticks == 0) return 0;
+    if (ticks == 0 || idle) return 0;
     const double mean = total / ticks;
     std::printf("status tick: mean %.1f us, worst %.1f us over %d ticks (goal: mean under 2000 us)\n", mean, worst, ticks);
     return mean < 2000 ? 0 : 1;
