@@ -9,6 +9,7 @@
 #include "platform/mci/cdaudio_device.h"
 #include "platform/mci/cdaudio_image_drive.h"
 #include "platform/mci/cdaudio_memory_disc.h"
+#include "platform/testing/manual_timers.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
 
@@ -132,43 +133,29 @@ private:
 // Window timers on a clock moved by hand, in milliseconds.
 class ManualTimers final : public TimerHost {
 public:
+    ManualTimers() {
+        clock_.fire = [this](int id) {
+            if (fire) fire(id);
+        };
+    }
+    ManualTimers(const ManualTimers&) = delete;
+    ManualTimers& operator=(const ManualTimers&) = delete;
+
     std::function<void(int)> fire;
     std::set<int> refuse;  // ids whose start fails
 
     bool startTimer(int id, int periodMs) override {
         if (refuse.count(id)) return false;
-        timers_[id] = Timer{periodMs, now_ + periodMs};
+        clock_.start(id, periodMs);
         return true;
     }
-    void killTimer(int id) override { timers_.erase(id); }
-    bool running(int id) const { return timers_.count(id) != 0; }
-
-    void advance(std::int64_t ms) {
-        const std::int64_t target = now_ + ms;
-        while (true) {
-            int id = -1;
-            std::int64_t due = target + 1;
-            for (const auto& [tid, t] : timers_)
-                if (t.next < due) {
-                    due = t.next;
-                    id = tid;
-                }
-            if (id < 0) break;
-            now_ = due;
-            timers_[id].next += timers_[id].period;
-            if (fire) fire(id);
-        }
-        now_ = target;
-    }
-    std::int64_t now() const { return now_; }
+    void killTimer(int id) override { clock_.stop(id); }
+    bool running(int id) const { return clock_.running(id); }
+    void advance(std::int64_t ms) { clock_.advance(ms); }
+    std::int64_t now() const { return clock_.now(); }
 
 private:
-    struct Timer {
-        int period = 0;
-        std::int64_t next = 0;
-    };
-    std::map<int, Timer> timers_;
-    std::int64_t now_ = 0;
+    testsupport::ManualTimers clock_;
 };
 
 // One command the player gave the device.

@@ -6,7 +6,7 @@ Each audio track carries its own signal so that a test can tell tracks apart:
   click  a short 1 kHz click at the start of every second, louder on later tracks
 
 Variants (--variant):
-  plain       --tracks audio tracks (default 3)
+  plain       --tracks audio tracks (default 3); --lengths 5,7.5,4.2 gives each its own length
   one         a single audio track
   many        41 audio tracks (more with --tracks)
   pregap      audio tracks whose INDEX 00 pregaps of silence lie in the bin file
@@ -95,6 +95,9 @@ def layout(args):
         n = max(n, 41) if args.tracks_given else 41
     audio_len = seconds(args.seconds)
     tracks = [("audio", 0, audio_len) for _ in range(n)]
+    if args.lengths:
+        # Half a sector rounds up, so 7.5 s is 563 sectors.
+        tracks = [("audio", 0, int(s * SECTORS_PER_SECOND + 0.5)) for s in args.lengths]
     if args.variant == "pregap":
         p = seconds(args.pregap_seconds)
         tracks = [("audio", seconds(1) if i == 0 else p, audio_len) for i in range(n)]
@@ -112,6 +115,8 @@ def main():
                    choices=["plain", "one", "many", "pregap", "data-first", "data-last"])
     p.add_argument("--tracks", type=int, default=None, help="number of audio tracks (1..99)")
     p.add_argument("--seconds", type=float, default=3.0, help="length of each audio track")
+    p.add_argument("--lengths", default=None,
+                   help="comma-separated seconds, one audio track each (instead of --tracks/--seconds)")
     p.add_argument("--signal", default="tone", choices=["tone", "click"])
     p.add_argument("--pregap-seconds", type=float, default=2.0)
     p.add_argument("--data-seconds", type=float, default=3.0)
@@ -121,6 +126,13 @@ def main():
         args.tracks = 3
     if not 1 <= args.tracks <= 99:
         sys.exit("make_cd_image: --tracks must be 1..99")
+    if args.lengths is not None:
+        try:
+            args.lengths = [float(v) for v in args.lengths.split(",")]
+        except ValueError:
+            sys.exit("make_cd_image: --lengths takes seconds separated by commas")
+        if not 1 <= len(args.lengths) <= 99 or any(not 0 < v <= 600 for v in args.lengths):
+            sys.exit("make_cd_image: --lengths takes 1..99 lengths above 0 and at most 600 seconds")
     if not 0 < args.seconds <= 600 or not 0 < args.data_seconds <= 600:
         sys.exit("make_cd_image: track lengths must be above 0 and at most 600 seconds")
 

@@ -1,0 +1,211 @@
+// The main form offscreen: the start look, the power switch released by a real click, and an
+// unwritable settings file.
+
+#include "lcdcd/main_form.h"
+#include "form_test_support.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSlider>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+namespace {
+
+using namespace lcdtest;
+using namespace qxcd;
+
+TEST(MainForm, StartsWithOnlyPowerAndVolumeUsable) {
+    TempDir dir;
+    FormRig rig(dir / "QXCD32.ini");
+    MainForm& f = *rig.form;
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("QXCD32"));
+    EXPECT_EQ(f.width(), 526) << "7890 twips";
+    for (int i = 0; i < kKeyCount; ++i) {
+        const Key k = static_cast<Key>(i);
+        QToolButton* b = f.findChild<QToolButton*>(QString::fromLatin1(keyInfo(k).key));
+        ASSERT_NE(b, nullptr) << keyInfo(k).key;
+        EXPECT_EQ(b->isEnabled(), k == Key::PowerSw || k == Key::Vol) << keyInfo(k).key;
+        EXPECT_EQ(b->isChecked(), k == Key::PowerSw || k == Key::Norm) << keyInfo(k).key;
+    }
+    auto* vol = f.findChild<QSlider*>(QStringLiteral("Vol"));
+    ASSERT_NE(vol, nullptr);
+    EXPECT_TRUE(vol->isEnabled());
+    EXPECT_EQ(vol->geometry(), QRect(f.button(Key::Vol)->mapTo(&f, QPoint(0, 0)), f.button(Key::Vol)->size()))
+        << "the slider lies over its button";
+    EXPECT_EQ(f.findChild<QLabel*>(QStringLiteral("L_ModeItem"))->text(), QStringLiteral("UNSUCCESS")) << "no device";
+    EXPECT_EQ(f.button(Key::DB_P)->toolTip(), QStringLiteral("ﾀﾞｲﾚｸﾄ･ﾎﾞﾀﾝ ﾊﾟﾈﾙ"));
+}
+
+TEST(MainForm, ReleasingPowerSavesAndQuits) {
+    TempDir dir;
+    const fs::path ini = dir / "QXCD32.ini";
+    writeFile(ini, "[QXCD32]\r\nENDSAVE=2\r\nLOADPOS=1\r\nSTYLE32=57\r\n");
+    FormRig rig(ini);
+    MainForm& f = *rig.form;
+    EXPECT_EQ(f.pos(), QPoint(0, 0)) << "LOADPOS 1: top left";
+    // What the session changed goes out at exit.
+    f.deck().settings().STYLE32 = 14;
+    f.deck().settings().QBPRINT = 2;
+    f.move(30, 40);
+    QTest::mouseClick(f.button(Key::PowerSw), Qt::LeftButton);
+    QTRY_VERIFY(!f.isVisible());
+    auto g = readByPython(ini)["QXCD32"];
+    const std::map<std::string, std::string> want{{"ENDSAVE", "2"},   {"TOP", "600"},   {"LEFT", "450"},
+                                                  {"STYLE32", "14"},  {"INDICATOR", "0"}, {"QBPRINT", "2"},
+                                                  {"SEGOFFPR", "0"},  {"AUTOPLAY", "0"}, {"LOADPOS", "1"}};
+    for (const auto& [k, v] : want) EXPECT_EQ(g[k], v) << k;
+}
+
+TEST(MainForm, ExitWithEndsave1WritesOnlyEndsave) {
+    TempDir dir;
+    const fs::path ini = dir / "QXCD32.ini";
+    writeFile(ini, "[QXCD32]\r\nENDSAVE=1\r\n");
+    FormRig rig(ini);
+    rig.form->deck().settings().STYLE32 = 14;
+    rig.form->move(30, 40);
+    QTest::mouseClick(rig.form->button(Key::PowerSw), Qt::LeftButton);
+    QTRY_VERIFY(!rig.form->isVisible());
+    auto g = readByPython(ini)["QXCD32"];
+    EXPECT_EQ(g["ENDSAVE"], "1");
+    EXPECT_EQ(g["STYLE32"], "0") << "the default written at start stays";
+    EXPECT_EQ(g["TOP"], "0");
+}
+
+TEST(MainForm, AnUnwritableSettingsFileShowsTheFailureAndKeepsTheFile) {
+    TempDir dir;
+    const fs::path ini = dir / "QXCD32.ini";
+    writeFile(ini, "[QXCD32]\r\nSTYLE32=57\r\n");
+    std::optional<FormRig> rig;
+    {
+        WritesFail full;
+        rig.emplace(ini);
+    }
+    EXPECT_EQ(rig->form->modeCaption(3)->text(), QString::fromLatin1(kSaveFailedCaption));
+    EXPECT_EQ(readFile(ini), "[QXCD32]\r\nSTYLE32=57\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The form over its own cdaudio device playing a generated image, sound and timers on
+// manual clocks.
+struct PlayingForm {
+    PlayingForm(const fs::path& cue, const std::string& ini) {
+        namespace mci = platform::mci;
+        QApplication::setStyle(QStringLiteral("Windows"));
+        if (!ini.empty()) writeFile(dir / "QXCD32.ini", ini);
+        file.emplace(dir / "QXCD32.ini");
+        mci::CdAudioSetup cd;
+        cd.makeSource = [cue]() -> std::expected<std::shared_ptr<mci::CdSource>, std::string> {
+            return std::make_shared<mci::CdImageDrive>(mci::CdImageDrive::Options{{cue}, {}, {}});
+        };
+        cd.output = platform::audio::OutputTarget::null(platform::audio::Pacing::Manual, clock);
+        audio = mci::installCdAudio(system, cd);
+        MainFormSetup setup;
+        setup.file = &*file;
+        setup.aux = &audio->aux();
+        setup.screen = {9600, 7200};
+        setup.send = [this](const std::string& command, std::string& answer) {
+            sent.push_back(command);
+            return system.sendString(command, answer);
+        };
+        setup.timers = &timers;
+        form = std::make_unique<MainForm>(setup);
+        timers.manual.fire = [this](int id) { form->deck().timerTick(static_cast<TimerId>(id)); };
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    ~PlayingForm() { form.reset(); }
+    void run(int ms) {
+        for (int t = 0; t < ms; t += 50) {
+            clock->advance(2205);
+            timers.manual.advance(50);
+        }
+        QCoreApplication::processEvents();
+    }
+    void click(Key key) { QTest::mouseClick(form->button(key), Qt::LeftButton); }
+    bool sentCommand(const std::string& c) const { return std::find(sent.begin(), sent.end(), c) != sent.end(); }
+    QString state() const { return form->modeCaption(1)->text(); }
+    int digit(int box) { return form->deck().readouts().remembered(box); }
+
+    TempDir dir;
+    std::optional<SettingsFile> file;
+    std::shared_ptr<platform::audio::ManualClock> clock = std::make_shared<platform::audio::ManualClock>();
+    platform::mci::MciSystem system;
+    std::shared_ptr<platform::mci::CdAudio> audio;
+    TestTimers timers;
+    std::vector<std::string> sent;
+    std::unique_ptr<MainForm> form;
+};
+
+struct PlayingFormTest : ::testing::Test {
+    static void SetUpTestSuite() {
+        images = new TempDir;
+        made = makeImage(images->path(), "three", "5,7.5,4.2");
+    }
+    static void TearDownTestSuite() {
+        delete images;
+        images = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(made) << "tools/cdimage/make_cd_image.py needs python3 and sox"; }
+    static fs::path cue() { return *images / "three.cue"; }
+    static inline TempDir* images = nullptr;
+    static inline bool made = false;
+};
+
+TEST_F(PlayingFormTest, ReadsTheDiscAndShowsItsTotals) {
+    PlayingForm f(cue(), "");
+    EXPECT_EQ(f.state(), QStringLiteral("STOP"));
+    EXPECT_EQ(f.form->modeCaption(2)->text(), QStringLiteral("NORMAL"));
+    const std::vector<int> totals{f.digit(S_I_t_10), f.digit(S_I_t_01), f.digit(S_T_M_t_10), f.digit(S_T_M_t_01),
+                                  f.digit(S_T_S_t_10), f.digit(S_T_S_t_01)};
+    EXPECT_EQ(totals, (std::vector<int>{0, 3, 0, 0, 1, 6})) << "03 and 00:16";
+    // The 3 in the medium box: segment b lit, f dark.
+    const auto& three = f.form->modePanel()->digit(S_I_t_01)->image();
+    EXPECT_EQ(three.pixel(14, 4), (platform::ui::Rgb{192, 192, 0}));
+    EXPECT_EQ(three.pixel(0, 4), (platform::ui::Rgb{0, 0, 0}));
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(f.form->dbPanel()->button(k)->isVisibleTo(f.form->dbPanel())) << k;
+    EXPECT_FALSE(f.form->dbPanel()->button(3)->isVisibleTo(f.form->dbPanel()));
+    EXPECT_TRUE(f.form->button(Key::Play)->isEnabled());
+}
+
+TEST_F(PlayingFormTest, DirectButtonPauseAndStopWithRealClicks) {
+    PlayingForm f(cue(), "[QXCD32]\r\nSTYLE32=56\r\n");
+    QTest::mouseClick(f.form->dbPanel()->button(1), Qt::LeftButton);
+    EXPECT_TRUE(f.sentCommand("play cdaudio from 2:00:00:00"));
+    EXPECT_EQ(f.state(), QStringLiteral("PLAY"));
+    f.run(2000);
+    EXPECT_EQ(f.digit(S_I_01), 2);
+    EXPECT_GE(f.digit(S_T_S_01), 1) << "the tick shows the time into track 2";
+
+    f.click(Key::Pause);
+    EXPECT_EQ(f.state(), QStringLiteral("PAUSE"));
+    EXPECT_TRUE(f.form->button(Key::Pause)->isChecked());
+    f.sent.clear();
+    f.click(Key::Pause);
+    EXPECT_EQ(f.state(), QStringLiteral("PLAY"));
+    EXPECT_TRUE(f.sentCommand("play cdaudio")) << "resumed where it was";
+    EXPECT_FALSE(f.form->button(Key::Pause)->isChecked());
+
+    f.run(1500);
+    f.click(Key::Stop);
+    EXPECT_EQ(f.state(), QStringLiteral("STOP"));
+    EXPECT_EQ(f.digit(S_T_M_10), 0);
+    EXPECT_EQ(f.digit(S_T_M_01), 0);
+    EXPECT_EQ(f.digit(S_T_S_10), 0);
+    EXPECT_EQ(f.digit(S_T_S_01), 0);
+    EXPECT_FALSE(f.form->button(Key::Play)->isChecked());
+}
+
+TEST_F(PlayingFormTest, AutoplayStartsAfterTheLoad) {
+    PlayingForm f(cue(), "[QXCD32]\r\nAUTOPLAY=1\r\n");
+    EXPECT_EQ(f.state(), QStringLiteral("PLAY"));
+    EXPECT_TRUE(f.form->button(Key::Play)->isChecked());
+    f.run(3000);
+    EXPECT_EQ(f.form->deck().state().Play_State, 2);
+}
+
+}  // namespace
