@@ -61,4 +61,29 @@ std::string RateKhzText(std::int32_t samplesPerSecond) {
     return out;
 }
 
+std::string PlainKhzText(std::int32_t samplesPerSecond) {
+    const long long rate = samplesPerSecond;
+    const long long magnitude = std::llabs(rate);
+    std::string out = rate < 0 ? "-" : "";
+    out += std::to_string(magnitude / 1000);
+    if (const long long fraction = magnitude % 1000; fraction != 0) {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%03lld", fraction);
+        std::string text = digits;
+        while (text.back() == '0') text.pop_back();
+        out += "." + text;
+    }
+    return out;
+}
+
+std::string PropertyValuesText(const FoundEntry& entry) {
+    char address[24];
+    std::snprintf(address, sizeof address, "0x%llX", static_cast<unsigned long long>(entry.Address));
+    const auto tag = [](const std::array<char, 4>& id) { return std::string(id.data(), id.size()); };
+    return std::to_string(entry.FileSize) + "Byte\n" + address + "\n" + tag(entry.ChunkID) + "\n" +
+           std::to_string(entry.ChunkSize) + "\n" + tag(entry.FormType) + "\n" + std::to_string(entry.FormatType) + "\n" +
+           std::string(ChannelName(entry.Channels)) + "\n" + PlainKhzText(entry.SampleRate) + "kHz\n" +
+           std::to_string(entry.AvgBytesPerSec) + "\n" + std::to_string(entry.BlockAlign) + "\n";
+}
+
 }  // namespace waveextract

@@ -42,4 +42,14 @@ std::string ListSizeText(const FoundEntry& entry);
 // "11.03").
 std::string RateKhzText(std::int32_t samplesPerSecond);
 
+// Samples per second divided by 1000 as a plain decimal number ("22.05", "44.1", "8").
+std::string PlainKhzText(std::int32_t samplesPerSecond);
+
+// The property form's values, one a line, each ended by a line break: size, address, chunk
+// tag, chunk size, form type, format tag, channels, rate, bytes per second, block align.
+std::string PropertyValuesText(const FoundEntry& entry);
+inline constexpr std::string_view kPropertyNamesText =
+    "FileSize:\nAddress:\nChunkID:\nChunkSize:\nForm Type:\nFormat Type\nChannnels:\nSample Rate:\n"
+    "AvgBytesPerSec:\nBlockAlign:\n";
+
 }  // namespace waveextract

@@ -153,7 +153,9 @@ bool MakeDirPath(std::string_view path) {
     return true;
 }
 
-std::string TempFileName(std::string_view prefix) {
+std::string TempFileName(std::string_view prefix) { return TempFileName(prefix, "TMP"); }
+
+std::string TempFileName(std::string_view prefix, std::string_view extension) {
     std::string folder;
     for (const char* name : {"TMP", "TEMP", "TMPDIR"}) {
         const char* value = std::getenv(name);
@@ -166,8 +168,8 @@ std::string TempFileName(std::string_view prefix) {
     }
     if (folder.empty()) folder = "/tmp";
     if (folder.back() != '/') folder += '/';
-    std::string pattern = folder + std::string(prefix.substr(0, charPrefixBytes(prefix, 3))) + "XXXXXX.TMP";
-    int fd = ::mkstemps(pattern.data(), 4);
+    std::string pattern = folder + std::string(prefix.substr(0, charPrefixBytes(prefix, 3))) + "XXXXXX." + std::string(extension);
+    int fd = ::mkstemps(pattern.data(), static_cast<int>(extension.size()) + 1);
     if (fd < 0) return {};
     ::close(fd);
     return pattern;
