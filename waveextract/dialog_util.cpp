@@ -6,20 +6,10 @@
 #include <algorithm>
 
 namespace waveextract::DialogUtil {
-namespace {
-
-std::string lowerAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = asciiLower(c);
-    return out;
-}
-
-}  // namespace
-
 std::optional<int> FilterIndexFor(std::string_view fileName, std::string_view filter) {
     if (fileName.empty() || filter.empty()) return std::nullopt;
-    const std::string name = lowerAscii(fileName);
-    const std::string filters = lowerAscii(filter);
+    const std::string name = asciiLowerText(fileName);
+    const std::string filters = asciiLowerText(filter);
     const auto dot = name.rfind('.');
     if (dot == std::string::npos) return std::nullopt;
     std::size_t at = filters.find("*." + name.substr(dot + 1));

@@ -12,12 +12,6 @@
 namespace waveextract::PathUtil {
 namespace {
 
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = asciiUpper(c);
-    return out;
-}
-
 std::string_view trimBlanks(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -33,7 +27,7 @@ std::size_t InStrText(std::size_t start, std::string_view text, std::string_view
     if (compare == Compare::Binary) {
         at = text.find(search, start - 1);
     } else {
-        at = upper(text).find(upper(search), start - 1);
+        at = asciiUpperText(text).find(asciiUpperText(search), start - 1);
     }
     return at == std::string_view::npos ? 0 : at + 1;
 }

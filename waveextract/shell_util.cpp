@@ -57,9 +57,7 @@ std::string ShortcutTarget(std::span<const std::uint8_t> tail) {
 
 std::string ResolveShortcut(std::string_view path) {
     if (path.empty()) return {};
-    std::string extension = PathUtil::GetExtension(PathUtil::ShortPathName(path));
-    for (char& c : extension) c = asciiUpper(c);
-    if (extension != "LNK") return std::string(path);
+    if (asciiUpperText(PathUtil::GetExtension(PathUtil::ShortPathName(path))) != "LNK") return std::string(path);
     const auto tail = readTail(std::string(path), kShortcutTailBytes);
     if (!tail) return {};
     std::string target = ShortcutTarget(*tail);

@@ -1,7 +1,5 @@
 #include "platform/audio/wave_decode.h"
 
-#include "platform/files/files.h"
-
 #include <algorithm>
 #include <array>
 #include <string>
@@ -176,15 +174,7 @@ std::expected<WaveSound, WaveError> decodeWave(std::span<const std::uint8_t> ima
 }
 
 std::expected<WaveSound, WaveError> decodeWaveFile(const std::filesystem::path& path, std::size_t maxBytes) {
-    auto bytes = files::readWholeFile(path, maxBytes);
-    if (!bytes) return std::unexpected(WaveError{WaveError::Kind::Io, 0, bytes.error().message});
-    auto sound = decodeWave(*bytes);
-    if (!sound) {
-        WaveError e = sound.error();
-        e.message = path.string() + ": " + e.message;
-        return std::unexpected(std::move(e));
-    }
-    return sound;
+    return readWaveWith(path, maxBytes, [](std::span<const std::uint8_t> image) { return decodeWave(image); });
 }
 
 }  // namespace platform::audio

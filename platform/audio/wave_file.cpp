@@ -116,20 +116,30 @@ std::expected<WaveLayout, WaveError> parseWave(std::span<const std::uint8_t> ima
     return layout;
 }
 
-std::expected<WaveSound, WaveError> readWaveFile(const std::filesystem::path& path, std::size_t maxBytes) {
+std::expected<WaveSound, WaveError> readWaveWith(
+    const std::filesystem::path& path, std::size_t maxBytes,
+    const std::function<std::expected<WaveSound, WaveError>(std::span<const std::uint8_t>)>& decode) {
     auto bytes = files::readWholeFile(path, maxBytes);
     if (!bytes) return std::unexpected(WaveError{WaveError::Kind::Io, 0, bytes.error().message});
-    auto layout = parseWave(*bytes);
-    if (!layout) {
-        WaveError e = layout.error();
+    auto sound = decode(*bytes);
+    if (!sound) {
+        WaveError e = sound.error();
         e.message = path.string() + ": " + e.message;
         return std::unexpected(std::move(e));
     }
-    WaveSound sound;
-    sound.format = layout->format;
-    sound.samples.assign(bytes->begin() + static_cast<std::ptrdiff_t>(layout->dataOffset),
-                         bytes->begin() + static_cast<std::ptrdiff_t>(layout->dataOffset + layout->dataBytes));
     return sound;
+}
+
+std::expected<WaveSound, WaveError> readWaveFile(const std::filesystem::path& path, std::size_t maxBytes) {
+    return readWaveWith(path, maxBytes, [](std::span<const std::uint8_t> image) -> std::expected<WaveSound, WaveError> {
+        auto layout = parseWave(image);
+        if (!layout) return std::unexpected(layout.error());
+        WaveSound sound;
+        sound.format = layout->format;
+        sound.samples.assign(image.begin() + static_cast<std::ptrdiff_t>(layout->dataOffset),
+                             image.begin() + static_cast<std::ptrdiff_t>(layout->dataOffset + layout->dataBytes));
+        return sound;
+    });
 }
 
 std::array<std::uint8_t, 44> waveHeader(const PcmFormat& format, std::uint32_t dataBytes) {

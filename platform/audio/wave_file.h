@@ -73,6 +73,11 @@ struct WaveSound {
 std::expected<WaveSound, WaveError> readWaveFile(const std::filesystem::path& path,
                                                  std::size_t maxBytes = std::size_t{256} << 20);
 
+// Reads a whole file (at most maxBytes) and hands its bytes to `decode`; an error names the file.
+std::expected<WaveSound, WaveError> readWaveWith(
+    const std::filesystem::path& path, std::size_t maxBytes,
+    const std::function<std::expected<WaveSound, WaveError>(std::span<const std::uint8_t>)>& decode);
+
 // The 44-byte header of a canonical PCM WAVE file holding `dataBytes` sample bytes.
 std::array<std::uint8_t, 44> waveHeader(const PcmFormat& format, std::uint32_t dataBytes);
 

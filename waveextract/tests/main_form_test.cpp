@@ -10,7 +10,7 @@
 
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
-#include "platform/ui/scripted_dialogs.h"
+#include "waveextract/tests/windows_test_support.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,11 +35,11 @@ namespace fs = std::filesystem;
 using namespace waveextract;
 using platform::ui::Answer;
 using platform::ui::ScriptedDialogs;
+using waveextract::testing::failTest;
+using waveextract::testing::q;
 using testsupport::runTool;
 
 namespace {
-
-QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
 
 struct Source {
     const char* name;
@@ -125,7 +125,7 @@ std::string soxi(const fs::path& wav, const char* option) {
 }
 
 TEST_F(MainFormTest, OpenShowsTheFindsOfAResourceFile) {
-    ScriptedDialogs script([](const std::string& m) { ADD_FAILURE() << m; });
+    ScriptedDialogs script(failTest());
     MainForm& form = start();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Vakuro 1.63"));
     script.answerFile(q(resources()), -1, QStringLiteral("開く"));
@@ -153,7 +153,7 @@ TEST_F(MainFormTest, OpenShowsTheFindsOfAResourceFile) {
 }
 
 TEST_F(MainFormTest, CommandsFollowTheStateAndTheClickedRow) {
-    ScriptedDialogs script([](const std::string& m) { ADD_FAILURE() << m; });
+    ScriptedDialogs script(failTest());
     MainForm& form = start();
     EXPECT_FALSE(act("M_FS_0")->isEnabled());
     EXPECT_FALSE(act("M_FS_2")->isEnabled());
@@ -201,7 +201,7 @@ TEST_F(MainFormTest, RightClickPopsTheMenuWithItsItemsInStep) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(act(QStringLiteral("M_PS1_%1").arg(i).toLatin1())->isChecked(), i == 3) << i;
     form.popupMenu()->hide();
 
-    ScriptedDialogs script([](const std::string& m) { ADD_FAILURE() << m; });
+    ScriptedDialogs script(failTest());
     script.answerFile(q(resources()));
     act("M_FS_1")->trigger();
     clickRow(0);
@@ -214,7 +214,7 @@ TEST_F(MainFormTest, RightClickPopsTheMenuWithItsItemsInStep) {
 }
 
 TEST_F(MainFormTest, SavingAFindWritesTheWaveSoxMade) {
-    ScriptedDialogs script([](const std::string& m) { ADD_FAILURE() << m; });
+    ScriptedDialogs script(failTest());
     MainForm& form = start();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     script.answerFile(q(resources()));
@@ -232,7 +232,7 @@ TEST_F(MainFormTest, SavingAFindWritesTheWaveSoxMade) {
 }
 
 TEST_F(MainFormTest, MissingFilesAndFilesWithoutFinds) {
-    ScriptedDialogs script([](const std::string& m) { ADD_FAILURE() << m; });
+    ScriptedDialogs script(failTest());
     MainForm& form = start();
     script.answerMessage(Answer::Ok, QStringLiteral("ﾌｧｲﾙ中にﾘｿｰｽが見つかりせん\n") + q(dir_ / "plain.txt"))
         .answerMessage(Answer::Ok, QStringLiteral("ﾌｧｲﾙが見つかりせん\n") + q(dir_ / "gone.exe"));
@@ -252,7 +252,7 @@ TEST_F(MainFormTest, AFullTableSaysOnceThatLaterFindsWereLeftOut) {
     for (int i = 0; i <= FoundTable::kMaxEntries; ++i) many += header;
     const fs::path file = dir_ / "many.bin";
     testsupport::writeFile(file, many);
-    ScriptedDialogs script([](const std::string& m) { ADD_FAILURE() << m; });
+    ScriptedDialogs script(failTest());
     MainForm& form = start();
     form.ShowBars(6);
     script.answerMessage(Answer::Ok, QStringLiteral("32767"));
@@ -264,7 +264,7 @@ TEST_F(MainFormTest, AFullTableSaysOnceThatLaterFindsWereLeftOut) {
 
 // A read error used to be followed by "no resources found", which was false.
 TEST_F(MainFormTest, AReadErrorShowsOnlyTheError) {
-    ScriptedDialogs script([](const std::string& m) { ADD_FAILURE() << m; });
+    ScriptedDialogs script(failTest());
     MainForm& form = start();
     script.answerMessage(Answer::Ok, QStringLiteral("デバイス I/O エラーです。"));
     EXPECT_FALSE(form.OpenAndScan(QStringLiteral("/proc/self/mem")));
@@ -274,14 +274,14 @@ TEST_F(MainFormTest, AReadErrorShowsOnlyTheError) {
 
 TEST_F(MainFormTest, CommandLineAndDroppedFiles) {
     {
-        ScriptedDialogs script([](const std::string& m) { ADD_FAILURE() << m; });
+        ScriptedDialogs script(failTest());
         MainForm& form = start(q(resources()));
         EXPECT_EQ(form.list()->rowCount(), 3);
         EXPECT_EQ(form.currentFile(), q(resources()));
     }
     form_.reset();
     {
-        ScriptedDialogs script([](const std::string& m) { ADD_FAILURE() << m; });  // no message at all
+        ScriptedDialogs script(failTest());  // no message at all
         MainForm& form = start(q(dir_ / "gone with blanks.exe"));
         EXPECT_EQ(form.list()->rowCount(), 0);
         QMimeData data;

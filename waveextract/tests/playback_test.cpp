@@ -12,7 +12,7 @@
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/timer/manual_timer.h"
-#include "platform/ui/scripted_dialogs.h"
+#include "waveextract/tests/windows_test_support.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,11 +33,11 @@ namespace fs = std::filesystem;
 using namespace waveextract;
 using platform::ui::Answer;
 using platform::ui::ScriptedDialogs;
+using waveextract::testing::failTest;
+using waveextract::testing::q;
 using testsupport::runTool;
 
 namespace {
-
-QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
 
 // A WAVE of format `tag` with `channels` channels of `bits` bits at 8000 Hz, `frames` frames of
 // zero bytes (sox writes such float and three-channel files with the extensible tag, which the
@@ -145,7 +145,7 @@ protected:
 };
 
 TEST_F(PlaybackTest, ClickOpensPlayPlaysAndTheEndRewindsAndCloses) {
-    ScriptedDialogs script([](const std::string& m) { ADD_FAILURE() << m; });
+    ScriptedDialogs script(failTest());
     VakurotProgram& p = start();
     ASSERT_EQ(form().list()->rowCount(), 9);
     clickRow(0);
@@ -171,7 +171,7 @@ TEST_F(PlaybackTest, ClickOpensPlayPlaysAndTheEndRewindsAndCloses) {
 }
 
 TEST_F(PlaybackTest, TimesPauseStopAndAnotherRow) {
-    ScriptedDialogs script([](const std::string& m) { ADD_FAILURE() << m; });
+    ScriptedDialogs script(failTest());
     VakurotProgram& p = start();
     clickRow(1);
     EXPECT_EQ(panel2(), QStringLiteral("2.50秒"));
@@ -205,7 +205,7 @@ TEST_F(PlaybackTest, TimesPauseStopAndAnotherRow) {
 
 // Play used to take the row under the last mouse press, so F5 after arrow keys played another find.
 TEST_F(PlaybackTest, F5PlaysTheCurrentRow) {
-    ScriptedDialogs script([](const std::string& m) { ADD_FAILURE() << m; });
+    ScriptedDialogs script(failTest());
     VakurotProgram& p = start();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
     form().ShowBars(6);
@@ -218,7 +218,7 @@ TEST_F(PlaybackTest, F5PlaysTheCurrentRow) {
 }
 
 TEST_F(PlaybackTest, EncodingsPlayAsSoxDecodesThemOrFailWithTheirText) {
-    ScriptedDialogs script([](const std::string& m) { ADD_FAILURE() << m; });
+    ScriptedDialogs script(failTest());
     VakurotProgram& p = start();
     for (int row = 2; row < 7; ++row) {
         const Find& f = kFinds[row];
@@ -254,7 +254,7 @@ TEST_F(PlaybackTest, EncodingsPlayAsSoxDecodesThemOrFailWithTheirText) {
 TEST_F(PlaybackTest, ThePlaybackFileIsOursAndAFailedCopyPlaysNothing) {
     std::string file;
     {
-        ScriptedDialogs script([](const std::string& m) { ADD_FAILURE() << m; });
+        ScriptedDialogs script(failTest());
         VakurotProgram& p = start();
         file = p.playback().playbackFile();
         ASSERT_FALSE(file.empty());
@@ -385,7 +385,7 @@ TEST_F(PlaybackTest, AboutBoxStartsTheConfiguredSystemInformationProgram) {
     for (int i = 0; i < 3000 && !fs::exists(dir_ / "ran"); ++i) QTest::qWait(10);
     EXPECT_EQ(testsupport::readFile(dir_ / "ran"), "started\n");
 
-    ScriptedDialogs script([](const std::string& m) { ADD_FAILURE() << m; });
+    ScriptedDialogs script(failTest());
     ASSERT_TRUE(store_.SaveSetting("option", "sysinfo", "no-such-sysinfo-program"));
     script.answerMessage(Answer::Ok, QStringLiteral("ファイルが見つかりません。\nno-such-sysinfo-program"));
     QTest::mouseClick(about.cmdok(2), Qt::LeftButton);

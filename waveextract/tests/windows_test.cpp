@@ -9,7 +9,7 @@
 
 #include "platform/shell/help_window.h"
 #include "platform/testing/temp_dir.h"
-#include "platform/ui/scripted_dialogs.h"
+#include "waveextract/tests/windows_test_support.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -31,21 +31,17 @@ namespace fs = std::filesystem;
 using namespace waveextract;
 using platform::ui::Answer;
 using platform::ui::ScriptedDialogs;
+using waveextract::testing::failTest;
+using waveextract::testing::q;
 using testsupport::TempDir;
 
 namespace {
-
-auto failOnSlip() {
-    return [](const std::string& m) { ADD_FAILURE() << m; };
-}
-
-QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
 
 TEST(DialogUtilWindows, OpenDialogShowsTheFittingFilterAndSaveDialogReopensInTheLastFolder) {
     TempDir dir;
     fs::create_directories(dir / "one");
     fs::create_directories(dir / "two");
-    ScriptedDialogs script(failOnSlip());
+    ScriptedDialogs script(failTest());
     CommonDialog dialog;
     const QString filter = QStringLiteral("実行ﾌｧｲﾙ|*.EXE|DLL|*.DLL|ﾘｿｰｽ;ﾗｲﾌﾞﾗﾘ|*.RES;*.LIB;*.SCR|Waveﾌｧｲﾙ|*.WAV|*.*|*.*");
     script.answerFile(q(dir / "one" / "x.exe"), -1, QStringLiteral("開く"));
@@ -72,7 +68,7 @@ TEST(DialogUtilWindows, OpenDialogShowsTheFittingFilterAndSaveDialogReopensInThe
 
 TEST(DialogUtilWindows, OtherDialogs) {
     TempDir dir;
-    ScriptedDialogs script(failOnSlip());
+    ScriptedDialogs script(failTest());
     CommonDialog dialog;
     // The printer dialog's flags carry 0x100000 and so never fit the caller's 16-bit variable.
     script.answerPrint(0x10000Du).answerPrint(std::nullopt);
@@ -179,7 +175,7 @@ protected:
 };
 
 TEST_F(Starters, ArgumentsArriveWholeAndNothingRunsFromTheCurrentFolder) {
-    ScriptedDialogs script(failOnSlip());
+    ScriptedDialogs script(failTest());
     fs::create_directories(dir_ / "my tools");
     const fs::path tool = stub(dir_ / "my tools" / "tool");
     ShellUtil::RunAndWait(QStringLiteral("\"%1\" \"a \\\"quoted\\\" name.wav\" plain").arg(q(tool)));
@@ -202,7 +198,7 @@ TEST_F(Starters, ArgumentsArriveWholeAndNothingRunsFromTheCurrentFolder) {
 }
 
 TEST_F(Starters, ActivateOrRunBringsOurWindowForwardOrStarts) {
-    ScriptedDialogs script(failOnSlip());
+    ScriptedDialogs script(failTest());
     QWidget window;
     window.setWindowTitle(QStringLiteral("ｺﾝﾄﾛｰﾙ ﾊﾟﾈﾙ - 設定"));
     window.showMinimized();
@@ -331,7 +327,7 @@ TEST(FormWindows, LayoutScrollViewPlacesTheBarsAndFitsThem) {
 }
 
 TEST(FormWindows, ConfirmDiscardAsksOnlyWhenChanged) {
-    ScriptedDialogs script(failOnSlip());
+    ScriptedDialogs script(failTest());
     EXPECT_FALSE(CommonUtil::ConfirmDiscard(false));
     EXPECT_TRUE(script.shown().empty());
     script.answerMessage(Answer::Yes, QStringLiteral("ファイル内容の更新を無効にしますか?")).answerMessage(Answer::No);
