@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -193,11 +194,17 @@ SplashForm::SplashForm(const QWidget* main, bool commandLineFile) : QWidget(null
     if (!commandLineFile) flags |= Qt::WindowStaysOnTopHint;
     setWindowFlags(flags);
     CommonUtil::setBorderStyle(this, 3);
-    auto* layout = new QHBoxLayout(this);
+    // The fixed dialog border: a raised frame round the picture and the texts.
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* border = new QFrame(this);
+    border->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    border->setLineWidth(2);
+    outer->addWidget(border);
+    auto* layout = new QHBoxLayout(border);
     layout->setContentsMargins(24, 16, 24, 16);
-    layout->addWidget(iconLabel(this));
-    layout->addWidget(titleBlock(this));
-    setStyleSheet(QStringLiteral("SplashForm { border: 2px outset palette(mid); }"));
+    layout->addWidget(iconLabel(border));
+    layout->addWidget(titleBlock(border));
     adjustSize();
     CommonUtil::PlaceSplash(main, this);
     timer_->setObjectName(QStringLiteral("Timer1"));
