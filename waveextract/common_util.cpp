@@ -15,12 +15,6 @@ namespace {
 
 constexpr std::string_view kFullWidthBlank = "\xE3\x80\x80";  // U+3000
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = asciiLower(c);
-    return out;
-}
-
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -60,7 +54,7 @@ std::string TrimAll(std::string_view text) {
     return std::string(text);
 }
 
-bool SameText(std::string_view a, std::string_view b) { return lower(TrimAll(a)) == lower(TrimAll(b)); }
+bool SameText(std::string_view a, std::string_view b) { return asciiLowerText(TrimAll(a)) == asciiLowerText(TrimAll(b)); }
 
 std::string JoinComma(std::span<const std::int64_t> values) {
     std::string out;
@@ -173,7 +167,7 @@ std::string ShortenPath(std::string_view path, PathStyle style) {
     constexpr std::size_t kShortChars = 50;
     constexpr std::size_t kTailChars = 47;
     const char sep = separatorOf(style);
-    if (charCount(path) <= kShortChars) return lower(path);
+    if (charCount(path) <= kShortChars) return asciiLowerText(path);
     std::size_t first = path.find(sep);
     std::string_view head = first == std::string_view::npos ? std::string_view{} : path.substr(0, first + 1);
     std::size_t tailStart = std::string_view::npos;
@@ -187,7 +181,7 @@ std::string ShortenPath(std::string_view path, PathStyle style) {
     }
     if (tailStart == std::string_view::npos) tailStart = lastAfterFirstChar;
     std::string_view tail = tailStart == std::string_view::npos ? path : path.substr(tailStart);
-    return lower(std::string(head) + "..." + std::string(tail));
+    return asciiLowerText(std::string(head) + "..." + std::string(tail));
 }
 
 std::expected<void, FileError> CopyFileBytes(int fromFd, int toFd, std::int64_t& count) {

@@ -108,4 +108,13 @@ ScrollRange SetScrollRange(int content, int view) {
     return r;
 }
 
+void Draw3DLines(LineShape& dark, LineShape& light, int twipsPerPixelY) {
+    light.X1 = dark.X1;
+    light.X2 = dark.X2;
+    light.Y1 = dark.Y1 + twipsPerPixelY;
+    light.Y2 = dark.Y1 + twipsPerPixelY;
+    dark.BorderColor = SystemColor::ButtonShadow;
+    light.BorderColor = SystemColor::Highlight3D;
+}
+
 }  // namespace waveextract::CommonUtil

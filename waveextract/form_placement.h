@@ -58,6 +58,21 @@ struct ScrollRange {
     bool operator==(const ScrollRange&) const = default;
 };
 
+// A line control (twips) and the system colour it is drawn in.
+enum class SystemColor { ButtonShadow, Highlight3D };
+struct LineShape {
+    int X1 = 0;
+    int Y1 = 0;
+    int X2 = 0;
+    int Y2 = 0;
+    SystemColor BorderColor = SystemColor::ButtonShadow;
+    bool operator==(const LineShape&) const = default;
+};
+
+// An etched separator: `light` takes `dark`'s X1 and X2 and lies one pixel (`twipsPerPixelY`)
+// below its Y1; `dark` gets the button shadow colour, `light` the 3-D highlight colour.
+void Draw3DLines(LineShape& dark, LineShape& light, int twipsPerPixelY);
+
 // A scroll bar for `content` seen through `view`: Max is the excess (0 when none), the small
 // and large changes a twentieth and a tenth of it (at least 1). Small and large changes are
 // left at 1 when there is no excess.

@@ -12,12 +12,6 @@
 namespace waveextract::PathUtil {
 namespace {
 
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = asciiUpper(c);
-    return out;
-}
-
 std::string_view trimBlanks(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -33,7 +27,7 @@ std::size_t InStrText(std::size_t start, std::string_view text, std::string_view
     if (compare == Compare::Binary) {
         at = text.find(search, start - 1);
     } else {
-        at = upper(text).find(upper(search), start - 1);
+        at = asciiUpperText(text).find(asciiUpperText(search), start - 1);
     }
     return at == std::string_view::npos ? 0 : at + 1;
 }
@@ -153,7 +147,9 @@ bool MakeDirPath(std::string_view path) {
     return true;
 }
 
-std::string TempFileName(std::string_view prefix) {
+std::string TempFileName(std::string_view prefix) { return TempFileName(prefix, "TMP"); }
+
+std::string TempFileName(std::string_view prefix, std::string_view extension) {
     std::string folder;
     for (const char* name : {"TMP", "TEMP", "TMPDIR"}) {
         const char* value = std::getenv(name);
@@ -166,8 +162,8 @@ std::string TempFileName(std::string_view prefix) {
     }
     if (folder.empty()) folder = "/tmp";
     if (folder.back() != '/') folder += '/';
-    std::string pattern = folder + std::string(prefix.substr(0, charPrefixBytes(prefix, 3))) + "XXXXXX.TMP";
-    int fd = ::mkstemps(pattern.data(), 4);
+    std::string pattern = folder + std::string(prefix.substr(0, charPrefixBytes(prefix, 3))) + "XXXXXX." + std::string(extension);
+    int fd = ::mkstemps(pattern.data(), static_cast<int>(extension.size()) + 1);
     if (fd < 0) return {};
     ::close(fd);
     return pattern;

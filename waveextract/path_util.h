@@ -90,6 +90,9 @@ bool MakeDirPath(std::string_view path);
 // non-empty of $TMP, $TEMP, $TMPDIR and "/tmp", and answers its path; empty on failure.
 // The caller owns the file and deletes it.
 std::string TempFileName(std::string_view prefix);
+// The same with another extension ("WAV"): the file is created exclusively, mode 0600, so no
+// link planted in the shared folder beforehand can take its place.
+std::string TempFileName(std::string_view prefix, std::string_view extension);
 
 // One field of a comma-separated line at the 1-based `position` (see the .cpp).
 // On a bad or empty field `status` becomes -1 and the answer is empty; otherwise 0.

@@ -2,6 +2,7 @@
 // Character counts over the program's UTF-8 texts, for rules given in characters.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace waveextract {
@@ -29,5 +30,17 @@ constexpr std::size_t charPrefixBytes(std::string_view s, std::size_t chars) {
 
 constexpr char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 constexpr char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+// The text with its ASCII letters upper- or lower-cased (other bytes as they are).
+inline std::string asciiUpperText(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = asciiUpper(c);
+    return out;
+}
+inline std::string asciiLowerText(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = asciiLower(c);
+    return out;
+}
 
 }  // namespace waveextract

@@ -35,7 +35,8 @@ void put16(std::uint8_t* p, std::uint16_t v) {
 
 }  // namespace
 
-std::expected<WaveLayout, WaveError> parseWave(std::span<const std::uint8_t> image) {
+std::expected<WaveChunks, WaveError> parseWaveChunks(
+    std::span<const std::uint8_t> image, const std::function<std::optional<WaveError>(const WaveChunks&)>& checkFormat) {
     using K = WaveError::Kind;
     if (image.size() < 12) {
         if (image.size() >= 4 && !tagIs(image, 0, "RIFF")) return fail(K::NotRiff, 0, "no RIFF header");
@@ -47,7 +48,7 @@ std::expected<WaveLayout, WaveError> parseWave(std::span<const std::uint8_t> ima
     if (riffEnd > image.size()) return fail(K::Truncated, 4, "RIFF size runs past the end of the file");
     if (riffEnd < 12) return fail(K::BadChunk, 4, "RIFF size too small");
 
-    WaveLayout layout;
+    WaveChunks chunks;
     bool haveFormat = false;
     std::uint64_t at = 12;
     while (at + 8 <= riffEnd) {
@@ -59,35 +60,28 @@ std::expected<WaveLayout, WaveError> parseWave(std::span<const std::uint8_t> ima
             if (haveFormat) return fail(K::BadChunk, chunk, "second fmt chunk");
             if (size < 16) return fail(K::BadChunk, chunk, "fmt chunk shorter than 16 bytes");
             const std::size_t f = static_cast<std::size_t>(body);
-            std::uint16_t tag = le16(image, f);
-            const std::uint16_t channels = le16(image, f + 2);
-            const std::uint32_t rate = le32(image, f + 4);
-            const std::uint16_t blockAlign = le16(image, f + 12);
-            const std::uint16_t bits = le16(image, f + 14);
-            if (tag == 0xFFFE) {  // extensible: the real format is the sub-format GUID
+            chunks.formatTag = le16(image, f);
+            chunks.channels = le16(image, f + 2);
+            chunks.sampleRate = le32(image, f + 4);
+            chunks.blockAlign = le16(image, f + 12);
+            chunks.bitsPerSample = le16(image, f + 14);
+            chunks.formatOffset = f;
+            chunks.formatBytes = static_cast<std::size_t>(size);
+            if (chunks.formatTag == 0xFFFE) {  // extensible: the real format is the sub-format GUID
                 if (size < 40 || le16(image, f + 16) < 22)
                     return fail(K::BadChunk, chunk, "extensible fmt chunk too short");
                 if (std::memcmp(image.data() + f + 24, kPcmSubFormat, 16) != 0)
                     return fail(K::Unsupported, f + 24, "extensible format is not PCM");
-                tag = 1;
+                chunks.formatTag = 1;
             }
-            if (tag != 1) return fail(K::Unsupported, f, "format tag " + std::to_string(tag) + " is not PCM");
-            if (channels != 1 && channels != 2)
-                return fail(K::Unsupported, f + 2, std::to_string(channels) + " channels");
-            if (bits != 8 && bits != 16)
-                return fail(K::Unsupported, f + 14, std::to_string(bits) + " bits per sample");
-            if (rate < 1000 || rate > 384000)
-                return fail(K::Unsupported, f + 4, "sample rate " + std::to_string(rate));
-            if (blockAlign != channels * (bits / 8))
-                return fail(K::BadChunk, f + 12, "block alignment does not match channels and bits");
-            layout.format = PcmFormat{static_cast<int>(rate), channels, bits};
+            if (checkFormat)
+                if (auto error = checkFormat(chunks)) return std::unexpected(std::move(*error));
             haveFormat = true;
         } else if (tagIs(image, chunk, "data")) {
             if (!haveFormat) return fail(K::NoFormat, chunk, "data chunk before any fmt chunk");
-            const std::size_t frame = static_cast<std::size_t>(layout.format.bytesPerFrame());
-            layout.dataOffset = static_cast<std::size_t>(body);
-            layout.dataBytes = static_cast<std::size_t>(size) / frame * frame;
-            return layout;
+            chunks.dataOffset = static_cast<std::size_t>(body);
+            chunks.dataBytes = static_cast<std::size_t>(size);
+            return chunks;
         }
         at = body + size + (size & 1);  // chunks are padded to even sizes
     }
@@ -95,20 +89,57 @@ std::expected<WaveLayout, WaveError> parseWave(std::span<const std::uint8_t> ima
     return fail(K::NoData, static_cast<std::size_t>(at), "no data chunk");
 }
 
-std::expected<WaveSound, WaveError> readWaveFile(const std::filesystem::path& path, std::size_t maxBytes) {
+std::expected<WaveLayout, WaveError> parseWave(std::span<const std::uint8_t> image) {
+    using K = WaveError::Kind;
+    auto pcmOnly = [](const WaveChunks& c) -> std::optional<WaveError> {
+        const std::size_t f = c.formatOffset;
+        auto bad = [](WaveError::Kind kind, std::size_t offset, const std::string& what) {
+            return std::optional<WaveError>(fail(kind, offset, what).error());
+        };
+        if (c.formatTag != 1) return bad(K::Unsupported, f, "format tag " + std::to_string(c.formatTag) + " is not PCM");
+        if (c.channels != 1 && c.channels != 2) return bad(K::Unsupported, f + 2, std::to_string(c.channels) + " channels");
+        if (c.bitsPerSample != 8 && c.bitsPerSample != 16)
+            return bad(K::Unsupported, f + 14, std::to_string(c.bitsPerSample) + " bits per sample");
+        if (c.sampleRate < 1000 || c.sampleRate > 384000)
+            return bad(K::Unsupported, f + 4, "sample rate " + std::to_string(c.sampleRate));
+        if (c.blockAlign != c.channels * (c.bitsPerSample / 8))
+            return bad(K::BadChunk, f + 12, "block alignment does not match channels and bits");
+        return std::nullopt;
+    };
+    auto chunks = parseWaveChunks(image, pcmOnly);
+    if (!chunks) return std::unexpected(chunks.error());
+    WaveLayout layout;
+    layout.format = PcmFormat{static_cast<int>(chunks->sampleRate), chunks->channels, chunks->bitsPerSample};
+    const std::size_t frame = static_cast<std::size_t>(layout.format.bytesPerFrame());
+    layout.dataOffset = chunks->dataOffset;
+    layout.dataBytes = chunks->dataBytes / frame * frame;
+    return layout;
+}
+
+std::expected<WaveSound, WaveError> readWaveWith(
+    const std::filesystem::path& path, std::size_t maxBytes,
+    const std::function<std::expected<WaveSound, WaveError>(std::span<const std::uint8_t>)>& decode) {
     auto bytes = files::readWholeFile(path, maxBytes);
     if (!bytes) return std::unexpected(WaveError{WaveError::Kind::Io, 0, bytes.error().message});
-    auto layout = parseWave(*bytes);
-    if (!layout) {
-        WaveError e = layout.error();
+    auto sound = decode(*bytes);
+    if (!sound) {
+        WaveError e = sound.error();
         e.message = path.string() + ": " + e.message;
         return std::unexpected(std::move(e));
     }
-    WaveSound sound;
-    sound.format = layout->format;
-    sound.samples.assign(bytes->begin() + static_cast<std::ptrdiff_t>(layout->dataOffset),
-                         bytes->begin() + static_cast<std::ptrdiff_t>(layout->dataOffset + layout->dataBytes));
     return sound;
+}
+
+std::expected<WaveSound, WaveError> readWaveFile(const std::filesystem::path& path, std::size_t maxBytes) {
+    return readWaveWith(path, maxBytes, [](std::span<const std::uint8_t> image) -> std::expected<WaveSound, WaveError> {
+        auto layout = parseWave(image);
+        if (!layout) return std::unexpected(layout.error());
+        WaveSound sound;
+        sound.format = layout->format;
+        sound.samples.assign(image.begin() + static_cast<std::ptrdiff_t>(layout->dataOffset),
+                             image.begin() + static_cast<std::ptrdiff_t>(layout->dataOffset + layout->dataBytes));
+        return sound;
+    });
 }
 
 std::array<std::uint8_t, 44> waveHeader(const PcmFormat& format, std::uint32_t dataBytes) {

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -37,6 +39,26 @@ struct WaveLayout {
     std::size_t dataBytes = 0;   // whole frames only (a trailing partial frame is ignored)
 };
 
+// The chunks of a RIFF WAVE image in any encoding: the "fmt " fields and where the "data"
+// chunk lies. WAVE_FORMAT_EXTENSIBLE with the PCM sub-format gives the PCM tag 1.
+struct WaveChunks {
+    std::uint16_t formatTag = 0;
+    int channels = 0;
+    std::uint32_t sampleRate = 0;
+    int blockAlign = 0;
+    int bitsPerSample = 0;
+    std::size_t formatOffset = 0;  // first byte of the "fmt " chunk's body
+    std::size_t formatBytes = 0;   // its declared size (at least 16)
+    std::size_t dataOffset = 0;    // first byte of the "data" chunk's body
+    std::size_t dataBytes = 0;     // its declared size (inside the image)
+};
+
+// Walks the chunks with the checks of parseWave; `checkFormat`, when given, judges the "fmt "
+// chunk as soon as it is read and its error is the answer.
+std::expected<WaveChunks, WaveError> parseWaveChunks(
+    std::span<const std::uint8_t> image,
+    const std::function<std::optional<WaveError>(const WaveChunks&)>& checkFormat = {});
+
 // Finds the format and the samples of a RIFF WAVE image. Chunks are walked within the RIFF
 // size and the file; every size is checked before use. A RIFF size past the end of the file
 // is an error (Truncated), as is a "data" chunk that runs past it.
@@ -50,6 +72,11 @@ struct WaveSound {
 // Reads and parses a WAVE file (at most maxBytes; larger files are refused without reading).
 std::expected<WaveSound, WaveError> readWaveFile(const std::filesystem::path& path,
                                                  std::size_t maxBytes = std::size_t{256} << 20);
+
+// Reads a whole file (at most maxBytes) and hands its bytes to `decode`; an error names the file.
+std::expected<WaveSound, WaveError> readWaveWith(
+    const std::filesystem::path& path, std::size_t maxBytes,
+    const std::function<std::expected<WaveSound, WaveError>(std::span<const std::uint8_t>)>& decode);
 
 // The 44-byte header of a canonical PCM WAVE file holding `dataBytes` sample bytes.
 std::array<std::uint8_t, 44> waveHeader(const PcmFormat& format, std::uint32_t dataBytes);

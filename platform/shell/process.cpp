@@ -135,7 +135,8 @@ std::optional<std::filesystem::path> findProgram(std::string_view name, const st
         const auto colon = rest.find(':');
         const std::string_view dir = rest.substr(0, colon);
         rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
-        // An empty or relative entry would make the answer depend on the current folder.
+        // An empty or relative entry ("." among them) names the current folder, where a file of
+        // the same name planted in the folder being worked on would run instead.
         if (dir.empty() || dir.front() != '/') continue;
         const std::filesystem::path candidate = std::filesystem::path(dir) / name;
         if (isExecutableFile(candidate)) return candidate;

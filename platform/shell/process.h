@@ -53,7 +53,8 @@ std::vector<std::string> splitCommandLine(std::string_view line);
 
 // The executable file `name` names: a path with a '/' as it is (when it is an executable file),
 // else the first match in `folders` (case-insensitive file name, for names such as "CVS.EXE"
-// kept in settings) and then in the absolute entries of PATH. nullopt when none.
+// kept in settings) and then in the absolute entries of PATH (empty and relative entries name
+// the current folder and are skipped). nullopt when none.
 std::optional<std::filesystem::path> findProgram(std::string_view name,
                                                  const std::vector<std::filesystem::path>& folders = {});
 

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -103,6 +104,17 @@ struct FontAnswer {
     Rgb color;
 };
 
+// The printer dialog with the Windows PRINTDLG flags (PD_...) it starts from; the answer gives
+// the flags as the dialog leaves them (PD_PRINTTOFILE, PD_SELECTION, PD_PAGENUMS as chosen).
+struct PrintRequest {
+    QString title;
+    std::uint32_t flags = 0;
+};
+
+struct PrintAnswer {
+    std::uint32_t flags = 0;
+};
+
 class DialogService {
 public:
     virtual ~DialogService() = default;
@@ -114,6 +126,7 @@ public:
     virtual std::optional<QString> text(QWidget* owner, const TextRequest& request) = 0;
     virtual std::optional<ColorAnswer> color(QWidget* owner, const ColorRequest& request) = 0;
     virtual std::optional<FontAnswer> font(QWidget* owner, const FontRequest& request) = 0;
+    virtual std::optional<PrintAnswer> print(QWidget* owner, const PrintRequest& request) = 0;
 };
 
 // The installed service; Qt's dialogs when none is installed. With the environment variable

@@ -9,6 +9,8 @@
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 
 #include <cmath>
@@ -168,6 +170,24 @@ std::optional<FontAnswer> QtDialogService::font(QWidget* owner, const FontReques
     out.underline = f.underline();
     out.strikeOut = f.strikeOut();
     return FontAnswer{out, request.color};
+}
+
+std::optional<PrintAnswer> QtDialogService::print(QWidget* owner, const PrintRequest& request) {
+    refuseIfForbidden("printer dialog", request.title);
+    // PRINTDLG flags: PD_SELECTION 1, PD_PAGENUMS 2, PD_NOSELECTION 4, PD_NOPAGENUMS 8,
+    // PD_PRINTTOFILE 0x20, PD_DISABLEPRINTTOFILE 0x80000, PD_HIDEPRINTTOFILE 0x100000.
+    QPrinter printer;
+    QPrintDialog dialog(&printer, ownerOr(owner));
+    if (!request.title.isEmpty()) dialog.setWindowTitle(request.title);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, (request.flags & 0x4u) == 0);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, (request.flags & 0x8u) == 0);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, (request.flags & 0x180000u) == 0);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    std::uint32_t flags = request.flags & ~0x23u;
+    if (printer.printRange() == QPrinter::Selection) flags |= 0x1u;
+    if (printer.printRange() == QPrinter::PageRange) flags |= 0x2u;
+    if (!printer.outputFileName().isEmpty()) flags |= 0x20u;
+    return PrintAnswer{flags};
 }
 
 }  // namespace platform::ui

@@ -14,6 +14,7 @@ public:
     std::optional<QString> text(QWidget* owner, const TextRequest& request) override;
     std::optional<ColorAnswer> color(QWidget* owner, const ColorRequest& request) override;
     std::optional<FontAnswer> font(QWidget* owner, const FontRequest& request) override;
+    std::optional<PrintAnswer> print(QWidget* owner, const PrintRequest& request) override;
 };
 
 // The texts of the buttons ("OK", "キャンセル", "はい(&Y)", "いいえ(&N)", ...).

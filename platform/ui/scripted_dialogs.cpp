@@ -16,6 +16,7 @@ const char* kindName(ScriptedDialogs::Kind kind) {
         case ScriptedDialogs::Kind::Text: return "input box";
         case ScriptedDialogs::Kind::Color: return "colour dialog";
         case ScriptedDialogs::Kind::Font: return "font dialog";
+        case ScriptedDialogs::Kind::Print: return "printer dialog";
     }
     return "dialog";
 }
@@ -98,6 +99,13 @@ ScriptedDialogs& ScriptedDialogs::answerFont(std::optional<FontAnswer> font, con
     return *this;
 }
 
+ScriptedDialogs& ScriptedDialogs::answerPrint(std::optional<std::uint32_t> flags, const QString& expected) {
+    Scripted s{Kind::Print, expected, Answer::Ok, {}, -1, {}, {}};
+    s.printFlags = flags;
+    answers_.push_back(std::move(s));
+    return *this;
+}
+
 ScriptedDialogs& ScriptedDialogs::whileShown(std::function<void()> meanwhile) {
     if (answers_.empty()) {
         fail("whileShown() before any answer");
@@ -108,7 +116,7 @@ ScriptedDialogs& ScriptedDialogs::whileShown(std::function<void()> meanwhile) {
 }
 
 Answer ScriptedDialogs::message(QWidget*, const MessageRequest& request) {
-    shown_.push_back({Kind::Message, request.text, request, {}});
+    shown_.push_back({Kind::Message, request.text, request, {}, {}});
     const std::vector<Answer> allowed = buttonsOf(request.buttons);
     const auto next = take(Kind::Message, request.text);
     if (!next) return allowed.back();
@@ -121,7 +129,7 @@ Answer ScriptedDialogs::message(QWidget*, const MessageRequest& request) {
 }
 
 std::optional<FileAnswer> ScriptedDialogs::file(QWidget*, const FileRequest& request) {
-    shown_.push_back({Kind::File, request.title, {}, request});
+    shown_.push_back({Kind::File, request.title, {}, request, {}});
     const auto next = take(Kind::File, request.title);
     if (!next || !next->path) return std::nullopt;
     QString path = *next->path;
@@ -130,28 +138,35 @@ std::optional<FileAnswer> ScriptedDialogs::file(QWidget*, const FileRequest& req
 }
 
 std::optional<QString> ScriptedDialogs::folder(QWidget*, const FolderRequest& request) {
-    shown_.push_back({Kind::Folder, request.title, {}, {}});
+    shown_.push_back({Kind::Folder, request.title, {}, {}, {}});
     const auto next = take(Kind::Folder, request.title);
     return next ? next->path : std::nullopt;
 }
 
 std::optional<QString> ScriptedDialogs::text(QWidget*, const TextRequest& request) {
-    shown_.push_back({Kind::Text, request.prompt, {}, {}});
+    shown_.push_back({Kind::Text, request.prompt, {}, {}, {}});
     const auto next = take(Kind::Text, request.prompt);
     return next ? next->path : std::nullopt;
 }
 
 std::optional<ColorAnswer> ScriptedDialogs::color(QWidget*, const ColorRequest& request) {
-    shown_.push_back({Kind::Color, request.title, {}, {}});
+    shown_.push_back({Kind::Color, request.title, {}, {}, {}});
     const auto next = take(Kind::Color, request.title);
     if (!next || !next->color) return std::nullopt;
     return ColorAnswer{*next->color, request.customColors};
 }
 
 std::optional<FontAnswer> ScriptedDialogs::font(QWidget*, const FontRequest& request) {
-    shown_.push_back({Kind::Font, request.title, {}, {}});
+    shown_.push_back({Kind::Font, request.title, {}, {}, {}});
     const auto next = take(Kind::Font, request.title);
     return next ? next->font : std::nullopt;
+}
+
+std::optional<PrintAnswer> ScriptedDialogs::print(QWidget*, const PrintRequest& request) {
+    shown_.push_back({Kind::Print, request.title, {}, {}, request});
+    const auto next = take(Kind::Print, request.title);
+    if (!next || !next->printFlags) return std::nullopt;
+    return PrintAnswer{*next->printFlags};
 }
 
 }  // namespace platform::ui

@@ -32,7 +32,7 @@ public:
     ScriptedDialogs(const ScriptedDialogs&) = delete;
     ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
 
-    enum class Kind { Message, File, Folder, Text, Color, Font };
+    enum class Kind { Message, File, Folder, Text, Color, Font, Print };
 
     // `expected`, when not empty, must occur in the dialog's text (message text, file dialog
     // title, folder title, input prompt, colour or font title).
@@ -44,6 +44,8 @@ public:
     ScriptedDialogs& answerText(std::optional<QString> text, const QString& expected = {});
     ScriptedDialogs& answerColor(std::optional<Rgb> color, const QString& expected = {});
     ScriptedDialogs& answerFont(std::optional<FontAnswer> font, const QString& expected = {});
+    // The flags the printer dialog leaves; nullopt: cancelled.
+    ScriptedDialogs& answerPrint(std::optional<std::uint32_t> flags, const QString& expected = {});
     // Runs `meanwhile` while the dialog of the answer queued last is up, before it answers: a
     // real modal dialog runs an event loop then, so requests, timers and posted messages arrive
     // in the middle of the code that showed it.
@@ -54,6 +56,7 @@ public:
         QString text;  // what `expected` is matched against
         MessageRequest message;
         FileRequest file;
+        PrintRequest print;
     };
     const std::vector<Shown>& shown() const { return shown_; }
     std::size_t pending() const { return answers_.size(); }
@@ -64,6 +67,7 @@ public:
     std::optional<QString> text(QWidget* owner, const TextRequest& request) override;
     std::optional<ColorAnswer> color(QWidget* owner, const ColorRequest& request) override;
     std::optional<FontAnswer> font(QWidget* owner, const FontRequest& request) override;
+    std::optional<PrintAnswer> print(QWidget* owner, const PrintRequest& request) override;
 
 private:
     struct Scripted {
@@ -75,6 +79,7 @@ private:
         std::optional<Rgb> color;
         std::optional<FontAnswer> font;
         std::function<void()> meanwhile;
+        std::optional<std::uint32_t> printFlags;
     };
     // The next answer for a dialog of `kind` showing `text`, or nullopt after a failure.
     std::optional<Scripted> take(Kind kind, const QString& text);

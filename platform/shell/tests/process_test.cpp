@@ -136,24 +136,24 @@ TEST(Processes, FindsProgramsInFoldersWithoutRegardToCaseAndInPath) {
     EXPECT_EQ(findProgram((folder / "cvs.exe").string()), folder / "cvs.exe");
 }
 
-// A relative PATH entry once made a name find whatever the current folder held.
-TEST(Processes, RelativePathEntriesAreNotSearched) {
+// A program of the looked-up name in the current folder used to be found through an empty or
+// "." entry of PATH, so a file planted in the folder being worked on ran in its place.
+TEST(Processes, SkipsRelativePathEntries) {
     QTemporaryDir dir;
     const fs::path folder = dir.path().toStdString();
-    fs::create_directories(folder / "bin");
-    std::ofstream(folder / "bin" / "viewer") << "#!/bin/sh\n";
-    ::chmod((folder / "bin" / "viewer").c_str(), 0755);
-    const fs::path was = fs::current_path();
+    std::ofstream(folder / "planted-tool") << "#!/bin/sh\n";
+    ::chmod((folder / "planted-tool").c_str(), 0755);
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const fs::path oldCwd = fs::current_path();
     fs::current_path(folder);
-    ::setenv("PATH", ("bin:" + (folder / "bin").string()).c_str(), 1);
-    const auto found = findProgram("viewer");
-    ::setenv("PATH", "bin", 1);
-    const auto relativeOnly = findProgram("viewer");
+    for (const char* path : {".", "", ":/usr/bin", "./:/usr/bin", "sub/..:/bin"}) {
+        ::setenv("PATH", path, 1);
+        EXPECT_FALSE(findProgram("planted-tool")) << "PATH=" << path;
+    }
+    ::setenv("PATH", (".:" + folder.string()).c_str(), 1);
+    EXPECT_EQ(findProgram("planted-tool"), folder / "planted-tool") << "found through its absolute entry";
     ::setenv("PATH", oldPath.c_str(), 1);
-    fs::current_path(was);
-    EXPECT_EQ(found, folder / "bin" / "viewer");
-    EXPECT_FALSE(relativeOnly);
+    fs::current_path(oldCwd);
 }
 
 }  // namespace

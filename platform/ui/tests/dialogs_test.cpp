@@ -60,6 +60,22 @@ TEST(ScriptedDialogs, AnswersInOrderAndRecordsWhatWasShown) {
     EXPECT_TRUE(failures.list.empty()) << failures.list.front();
 }
 
+TEST(ScriptedDialogs, PrinterDialogGivesTheFlagsItLeavesOrNothingOnCancel) {
+    Failures failures;
+    {
+        ScriptedDialogs script(failures.handler());
+        script.answerPrint(0x10000Du, QStringLiteral("印刷")).answerPrint(std::nullopt);
+        const auto chosen = dialogs().print(nullptr, {QStringLiteral("印刷"), 0x10000Cu});
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(chosen->flags, 0x10000Du);
+        EXPECT_FALSE(dialogs().print(nullptr, {{}, 0x10000Cu}));
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(script.shown()[0].kind, ScriptedDialogs::Kind::Print);
+        EXPECT_EQ(script.shown()[0].print.flags, 0x10000Cu);
+    }
+    EXPECT_TRUE(failures.list.empty()) << failures.list.front();
+}
+
 TEST(ScriptedDialogs, UnexpectedWrongAndUnusedAnswersFailLoudly) {
     Failures failures;
     {

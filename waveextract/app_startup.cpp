@@ -1,0 +1,99 @@
+#include "waveextract/app_startup.h"
+
+#include "platform/shell/single_instance.h"
+#include "waveextract/form_util.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPointer>
+#include <QUrl>
+
+namespace waveextract {
+namespace ShellUtil {
+namespace {
+
+// Takes drops of local files for the form it filters.
+class DropFilter : public QObject {
+public:
+    DropFilter(QObject* parent, std::function<void(const QString&)> onDrop) : QObject(parent), onDrop_(std::move(onDrop)) {
+        setObjectName(QStringLiteral("WinMsg1"));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (!GetDroppedFiles(drag->mimeData()).isEmpty()) {
+                drag->acceptProposedAction();
+                return true;
+            }
+        } else if (event->type() == QEvent::Drop) {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const QString name = GetDroppedFiles(drop->mimeData());
+            if (!name.isEmpty()) {
+                drop->acceptProposedAction();
+                if (onDrop_) onDrop_(name);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(const QString&)> onDrop_;
+};
+
+}  // namespace
+
+QString GetDroppedFiles(const QMimeData* data) {
+    if (!data || !data->hasUrls()) return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) return url.toLocalFile();
+    return {};
+}
+
+void DragAccept(QWidget* form, bool accept, std::function<void(const QString&)> onDrop) {
+    delete form->findChild<DropFilter*>(QStringLiteral("WinMsg1"), Qt::FindDirectChildrenOnly);
+    form->setAcceptDrops(accept);
+    if (accept) form->installEventFilter(new DropFilter(form, std::move(onDrop)));
+}
+
+}  // namespace ShellUtil
+
+namespace CommonUtil {
+
+AppStartup::AppStartup(std::string program) : program_(std::move(program)) {}
+AppStartup::~AppStartup() = default;
+
+AppStartup::Outcome AppStartup::Phase1(QWidget* form, SettingsStore& store, const StartupHooks& hooks,
+                                       std::function<void(const QString&)> onDrop) {
+    instance_ = std::make_unique<platform::shell::SingleInstance>(program_);
+    QPointer<QWidget> window(form);
+    instance_->handle("raise", [window](std::string_view) {
+        if (window) {
+            if (window->isMinimized()) window->showNormal();
+            window->raise();
+            window->activateWindow();
+        }
+        return std::string();
+    });
+    if (instance_->start() == platform::shell::SingleInstance::Role::Secondary) {
+        (void)platform::shell::SingleInstance::request(program_, "raise", "");
+        instance_.reset();
+        return Outcome::AnotherInstanceRaised;
+    }
+    WindowRect(form, 0, store);
+    if (hooks.showSplash) hooks.showSplash();
+    if (hooks.readRecent) hooks.readRecent();
+    ShellUtil::DragAccept(form, true, std::move(onDrop));
+    return Outcome::Continue;
+}
+
+void AppStartup::Phase2(const StartupHooks& hooks) {
+    if (hooks.restoreToolbar) hooks.restoreToolbar();
+    if (hooks.applyViewMode) hooks.applyViewMode();
+}
+
+}  // namespace CommonUtil
+}  // namespace waveextract

@@ -1,0 +1,122 @@
+#pragma once
+// The main window frmmain: the list of the open file's finds, menus, toolbar and status bar.
+// Playback, the recent-file list, the settings, the batch forms, the options, the property and
+// About forms reach it through seams; a command whose seam is empty stays greyed.
+
+#include "waveextract/app_startup.h"
+#include "waveextract/common_dialog.h"
+#include "waveextract/main_form_logic.h"
+#include "waveextract/wave_util.h"
+
+#include <QMainWindow>
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+#include <map>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QToolBar;
+
+namespace waveextract {
+
+class EtchedLine;
+class FindsList;
+class SettingsStore;
+
+struct MainFormSeams {
+    std::function<void()> play, pause, stop;  // M_RS 0, 1, 2
+    std::function<void()> property;           // M_RS 4
+    std::function<void()> batchSearch, batchSave, options;  // M_TS 0, 1, 3
+    std::function<void()> about;              // M_HS 3
+    // A click on a row: the playback device is closed and entry `entry` opened for playback.
+    std::function<void(int entry)> entryClicked;
+    std::function<void()> closeDevice;        // before another file or row, and at unload
+    std::function<void()> showSplash;         // start-up phase 1
+    std::function<void(const QString& file)> addRecent;  // after a successful open
+    std::function<void()> unload;             // settings and recent list saved, playback file removed
+};
+
+class MainForm : public QMainWindow {
+public:
+    MainForm(FoundTable& table, SettingsStore& store, MainFormSeams seams = {});
+    ~MainForm() override;
+
+    // The form's Load: start-up phase 1, the empty list, shown, phase 2, then the command line
+    // (the first argument as it is) opened when it names an existing file.
+    CommonUtil::AppStartup::Outcome Load(const QString& commandLine);
+
+    void menuctl(int state);
+    bool ClearList();
+    bool OpenAndScan(const QString& file);
+    void SaveFind();  // M_FS 2
+    void ShowBars(int item);
+    void SetListViewMode(int mode);
+    void LayoutMain();
+    void ToolTipToStatus(QPoint point);  // toolbar coordinates
+
+    // The state the program keeps.
+    const QString& currentFile() const { return currentFile_; }
+    int selectedEntry() const { return selected_; }
+    void setSelectedEntry(int entry) { selected_ = entry; }
+    int viewMode() const { return viewMode_; }
+    int state() const { return state_; }
+    FoundTable& table() { return table_; }
+    SettingsStore& store() { return store_; }
+    CommonDialog& commonDialog() { return dialog_; }
+
+    QAction* command(const QString& name) const;  // "M_FS_2", "M_PS2_0", toolbar keys ("play")
+    FindsList* list() const { return list_; }
+    QToolBar* toolbar() const { return toolbar_; }
+    QStatusBar* statusBarControl() const { return statusBar_; }
+    QLabel* panel(int number) const { return number == 1 ? panel1_ : panel2_; }
+    QMenu* popupMenu() const { return popup_; }
+    EtchedLine* etchedLine() const { return line_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QAction* addCommand(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& key = {});
+    void buildMenus();
+    void buildToolbar();
+    void toolbarClick(const QString& key);
+    void listPressed(QPoint point, Qt::MouseButton button, QPoint global);
+    void itemClicked();
+    void runSeam(const std::function<void()>& seam);
+    void showMessage(const QString& text, int icon);
+    void updateCaption();
+
+    FoundTable& table_;
+    SettingsStore& store_;
+    MainFormSeams seams_;
+    CommonDialog dialog_;
+    CommonUtil::AppStartup startup_;
+    CommonUtil::StartupHooks hooks_;
+
+    QWidget* client_ = nullptr;
+    EtchedLine* line_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    FindsList* list_ = nullptr;
+    QStatusBar* statusBar_ = nullptr;
+    QLabel* panel1_ = nullptr;
+    QLabel* panel2_ = nullptr;
+    QMenu* popup_ = nullptr;
+    QActionGroup* viewButtons_ = nullptr;
+    std::map<QString, QAction*> commands_;
+    MenuStates menuStates_;
+
+    QString currentFile_;
+    int selected_ = 0;
+    int viewMode_ = 0;
+    int state_ = 0;
+    QPoint lastMouseDown_;
+    bool unloaded_ = false;
+};
+
+}  // namespace waveextract

@@ -1,0 +1,91 @@
+#include "waveextract/shell_starters.h"
+
+#include "platform/ui/dialogs.h"
+#include "platform/ui/qt_bridge.h"
+#include "waveextract/texts.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+namespace waveextract::ShellUtil {
+namespace {
+
+const QString kNoProgramSet = QStringLiteral("実行プログラムが設定されていません．");
+const QString kProgramMissing = QStringLiteral("ファイルが見つかりません。");
+
+QString appTitle() { return platform::ui::toQString(kFullTitle); }
+
+void bringForward(QWidget* window) {
+    if (window->isMinimized()) window->showNormal();
+    window->raise();
+    window->activateWindow();
+}
+
+enum class Waiting { No, UntilEnded };
+
+}  // namespace
+
+std::expected<platform::shell::Command, QString> CommandFor(const QString& commandText) {
+    const auto words = platform::shell::splitCommandLine(commandText.toStdString());
+    if (words.empty() || words.front().empty()) return std::unexpected(kNoProgramSet);
+    const auto program = platform::shell::findProgram(words.front());
+    if (!program) return std::unexpected(kProgramMissing);
+    platform::shell::Command command;
+    command.program = std::filesystem::absolute(*program).string();
+    command.arguments.assign(words.begin() + 1, words.end());
+    return command;
+}
+
+// The error's text, empty when the command started (and ended, when waited for).
+static QString runCommand(const QString& commandText, Waiting waiting) {
+    const auto command = CommandFor(commandText);
+    if (!command) return command.error();
+    if (waiting == Waiting::No) {
+        if (auto started = platform::shell::startDetached(*command); !started) return QString::fromStdString(started.error().message);
+    } else if (auto ended = platform::shell::runAndWait(*command, platform::shell::WhileWaiting::ProcessEvents); !ended) {
+        return QString::fromStdString(ended.error().message);
+    }
+    return {};
+}
+
+QWidget* FindAppWindow(const QString& caption) {
+    if (caption.isEmpty()) return nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || !window->windowTitle().contains(caption)) continue;
+        bringForward(window);
+        return window;
+    }
+    return nullptr;
+}
+
+void ActivateOrRun(const QString& commandText, const QString& caption, QWidget* owner) {
+    if (commandText.trimmed().isEmpty()) {
+        platform::ui::messageBox(owner, kNoProgramSet, appTitle(), platform::ui::MessageButtons::Ok,
+                                 platform::ui::MessageIcon::Warning);
+        return;
+    }
+    if (FindAppWindow(caption)) return;
+    if (const QString error = runCommand(commandText, Waiting::No); !error.isEmpty())
+        platform::ui::messageBox(owner, error + QLatin1Char('\n') + caption + QLatin1Char('\n') + commandText, appTitle(),
+                                 platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Error);
+}
+
+void RunAndWait(const QString& commandText, QWidget* owner) {
+    if (const QString error = runCommand(commandText, Waiting::UntilEnded); !error.isEmpty())
+        platform::ui::messageBox(owner, error + QLatin1Char('\n') + commandText, appTitle(), platform::ui::MessageButtons::Ok,
+                                 platform::ui::MessageIcon::Warning);
+}
+
+bool StartProgram(const QString& commandText, const QString& boxCaption, QWidget* owner) {
+    const QString error = runCommand(commandText, Waiting::No);
+    if (error.isEmpty()) return true;
+    platform::ui::messageBox(owner, error + QLatin1Char('\n') + commandText, boxCaption, platform::ui::MessageButtons::Ok,
+                             platform::ui::MessageIcon::Warning);
+    return false;
+}
+
+void YieldTimes(int times) {
+    for (int i = 0; i < times; ++i) QCoreApplication::processEvents();
+}
+
+}  // namespace waveextract::ShellUtil

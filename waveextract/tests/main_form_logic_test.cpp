@@ -1,0 +1,81 @@
+// What each state of the main window offers, and the texts of a find's row.
+#include "waveextract/main_form_logic.h"
+
+#include <gtest/gtest.h>
+
+using namespace waveextract;
+
+namespace {
+
+TEST(Menuctl, EachStateOffersItsCommands) {
+    struct Case {
+        int state;
+        bool entries, selected;
+        MenuStates expected;
+    };
+    MenuStates none;  // start values: only open, batch search and options on
+    MenuStates s0 = none;
+    MenuStates s1bare = none;
+    s1bare.clear = s1bare.newButton = true;
+    MenuStates s1 = s1bare;
+    s1.batchSave = true;
+    MenuStates s1sel = s1;
+    s1sel.save = s1sel.play = s1sel.property = s1sel.saveButton = s1sel.playButton = s1sel.propertyButton = true;
+    MenuStates s2;
+    s2.open = s2.batchSearch = s2.options = false;
+    s2.propertyButton = s2.pauseButton = s2.stopButton = true;
+    s2.panel1 = "再生中";
+    MenuStates s3 = s2;
+    s3.panel1 = "一時停止";
+    const Case cases[] = {
+        {0, true, true, s0},
+        {1, false, false, s1bare},
+        {1, false, true, s1bare},  // an entry number without entries offers nothing
+        {1, true, false, s1},
+        {1, true, true, s1sel},
+        {2, true, true, s2},
+        {3, true, true, s3},
+    };
+    for (const auto& c : cases) {
+        MenuStates start;
+        EXPECT_EQ(menuctl(c.state, c.entries, c.selected, start), c.expected) << c.state << c.entries << c.selected;
+    }
+    // Batch save: state 1 switches it on only with entries and otherwise leaves it as it was.
+    EXPECT_TRUE(menuctl(1, false, false, s1).batchSave);
+    EXPECT_FALSE(menuctl(0, true, true, s1).batchSave);
+    // Another state number changes nothing.
+    for (int other : {-1, 4, 99}) EXPECT_EQ(menuctl(other, true, true, s2), s2) << other;
+}
+
+TEST(ListRows, TextsOfAFind) {
+    FoundEntry e;
+    e.FileName = "/data/sounds/game.res";
+    e.Address = 0x2C + 1;
+    e.Channels = 2;
+    e.SampleRate = 22050;
+    e.FileSize = 88244;
+    EXPECT_EQ(ListRowText(e), "game.res:     2D");
+    EXPECT_EQ(ListTypeText(e), "WAVE STEREO 22.05kHz");
+    EXPECT_EQ(ListSizeText(e), "88244");
+    e.Channels = 1;
+    e.SampleRate = 8000;
+    EXPECT_EQ(ListTypeText(e), "WAVE MONO   8.kHz");
+    e.Channels = 3;
+    EXPECT_EQ(ListTypeText(e), "WAVE ETC    8.kHz");
+    // Only the last seven hex digits of a find at 0x10000000 or beyond.
+    e.Address = 0x1ABCDEF01;
+    EXPECT_EQ(ListRowText(e), "game.res:BCDEF01");
+    e.Address = 0x10000000;
+    EXPECT_EQ(ListRowText(e), "game.res:      0");
+}
+
+TEST(ListRows, RatesInTheHashPattern) {
+    const std::pair<int, const char*> cases[] = {
+        {8000, "8."},     {22050, "22.05"}, {44100, "44.1"}, {11025, "11.03"},  // the half rounds up
+        {11024, "11.02"}, {48000, "48."},   {0, "."},        {4, "."},          {5, ".01"},
+        {999995, "1000."}, {-11025, "-11.03"},
+    };
+    for (const auto& [rate, text] : cases) EXPECT_EQ(RateKhzText(rate), text) << rate;
+}
+
+}  // namespace

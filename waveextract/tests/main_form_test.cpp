@@ -1,0 +1,341 @@
+// The main window offscreen: opening files (dialog, command line, drop), the list in its four
+// views, saving a find, the menus, toolbar and status bar in step with the state, and the
+// layout, checked against grep, soxi and the WAVEs sox made.
+#include "waveextract/main_form.h"
+
+#include "waveextract/finds_list.h"
+#include "waveextract/form_util.h"
+#include "waveextract/settings_store.h"
+#include "waveextract/texts.h"
+
+#include "platform/testing/run_tool.h"
+#include "platform/testing/temp_dir.h"
+#include "waveextract/tests/windows_test_support.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeView>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace waveextract;
+using platform::ui::Answer;
+using platform::ui::ScriptedDialogs;
+using waveextract::testing::failTest;
+using waveextract::testing::q;
+using testsupport::runTool;
+
+namespace {
+
+struct Source {
+    const char* name;
+    std::vector<std::string> format;
+    const char* rateText;  // as the Type column shows it
+};
+
+const Source kSources[] = {
+    {"tone_8000_mono", {"-r", "8000", "-b", "16", "-c", "1"}, "WAVE MONO   8.kHz"},
+    {"tone_22050_stereo", {"-r", "22050", "-b", "16", "-c", "2"}, "WAVE STEREO 22.05kHz"},
+    {"tone_11025_mono8", {"-r", "11025", "-b", "8", "-c", "1"}, "WAVE MONO   11.03kHz"},
+};
+
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("SUITE_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
+        ::setenv("SUITE_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+        std::ostringstream rc;
+        int id = 1;
+        for (const Source& s : kSources) {
+            std::vector<std::string> args{"sox", "-n"};
+            args.insert(args.end(), s.format.begin(), s.format.end());
+            args.insert(args.end(), {source(s.name).string(), "synth", "0.1", "sine", std::to_string(300 * id)});
+            const auto r = runTool(args);
+            ASSERT_EQ(r.exitCode, 0) << "sox is needed: " << r.err;
+            rc << "SND" << id++ << " WAVE \"" << source(s.name).string() << "\"\n";
+        }
+        testsupport::writeFile(dir_ / "sounds.rc", rc.str());
+        const auto r = runTool({"x86_64-w64-mingw32-windres", "--preprocessor=cat", "-i", (dir_ / "sounds.rc").string(), "-O",
+                                "res", "-o", resources().string()});
+        ASSERT_EQ(r.exitCode, 0) << "windres is needed: " << r.err;
+        testsupport::writeFile(dir_ / "plain.txt", "no sounds in here");
+    }
+    void TearDown() override {
+        form_.reset();
+        ::unsetenv("SUITE_RUNTIME_DIR");
+        ::unsetenv("SUITE_CONFIG_HOME");
+    }
+
+    fs::path source(const std::string& name) const { return dir_ / (name + ".wav"); }
+    fs::path resources() const { return dir_ / "sounds.res"; }
+
+    MainForm& start(const QString& commandLine = {}) {
+        seams_.play = [this] { ++plays_; };
+        seams_.property = [this] { ++properties_; };
+        form_ = std::make_unique<MainForm>(table_, store_, seams_);
+        form_->resize(640, 480);
+        EXPECT_EQ(form_->Load(commandLine), CommonUtil::AppStartup::Outcome::Continue);
+        QApplication::setActiveWindow(form_.get());
+        return *form_;
+    }
+
+    QAction* act(const char* name) const { return form_->command(QString::fromLatin1(name)); }
+    QAbstractItemView* view() const { return form_->list()->shownView(); }
+    QString cell(int row, int column) const {
+        return form_->list()->model()->index(row, column).data().toString();
+    }
+    void clickRow(int row, Qt::MouseButton button = Qt::LeftButton) {
+        const QRect r = view()->visualRect(form_->list()->model()->index(row, 0));
+        QTest::mouseClick(view()->viewport(), button, Qt::NoModifier, r.center());
+    }
+
+    testsupport::TempDir dir_;
+    FoundTable table_;
+    SettingsStore store_{dir_ / "registry.txt"};
+    MainFormSeams seams_;
+    int plays_ = 0, properties_ = 0;
+    std::unique_ptr<MainForm> form_;
+};
+
+std::vector<std::uint64_t> grepOffsets(const fs::path& file) {
+    const auto r = runTool({"grep", "-obUaP", "RIFF", file.string()});
+    std::vector<std::uint64_t> out;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) out.push_back(std::stoull(line.substr(0, line.find(':'))));
+    return out;
+}
+
+std::string soxi(const fs::path& wav, const char* option) {
+    const auto r = runTool({"soxi", option, wav.string()});
+    return r.out.substr(0, r.out.find('\n'));
+}
+
+TEST_F(MainFormTest, OpenShowsTheFindsOfAResourceFile) {
+    ScriptedDialogs script(failTest());
+    MainForm& form = start();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Vakuro 1.63"));
+    script.answerFile(q(resources()), -1, QStringLiteral("開く"));
+    act("M_FS_1")->trigger();
+    ASSERT_EQ(form.list()->rowCount(), 3);
+    EXPECT_EQ(script.shown()[0].file.filters.size(), 5u);
+    const auto offsets = grepOffsets(resources());
+    ASSERT_EQ(offsets.size(), 3u);
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        const QString address = QStringLiteral("%1").arg(offsets[row] + 1, 7, 16, QLatin1Char(' ')).toUpper();
+        EXPECT_EQ(cell(row, 0), QStringLiteral("sounds.res:") + address);
+        const fs::path original = source(kSources[row].name);
+        EXPECT_EQ(cell(row, 1).toStdString(), kSources[row].rateText);
+        const std::string rate = soxi(original, "-r");
+        EXPECT_TRUE(cell(row, 1).endsWith(QString::fromStdString(RateKhzText(std::stoi(rate)) + "kHz"))) << rate;
+        EXPECT_EQ(cell(row, 1).contains(QStringLiteral("STEREO")), soxi(original, "-c") == "2");
+        EXPECT_EQ(cell(row, 2).toULongLong(), fs::file_size(original));
+    }
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Vakuro 1.63 - sounds.res"));
+    const QTreeView* details = form.list()->detailsView();
+    EXPECT_EQ(form.list()->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole), QStringLiteral("Address"));
+    EXPECT_EQ(form.list()->model()->headerData(2, Qt::Horizontal, Qt::DisplayRole), QStringLiteral("Size"));
+    EXPECT_EQ(details->columnWidth(0), form.list()->width() / 3);
+}
+
+TEST_F(MainFormTest, CommandsFollowTheStateAndTheClickedRow) {
+    ScriptedDialogs script(failTest());
+    MainForm& form = start();
+    EXPECT_FALSE(act("M_FS_0")->isEnabled());
+    EXPECT_FALSE(act("M_FS_2")->isEnabled());
+    EXPECT_FALSE(act("new")->isEnabled());
+    EXPECT_TRUE(act("open")->isEnabled());
+    EXPECT_FALSE(act("M_TS_0")->isEnabled()) << "the batch forms are not there yet";
+    for (int i = 0; i < 2; ++i) {
+        script.answerFile(q(resources()));
+        act("M_FS_1")->trigger();
+        EXPECT_FALSE(act("M_FS_2")->isEnabled());
+        EXPECT_FALSE(act("M_RS_0")->isEnabled());
+        EXPECT_FALSE(act("M_RS_4")->isEnabled());
+        EXPECT_FALSE(act("save")->isEnabled());
+        EXPECT_TRUE(act("M_FS_0")->isEnabled());
+        EXPECT_TRUE(act("new")->isEnabled());
+        clickRow(1);
+        EXPECT_EQ(form.selectedEntry(), 2);
+        EXPECT_TRUE(act("M_FS_2")->isEnabled());
+        EXPECT_TRUE(act("M_RS_0")->isEnabled());
+        EXPECT_TRUE(act("M_RS_4")->isEnabled());
+        EXPECT_TRUE(act("play")->isEnabled());
+        EXPECT_TRUE(act("property")->isEnabled());
+        EXPECT_FALSE(act("pause")->isEnabled());
+    }
+    EXPECT_EQ(form.panel(1)->text(), QStringLiteral("ﾚﾃﾞｨ"));
+    // A double click as the desktop delivers it: a click, then the second press as a double click.
+    clickRow(0);
+    QTest::mouseDClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       view()->visualRect(form.list()->model()->index(0, 0)).center());
+    EXPECT_EQ(plays_, 1) << "a double click plays";
+    act("new")->trigger();
+    EXPECT_EQ(form.list()->rowCount(), 0);
+    EXPECT_EQ(form.selectedEntry(), 0);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Vakuro 1.63"));
+    EXPECT_FALSE(act("M_FS_0")->isEnabled());
+}
+
+TEST_F(MainFormTest, RightClickPopsTheMenuWithItsItemsInStep) {
+    MainForm& form = start();
+    form.ShowBars(6);  // details
+    const QPoint empty(40, 40);
+    QTest::mouseClick(view()->viewport(), Qt::RightButton, Qt::NoModifier, empty);
+    ASSERT_TRUE(form.popupMenu()->isVisible());
+    for (const char* item : {"M_PS2_0", "M_PS2_1", "M_PS2_3"}) EXPECT_FALSE(act(item)->isEnabled()) << item;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(act(QStringLiteral("M_PS1_%1").arg(i).toLatin1())->isChecked(), i == 3) << i;
+    form.popupMenu()->hide();
+
+    ScriptedDialogs script(failTest());
+    script.answerFile(q(resources()));
+    act("M_FS_1")->trigger();
+    clickRow(0);
+    clickRow(2, Qt::RightButton);
+    ASSERT_TRUE(form.popupMenu()->isVisible());
+    for (const char* item : {"M_PS2_0", "M_PS2_1", "M_PS2_3"}) EXPECT_TRUE(act(item)->isEnabled()) << item;
+    act("M_PS2_3")->trigger();
+    EXPECT_EQ(properties_, 1);
+    form.popupMenu()->hide();
+}
+
+TEST_F(MainFormTest, SavingAFindWritesTheWaveSoxMade) {
+    ScriptedDialogs script(failTest());
+    MainForm& form = start();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    script.answerFile(q(resources()));
+    act("M_FS_1")->trigger();
+    clickRow(1);
+    const fs::path saved = dir_ / "out" / "second.wav";
+    fs::create_directories(saved.parent_path());
+    script.answerFile(q(saved), -1, QStringLiteral("保存"));
+    QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(script.pending(), 0u) << "Ctrl+S showed the save dialog";
+    EXPECT_EQ(runTool({"cmp", saved.string(), source(kSources[1].name).string()}).exitCode, 0);
+    EXPECT_EQ(runTool({"soxi", saved.string()}).exitCode, 0);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Vakuro 1.63 - second.wav"));
+    EXPECT_EQ(script.shown().back().file.filters.size(), 1u);
+}
+
+TEST_F(MainFormTest, MissingFilesAndFilesWithoutFinds) {
+    ScriptedDialogs script(failTest());
+    MainForm& form = start();
+    script.answerMessage(Answer::Ok, QStringLiteral("ﾌｧｲﾙ中にﾘｿｰｽが見つかりせん\n") + q(dir_ / "plain.txt"))
+        .answerMessage(Answer::Ok, QStringLiteral("ﾌｧｲﾙが見つかりせん\n") + q(dir_ / "gone.exe"));
+    EXPECT_FALSE(form.OpenAndScan(q(dir_ / "plain.txt")));
+    EXPECT_EQ(form.list()->rowCount(), 0);
+    EXPECT_FALSE(form.OpenAndScan(q(dir_ / "gone.exe")));
+    EXPECT_EQ(script.shown()[0].message.icon, platform::ui::MessageIcon::Information);
+    EXPECT_EQ(script.shown()[1].message.icon, platform::ui::MessageIcon::Question);
+    EXPECT_EQ(script.shown()[1].message.caption, QStringLiteral("Vakuro 1.63"));
+    EXPECT_EQ(form.state(), 0);
+}
+
+TEST_F(MainFormTest, AFullTableSaysOnceThatLaterFindsWereLeftOut) {
+    // 32,768 minimal WAVE headers one behind the other: one more than the table holds.
+    std::string header("RIFF\x1a\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x80\x3e\0\0\x02\0", 34);
+    std::string many;
+    for (int i = 0; i <= FoundTable::kMaxEntries; ++i) many += header;
+    const fs::path file = dir_ / "many.bin";
+    testsupport::writeFile(file, many);
+    ScriptedDialogs script(failTest());
+    MainForm& form = start();
+    form.ShowBars(6);
+    script.answerMessage(Answer::Ok, QStringLiteral("32767"));
+    EXPECT_TRUE(form.OpenAndScan(q(file)));
+    EXPECT_EQ(form.list()->rowCount(), FoundTable::kMaxEntries);
+    EXPECT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(cell(FoundTable::kMaxEntries - 1, 0), QStringLiteral("many.bin:") + QStringLiteral("%1").arg(34 * 32766 + 1, 7, 16, QLatin1Char(' ')).toUpper());
+}
+
+// A read error used to be followed by "no resources found", which was false.
+TEST_F(MainFormTest, AReadErrorShowsOnlyTheError) {
+    ScriptedDialogs script(failTest());
+    MainForm& form = start();
+    script.answerMessage(Answer::Ok, QStringLiteral("デバイス I/O エラーです。"));
+    EXPECT_FALSE(form.OpenAndScan(QStringLiteral("/proc/self/mem")));
+    EXPECT_EQ(script.pending(), 0u);
+    EXPECT_EQ(script.shown().size(), 1u);
+}
+
+TEST_F(MainFormTest, CommandLineAndDroppedFiles) {
+    {
+        ScriptedDialogs script(failTest());
+        MainForm& form = start(q(resources()));
+        EXPECT_EQ(form.list()->rowCount(), 3);
+        EXPECT_EQ(form.currentFile(), q(resources()));
+    }
+    form_.reset();
+    {
+        ScriptedDialogs script(failTest());  // no message at all
+        MainForm& form = start(q(dir_ / "gone with blanks.exe"));
+        EXPECT_EQ(form.list()->rowCount(), 0);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(q(resources())), QUrl::fromLocalFile(q(dir_ / "plain.txt"))});
+        QDragEnterEvent enter(QPoint(20, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form, &enter);
+        QDropEvent drop(QPointF(20, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form, &drop);
+        EXPECT_EQ(form.list()->rowCount(), 3) << "the first dropped file is opened";
+        EXPECT_EQ(form.currentFile(), q(resources()));
+    }
+}
+
+TEST_F(MainFormTest, LayoutViewsAndToolbarDescriptions) {
+    MainForm& form = start();
+    QWidget* client = form.centralWidget();
+    const int listTop = form.list()->y();
+    EXPECT_GT(listTop, 0);
+    EXPECT_TRUE(form.etchedLine()->isVisible());
+    act("M_VS_0")->trigger();  // hide the toolbar
+    EXPECT_EQ(form.list()->y(), 0);
+    EXPECT_FALSE(form.etchedLine()->isVisible());
+    EXPECT_FALSE(act("M_VS_0")->isChecked());
+    EXPECT_LT(form.list()->geometry().bottom() + 1, client->height());
+    act("M_VS_1")->trigger();  // hide the status bar
+    EXPECT_EQ(form.list()->geometry().bottom() + 1, client->height());
+    act("M_VS_0")->trigger();
+    act("M_VS_1")->trigger();
+    EXPECT_EQ(form.list()->y(), listTop);
+
+    const char* keys[] = {"largeicon", "smallicon", "list", "report"};
+    for (int mode : {3, 1, 2, 0}) {
+        SCOPED_TRACE(mode);
+        QTest::mouseClick(form.toolbar()->widgetForAction(act(keys[mode])), Qt::LeftButton);
+        EXPECT_EQ(form.viewMode(), mode);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(act(QStringLiteral("M_VS_%1").arg(i + 3).toLatin1())->isChecked(), i == mode);
+            EXPECT_EQ(act(keys[i])->isChecked(), i == mode);
+        }
+        EXPECT_EQ(view() == form.list()->detailsView(), mode == 3);
+        QTest::mouseClick(view()->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(act(QStringLiteral("M_PS1_%1").arg(i).toLatin1())->isChecked(), i == mode);
+        form.popupMenu()->hide();
+    }
+    act("M_PS1_1")->trigger();
+    EXPECT_EQ(form.viewMode(), 1);
+    EXPECT_TRUE(act("smallicon")->isChecked());
+
+    QWidget* save = form.toolbar()->widgetForAction(act("save"));
+    QTest::mouseMove(save, save->rect().center());
+    EXPECT_EQ(form.panel(1)->text(), QStringLiteral("取り出したリソースを保存します"));
+    QTest::mouseMove(form.list(), QPoint(50, 50));
+    form.ToolTipToStatus(QPoint(form.toolbar()->width() - 1, 1));
+    EXPECT_EQ(form.panel(1)->text(), QStringLiteral("ﾚﾃﾞｨ"));
+}
+
+}  // namespace

@@ -1,0 +1,397 @@
+// Playing finds through the program as a user does (row clicks, F5, the toolbar), on a manual
+// clock with the WAVE-file output: what plays is what sox decodes, the states and times follow;
+// and the property, chooser, splash and About forms.
+#include "waveextract/program.h"
+
+#include "waveextract/finds_list.h"
+#include "waveextract/main_form.h"
+#include "waveextract/playback.h"
+#include "waveextract/settings_store.h"
+#include "waveextract/small_forms.h"
+
+#include "platform/testing/run_tool.h"
+#include "platform/testing/temp_dir.h"
+#include "platform/timer/manual_timer.h"
+#include "waveextract/tests/windows_test_support.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+using namespace waveextract;
+using platform::ui::Answer;
+using platform::ui::ScriptedDialogs;
+using waveextract::testing::failTest;
+using waveextract::testing::q;
+using testsupport::runTool;
+
+namespace {
+
+// A WAVE of format `tag` with `channels` channels of `bits` bits at 8000 Hz, `frames` frames of
+// zero bytes (sox writes such float and three-channel files with the extensible tag, which the
+// finder does not take).
+std::string handMadeWave(int tag, int channels, int bits, int frames) {
+    const int bytes = bits / 8;
+    const std::uint32_t data = static_cast<std::uint32_t>(frames * channels * bytes);
+    std::string w = "RIFF";
+    auto put32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) w.push_back(static_cast<char>(v >> (8 * i))); };
+    auto put16 = [&](std::uint16_t v) { for (int i = 0; i < 2; ++i) w.push_back(static_cast<char>(v >> (8 * i))); };
+    put32(36 + data);
+    w += "WAVEfmt ";
+    put32(16);
+    put16(static_cast<std::uint16_t>(tag));
+    put16(static_cast<std::uint16_t>(channels));
+    put32(8000);
+    put32(static_cast<std::uint32_t>(8000 * channels * bytes));
+    put16(static_cast<std::uint16_t>(channels * bytes));
+    put16(static_cast<std::uint16_t>(bits));
+    w += "data";
+    put32(data);
+    w.append(data, '\0');
+    return w;
+}
+
+struct Find {
+    const char* name;
+    std::vector<std::string> format;
+    const char* seconds;
+    const char* decoded;  // sox output encoding of the samples as played ("" when refused)
+};
+
+const Find kFinds[] = {
+    {"short", {"-r", "8000", "-e", "signed", "-b", "16", "-c", "1"}, "0.1", "signed"},
+    {"long", {"-r", "8000", "-e", "signed", "-b", "16", "-c", "1"}, "2.5", "signed"},
+    {"pcm8", {"-r", "11025", "-e", "unsigned", "-b", "8", "-c", "1"}, "0.3", "unsigned"},
+    {"stereo", {"-r", "22050", "-e", "signed", "-b", "16", "-c", "2"}, "0.3", "signed"},
+    {"alaw", {"-r", "8000", "-e", "a-law", "-c", "1"}, "0.3", "signed"},
+    {"ulaw", {"-r", "8000", "-e", "u-law", "-c", "2"}, "0.3", "signed"},
+    {"msadpcm", {"-r", "22050", "-e", "ms-adpcm", "-c", "1"}, "0.3", "signed"},
+};
+constexpr int kFloatRow = 7;         // after the sox finds
+constexpr int kThreeChannelRow = 8;
+
+class PlaybackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"SUITE_RUNTIME_DIR", "SUITE_CONFIG_HOME", "TMP"}) {
+            fs::create_directories(dir_ / name);
+            ::setenv(name, (dir_ / name).c_str(), 1);
+        }
+        std::string container = "MZ header of a program";
+        for (const Find& f : kFinds) {
+            std::vector<std::string> args{"sox", "-n"};
+            args.insert(args.end(), f.format.begin(), f.format.end());
+            args.insert(args.end(), {wav(f.name).string(), "synth", f.seconds, "sine", "300-1200"});
+            ASSERT_EQ(runTool(args).exitCode, 0) << "sox is needed";
+            container += testsupport::readFile(wav(f.name)) + "padding";
+        }
+        container += handMadeWave(3, 1, 32, 800) + handMadeWave(1, 3, 16, 800);
+        testsupport::writeFile(source_, container);
+    }
+    void TearDown() override {
+        program_.reset();
+        for (const char* name : {"SUITE_RUNTIME_DIR", "SUITE_CONFIG_HOME", "TMP"}) ::unsetenv(name);
+    }
+
+    fs::path wav(const std::string& name) const { return dir_ / (name + ".wav"); }
+
+    enum class CommandLine { SourceFile, None };
+    VakurotProgram& start(CommandLine commandLine = CommandLine::SourceFile) {
+        program_ = std::make_unique<VakurotProgram>(
+            store_, platform::mci::WaveAudioControl::Setup{
+                        platform::audio::OutputTarget::waveFile(out_, platform::audio::Pacing::Manual, clock_), status_,
+                        std::make_shared<platform::timer::ManualTimer>()});
+        EXPECT_EQ(program_->Start(commandLine == CommandLine::SourceFile ? q(source_) : QString()),
+                  CommonUtil::AppStartup::Outcome::Continue);
+        QApplication::setActiveWindow(&program_->form());
+        return *program_;
+    }
+    MainForm& form() { return program_->form(); }
+    QAction* act(const char* name) { return form().command(QString::fromLatin1(name)); }
+    QString panel2() { return form().panel(2)->text(); }
+    void clickRow(int row) {
+        QAbstractItemView* view = form().list()->shownView();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          view->visualRect(form().list()->model()->index(row, 0)).center());
+    }
+    // Plays `frames` frames and lets posted events (Done) arrive.
+    void advance(std::size_t frames) {
+        clock_->advance(frames);
+        QApplication::processEvents();
+    }
+    std::string soxSamples(const fs::path& file, const char* encoding, int bits) {
+        return runTool({"sox", file.string(), "-t", "raw", "-e", encoding, "-b", std::to_string(bits), "-"}).out;
+    }
+
+    testsupport::TempDir dir_;
+    fs::path source_ = dir_ / "game.exe";
+    fs::path out_ = dir_ / "played.wav";
+    SettingsStore store_{dir_ / "registry.txt"};
+    std::shared_ptr<platform::audio::ManualClock> clock_ = std::make_shared<platform::audio::ManualClock>();
+    std::shared_ptr<platform::timer::ManualTimer> status_ = std::make_shared<platform::timer::ManualTimer>();
+    std::unique_ptr<VakurotProgram> program_;
+};
+
+TEST_F(PlaybackTest, ClickOpensPlayPlaysAndTheEndRewindsAndCloses) {
+    ScriptedDialogs script(failTest());
+    VakurotProgram& p = start();
+    ASSERT_EQ(form().list()->rowCount(), 9);
+    clickRow(0);
+    EXPECT_EQ(panel2(), QStringLiteral("0.10秒"));
+    EXPECT_EQ(p.control().Mode(), 525) << "opened, not playing";
+    EXPECT_EQ(form().state(), 1);
+    act("play")->trigger();
+    EXPECT_EQ(form().state(), 2);
+    EXPECT_EQ(p.control().Mode(), 526);
+    EXPECT_FALSE(act("M_FS_1")->isEnabled());
+    EXPECT_TRUE(act("stop")->isEnabled());
+    advance(800 + 4096);
+    EXPECT_EQ(form().state(), 1) << "Done: rewound, closed";
+    EXPECT_EQ(p.control().Mode(), 524);
+    EXPECT_EQ(panel2(), QStringLiteral("0.10/0.10秒"));
+    EXPECT_EQ(soxSamples(out_, "signed", 16), soxSamples(wav("short"), "signed", 16));
+    // Play again starts from the beginning.
+    fs::remove(out_);
+    act("M_RS_0")->trigger();
+    EXPECT_EQ(p.control().Position(), 0);
+    advance(800 + 4096);
+    EXPECT_EQ(soxSamples(out_, "signed", 16), soxSamples(wav("short"), "signed", 16));
+}
+
+TEST_F(PlaybackTest, TimesPauseStopAndAnotherRow) {
+    ScriptedDialogs script(failTest());
+    VakurotProgram& p = start();
+    clickRow(1);
+    EXPECT_EQ(panel2(), QStringLiteral("2.50秒"));
+    act("M_RS_0")->trigger();
+    advance(8000);
+    status_->advanceMs(1000);
+    QApplication::processEvents();
+    EXPECT_EQ(panel2(), QStringLiteral("1.00/2.50秒"));
+    act("pause")->trigger();
+    EXPECT_EQ(form().state(), 3);
+    EXPECT_EQ(form().panel(1)->text(), QStringLiteral("一時停止"));
+    advance(8000);
+    EXPECT_EQ(p.control().Position(), 1000) << "paused";
+    act("pause")->trigger();
+    EXPECT_EQ(form().state(), 2);
+    EXPECT_EQ(form().panel(1)->text(), QStringLiteral("再生中"));
+    advance(4000);
+    EXPECT_EQ(p.control().Position(), 1500) << "resumed";
+    act("stop")->trigger();
+    EXPECT_EQ(form().state(), 1);
+    EXPECT_EQ(p.control().Mode(), 525) << "stopped, still open";
+    act("play")->trigger();
+    advance(4000);
+    // A click on another row while playing stops the sound and opens that find.
+    clickRow(0);
+    EXPECT_EQ(p.control().Mode(), 525);
+    EXPECT_EQ(form().state(), 1);
+    EXPECT_EQ(panel2(), QStringLiteral("0.10秒"));
+    EXPECT_EQ(p.control().UpdateInterval(), 0);
+}
+
+// Play used to take the row under the last mouse press, so F5 after arrow keys played another find.
+TEST_F(PlaybackTest, F5PlaysTheCurrentRow) {
+    ScriptedDialogs script(failTest());
+    VakurotProgram& p = start();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+    form().ShowBars(6);
+    clickRow(0);
+    QTest::keyClick(form().list()->shownView(), Qt::Key_Down);
+    QTest::keyClick(&form(), Qt::Key_F5);
+    EXPECT_EQ(form().selectedEntry(), 2);
+    EXPECT_EQ(p.control().Length(), 2500);
+    EXPECT_EQ(form().state(), 2);
+}
+
+TEST_F(PlaybackTest, EncodingsPlayAsSoxDecodesThemOrFailWithTheirText) {
+    ScriptedDialogs script(failTest());
+    VakurotProgram& p = start();
+    for (int row = 2; row < 7; ++row) {
+        const Find& f = kFinds[row];
+        SCOPED_TRACE(f.name);
+        fs::remove(out_);
+        clickRow(row);
+        act("M_RS_0")->trigger();
+        ASSERT_EQ(form().state(), 2);
+        advance(22050);
+        EXPECT_EQ(form().state(), 1);
+        const int bits = std::string(f.decoded) == "unsigned" ? 8 : 16;
+        const std::string played = soxSamples(out_, f.decoded, bits);
+        EXPECT_FALSE(played.empty());
+        EXPECT_EQ(played, soxSamples(wav(f.name), f.decoded, bits));
+    }
+    // A 32-bit float find and a three-channel one pass the finder but cannot be played.
+    for (int row : {kFloatRow, kThreeChannelRow}) {
+        fs::remove(out_);
+        script.answerMessage(Answer::Ok, QStringLiteral("原因不明のｴﾗｰ (30326)."));
+        clickRow(row);
+        EXPECT_EQ(script.shown().back().message.caption, QStringLiteral("Vakuro"));
+        script.answerMessage(Answer::Ok, QStringLiteral("原因不明のｴﾗｰ (30326)."));
+        act("M_RS_0")->trigger();
+        EXPECT_EQ(p.control().Mode(), 524);
+        EXPECT_NE(form().state(), 2);
+        advance(8000);
+        EXPECT_FALSE(fs::exists(out_)) << "nothing played";
+    }
+}
+
+// The playback file used to be made by deleting a fresh temporary file and creating another
+// name in the shared folder; after a failed extraction the previous find was played instead.
+TEST_F(PlaybackTest, ThePlaybackFileIsOursAndAFailedCopyPlaysNothing) {
+    std::string file;
+    {
+        ScriptedDialogs script(failTest());
+        VakurotProgram& p = start();
+        file = p.playback().playbackFile();
+        ASSERT_FALSE(file.empty());
+        EXPECT_EQ(fs::path(file).parent_path(), dir_ / "TMP");
+        EXPECT_TRUE(file.ends_with(".WAV"));
+        struct stat st {};
+        ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        clickRow(0);
+        ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << "still our regular file after a copy";
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(testsupport::readFile(file), testsupport::readFile(wav("short")));
+
+        fs::remove(source_);
+        script.answerMessage(Answer::Ok, q(source_)).answerMessage(Answer::Ok, q(source_));
+        clickRow(1);
+        EXPECT_EQ(script.shown().back().message.icon, platform::ui::MessageIcon::Error);
+        EXPECT_EQ(p.control().Mode(), 524) << "the device stays closed";
+        act("M_RS_0")->trigger();
+        EXPECT_EQ(p.control().Mode(), 524);
+        EXPECT_NE(form().state(), 2);
+        form().close();
+    }
+    program_.reset();
+    EXPECT_FALSE(fs::exists(file)) << "gone after exit";
+}
+
+TEST(PlaybackTexts, ErrorTextsAndSeconds) {
+    const std::pair<int, const char*> errors[] = {
+        {30257, "ﾃﾞﾊﾞｲｽ ID が無効です。"},
+        {30263, "ﾃﾞﾊﾞｲｽを開けないか、または認識できません。"},
+        {30266, "ﾒﾃﾞｨｱ ﾃﾞﾊﾞｲｽ ﾄﾞﾗｲﾊﾞのﾛｰﾄﾞ時にｴﾗｰが発生しました。"},
+        {30274, "このﾃﾞﾊﾞｲｽではｱｸｼｮﾝを実行できません。"},
+        {30304, "ﾌｧｲﾙ名が無効です。"},
+        {30275, "原因不明のｴﾗｰ (30275)."},
+        {0, "原因不明のｴﾗｰ (0)."},
+    };
+    for (const auto& [number, text] : errors) EXPECT_EQ(MciErrorText(number), text) << number;
+    EXPECT_EQ(SecondsText(100), "0.10");
+    EXPECT_EQ(SecondsText(2500), "2.50");
+    EXPECT_EQ(SecondsText(0), "0.00");
+    EXPECT_EQ(SecondsText(1234567), "1234.57");
+    EXPECT_EQ(SecondsText(4), "0.00");
+    EXPECT_EQ(SecondsText(5), "0.01");
+}
+
+TEST_F(PlaybackTest, PropertyFormShowsTheFindsHeader) {
+    VakurotProgram& p = start();
+    const FoundEntry& e = *p.table().entry(4);  // 22,050 Hz stereo PCM
+    PropertyForm property(e, &form());
+    EXPECT_EQ(property.windowTitle(), QStringLiteral("RIFF Propaty"));
+    EXPECT_EQ(property.Label1()->text(), QStringLiteral("FileName:") + q(source_));
+    EXPECT_EQ(property.Label2(0)->text(), QStringLiteral("FileSize:\nAddress:\nChunkID:\nChunkSize:\nForm Type:\nFormat Type\n"
+                                                         "Channnels:\nSample Rate:\nAvgBytesPerSec:\nBlockAlign:\n"));
+    const QStringList values = property.Label2(1)->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(values.size(), 11);
+    EXPECT_EQ(values[0], QStringLiteral("%1Byte").arg(fs::file_size(wav("stereo"))));
+    EXPECT_EQ(values[1], QStringLiteral("0x%1").arg(e.Address, 0, 16).toUpper().replace(QStringLiteral("0X"), QStringLiteral("0x")));
+    EXPECT_EQ(values[2], QStringLiteral("RIFF"));
+    EXPECT_EQ(values[4], QStringLiteral("WAVE"));
+    EXPECT_EQ(values[5], QStringLiteral("1"));
+    EXPECT_EQ(values[6], QStringLiteral("STEREO"));
+    EXPECT_EQ(values[7], QStringLiteral("22.05kHz"));
+    EXPECT_EQ(values[8], QStringLiteral("88200"));
+    EXPECT_EQ(values[9], QStringLiteral("4"));
+}
+
+TEST_F(PlaybackTest, DirectoryChooserOpensAtTheCallersFolder) {
+    fs::create_directories(dir_ / "waves" / "sub");
+    testsupport::writeFile(dir_ / "waves" / "a.wav", "x");
+    testsupport::writeFile(dir_ / "waves" / "b.txt", "x");
+    folderExchange() = q(dir_ / "waves");
+    {
+        DirectoryForm chooser(store_);
+        EXPECT_EQ(chooser.Label1()->text(), q(fs::canonical(dir_ / "waves")));
+        EXPECT_TRUE(folderExchange().isEmpty());
+        QStringList files;
+        for (int i = 0; i < chooser.File1()->count(); ++i) files << chooser.File1()->item(i)->text();
+        EXPECT_EQ(files, (QStringList{QStringLiteral("a.wav"), QStringLiteral("b.txt")}));
+        EXPECT_FALSE(chooser.Dir1()->findItems(QStringLiteral("sub"), Qt::MatchExactly).isEmpty());
+        EXPECT_GE(chooser.Drive1()->currentIndex(), 0);
+        QTest::mouseClick(chooser.Command1(1), Qt::LeftButton);
+        EXPECT_TRUE(folderExchange().isEmpty()) << "Cancel answers nothing; the caller keeps its box";
+    }
+    EXPECT_FALSE(store_.GetSetting("rect", "frmdir").empty()) << "closing saves the rectangle";
+    const fs::path old = fs::current_path();
+    fs::current_path(dir_ / "waves" / "sub");
+    {
+        DirectoryForm chooser(store_);
+        EXPECT_EQ(chooser.path(), q(fs::canonical(dir_ / "waves" / "sub"))) << "an empty box opens at the current folder";
+        chooser.Dir1()->setCurrentRow(0);
+        QTest::keyClick(chooser.Dir1(), Qt::Key_Return);  // into ".."
+        QTest::mouseClick(chooser.Command1(0), Qt::LeftButton);
+        EXPECT_EQ(folderExchange(), q(fs::canonical(dir_ / "waves")));
+    }
+    fs::current_path(old);
+    folderExchange().clear();
+}
+
+TEST_F(PlaybackTest, SplashClosesOnItsThirdTickAndStaysOnTopOnlyWithoutAFile) {
+    VakurotProgram& p = start(CommandLine::None);
+    ASSERT_NE(p.splash(), nullptr);
+    EXPECT_TRUE(p.splash()->windowFlags() & Qt::WindowStaysOnTopHint);
+    p.splash()->Timer1_Timer();
+    p.splash()->Timer1_Timer();
+    EXPECT_TRUE(p.splash()->isVisible());
+    p.splash()->Timer1_Timer();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(p.splash(), nullptr) << "closed and gone";
+    program_.reset();
+    VakurotProgram& withFile = start();
+    ASSERT_NE(withFile.splash(), nullptr);
+    EXPECT_FALSE(withFile.splash()->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST_F(PlaybackTest, AboutBoxStartsTheConfiguredSystemInformationProgram) {
+    const fs::path stub = dir_ / "sys info";
+    testsupport::writeFile(stub, "#!/bin/sh\necho started > \"" + (dir_ / "ran").string() + "\"\n");
+    ::chmod(stub.c_str(), 0755);
+    ASSERT_TRUE(store_.SaveSetting("option", "sysinfo", "\"" + stub.string() + "\""));
+    AboutForm about(store_);
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("Vakuroのﾊﾞｰｼﾞｮﾝ情報"));
+    EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("Label1_0"))->text(), QStringLiteral("Vakuro for Windows95\n\nVer 1.63"));
+    EXPECT_EQ(about.cmdok(2)->text(), QStringLiteral("ｼｽﾃﾑ情報..."));
+    QTest::mouseClick(about.cmdok(2), Qt::LeftButton);
+    for (int i = 0; i < 3000 && !fs::exists(dir_ / "ran"); ++i) QTest::qWait(10);
+    EXPECT_EQ(testsupport::readFile(dir_ / "ran"), "started\n");
+
+    ScriptedDialogs script(failTest());
+    ASSERT_TRUE(store_.SaveSetting("option", "sysinfo", "no-such-sysinfo-program"));
+    script.answerMessage(Answer::Ok, QStringLiteral("ファイルが見つかりません。\nno-such-sysinfo-program"));
+    QTest::mouseClick(about.cmdok(2), Qt::LeftButton);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].message.caption, QStringLiteral("ｼｽﾃﾑ情報..."));
+    EXPECT_EQ(script.shown()[0].message.icon, platform::ui::MessageIcon::Warning);
+}
+
+}  // namespace
