@@ -3,10 +3,17 @@
 #include "composer/document/midi_helpers.h"
 #include "composer/document/song_file.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -73,6 +80,34 @@ std::vector<QString> AppTest::childTitles() {
     std::vector<QString> titles;
     for (QMdiSubWindow* w : frame().MdiArea().subWindowList()) titles.push_back(w->windowTitle());
     return titles;
+}
+
+void AppTest::clickMenuItem(int id, const std::function<void(QDialog&)>& whileOpen) {
+    QAction* item = frame().Commands().action(id);
+    ASSERT_TRUE(item);
+    QMenuBar* bar = frame().menuBar();
+    QMenu* menu = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->menu() && a->menu()->actions().contains(item)) menu = a->menu();
+    ASSERT_TRUE(menu) << "no menu holds command " << id;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    ASSERT_TRUE(pumpUntil([&] { return menu->isVisible(); }));
+    ASSERT_TRUE(item->isEnabled()) << "command " << id << " is greyed";
+    bool seen = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || seen || !whileOpen) return;
+        seen = true;
+        whileOpen(*dialog);
+    });
+    watch.start(10);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    if (whileOpen) {
+        EXPECT_TRUE(pumpUntil([&] { return seen && !QApplication::activeModalWidget(); }));
+    } else {
+        QCoreApplication::processEvents();
+    }
 }
 
 }  // namespace qor::testing

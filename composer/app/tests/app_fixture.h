@@ -15,10 +15,14 @@
 
 #include <QApplication>
 
+#include <functional>
+
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+class QDialog;
 
 namespace qor::testing {
 
@@ -42,6 +46,9 @@ protected:
     bool enabled(int id) { return frame().Commands().query(id).enabled(); }
     int checked(int id) { return frame().Commands().query(id).checked().value_or(0); }
     std::vector<QString> childTitles();
+    // Opens the menu bar's menu that holds `id` and clicks its item, as the user does. A modal
+    // dialog it opens is handed to `whileOpen`, which must close it (none: no dialog is waited for).
+    void clickMenuItem(int id, const std::function<void(QDialog&)>& whileOpen = {});
 
     testsupport::TempDir folder;
     fs::path iniPath;
