@@ -197,18 +197,22 @@ bool ProjectSession::SaveModifiedMembers() {
     return true;
 }
 
-bool ProjectSession::LoadProject() {
-    if (path_.empty()) {
-        clear();
-        return false;
-    }
-    auto bytes = platform::files::readWholeFile(path_, kProjectFileSize + 1);
+std::optional<ProjectData> ProjectSession::readProjectFile(const std::filesystem::path& path) {
+    auto bytes = platform::files::readWholeFile(path, kProjectFileSize + 1);
     std::optional<ProjectData> loaded;
     if (bytes) loaded = DecodeProject(*bytes);
     if (!loaded) {
         const bool missing = !bytes && bytes.error().kind != platform::files::FileError::Kind::TooLarge;
         host_.ShowMessage(fill(missing ? "プロジェクトファイル\n%sは存在しません。" : "プロジェクトファイル\n%sは壊れています。",
-                               path_.string()));
+                               path.string()));
+    }
+    return loaded;
+}
+
+bool ProjectSession::LoadProject() {
+    std::optional<ProjectData> loaded;
+    if (!path_.empty()) loaded = readProjectFile(path_);
+    if (!loaded) {
         clear();
         return false;
     }
@@ -276,7 +280,8 @@ void ProjectSession::NewProject(const std::filesystem::path& path) {
 
 void ProjectSession::OpenProject(const std::filesystem::path& path) {
     if (path.native() == path_.native()) return;
-    if (!acceptPath(path) || !SaveModifiedMembers() || !SaveProject()) return;
+    // A file that is no project is refused before the current project is left.
+    if (!acceptPath(path) || !readProjectFile(path) || !SaveModifiedMembers() || !SaveProject()) return;
     path_ = path;
     if (!LoadProject()) {
         // No project is open now: the next start opens none either.

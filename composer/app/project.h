@@ -127,7 +127,8 @@ public:
     // Asks about every modified song part, records the open windows and closes every song part.
     // False (nothing more closed) when a song part is busy, the user cancelled or a save failed.
     bool SaveModifiedMembers();
-    // Loads the file of the project path; on failure (shown) no project is open.
+    // Loads the file of the project path; on failure (shown) no project is open, its data are
+    // empty and the title is "キルネ".
     bool LoadProject();
     // Writes the project file and then "Project File"; with no project only empties the key.
     // False when the file could not be written (shown): the old file and key stay.
@@ -148,6 +149,8 @@ public:
 
 private:
     bool acceptPath(const std::filesystem::path& path);
+    // The file's image; nullopt when it cannot be read or is no project file (shown).
+    std::optional<ProjectData> readProjectFile(const std::filesystem::path& path);
     void writeProjectKey(std::string_view cp932);
     void clear();
 

@@ -355,28 +355,39 @@ TEST_F(QorProjectSession, MovedOrWindowsMembersAreFoundBesideTheProject) {
     EXPECT_EQ(host.title, "キルネ - ABC.PRJ");
 }
 
-TEST_F(QorProjectSession, AFailedOpenLeavesNoProject) {
-    const fs::path good = writeProject("GOOD.PRJ", {(dir / "m.qor").string()}, "good");
+TEST_F(QorProjectSession, ABadProjectFileIsRefusedAndAFailedLoadLeavesNoProject) {
     writeSongFile(dir / "m.qor");
+    const fs::path good = writeProject("GOOD.PRJ", {(dir / "m.qor").string()}, "good");
     testsupport::writeFile(dir / "SHORT.PRJ", std::string(100, '\0'));
-    std::string longer(kProjectFileSize + 1, '\0');
-    testsupport::writeFile(dir / "LONG.PRJ", longer);
+    testsupport::writeFile(dir / "LONG.PRJ", std::string(kProjectFileSize + 1, '\0'));
     for (const char* name : {"SHORT.PRJ", "LONG.PRJ", "MISSING.PRJ"}) {
         SCOPED_TRACE(name);
+        const std::string message = "プロジェクトファイル\n" + (dir / name).string() +
+                                    (std::string(name) == "MISSING.PRJ" ? "は存在しません。" : "は壊れています。");
+        // Opened from the menu: refused before the current project is left.
         host = FakeProjectHost();
         session.OpenProject(good);
         ASSERT_TRUE(session.IsOpen());
-        ASSERT_EQ(session.GetProjectTitle(), "good");
+        host.songs.push_back(makeSong(dir, {"m.qor", true}, 0));
+        const ProjectData before = session.Data();
         session.OpenProject(dir / name);
+        EXPECT_TRUE(session.IsOpen());
+        EXPECT_EQ(session.GetProjectPath(), good);
+        EXPECT_EQ(session.Data(), before);
+        EXPECT_EQ(host.songs.size(), 1u);
+        EXPECT_TRUE(host.asked.empty());
+        EXPECT_EQ(host.messages, std::vector<std::string>{message});
+
+        // Named in qor.ini at start-up: no project, nothing of the one before.
+        ASSERT_TRUE(platform::profile::writeProfileString(ini, kProjectSection, kProjectFileKey, (dir / name).string()));
+        host = FakeProjectHost();
+        session.StartUp();
         EXPECT_FALSE(session.IsOpen());
         EXPECT_TRUE(session.GetProjectPath().empty());
         EXPECT_EQ(session.Data(), ProjectData{});
         EXPECT_EQ(host.title, "キルネ");
         EXPECT_TRUE(host.opened.empty());
-        ASSERT_EQ(host.messages.size(), 1u);
-        const std::string tail = std::string(name) == "MISSING.PRJ" ? "は存在しません。" : "は壊れています。";
-        EXPECT_EQ(host.messages[0], "プロジェクトファイル\n" + (dir / name).string() + tail);
-        EXPECT_EQ(key(), "");
+        EXPECT_EQ(host.messages, std::vector<std::string>{message});
     }
 }
 
