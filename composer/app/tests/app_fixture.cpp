@@ -3,6 +3,7 @@
 #include "composer/document/midi_helpers.h"
 #include "composer/document/song_file.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -54,6 +55,16 @@ AppTest::~AppTest() {
     EXPECT_EQ(dialogs.pending(), 0u) << "dialog answers left unused";
 }
 
+CQorDoc* AppTest::newSong(int button) {
+    CQorDoc* doc = nullptr;
+    withModalDialog([&] { doc = docs().NewDocument(); }, [button](QDialog& dialog) {
+        if (auto* b = dialog.findChild<QAbstractButton*>(QString::number(button)))
+            QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));  // on the indicator
+        if (auto* ok = dialog.findChild<QAbstractButton*>(QStringLiteral("1"))) QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    return doc;
+}
+
 CQorApp& AppTest::start(const std::vector<std::string>& arguments) {
     app = std::make_unique<CQorApp>(options);
     EXPECT_TRUE(app->InitInstance(ParseCommandLine(arguments, fs::current_path())));
@@ -93,21 +104,26 @@ void AppTest::clickMenuItem(int id, const std::function<void(QDialog&)>& whileOp
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
     ASSERT_TRUE(pumpUntil([&] { return menu->isVisible(); }));
     ASSERT_TRUE(item->isEnabled()) << "command " << id << " is greyed";
+    if (!whileOpen) {
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        QCoreApplication::processEvents();
+        return;
+    }
+    withModalDialog([&] { QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center()); }, whileOpen);
+}
+
+void AppTest::withModalDialog(const std::function<void()>& action, const std::function<void(QDialog&)>& whileOpen) {
     bool seen = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || seen || !whileOpen) return;
+        if (!dialog || seen) return;
         seen = true;
         whileOpen(*dialog);
     });
     watch.start(10);
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-    if (whileOpen) {
-        EXPECT_TRUE(pumpUntil([&] { return seen && !QApplication::activeModalWidget(); }));
-    } else {
-        QCoreApplication::processEvents();
-    }
+    action();
+    EXPECT_TRUE(pumpUntil([&] { return seen && !QApplication::activeModalWidget(); }));
 }
 
 }  // namespace qor::testing

@@ -49,6 +49,11 @@ protected:
     // Opens the menu bar's menu that holds `id` and clicks its item, as the user does. A modal
     // dialog it opens is handed to `whileOpen`, which must close it (none: no dialog is waited for).
     void clickMenuItem(int id, const std::function<void(QDialog&)>& whileOpen = {});
+    // Runs `action`, which opens a modal dialog, and hands the dialog to `whileOpen`, which must
+    // close it.
+    void withModalDialog(const std::function<void()>& action, const std::function<void(QDialog&)>& whileOpen);
+    // A new song part through its file-type dialog: `button` clicked, then OK (391 melody, 390 rhythm).
+    CQorDoc* newSong(int button = 391);
 
     testsupport::TempDir folder;
     fs::path iniPath;

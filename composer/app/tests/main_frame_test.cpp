@@ -76,7 +76,7 @@ TEST_F(QorMainFrame, PlayMenuFollowsThePlayerTheClipboardAndTheActiveWindow) {
     EXPECT_FALSE(frame().Panes().isEnabled(cmd::kPaneCaretLine));
 
     // An empty new song cannot play.
-    ASSERT_TRUE(docs().NewDocument());
+    ASSERT_TRUE(newSong());
     EXPECT_FALSE(enabled(cmd::kPlay));
 }
 
