@@ -1,5 +1,6 @@
 #include "composer/app/qor_program.h"
 
+#include "composer/app/midi_file_export.h"
 #include "composer/app/settings_dialogs.h"
 #include "composer/editor/score_edit_view.h"
 #include "composer/voice/rukamo.h"
@@ -44,6 +45,9 @@ QorAppOptions ProgramOptions() {
         CSoundResetDlg dialog(mainWindow());
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         return dialog.Choice();
+    };
+    options.tools.exportMidiFile = [] {
+        if (CQorApp* app = CQorApp::Instance()) ExportProjectMidiFile(*app);
     };
     return options;
 }
