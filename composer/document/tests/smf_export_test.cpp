@@ -319,3 +319,77 @@ TEST(QorSmfExport, AFailedWriteKeepsTheOldFile) {
     EXPECT_EQ(ExportStandardMidiFile(out, p.options), SmfFileError::None);
     EXPECT_NE(testsupport::readFile(out), "old file");
 }
+
+// Note times of a mixed member (tempos, values, dots, tuplets, rests, bar lines, gates up to
+// 120 %) as mido reads them, against a short Python reference of the arithmetic.
+TEST(QorSmfExport, NoteTimesMatchAPythonReference) {
+    TempDir dir;
+    std::vector<LineRecord> lines;
+    std::vector<std::string> args;
+    constexpr int kTempos[] = {60, 97, 120, 133, 250};
+    for (int i = 0; i < 60; ++i) {
+        LineRecord l = smfLine(i % 11 == 10 ? kBarLine : 1 + (i * 7) % 12, kTempos[i % 5], {48 + i % 40});
+        l.gateTime = static_cast<std::uint8_t>((i * 17) % 121);
+        int tuplet = 0;
+        bool first = false;
+        if (i >= 20 && i <= 22) {  // a triplet of eighths
+            l.kindDots = kEighthNote;
+            tuplet = 3;
+            first = i == 20;
+            l.tupletTie = static_cast<std::uint8_t>(3 | (first ? kTupletFirst : i == 22 ? kTupletLast : kTupletInner));
+        } else if (i >= 40 && i <= 44) {  // a quintuplet of sixteenths
+            l.kindDots = kSixteenthNote;
+            tuplet = 5;
+            first = i == 40;
+            l.tupletTie = static_cast<std::uint8_t>(5 | (first ? kTupletFirst : i == 44 ? kTupletLast : kTupletInner));
+        } else if (!IsBarLine(l)) {
+            l.kindDots = static_cast<std::uint8_t>(l.kindDots | ((i % 3) << 6));
+        }
+        lines.push_back(l);
+        args.push_back(std::to_string(l.tempo) + "," + std::to_string(LineKindOf(l)) + "," + std::to_string(LineDots(l)) + "," +
+                       std::to_string(tuplet) + "," + (first ? "1" : "0") + "," + std::to_string(l.gateTime));
+    }
+    const char* script =
+        "import mido, sys\n"
+        "path, tb, stempo = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])\n"
+        "D = (60000000 // stempo) // 1000\n"
+        "def ms2t(ms):\n"
+        "    q, r = divmod(tb * ms, D)\n"
+        "    return q + (1 if r >= D // 2 else 0)\n"
+        "def ticks(tempo, kind, dots, tup, first):\n"
+        "    v = kind - 6 if kind >= 7 else kind\n"
+        "    L = (32 >> (v - 1)) * ms2t((60000 // tempo) // 8)\n"
+        "    if dots == 1: L = 3 * L // 2\n"
+        "    if dots == 2: L = 7 * L // 4\n"
+        "    if tup:\n"
+        "        L = (tup - 1) * L // tup + (L % tup if first else 0)\n"
+        "    return L\n"
+        "t = 4 * ticks(stempo, 9, 0, 0, 0)\n"
+        "ref = []\n"
+        "for a in sys.argv[4:]:\n"
+        "    tempo, kind, dots, tup, first, gate = map(int, a.split(','))\n"
+        "    if kind >= 13: continue\n"
+        "    L = ticks(tempo, kind, dots, tup, first)\n"
+        "    if kind <= 6:\n"
+        "        ref += [(t, 'note_on'), (t + min(gate, 100) * L // 100, 'note_off')]\n"
+        "    t += L\n"
+        "got, t = [], 0\n"
+        "for m in mido.MidiFile(path).tracks[1]:\n"
+        "    t += m.time\n"
+        "    if m.type in ('note_on', 'note_off'): got.append((t, m.type))\n"
+        "if got != ref:\n"
+        "    print([(g, r) for g, r in zip(got, ref) if g != r][:5], len(got), len(ref))\n"
+        "    sys.exit(1)\n";
+    for (int timeBase : {96, 480, 980}) {
+        SCOPED_TRACE(timeBase);
+        Project p;
+        p.options.timeBase = timeBase;
+        p.members.push_back({smfSettings(), lines});
+        const fs::path file = dir / "reference.mid";
+        testsupport::writeBytes(file, fileBytesOf(p));
+        std::vector<std::string> argv = {"/usr/bin/python3", "-c", script, file.string(), std::to_string(timeBase), "120"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const auto r = testsupport::runTool(argv);
+        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    }
+}
