@@ -1,5 +1,6 @@
 #include "composer/app/midi_file_dialog.h"
 
+#include "composer/app/dialog_buttons.h"
 #include "composer/app/qor_app.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/dialogs.h"
@@ -66,17 +67,10 @@ CMidiFileDlg::CMidiFileDlg(QWidget* parent) : QDialog(parent) {
     resets_->button(kGmButton)->setChecked(true);
 
     auto* buttons = new QVBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ui::setControlId(ok, 1);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    ui::setControlId(cancel, 2);
-    cancel->setAutoDefault(false);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const OkCancelButtons okCancel = MakeOkCancel(this);
+    buttons->addWidget(okCancel.ok);
+    buttons->addWidget(okCancel.cancel);
     buttons->addStretch();
-    connect(ok, &QPushButton::clicked, this, &CMidiFileDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(timeBox);

@@ -1,5 +1,6 @@
 #include "composer/app/project_dialog.h"
 
+#include "composer/app/dialog_buttons.h"
 #include "composer/app/qor_app.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/dialogs.h"
@@ -55,16 +56,9 @@ CProjectDlg::CProjectDlg(QWidget* parent, const std::array<std::string, kProject
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ui::setControlId(ok, 1);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    ui::setControlId(cancel, 2);
-    cancel->setAutoDefault(false);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    connect(ok, &QPushButton::clicked, this, &CProjectDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CProjectDlg::reject);
+    const OkCancelButtons okCancel = MakeOkCancel(this);
+    buttons->addWidget(okCancel.ok);
+    buttons->addWidget(okCancel.cancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);

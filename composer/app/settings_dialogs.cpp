@@ -1,6 +1,7 @@
 #include "composer/app/settings_dialogs.h"
 
 #include "composer/app/choice_buttons.h"
+#include "composer/app/dialog_buttons.h"
 #include "composer/app/qor_app.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/dialogs.h"
@@ -32,19 +33,12 @@ constexpr std::array<const char*, 3> kIntervalLabels{"1 ms", "2 ms", "5 ms"};
 constexpr const char* kSettingsQuestion = "変更結果が失われます。\nよろしいですか？";
 
 // OK (1) and Cancel (2) at the bottom right.
-QHBoxLayout* okCancel(QDialog* dialog) {
+QHBoxLayout* okCancelRow(QDialog* dialog) {
     auto* row = new QHBoxLayout;
     row->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
-    ui::setControlId(ok, 1);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), dialog);
-    ui::setControlId(cancel, 2);
-    cancel->setAutoDefault(false);
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    const OkCancelButtons buttons = MakeOkCancel(dialog);
+    row->addWidget(buttons.ok);
+    row->addWidget(buttons.cancel);
     return row;
 }
 
@@ -79,7 +73,7 @@ CRadioChoiceDlg::CRadioChoiceDlg(QWidget* parent, const RadioChoiceSpec& spec, i
         ui::setControlId(allTracks_, kAllTracksBox);
         layout->addWidget(allTracks_);
     }
-    layout->addLayout(okCancel(this));
+    layout->addLayout(okCancelRow(this));
 }
 
 bool CRadioChoiceDlg::AllTracks() const { return allTracks_ && allTracks_->isChecked(); }
@@ -130,7 +124,7 @@ CMidiDeviceDlg::CMidiDeviceDlg(int device, QWidget* parent, std::vector<platform
     list_->setCurrentIndex(selected);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(list_);
-    layout->addLayout(okCancel(this));
+    layout->addLayout(okCancelRow(this));
 }
 
 int CMidiDeviceDlg::Device() const {
@@ -148,7 +142,7 @@ CSoundResetDlg::CSoundResetDlg(QWidget* parent) : QDialog(parent) {
     group_->button(201)->setChecked(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(box);
-    layout->addLayout(okCancel(this));
+    layout->addLayout(okCancelRow(this));
 }
 
 int CSoundResetDlg::Choice() const { return group_->checkedId() == 201 ? 0 : 1; }

@@ -151,25 +151,21 @@ void TrackEventWriter::writeControllers(Out& out, ControllerState& s, const Line
     control(0x5D, s.chorus, line.chorus);
     control(0x5B, s.reverb, line.reverb);
 
-    const int volumeCurve = CurveType(line, kVolumeCurve);
-    if (volumeCurve != 0 && !initial) {
-        s.volume = CurveValue(line, 0, kVolumeCurve);
-        out.bytes({0x00, cc, 0x07, data7(s.volume)});
-    } else if (initial || line.volume != s.volume || s.volumeCurve != 0) {
-        s.volume = line.volume;
-        out.bytes({0x00, cc, 0x07, data7(s.volume)});
-    }
-    s.volumeCurve = volumeCurve;
-
-    const int modulationCurve = CurveType(line, kModulationCurve);
-    if (modulationCurve != 0) {
-        s.modulation = CurveValue(line, 0, kModulationCurve);
-        out.bytes({0x00, cc, 0x01, data7(s.modulation)});
-    } else if (initial || line.modulation != s.modulation || s.modulationCurve != 0) {
-        s.modulation = line.modulation;
-        out.bytes({0x00, cc, 0x01, data7(s.modulation)});
-    }
-    s.modulationCurve = modulationCurve;
+    // Volume and modulation: the curve's start value, or the plain value when it changed or a
+    // curve ended; the initial block gives volume its plain value even under a curve.
+    auto curved = [&](CurveKind which, int number, int& field, int& curveField, int plain, bool curveInInitial) {
+        const int type = CurveType(line, which);
+        if (type != 0 && (curveInInitial || !initial)) {
+            field = CurveValue(line, 0, which);
+            out.bytes({0x00, cc, static_cast<std::uint8_t>(number), data7(field)});
+        } else if (initial || plain != field || curveField != 0) {
+            field = plain;
+            out.bytes({0x00, cc, static_cast<std::uint8_t>(number), data7(field)});
+        }
+        curveField = type;
+    };
+    curved(kVolumeCurve, 0x07, s.volume, s.volumeCurve, line.volume, false);
+    curved(kModulationCurve, 0x01, s.modulation, s.modulationCurve, line.modulation, true);
 
     const int bendCurve = CurveType(line, kPitchBendCurve);
     if (bendCurve != 0 || initial || line.pitchBend != s.pitchBend || s.pitchBendCurve != 0) {

@@ -55,12 +55,17 @@ AppTest::~AppTest() {
     EXPECT_EQ(dialogs.pending(), 0u) << "dialog answers left unused";
 }
 
+void AppTest::clickControl(QWidget* dialog, int id) {
+    auto* button = dialog->findChild<QAbstractButton*>(QString::number(id));
+    ASSERT_TRUE(button) << "no control " << id;
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(std::min(8, button->width() / 2), button->height() / 2));
+}
+
 CQorDoc* AppTest::newSong(int button) {
     CQorDoc* doc = nullptr;
     withModalDialog([&] { doc = docs().NewDocument(); }, [button](QDialog& dialog) {
-        if (auto* b = dialog.findChild<QAbstractButton*>(QString::number(button)))
-            QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));  // on the indicator
-        if (auto* ok = dialog.findChild<QAbstractButton*>(QStringLiteral("1"))) QTest::mouseClick(ok, Qt::LeftButton);
+        clickControl(&dialog, button);
+        clickControl(&dialog, 1);
     });
     return doc;
 }

@@ -52,6 +52,9 @@ protected:
     // Runs `action`, which opens a modal dialog, and hands the dialog to `whileOpen`, which must
     // close it.
     void withModalDialog(const std::function<void()>& action, const std::function<void(QDialog&)>& whileOpen);
+    // Clicks control `id` of `dialog` near its left edge: on a radio button's or check box's
+    // indicator (they take clicks only there and on their label), inside a push button.
+    static void clickControl(QWidget* dialog, int id);
     // A new song part through its file-type dialog: `button` clicked, then OK (391 melody, 390 rhythm).
     CQorDoc* newSong(int button = 391);
 

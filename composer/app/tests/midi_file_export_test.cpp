@@ -27,12 +27,6 @@ namespace {
 using platform::ui::Answer;
 using platform::ui::findControl;
 
-void tap(QWidget* dialog, int id) {
-    auto* button = findControl<QAbstractButton>(dialog, id);
-    ASSERT_TRUE(button) << id;
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(std::min(8, button->width() / 2), button->height() / 2));
-}
-
 void typeTimeBase(QWidget* dialog, const QString& text) {
     auto* edit = findControl<QLineEdit>(dialog, 453);
     edit->selectAll();
@@ -57,7 +51,7 @@ protected:
     }
     // Runs 32790 with the dialog's OK (time base 96, GM).
     void exportWithOk() {
-        clickMenuItem(cmd::kExportMidiFile, [](QDialog& dialog) { tap(&dialog, 1); });
+        clickMenuItem(cmd::kExportMidiFile, [](QDialog& dialog) { clickControl(&dialog, 1); });
     }
     // "track tick event" of the note and meta events mido reads.
     std::vector<std::string> mido(const fs::path& file) {
@@ -103,28 +97,28 @@ TEST_F(QorMidiExport, TheDialogsTimeBaseAndReset) {
     EXPECT_TRUE(findControl<QAbstractButton>(&dialog, 454)->isChecked());
     EXPECT_EQ(edit->text(), QStringLiteral("96"));
     EXPECT_FALSE(edit->isEnabled());
-    tap(&dialog, 205);
+    clickControl(&dialog, 205);
     EXPECT_EQ(edit->text(), QStringLiteral("480"));
     EXPECT_FALSE(edit->isEnabled());
-    tap(&dialog, 207);
+    clickControl(&dialog, 207);
     EXPECT_TRUE(edit->isEnabled());
     EXPECT_EQ(edit->text(), QStringLiteral("480"));
     for (const char* refused : {"47", "981", "x"}) {
         typeTimeBase(&dialog, QString::fromLatin1(refused));
         dialogs.answerMessage(Answer::Ok, QStringLiteral("48 から 980 まで"));
-        tap(&dialog, 1);
+        clickControl(&dialog, 1);
         EXPECT_TRUE(dialog.isVisible()) << refused;
     }
     for (int accepted : {48, 980}) {
         typeTimeBase(&dialog, QString::number(accepted));
-        tap(&dialog, 1);
+        clickControl(&dialog, 1);
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(dialog.TimeBase(), accepted);
         dialog.show();
     }
-    tap(&dialog, 205);
-    tap(&dialog, 455);
-    tap(&dialog, 1);
+    clickControl(&dialog, 205);
+    clickControl(&dialog, 455);
+    clickControl(&dialog, 1);
     EXPECT_EQ(dialog.TimeBase(), 480);
     EXPECT_EQ(dialog.Reset(), SmfReset::GsReset);
 }
@@ -184,7 +178,7 @@ TEST_F(QorMidiExport, AProjectIsWrittenWithUnsavedEditsAndItsMessages) {
     }
 
     // Cancel writes nothing.
-    clickMenuItem(cmd::kExportMidiFile, [](QDialog& dialog) { tap(&dialog, 2); });
+    clickMenuItem(cmd::kExportMidiFile, [](QDialog& dialog) { clickControl(&dialog, 2); });
     EXPECT_FALSE(fs::exists(folder.path() / "ABC.MID"));
 
     dialogs.answerMessage(Answer::Ok, QStringLiteral("Truck2-") + PathText(missing));

@@ -3,6 +3,7 @@
 // a fake list of open song parts with scripted answers, and a save that fails.
 #include "composer/app/project.h"
 #include "composer/app/qor_ini.h"
+#include "composer/app/tests/python_ini.h"
 #include "composer/app/tests/writer_rights.h"
 #include "platform/profile/profile.h"
 #include "platform/testing/run_tool.h"
@@ -409,14 +410,7 @@ TEST_F(QorProjectSession, AFailedSaveKeepsTheOldFileTheKeyAndTheProject) {
     EXPECT_EQ(fileBytes(prj), before);
     EXPECT_EQ(testsupport::readFile(ini), iniBefore);
     // Python reads the key that stayed.
-    const char* script =
-        "import configparser, sys\n"
-        "c = configparser.RawConfigParser()\n"
-        "c.read(sys.argv[1], encoding='cp932')\n"
-        "sys.stdout.write(c.get('Project', 'Project File'))\n";
-    const auto r = testsupport::runTool({"/usr/bin/python3", "-c", script, ini.string()});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, prj.string());
+    EXPECT_EQ(qor::testing::ReadIniWithPython(ini, "Project", "Project File"), prj.string());
 }
 
 TEST_F(QorProjectSession, OpenMemberFileMessages) {

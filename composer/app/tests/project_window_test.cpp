@@ -21,12 +21,6 @@ namespace {
 using platform::ui::Answer;
 using platform::ui::findControl;
 
-void click(QWidget* dialog, int id) {
-    auto* button = findControl<QPushButton>(dialog, id);
-    ASSERT_TRUE(button) << id;
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
 class QorProjectDialog : public AppTest {
 protected:
     std::array<std::string, kProjectMemberCount> members{};
@@ -43,7 +37,7 @@ TEST_F(QorProjectDialog, ABrowseFillsItsRowAndShowsTheEndOfThePath) {
 
     const QString chosen = PathText(folder.path() / "a rather long folder name" / "and another one" / "bass line.qor");
     dialogs.answerFile(chosen, -1, QStringLiteral("メンバーファイル"));
-    click(&dialog, 243);
+    clickControl(&dialog, 243);
     auto* row = findControl<QLineEdit>(&dialog, 403);
     EXPECT_EQ(row->text(), chosen);
     EXPECT_EQ(row->selectedText(), chosen);
@@ -54,10 +48,10 @@ TEST_F(QorProjectDialog, ABrowseFillsItsRowAndShowsTheEndOfThePath) {
 
     // Cancel after a browse asks; No keeps the dialog, Yes lets it go.
     dialogs.answerMessage(Answer::No, QStringLiteral("変更したデータが失われます。\nよろしいですか？"));
-    click(&dialog, 2);
+    clickControl(&dialog, 2);
     EXPECT_TRUE(dialog.isVisible());
     dialogs.answerMessage(Answer::Yes, QStringLiteral("変更したデータが失われます。"));
-    click(&dialog, 2);
+    clickControl(&dialog, 2);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
@@ -66,7 +60,7 @@ TEST_F(QorProjectDialog, CancelWithoutABrowseClosesAtOnceAndOkRefusesALongTitle)
     {
         CProjectDlg dialog(nullptr, members, "");
         dialog.show();
-        click(&dialog, 2);
+        clickControl(&dialog, 2);
         EXPECT_FALSE(dialog.isVisible());
     }
     CProjectDlg dialog(nullptr, members, "");
@@ -77,13 +71,13 @@ TEST_F(QorProjectDialog, CancelWithoutABrowseClosesAtOnceAndOkRefusesALongTitle)
     title->insert(QStringLiteral("夏の歌"));
     QTest::keyClicks(title, QString(35, QLatin1Char('x')));  // 6 + 35 = 41 CP932 bytes
     dialogs.answerMessage(Answer::Ok, QStringLiteral("プロジェクトタイトル"));
-    click(&dialog, 1);
+    clickControl(&dialog, 1);
     EXPECT_TRUE(dialog.isVisible());
     title->selectAll();
     QTest::keyClick(title, Qt::Key_Backspace);
     title->insert(QStringLiteral("夏の歌"));
     QTest::keyClicks(title, QString(34, QLatin1Char('x')));  // 40 bytes
-    click(&dialog, 1);
+    clickControl(&dialog, 1);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.Title(), "夏の歌" + std::string(34, 'x'));
@@ -107,7 +101,7 @@ TEST_F(QorProjectDialog, WindowsClosedWithTheProjectComeBackAndARestartReopensIt
         QTest::keyClicks(findControl<QLineEdit>(&dialog, 400), PathText(a));
         QTest::keyClicks(findControl<QLineEdit>(&dialog, 471), QStringLiteral("ABC"));
         if (const char* shot = std::getenv("QOR_PROJECT_SCREENSHOT")) dialog.grab().save(QString::fromLocal8Bit(shot));
-        click(&dialog, 1);
+        clickControl(&dialog, 1);
     });
     EXPECT_EQ(frame().windowTitle(), QStringLiteral("キルネ - ABC.PRJ <ABC>"));
     EXPECT_EQ(app->GetMemberPath(0), a);

@@ -6,6 +6,7 @@
 #include "composer/app/qor_program.h"
 #include "composer/app/settings_dialogs.h"
 #include "composer/app/tests/app_fixture.h"
+#include "composer/app/tests/python_ini.h"
 #include "composer/document/song_file.h"
 #include "platform/testing/run_tool.h"
 #include "platform/ui/control_ids.h"
@@ -24,13 +25,6 @@ namespace {
 
 using platform::ui::Answer;
 using platform::ui::findControl;
-
-void press(QWidget* dialog, int id) {
-    auto* button = findControl<QAbstractButton>(dialog, id);
-    ASSERT_TRUE(button) << id;
-    // On the indicator: a radio button or check box takes clicks only there and on its label.
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(std::min(8, button->width() / 2), button->height() / 2));
-}
 
 // With QOR_DIALOG_SCREENSHOTS set to a folder, each dialog is saved there as <name>.png.
 void screenshot(QWidget& dialog, const char* name) {
@@ -74,8 +68,8 @@ TEST_F(QorSettingsDialogs, CancelAsksOnlyAfterAnotherButtonWasChosen) {
         EXPECT_TRUE(findControl<QAbstractButton>(dialog.get(), c.opensOn)->isChecked());
         // Only the all-tracks box: Cancel closes at once.
         if (c.allTracks) {
-            press(dialog.get(), kAllTracksBox);
-            press(dialog.get(), 2);
+            clickControl(dialog.get(), kAllTracksBox);
+            clickControl(dialog.get(), 2);
             EXPECT_FALSE(dialog->isVisible());
             dialog = c.make();
             dialog->show();
@@ -83,20 +77,20 @@ TEST_F(QorSettingsDialogs, CancelAsksOnlyAfterAnotherButtonWasChosen) {
             EXPECT_FALSE(findControl<QCheckBox>(dialog.get(), kAllTracksBox));
         }
         // Another button: Cancel asks, No keeps the dialog with the new choice, Yes closes it.
-        press(dialog.get(), c.other);
+        clickControl(dialog.get(), c.other);
         dialogs.answerMessage(Answer::No, QString::fromUtf8(c.question));
-        press(dialog.get(), 2);
+        clickControl(dialog.get(), 2);
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_TRUE(findControl<QAbstractButton>(dialog.get(), c.other)->isChecked());
         dialogs.answerMessage(Answer::Yes, QString::fromUtf8(c.question));
-        press(dialog.get(), 2);
+        clickControl(dialog.get(), 2);
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_EQ(dialog->result(), QDialog::Rejected);
         // OK takes the button that is on.
         dialog = c.make();
         dialog->show();
-        press(dialog.get(), c.other);
-        press(dialog.get(), 1);
+        clickControl(dialog.get(), c.other);
+        clickControl(dialog.get(), 1);
         EXPECT_EQ(dialog->result(), QDialog::Accepted);
         EXPECT_EQ(ButtonForCode(c.buttons, dialog->Code()), c.other);
     }
@@ -106,7 +100,7 @@ TEST_F(QorSettingsDialogs, CtrlNAsksForTheFileType) {
     start();
     // Cancel opens no window.
     withModalDialog([&] { QTest::keyClick(&frame(), Qt::Key_N, Qt::ControlModifier); },
-                    [](QDialog& dialog) { press(&dialog, 2); });
+                    [](QDialog& dialog) { clickControl(&dialog, 2); });
     EXPECT_TRUE(childTitles().empty());
     // A rhythm song part is saved with kind 0 and program 0.
     CQorDoc* doc = newSong(390);
@@ -141,9 +135,9 @@ TEST_F(QorSettingsDialogs, KeyForAllTracksChangesOpenMembersAndPatchesClosedOnes
     EXPECT_TRUE(enabled(cmd::kKeySignature));
     dialogs.answerMessage(Answer::Ok, QStringLiteral("Truck3-") + PathText(locked));
     withModalDialog([&] { frame().Commands().execute(cmd::kKeySignature); }, [](QDialog& dialog) {
-        press(&dialog, 223);  // # x 4
-        press(&dialog, kAllTracksBox);
-        press(&dialog, 1);
+        clickControl(&dialog, 223);  // # x 4
+        clickControl(&dialog, kAllTracksBox);
+        clickControl(&dialog, 1);
     });
     EXPECT_EQ(doc->GetSettings().keySignature, 4);
     EXPECT_TRUE(doc->IsModified());
@@ -178,7 +172,7 @@ TEST_F(QorSettingsDialogs, TheDeviceListEndsWithTheMapperAndOkReachesQorIni) {
         EXPECT_EQ(list->currentIndex(), list->count() - 1);
         EXPECT_EQ(list->count(), static_cast<int>(platform::midi::outputDevices().size()) + 1);
         list->setCurrentIndex(0);
-        press(&dialog, 1);
+        clickControl(&dialog, 1);
     });
     const int chosen = platform::midi::outputDevices().front().id;
     EXPECT_EQ(frame().GetPlayer().Settings().device, chosen);
@@ -186,20 +180,13 @@ TEST_F(QorSettingsDialogs, TheDeviceListEndsWithTheMapperAndOkReachesQorIni) {
     const int interrupt = frame().GetPlayer().Settings().interrupt;
     dialogs.answerMessage(Answer::Yes, QStringLiteral("変更したデータが失われます。"));
     clickMenuItem(cmd::kTimerPeriod, [&](QDialog& dialog) {
-        press(&dialog, kIntervalButtons[static_cast<std::size_t>((interrupt + 1) % 3)]);
-        press(&dialog, 2);
+        clickControl(&dialog, kIntervalButtons[static_cast<std::size_t>((interrupt + 1) % 3)]);
+        clickControl(&dialog, 2);
     });
     EXPECT_EQ(frame().GetPlayer().Settings().interrupt, interrupt);
 
     frame().close();
-    const char* script =
-        "import configparser, sys\n"
-        "c = configparser.RawConfigParser()\n"
-        "c.read(sys.argv[1], encoding='cp932')\n"
-        "sys.stdout.write(c.get('MIDI Config', 'Device'))\n";
-    const auto r = testsupport::runTool({"/usr/bin/python3", "-c", script, iniPath.string()});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, std::to_string(chosen));
+    EXPECT_EQ(ReadIniWithPython(iniPath, "MIDI Config", "Device"), std::to_string(chosen));
 }
 
 TEST_F(QorSettingsDialogs, TheResetDialogOpensOnGmAndSendsTheChosenMessage) {
@@ -210,8 +197,8 @@ TEST_F(QorSettingsDialogs, TheResetDialogOpensOnGmAndSendsTheChosenMessage) {
         clickMenuItem(cmd::kSoundModuleReset, [button](QDialog& dialog) {
             if (button == 202) screenshot(dialog, "reset");
             EXPECT_TRUE(findControl<QAbstractButton>(&dialog, 201)->isChecked());
-            if (button) press(&dialog, button);
-            press(&dialog, button ? 1 : 2);
+            if (button) clickControl(&dialog, button);
+            clickControl(&dialog, button ? 1 : 2);
         });
         const fs::path smf = folder.path() / "reset.mid";
         ASSERT_TRUE(capture->saveStandardMidiFile(smf));
@@ -234,7 +221,7 @@ TEST_F(QorSettingsDialogs, AResetWithADeviceThatCannotOpenOnlySaysSo) {
     };
     start();
     dialogs.answerMessage(Answer::Ok, QStringLiteral("MIDIﾃﾞﾊﾞｲｽをオープンできません。"));
-    clickMenuItem(cmd::kSoundModuleReset, [](QDialog& dialog) { press(&dialog, 1); });
+    clickMenuItem(cmd::kSoundModuleReset, [](QDialog& dialog) { clickControl(&dialog, 1); });
     EXPECT_TRUE(capture->messages().empty());
     EXPECT_TRUE(frame().GetPlayer().IsPlayerIdle());
 }
