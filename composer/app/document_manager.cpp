@@ -3,6 +3,7 @@
 #include "composer/app/child_frame.h"
 #include "composer/app/command_line.h"
 #include "composer/app/qor_app.h"
+#include "composer/app/settings_dialogs.h"
 #include "composer/frame/frame_services.h"
 #include "composer/document/player.h"
 #include "platform/ui/dialogs.h"
@@ -225,6 +226,24 @@ void DocumentManager::UpdateAllViews(CQorDoc& doc) {
 
 void DocumentManager::ShowMessage(std::string_view utf8) {
     ui::messageBox(area_.window(), ui::toQString(utf8), AppCaption());
+}
+
+std::optional<std::uint16_t> DocumentManager::AskSongKind(std::uint16_t initial) {
+    CFileTypeDlg dialog(area_.window(), initial);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return static_cast<std::uint16_t>(dialog.Code());
+}
+
+std::optional<SignatureChoice> DocumentManager::AskKeySignature(std::uint16_t code) {
+    CKeySignatureDlg dialog(area_.window(), code);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return SignatureChoice{static_cast<std::uint16_t>(dialog.Code()), dialog.AllTracks()};
+}
+
+std::optional<SignatureChoice> DocumentManager::AskTimeSignature(std::uint16_t code) {
+    CTimeSignatureDlg dialog(area_.window(), code);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return SignatureChoice{static_cast<std::uint16_t>(dialog.Code()), dialog.AllTracks()};
 }
 
 void DocumentManager::SetKeySignatureAll(std::uint16_t code) { frame_.SetKeySignatureAll(code); }

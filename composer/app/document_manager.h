@@ -76,6 +76,10 @@ public:
     // SongPartHost.
     void UpdateAllViews(CQorDoc& doc) override;
     void ShowMessage(std::string_view utf8) override;
+    // The file-type, key and time dialogs (cancelled: nullopt).
+    std::optional<std::uint16_t> AskSongKind(std::uint16_t initial) override;
+    std::optional<SignatureChoice> AskKeySignature(std::uint16_t code) override;
+    std::optional<SignatureChoice> AskTimeSignature(std::uint16_t code) override;
     void SetKeySignatureAll(std::uint16_t code) override;
     void SetTimeSignatureAll(std::uint16_t code) override;
     bool IsDocumentPlaying(const CQorDoc& doc) override;

@@ -18,6 +18,8 @@ bool CanPracticeVocals(const FrameStatus& s) { return s.playerIdle && s.clipboar
 
 bool CanToggleHumming(const FrameStatus& s) { return s.hummingMode || (s.playerIdle && s.hasActiveView); }
 
+bool CanExportMidiFile(const FrameStatus& s) { return s.playerIdle && s.projectOpen; }
+
 bool CanChooseWaveDevice(const FrameStatus& s) { return s.playerIdle && s.hummingWindowIdle; }
 
 }  // namespace qor

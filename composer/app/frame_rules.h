@@ -33,6 +33,8 @@ bool CanUsePlayerSettings(const FrameStatus& s);
 bool CanPracticeVocals(const FrameStatus& s);
 // 32881: humming mode on, or idle with an active view that has a document.
 bool CanToggleHumming(const FrameStatus& s);
+// 32790: idle and a project open.
+bool CanExportMidiFile(const FrameStatus& s);
 // 32882: idle and the humming window idle.
 bool CanChooseWaveDevice(const FrameStatus& s);
 

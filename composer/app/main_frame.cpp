@@ -1,6 +1,7 @@
 #include "composer/app/main_frame.h"
 
 #include "composer/app/child_frame.h"
+#include "composer/app/progress_wnd.h"
 #include "composer/frame/command_ids.h"
 #include "composer/app/document_manager.h"
 #include "composer/frame/humming_window.h"
@@ -47,6 +48,7 @@ CMainFrame::CMainFrame(CQorApp& app, FrameOptions options) : app_(app), options_
 
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName(QStringLiteral("mdiArea"));
+    progress_ = new CProgressWnd(this);  // hidden until the MIDI file export shows it
     setCentralWidget(mdi_);
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) { onSubWindowActivated(w); });
 

@@ -36,6 +36,7 @@ class QToolBar;
 namespace qor {
 
 class CQorApp;
+class CProgressWnd;
 class CQorChildWnd;
 class DocumentManager;
 class HummingWindow;
@@ -99,6 +100,7 @@ public:
     QToolBar* MainToolBar() const { return mainBar_; }
     QToolBar* HummingToolBar() const { return hummingBar_; }
     Player& GetPlayerObject() { return *player_; }
+    CProgressWnd& Progress() { return *progress_; }
 
     // What the update rules read now.
     FrameStatus Status() const;
@@ -188,6 +190,7 @@ private:
     std::vector<PaletteSwitch> palettes_;
 
     QMdiArea* mdi_ = nullptr;
+    CProgressWnd* progress_ = nullptr;
     platform::ui::CommandTable* commands_ = nullptr;
     platform::ui::CommandTarget target_;
     std::unique_ptr<platform::ui::StatusPanes> panes_;

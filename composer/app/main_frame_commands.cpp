@@ -215,7 +215,7 @@ void CMainFrame::defineFrameHandlers() {
         {cmd::kVocalBasics, &FrameTools::vocalBasics, &CanUsePlayerSettings},
         {cmd::kVocalPractice, &FrameTools::vocalPractice, &CanPracticeVocals},
         {cmd::kWaveDevice, &FrameTools::waveDevice, &CanChooseWaveDevice},
-        {cmd::kExportMidiFile, &FrameTools::exportMidiFile, &CanUsePlayerSettings},
+        {cmd::kExportMidiFile, &FrameTools::exportMidiFile, &CanExportMidiFile},
     };
     for (const ToolCommand& t : toolCommands) {
         target_.onCommand(t.id, [this, t] {

@@ -4,6 +4,7 @@
 #include "composer/app/child_frame.h"
 #include "composer/frame/command_ids.h"
 #include "composer/app/document_manager.h"
+#include "composer/app/project_dialog.h"
 #include "composer/app/qor_ini.h"
 #include "platform/files/files.h"
 #include "platform/midi/devices.h"
@@ -13,6 +14,7 @@
 #include "platform/shell/single_instance.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/qt_bridge.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -40,8 +42,10 @@ bool machineHasDevice(int id) {
 
 CQorApp* CQorApp::Instance() { return gInstance; }
 
-CQorApp::CQorApp(QorAppOptions options) : options_(std::move(options)) {
-    iniPath_ = options_.iniPath.empty() ? QorIniPath() : options_.iniPath;
+CQorApp::CQorApp(QorAppOptions options)
+    : options_(std::move(options)),
+      iniPath_(options_.iniPath.empty() ? QorIniPath() : options_.iniPath),
+      project_(*this, iniPath_) {
     if (!options_.openDevice) options_.openDevice = [](int id) { return platform::midi::openOutput(id); };
     if (!options_.deviceExists) options_.deviceExists = machineHasDevice;
     gInstance = this;
@@ -101,16 +105,9 @@ bool CQorApp::InitInstance(const CommandLine& commandLine) {
     for (const std::filesystem::path& path : commandLine.paths) OpenDocumentFile(path);
 
     // The project named in the profile; its windows reopen without entering the recent list.
-    projectOpen_ = false;
     startingUp_ = true;
-    projectPath_.clear();
-    const std::string project =
-        platform::profile::readProfileString(iniPath_, kProjectSection, kProjectFileKey, "");
-    if (!project.empty()) projectPath_ = platform::text::toUtf8(platform::text::truncate(project, 259));
-    // FIXME: the project's load and the reopening of its windows come with the project commands;
-    // until then the path is kept and no project is open.
+    project_.StartUp();
     startingUp_ = false;
-    UpdateTitle();
     started_ = true;
     openHandedOver();
     frame_->Commands().updateAll();
@@ -148,7 +145,31 @@ void CQorApp::openRecentFile(int index) {
     if (auto r = recent_.Save(iniPath_); !r) qWarning("qor: %s", r.error().message.c_str());
 }
 
-bool CQorApp::saveNewMember(CQorDoc& doc) {
+bool CQorApp::SaveAllModified() { return project_.LeaveForExit(); }
+
+// --- project -----------------------------------------------------------------------------------
+
+std::vector<CQorDoc*> CQorApp::OpenDocuments() { return documents_ ? documents_->Documents() : std::vector<CQorDoc*>{}; }
+
+bool CQorApp::IsMinimised(const CQorDoc& doc) {
+    CQorChildWnd* f = documents_->FrameOf(doc);
+    return f && f->isMinimized();
+}
+
+std::string CQorApp::TitleOf(const CQorDoc& doc) { return documents_->TitleOf(doc).toStdString(); }
+
+ProjectHost::Answer CQorApp::Ask(const std::string& text) {
+    switch (ui::messageBox(frame_.get(), ui::toQString(text), AppCaption(), ui::MessageButtons::YesNoCancel,
+                           ui::MessageIcon::Question)) {
+    case ui::Answer::Yes: return Answer::Yes;
+    case ui::Answer::No: return Answer::No;
+    default: return Answer::Cancel;
+    }
+}
+
+bool CQorApp::Save(CQorDoc& doc) { return documents_->SaveTo(doc, doc.GetPathName()); }
+
+std::optional<std::filesystem::path> CQorApp::SaveNew(CQorDoc& doc) {
     ui::FileRequest request;
     request.kind = ui::FileRequest::Kind::Save;
     request.title = QStringLiteral("名前を付けて保存");
@@ -158,41 +179,62 @@ bool CQorApp::saveNewMember(CQorDoc& doc) {
     request.fileName = QStringLiteral("%1.QOR").arg(documents_->TitleOf(doc));
     request.mustExist = false;
     auto answer = ui::dialogs().file(frame_.get(), request);
-    if (!answer) return false;
+    if (!answer) return std::nullopt;
     const std::filesystem::path path = answer->path.toStdString();
-    if (!documents_->SaveTo(doc, path)) return false;
+    if (!documents_->SaveTo(doc, path)) return std::nullopt;
     AddToRecentFileList(path);
-    return true;
+    return path;
 }
 
-bool CQorApp::SaveAllModified() {
-    if (!documents_) return true;
-    for (CQorDoc* doc : documents_->Documents()) {
-        if (doc->IsModified()) {
-            const bool isNew = doc->GetPathName().empty();
-            const QString text = isNew ? QStringLiteral("%1は新規作成です。内容を保存しますか？").arg(documents_->TitleOf(*doc))
-                                       : QStringLiteral("%1は変更されています。\n内容を保存しますか？").arg(PathText(doc->GetPathName()));
-            const ui::Answer a = ui::messageBox(frame_.get(), text, AppCaption(), ui::MessageButtons::YesNoCancel,
-                                                ui::MessageIcon::Question);
-            if (a == ui::Answer::Cancel) return false;
-            // A save that fails or whose name is not given keeps the song part open.
-            if (a == ui::Answer::Yes) {
-                const bool saved = isNew ? saveNewMember(*doc) : documents_->SaveTo(*doc, doc->GetPathName());
-                if (!saved) return false;
-            }
-        }
-        if (!doc->CanCloseFrame()) return false;
-        documents_->CloseWithoutQuestion(*doc);
-    }
-    return true;
+void CQorApp::Close(CQorDoc& doc) { documents_->CloseWithoutQuestion(doc); }
+
+bool CQorApp::OpenSong(const std::filesystem::path& path, bool minimised) {
+    if (!documents_) return false;
+    return documents_->OpenDocumentFile(path, minimised ? DocumentManager::Show::Minimised : DocumentManager::Show::Normal) !=
+           nullptr;
 }
 
-// --- project -----------------------------------------------------------------------------------
+void CQorApp::ShowMessage(const std::string& text) { ui::messageBox(frame_.get(), ui::toQString(text), AppCaption()); }
 
-std::filesystem::path CQorApp::GetMemberPath(int) const { return {}; }
+void CQorApp::SetTitle(const std::string& text) {
+    if (frame_) frame_->SetBaseTitle(ui::toQString(text));
+}
 
-void CQorApp::UpdateTitle() {
-    if (frame_) frame_->SetBaseTitle(AppCaption());
+std::optional<std::filesystem::path> CQorApp::askProjectPath(bool create) {
+    ui::FileRequest request;
+    request.kind = create ? ui::FileRequest::Kind::Save : ui::FileRequest::Kind::Open;
+    request.title = create ? QStringLiteral("新規プロジェクトの作成") : QStringLiteral("プロジェクトを開く");
+    request.filters = {{QStringLiteral("ﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙ (*.PRJ)"), {QStringLiteral("*.PRJ")}},
+                       {QStringLiteral("すべてのﾌｧｲﾙ (*.*)"), {QStringLiteral("*.*")}}};
+    request.defaultExtension = QStringLiteral("*");
+    // A new project's file does not exist yet.
+    request.mustExist = !create;
+    auto answer = ui::dialogs().file(frame_.get(), request);
+    if (!answer) return std::nullopt;
+    return std::filesystem::path(answer->path.toStdString());
+}
+
+void CQorApp::NewProject() {
+    if (auto path = askProjectPath(true)) project_.NewProject(*path);
+    frame_->Commands().updateAll();
+}
+
+void CQorApp::OpenProject() {
+    if (auto path = askProjectPath(false)) project_.OpenProject(*path);
+    frame_->Commands().updateAll();
+}
+
+void CQorApp::EditProject() {
+    if (!project_.IsOpen()) return;
+    std::array<std::string, kProjectMemberCount> members;
+    for (int i = 0; i < kProjectMemberCount; ++i) members[static_cast<std::size_t>(i)] = GetMemberPath(i).string();
+    CProjectDlg dialog(frame_.get(), members, GetProjectTitle());
+    if (dialog.exec() == QDialog::Accepted) project_.SetMembersAndTitle(dialog.Members(), dialog.Title());
+}
+
+void CQorApp::CloseProject() {
+    project_.CloseProject();
+    frame_->Commands().updateAll();
 }
 
 // --- commands ----------------------------------------------------------------------------------
@@ -232,6 +274,15 @@ void CQorApp::defineCommands() {
     target_.onUpdateRange(cmd::kFileMru1, cmd::kFileMru1 + kRecentFileCount - 1, [this](ui::CommandState& s) {
         s.enable(s.id() - cmd::kFileMru1 < static_cast<int>(recent_.Entries().size()));
     });
+    // Project.
+    target_.onCommand(cmd::kProjectNew, [this] { NewProject(); });
+    target_.onCommand(cmd::kProjectOpen, [this] { OpenProject(); });
+    target_.onCommand(cmd::kProjectEdit, [this] { EditProject(); });
+    target_.onCommand(cmd::kProjectClose, [this] { CloseProject(); });
+    auto needsProject = [this](ui::CommandState& s) { s.enable(IsProjectOpen()); };
+    target_.onUpdate(cmd::kProjectEdit, needsProject);
+    target_.onUpdate(cmd::kProjectClose, needsProject);
+
     target_.onCommand(cmd::kAppExit, [this] {
         if (frame_) frame_->close();
     });

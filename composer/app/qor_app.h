@@ -9,6 +9,7 @@
 
 #include "composer/app/command_line.h"
 #include "composer/app/main_frame.h"
+#include "composer/app/project.h"
 #include "composer/app/recent_file_list.h"
 #include "composer/frame/score_view_base.h"
 #include "platform/shell/single_instance.h"
@@ -48,10 +49,10 @@ struct QorAppOptions {
     ScoreViewFactory viewFactory;           // empty: the plain view
 };
 
-class CQorApp {
+class CQorApp final : private ProjectHost {
 public:
     explicit CQorApp(QorAppOptions options = {});
-    ~CQorApp();
+    ~CQorApp() override;
     CQorApp(const CQorApp&) = delete;
     CQorApp& operator=(const CQorApp&) = delete;
 
@@ -88,17 +89,27 @@ public:
     // Nothing is added while start-up runs.
     void AddToRecentFileList(const std::filesystem::path& path);
     const RecentFileList& RecentFiles() const { return recent_; }
-    // Asks about every modified song part and closes them all; false when the user cancelled
-    // or a save failed (the program then goes on).
+    // Leaves the project (every modified song part asked about, the open windows recorded, every
+    // song part closed) and saves it; false when a song part is busy, the user cancelled or a
+    // save failed (the program then goes on).
     bool SaveAllModified();
 
     int GetStartMode() const { return startMode_; }
     bool IsStartingUp() const { return startingUp_; }
 
-    // The project (its commands come later): none is open yet.
-    bool IsProjectOpen() const { return projectOpen_; }
-    std::filesystem::path GetMemberPath(int member) const;
-    void UpdateTitle();
+    // The current project.
+    ProjectSession& Project() { return project_; }
+    bool IsProjectOpen() const { return project_.IsOpen(); }
+    std::filesystem::path GetMemberPath(int member) const { return project_.GetMemberPath(member); }
+    const std::filesystem::path& GetProjectPath() const { return project_.GetProjectPath(); }
+    std::string GetProjectTitle() const { return project_.GetProjectTitle(); }
+    void UpdateTitle() { project_.UpdateTitle(); }
+    void OpenMemberFile(int member) { project_.OpenMemberFile(member); }
+    // The project commands 32783, 32784, 32815, 32785.
+    void NewProject();
+    void OpenProject();
+    void EditProject();
+    void CloseProject();
 
     bool HasDatabaseWindow() const { return false; }
     void NotifyFilePlayEnded() {}
@@ -115,8 +126,20 @@ private:
     platform::shell::SingleInstance::Role listen();
     void openHandedOver();
     void openRecentFile(int index);
-    bool saveNewMember(CQorDoc& doc);
     platform::shell::HelpWindow& help();
+
+    // ProjectHost.
+    std::vector<CQorDoc*> OpenDocuments() override;
+    bool IsMinimised(const CQorDoc& doc) override;
+    std::string TitleOf(const CQorDoc& doc) override;
+    Answer Ask(const std::string& text) override;
+    bool Save(CQorDoc& doc) override;
+    std::optional<std::filesystem::path> SaveNew(CQorDoc& doc) override;
+    void Close(CQorDoc& doc) override;
+    bool OpenSong(const std::filesystem::path& path, bool minimised) override;
+    void ShowMessage(const std::string& text) override;
+    void SetTitle(const std::string& text) override;
+    std::optional<std::filesystem::path> askProjectPath(bool create);
 
     QorAppOptions options_;
     std::filesystem::path iniPath_;
@@ -130,8 +153,7 @@ private:
     bool started_ = false;                           // InitInstance has finished
     int startMode_ = 0;
     bool startingUp_ = false;
-    bool projectOpen_ = false;
-    std::filesystem::path projectPath_;
+    ProjectSession project_;
 };
 
 // Hands each path to the running instance of the composer (no path: it only comes to the

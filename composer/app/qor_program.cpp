@@ -1,10 +1,18 @@
 #include "composer/app/qor_program.h"
 
+#include "composer/app/midi_file_export.h"
+#include "composer/app/settings_dialogs.h"
 #include "composer/editor/score_edit_view.h"
 #include "composer/voice/rukamo.h"
 #include "composer/voice/wav_device_dialog.h"
 
 namespace qor {
+
+namespace {
+
+QWidget* mainWindow() { return CQorApp::Instance() ? CQorApp::Instance()->MainFrame() : nullptr; }
+
+}  // namespace
 
 QorAppOptions ProgramOptions() {
     QorAppOptions options;
@@ -21,6 +29,25 @@ QorAppOptions ProgramOptions() {
         if (!app) return;
         CWavDeviceDlg dialog(app->MainFrame(), app->IniPath());
         dialog.exec();
+    };
+    // The Play menu's settings: the frame stores the value, or sends the reset.
+    options.tools.chooseMidiDevice = [](int device) -> std::optional<int> {
+        CMidiDeviceDlg dialog(device, mainWindow());
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.Device();
+    };
+    options.tools.chooseTimerPeriod = [](int interrupt) -> std::optional<int> {
+        CIntervalDlg dialog(mainWindow(), interrupt);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.Code();
+    };
+    options.tools.chooseResetKind = []() -> std::optional<int> {
+        CSoundResetDlg dialog(mainWindow());
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.Choice();
+    };
+    options.tools.exportMidiFile = [] {
+        if (CQorApp* app = CQorApp::Instance()) ExportProjectMidiFile(*app);
     };
     return options;
 }

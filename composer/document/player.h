@@ -175,6 +175,10 @@ public:
     // Loads a song part file into member buffer `member`; its line count, 0 on failure (the
     // failure is shown with the member's number).
     int LoadMemberSong(int member, const std::filesystem::path& path, SongSettings& settings);
+    // Member `member` of the project as a play or the export takes it: its open document as it
+    // is in memory, else its file loaded into member buffer `member`; nullopt for no path, no
+    // lines or a file that cannot be loaded (shown). Valid until the buffers are cleared.
+    std::optional<SongRef> TakeMember(int member) { return takeMember(member); }
 
     // --- level meter ---------------------------------------------------------------------------
     void StartLevelMeter();

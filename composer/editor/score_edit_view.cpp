@@ -128,6 +128,14 @@ ScoreEditView::ScoreEditView(CQorDoc& document, FrameServices& frame, QWidget* p
         state.enable(u.enabled);
         if (u.text) state.setText(fromUtf8(*u.text));
     });
+    // Key and time of the song (all members with the dialog's box): idle and this view active.
+    auto idleAndActive = [this](platform::ui::CommandState& state) {
+        state.enable(Frame().IsPlayerIdle() && Frame().IsActiveView(this));
+    };
+    commands_.onCommand(cmd::kKeySignature, [this] { GetDocument().EditKeySignature(); });
+    commands_.onUpdate(cmd::kKeySignature, idleAndActive);
+    commands_.onCommand(cmd::kTimeSignature, [this] { GetDocument().EditTimeSignature(); });
+    commands_.onUpdate(cmd::kTimeSignature, idleAndActive);
 }
 
 ScoreEditView::~ScoreEditView() {

@@ -3,10 +3,18 @@
 #include "composer/document/midi_helpers.h"
 #include "composer/document/song_file.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -47,6 +55,21 @@ AppTest::~AppTest() {
     EXPECT_EQ(dialogs.pending(), 0u) << "dialog answers left unused";
 }
 
+void AppTest::clickControl(QWidget* dialog, int id) {
+    auto* button = dialog->findChild<QAbstractButton*>(QString::number(id));
+    ASSERT_TRUE(button) << "no control " << id;
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(std::min(8, button->width() / 2), button->height() / 2));
+}
+
+CQorDoc* AppTest::newSong(int button) {
+    CQorDoc* doc = nullptr;
+    withModalDialog([&] { doc = docs().NewDocument(); }, [button](QDialog& dialog) {
+        clickControl(&dialog, button);
+        clickControl(&dialog, 1);
+    });
+    return doc;
+}
+
 CQorApp& AppTest::start(const std::vector<std::string>& arguments) {
     app = std::make_unique<CQorApp>(options);
     EXPECT_TRUE(app->InitInstance(ParseCommandLine(arguments, fs::current_path())));
@@ -73,6 +96,39 @@ std::vector<QString> AppTest::childTitles() {
     std::vector<QString> titles;
     for (QMdiSubWindow* w : frame().MdiArea().subWindowList()) titles.push_back(w->windowTitle());
     return titles;
+}
+
+void AppTest::clickMenuItem(int id, const std::function<void(QDialog&)>& whileOpen) {
+    QAction* item = frame().Commands().action(id);
+    ASSERT_TRUE(item);
+    QMenuBar* bar = frame().menuBar();
+    QMenu* menu = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->menu() && a->menu()->actions().contains(item)) menu = a->menu();
+    ASSERT_TRUE(menu) << "no menu holds command " << id;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    ASSERT_TRUE(pumpUntil([&] { return menu->isVisible(); }));
+    ASSERT_TRUE(item->isEnabled()) << "command " << id << " is greyed";
+    if (!whileOpen) {
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        QCoreApplication::processEvents();
+        return;
+    }
+    withModalDialog([&] { QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center()); }, whileOpen);
+}
+
+void AppTest::withModalDialog(const std::function<void()>& action, const std::function<void(QDialog&)>& whileOpen) {
+    bool seen = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || seen) return;
+        seen = true;
+        whileOpen(*dialog);
+    });
+    watch.start(10);
+    action();
+    EXPECT_TRUE(pumpUntil([&] { return seen && !QApplication::activeModalWidget(); }));
 }
 
 }  // namespace qor::testing

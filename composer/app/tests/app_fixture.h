@@ -15,10 +15,14 @@
 
 #include <QApplication>
 
+#include <functional>
+
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+class QDialog;
 
 namespace qor::testing {
 
@@ -42,6 +46,17 @@ protected:
     bool enabled(int id) { return frame().Commands().query(id).enabled(); }
     int checked(int id) { return frame().Commands().query(id).checked().value_or(0); }
     std::vector<QString> childTitles();
+    // Opens the menu bar's menu that holds `id` and clicks its item, as the user does. A modal
+    // dialog it opens is handed to `whileOpen`, which must close it (none: no dialog is waited for).
+    void clickMenuItem(int id, const std::function<void(QDialog&)>& whileOpen = {});
+    // Runs `action`, which opens a modal dialog, and hands the dialog to `whileOpen`, which must
+    // close it.
+    void withModalDialog(const std::function<void()>& action, const std::function<void(QDialog&)>& whileOpen);
+    // Clicks control `id` of `dialog` near its left edge: on a radio button's or check box's
+    // indicator (they take clicks only there and on their label), inside a push button.
+    static void clickControl(QWidget* dialog, int id);
+    // A new song part through its file-type dialog: `button` clicked, then OK (391 melody, 390 rhythm).
+    CQorDoc* newSong(int button = 391);
 
     testsupport::TempDir folder;
     fs::path iniPath;

@@ -82,3 +82,15 @@ TEST(QorFrameRules, CommandsByPlayerClipboardAndActiveWindow) {
         EXPECT_EQ(IsScoreWindowActive(c.status), c.scoreActive);
     }
 }
+
+TEST(QorFrameRules, ExportNeedsAProjectAndAnIdlePlayer) {
+    struct Case {
+        bool idle, project, expected;
+    };
+    for (const Case& c : {Case{true, true, true}, Case{false, true, false}, Case{true, false, false}, Case{false, false, false}}) {
+        FrameStatus s;
+        s.playerIdle = c.idle;
+        s.projectOpen = c.project;
+        EXPECT_EQ(CanExportMidiFile(s), c.expected) << c.idle << c.project;
+    }
+}

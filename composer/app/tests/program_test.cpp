@@ -26,32 +26,6 @@ protected:
         options.viewFactory = program.viewFactory;
         options.tools = program.tools;
     }
-
-    // Opens the menu bar's menu that holds `id` and clicks its item, as the user does. A modal
-    // dialog it opens is handed to `whileOpen`, which must close it.
-    void clickMenuItem(int id, const std::function<void(QDialog&)>& whileOpen) {
-        QAction* item = frame().Commands().action(id);
-        ASSERT_TRUE(item);
-        QMenuBar* bar = frame().menuBar();
-        QMenu* menu = nullptr;
-        for (QAction* a : bar->actions())
-            if (a->menu() && a->menu()->actions().contains(item)) menu = a->menu();
-        ASSERT_TRUE(menu) << "no menu holds command " << id;
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-        ASSERT_TRUE(pumpUntil([&] { return menu->isVisible(); }));
-        ASSERT_TRUE(item->isEnabled()) << "command " << id << " is greyed";
-        bool seen = false;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || seen) return;
-            seen = true;
-            whileOpen(*dialog);
-        });
-        watch.start(10);
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-        EXPECT_TRUE(pumpUntil([&] { return seen && !QApplication::activeModalWidget(); }));
-    }
 };
 
 // The Tools menu's wave device command was always greyed: the program never gave the main frame

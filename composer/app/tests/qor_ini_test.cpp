@@ -3,15 +3,13 @@
 // folder the writer may not change that keeps the old file.
 #include "composer/app/qor_ini.h"
 #include "composer/app/recent_file_list.h"
+#include "composer/app/tests/writer_rights.h"
 #include "platform/files/files.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/text/cp932.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -23,6 +21,7 @@ using platform::text::toCp932;
 using testsupport::runTool;
 using testsupport::TempDir;
 using testsupport::writeFile;
+using qor::testing::asWriterWithoutFolderRights;
 
 namespace {
 
@@ -35,26 +34,6 @@ std::string slurp(const fs::path& p) {
 bool fourDevices(int id) { return id >= 0 && id <= 3; }
 
 bool havePython() { return runTool({"python3", "-c", "import configparser"}).exitCode == 0; }
-
-// Runs `write` as a writer that may not change `folder`: as root (whom folder permissions do
-// not stop) in a child process that has become the user "nobody"; otherwise with the folder
-// made read-only. Gives what `write` gave.
-bool asWriterWithoutFolderRights(const fs::path& folder, const std::function<bool()>& write) {
-    if (::geteuid() != 0) {
-        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-        const bool r = write();
-        fs::permissions(folder, fs::perms::owner_all);
-        return r;
-    }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-        ::_exit(write() ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 }  // namespace
 

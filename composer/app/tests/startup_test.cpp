@@ -105,7 +105,7 @@ TEST_F(QorStartup, NamesOfAnotherLetterCaseAreOtherFiles) {
     EXPECT_EQ(app->FindOpenDocument(upper), &docs().FrameOf(*app->FindOpenDocument(upper))->GetDocument());
     EXPECT_NE(app->FindOpenDocument(lower), app->FindOpenDocument(upper));
     // A new song part has no path and is never found.
-    ASSERT_TRUE(docs().NewDocument());
+    ASSERT_TRUE(newSong());
     EXPECT_EQ(app->FindOpenDocument(""), nullptr);
     EXPECT_EQ(app->FindOpenDocument(folder.path() / "NONAME1"), nullptr);
 }
@@ -137,7 +137,7 @@ TEST_F(QorStartup, EndingAsksAboutModifiedSongParts) {
     CQorDoc* doc = app->FindOpenDocument(a);
     ASSERT_TRUE(doc);
     doc->SetModifiedFlag(true);
-    CQorDoc* fresh = docs().NewDocument();
+    CQorDoc* fresh = newSong();
     ASSERT_TRUE(fresh);
     fresh->SetModifiedFlag(true);
 

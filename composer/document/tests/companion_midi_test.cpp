@@ -1,4 +1,5 @@
 #include "composer/document/companion_midi.h"
+#include "composer/document/tests/curve_fixture.h"
 #include "composer/document/tests/player_fixture.h"
 #include "platform/midi/recording_midi_out.h"
 
@@ -10,34 +11,6 @@
 
 using namespace qor;
 using namespace qor::testing;
-
-namespace {
-
-// Writes a curve block field little-endian at an absolute record offset, as a file holds it.
-void put(LineRecord& line, std::size_t offset, const void* value, std::size_t size) {
-    auto* bytes = reinterpret_cast<std::uint8_t*>(&line);
-    std::memcpy(bytes + offset, value, size);  // the test machine is little-endian, like the file
-}
-
-// A curve block (volume at 29, modulation at 64, pitch bend at 96).
-void setCurve(LineRecord& line, CurveKind which, int type, int resolution, std::uint32_t position, double rate,
-              std::int16_t base, std::int16_t span, double phase) {
-    static constexpr std::size_t kStart[3] = {29, 64, 96};
-    static constexpr std::size_t kPosition[3] = {32, 68, 100};
-    static constexpr std::size_t kRate[3] = {40, 72, 104};
-    static constexpr std::size_t kBase[3] = {48, 80, 112};
-    static constexpr std::size_t kPhase[3] = {56, 88, 120};
-    auto* bytes = reinterpret_cast<std::uint8_t*>(&line);
-    bytes[kStart[which]] = static_cast<std::uint8_t>(type);
-    bytes[kStart[which] + 1] = static_cast<std::uint8_t>(resolution);
-    put(line, kPosition[which], &position, 4);
-    put(line, kRate[which], &rate, 8);
-    put(line, kBase[which], &base, 2);
-    put(line, kBase[which] + 2, &span, 2);
-    put(line, kPhase[which], &phase, 8);
-}
-
-}  // namespace
 
 TEST(CompanionMidi, PitchBendBytesAreTwoSevenBitHalves) {
     struct Case { int bend; std::uint16_t bytes; };

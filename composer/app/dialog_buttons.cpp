@@ -1,0 +1,23 @@
+#include "composer/app/dialog_buttons.h"
+
+#include "platform/ui/control_ids.h"
+
+#include <QDialog>
+#include <QPushButton>
+
+namespace qor {
+
+OkCancelButtons MakeOkCancel(QDialog* dialog) {
+    OkCancelButtons b;
+    b.ok = new QPushButton(QStringLiteral("OK"), dialog);
+    platform::ui::setControlId(b.ok, 1);
+    b.ok->setDefault(true);
+    b.cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), dialog);
+    platform::ui::setControlId(b.cancel, 2);
+    b.cancel->setAutoDefault(false);
+    QObject::connect(b.ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(b.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return b;
+}
+
+}  // namespace qor

@@ -1,0 +1,122 @@
+#include "composer/app/project_dialog.h"
+
+#include "composer/app/dialog_buttons.h"
+#include "composer/app/qor_app.h"
+#include "platform/ui/control_ids.h"
+#include "platform/ui/dialogs.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qor {
+
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr int kMemberEditId = 400;
+constexpr int kBrowseId = 240;
+constexpr int kTitleEditId = 471;
+
+// The text selected with its end in view, as a long path is read from its file name.
+void showEnd(QLineEdit* edit) {
+    edit->selectAll();  // the cursor goes to the end, which scrolls it into view
+}
+
+}  // namespace
+
+CProjectDlg::CProjectDlg(QWidget* parent, const std::array<std::string, kProjectMemberCount>& members,
+                         const std::string& title)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("103"));
+    setWindowTitle(QStringLiteral("キルネ-プロジェクトファイル"));
+    auto* grid = new QGridLayout;
+    for (int i = 0; i < kProjectMemberCount; ++i) {
+        grid->addWidget(new QLabel(QStringLiteral("Track%1").arg(i + 1, 2), this), i, 0);
+        QLineEdit*& edit = members_[static_cast<std::size_t>(i)];
+        edit = new QLineEdit(QString::fromStdString(members[static_cast<std::size_t>(i)]), this);
+        ui::setControlId(edit, kMemberEditId + i);
+        edit->setMinimumWidth(360);
+        grid->addWidget(edit, i, 1);
+        auto* browse = new QPushButton(QStringLiteral("参照"), this);
+        ui::setControlId(browse, kBrowseId + i);
+        browse->setAutoDefault(false);
+        connect(browse, &QPushButton::clicked, this, [this, i] { this->browse(i); });
+        grid->addWidget(browse, i, 2);
+    }
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(new QLabel(QStringLiteral("プロジェクトタイトル"), this));
+    title_ = new QLineEdit(QString::fromStdString(title), this);
+    ui::setControlId(title_, kTitleEditId);
+    titleRow->addWidget(title_, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    const OkCancelButtons okCancel = MakeOkCancel(this);
+    buttons->addWidget(okCancel.ok);
+    buttons->addWidget(okCancel.cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(titleRow);
+    layout->addLayout(buttons);
+}
+
+std::array<std::string, kProjectMemberCount> CProjectDlg::Members() const {
+    std::array<std::string, kProjectMemberCount> members;
+    for (std::size_t i = 0; i < members.size(); ++i) members[i] = members_[i]->text().toStdString();
+    return members;
+}
+
+std::string CProjectDlg::Title() const { return title_->text().toStdString(); }
+
+void CProjectDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    for (QLineEdit* edit : members_) showEnd(edit);
+}
+
+void CProjectDlg::browse(int row) {
+    ui::FileRequest request;
+    request.kind = ui::FileRequest::Kind::Open;
+    request.title = QStringLiteral("メンバーファイル");
+    request.filters = {{QStringLiteral("キルネﾌｧｲﾙ (*.QOR)"), {QStringLiteral("*.qor")}},
+                       {QStringLiteral("すべてのﾌｧｲﾙ (*.*)"), {QStringLiteral("*.*")}}};
+    auto answer = ui::dialogs().file(this, request);
+    if (!answer) return;
+    QLineEdit* edit = members_[static_cast<std::size_t>(row)];
+    edit->setText(answer->path);
+    showEnd(edit);
+    edit->setFocus();
+    changed_ = true;
+}
+
+void CProjectDlg::accept() {
+    for (int i = 0; i < kProjectMemberCount; ++i) {
+        QLineEdit* edit = members_[static_cast<std::size_t>(i)];
+        if (ProjectFieldBytes(edit->text().toStdString(), kProjectPathMax)) continue;
+        ui::messageBox(this, QStringLiteral("Track%1のファイル名が長すぎるか、使えない文字を含んでいます。").arg(i + 1),
+                       AppCaption(), ui::MessageButtons::Ok, ui::MessageIcon::Warning);
+        edit->setFocus();
+        return;
+    }
+    if (!ProjectFieldBytes(Title(), kProjectTitleMax)) {
+        ui::messageBox(this, QStringLiteral("プロジェクトタイトルは半角40文字(全角20文字)以内にして下さい。"), AppCaption(),
+                       ui::MessageButtons::Ok, ui::MessageIcon::Warning);
+        title_->setFocus();
+        return;
+    }
+    QDialog::accept();
+}
+
+void CProjectDlg::reject() {
+    if (changed_ && ui::messageBox(this, QStringLiteral("変更したデータが失われます。\nよろしいですか？"), AppCaption(),
+                                   ui::MessageButtons::YesNo, ui::MessageIcon::Question) != ui::Answer::Yes)
+        return;
+    QDialog::reject();
+}
+
+}  // namespace qor

@@ -1,0 +1,155 @@
+// Projects in the running composer: the project dialog with real clicks, the project menu's
+// commands, song windows closed with the project and reopened with it, the main window's title,
+// and a restart that reopens the project.
+#include "composer/app/child_frame.h"
+#include "composer/app/project_dialog.h"
+#include "composer/app/tests/app_fixture.h"
+#include "platform/ui/control_ids.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdlib>
+
+namespace qor::testing {
+namespace {
+
+using platform::ui::Answer;
+using platform::ui::findControl;
+
+class QorProjectDialog : public AppTest {
+protected:
+    std::array<std::string, kProjectMemberCount> members{};
+};
+
+TEST_F(QorProjectDialog, ABrowseFillsItsRowAndShowsTheEndOfThePath) {
+    members[0] = "/songs/melody.qor";
+    CProjectDlg dialog(nullptr, members, "ABC");
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* first = findControl<QLineEdit>(&dialog, 400);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->selectedText(), first->text());  // selected, its end in view
+
+    const QString chosen = PathText(folder.path() / "a rather long folder name" / "and another one" / "bass line.qor");
+    dialogs.answerFile(chosen, -1, QStringLiteral("メンバーファイル"));
+    clickControl(&dialog, 243);
+    auto* row = findControl<QLineEdit>(&dialog, 403);
+    EXPECT_EQ(row->text(), chosen);
+    EXPECT_EQ(row->selectedText(), chosen);
+    EXPECT_EQ(row->cursorPosition(), chosen.size());
+    EXPECT_TRUE(row->hasFocus());
+    EXPECT_TRUE(dialog.IsChanged());
+    EXPECT_EQ(dialogs.shown().back().file.filters[0].patterns, QStringList{QStringLiteral("*.qor")});
+
+    // Cancel after a browse asks; No keeps the dialog, Yes lets it go.
+    dialogs.answerMessage(Answer::No, QStringLiteral("変更したデータが失われます。\nよろしいですか？"));
+    clickControl(&dialog, 2);
+    EXPECT_TRUE(dialog.isVisible());
+    dialogs.answerMessage(Answer::Yes, QStringLiteral("変更したデータが失われます。"));
+    clickControl(&dialog, 2);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+TEST_F(QorProjectDialog, CancelWithoutABrowseClosesAtOnceAndOkRefusesALongTitle) {
+    {
+        CProjectDlg dialog(nullptr, members, "");
+        dialog.show();
+        clickControl(&dialog, 2);
+        EXPECT_FALSE(dialog.isVisible());
+    }
+    CProjectDlg dialog(nullptr, members, "");
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* title = findControl<QLineEdit>(&dialog, 471);
+    // Kana are typed through an input method; the test inserts them as it would.
+    title->insert(QStringLiteral("夏の歌"));
+    QTest::keyClicks(title, QString(35, QLatin1Char('x')));  // 6 + 35 = 41 CP932 bytes
+    dialogs.answerMessage(Answer::Ok, QStringLiteral("プロジェクトタイトル"));
+    clickControl(&dialog, 1);
+    EXPECT_TRUE(dialog.isVisible());
+    title->selectAll();
+    QTest::keyClick(title, Qt::Key_Backspace);
+    title->insert(QStringLiteral("夏の歌"));
+    QTest::keyClicks(title, QString(34, QLatin1Char('x')));  // 40 bytes
+    clickControl(&dialog, 1);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Title(), "夏の歌" + std::string(34, 'x'));
+}
+
+TEST_F(QorProjectDialog, WindowsClosedWithTheProjectComeBackAndARestartReopensIt) {
+    start();
+    const fs::path prj = folder.path() / "ABC.PRJ";
+    const fs::path a = writeSong("a.qor"), b = writeSong("b.qor"), c = writeSong("c.qor");
+    EXPECT_FALSE(enabled(cmd::kProjectEdit));
+    EXPECT_FALSE(enabled(cmd::kProjectClose));
+
+    dialogs.answerFile(PathText(prj), -1, QStringLiteral("新規プロジェクトの作成"));
+    clickMenuItem(cmd::kProjectNew);
+    EXPECT_EQ(frame().windowTitle(), QStringLiteral("キルネ - ABC.PRJ"));
+    EXPECT_TRUE(enabled(cmd::kProjectClose));
+    EXPECT_FALSE(dialogs.shown().back().file.mustExist);
+
+    // Members and title through the dialog, with no song part open.
+    clickMenuItem(cmd::kProjectEdit, [&](QDialog& dialog) {
+        QTest::keyClicks(findControl<QLineEdit>(&dialog, 400), PathText(a));
+        QTest::keyClicks(findControl<QLineEdit>(&dialog, 471), QStringLiteral("ABC"));
+        if (const char* shot = std::getenv("QOR_PROJECT_SCREENSHOT")) dialog.grab().save(QString::fromLocal8Bit(shot));
+        clickControl(&dialog, 1);
+    });
+    EXPECT_EQ(frame().windowTitle(), QStringLiteral("キルネ - ABC.PRJ <ABC>"));
+    EXPECT_EQ(app->GetMemberPath(0), a);
+
+    for (const fs::path& p : {a, b, c}) ASSERT_TRUE(app->OpenDocumentFile(p));
+    docs().FrameOf(*app->FindOpenDocument(b))->showMinimized();
+    clickMenuItem(cmd::kProjectClose);
+    EXPECT_TRUE(childTitles().empty());
+    EXPECT_EQ(frame().windowTitle(), QStringLiteral("キルネ"));
+    EXPECT_FALSE(app->IsProjectOpen());
+
+    dialogs.answerFile(PathText(prj), -1, QStringLiteral("プロジェクトを開く"));
+    clickMenuItem(cmd::kProjectOpen);
+    ASSERT_EQ(childTitles(), (std::vector<QString>{PathText(b), PathText(a), PathText(c)}));
+    auto windows = frame().MdiArea().subWindowList();
+    EXPECT_TRUE(windows[0]->isMinimized());
+    EXPECT_FALSE(windows[1]->isMinimized());
+    EXPECT_FALSE(windows[2]->isMinimized());
+    EXPECT_EQ(app->GetProjectTitle(), "ABC");
+
+    // The program ends with the project open and starts again with it.
+    frame().close();
+    app.reset();
+    start();
+    EXPECT_TRUE(app->IsProjectOpen());
+    EXPECT_EQ(childTitles(), (std::vector<QString>{PathText(b), PathText(a), PathText(c)}));
+    EXPECT_TRUE(frame().MdiArea().subWindowList()[0]->isMinimized());
+    EXPECT_TRUE(frame().windowTitle().startsWith(QStringLiteral("キルネ - ABC.PRJ <ABC> - "))) << frame().windowTitle().toStdString();
+}
+
+TEST_F(QorProjectDialog, APlayingSongRefusesTheProjectCommand) {
+    start();
+    const fs::path prj = folder.path() / "P.PRJ";
+    dialogs.answerFile(PathText(prj));
+    clickMenuItem(cmd::kProjectNew);
+    CQorDoc* doc = app->OpenDocumentFile(writeSong("a.qor", 40));
+    ASSERT_TRUE(doc);
+    doc->SetModifiedFlag();
+    ASSERT_TRUE(frame().Commands().execute(cmd::kPlay));
+    ASSERT_FALSE(frame().IsPlayerIdle());
+    dialogs.answerMessage(Answer::Ok, QStringLiteral("演奏を止めてから、閉じて下さい。"));
+    app->CloseProject();
+    EXPECT_EQ(childTitles().size(), 1u);
+    EXPECT_TRUE(app->IsProjectOpen());
+    EXPECT_FALSE(frame().IsPlayerIdle());
+    frame().StopEverything();
+    doc->SetModifiedFlag(false);
+}
+
+}  // namespace
+}  // namespace qor::testing

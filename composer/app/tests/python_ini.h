@@ -1,0 +1,24 @@
+#pragma once
+// A key of qor.ini as Python's configparser reads it (cp932): a reader we did not write.
+
+#include "platform/testing/run_tool.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace qor::testing {
+
+inline std::string ReadIniWithPython(const std::filesystem::path& ini, const std::string& section, const std::string& key) {
+    const char* script =
+        "import configparser, sys\n"
+        "c = configparser.RawConfigParser()\n"
+        "c.read(sys.argv[1], encoding='cp932')\n"
+        "sys.stdout.write(c.get(sys.argv[2], sys.argv[3]))\n";
+    const auto r = testsupport::runTool({"/usr/bin/python3", "-c", script, ini.string(), section, key});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return r.out;
+}
+
+}  // namespace qor::testing
