@@ -74,35 +74,45 @@ void appendSorted(std::vector<std::string_view> lines, std::vector<std::string>&
     for (std::string_view l : lines) order.emplace_back(l);
 }
 
-void randomDraw(const Pool& texts, std::vector<Candidate> pool, OrderKind kind, RandomSource& random,
-                std::vector<std::string>& order) {
+// The draw works on the pool's eight-byte entries only; the order's strings are made
+// afterwards in one pass (appendDrawn), so the draw itself stays within the pool.
+std::vector<Candidate> randomDraw(std::vector<Candidate> pool, OrderKind kind, RandomSource& random) {
+    std::vector<Candidate> drawn;
+    // L enters twice, everything else at most once.
+    drawn.reserve(pool.size() + static_cast<std::size_t>(std::ranges::count(pool, std::int8_t{0}, &Candidate::feel)));
     while (!pool.empty()) {
         auto c = static_cast<std::size_t>(random.below(static_cast<int>(pool.size())));
-        const Candidate drawn = pool[c];
-        if (kind == OrderKind::NEW && drawn.marked) {
+        const Candidate picked = pool[c];
+        if (kind == OrderKind::NEW && picked.marked) {
             removeAt(pool, c);
             continue;
         }
-        switch (drawn.feel) {
+        switch (picked.feel) {
         case 0: {
-            order.push_back(texts.orderLine(drawn));
-            Candidate again = drawn;
+            drawn.push_back(picked);
+            Candidate again = picked;
             again.feel = 1;
             again.copy = true;
             pool.push_back(again);
             break;
         }
         case 1:
-            order.push_back(texts.orderLine(drawn));
+            drawn.push_back(picked);
             break;
         case 2:
-            if (random.below(10) < 5) order.push_back(texts.orderLine(drawn));
+            if (random.below(10) < 5) drawn.push_back(picked);
             break;
         default:
             break;
         }
         removeAt(pool, c);
     }
+    return drawn;
+}
+
+void appendDrawn(const Pool& texts, const std::vector<Candidate>& drawn, std::vector<std::string>& order) {
+    order.reserve(order.size() + drawn.size());
+    for (const Candidate& c : drawn) order.push_back(texts.orderLine(c));
 }
 
 void shuffleByDraw(std::vector<std::string>& lines, RandomSource& random) {
@@ -154,16 +164,16 @@ PlayOrder BuildPlayOrder(int n, const ListText& list0, const ListText& list1, in
     const Pool texts(list0, list1);
     std::vector<Candidate> candidates = texts.candidates(n, result.skippedLines);
     std::vector<std::string_view> first;  // the sorted part of the order
-    first.reserve(candidates.size());
+    if (static_cast<OrderKind>(order) != OrderKind::RND) first.reserve(candidates.size());
     switch (static_cast<OrderKind>(order)) {
     case OrderKind::NEW:
         for (const Candidate& c : candidates)
             if (c.marked && entersOrder(c.feel)) first.push_back(texts.line(c));
         appendSorted(std::move(first), result.lines);
-        randomDraw(texts, std::move(candidates), OrderKind::NEW, random, result.lines);
+        appendDrawn(texts, randomDraw(std::move(candidates), OrderKind::NEW, random), result.lines);
         break;
     case OrderKind::RND:
-        randomDraw(texts, std::move(candidates), OrderKind::RND, random, result.lines);
+        appendDrawn(texts, randomDraw(std::move(candidates), OrderKind::RND, random), result.lines);
         break;
     default:  // NOR
         for (const Candidate& c : candidates) {

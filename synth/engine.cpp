@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace synth {
 namespace {
@@ -9,6 +14,79 @@ namespace {
 using namespace channel_flags;
 
 constexpr std::uint32_t shiftLeft(std::uint32_t value, unsigned shift) { return shift >= 32 ? 0 : value << shift; }
+
+#if defined(__x86_64__)
+// mixRun's loops eight frames at a time with AVX2 (gathering the sample pairs, which the
+// compiler does not do on its own); answers the frames done, a multiple of eight.
+__attribute__((target("avx2"))) std::uint32_t mixRunAvx2(const std::int16_t* base, std::uint32_t first,
+                                                         std::uint32_t step, std::int16_t left, std::int16_t right,
+                                                         std::int16_t* out, std::uint32_t frames) {
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i at = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(first)),
+                                  _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(step))));
+    const __m256i advance = _mm256_set1_epi32(static_cast<int>(step * 8));
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+    const __m256i gains = _mm256_set1_epi32(static_cast<int>(static_cast<std::uint16_t>(left) |
+                                                             static_cast<std::uint32_t>(static_cast<std::uint16_t>(right)) << 16));
+    std::uint32_t i = 0;
+    for (; i + 8 <= frames; i += 8) {
+        const __m256i pair = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), _mm256_srli_epi32(at, 16), 2);
+        const __m256i s0 = _mm256_srai_epi32(_mm256_slli_epi32(pair, 16), 16);
+        const __m256i s1 = _mm256_srai_epi32(pair, 16);
+        const __m256i product = _mm256_mullo_epi32(_mm256_sub_epi32(s1, s0), _mm256_and_si256(at, low16));
+        const __m256i s = _mm256_add_epi32(s0, _mm256_srai_epi32(product, 16));
+        // Each sample's low 16 bits twice, for the left and the right output.
+        const __m256i twice = _mm256_or_si256(_mm256_and_si256(s, low16), _mm256_slli_epi32(s, 16));
+        // Bits 9..24 of the 32-bit product sample x gain: (s * gain) >> 9 as 16 bits.
+        const __m256i mixed = _mm256_or_si256(_mm256_srli_epi16(_mm256_mullo_epi16(twice, gains), 9),
+                                              _mm256_slli_epi16(_mm256_mulhi_epi16(twice, gains), 7));
+        auto* o = reinterpret_cast<__m256i*>(out + 2 * i);
+        _mm256_storeu_si256(o, _mm256_add_epi16(_mm256_loadu_si256(o), mixed));
+        at = _mm256_add_epi32(at, advance);
+    }
+    return i;
+}
+#endif
+
+// Adds `frames` stereo frames of the voice at positions position + i * step (32.16) to out,
+// with nothing to test between them. Positions are counted in 32 bits from the first one's
+// sample, so a run is cut where they would pass 32 bits (only at steps of thousands of
+// samples per frame).
+void mixRun(const std::int16_t* samples, std::uint64_t position, std::uint32_t step, std::int32_t left,
+            std::int32_t right, std::int16_t* out, std::uint32_t frames) {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
+    const auto leftGain = static_cast<std::int16_t>(left);  // 0..255
+    const auto rightGain = static_cast<std::int16_t>(right);
+    const std::uint32_t maxRun = step == 0 ? frames : (0xFFFFFFFFu - 0xFFFFu) / step + 1;
+    while (frames > 0) {
+        const std::uint32_t run = std::min(frames, maxRun);
+        const std::int16_t* const base = samples + (position >> 16);
+        const auto first = static_cast<std::uint32_t>(position & 0xFFFF);
+        std::uint32_t i = 0;
+#if defined(__x86_64__)
+        if (avx2) i = mixRunAvx2(base, first, step, leftGain, rightGain, out, run);
+#endif
+        for (; i < run; ++i) {
+            const std::uint32_t at = first + i * step;
+            // Both neighbours in one load (little-endian: the first in the low half).
+            std::uint32_t pair;
+            std::memcpy(&pair, base + (at >> 16), sizeof pair);
+            const std::int32_t s0 = static_cast<std::int16_t>(pair & 0xFFFF);
+            const std::int32_t s1 = static_cast<std::int16_t>(pair >> 16);
+            // 32-bit product, wrapping as the mixer's signed multiply does for steep jumps.
+            const auto product = static_cast<std::int32_t>(static_cast<std::uint32_t>(s1 - s0) * (at & 0xFFFF));
+            const auto s = static_cast<std::int16_t>(s0 + (product >> 16));
+            // The channel sums wrap around in 16 bits.
+            out[2 * i] = static_cast<std::int16_t>(out[2 * i] + ((s * leftGain) >> 9));
+            out[2 * i + 1] = static_cast<std::int16_t>(out[2 * i + 1] + ((s * rightGain) >> 9));
+        }
+        out += 2 * run;
+        frames -= run;
+        position += std::uint64_t{run} * step;
+    }
+}
 
 }  // namespace
 
@@ -108,7 +186,6 @@ void Engine::renderChannel(int index, std::span<std::int16_t, kWorkSamples> work
 }
 
 void Engine::mixFrames(Channel& ch, std::int16_t* out, std::uint32_t frames) const {
-    const std::int16_t* const samples = ch.samples;
     std::uint64_t position = ch.samplePosition;  // 32.16
     const std::uint64_t step = ch.step;
     const std::uint64_t end = std::uint64_t{ch.sampleEnd} << 16;
@@ -117,26 +194,28 @@ void Engine::mixFrames(Channel& ch, std::int16_t* out, std::uint32_t frames) con
     std::int32_t left = static_cast<std::int32_t>(ch.leftVolume);
     std::int32_t right = static_cast<std::int32_t>(ch.rightVolume);
     std::uint32_t countdown = ch.segmentCountdown;
-    for (std::uint32_t i = 0; i < frames; ++i, out += 2) {
-        const auto at = static_cast<std::uint32_t>(position >> 16);
-        const auto fraction = static_cast<std::uint32_t>(position & 0xFFFF);
-        const std::int32_t s0 = samples[at];
-        const std::int32_t s1 = samples[at + 1];
-        // 32-bit product, wrapping as the mixer's signed multiply does for steep jumps.
-        const auto product = static_cast<std::int32_t>(static_cast<std::uint32_t>(s1 - s0) * fraction);
-        const auto s = static_cast<std::int16_t>(s0 + (product >> 16));
-        out[0] = static_cast<std::int16_t>(out[0] + ((s * left) >> 9));
-        out[1] = static_cast<std::int16_t>(out[1] + ((s * right) >> 9));
-        position += step;
-        if (position >= end) {
+    while (frames > 0) {
+        // Frames up to and including the one after which the position reaches the end, and the
+        // one on which the countdown runs out (from 0 it wraps first): none of the frames before
+        // either needs a test, so they are mixed in one run.
+        const std::uint64_t toEnd = position >= end ? 1 : step == 0 ? UINT64_MAX : (end - position + step - 1) / step;
+        const std::uint64_t toEnvelope = countdown == 0 ? std::uint64_t{1} << 32 : countdown;
+        const auto run = static_cast<std::uint32_t>(std::min({std::uint64_t{frames}, toEnd, toEnvelope}));
+        mixRun(ch.samples, position, ch.step, left, right, out, run);
+        out += 2 * run;
+        frames -= run;
+        position += run * step;
+        if (run == toEnd) {
             if (stopsAtEnd) {
                 ch.level = 0;
+                countdown -= run - 1;  // the last frame ends the note before it counts
                 break;
             }
             position -= loop;
             if (position >= end) position -= ((position - end) / loop + 1) * loop;
         }
-        if (--countdown == 0) {
+        countdown -= run;
+        if (run == toEnvelope) {
             ch.segmentCountdown = 0;
             envelopeStep(ch);
             countdown = ch.segmentCountdown;

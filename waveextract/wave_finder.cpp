@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <atomic>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -62,6 +65,17 @@ inline unsigned tagMask16(const std::uint8_t* p, char a, char b, char c, char d)
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(ab, cd)));
 }
 
+// False when no k in 0..63 has 'R' at p + k and 'W' at p + k + 8: a test most 64-byte
+// stretches fail, at a quarter of the cost of the full one below. Reads p[0..71].
+inline bool mayHoldRiffWave64(const std::uint8_t* p) {
+    auto pair = [p](int at) {
+        return _mm_and_si128(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), _mm_set1_epi8('R')),
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 8)), _mm_set1_epi8('W')));
+    };
+    return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(pair(0), pair(16)), _mm_or_si128(pair(32), pair(48)))) != 0;
+}
+
 // Bit k set: "RIFF" at p + k, for k in 0..63. Reads p[0..66].
 inline std::uint64_t riffMask64(const std::uint8_t* p) {
     auto m = [p](int at) { return static_cast<std::uint64_t>(tagMask16(p + at, 'R', 'I', 'F', 'F')) << at; };
@@ -83,10 +97,9 @@ RegionEnd scanRegion(const std::uint8_t* data, std::size_t len, std::size_t pos,
     // 64 candidate positions at a time; loads reach data[i + 74].
     while (i + 64 <= scanEnd && i + 75 <= len) {
         const std::uint8_t* p = data + i;
-        std::uint64_t mask = riffMask64(p);
         // Only a tag with "WAVE" behind it can be a find: a file dense with other "RIFF"
         // tags then costs no scalar work per tag.
-        if (mask != 0) mask &= waveMask64(p);
+        std::uint64_t mask = mayHoldRiffWave64(p) ? riffMask64(p) & waveMask64(p) : 0;
         std::size_t advance = 64;
         while (mask != 0) {
             const std::size_t j = i + static_cast<std::size_t>(__builtin_ctzll(mask));
@@ -116,6 +129,147 @@ RegionEnd scanRegion(const std::uint8_t* data, std::size_t len, std::size_t pos,
     }
     return {i, Verdict::Rejected};
 }
+
+// A stretch of the file as read, with room in front for the bytes carried over from the
+// stretch before it, so that a tag or header cut by the boundary is judged whole.
+struct Block {
+    static constexpr std::size_t kFront = kWaveHeaderBytes - 1;
+    std::vector<std::uint8_t> buffer;
+    std::uint64_t offset = 0;  // of the first byte read into it
+    std::size_t bytes = 0;     // read into buffer[kFront, kFront + bytes)
+    bool atEnd = false;        // a read answered 0
+    int errnum = 0;            // a read failed right after those bytes
+};
+
+// Reads of `readBytes` each into one block until it is full, a read comes back short, the
+// file ends or a read fails. Blocks hold several reads so that handing one over costs little.
+class BlockReader {
+public:
+    BlockReader(int fd, std::size_t readBytes)
+        : fd_(fd), readBytes_(readBytes),
+          capacity_(readBytes * std::max<std::size_t>(1, kTargetBlockBytes / readBytes)) {}
+    std::size_t capacity() const { return capacity_; }
+
+    void fill(Block& b) {
+        b.buffer.resize(Block::kFront + capacity_);
+        b.offset = offset_;
+        b.bytes = 0;
+        b.atEnd = false;
+        b.errnum = 0;
+        while (b.bytes + readBytes_ <= capacity_) {
+            ssize_t n;
+            do {
+                n = ::read(fd_, b.buffer.data() + Block::kFront + b.bytes, readBytes_);
+            } while (n < 0 && errno == EINTR);
+            if (n < 0) {
+                b.errnum = errno;
+                break;
+            }
+            if (n == 0) {
+                b.atEnd = true;
+                break;
+            }
+            b.bytes += static_cast<std::size_t>(n);
+            offset_ += static_cast<std::uint64_t>(n);
+            if (static_cast<std::size_t>(n) < readBytes_) break;
+        }
+    }
+    static bool last(const Block& b) { return b.atEnd || b.errnum != 0; }
+
+private:
+    static constexpr std::size_t kTargetBlockBytes = std::size_t{256} << 10;
+    int fd_;
+    std::size_t readBytes_;
+    std::size_t capacity_;
+    std::uint64_t offset_ = 0;
+};
+
+// Judges the blocks in file order; between them at most kWaveHeaderBytes - 1 bytes are
+// carried over. Only the last block (end of file) lets a candidate run past the data.
+class BlockScanner {
+public:
+    explicit BlockScanner(const FindHandler& onFind) : onFind_(onFind) {}
+    // nullopt: go on with the next block; otherwise the outcome of the whole search.
+    std::optional<std::expected<bool, ScanFailure>> take(Block& b) {
+        std::uint8_t* const data = b.buffer.data() + Block::kFront - carried_;
+        std::memcpy(data, carry_, carried_);
+        const std::size_t len = carried_ + b.bytes;
+        const std::size_t keep = b.atEnd ? 3 : kWaveHeaderBytes - 1;
+        const std::size_t scanEnd = len > keep ? len - keep : 0;
+        std::size_t pos = 0;
+        if (pos < scanEnd) {
+            RegionEnd end = scanRegion(data, len, pos, scanEnd, b.offset - carried_, onFind_);
+            if (end.stop == Verdict::Stopped) return false;
+            if (end.stop == Verdict::PastEnd) return true;  // only at the end of the file
+            pos = end.next;
+        }
+        if (b.errnum != 0)
+            return std::unexpected(ScanFailure{ScanFailure::Kind::ReadFailed, b.errnum, b.offset + b.bytes});
+        if (b.atEnd) return true;
+        carried_ = len - pos;
+        std::memcpy(carry_, data + pos, carried_);
+        return std::nullopt;
+    }
+
+private:
+    const FindHandler& onFind_;
+    std::uint8_t carry_[Block::kFront] = {};
+    std::size_t carried_ = 0;
+};
+
+// Reading on a thread of its own, a few blocks ahead of the scan, so that copying from the
+// page cache and searching overlap. The scan takes blocks in the order they were read.
+class ReadAhead {
+public:
+    explicit ReadAhead(BlockReader& reader) : reader_(reader) {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~ReadAhead() {
+        stop_.store(true);
+        released_.fetch_add(kBlocks);  // wakes a reader waiting for room
+        released_.notify_one();
+        thread_.join();
+    }
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+    static constexpr std::size_t kBlocks = 4;
+
+    // The next block in file order; give it back with release() before asking again.
+    Block& next() {
+        for (std::size_t f = filled_.load(std::memory_order_acquire); f == taken_;
+             f = filled_.load(std::memory_order_acquire))
+            filled_.wait(f, std::memory_order_acquire);
+        return blocks_[taken_ % kBlocks];
+    }
+    void release() {
+        ++taken_;
+        released_.store(taken_, std::memory_order_release);
+        released_.notify_one();
+    }
+
+private:
+    void run() {
+        for (std::size_t k = 0;; ++k) {
+            for (std::size_t r = released_.load(std::memory_order_acquire); k - r >= kBlocks && !stop_.load();
+                 r = released_.load(std::memory_order_acquire))
+                released_.wait(r, std::memory_order_acquire);
+            if (stop_.load()) return;
+            Block& b = blocks_[k % kBlocks];  // released by the scan, or never handed out
+            reader_.fill(b);
+            filled_.store(k + 1, std::memory_order_release);
+            filled_.notify_one();
+            if (BlockReader::last(b)) return;
+        }
+    }
+
+    BlockReader& reader_;
+    Block blocks_[kBlocks];
+    std::atomic<std::size_t> filled_{0};    // blocks read
+    std::atomic<std::size_t> released_{0};  // blocks the scan is done with
+    std::size_t taken_ = 0;                 // the scan's own count of released_
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
 
 }  // namespace
 
@@ -158,36 +312,31 @@ std::expected<bool, ScanFailure> FindWavesInFile(const std::string& path, const 
     if (!S_ISREG(st.st_mode)) return std::unexpected(ScanFailure{ScanFailure::Kind::NotAFile, 0, 0});
     (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    // buffer[0, len) holds the file from `base` on; the search goes on at buffer[pos].
-    // Between reads at most kWaveHeaderBytes - 1 bytes are carried over, so a tag or header
-    // cut by a block boundary is judged whole.
-    std::vector<std::uint8_t> buffer(blockBytes + kWaveHeaderBytes);
-    std::uint64_t base = 0;
-    std::size_t len = 0, pos = 0;
+    BlockReader reader(fd, blockBytes);
+    BlockScanner scanner(onFind);
+    // A file of a few blocks gains nothing from a second thread (and a folder of small files
+    // would pay for starting one each time). The size is only a hint: a file that grows or
+    // shrinks during the search is read to its end either way.
+    if (static_cast<std::uint64_t>(st.st_size) > ReadAhead::kBlocks * reader.capacity()) {
+        std::optional<ReadAhead> ahead;
+        try {
+            ahead.emplace(reader);
+        } catch (const std::system_error&) {
+            // No thread to be had: read in turn with the search below.
+        }
+        if (ahead) {
+            while (true) {
+                Block& b = ahead->next();
+                auto outcome = scanner.take(b);
+                ahead->release();
+                if (outcome) return *outcome;
+            }
+        }
+    }
+    Block b;
     while (true) {
-        if (pos > 0) {
-            std::memmove(buffer.data(), buffer.data() + pos, len - pos);
-            base += pos;
-            len -= pos;
-            pos = 0;
-        }
-        ssize_t n;
-        do {
-            n = ::read(fd, buffer.data() + len, blockBytes);
-        } while (n < 0 && errno == EINTR);
-        if (n < 0) return std::unexpected(ScanFailure{ScanFailure::Kind::ReadFailed, errno, base + len});
-        const bool atEnd = n == 0;
-        len += static_cast<std::size_t>(n);
-        // Before the end only candidates with all 34 bytes in the buffer are judged.
-        const std::size_t keep = atEnd ? 3 : kWaveHeaderBytes - 1;
-        const std::size_t scanEnd = len > keep ? len - keep : 0;
-        if (pos < scanEnd) {
-            RegionEnd end = scanRegion(buffer.data(), len, pos, scanEnd, base, onFind);
-            if (end.stop == Verdict::Stopped) return false;
-            if (end.stop == Verdict::PastEnd) return true;  // only at the end of the file
-            pos = end.next;
-        }
-        if (atEnd) return true;
+        reader.fill(b);
+        if (auto outcome = scanner.take(b)) return *outcome;
     }
 }
 

@@ -54,6 +54,8 @@ struct ScanFailure {
 
 // Searches a file (opened without following it into a FIFO or device: such files are refused).
 // Answers true when the whole file was searched, false when the handler ended the search.
+// A file of more than a few blocks is read on a second thread a few blocks ahead of the search;
+// the handler is called on the caller's thread, in file order, either way.
 std::expected<bool, ScanFailure> FindWavesInFile(const std::string& path, const FindHandler& onFind,
                                                  std::size_t blockBytes = kDefaultScanBlockBytes);
 

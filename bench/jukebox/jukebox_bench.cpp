@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <random>
 #include <unistd.h>
 
@@ -89,12 +90,26 @@ void ReadListAndBuildOrder(benchmark::State& state) {
 }
 BENCHMARK(ReadListAndBuildOrder)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// A hash of an order's lines and display lines: the same seed must give the same order.
+std::string orderHash(const jukebox::PlayOrder& o) {
+    std::uint64_t h = 0xcbf29ce484222325u;
+    for (const auto* lines : {&o.lines, &o.display})
+        for (const std::string& l : *lines)
+            for (char c : l + '\n') h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+    char text[40];
+    std::snprintf(text, sizeof text, "order %016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
 void BuildBothListsRandom(benchmark::State& state) {
+    jukebox::SeededRandom first(9);
+    const std::string hash = orderHash(jukebox::BuildPlayOrder(2, listText(), listText(), 2, first));
     jukebox::SeededRandom random(9);
     for (auto _ : state) {
         auto built = jukebox::BuildPlayOrder(2, listText(), listText(), 2, random);
         benchmark::DoNotOptimize(built.lines.data());
     }
+    state.SetLabel(hash);
 }
 BENCHMARK(BuildBothListsRandom)->Unit(benchmark::kMillisecond);
 

@@ -2,10 +2,14 @@
 // Standard MIDI File for the peer renderers (bench/synth/run drives both).
 //
 //   synth_bench render SECONDS [RATE_INDEX] [CHANNELS] [RUNS]
-//       renders SECONDS of audio and prints "audio_seconds wall_seconds realtime_multiple"
-//       for the best of RUNS runs
+//       renders SECONDS of audio and prints "audio_seconds wall_seconds realtime_multiple
+//       cpu_seconds cpu_realtime_multiple", medians of RUNS runs (the CPU time is the render
+//       thread's own, which a shared machine does not stretch)
 //   synth_bench write-midi PATH SECONDS     the comparable MIDI file (format 0)
 //   synth_bench write-wave PATH SECONDS     the song rendered to a 16-bit WAVE (to listen to)
+//   synth_bench hash SECONDS [RATE_INDEX] [CHANNELS] [EFFECT]
+//       prints a 64-bit FNV-1a hash of every output sample, to show that a change to the
+//       engine leaves its output bit for bit as it was
 //
 // The song: 16 channels, each looping an eighth-note figure (24 ticks of 448 frames, the
 // converter's tempo) over a 4-voice set of looped 44100 Hz waveforms, with vibrato on every
@@ -24,6 +28,7 @@
 #include <map>
 #include <numbers>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -133,26 +138,56 @@ std::size_t render(const LoadedSong& song, EngineSetup setup, double seconds, Si
     return blocks * kBlockFrames;
 }
 
+double threadSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 int commandRender(int argc, char** argv) {
     const double seconds = std::atof(argv[2]);
     const int rateIndex = argc > 3 ? std::atoi(argv[3]) : 0;
     const int channels = argc > 4 ? std::atoi(argv[4]) : 2;
-    const int runs = argc > 5 ? std::atoi(argv[5]) : 3;
+    const int runs = std::max(argc > 5 ? std::atoi(argv[5]) : 3, 1);
     const LoadedSong song = loadSong();
-    double best = 1e30;
+    std::vector<double> walls, cpus;
     std::size_t frames = 0;
     std::int64_t checksum = 0;
     for (int run = 0; run < runs; ++run) {
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = threadSeconds();
         frames = render(song, {rateIndex, channels, 0}, seconds, [&](std::span<const std::int16_t> out) {
             checksum += out[0] + out[out.size() - 1];
         });
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        best = std::min(best, wall);
+        cpus.push_back(threadSeconds() - c0);
+        walls.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     const double audio = static_cast<double>(frames) / kSampleRates[static_cast<std::size_t>(rateIndex)];
-    std::printf("%.3f %.6f %.1f\n", audio, best, audio / best);
+    const double wall = median(walls), cpu = median(cpus);
+    std::printf("%.3f %.6f %.1f %.6f %.1f\n", audio, wall, audio / wall, cpu, audio / cpu);
     std::fprintf(stderr, "checksum %lld\n", static_cast<long long>(checksum));
+    return 0;
+}
+
+int commandHash(int argc, char** argv) {
+    const double seconds = std::atof(argv[2]);
+    const EngineSetup setup{argc > 3 ? std::atoi(argv[3]) : 0, argc > 4 ? std::atoi(argv[4]) : 2,
+                            argc > 5 ? std::atoi(argv[5]) : 0};
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    const std::size_t frames = render(loadSong(), setup, seconds, [&](std::span<const std::int16_t> out) {
+        for (std::int16_t v : out) {
+            const auto u = static_cast<std::uint16_t>(v);
+            hash = (hash ^ (u & 0xFFu)) * 0x100000001b3u;
+            hash = (hash ^ (u >> 8u)) * 0x100000001b3u;
+        }
+    });
+    std::printf("%016llx frames %zu\n", static_cast<unsigned long long>(hash), frames);
     return 0;
 }
 
@@ -251,11 +286,13 @@ int commandWriteWave(const char* path, double seconds) {
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "render" && argc > 2) return commandRender(argc, argv);
+    if (command == "hash" && argc > 2) return commandHash(argc, argv);
     if (command == "write-midi" && argc > 3) return commandWriteMidi(argv[2], std::atof(argv[3]));
     if (command == "write-wave" && argc > 3) return commandWriteWave(argv[2], std::atof(argv[3]));
     std::fprintf(stderr,
                  "usage: synth_bench render SECONDS [RATE_INDEX] [CHANNELS] [RUNS]\n"
                  "       synth_bench write-midi PATH SECONDS\n"
-                 "       synth_bench write-wave PATH SECONDS\n");
+                 "       synth_bench write-wave PATH SECONDS\n"
+                 "       synth_bench hash SECONDS [RATE_INDEX] [CHANNELS] [EFFECT]\n");
     return 2;
 }

@@ -4,10 +4,13 @@
 //   waveextract_bench make-riff FILE MIB            nothing but "RIFF" tags
 //   waveextract_bench make-headers FILE MIB         nothing but valid 34-byte WAVE headers
 //   waveextract_bench scan [--block BYTES] [--finder] PATH...
+//   waveextract_bench verify FILE...                the finder's finds against a plain search
 //
 // scan walks folders (regular files only), scans every file into one table as the batch
 // search does and prints one line: bytes, files, finds, seconds, GB/s. --finder counts finds
-// without the table (so past its 32767 entries).
+// without the table (so past its 32767 entries). verify prints, per file, the finds and a
+// hash of their offsets and headers, and fails unless a byte-by-byte search of the file mapped
+// into memory finds exactly the same, in the same order.
 
 #include "waveextract/wave_util.h"
 
@@ -18,7 +21,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -29,7 +36,7 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: waveextract_bench make-typical FILE MIB [WAVE] | make-riff FILE MIB | "
-                 "make-headers FILE MIB | scan [--block BYTES] [--finder] PATH...\n");
+                 "make-headers FILE MIB | scan [--block BYTES] [--finder] PATH... | verify FILE...\n");
     return 2;
 }
 
@@ -146,12 +153,89 @@ int scan(int argc, char** argv) {
     return 0;
 }
 
+struct Found {
+    std::uint64_t offset;
+    WaveHeader header;
+    bool operator==(const Found&) const = default;
+};
+
+// Every "RIFF" in turn; past a find the search goes on behind its 34 bytes, and a tag too near
+// the end to hold them ends it.
+std::vector<Found> plainSearch(const std::uint8_t* p, std::size_t size) {
+    std::vector<Found> out;
+    for (std::size_t i = 0; i + 4 <= size;) {
+        if (std::memcmp(p + i, "RIFF", 4) != 0) {
+            ++i;
+            continue;
+        }
+        if (size - i < kWaveHeaderBytes) break;
+        if (auto h = TestWaveHeader(std::span<const std::uint8_t, kWaveHeaderBytes>(p + i, kWaveHeaderBytes))) {
+            out.push_back({i, *h});
+            i += kWaveHeaderBytes;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::uint64_t digest(const std::vector<Found>& finds) {
+    std::uint64_t h = 0xcbf29ce484222325u;
+    auto mix = [&](std::uint64_t v) {
+        for (int i = 0; i < 8; ++i) h = (h ^ ((v >> (8 * i)) & 0xFF)) * 0x100000001b3u;
+    };
+    for (const Found& f : finds) {
+        mix(f.offset);
+        mix(static_cast<std::uint32_t>(f.header.ChunkSize));
+        mix(static_cast<std::uint32_t>(f.header.FmtSize));
+        mix(static_cast<std::uint16_t>(f.header.FormatType));
+        mix(static_cast<std::uint16_t>(f.header.Channels));
+        mix(static_cast<std::uint32_t>(f.header.SampleRate));
+        mix(static_cast<std::uint32_t>(f.header.AvgBytesPerSec));
+        mix(static_cast<std::uint16_t>(f.header.BlockAlign));
+    }
+    return h;
+}
+
+int verify(int argc, char** argv) {
+    int bad = 0;
+    for (int a = 0; a < argc; ++a) {
+        std::vector<Found> finds;
+        auto r = FindWavesInFile(argv[a], [&](std::uint64_t o, const WaveHeader& h) {
+            finds.push_back({o, h});
+            return true;
+        });
+        const int fd = ::open(argv[a], O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (!r || fd < 0 || ::fstat(fd, &st) != 0) {
+            std::printf("%s: cannot be searched\n", argv[a]);
+            ++bad;
+            if (fd >= 0) ::close(fd);
+            continue;
+        }
+        const auto size = static_cast<std::size_t>(st.st_size);
+        void* map = size ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : nullptr;
+        ::close(fd);
+        std::vector<Found> plain;
+        if (map != MAP_FAILED && map != nullptr) {
+            plain = plainSearch(static_cast<const std::uint8_t*>(map), size);
+            ::munmap(map, size);
+        }
+        const bool same = plain == finds;
+        std::printf("%s: finds %zu digest %016llx plain search %s\n", argv[a], finds.size(),
+                    static_cast<unsigned long long>(digest(finds)), same ? "agrees" : "DIFFERS");
+        if (!same) ++bad;
+    }
+    return bad ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) return usage();
     const std::string command = argv[1];
     if (command == "scan") return scan(argc - 2, argv + 2);
+    if (command == "verify") return verify(argc - 2, argv + 2);
     if (argc < 4) return usage();
     const std::size_t mib = std::strtoull(argv[3], nullptr, 10);
     if (command == "make-typical") return makeTypical(argv[2], mib, argc > 4 ? argv[4] : nullptr);

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -288,6 +290,79 @@ TEST(WaveFinderTest, TagsCutByABlockBoundaryAreFound) {
         EXPECT_EQ(finds[0].offset, at);
         EXPECT_EQ(finds, referenceScan(data, 10240));
     }
+}
+
+// Files of a few MiB are read on a second thread, ahead of the search.
+TEST(WaveFinderTest, LargeFilesReadAheadGiveTheSameFindsInTheSameOrder) {
+    TempDir dir;
+    std::mt19937 rng(20261214);
+    const Bytes data = hostileBytes(rng, std::size_t{3} << 20);
+    const std::string path = dir.write("large.bin", data);
+    const auto expected = referenceScan(data, 10240);
+    ASSERT_GT(expected.size(), 10000u);
+    for (std::size_t block : {std::size_t{4093}, std::size_t{10240}, kDefaultScanBlockBytes, data.size() + 1})
+        EXPECT_EQ(scanFile(path, block), expected) << "block " << block;
+
+    // A handler that ends the search midway sees exactly the first finds.
+    std::vector<Find> some;
+    auto stopped = FindWavesInFile(path, [&](std::uint64_t o, const WaveHeader& h) {
+        some.push_back({o, h});
+        return some.size() < expected.size() / 2;
+    });
+    ASSERT_TRUE(stopped.has_value());
+    EXPECT_FALSE(*stopped);
+    EXPECT_EQ(some, std::vector<Find>(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(some.size())));
+    EXPECT_EQ(some.size(), expected.size() / 2);
+}
+
+// The search reads to the end the file has when it gets there: a file that grows or shrinks
+// while it is searched (here at the first find, near the start) is searched as it then is.
+TEST(WaveFinderTest, AFileThatChangesSizeDuringTheSearchIsReadToItsNewEnd) {
+    TempDir dir;
+    const Bytes w = wave(Bytes(100, '\x80'));
+    const Bytes start = Bytes(16, '.') + w + Bytes((std::size_t{3} << 20) - 16 - w.size(), '.');
+    const Bytes far = Bytes(5000, '.') + w;  // a find past the first 3 MiB
+    struct Case {
+        const char* what;
+        std::size_t newSize;    // 0: grows by `far`
+        std::size_t finds;
+    };
+    const Case cases[] = {
+        {"grows", 0, 2},
+        {"shrinks", std::size_t{2} << 20, 1},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.write("changing.bin", c.newSize == 0 ? start : start + far);
+        std::vector<std::uint64_t> offsets;
+        auto r = FindWavesInFile(path, [&](std::uint64_t o, const WaveHeader&) {
+            if (offsets.empty()) {
+                if (c.newSize == 0) {
+                    std::ofstream(path, std::ios::binary | std::ios::app) << far;
+                } else {
+                    EXPECT_EQ(::truncate(path.c_str(), static_cast<off_t>(c.newSize)), 0);
+                }
+            }
+            offsets.push_back(o);
+            return true;
+        });
+        ASSERT_TRUE(r.has_value()) << c.what;
+        EXPECT_TRUE(*r) << c.what;
+        ASSERT_EQ(offsets.size(), c.finds) << c.what;
+        EXPECT_EQ(offsets[0], 16u) << c.what;
+        if (c.finds == 2) {
+            EXPECT_EQ(offsets[1], start.size() + 5000) << c.what;
+        }
+    }
+}
+
+// A read that fails is reported with the offset it was made at, after the finds before it.
+TEST(WaveFinderTest, AFailingReadIsReportedWithItsOffset) {
+    // Reading a process's memory at address 0 fails: nothing is mapped there.
+    auto r = FindWavesInFile("/proc/self/mem", [](std::uint64_t, const WaveHeader&) { return true; });
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().kind, ScanFailure::Kind::ReadFailed);
+    EXPECT_EQ(r.error().errnum, EIO);
+    EXPECT_EQ(r.error().offset, 0u);
 }
 
 TEST(ScanWaveDataTest, AWaveFileOnItsOwn) {
