@@ -36,6 +36,10 @@ const std::filesystem::path& scratchFolder() {
 
 std::filesystem::path writeScratchFile(std::string_view name, std::span<const std::uint8_t> bytes) {
     const std::filesystem::path file = scratchFolder() / name;
+    // A new file rather than a truncated one: ext4 flushes a file truncated and rewritten when it
+    // is closed, which would make every input wait for the disk.
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
