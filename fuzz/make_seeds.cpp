@@ -107,14 +107,16 @@ void qorIni() {
 
 // ---- the synthesiser player
 
+// Between them the texts use every command, macros, part groups, waits and signals, comments and
+// skipped sections.
 const char* const kMml[] = {
     "T120,192\r\nV0,piano\r\n!Test\r\nA o4 c4 d8 e8 f2\r\n",
-    "T90 96\r\n$ac8d8e8\r\n$b[c:d]3\r\nV0,p\\36\r\nV5,q\r\n!\"Song\"\r\n"
-    "A @5 l8 $a $b S c4 T U L c+ d- e&e r R\r\n"
-    "1[AB] o5 _v10 V100 ( ) { } p-5 D-200 O2 m3 Q20 q5,3 A100 C1 H1 K2 N\"name\" t150\r\n"
-    "2C M10,2,3,-4 I0 EAR10,20 E127,,40 EN2 F1,10,4,20,8,-30 P12,4 #0 #1 #k5 #R10,20,30,1\r\n"
-    "3P #G1,2,3,4,5,6,7,8,3 #B1,0,-1 #C0,1,2,100,3,1 %1 c %0 n60,8 c~10. c4.. c2^8 c4-16\r\n"
-    "B c4 w d4\r\nC r2 s\"AB\" r4 s A\r\n? e\r\n/*\r\nnot read\r\n*/\r\n%\r\nA cdefg\r\n%\r\n",
+    "T100 48\r\n$xe8f8g8\r\n$y[e:f]2\r\nV1,lead\\48\r\nV7,bass\r\n!\"Demo\"\r\n"
+    "A @7 l16 $y $x S d2 T U L d- e+ f&f r R\r\n"
+    "2[BC] o3 _v6 V90 { ( ) } p4 D150 O1 m2 Q15 q4,2 A90 C1 H1 K2 N\"lead\" t120\r\n"
+    "3D M5,1,2,-3 I0 EAR5,15 E100,,30 EN1 F2,8,3,10,6,-20 P10,3 #1 #0 #k3 #R5,10,15,0\r\n"
+    "1E #G2,3,4,5,6,7,8,9,2 #B0,1,-1 #C1,0,3,90,2,0 %0 d %1 n62,4 d~8. d8.. d4^16 d2-8\r\n"
+    "? g\r\n/*\r\nskipped\r\n*/\r\n%\r\nB gfedc\r\n%\r\n",
     "V0,p\r\nV1,q\r\nA [[[[c]2]2]2]2 [S c T U]2 s? w\r\nD @1 w r1 s0?\r\nE w\r\nF r8 s E\r\n",
     "T60,48\r\nA @0 v12 l16 cdefgab>c<bagfedc L\r\nB @200 o2 c1\r\n",
 };
