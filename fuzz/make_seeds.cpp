@@ -23,6 +23,7 @@
 #include "synth/mml/mml_compiler.h"
 #include "synth/player_settings.h"
 #include "tools/kvvvoice/voice_builder.h"
+#include "waveextract/form_placement.h"
 
 #include <chrono>
 #include <cmath>
@@ -337,6 +338,14 @@ void waveFiles() {
     seed("wave_finder", "bare.wav", one);
 }
 
+void windowRects() {
+    using waveextract::CommonUtil::WindowState;
+    // The first byte is the form's border style.
+    seed("window_rect", "sizable.txt", withFront(2, bytesOf(*waveextract::CommonUtil::SaveWindowRect(
+                                                            {1200, 900, 9000, 6000}, WindowState::Normal))));
+    seed("window_rect", "fixed_partial.txt", withFront(3, bytesOf("300,-45")));
+}
+
 void pictures() {
     seed("pbm", "sharp.pbm", "P1\n# a sharp\n5 7\n0 1 0 1 0\n0 1 0 1 1\n0 1 1 1 0\n1 1 0 1 0\n0 1 1 1 0\n1 1 0 1 0\n0 1 0 1 0\n");
     seed("pbm", "packed.pbm", "P1 3 2 101010");
@@ -360,6 +369,7 @@ int main(int argc, char** argv) {
     cueSheets();
     folderLists();
     waveFiles();
+    windowRects();
     pictures();
     fs::remove_all(root / ".work");
     return 0;
