@@ -137,6 +137,7 @@ void synthFiles() {
         }
         // The first byte chooses the rate, channels, effect and fade.
         seed("fm_song", name + ".fm", withFront(static_cast<std::uint8_t>(n * 0x29), *song));
+        seed("fm_title", name + ".fm", *song);
     }
     seed("voice_cfg", "kvx.cfg", definitions);
     seed("voice_cfg", "sections.cfg",
