@@ -1,0 +1,377 @@
+// Writes the seed corpora of the fuzz targets with the suite's own writers (song part, MML
+// compiler, voice tool, settings blocks, profiles, registry, lists, WAVE headers, the MIDI
+// capture), a few small files per format:
+//   ninja -C build/test fuzz_make_seeds && build/test/bin/fuzz_make_seeds fuzz/corpus
+// The files are checked in; a name that exists is written again, other files are left alone.
+
+#include "composer/app/qor_ini.h"
+#include "composer/app/recent_file_list.h"
+#include "composer/document/song_file.h"
+#include "composer/voice/voice_params.h"
+#include "composer/voice/wave_device_config.h"
+#include "jukebox/list_line.h"
+#include "jukebox/positions.h"
+#include "jukebox/settings.h"
+#include "jukebox/song_list.h"
+#include "lyriccd/disc_file.h"
+#include "lyriccd/settings.h"
+#include "platform/audio/wave_file.h"
+#include "platform/files/files.h"
+#include "platform/midi/recording_midi_out.h"
+#include "platform/profile/profile.h"
+#include "platform/registry/registry.h"
+#include "synth/mml/mml_compiler.h"
+#include "synth/player_settings.h"
+#include "tools/kvvvoice/voice_builder.h"
+#include "waveextract/form_placement.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <numbers>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+fs::path root;
+
+Bytes bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
+
+void seed(std::string_view target, std::string_view name, const Bytes& bytes) {
+    const fs::path file = root / target / name;
+    fs::create_directories(file.parent_path());
+    if (!platform::files::writeFileAtomic(file, bytes)) {
+        std::fprintf(stderr, "cannot write %s\n", file.c_str());
+        std::exit(1);
+    }
+}
+
+void seed(std::string_view target, std::string_view name, std::string_view text) { seed(target, name, bytesOf(text)); }
+
+Bytes readBack(const fs::path& file) {
+    auto bytes = platform::files::readWholeFile(file, std::size_t{1} << 20);
+    if (!bytes) {
+        std::fprintf(stderr, "cannot read %s\n", file.c_str());
+        std::exit(1);
+    }
+    return *bytes;
+}
+
+Bytes withFront(std::uint8_t front, const Bytes& rest) {
+    Bytes b{front};
+    b.insert(b.end(), rest.begin(), rest.end());
+    return b;
+}
+
+// ---- the composer
+
+void songParts() {
+    qor::SongSettings settings = qor::DefaultSongSettings();
+    std::vector<qor::LineRecord> lines(6);
+    const int kinds[] = {qor::kQuarterNote, qor::kEighthNote, qor::kQuarterRest, qor::kBarLine, qor::kHalfNote,
+                         qor::kBarLineEndsRow};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        qor::InitLine(lines[i], settings);
+        lines[i].kindDots = static_cast<std::uint8_t>(kinds[i]);
+        if (qor::IsNoteKind(kinds[i])) qor::NoteSetAdd(60 + static_cast<int>(i), lines[i].notes);
+    }
+    lines[4].kindDots |= 0x40;  // dotted
+    qor::NoteSetAdd(64, lines[4].notes);
+    seed("song_part", "melody.QOR", qor::EncodeSongFile(settings, lines));
+    settings.kind = qor::kRhythmSong;
+    seed("song_part", "rhythm_one_line.QOR", qor::EncodeSongFile(settings, std::span(lines).first(1)));
+    seed("song_part", "empty.QOR", qor::EncodeSongFile(qor::DefaultSongSettings(), {}));
+}
+
+void qorIni() {
+    const fs::path ini = root / ".work" / "qor.ini";
+    fs::create_directories(ini.parent_path());
+    fs::remove(ini);
+    (void)qor::WriteMidiConfig(ini, {false, 2, 1});
+    qor::RecentFileList recent;
+    recent.Add("/home/user/曲/song1.QOR");
+    recent.Add("/home/user/song2.QOR");
+    (void)recent.Save(ini);
+    auto profile = platform::profile::Profile::load(ini);
+    (void)qor::SaveVoiceParams(*profile, qor::DefaultVoiceParams());
+    (void)qor::SaveWavDeviceChoice(*profile, {0, 1});
+    (void)profile->setInt("MIDI Config", "Rep Play Interval", 1500);
+    seed("qor_ini", "qor.ini", profile->serialize());
+}
+
+// ---- the synthesiser player
+
+// Between them the texts use every command, macros, part groups, waits and signals, comments and
+// skipped sections.
+const char* const kMml[] = {
+    "T120,192\r\nV0,piano\r\n!Test\r\nA o4 c4 d8 e8 f2\r\n",
+    "T100 48\r\n$xe8f8g8\r\n$y[e:f]2\r\nV1,lead\\48\r\nV7,bass\r\n!\"Demo\"\r\n"
+    "A @7 l16 $y $x S d2 T U L d- e+ f&f r R\r\n"
+    "2[BC] o3 _v6 V90 { ( ) } p4 D150 O1 m2 Q15 q4,2 A90 C1 H1 K2 N\"lead\" t120\r\n"
+    "3D M5,1,2,-3 I0 EAR5,15 E100,,30 EN1 F2,8,3,10,6,-20 P10,3 #1 #0 #k3 #R5,10,15,0\r\n"
+    "1E #G2,3,4,5,6,7,8,9,2 #B0,1,-1 #C1,0,3,90,2,0 %0 d %1 n62,4 d~8. d8.. d4^16 d2-8\r\n"
+    "? g\r\n/*\r\nskipped\r\n*/\r\n%\r\nB gfedc\r\n%\r\n",
+    "V0,p\r\nV1,q\r\nA [[[[c]2]2]2]2 [S c T U]2 s? w\r\nD @1 w r1 s0?\r\nE w\r\nF r8 s E\r\n",
+    "T60,48\r\nA @0 v12 l16 cdefgab>c<bagfedc L\r\nB @200 o2 c1\r\n",
+};
+
+void synthFiles() {
+    const std::string definitions = "*pcmfile\r\n0 piano \\36\r\n1 organ\r\n5 flute\r\n200 x\r\n";
+    const synth::mml::VoiceDefinitionSource source = [&] { return bytesOf(definitions); };
+    int n = 0;
+    for (const char* text : kMml) {
+        const std::string name = "song" + std::to_string(++n);
+        seed("mml", name + ".mml", text);
+        synth::MessageBuffer log;
+        auto song = synth::mml::compileMml(bytesOf(text), source, log);
+        if (!song) {
+            std::fprintf(stderr, "seed MML %d does not compile:\n%s\n", n, log.text().c_str());
+            std::exit(1);
+        }
+        // The first byte chooses the rate, channels, effect and fade.
+        seed("fm_song", name + ".fm", withFront(static_cast<std::uint8_t>(n * 0x29), *song));
+        seed("fm_title", name + ".fm", *song);
+    }
+    seed("voice_cfg", "kvx.cfg", definitions);
+    seed("voice_cfg", "sections.cfg",
+         "; voices\r\n*program\r\n0 1 2\r\n*pcmfile\r\n0 organ \\60\r\n1 flute\r\n5 a\r\n127 b\r\n*drum\r\n6 never\r\n");
+
+    for (int v = 0; v < 2; ++v) {
+        std::vector<std::int16_t> samples(v == 0 ? 1102 : 200);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<std::int16_t>(9000 * std::sin(static_cast<double>(i) * (0.07 + 0.1 * v)));
+        kvvvoice::BuildOptions options;
+        options.pitchHz = (0.07 + 0.1 * v) * 22050 / (2 * std::numbers::pi);
+        if (v == 0) options.loopStartSeconds = 0.01;
+        auto built = kvvvoice::buildVoice(samples, 22050, options);
+        if (!built) {
+            std::fprintf(stderr, "voice %d: %s\n", v, built.error().c_str());
+            std::exit(1);
+        }
+        seed("voice", v == 0 ? "looped.kvv" : "one_shot.kvv", built->file);
+    }
+
+    const auto defaults = synth::PlayerSettings::defaults("/usr/share/kvxwin");
+    const auto block = defaults.toBytes();
+    seed("player_settings", "defaults.ini", Bytes(block.begin(), block.end()));
+    auto changed = defaults;
+    changed.playRate = 2;
+    changed.programMode = 3;
+    changed.openFolder = "/home/user/曲";
+    const auto changedBlock = changed.toBytes();
+    seed("player_settings", "changed.ini", Bytes(changedBlock.begin(), changedBlock.end()));
+    seed("player_settings", "short.ini", Bytes(block.begin(), block.begin() + 600));
+}
+
+// ---- Standard MIDI Files
+
+Bytes capturedSong() {
+    std::chrono::nanoseconds now{0};
+    platform::midi::MidiCapture capture([&] { return now; });
+    const Bytes messages[] = {{0xC0, 5}, {0x90, 60, 100}, {0x80, 60, 0}, {0xB0, 7, 90},
+                              {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, {0xE0, 0, 0x50}, {0x99, 36, 80}};
+    for (const Bytes& m : messages) {
+        capture.record(m);
+        now += std::chrono::milliseconds(120);
+    }
+    return capture.standardMidiFile();
+}
+
+void put32(Bytes& b, std::uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<std::uint8_t>(v >> s));
+}
+
+// A format-1 file: a tempo track with a title and a tempo change, and a note track with running
+// status.
+Bytes formatOneSong(std::string_view title, bool smpte) {
+    Bytes b = bytesOf("MThd");
+    put32(b, 6);
+    const Bytes header = smpte ? Bytes{0, 1, 0, 2, 0xE7, 40} : Bytes{0, 1, 0, 2, 0, 96};
+    b.insert(b.end(), header.begin(), header.end());
+    Bytes tempo = {0x00, 0xFF, 0x03, static_cast<std::uint8_t>(title.size())};
+    tempo.insert(tempo.end(), title.begin(), title.end());
+    const Bytes rest = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x83, 0x00, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90,
+                        0x00, 0xFF, 0x2F, 0x00};
+    tempo.insert(tempo.end(), rest.begin(), rest.end());
+    const Bytes notes = {0x00, 0x90, 0x3C, 0x40, 0x60, 0x3C, 0x00, 0x00, 0x40, 0x50, 0x81, 0x40, 0x40, 0x00,
+                         0x00, 0xF0, 0x03, 0x43, 0x12, 0xF7, 0x00, 0xFF, 0x2F, 0x00};
+    for (const Bytes* track : {static_cast<const Bytes*>(&tempo), &notes}) {
+        const Bytes tag = bytesOf("MTrk");
+        b.insert(b.end(), tag.begin(), tag.end());
+        put32(b, static_cast<std::uint32_t>(track->size()));
+        b.insert(b.end(), track->begin(), track->end());
+    }
+    return b;
+}
+
+void midiFiles() {
+    seed("smf", "captured.mid", capturedSong());
+    seed("smf", "format1.mid", formatOneSong("Song", false));
+    seed("smf", "smpte.mid", formatOneSong("", true));
+    seed("smf_title", "titled.mid", formatOneSong("\x83\x65\x83\x58\x83\x67 title", false));
+    seed("smf_title", "untitled.mid", capturedSong());
+}
+
+// ---- the jukebox
+
+void jukeboxFiles() {
+    using jukebox::joinListLine;
+    const std::vector<std::string> lines = {
+        joinListLine("!1 Song by Artist", "/home/user/midi/song.mid", "+0", "1"),
+        joinListLine("\x8B\xC8 by \x89\xCC\x8E\xE8", "/home/user/midi/\x8B\xC8.MID", "-3", "0"),
+        joinListLine("Other", "/x/y.mid", "+5", "3"),
+    };
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    seed("song_list", "TONEK.DT0", text);
+    seed("song_list", "with_bad_line.DT0", text + "a line without tabs\r\n" + lines[0]);
+
+    platform::profile::Profile profile;
+    jukebox::Settings settings;
+    settings.EASYDIR = "/home/user/midi/";
+    settings.PROGRM = {1, 0, 1, 0, 1, 1};
+    (void)jukebox::writeSettings(profile, settings);
+    seed("tonek96_ini", "TONEK96.INI", profile.serialize());
+    seed("tonek96_ini", "TONEK96.POS", jukebox::positionText({10, 20, 300, 400, 120}));
+}
+
+// ---- INI files and the registry file
+
+void profilesAndRegistry() {
+    platform::profile::Profile profile;
+    (void)profile.setString("Section", "Key", "value");
+    (void)profile.setInt("Section", "Number", -42);
+    (void)profile.setString("\x90\xDD\x92\xE8", "\x83\x4C\x81\x5B", "\"quoted\"");
+    seed("profile", "settings.ini", "; comment\r\n" + profile.serialize() + "[Empty]\r\nno equals sign\r\n");
+    seed("profile", "lf_only.ini", "[a]\nx = 1\ny=0x1F\n\n[A]\nX=2");
+
+    platform::registry::Registry registry;
+    using platform::registry::Value;
+    (void)registry.createKey("Software\\Pelkoran\\Zelcdn");
+    (void)registry.setValue("Software\\Pelkoran\\Zelcdn", "workdir", Value::string("/home/user/zelcd"));
+    (void)registry.setValue("Software\\Pelkoran\\Zelcdn", "repeat", Value::dword(1));
+    (void)registry.setValue("Software\\Pelkoran\\Zelcdn", "", Value::binary({0, 0xFF, 0x10}));
+    (void)registry.createKey("Software\\Other");
+    seed("registry", "store.reg", registry.serialize());
+    seed("registry", "hand_edited.reg", "; comment\n\n  [Software\\A]  \n \"v\" = sz:\"a\\\"b\\x01\"\n# more\n");
+
+    // The lyric player's settings as its first start leaves them.
+    const fs::path store = root / ".work" / "registry";
+    fs::remove(store);
+    zelcdn::Settings lyric(store);
+    (void)lyric.storeWorkdir("/home/user/zelcd");
+    lyric.writeFirstSetup({true, true});
+    (void)lyric.loadOptions(true, {true, true});
+    seed("zelcdn_settings", "first_start.reg", readBack(store));
+}
+
+void discFiles() {
+    const fs::path folder = root / ".work";
+    for (int tracks : {3, 12}) {
+        const std::uint32_t length = 150000;
+        fs::remove(folder / zelcdn::DiscFile::fileName(tracks, length));
+        zelcdn::DiscFile file;
+        zelcdn::PlayOrder order;
+        if (!file.open(folder, tracks, length, order)) std::exit(1);
+        (void)file.writeUserText(zelcdn::disc_keys::mainSection(), "title", "Album", 80);
+        (void)file.writeUserText(zelcdn::disc_keys::linesSection(1), "2", "\x89\xCC\x8E\x8C", 255);
+        (void)file.writeUserText(zelcdn::disc_keys::timesSection(1), "2", "1200", 10);
+        order.count = 2;
+        order.entries[1] = 2;
+        order.entries[2] = 1;
+        (void)file.writeOrder(order);
+        // The first byte is the track count less one.
+        seed("disc_file", "tracks" + std::to_string(tracks) + ".ini",
+             withFront(static_cast<std::uint8_t>(tracks - 1), readBack(file.path())));
+    }
+}
+
+// ---- CD images, folder lists, WAVE data, pictures
+
+void cueSheets() {
+    // As tools/cdimage/make_cd_image.py writes them, over the target's 300-sector "disc.bin".
+    seed("cue_sheet", "three_tracks.cue",
+         "FILE \"disc.bin\" BINARY\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n  TRACK 02 AUDIO\r\n"
+         "    INDEX 00 00:01:00\r\n    INDEX 01 00:01:50\r\n  TRACK 03 MODE1/2352\r\n    INDEX 01 00:03:00\r\n");
+    seed("cue_sheet", "one_track.cue", "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+}
+
+void folderLists() {
+    seed("folder_list", "pelnix.dat", "/home/user/wave\r\n/home/user/\x89\xB9\r\n/mnt/cdrom/sound\r\n");
+    seed("folder_list", "lf_no_final.dat", "/a\n\n/b");
+}
+
+Bytes wave(const platform::audio::PcmFormat& format, std::size_t frames, std::string_view extraChunk = {}) {
+    const std::size_t dataBytes = frames * static_cast<std::size_t>(format.bytesPerFrame());
+    const auto header = platform::audio::waveHeader(format, static_cast<std::uint32_t>(dataBytes));
+    Bytes b(header.begin(), header.end());
+    for (std::size_t i = 0; i < dataBytes; ++i) b.push_back(static_cast<std::uint8_t>(i * 37));
+    if (!extraChunk.empty()) {
+        // A chunk between "fmt " and "data", and the RIFF size grown by it.
+        b.insert(b.begin() + 36, extraChunk.begin(), extraChunk.end());
+        const std::uint32_t riff = static_cast<std::uint32_t>(b.size() - 8);
+        for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<std::uint8_t>(riff >> (8 * i));
+    }
+    return b;
+}
+
+void waveFiles() {
+    seed("wave", "mono16.wav", wave({22050, 1, 16}, 40));
+    seed("wave", "stereo8.wav", wave({11025, 2, 8}, 30));
+    seed("wave", "list_chunk.wav", wave({44100, 2, 16}, 10, std::string_view("LIST\x05\x00\x00\x00INFOx\x00", 14)));
+
+    // WAVE data inside other bytes, one find cut by the scan's 64-byte blocks.
+    Bytes program = bytesOf("MZ\x90\x00 a program's bytes ");
+    const Bytes one = wave({22050, 1, 8}, 20);
+    program.insert(program.end(), one.begin(), one.end());
+    program.resize(program.size() + 17, 0xCC);
+    const Bytes two = wave({8000, 2, 16}, 4);
+    program.insert(program.end(), two.begin(), two.end());
+    program.insert(program.end(), {'R', 'I', 'F', 'F', 0, 0, 0, 0x80, 'W', 'A', 'V', 'E'});
+    seed("wave_finder", "program.exe", program);
+    seed("wave_finder", "bare.wav", one);
+}
+
+void windowRects() {
+    using waveextract::CommonUtil::WindowState;
+    // The first byte is the form's border style.
+    seed("window_rect", "sizable.txt", withFront(2, bytesOf(*waveextract::CommonUtil::SaveWindowRect(
+                                                            {1200, 900, 9000, 6000}, WindowState::Normal))));
+    seed("window_rect", "fixed_partial.txt", withFront(3, bytesOf("300,-45")));
+}
+
+void pictures() {
+    seed("pbm", "sharp.pbm", "P1\n# a sharp\n5 7\n0 1 0 1 0\n0 1 0 1 1\n0 1 1 1 0\n1 1 0 1 0\n0 1 1 1 0\n1 1 0 1 0\n0 1 0 1 0\n");
+    seed("pbm", "packed.pbm", "P1 3 2 101010");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s CORPUS_FOLDER\n", argv[0]);
+        return 2;
+    }
+    root = argv[1];
+    songParts();
+    qorIni();
+    synthFiles();
+    midiFiles();
+    jukeboxFiles();
+    profilesAndRegistry();
+    discFiles();
+    cueSheets();
+    folderLists();
+    waveFiles();
+    windowRects();
+    pictures();
+    fs::remove_all(root / ".work");
+    return 0;
+}
