@@ -96,8 +96,8 @@ function(suite_unity name)
   endif()
 endfunction()
 
-# Batches are made once the folder's CMakeLists.txt is read, after suite_test_paths has marked the
-# files that compile alone.
+# Batches are made once the folder's CMakeLists.txt is read, after every file's own definitions
+# and options are set.
 macro(suite_defer_unity name)
   if(SUITE_UNITY)
     cmake_language(DEFER CALL suite_unity ${name})
@@ -146,16 +146,6 @@ include([==[${PROJECT_SOURCE_DIR}/cmake/add_suite_tests.cmake]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
   suite_defer_unity(${name})
-endfunction()
-
-# suite_test_paths(FILES... DEFINITIONS...) : absolute paths (of the tree, of a program) as macros,
-# for the test files that use them only: every other file then compiles the same in any clone of
-# the tree, so that ccache serves it from another clone's build.
-function(suite_test_paths)
-  cmake_parse_arguments(ARG "" "" "FILES;DEFINITIONS" ${ARGN})
-  if(SUITE_TESTS)
-    set_property(SOURCE ${ARG_FILES} APPEND PROPERTY COMPILE_DEFINITIONS ${ARG_DEFINITIONS})
-  endif()
 endfunction()
 
 # suite_qt_library(NAME SOURCES... [LIBS ...]) : a static library of windows over Qt Widgets.

@@ -1,5 +1,6 @@
 // The reset files the build writes into the program data folder, read back by python3-mido:
 // each holds exactly its published reset message, and lasts a fifth of a second.
+#include "platform/testing/build_paths.h"
 #include "platform/testing/run_tool.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ TEST(ResetFiles, HoldThePublishedResetMessages) {
         {"TONEK_88.MID", "F0 41 10 42 12 00 00 7F 00 01 F7", {0xF0, 0x41, 0x10, 0x42, 0x12, 0x00, 0x00, 0x7F, 0x00, 0x01, 0xF7}},
     };
     for (const Case& c : cases) {
-        const std::filesystem::path file = std::filesystem::path(TONEK96_DATA_DIR) / c.file;
+        const std::filesystem::path file = (testsupport::buildDir() / "share/TONEK96") / c.file;
         ASSERT_TRUE(std::filesystem::exists(file)) << file;
         const auto read = testsupport::runTool({"/usr/bin/python3", "-c", kReadScript, file.string()});
         ASSERT_EQ(read.exitCode, 0) << "python3-mido is needed: " << read.err;

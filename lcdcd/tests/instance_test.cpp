@@ -1,5 +1,6 @@
 // QXCD32 as a process: a second start ends before showing anything and touches nothing.
 
+#include "platform/testing/build_paths.h"
 #include "platform/testing/temp_dir.h"
 
 #include <QDeadlineTimer>
@@ -27,7 +28,7 @@ TEST(QxcdInstance, ASecondStartEndsAtOnce) {
 
     QProcess first;
     first.setProcessEnvironment(env);
-    first.start(QStringLiteral(QXCD32_PROGRAM), {});
+    first.start(QString::fromStdString(testsupport::builtProgram("QXCD32")), {});
     ASSERT_TRUE(first.waitForStarted(10000));
     // The first one is up once it has written its settings file.
     const fs::path ini = dir / "config" / "QXCD32" / "QXCD32.ini";
@@ -39,7 +40,7 @@ TEST(QxcdInstance, ASecondStartEndsAtOnce) {
 
     QProcess second;
     second.setProcessEnvironment(env);
-    second.start(QStringLiteral(QXCD32_PROGRAM), {});
+    second.start(QString::fromStdString(testsupport::builtProgram("QXCD32")), {});
     ASSERT_TRUE(second.waitForStarted(10000));
     ASSERT_TRUE(second.waitForFinished(30000)) << "the second start runs on";
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);

@@ -6,6 +6,7 @@
 #include "platform/mci/cdaudio_device.h"
 #include "platform/mci/cdaudio_image_drive.h"
 #include "platform/mci/cdaudio_memory_disc.h"
+#include "platform/testing/build_paths.h"
 #include "platform/testing/manual_timers.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
@@ -57,11 +58,7 @@ inline IniSections readByPython(const fs::path& ini) {
     return out;
 }
 
-// The repository, for tools/cdimage (ctest sets SUITE_SOURCE_DIR).
-inline fs::path sourceDir() {
-    const char* s = std::getenv("SUITE_SOURCE_DIR");
-    return s && *s ? fs::path(s) : fs::path(".");
-}
+using testsupport::sourceDir;  // the repository, for tools/cdimage
 
 // NAME.cue/.bin in `dir` with one audio track per length in seconds ("5,7.5,4.2").
 inline bool makeImage(const fs::path& dir, const std::string& name, const std::string& lengths) {

@@ -1,6 +1,7 @@
 // zelcdn as a process: a start that cannot make sure it is the only player ran on alone, so two
 // players could write the same settings store and disc files.
 
+#include "platform/testing/build_paths.h"
 #include "platform/testing/temp_dir.h"
 
 #include <QProcess>
@@ -24,7 +25,7 @@ TEST(ZelcdnInstance, AStartThatCannotListenSaysWhyAndEnds) {
     env.insert(QStringLiteral("SUITE_NO_REAL_DIALOGS"), QStringLiteral("1"));
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(ZELCDN_PROGRAM), {});
+    p.start(QString::fromStdString(testsupport::builtProgram("zelcdn")), {});
     ASSERT_TRUE(p.waitForStarted(10000));
     ASSERT_TRUE(p.waitForFinished(30000)) << "it runs on alone";
     const QString err = QString::fromLocal8Bit(p.readAllStandardError());

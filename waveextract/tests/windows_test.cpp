@@ -8,6 +8,7 @@
 #include "waveextract/shell_starters.h"
 
 #include "platform/shell/help_window.h"
+#include "platform/testing/build_paths.h"
 #include "platform/testing/temp_dir.h"
 #include "waveextract/tests/windows_test_support.h"
 
@@ -108,7 +109,7 @@ TEST(DialogUtilWindows, OtherDialogs) {
 }
 
 TEST(HelpWindows, MenuAndCodesDriveTheHelpWindow) {
-    ShellUtil::setHelpFolder(WAVEEXTRACT_HELP_DIR);
+    ShellUtil::setHelpFolder((testsupport::sourceDir() / "waveextract/res/help").string());
     QWidget form;
     bool aboutShown = false;
     const auto about = [&] { aboutShown = true; };
@@ -270,7 +271,7 @@ TEST(FormWindows, WindowRectRestoresADefaultAndKeepsWhatWasSaved) {
 TEST(FormWindows, CloseMainFormSavesTheRectangleTheListAndClosesHelp) {
     TempDir dir;
     SettingsStore store(dir / "registry.txt");
-    ShellUtil::setHelpFolder(WAVEEXTRACT_HELP_DIR);
+    ShellUtil::setHelpFolder((testsupport::sourceDir() / "waveextract/res/help").string());
     QWidget form;
     form.setObjectName(QStringLiteral("frmmain"));
     form.setGeometry(20, 20, 300, 200);
@@ -371,7 +372,7 @@ TEST(StartupWindows, ASecondStartRaisesTheFirstAndEnds) {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     second.setProcessEnvironment(env);
     second.setProcessChannelMode(QProcess::ForwardedChannels);
-    second.start(QStringLiteral(STARTUP_PROBE), {q(dir / "probe-registry.txt")});
+    second.start(QString::fromStdString(testsupport::builtProgram("waveextract_startup_probe")), {q(dir / "probe-registry.txt")});
     ASSERT_TRUE(second.waitForStarted(10000));
     // The first instance answers the request from this event loop.
     QElapsedTimer clock;

@@ -7,6 +7,7 @@
 #include "platform/files/files.h"
 #include "platform/profile/profile.h"
 #include "platform/shell/help_window.h"
+#include "platform/testing/build_paths.h"
 
 #include <QDropEvent>
 #include <QMdiArea>
@@ -29,7 +30,7 @@ protected:
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         second.setProcessEnvironment(env);
         second.setWorkingDirectory(PathText(folder.path()));
-        second.start(QStringLiteral(QOR_PROGRAM), arguments);
+        second.start(QString::fromStdString(testsupport::builtProgram("qor")), arguments);
         ASSERT_TRUE(second.waitForStarted(10000));
     }
     static void endSecond(QProcess& second) {

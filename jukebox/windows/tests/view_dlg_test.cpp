@@ -3,6 +3,7 @@
 // bar's list key, the width bar, the memory key, and the TXT key handing the song's text file
 // to a viewer program that records its arguments.
 #include "jukebox/windows/tests/window_fixture.h"
+#include "platform/testing/build_paths.h"
 #include "platform/text/cp932.h"
 
 #include <QListWidget>
@@ -174,7 +175,7 @@ TEST_F(ViewWindow, TxtHandsTheTextFileToTheViewerAsOneArgument) {
     ASSERT_TRUE(writeListFile(dir / "TONEK.DT0", {"Song1\t" + midi.string() + "\t+0\t1"}));
     // The viewer stands in a folder with a blank in its name.
     fs::create_directories(dir / "tool box");
-    fs::create_symlink(SHELL_PROBE, dir / "tool box" / "viewer");
+    fs::create_symlink(testsupport::builtProgram("platform_shell_probe"), dir / "tool box" / "viewer");
     const fs::path argsOut = dir / "args.bin";
     ::setenv("PROBE_ARGS_OUT", argsOut.c_str(), 1);
 

@@ -7,6 +7,7 @@
 #include "jukebox/windows/main_form.h"
 #include "jukebox/windows/program_windows.h"
 #include "platform/midi/devices.h"
+#include "platform/testing/build_paths.h"
 #include "platform/testing/temp_dir.h"
 
 #include <QElapsedTimer>
@@ -87,7 +88,7 @@ protected:
         setup.positionFileRead = positionFileRead;
         setup.positionFile = positionFile.empty() ? dir / "TONEK96.POS" : positionFile;
         setup.folders = Folders{dir, dir, dir};
-        setup.resetFolder = TONEK96_DATA_DIR;
+        setup.resetFolder = testsupport::buildDir() / "share/TONEK96";
         setup.volumeDevice = volumeDevice;
         return setup;
     }

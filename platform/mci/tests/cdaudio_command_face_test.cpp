@@ -8,8 +8,6 @@ using namespace cdtest;
 
 namespace {
 
-constexpr std::int64_t kSpf = kCdSampleFramesPerSector;
-
 // Three audio tracks of 4, 6 and 5 seconds: LBAs 0, 300, 750, lead-out 1125.
 class CommandFace : public ::testing::Test, protected ManualRig {
 protected:

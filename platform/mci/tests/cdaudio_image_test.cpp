@@ -15,8 +15,6 @@ using namespace cdtest;
 
 namespace {
 
-constexpr std::int64_t kSpf = kCdSampleFramesPerSector;
-
 // Track starts and lead-out as cd-info lists them.
 struct CdInfo {
     std::vector<std::int32_t> starts;

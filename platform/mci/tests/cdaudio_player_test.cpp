@@ -13,8 +13,6 @@ using namespace cdtest;
 
 namespace {
 
-constexpr std::int64_t kSpf = kCdSampleFramesPerSector;
-
 // A disc whose reads from `gateFrom` on wait until the test opens the gate, as a drive that
 // stalls on a scratch.
 class StallingDisc final : public CdSource {

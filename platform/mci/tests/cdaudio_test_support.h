@@ -4,6 +4,7 @@
 
 #include "platform/mci/cdaudio_device.h"
 #include "platform/mci/cdaudio_memory_disc.h"
+#include "platform/testing/build_paths.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
 
@@ -24,16 +25,9 @@ using testsupport::readBytes;
 using testsupport::runTool;
 using testsupport::TempDir;
 
-// The repository, for tools/cdimage: SUITE_SOURCE_DIR, else the folder this test was built from.
-inline fs::path sourceDir() {
-    const char* s = std::getenv("SUITE_SOURCE_DIR");
-    if (s && *s) return s;
-#ifdef CDTEST_SOURCE_DIR
-    return CDTEST_SOURCE_DIR;
-#else
-    return ".";
-#endif
-}
+using testsupport::sourceDir;  // the repository, for tools/cdimage
+
+constexpr std::int64_t kSpf = kCdSampleFramesPerSector;  // sample frames a sector
 
 // Makes NAME.cue/.bin/.layout in `dir` with tools/cdimage/make_cd_image.py; false when the
 // script fails (it needs python3 and sox).

@@ -2,6 +2,7 @@
 // desktop-file-validate, update-mime-database, and GLib launching the entry with a file.
 #include "platform/shell/desktop_entry.h"
 #include "platform/shell/process.h"
+#include "platform/testing/build_paths.h"
 #include "platform/testing/temp_dir.h"
 
 #include <QTemporaryDir>
@@ -108,7 +109,7 @@ TEST(DesktopEntry, ADesktopLaunchPassesTheFileAsItsOwnArgument) {
     const fs::path apps = root / "my apps; $(touch pwned)";
     fs::create_directories(apps);
     const fs::path exe = apps / "qor probe";
-    fs::copy_file(SHELL_PROBE, exe);
+    fs::copy_file(testsupport::builtProgram("platform_shell_probe"), exe);
     fs::permissions(exe, fs::perms::owner_all);
     const auto files = registerFileType(qorRegistration(exe), root / "data");
     ASSERT_TRUE(files) << files.error().message;

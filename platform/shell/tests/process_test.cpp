@@ -1,6 +1,7 @@
 // Programs started with argument vectors: file names with shell characters arrive whole and
 // run nothing; waiting keeps timers running; command lines from settings split as on Windows.
 #include "platform/shell/process.h"
+#include "platform/testing/build_paths.h"
 #include "platform/testing/temp_dir.h"
 
 #include <QTemporaryDir>
@@ -46,7 +47,7 @@ TEST(Processes, ArgumentsWithShellCharactersArriveWholeAndRunNothing) {
     const fs::path out = fs::path(dir.path().toStdString()) / "args";
     std::vector<std::string> args{"args", out.string()};
     args.insert(args.end(), kHostileNames.begin(), kHostileNames.end());
-    const auto finished = runAndWait({SHELL_PROBE, args, dir.path().toStdString()});
+    const auto finished = runAndWait({testsupport::builtProgram("platform_shell_probe"), args, dir.path().toStdString()});
     ASSERT_TRUE(finished) << finished.error().message;
     EXPECT_EQ(finished->exitCode, 0);
     EXPECT_EQ(readArguments(out), kHostileNames);
@@ -56,7 +57,7 @@ TEST(Processes, ArgumentsWithShellCharactersArriveWholeAndRunNothing) {
 TEST(Processes, DetachedStartsPassArgumentsTheSameWay) {
     QTemporaryDir dir;
     const fs::path out = fs::path(dir.path().toStdString()) / "args";
-    const auto pid = startDetached({SHELL_PROBE, {"args", out.string(), "$(touch pwned) x.mid", "a;b"}, dir.path().toStdString()});
+    const auto pid = startDetached({testsupport::builtProgram("platform_shell_probe"), {"args", out.string(), "$(touch pwned) x.mid", "a;b"}, dir.path().toStdString()});
     ASSERT_TRUE(pid) << pid.error().message;
     EXPECT_GT(*pid, 0);
     for (int i = 0; i < 500 && readArguments(out).size() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds{10});
@@ -71,7 +72,7 @@ TEST(Processes, FailuresExitCodesCrashesAndTimeouts) {
     EXPECT_FALSE(startDetached({"/nonexistent/CVS.EXE", {}}));
     EXPECT_FALSE(runAndWait({"", {}}));
 
-    const auto code = runAndWait({SHELL_PROBE, {"no such mode"}}, WhileWaiting::Block);
+    const auto code = runAndWait({testsupport::builtProgram("platform_shell_probe"), {"no such mode"}}, WhileWaiting::Block);
     ASSERT_TRUE(code);
     EXPECT_EQ(code->exitCode, 64);
     EXPECT_FALSE(code->crashed);

@@ -1,6 +1,7 @@
 // One instance per user: hand-over of requests, refusal of malformed or foreign requests,
 // stale sockets, the private runtime folder, and a real second process.
 #include "platform/shell/single_instance.h"
+#include "platform/testing/build_paths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -236,7 +237,7 @@ TEST_F(SingleInstanceTest, BadNamesAreRefused) {
 // path over, then asks it to quit and takes over once it has gone.
 TEST_F(SingleInstanceTest, AnotherProcessServesHandsOverAndIsReplaced) {
     QProcess probe;
-    probe.start(QStringLiteral(SHELL_PROBE), {QStringLiteral("serve"), QStringLiteral("kvxwin")});
+    probe.start(QString::fromStdString(testsupport::builtProgram("platform_shell_probe")), {QStringLiteral("serve"), QStringLiteral("kvxwin")});
     ASSERT_TRUE(probe.waitForStarted());
     ASSERT_TRUE(probe.waitForReadyRead(10000));
     ASSERT_EQ(probe.readLine().trimmed(), QByteArray("primary"));
@@ -267,7 +268,7 @@ TEST_F(SingleInstanceTest, AProcessStartedSecondHandsItsPathToThisOne) {
     });
     ASSERT_EQ(me.start(), Role::Primary);
     QProcess second;
-    second.start(QStringLiteral(SHELL_PROBE), {QStringLiteral("request"), QStringLiteral("qor"), QStringLiteral("open"),
+    second.start(QString::fromStdString(testsupport::builtProgram("platform_shell_probe")), {QStringLiteral("request"), QStringLiteral("qor"), QStringLiteral("open"),
                                                QStringLiteral("/tmp/song.QOR")});
     QElapsedTimer t;
     t.start();

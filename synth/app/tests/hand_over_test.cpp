@@ -3,6 +3,7 @@
 // copy at exit). A second start without a file raises the first and ends.
 
 #include "platform/shell/single_instance.h"
+#include "platform/testing/build_paths.h"
 #include "synth/app/settings_file.h"
 #include "synth/app/tests/song_files.h"
 
@@ -56,7 +57,7 @@ protected:
         processes_.push_back(p);
         p->setProcessEnvironment(env_);
         p->setProcessChannelMode(channels);
-        p->start(QStringLiteral(KVXWIN_PATH), args);
+        p->start(QString::fromStdString(testsupport::builtProgram("kvxwin")), args);
         EXPECT_TRUE(p->waitForStarted(10000));
         return p;
     }

@@ -1,6 +1,7 @@
 // The MML manual's examples, taken from the page as users read it: each example compiles without
 // an error, and each error example stops with the error its page names.
 
+#include "platform/testing/build_paths.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/text/cp932.h"
 #include "synth/mml/mml_compiler.h"
@@ -52,7 +53,7 @@ mml::VoiceDefinitionSource allVoices() {
 }  // namespace
 
 TEST(KvxHelpPages, MmlManualExamplesCompileAndErrorExamplesFail) {
-    const std::string page = testsupport::readFile(std::filesystem::path(SUITE_SOURCE_DIR) / "synth/app/res/help/mml.html");
+    const std::string page = testsupport::readFile(testsupport::sourceDir() / "synth/app/res/help/mml.html");
     ASSERT_FALSE(page.empty());
     const auto examples = examplesOf(page);
     int good = 0;

@@ -4,6 +4,7 @@
 #include "synth/app/tests/window_rig.h"
 
 #include "platform/shell/help_window.h"
+#include "platform/testing/build_paths.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,7 +38,7 @@ void click(MainWindow& w, const char* id) {
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
-const std::filesystem::path kPages = std::filesystem::path(SUITE_SOURCE_DIR) / "synth/app/res/help";
+const std::filesystem::path kPages = testsupport::sourceDir() / "synth/app/res/help";
 
 }  // namespace
 

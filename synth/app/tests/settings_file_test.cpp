@@ -1,8 +1,9 @@
 // The settings file: the default block byte for byte, repairs of corrupt files, and saves that
 // keep the old file when they fail.
 
-#include "synth/app/settings_file.h"
+#include "platform/testing/build_paths.h"
 #include "platform/testing/temp_dir.h"
+#include "synth/app/settings_file.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ namespace {
 constexpr const char* kFolder = "/opt/kvxwin";
 
 std::vector<std::uint8_t> golden() {
-    return readBytes(std::filesystem::path(SUITE_SOURCE_DIR) / "synth/app/tests/data/default_kvx95.ini");
+    return readBytes(testsupport::sourceDir() / "synth/app/tests/data/default_kvx95.ini");
 }
 
 void putI32(std::vector<std::uint8_t>& b, std::size_t at, std::int32_t v) {

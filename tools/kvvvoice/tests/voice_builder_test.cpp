@@ -1,9 +1,10 @@
 #include "tools/kvvvoice/voice_builder.h"
 
-#include "synth/engine.h"
-#include "synth/song_loader.h"
+#include "platform/testing/build_paths.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
+#include "synth/engine.h"
+#include "synth/song_loader.h"
 #include "synth/tests/sox_stat.h"
 #include "synth/tests/test_support.h"
 #include "synth/tests/wave_render.h"
@@ -129,7 +130,7 @@ TEST(KvvVoice, SoxToneBecomesAVoiceThatPlaysInTune) {
                            "sine", c.hz}).exitCode, 0);
         const std::string kvv = dir.str("pcm/voice.kvv");
         std::filesystem::create_directories(dir / "pcm");
-        const ToolResult made = runTool({KVVVOICE_PROGRAM, "--rate-code", std::to_string(c.rateCode),
+        const ToolResult made = runTool({testsupport::builtProgram("kvvvoice"), "--rate-code", std::to_string(c.rateCode),
                                          "--loop-start", "0.5", in, kvv});
         ASSERT_EQ(made.exitCode, 0) << made.err;
         testsupport::writeBytes(dir / "song.fm", oneNoteSong(c.note));
@@ -153,12 +154,12 @@ TEST(KvvVoice, ProgramRefusesStereoAndMissingInput) {
     TempDir dir;
     const std::string stereo = dir.str("stereo.wav");
     ASSERT_EQ(runTool({"sox", "-n", "-r", "44100", "-b", "16", "-c", "2", stereo, "synth", "0.2", "sine", "440"}).exitCode, 0);
-    const ToolResult refused = runTool({KVVVOICE_PROGRAM, stereo, dir.str("x.kvv")});
+    const ToolResult refused = runTool({testsupport::builtProgram("kvvvoice"), stereo, dir.str("x.kvv")});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.err.find("mono 16-bit"), std::string::npos) << refused.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "x.kvv"));
-    EXPECT_EQ(runTool({KVVVOICE_PROGRAM, dir.str("none.wav"), dir.str("y.kvv")}).exitCode, 1);
-    EXPECT_EQ(runTool({KVVVOICE_PROGRAM, "--rate-code"}).exitCode, 2);
+    EXPECT_EQ(runTool({testsupport::builtProgram("kvvvoice"), dir.str("none.wav"), dir.str("y.kvv")}).exitCode, 1);
+    EXPECT_EQ(runTool({testsupport::builtProgram("kvvvoice"), "--rate-code"}).exitCode, 2);
 }
 
 // Option values the tool must refuse before it builds anything: "nan" passed every comparison and
@@ -190,7 +191,7 @@ TEST(KvvVoice, ProgramRefusesBadOptionValues) {
     for (const Case& c : cases) {
         const std::string out = dir.str("voice.kvv");
         std::filesystem::remove(out);
-        const ToolResult r = runTool({KVVVOICE_PROGRAM, c.option, c.value, in, out});
+        const ToolResult r = runTool({testsupport::builtProgram("kvvvoice"), c.option, c.value, in, out});
         EXPECT_EQ(r.exitCode, c.exitCode) << c.option << " " << c.value << ": " << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.option << " " << c.value << ": " << r.err;
         EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
