@@ -1,6 +1,8 @@
 #include "lyriccd/main_window.h"
 
 #include "lyriccd/button_pictures.h"
+#include "lyriccd/font_qt.h"
+#include "lyriccd/volume_dialog.h"
 #include "platform/events/events.h"
 #include "platform/mci/mci_notify.h"
 #include "platform/ui/canvas_widget.h"
@@ -17,6 +19,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
@@ -29,6 +32,8 @@ namespace {
 
 constexpr int WM_COMMAND = 0x0111;
 constexpr int kClientWidth = 294;   // 300 less the fixed frame
+constexpr int kWideClientWidth = kClientWidth + kWideWindow - kNarrowWindow;
+constexpr platform::ui::Point kVolumePicturePlace{296, 50};
 constexpr int kClientHeight = 126;  // 132 less the fixed frame
 constexpr platform::ui::Rgb kLightGrey{192, 192, 192};
 constexpr platform::ui::Rgb kFrameGrey{132, 130, 132};
@@ -36,19 +41,6 @@ constexpr platform::ui::Rgb kFrameGrey{132, 130, 132};
 platform::ui::Rgb rgbOf(std::uint32_t colorRef) {
     return platform::ui::Rgb(static_cast<std::uint8_t>(colorRef), static_cast<std::uint8_t>(colorRef >> 8),
                              static_cast<std::uint8_t>(colorRef >> 16));
-}
-
-QFont captionFont(const FontRecord& record) {
-    platform::ui::Font f;
-    f.family = platform::ui::mapFontFamily(platform::text::toUtf8(record.faceName()));
-    const std::int32_t h = record.height();
-    f.height = h > -100 && h < 100 ? h : 0;
-    const std::int32_t w = record.weight();
-    f.weight = w >= 100 && w <= 900 ? w : 400;
-    f.italic = record.italic();
-    f.underline = record.underline();
-    f.strikeOut = record.strikeOut();
-    return platform::ui::toQFont(f);
 }
 
 struct CaptionPlace {
@@ -67,8 +59,7 @@ constexpr CaptionPlace kCaptions[] = {
 constexpr int kCommandsWithoutWindow[] = {
     kMenuTitle,          kMenuSongNames,        kMenuPlayOrder,    kMenuLyricEdit,
     kMenuLyricFont,      kMenuLyricColor,       kMenuLyricCopy,    kMenuLyricTiming,
-    kMenuSaveLyricPlace, kMenuDeleteLyricPlace, kMenuCaptionFont,  kMenuCaptionColor,
-    kMenuShowLyrics,     kMenuVolumeDevice,     kMenuShowVolume,   kMenuExchange,
+    kMenuSaveLyricPlace, kMenuDeleteLyricPlace, kMenuCaptionColor, kMenuShowLyrics,
     kMenuAbout,
 };
 
@@ -84,6 +75,24 @@ constexpr ButtonPlace kButtons[] = {
     {kIdPlay, 204, 5},       {kIdStop, 260, 5},   {kIdSkipBack, 204, 26}, {kIdSkipForward, 232, 26},
     {kIdPause, 260, 26},     {kIdRewind, 204, 47}, {kIdFastForward, 232, 47}, {kIdEject, 260, 47},
 };
+
+// The volume panel's keys in the order they are made: both up and down, then one channel.
+constexpr struct {
+    int id, x, y, w, h;
+} kVolumeKeys[] = {
+    {kVolumeBothUp, 298, 32, 17, 6},  {kVolumeBothDown, 298, 115, 17, 6}, {kVolumeLeftUp, 298, 41, 8, 6},
+    {kVolumeRightUp, 307, 41, 8, 6},  {kVolumeLeftDown, 298, 106, 8, 6}, {kVolumeRightDown, 307, 106, 8, 6},
+};
+
+// The captions' texts are kept when they are made again, at most this many CP932 bytes.
+std::size_t captionLimit(int id) {
+    switch (id) {
+    case kIdPositionCaption:
+    case kIdStateCaption: return 19;
+    case kIdTimeCaption: return 41;
+    default: return 81;
+    }
+}
 
 }  // namespace
 
@@ -108,10 +117,38 @@ protected:
         c.setPen(platform::ui::Pen{platform::ui::PenStyle::Solid, 1, platform::ui::colors::black});
         c.setBrush(platform::ui::Brush::solid(background_));
         for (const auto& p : kCaptions) c.rectangle(platform::ui::Rect::fromSize(p.x, p.y, p.w, p.h));
+        if (panelShown_) c.bitBlt(kVolumePicturePlace.x, kVolumePicturePlace.y, panel_);
+    }
+
+public:
+    void setPanelShown(bool shown) {
+        panelShown_ = shown;
+        setFixedSize(shown ? kWideClientWidth : kClientWidth, kClientHeight);
+        update();
+    }
+    // `draw_volume_bitmap`.
+    void drawPanelPicture() {
+        panel_ = volumePicture();
+        update();
+    }
+    // Only the segments that changed are drawn over what is there.
+    void drawPanelSegments(const std::vector<VolumeSegment>& segments) {
+        platform::ui::Canvas c(panel_);
+        for (const auto& s : segments)
+            c.fillRect({s.x0 - kVolumePicturePlace.x, s.y0 - kVolumePicturePlace.y, s.x1 - kVolumePicturePlace.x,
+                        s.y1 - kVolumePicturePlace.y},
+                       s.lit ? platform::ui::colors::white : platform::ui::colors::black);
+        update();
+    }
+    void setCaptionBackground(platform::ui::Rgb c) {
+        background_ = c;
+        update();
     }
 
 private:
     platform::ui::Rgb background_;
+    bool panelShown_ = false;
+    platform::ui::Bitmap panel_ = volumePicture();
 };
 
 // An owner-drawn transport button: its up or pressed picture, and a focus rectangle.
@@ -172,7 +209,6 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent) : QMainWindow(par
     ps.workdirValid = setup_.workdirValid;
     ps.options = setup_.loaded.options;
     ps.volume = setup_.volume;
-    ps.auxDevices = setup_.auxDevices;
     ps.keyboardFamily = setup_.keyboardFamily;
     player_ = std::make_unique<Player>(ps);
 
@@ -197,7 +233,25 @@ MainWindow::~MainWindow() {
 void MainWindow::buildControls() {
     client_ = new ClientArea(this, rgbOf(setup_.loaded.clrbk));
     setCentralWidget(client_);
-    const QFont font = setup_.workdirValid ? captionFont(setup_.loaded.captionFont) : captionFont(systemFont());
+    captionFont_ = setup_.workdirValid ? setup_.loaded.captionFont : systemFont();
+    buildCaptions();
+    for (const auto& b : kButtons) {
+        auto* button = new TransportButton(client_, b.id, *player_);
+        button->move(b.x, b.y);
+        buttons_[b.id] = button;
+        const int id = b.id;
+        connect(button, &QAbstractButton::pressed, this, [this, id] { player_->buttonPressed(id); });
+        connect(button, &QAbstractButton::released, this, [this, id] {
+            player_->buttonReleased(id);
+            buttons_[id]->update();
+        });
+        connect(button, &QAbstractButton::clicked, this, [this, id] { player_->command(id); });
+    }
+    client_->setFocus();
+}
+
+void MainWindow::buildCaptions() {
+    const QFont font = qtFontOf(captionFont_);
     // Centre the font in the 21 pixels inside a caption box.
     const int h = QFontMetrics(font).height();
     const int v = h <= 20 ? static_cast<int>(std::ceil((21 - h) / 2.0)) : 0;
@@ -218,6 +272,7 @@ void MainWindow::buildControls() {
         label->setFont(font);
         label->setPalette(palette);
         label->setAutoFillBackground(true);
+        label->show();
         captions_[p.id] = label;
     }
     songList_ = new SongList(client_, [this] {
@@ -228,20 +283,43 @@ void MainWindow::buildControls() {
     songList_->setPalette(palette);
     songList_->setGeometry(12, 96, 276, songList_->sizeHint().height());
     songList_->setMaxVisibleItems(6);
+    songList_->show();
     connect(songList_, &QComboBox::activated, this, [this](int) { player_->command(kIdSongList); });
-    for (const auto& b : kButtons) {
-        auto* button = new TransportButton(client_, b.id, *player_);
-        button->move(b.x, b.y);
-        buttons_[b.id] = button;
-        const int id = b.id;
-        connect(button, &QAbstractButton::pressed, this, [this, id] { player_->buttonPressed(id); });
-        connect(button, &QAbstractButton::released, this, [this, id] {
-            player_->buttonReleased(id);
-            buttons_[id]->update();
-        });
-        connect(button, &QAbstractButton::clicked, this, [this, id] { player_->command(id); });
+}
+
+void MainWindow::recreateMainControls() {
+    std::map<int, QString> texts;
+    for (const auto& [id, label] : captions_) {
+        const std::string cp932 = platform::text::toCp932(label->text().toStdString());
+        texts[id] = QString::fromStdString(platform::text::toUtf8(platform::text::truncate(cp932, captionLimit(id))));
+        delete label;
     }
-    client_->setFocus();
+    captions_.clear();
+    delete songList_;
+    songList_ = nullptr;
+    buildCaptions();
+    for (const auto& [id, text] : texts) captions_[id]->setText(text);
+    player_->fill_song_combo();
+}
+
+void MainWindow::chooseCaptionFont() {
+    platform::ui::FontRequest request;
+    request.title = QStringLiteral("フォント");
+    request.initial = uiFontOf(captionFont_);
+    request.color = rgbOf(setup_.loaded.clrch);
+    request.minPoints = kMinFontPoints;
+    request.maxPoints = kMaxFontPoints;
+    const auto answer = platform::ui::dialogs().font(this, request);
+    if (!answer) return;
+    const FontRecord chosen = fontRecordOf(answer->font, captionFont_);
+    if (setup_.settings) setup_.settings->writeBinary("fontNT", {chosen.bytes.begin(), chosen.bytes.end()});
+    captionFont_ = chosen;
+    recreateMainControls();
+}
+
+void MainWindow::chooseVolumeDevice() {
+    VolumeDialog dialog(player_->volumeDevices().entries(), player_->volumeDevices().index(), this);
+    if (dialog.exec() == QDialog::Accepted) player_->volumeDeviceChosen(dialog.chosen());
 }
 
 void MainWindow::buildMenus() {
@@ -249,7 +327,13 @@ void MainWindow::buildMenus() {
         QAction* a = m->addAction(QString::fromUtf8(text));
         a->setData(id);
         a->setCheckable(checkable);
-        connect(a, &QAction::triggered, this, [this, id] { player_->command(id); });
+        connect(a, &QAction::triggered, this, [this, id] {
+            // The window's own dialogs; the rest is the player's.
+            if (destroyed_) return;
+            if (id == kMenuCaptionFont) chooseCaptionFont();
+            else if (id == kMenuVolumeDevice) chooseVolumeDevice();
+            else player_->command(id);
+        });
         actions_[id] = a;
     };
     QMenu* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
@@ -315,6 +399,7 @@ QLabel* MainWindow::caption(int id) const {
 }
 
 QAbstractButton* MainWindow::button(int id) const {
+    if (auto v = volumeButtons_.find(id); v != volumeButtons_.end()) return v->second;
     auto it = buttons_.find(id);
     return it == buttons_.end() ? nullptr : it->second;
 }
@@ -423,6 +508,38 @@ MessageAnswer MainWindow::message(const std::string& text, MessageIcon icon, Mes
         this, QString::fromUtf8(text), QString::fromUtf8(kProgramCaption),
         buttons == MessageButtons::YesNo ? platform::ui::MessageButtons::YesNo : platform::ui::MessageButtons::Ok, qtIcon);
     return a == Answer::Yes ? MessageAnswer::Yes : a == Answer::No ? MessageAnswer::No : MessageAnswer::Ok;
+}
+
+void MainWindow::resizeMain(bool wide) {
+    client_->setPanelShown(wide);
+    adjustSize();
+}
+
+void MainWindow::setVolumeButtons(int count) {
+    for (auto& [id, button] : volumeButtons_) delete button;
+    volumeButtons_.clear();
+    for (int i = 0; i < count && i < static_cast<int>(std::size(kVolumeKeys)); ++i) {
+        const auto& k = kVolumeKeys[i];
+        auto* button = new QPushButton(client_);
+        button->setObjectName(QString::number(k.id));
+        button->setGeometry(k.x, k.y, k.w, k.h);
+        button->setFocusPolicy(Qt::TabFocus);
+        button->show();
+        const int id = k.id;
+        connect(button, &QPushButton::clicked, this, [this, id] {
+            if (!destroyed_) player_->command(id);
+        });
+        volumeButtons_[id] = button;
+    }
+}
+
+void MainWindow::drawVolumeBitmap() { client_->drawPanelPicture(); }
+
+void MainWindow::drawVolume(const std::vector<VolumeSegment>& segments) { client_->drawPanelSegments(segments); }
+
+void MainWindow::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (!destroyed_) player_->paintVolume();
 }
 
 void MainWindow::postCommand(int id) { platform::events::post(this, WM_COMMAND, id); }

@@ -30,8 +30,7 @@ struct MainWindowSetup {
     std::string workdir;                // CP932
     bool workdirValid = false;
     LoadedSettings loaded;
-    VolumeCaps volume;
-    int auxDevices = 0;
+    VolumeDevices volume;               // loaded
     int keyboardFamily = 0;
 };
 
@@ -43,13 +42,14 @@ public:
     Player& player() { return *player_; }
     QComboBox* songList() const { return songList_; }
     QLabel* caption(int id) const;
-    QAbstractButton* button(int id) const;
+    QAbstractButton* button(int id) const;  // also the volume panel's keys 81-86
     QMenu* menu(int index) const;  // 0 "編集", 1 "ｵﾌﾟｼｮﾝ"
     QAction* action(int id) const;
     QWidget* client() const;
 
 protected:
     bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
@@ -67,6 +67,10 @@ private:
     void beep() override;
     void closeWindow() override;
     void focusMainWindow() override;
+    void resizeMain(bool wide) override;
+    void setVolumeButtons(int count) override;
+    void drawVolumeBitmap() override;
+    void drawVolume(const std::vector<VolumeSegment>& segments) override;
     // The window timers 91 and 92.
     class Timers final : public TimerHost {
     public:
@@ -82,6 +86,13 @@ private:
     void buildMenus();
     void updateMenu(QMenu* menu);
     void buildControls();
+    // The captions and the song list in the caption font.
+    void buildCaptions();
+    // `recreate_main_controls`: captions and song list made again in the caption font, their
+    // texts kept and the list refilled.
+    void recreateMainControls();
+    void chooseCaptionFont();   // menu 42
+    void chooseVolumeDevice();  // menu 46
     void handleKey(QKeyEvent* e, bool down);
 
     MainWindowSetup setup_;
@@ -90,6 +101,8 @@ private:
     std::map<int, QLabel*> captions_;
     QComboBox* songList_ = nullptr;
     std::map<int, TransportButton*> buttons_;
+    std::map<int, QAbstractButton*> volumeButtons_;
+    FontRecord captionFont_;
     std::map<int, QAction*> actions_;
     QMenu* menus_[2] = {nullptr, nullptr};
     Timers timers_{*this};

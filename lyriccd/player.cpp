@@ -34,6 +34,7 @@ Player::Player(PlayerSetup setup) : setup_(std::move(setup)), view_(*setup_.view
     st_.dispvol = setup_.options.dispvol;
     st_.exchange = setup_.options.exchange;
     st_.keyboard = setup_.options.keyboard;
+    volume_ = setup_.volume;
 }
 
 PlayOrder Player::order() const {
@@ -69,6 +70,8 @@ bool Player::create() {
     lastDisplay_ = 0;
     lastEntry_ = 0;
     lastSeconds_ = -1;
+    resize_main();
+    create_volume_buttons();
     st_.tick_count = 0;
     if (!timers_.startTimer(kTimerTick, kTickMs)) {
         view_.message("ﾀｲﾏｰを取得できません\nﾀｲﾏｰを使用するｱﾌﾟﾘｹｰｼｮﾝを終了し、起動しなおして下さい",
@@ -345,7 +348,12 @@ void Player::timer(int id) {
         return;
     }
     if (id != kTimerTick) return;
-    // FIXME: the volume panel's periodic read belongs here once the panel is built.
+    // Every 2 seconds the levels are read again, so changes made elsewhere show.
+    if (volumePanelShown() && --st_.volume_countdown <= 0) {
+        st_.volume_countdown = 8;
+        read_volume();
+        draw_volume();
+    }
     tick();
 }
 
@@ -540,11 +548,125 @@ void Player::command(int id) {
     case kMenuShowLyrics:
     case kMenuKeyboard:
     case kMenuSaveOnExit: toggleOption(id); break;
+    case kMenuShowVolume: toggleVolumePanel(); break;
+    case kMenuExchange: toggleExchange(); break;
+    case kVolumeBothUp:
+    case kVolumeBothDown:
+    case kVolumeLeftUp:
+    case kVolumeRightUp:
+    case kVolumeLeftDown:
+    case kVolumeRightDown: volumeStep(id); break;
     default:
-        // FF and REW act on press and release; the dialogs, the lyric window's place, the
-        // caption font and colours and the volume panel come with their own windows.
+        // FF and REW act on press and release; the dialogs, the lyric window's place and the
+        // caption font and colours are the window's.
         break;
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Volume panel
+
+void Player::resize_main() { view_.resizeMain(volumePanelShown()); }
+
+void Player::create_volume_buttons() {
+    volume_.check();
+    view_.setVolumeButtons(volumePanelShown() ? (volume_.stereo() ? 6 : 2) : 0);
+}
+
+void Player::read_volume() {
+    if (!volumePanelShown()) return;
+    oldLeft_ = volumeLeft_;
+    oldRight_ = volumeRight_;
+    if (auto v = volume_.read()) {
+        unpackVolume(*v, volume_.stereo(), st_.exchange, volumeLeft_, volumeRight_);
+    } else {
+        volumeLeft_ = volumeRight_ = 0;
+    }
+}
+
+void Player::set_volume() {
+    if (!volumePanelShown()) return;
+    if (!volume_.write(packVolume(volumeLeft_, volumeRight_, volume_.stereo(), st_.exchange)))
+        volumeLeft_ = volumeRight_ = 0;
+}
+
+void Player::draw_volume() { view_.drawVolume(volumeSegments(oldLeft_, oldRight_, volumeLeft_, volumeRight_)); }
+
+void Player::paintVolume() {
+    if (!volumePanelShown()) return;
+    view_.drawVolumeBitmap();
+    volumeLeft_ = volumeRight_ = 0;
+    read_volume();
+    draw_volume();
+}
+
+void Player::volumeStep(int id) {
+    if (!volumePanelShown()) return;
+    const bool both = id == kVolumeBothUp || id == kVolumeBothDown;
+    if (!both && !volume_.stereo()) return;  // the one-channel keys exist only for two channels
+    oldLeft_ = volumeLeft_;
+    oldRight_ = volumeRight_;
+    switch (id) {
+    case kVolumeBothUp:
+        volumeLeft_ = volumeUp(volumeLeft_);
+        volumeRight_ = volume_.stereo() ? volumeUp(volumeRight_) : volumeLeft_;
+        break;
+    case kVolumeBothDown:
+        volumeLeft_ = volumeDown(volumeLeft_);
+        volumeRight_ = volume_.stereo() ? volumeDown(volumeRight_) : volumeLeft_;
+        break;
+    case kVolumeLeftUp: volumeLeft_ = volumeUp(volumeLeft_); break;
+    case kVolumeRightUp: volumeRight_ = volumeUp(volumeRight_); break;
+    case kVolumeLeftDown: volumeLeft_ = volumeDown(volumeLeft_); break;
+    case kVolumeRightDown: volumeRight_ = volumeDown(volumeRight_); break;
+    default: break;
+    }
+    set_volume();
+    draw_volume();
+}
+
+void Player::toggleVolumePanel() {
+    if (st_.dispvol) {
+        st_.dispvol = 0;
+        view_.setVolumeButtons(0);
+        resize_main();
+    } else {
+        st_.dispvol = 1;
+        resize_main();
+        create_volume_buttons();
+        paintVolume();
+    }
+}
+
+void Player::toggleExchange() {
+    st_.exchange = !st_.exchange;
+    set_volume();
+    paintVolume();
+}
+
+void Player::volumeDeviceChosen(int index) {
+    if (index < 0 || index > volume_.count()) return;
+    if (index != volume_.index()) {
+        volume_.choose(index);
+        if (g_.workdir_valid && setup_.settings) setup_.settings->writeInt("volindex", index);
+    }
+    const bool wasShown = volumePanelShown();
+    volume_.check();
+    if (volume_.none()) {
+        if (wasShown) {
+            st_.dispvol = 0;
+            view_.setVolumeButtons(0);
+            resize_main();
+        }
+    } else {
+        st_.dispvol = volume_.hasVolume() ? 1 : 0;
+        if (wasShown) view_.setVolumeButtons(0);
+        resize_main();
+        create_volume_buttons();
+        paintVolume();
+    }
+    if (!volume_.none() && !volume_.hasVolume())
+        view_.message("選択したCDまたはAUXには、ﾎﾞﾘｭｰﾑが有りません", MessageIcon::Information);
 }
 
 void Player::toggleOption(int id) {
@@ -1049,13 +1171,13 @@ Player::MenuState Player::menuState(int id) const {
     case kMenuCaptionFont: s.enabled = wd; break;
     case kMenuSaveLyricPlace: s.enabled = wd && st_.dispsong; break;
     case kMenuCaptionColor: s.enabled = wd && !g_.color_window_open; break;
-    case kMenuVolumeDevice: s.enabled = setup_.auxDevices > 0; break;
+    case kMenuVolumeDevice: s.enabled = volume_.count() > 0; break;
     case kMenuShowVolume:
-        s.enabled = setup_.volume.hasVolume;
+        s.enabled = volume_.hasVolume();
         s.checked = st_.dispvol;
         break;
     case kMenuExchange:
-        s.enabled = setup_.volume.hasVolume && setup_.volume.stereo;
+        s.enabled = volume_.hasVolume() && volume_.stereo();
         s.checked = st_.exchange;
         break;
     case kMenuRepeat: s.checked = st_.repeat; break;

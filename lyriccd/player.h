@@ -51,8 +51,7 @@ struct PlayerSetup {
     std::string workdir;            // CP932; used when workdirValid
     bool workdirValid = false;
     Options options;
-    VolumeCaps volume;
-    int auxDevices = 0;             // auxiliary volume devices found
+    VolumeDevices volume;           // loaded: the list and the chosen device
     int keyboardFamily = 0;         // 0, or 0x0D00
 };
 
@@ -77,6 +76,18 @@ public:
     void buttonReleased(int id);
     // Whether a transport button shows its pressed picture when pressed.
     bool buttonLive(int id) const;
+
+    // The volume panel. `volumePanelShown`: the device has a volume control and `dispvol` is on.
+    bool volumePanelShown() const { return volume_.hasVolume() && st_.dispvol; }
+    // Window creation made the panel's keys (`create_volume_buttons`).
+    void createVolumePanel() { create_volume_buttons(); }
+    // Painting: the picture, then the bars in full from the device's levels.
+    void paintVolume();
+    // The device dialog's OK with the line chosen.
+    void volumeDeviceChosen(int index);
+    const VolumeDevices& volumeDevices() const { return volume_; }
+    int volumeLeft() const { return volumeLeft_; }
+    int volumeRight() const { return volumeRight_; }
 
     // The close message: true when the window may be destroyed.
     bool queryClose();
@@ -148,6 +159,15 @@ private:
     MciError setTimeFormat(std::uint32_t format);
     MciError status(std::uint32_t item, std::uint32_t& value, std::uint32_t track = 0);
     void toggleOption(int id);
+    // Volume panel.
+    void create_volume_buttons();
+    void resize_main();
+    void read_volume();
+    void set_volume();
+    void draw_volume();
+    void volumeStep(int id);
+    void toggleVolumePanel();
+    void toggleExchange();
     void keyCommand(int id) { command(id); }
 
     PlayerSetup setup_;
@@ -162,6 +182,8 @@ private:
     bool faultShown_ = false;
     bool inTimer_ = false;
     int lastDisplay_ = 0, lastEntry_ = 0, lastSeconds_ = -1;
+    VolumeDevices volume_;
+    int volumeLeft_ = 0, volumeRight_ = 0, oldLeft_ = 0, oldRight_ = 0;
     bool timing_open_ = false;    // the lyric timing dialog (not built yet)
 };
 

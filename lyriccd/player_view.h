@@ -5,7 +5,10 @@
 // Texts are UTF-8 here; the player converts the per-disc file's CP932 texts before it calls.
 // Thread rules: window thread only.
 
+#include "lyriccd/volume.h"
+
 #include <string>
+#include <vector>
 
 namespace zelcdn {
 
@@ -80,6 +83,13 @@ public:
     // Asks the main window to close (it goes through the close handling).
     virtual void closeWindow() = 0;
     virtual void focusMainWindow() = 0;
+
+    // The volume panel: the window's width (kWideWindow with the panel), its keys (none, 81 and
+    // 82, or 81 to 86), its picture drawn afresh and the bar segments that changed.
+    virtual void resizeMain(bool /*wide*/) {}
+    virtual void setVolumeButtons(int /*count*/) {}
+    virtual void drawVolumeBitmap() {}
+    virtual void drawVolume(const std::vector<VolumeSegment>& /*segments*/) {}
 
     // The lyric window; it has nothing to show until it is built.
     virtual void lyricUpdate(int /*position*/) {}

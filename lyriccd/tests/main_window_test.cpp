@@ -44,8 +44,8 @@ struct WindowRig {
             w.workdirValid = true;
         }
         w.loaded.options = options;
-        w.auxDevices = 1;
-        w.volume = {true, true};
+        w.volume = VolumeDevices(&cd->aux());
+        w.volume.load(std::nullopt);
         window = std::make_unique<MainWindow>(w);
         window->show();
     }
@@ -175,9 +175,10 @@ TEST_F(MainWindowTest, MenusFollowTheWorkDirectoryAndTheDisc) {
     for (int id : {kMenuTitle, kMenuSongNames, kMenuPlayOrder, kMenuLyricEdit, kMenuShowLyrics, kMenuSaveOnExit})
         EXPECT_FALSE(rig.window->action(id)->isEnabled()) << id;
     EXPECT_TRUE(rig.window->action(kMenuExit)->isEnabled());
-    EXPECT_FALSE(rig.window->action(kMenuVolumeDevice)->isEnabled());  // no dialog behind it yet
+    EXPECT_TRUE(rig.window->action(kMenuVolumeDevice)->isEnabled());  // the CD volume is there
     EXPECT_TRUE(rig.window->action(kMenuRepeat)->isChecked());
-    EXPECT_FALSE(rig.window->action(kMenuShowVolume)->isChecked());  // no volume panel yet
+    EXPECT_TRUE(rig.window->action(kMenuShowVolume)->isChecked());
+    EXPECT_FALSE(rig.window->action(kMenuCaptionFont)->isEnabled());
     EXPECT_EQ(rig.window->songList()->itemText(0), "<01>");
     EXPECT_EQ(rig.text(kIdTitleCaption), "");
     EXPECT_EQ(rig.window->windowTitle(), QString::fromUtf8(kProgramCaption));
@@ -201,14 +202,15 @@ TEST_F(MainWindowTest, CommandsWithoutTheirWindowAreGreyed) {
         m->hide();
     }
     for (int id : {kMenuTitle, kMenuSongNames, kMenuPlayOrder, kMenuLyricEdit, kMenuLyricFont, kMenuLyricColor,
-                   kMenuLyricCopy, kMenuLyricTiming, kMenuSaveLyricPlace, kMenuDeleteLyricPlace, kMenuCaptionFont,
-                   kMenuCaptionColor, kMenuShowLyrics, kMenuVolumeDevice, kMenuShowVolume, kMenuExchange, kMenuAbout}) {
+                   kMenuLyricCopy, kMenuLyricTiming, kMenuSaveLyricPlace, kMenuDeleteLyricPlace,
+                   kMenuCaptionColor, kMenuShowLyrics, kMenuAbout}) {
         EXPECT_FALSE(rig.window->action(id)->isEnabled()) << id;
         EXPECT_FALSE(rig.window->action(id)->isChecked()) << id;
     }
-    for (int id : {kMenuExit, kMenuRepeat, kMenuKeyboard, kMenuSaveOnExit}) {
+    for (int id : {kMenuExit, kMenuRepeat, kMenuKeyboard, kMenuSaveOnExit, kMenuCaptionFont, kMenuVolumeDevice,
+                   kMenuShowVolume, kMenuExchange}) {
         EXPECT_TRUE(rig.window->action(id)->isEnabled()) << id;
-        EXPECT_EQ(rig.window->action(id)->isChecked(), id != kMenuExit) << id;
+        EXPECT_EQ(rig.window->action(id)->isChecked(), id != kMenuExit && id != kMenuCaptionFont && id != kMenuVolumeDevice) << id;
     }
     EXPECT_EQ(dialogs.shown().size(), 0u);
 }

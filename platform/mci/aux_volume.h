@@ -47,17 +47,28 @@ private:
     std::atomic<std::uint32_t> volume_{kFull};
 };
 
+// The auxiliary audio devices as a program sees them: a count, and per device its capabilities
+// and its volume. Tests put lists of their own in its place.
+class AuxDeviceList {
+public:
+    virtual ~AuxDeviceList() = default;
+    virtual std::uint32_t auxGetNumDevs() const = 0;
+    virtual std::uint32_t auxGetDevCaps(std::uint32_t id, AuxCaps& caps) const = 0;
+    virtual std::uint32_t auxGetVolume(std::uint32_t id, std::uint32_t& volume) const = 0;
+    virtual std::uint32_t auxSetVolume(std::uint32_t id, std::uint32_t volume) = 0;
+};
+
 // The auxiliary devices of the system: exactly one, id 0, the CD audio gain.
-class AuxDevices {
+class AuxDevices final : public AuxDeviceList {
 public:
     explicit AuxDevices(std::shared_ptr<CdGain> gain) : gain_(std::move(gain)) {}
 
     static constexpr const char* kProductName = "CD Audio";
 
-    std::uint32_t auxGetNumDevs() const { return 1; }
-    std::uint32_t auxGetDevCaps(std::uint32_t id, AuxCaps& caps) const;
-    std::uint32_t auxGetVolume(std::uint32_t id, std::uint32_t& volume) const;
-    std::uint32_t auxSetVolume(std::uint32_t id, std::uint32_t volume);
+    std::uint32_t auxGetNumDevs() const override { return 1; }
+    std::uint32_t auxGetDevCaps(std::uint32_t id, AuxCaps& caps) const override;
+    std::uint32_t auxGetVolume(std::uint32_t id, std::uint32_t& volume) const override;
+    std::uint32_t auxSetVolume(std::uint32_t id, std::uint32_t volume) override;
 
     const std::shared_ptr<CdGain>& gain() const { return gain_; }
 

@@ -167,7 +167,7 @@ std::optional<FontAnswer> QtDialogService::font(QWidget* owner, const FontReques
     out.italic = f.italic();
     out.underline = f.underline();
     out.strikeOut = f.strikeOut();
-    return FontAnswer{out, request.color};
+    return FontAnswer{fitFontToRange(out, request), request.color};
 }
 
 }  // namespace platform::ui
