@@ -124,25 +124,31 @@ public:
     void setPanelShown(bool shown) {
         panelShown_ = shown;
         setFixedSize(shown ? kWideClientWidth : kClientWidth, kClientHeight);
-        update();
+        invalidate();
     }
-    // `draw_volume_bitmap`.
+    // `draw_volume_bitmap`, at once; the plate is also kept for the next full repaint.
     void drawPanelPicture() {
         panel_ = volumePicture();
-        update();
+        drawNow([this](platform::ui::Canvas& c) { c.bitBlt(kVolumePicturePlace.x, kVolumePicturePlace.y, panel_); });
     }
     // Only the segments that changed are drawn over what is there.
     void drawPanelSegments(const std::vector<VolumeSegment>& segments) {
-        platform::ui::Canvas c(panel_);
-        for (const auto& s : segments)
-            c.fillRect({s.x0 - kVolumePicturePlace.x, s.y0 - kVolumePicturePlace.y, s.x1 - kVolumePicturePlace.x,
-                        s.y1 - kVolumePicturePlace.y},
-                       s.lit ? platform::ui::colors::white : platform::ui::colors::black);
-        update();
+        platform::ui::Canvas plate(panel_);
+        for (const auto& s : segments) {
+            const auto colour = s.lit ? platform::ui::colors::white : platform::ui::colors::black;
+            plate.fillRect({s.x0 - kVolumePicturePlace.x, s.y0 - kVolumePicturePlace.y, s.x1 - kVolumePicturePlace.x,
+                            s.y1 - kVolumePicturePlace.y},
+                           colour);
+        }
+        if (!panelShown_) return;
+        drawNow([&segments](platform::ui::Canvas& c) {
+            for (const auto& s : segments)
+                c.fillRect({s.x0, s.y0, s.x1, s.y1}, s.lit ? platform::ui::colors::white : platform::ui::colors::black);
+        });
     }
     void setCaptionBackground(platform::ui::Rgb c) {
         background_ = c;
-        update();
+        invalidate();
     }
 
 private:

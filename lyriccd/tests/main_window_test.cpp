@@ -16,13 +16,16 @@
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QtTest/QTest>
 
 namespace {
 
 using namespace zeltest;
 using platform::text::toCp932;
+using platform::registry::Registry;
 using platform::ui::Answer;
 using platform::ui::ScriptedDialogs;
 
@@ -30,7 +33,7 @@ using platform::ui::ScriptedDialogs;
 struct WindowRig {
     WindowRig(std::shared_ptr<mci::CdSource> source, std::optional<fs::path> workdir,
               platform::audio::OutputTarget output = platform::audio::OutputTarget::null(),
-              zelcdn::Options options = {}) {
+              zelcdn::Options options = {}, mci::AuxDeviceList* aux = nullptr, Settings* settings = nullptr) {
         QApplication::setStyle(QStringLiteral("Windows"));
         mci::CdAudioSetup setup;
         setup.makeSource = [source]() -> std::expected<std::shared_ptr<mci::CdSource>, std::string> { return source; };
@@ -44,7 +47,8 @@ struct WindowRig {
             w.workdirValid = true;
         }
         w.loaded.options = options;
-        w.volume = VolumeDevices(&cd->aux());
+        w.settings = settings;
+        w.volume = VolumeDevices(aux ? aux : &cd->aux());
         w.volume.load(std::nullopt);
         window = std::make_unique<MainWindow>(w);
         window->show();
@@ -329,4 +333,218 @@ TEST(WorkdirDialogTest, AStoreThatCannotBeReadAsksNothingAndSaysWhyOnce) {
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// Volume panel and caption font
+
+// The peak sox reports for a sound file (0..1), of one channel (1, 2) or of all (0).
+double soxPeak(const std::vector<std::string>& input, int channel) {
+    std::vector<std::string> argv = {"sox"};
+    argv.insert(argv.end(), input.begin(), input.end());
+    argv.insert(argv.end(), {"-n"});
+    if (channel) argv.insert(argv.end(), {"remix", std::to_string(channel)});
+    argv.push_back("stat");
+    const ToolResult r = runTool(argv);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const auto at = r.err.find("Maximum amplitude:");
+    if (at == std::string::npos) return -1;
+    return std::stod(r.err.substr(at + 18));
+}
+
+std::vector<std::string> rawInput(const fs::path& bin) {
+    return {"-t", "raw", "-r", "44100", "-e", "signed-integer", "-b", "16", "-c", "2", "-L", bin.string()};
+}
+
+// The pixels of `after` that differ from `before`, as their bounding rectangle.
+QRect changedPixels(const QImage& before, const QImage& after) {
+    QRect r;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y)) r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+QImage clientShot(WindowRig& rig) {
+    QApplication::processEvents();
+    return rig.window->client()->grab().toImage();
+}
+
+void clickAndWait(QAbstractButton* b) {
+    ASSERT_NE(b, nullptr);
+    QTest::mouseClick(b, Qt::LeftButton);
+    QApplication::processEvents();
+}
+
+class VolumeWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        shortImage = makeDiscImage(dir.path(), "short", {2.0});
+        ASSERT_TRUE(shortImage);
+    }
+    std::shared_ptr<mci::CdImageDrive> shortDrive() {
+        mci::CdImageDrive::Options o;
+        o.images = {shortImage->cue};
+        return std::make_shared<mci::CdImageDrive>(o);
+    }
+    // Plays the short disc to its end into `wave` after `steps` ran on the window.
+    void playAfter(const fs::path& wave, const std::function<void(WindowRig&)>& steps) {
+        WindowRig rig(shortDrive(), dir / "work", platform::audio::OutputTarget::waveFile(wave, platform::audio::Pacing::Unpaced),
+                      zelcdn::Options{0, 0, 0, 1, 0, 0});
+        ASSERT_TRUE(rig.waitForDisc());
+        steps(rig);
+        QTest::mouseClick(rig.window->button(kIdPlay), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.window->player().state().playing == 0 &&
+                                     rig.window->player().state().tick_state == kTickWatchStopped,
+                                 10000);
+        rig.window->close();
+    }
+    std::optional<DiscImage> shortImage;
+};
+
+TEST_F(VolumeWindowTest, StepsDownScaleWhatIsPlayedAndTheBarsChangeByTheDifference) {
+    const fs::path wave = dir / "down.wav";
+    playAfter(wave, [](WindowRig& rig) {
+        EXPECT_EQ(rig.window->client()->width(), 322);  // 328 less the frame
+        for (int id : {81, 82, 83, 84, 85, 86}) EXPECT_NE(rig.window->button(id), nullptr) << id;
+        const QImage full = clientShot(rig);
+        // All 16 segments of both bars are lit at full volume.
+        for (int k = 0; k < 16; ++k) {
+            EXPECT_EQ(QColor(full.pixel(302, 98 - 3 * k)), QColor(Qt::white)) << k;
+            EXPECT_EQ(QColor(full.pixel(310, 99 - 3 * k)), QColor(Qt::white)) << k;
+        }
+        clickAndWait(rig.window->button(kVolumeBothDown));
+        const QImage once = clientShot(rig);
+        // Only the top segment of each bar went dark.
+        EXPECT_EQ(changedPixels(full, once), QRect(QPoint(299, 53), QPoint(313, 54)));
+        EXPECT_EQ(QColor(once.pixel(302, 53)), QColor(Qt::black));
+        clickAndWait(rig.window->button(kVolumeBothDown));
+        EXPECT_EQ(changedPixels(once, clientShot(rig)), QRect(QPoint(299, 56), QPoint(313, 57)));
+        EXPECT_EQ(rig.cd->aux().gain()->volume(), 0xE000E000u);
+    });
+    const double played = soxPeak({wave.string()}, 0), source = soxPeak(rawInput(shortImage->bin), 0);
+    ASSERT_GT(source, 0.1);
+    EXPECT_NEAR(played / source, 57344.0 / 65535.0, 0.002);
+}
+
+TEST_F(VolumeWindowTest, WithExchangeTheLeftKeyChangesTheRightChannel) {
+    const fs::path wave = dir / "exchange.wav";
+    playAfter(wave, [](WindowRig& rig) {
+        rig.window->action(kMenuExchange)->trigger();
+        EXPECT_EQ(rig.window->player().state().exchange, 1);
+        clickAndWait(rig.window->button(kVolumeLeftDown));
+        clickAndWait(rig.window->button(kVolumeLeftDown));
+        EXPECT_EQ(rig.window->player().volumeLeft(), 57344);
+        EXPECT_EQ(rig.cd->aux().gain()->volume(), 0xE000FFFFu);
+    });
+    const auto input = rawInput(shortImage->bin);
+    EXPECT_NEAR(soxPeak({wave.string()}, 1) / soxPeak(input, 1), 1.0, 0.002);
+    EXPECT_NEAR(soxPeak({wave.string()}, 2) / soxPeak(input, 2), 57344.0 / 65535.0, 0.002);
+}
+
+// Runs `act` on the device dialog once it is up, then clicks line `line` and OK.
+void chooseInVolumeDialog(int line) {
+    QTimer::singleShot(0, [line] {
+        QDialog* d = nullptr;
+        QDeadlineTimer deadline(5000);
+        while (!d && !deadline.hasExpired()) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == "DIA_VOLUME" && w->isVisible()) d = qobject_cast<QDialog*>(w);
+            if (!d) QTest::qWait(10);
+        }
+        ASSERT_NE(d, nullptr);
+        auto* list = d->findChild<QListWidget*>("201");
+        ASSERT_NE(list, nullptr);
+        ASSERT_LT(line, list->count());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(line)).center());
+        QTest::mouseClick(d->findChild<QPushButton*>("202"), Qt::LeftButton);
+    });
+}
+
+TEST_F(VolumeWindowTest, AMonoDeviceMovesBothBarsAndNoDeviceNarrowsTheWindow) {
+    FakeAuxDevices aux;
+    aux.devices.resize(1);
+    aux.devices[0].technology = mci::AUXCAPS_CDAUDIO;
+    aux.devices[0].support = mci::AUXCAPS_VOLUME;
+    aux.devices[0].name = "Mono CD";
+    aux.devices[0].volume = 0x8000;
+    WindowRig rig(drive(), dir / "work", platform::audio::OutputTarget::null(), zelcdn::Options{0, 0, 0, 1, 0, 0}, &aux);
+    ASSERT_TRUE(rig.waitForDisc());
+    EXPECT_NE(rig.window->button(kVolumeBothUp), nullptr);
+    EXPECT_EQ(rig.window->button(kVolumeLeftUp), nullptr);
+    const QImage before = clientShot(rig);
+    clickAndWait(rig.window->button(kVolumeBothUp));
+    EXPECT_EQ(aux.devices[0].volume, 0x9000u);
+    // Segment 8 of both bars lit.
+    EXPECT_EQ(changedPixels(before, clientShot(rig)), QRect(QPoint(299, 74), QPoint(313, 75)));
+
+    Q_EMIT rig.window->menu(1)->aboutToShow();
+    EXPECT_FALSE(rig.window->action(kMenuExchange)->isEnabled());
+    chooseInVolumeDialog(1);  // " 2. *** ﾎﾞﾘｭｰﾑを使用しない ***"
+    rig.window->action(kMenuVolumeDevice)->trigger();
+    EXPECT_EQ(rig.window->client()->width(), 294);
+    EXPECT_EQ(rig.window->button(kVolumeBothUp), nullptr);
+    EXPECT_EQ(rig.window->player().state().dispvol, 0);
+    chooseInVolumeDialog(0);  // " 1. CD : Mono CD"
+    rig.window->action(kMenuVolumeDevice)->trigger();
+    EXPECT_EQ(rig.window->client()->width(), 322);
+    EXPECT_NE(rig.window->button(kVolumeBothUp), nullptr);
+    QApplication::processEvents();
+    if (const char* path = std::getenv("ZELCDN_VOLUME_SCREENSHOT")) rig.window->grab().save(QString::fromLocal8Bit(path));
+    EXPECT_EQ(dialogs.shown().size(), 0u);
+}
+
+// The extent of the caption's ink (pixels that are not its background).
+QRect inkOf(const QImage& image) {
+    QRect r;
+    const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background) r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+TEST_F(MainWindowTest, TheCaptionFontIsChosenStoredAndTheCaptionsMadeAgain) {
+    Settings settings(dir / "registry.txt");
+    WindowRig rig(drive(), dir / "work", platform::audio::OutputTarget::null(), {}, nullptr, &settings);
+    ASSERT_TRUE(rig.waitForDisc());
+    QApplication::processEvents();
+    const QRect before = inkOf(rig.window->caption(kIdTitleCaption)->grab().toImage());
+
+    // Cancel changes nothing.
+    dialogs.answerFont(std::nullopt);
+    rig.window->action(kMenuCaptionFont)->trigger();
+    EXPECT_FALSE(settings.readInt("fontNT"));
+    EXPECT_FALSE(fs::exists(dir / "registry.txt"));
+
+    // A 30-point choice is taken as 22 points (29 pixels).
+    platform::ui::FontAnswer big;
+    big.font.family = "IPAGothic";
+    big.font.height = -40;
+    big.font.weight = 700;
+    dialogs.answerFont(big);
+    rig.window->action(kMenuCaptionFont)->trigger();
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    QApplication::processEvents();
+    EXPECT_EQ(rig.text(kIdTitleCaption), " トゥルミの歌");
+    EXPECT_EQ(rig.text(kIdPositionCaption), "<03> 00:00");
+    ASSERT_EQ(rig.window->songList()->count(), 3);
+    EXPECT_EQ(rig.window->songList()->itemText(1), "<01> 朝の光");
+    EXPECT_EQ(rig.window->songList()->currentIndex(), 0);
+    const QRect after = inkOf(rig.window->caption(kIdTitleCaption)->grab().toImage());
+    EXPECT_GT(after.height(), before.height() + 4) << before.height() << " " << after.height();
+
+    const auto stored = platform::registry::binaryValue(Registry::load(dir / "registry.txt").value(), kSettingsKey, "fontNT", 60);
+    ASSERT_TRUE(stored);
+    FontRecord record;
+    std::copy(stored->begin(), stored->end(), record.bytes.begin());
+    const FontRecord system = systemFont();
+    EXPECT_EQ(record.height(), -29);
+    EXPECT_EQ(record.weight(), 700);
+    EXPECT_EQ(record.faceName(), "IPAGothic");
+    EXPECT_EQ(record.width(), system.width());  // fields no chooser speaks are kept
+    EXPECT_EQ(record.charSet(), system.charSet());
+    EXPECT_EQ(record.bytes[27], system.bytes[27]);
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
 }  // namespace
