@@ -2,6 +2,7 @@
 
 #include "lyriccd/button_pictures.h"
 #include "lyriccd/font_qt.h"
+#include "lyriccd/lyric_window.h"
 #include "lyriccd/volume_dialog.h"
 #include "platform/events/events.h"
 #include "platform/mci/mci_notify.h"
@@ -20,6 +21,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -59,8 +61,7 @@ constexpr CaptionPlace kCaptions[] = {
 constexpr int kCommandsWithoutWindow[] = {
     kMenuTitle,          kMenuSongNames,        kMenuPlayOrder,    kMenuLyricEdit,
     kMenuLyricFont,      kMenuLyricColor,       kMenuLyricCopy,    kMenuLyricTiming,
-    kMenuSaveLyricPlace, kMenuDeleteLyricPlace, kMenuCaptionColor, kMenuShowLyrics,
-    kMenuAbout,
+    kMenuCaptionColor,   kMenuAbout,
 };
 
 bool hasWindow(int command) {
@@ -221,8 +222,7 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent) : QMainWindow(par
     buildMenus();
     buildControls();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    player_->create();
-    // FIXME: the lyric window opens here when `dispsong` is on, once it is built.
+    if (player_->create() && player_->state().dispsong) showLyricWindow(true);
 }
 
 MainWindow::~MainWindow() {
@@ -232,6 +232,8 @@ MainWindow::~MainWindow() {
         player_->destroy(x(), y());
     }
     // The controls go before the player they call into.
+    delete lyric_;
+    lyric_ = nullptr;
     delete client_;
     client_ = nullptr;
 }
@@ -444,6 +446,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     }
     destroyed_ = true;
     player_->destroy(x(), y());
+    if (lyric_) lyric_->closeQuietly();
     e->accept();
 }
 
@@ -547,6 +550,63 @@ void MainWindow::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     if (!destroyed_) player_->paintVolume();
 }
+
+void MainWindow::showLyricWindow(bool show) {
+    if (!show) {
+        if (lyric_) {
+            lyric_->closeQuietly();
+            lyric_->deleteLater();
+            lyric_ = nullptr;
+        }
+        return;
+    }
+    if (lyric_) return;
+    lyric_ = new LyricWindow([this](QKeyEvent* e, bool down) { handleKey(e, down); },
+                             [this] {
+                                 player_->lyricWindowClosed();
+                                 if (lyric_) lyric_->deleteLater();
+                                 lyric_ = nullptr;
+                             });
+    // The first place: 60 characters of the main window's text, one line high.
+    const FontMetrics m = fontMetricsOf(systemFont());
+    const int width = 60 * m.averageWidth;
+    const int height = lyric_->captionHeight() + m.externalLeading + m.height + 10;
+    std::optional<int> left, top;
+    if (setup_.workdirValid && setup_.settings) {
+        if (auto v = setup_.settings->readInt("songleft")) left = *v;
+        if (auto v = setup_.settings->readInt("songtop")) top = *v;
+    }
+    const QRect frame = frameGeometry();
+    const WindowPlace place =
+        lyricPlacement(left, top, lyric_->screen(), {frame.x(), frame.y(), frame.width(), frame.height()}, width, height);
+    lyric_->move(place.x, place.y);
+    lyric_->resize(place.width, place.height);
+    lyric_->show();
+    lyric_->display().open();
+    if (player_->state().disc_present) lyricSelectTrack();
+    else clearLyric();
+}
+
+bool MainWindow::lyricWindowPlace(int& left, int& top) const {
+    if (!lyric_) return false;
+    left = lyric_->x();
+    top = lyric_->y();
+    return true;
+}
+
+void MainWindow::lyricUpdate(int position) {
+    if (lyric_ && player_->state().dispsong) lyric_->display().update(player_->discFile(), position);
+}
+
+void MainWindow::lyricSelectTrack() {
+    if (lyric_ && player_->state().dispsong) lyric_->display().selectTrack(player_->discFile(), player_->state().position);
+}
+
+void MainWindow::clearLyric() {
+    if (lyric_ && player_->state().dispsong) lyric_->display().clear();
+}
+
+QWidget* MainWindow::lyricWindow() const { return lyric_; }
 
 void MainWindow::postCommand(int id) { platform::events::post(this, WM_COMMAND, id); }
 

@@ -22,6 +22,7 @@ class QTimer;
 namespace zelcdn {
 
 class ClientArea;
+class LyricWindow;
 class TransportButton;
 
 struct MainWindowSetup {
@@ -46,6 +47,7 @@ public:
     QMenu* menu(int index) const;  // 0 "編集", 1 "ｵﾌﾟｼｮﾝ"
     QAction* action(int id) const;
     QWidget* client() const;
+    QWidget* lyricWindow() const;  // null while it is not shown
 
 protected:
     bool event(QEvent* e) override;
@@ -68,6 +70,11 @@ private:
     void closeWindow() override;
     void focusMainWindow() override;
     void resizeMain(bool wide) override;
+    void showLyricWindow(bool show) override;
+    bool lyricWindowPlace(int& left, int& top) const override;
+    void lyricUpdate(int position) override;
+    void lyricSelectTrack() override;
+    void clearLyric() override;
     void setVolumeButtons(int count) override;
     void drawVolumeBitmap() override;
     void drawVolume(const std::vector<VolumeSegment>& segments) override;
@@ -103,6 +110,7 @@ private:
     std::map<int, TransportButton*> buttons_;
     std::map<int, QAbstractButton*> volumeButtons_;
     FontRecord captionFont_;
+    LyricWindow* lyric_ = nullptr;
     std::map<int, QAction*> actions_;
     QMenu* menus_[2] = {nullptr, nullptr};
     Timers timers_{*this};

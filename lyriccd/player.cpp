@@ -549,6 +549,15 @@ void Player::command(int id) {
     case kMenuKeyboard:
     case kMenuSaveOnExit: toggleOption(id); break;
     case kMenuShowVolume: toggleVolumePanel(); break;
+    case kMenuSaveLyricPlace: {
+        int left = 0, top = 0;
+        if (g_.workdir_valid && st_.dispsong && setup_.settings && view_.lyricWindowPlace(left, top))
+            setup_.settings->writeInts({{"songleft", left}, {"songtop", top}});
+        break;
+    }
+    case kMenuDeleteLyricPlace:
+        if (g_.workdir_valid && setup_.settings) setup_.settings->deleteValues({"songleft", "songtop"});
+        break;
     case kMenuExchange: toggleExchange(); break;
     case kVolumeBothUp:
     case kVolumeBothDown:
@@ -672,7 +681,10 @@ void Player::volumeDeviceChosen(int index) {
 void Player::toggleOption(int id) {
     switch (id) {
     case kMenuRepeat: st_.repeat = !st_.repeat; break;
-    case kMenuShowLyrics: st_.dispsong = !st_.dispsong; break;
+    case kMenuShowLyrics:
+        st_.dispsong = !st_.dispsong;
+        view_.showLyricWindow(st_.dispsong);
+        break;
     case kMenuKeyboard:
         st_.keyboard = !st_.keyboard;
         if (st_.keyboard) view_.focusMainWindow();

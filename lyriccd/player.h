@@ -77,6 +77,9 @@ public:
     // Whether a transport button shows its pressed picture when pressed.
     bool buttonLive(int id) const;
 
+    // The lyric window was closed by its close box: `dispsong` goes off.
+    void lyricWindowClosed() { st_.dispsong = 0; }
+
     // The volume panel. `volumePanelShown`: the device has a volume control and `dispvol` is on.
     bool volumePanelShown() const { return volume_.hasVolume() && st_.dispvol; }
     // Window creation made the panel's keys (`create_volume_buttons`).

@@ -91,7 +91,10 @@ public:
     virtual void drawVolumeBitmap() {}
     virtual void drawVolume(const std::vector<VolumeSegment>& /*segments*/) {}
 
-    // The lyric window; it has nothing to show until it is built.
+    // The lyric window: opened and closed with `dispsong`, its place (frame left and top) while
+    // it is shown, and the line, song and clearing the player asks for while it is open.
+    virtual void showLyricWindow(bool /*show*/) {}
+    virtual bool lyricWindowPlace(int& /*left*/, int& /*top*/) const { return false; }
     virtual void lyricUpdate(int /*position*/) {}
     virtual void lyricSelectTrack() {}
     virtual void clearLyric() {}

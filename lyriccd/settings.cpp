@@ -234,6 +234,14 @@ bool Settings::writeBinary(const char* name, const std::vector<std::uint8_t>& by
     return r && r->setValue(kSettingsKey, name, Value::binary(bytes)) && save();
 }
 
+bool Settings::deleteValues(std::initializer_list<const char*> names) {
+    Registry* r = writable();
+    if (!r) return false;
+    bool removed = false;
+    for (const char* name : names) removed = r->deleteValue(kSettingsKey, name) || removed;
+    return !removed || save();
+}
+
 fs::path workdirPath(const std::string& workdirCp932) { return fs::path(platform::text::toUtf8(workdirCp932)); }
 
 bool checkWorkdir(const std::string& workdirCp932) {

@@ -70,6 +70,8 @@ public:
     // Several 32-bit values in one write (the options and the window place on exit).
     bool writeInts(std::initializer_list<std::pair<const char*, std::int32_t>> values);
     bool writeBinary(const char* name, const std::vector<std::uint8_t>& bytes);
+    // Deletes the values in one write (true also when none was there).
+    bool deleteValues(std::initializer_list<const char*> names);
 
     // Why the store could not be read or written, once, as the message the user is shown
     // (UTF-8); empty otherwise.

@@ -206,15 +206,14 @@ TEST_F(MainWindowTest, CommandsWithoutTheirWindowAreGreyed) {
         m->hide();
     }
     for (int id : {kMenuTitle, kMenuSongNames, kMenuPlayOrder, kMenuLyricEdit, kMenuLyricFont, kMenuLyricColor,
-                   kMenuLyricCopy, kMenuLyricTiming, kMenuSaveLyricPlace, kMenuDeleteLyricPlace,
-                   kMenuCaptionColor, kMenuShowLyrics, kMenuAbout}) {
+                   kMenuLyricCopy, kMenuLyricTiming, kMenuCaptionColor, kMenuAbout}) {
         EXPECT_FALSE(rig.window->action(id)->isEnabled()) << id;
         EXPECT_FALSE(rig.window->action(id)->isChecked()) << id;
     }
     for (int id : {kMenuExit, kMenuRepeat, kMenuKeyboard, kMenuSaveOnExit, kMenuCaptionFont, kMenuVolumeDevice,
-                   kMenuShowVolume, kMenuExchange}) {
+                   kMenuShowVolume, kMenuExchange, kMenuShowLyrics, kMenuSaveLyricPlace, kMenuDeleteLyricPlace}) {
         EXPECT_TRUE(rig.window->action(id)->isEnabled()) << id;
-        EXPECT_EQ(rig.window->action(id)->isChecked(), id != kMenuExit && id != kMenuCaptionFont && id != kMenuVolumeDevice) << id;
+        EXPECT_EQ(rig.window->action(id)->isChecked(), rig.window->action(id)->isCheckable()) << id;
     }
     EXPECT_EQ(dialogs.shown().size(), 0u);
 }
@@ -546,5 +545,75 @@ TEST_F(MainWindowTest, TheCaptionFontIsChosenStoredAndTheCaptionsMadeAgain) {
     EXPECT_EQ(record.charSet(), system.charSet());
     EXPECT_EQ(record.bytes[27], system.bytes[27]);
     EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lyric window
+
+// Pixels of `image` in colour `c`.
+int countColour(const QImage& image, QColor c) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += QColor(image.pixel(x, y)) == c;
+    return n;
+}
+
+TEST_F(MainWindowTest, TheLyricWindowFollowsTheSongInItsFontAndColours) {
+    const FontRecord song = FontRecord::make(-24, 0, 700, 128, 0, "IPAGothic");
+    writeFile(dir / "work" / "A3351000.INI",
+              toCp932("[ZELCD]\r\ninit=1\r\ntitle=T\r\nartist=A\r\n[曲名]\r\n1=朝の光\r\n2=B\r\n3=C\r\n"
+                      "[再生順序]\r\nnumplay=3\r\n1=1\r\n2=2\r\n3=3\r\n"
+                      "[ﾌｫﾝﾄNT]\r\n1=" + encodeFontText(song) + "\r\n[文字色]\r\n1=000000FF\r\n[背景色]\r\n1=0000FF00\r\n"
+                      "[時刻_1]\r\n1=0\r\n2=2\r\n3=4\r\n[歌詞_1]\r\n1=一行目\r\n2=二行目の歌詞\r\n3=三行目\r\n"));
+    Settings settings(dir / "registry.txt");
+    WindowRig rig(drive(), dir / "work", platform::audio::OutputTarget::null(), zelcdn::Options{0, 1, 0, 0, 0, 1},
+                  nullptr, &settings);
+    auto* lyric = rig.window->lyricWindow();
+    ASSERT_NE(lyric, nullptr);  // `dispsong` opens it at start
+    EXPECT_EQ(lyric->windowTitle(), "歌詞表示Window");
+    ASSERT_TRUE(rig.waitForDisc());
+    EXPECT_EQ(lyric->windowTitle(), "<01> 朝の光");
+    auto* line = lyric->findChild<QLabel*>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), "一行目");
+
+    QTest::mouseClick(rig.window->button(kIdPlay), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.text(kIdPositionCaption) == "<01> 00:03", 6000);
+    QTRY_COMPARE_WITH_TIMEOUT(line->text(), QString("二行目の歌詞"), 1000);
+    QTest::mouseClick(rig.window->button(kIdPause), Qt::LeftButton);
+    QApplication::processEvents();
+    const QImage shot = lyric->grab().toImage();
+    // Red text on green, in the song's 24-pixel bold font.
+    EXPECT_GT(countColour(shot, QColor(0, 255, 0)), shot.width() * shot.height() / 2);
+    const int red = countColour(shot, QColor(255, 0, 0));
+    EXPECT_GT(red, 200);
+    EXPECT_EQ(line->font().pixelSize(), 24);
+    EXPECT_TRUE(line->font().bold());
+    if (const char* path = std::getenv("ZELCDN_LYRIC_SCREENSHOT")) shot.save(QString::fromLocal8Bit(path));
+
+    // Its place is kept and forgotten.
+    lyric->move(40, 300);
+    rig.window->action(kMenuSaveLyricPlace)->trigger();
+    EXPECT_EQ(Settings(dir / "registry.txt").readInt("songleft"), lyric->x());
+    EXPECT_EQ(Settings(dir / "registry.txt").readInt("songtop"), lyric->y());
+    rig.window->action(kMenuDeleteLyricPlace)->trigger();
+    EXPECT_EQ(Settings(dir / "registry.txt").readInt("songleft"), std::nullopt);
+    EXPECT_EQ(Settings(dir / "registry.txt").readInt("songtop"), std::nullopt);
+
+    // A key in it reaches the keyboard control: Up resumes.
+    QTest::keyClick(lyric, Qt::Key_Up);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.window->player().globals().paused, 0, 2000);
+
+    // Its close box turns the option off.
+    lyric->close();
+    QApplication::processEvents();
+    EXPECT_EQ(rig.window->player().state().dispsong, 0);
+    EXPECT_EQ(rig.window->lyricWindow(), nullptr);
+    Q_EMIT rig.window->menu(1)->aboutToShow();
+    EXPECT_FALSE(rig.window->action(kMenuShowLyrics)->isChecked());
+    rig.window->action(kMenuShowLyrics)->trigger();  // and menu 45 opens it again
+    ASSERT_NE(rig.window->lyricWindow(), nullptr);
+    EXPECT_EQ(rig.window->lyricWindow()->windowTitle(), "<01> 朝の光");
+    EXPECT_EQ(dialogs.shown().size(), 0u);
 }
 }  // namespace
