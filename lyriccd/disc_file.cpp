@@ -53,7 +53,7 @@ DiscResult<Profile> DiscFile::load() const {
     return std::move(*p);
 }
 
-DiscResult<> DiscFile::change(const std::function<void(Profile&)>& edit) {
+DiscResult<> DiscFile::change(const std::function<void(Profile&)>& edit) const {
     if (!active()) return {};
     auto p = Profile::load(path_);
     if (!p) return std::unexpected(fromProfile(p.error(), path_));

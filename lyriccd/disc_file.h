@@ -89,7 +89,7 @@ public:
     DiscResult<platform::profile::Profile> load() const;
     // Reads the file, lets `edit` change it and writes it back in one save (not at all when
     // nothing changed).
-    DiscResult<> change(const std::function<void(platform::profile::Profile&)>& edit);
+    DiscResult<> change(const std::function<void(platform::profile::Profile&)>& edit) const;
 
     // Reads a text with the missing marker; nullopt when the key is missing or holds the marker.
     std::optional<std::string> readText(std::string_view section, std::string_view key) const;

@@ -109,6 +109,7 @@ Position Player::cd_get_position() {
         return static_cast<Position>(v);
     }
     if (++positionFailures_ < 2) return st_.position;  // one failed read is tolerated
+    if (timing_) timing_->deviceLost();
     st_.device_fault = 1;
     st_.playing = 0;
     st_.tick_state = kTickNothing;
@@ -119,7 +120,7 @@ Position Player::cd_get_position() {
     return -1;
 }
 
-std::uint32_t Player::cd_play_from(Position from, int lastTrack) {
+std::uint32_t Player::cd_play_from(Position from, int lastTrack, bool eject) {
     mci::PlayParms p;
     p.callback = setup_.notify;
     p.from = static_cast<std::uint32_t>(from);
@@ -132,7 +133,7 @@ std::uint32_t Player::cd_play_from(Position from, int lastTrack) {
     const MciError e = setup_.mci->sendCommand(g_.device_id, mci::MCI_PLAY, flags, p);
     if (e != mci::MCIERR_NO_ERROR) {
         st_.playing = 0;
-        view_.postCommand(kIdEject);
+        if (eject) view_.postCommand(kIdEject);
         view_.message(kCannotPlay, MessageIcon::Information);
         return e;
     }
@@ -328,6 +329,10 @@ void Player::timer(int id) {
     // After a fault the program only closes; a tick that runs a message box lets no other
     // tick in meanwhile.
     if (st_.device_fault || inTimer_) return;
+    if (id == kTimerTiming) {
+        if (timing_) timing_->timer(id);
+        return;
+    }
     struct Busy {
         bool& flag;
         explicit Busy(bool& f) : flag(f) { flag = true; }
@@ -549,6 +554,12 @@ void Player::command(int id) {
     case kMenuKeyboard:
     case kMenuSaveOnExit: toggleOption(id); break;
     case kMenuShowVolume: toggleVolumePanel(); break;
+    case kMenuLyricTiming:
+        if (beginTiming()) {
+            view_.runTimingDialog();
+            endTiming();
+        }
+        break;
     case kMenuSaveLyricPlace: {
         int left = 0, top = 0;
         if (g_.workdir_valid && st_.dispsong && setup_.settings && view_.lyricWindowPlace(left, top))
@@ -570,6 +581,37 @@ void Player::command(int id) {
         // caption font and colours are the window's.
         break;
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lyric timing dialog
+
+bool Player::beginTiming() {
+    if (!g_.workdir_valid || !st_.disc_present || timing_open_) return false;
+    stop();
+    st_.tick_state = kTickNothing;
+    timing_open_ = true;
+    return true;
+}
+
+void Player::endTiming() {
+    timing_open_ = false;
+    timing_ = nullptr;
+    timers_.killTimer(kTimerTiming);
+    if (st_.device_fault) return;
+    st_.tick_state = kTickWatchStopped;
+    view_.lyricSelectTrack();
+}
+
+std::vector<int> Player::trackSeconds() const {
+    std::vector<int> out(static_cast<std::size_t>(g_.track_count) + 1, 0);
+    for (int t = 1; t <= g_.track_count; ++t) out[static_cast<std::size_t>(t)] = trackSeconds(t);
+    return out;
+}
+
+bool Player::devicePlay(Position from) {
+    // The dialog plays one song; a failure leaves the door shut.
+    return cd_play_from(from, positionTrack(from), false) == 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -845,6 +887,7 @@ void Player::notify(std::uint32_t result) {
     if (pendingPlays_ > 0) --pendingPlays_;
     if (timing_open_) {
         st_.stop_pending = 0;
+        if (timing_ && result == mci::MCI_NOTIFY_SUCCESSFUL) timing_->endOfSong();
         return;
     }
     if (st_.ab_playing) {

@@ -16,6 +16,7 @@
 #include "lyriccd/disc_state.h"
 #include "lyriccd/player_view.h"
 #include "lyriccd/settings.h"
+#include "lyriccd/timing.h"
 #include "platform/mci/mci_system.h"
 
 #include <cstdint>
@@ -55,7 +56,7 @@ struct PlayerSetup {
     int keyboardFamily = 0;         // 0, or 0x0D00
 };
 
-class Player {
+class Player final : public TimingDevice {
 public:
     explicit Player(PlayerSetup setup);
 
@@ -76,6 +77,18 @@ public:
     void buttonReleased(int id);
     // Whether a transport button shows its pressed picture when pressed.
     bool buttonLive(int id) const;
+
+    // The lyric timing dialog (menu 38): normal playback stops and the tick rests while it
+    // runs; its session gets timer 99, the end-of-song notifications and the device.
+    bool beginTiming();
+    void setTiming(TimingSession* session) { timing_ = session; }
+    void endTiming();
+    TimerHost& timerHost() { return timers_; }
+    // Whole seconds of each track, [1..track_count].
+    std::vector<int> trackSeconds() const;
+    Position devicePosition() override { return cd_get_position(); }
+    bool devicePlay(Position from) override;
+    bool deviceStop() override { return cd_stop() == 0; }
 
     // The lyric window was closed by its close box: `dispsong` goes off.
     void lyricWindowClosed() { st_.dispsong = 0; }
@@ -111,7 +124,8 @@ public:
 
     // Operations other parts of the player call.
     Position cd_get_position();
-    std::uint32_t cd_play_from(Position from, int lastTrack);
+    // A failure shows its message and, unless `eject` is false, opens the door.
+    std::uint32_t cd_play_from(Position from, int lastTrack, bool eject = true);
     std::uint32_t cd_stop();
     void order_run();
     void order_find(int track);
@@ -187,7 +201,8 @@ private:
     int lastDisplay_ = 0, lastEntry_ = 0, lastSeconds_ = -1;
     VolumeDevices volume_;
     int volumeLeft_ = 0, volumeRight_ = 0, oldLeft_ = 0, oldRight_ = 0;
-    bool timing_open_ = false;    // the lyric timing dialog (not built yet)
+    bool timing_open_ = false;    // the lyric timing dialog runs
+    TimingSession* timing_ = nullptr;
 };
 
 }  // namespace zelcdn

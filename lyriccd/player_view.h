@@ -98,6 +98,8 @@ public:
     virtual void lyricUpdate(int /*position*/) {}
     virtual void lyricSelectTrack() {}
     virtual void clearLyric() {}
+    // The lyric timing dialog, modal: it runs a TimingSession over the player (setTiming).
+    virtual void runTimingDialog() {}
 };
 
 class TimerHost {
