@@ -3,6 +3,7 @@
 #include "lyriccd/button_pictures.h"
 #include "lyriccd/font_qt.h"
 #include "lyriccd/lyric_window.h"
+#include "lyriccd/timing_dialog.h"
 #include "lyriccd/volume_dialog.h"
 #include "platform/events/events.h"
 #include "platform/mci/mci_notify.h"
@@ -59,9 +60,8 @@ constexpr CaptionPlace kCaptions[] = {
 // FIXME: the dialogs and windows of these commands are not built yet. Until its window comes,
 // a command is greyed and shows no tick; it leaves this list with its window.
 constexpr int kCommandsWithoutWindow[] = {
-    kMenuTitle,          kMenuSongNames,        kMenuPlayOrder,    kMenuLyricEdit,
-    kMenuLyricFont,      kMenuLyricColor,       kMenuLyricCopy,    kMenuLyricTiming,
-    kMenuCaptionColor,   kMenuAbout,
+    kMenuTitle,     kMenuSongNames, kMenuPlayOrder,    kMenuLyricEdit, kMenuLyricFont,
+    kMenuLyricColor, kMenuLyricCopy, kMenuCaptionColor, kMenuAbout,
 };
 
 bool hasWindow(int command) {
@@ -607,6 +607,13 @@ void MainWindow::clearLyric() {
 }
 
 QWidget* MainWindow::lyricWindow() const { return lyric_; }
+
+void MainWindow::runTimingDialog() {
+    TimingDialog dialog(*player_, this);
+    player_->setTiming(&dialog.session());
+    if (dialog.session().start()) dialog.exec();
+    player_->setTiming(nullptr);
+}
 
 void MainWindow::postCommand(int id) { platform::events::post(this, WM_COMMAND, id); }
 

@@ -75,6 +75,7 @@ private:
     void lyricUpdate(int position) override;
     void lyricSelectTrack() override;
     void clearLyric() override;
+    void runTimingDialog() override;
     void setVolumeButtons(int count) override;
     void drawVolumeBitmap() override;
     void drawVolume(const std::vector<VolumeSegment>& segments) override;

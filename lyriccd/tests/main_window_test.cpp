@@ -3,6 +3,7 @@
 // work-directory dialog.
 
 #include "lyriccd/main_window.h"
+#include "lyriccd/timing_dialog.h"
 #include "lyriccd/workdir_dialog.h"
 #include "lyric_test_support.h"
 #include "platform/text/cp932.h"
@@ -206,12 +207,13 @@ TEST_F(MainWindowTest, CommandsWithoutTheirWindowAreGreyed) {
         m->hide();
     }
     for (int id : {kMenuTitle, kMenuSongNames, kMenuPlayOrder, kMenuLyricEdit, kMenuLyricFont, kMenuLyricColor,
-                   kMenuLyricCopy, kMenuLyricTiming, kMenuCaptionColor, kMenuAbout}) {
+                   kMenuLyricCopy, kMenuCaptionColor, kMenuAbout}) {
         EXPECT_FALSE(rig.window->action(id)->isEnabled()) << id;
         EXPECT_FALSE(rig.window->action(id)->isChecked()) << id;
     }
     for (int id : {kMenuExit, kMenuRepeat, kMenuKeyboard, kMenuSaveOnExit, kMenuCaptionFont, kMenuVolumeDevice,
-                   kMenuShowVolume, kMenuExchange, kMenuShowLyrics, kMenuSaveLyricPlace, kMenuDeleteLyricPlace}) {
+                   kMenuShowVolume, kMenuExchange, kMenuShowLyrics, kMenuSaveLyricPlace, kMenuDeleteLyricPlace,
+                   kMenuLyricTiming}) {
         EXPECT_TRUE(rig.window->action(id)->isEnabled()) << id;
         EXPECT_EQ(rig.window->action(id)->isChecked(), rig.window->action(id)->isCheckable()) << id;
     }
@@ -615,5 +617,68 @@ TEST_F(MainWindowTest, TheLyricWindowFollowsTheSongInItsFontAndColours) {
     ASSERT_NE(rig.window->lyricWindow(), nullptr);
     EXPECT_EQ(rig.window->lyricWindow()->windowTitle(), "<01> 朝の光");
     EXPECT_EQ(dialogs.shown().size(), 0u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lyric timing dialog
+
+// Runs `steps` on the timing dialog once it is up.
+void onTimingDialog(std::function<void(QDialog*)> steps) {
+    QTimer::singleShot(0, [steps] {
+        QDialog* d = nullptr;
+        QDeadlineTimer deadline(5000);
+        while (!d && !deadline.hasExpired()) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == "DIA_TIMING" && w->isVisible()) d = qobject_cast<QDialog*>(w);
+            if (!d) QTest::qWait(10);
+        }
+        ASSERT_NE(d, nullptr);
+        steps(d);
+    });
+}
+
+TEST_F(MainWindowTest, TheTimingDialogMarksLinesWithRealClicksAndStoresTheirTimes) {
+    writeFile(dir / "work" / "A3351000.INI",
+              toCp932("[ZELCD]\r\ninit=1\r\ntitle=T\r\nartist=A\r\n[曲名]\r\n1=朝の光\r\n2=B\r\n3=C\r\n"
+                      "[再生順序]\r\nnumplay=3\r\n1=1\r\n2=2\r\n3=3\r\n"
+                      "[時刻_1]\r\n1=0\r\n[歌詞_1]\r\n1=一行目\r\n2=二行目\r\n"));
+    WindowRig rig(drive(), dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+    QTest::mouseClick(rig.window->button(kIdPlay), Qt::LeftButton);  // normal playback stops for the dialog
+    dialogs.answerMessage(Answer::Ok, "CD再生中は、終了できません");
+    dialogs.answerMessage(Answer::Ok, "歌詞表示ﾀｲﾐﾝｸﾞをﾌｧｲﾙに保存してよろしいですか?");
+    bool ran = false;
+    onTimingDialog([&](QDialog* d) {
+        ran = true;
+        auto* line = d->findChild<QLabel*>("152");
+        auto* time = d->findChild<QLabel*>("151");
+        EXPECT_EQ(d->findChild<QComboBox*>("150")->itemText(0), "<01> 朝の光");
+        EXPECT_EQ(d->findChild<QLabel*>("153")->text(), "ﾀｲﾐﾝｸﾞ設定");
+        QTest::mouseClick(d->findChild<QAbstractButton*>("157"), Qt::LeftButton);
+        EXPECT_EQ(line->text(), "一行目");
+        QTest::mouseClick(d->findChild<QAbstractButton*>("162"), Qt::LeftButton);  // refused while playing
+        EXPECT_TRUE(d->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(time->text(), QString("00:01"), 4000);
+        QTest::mouseClick(d->findChild<QAbstractButton*>("155"), Qt::LeftButton);
+        EXPECT_EQ(line->text(), "二行目");
+        if (const char* path = std::getenv("ZELCDN_TIMING_SCREENSHOT")) d->grab().save(QString::fromLocal8Bit(path));
+        QTest::mouseClick(d->findChild<QAbstractButton*>("158"), Qt::LeftButton);
+        EXPECT_EQ(time->text(), "00:00");
+        QTest::mouseClick(d->findChild<QAbstractButton*>("156"), Qt::LeftButton);
+        QTest::mouseClick(d->findChild<QAbstractButton*>("162"), Qt::LeftButton);
+    });
+    Q_EMIT rig.window->menu(0)->aboutToShow();
+    rig.window->action(kMenuLyricTiming)->trigger();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(rig.window->player().state().playing, 0);
+    EXPECT_EQ(rig.window->player().state().tick_state, kTickWatchStopped);
+    const std::string file = platform::text::toUtf8(readFile(dir / "work" / "A3351000.INI"));
+    EXPECT_NE(file.find("[時刻_1]\r\n1=0\r\n2=1\r\n"), std::string::npos) << file;
+    EXPECT_EQ(dialogs.pending(), 0u);
+    // The owner-drawn keys: a pressed key shows its shadow line and a shifted glyph.
+    const auto up = timingButtonPicture(157, 40, 24, false, false), down = timingButtonPicture(157, 40, 24, true, false);
+    EXPECT_EQ(up.pixel(1, 1), platform::ui::colors::white);
+    EXPECT_EQ(down.pixel(1, 1), platform::ui::Rgb(132, 130, 132));
+    EXPECT_EQ(up.pixel(0, 0), platform::ui::colors::black);
 }
 }  // namespace
