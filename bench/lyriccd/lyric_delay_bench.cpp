@@ -11,9 +11,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QProcess>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,8 +22,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 namespace mci = platform::mci;
 using Clock = std::chrono::steady_clock;
@@ -32,17 +29,12 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 bool makeImage(const fs::path& base, int seconds) {
-    const std::string script = std::string(LYRICBENCH_SOURCE_DIR) + "/tools/cdimage/make_cd_image.py";
-    std::vector<std::string> args{"python3", script, base.string(), "--variant", "one", "--seconds",
-                                  std::to_string(seconds), "--signal", "click"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    QProcess p;
+    p.start(QStringLiteral("python3"),
+            {QString::fromStdString(std::string(LYRICBENCH_SOURCE_DIR) + "/tools/cdimage/make_cd_image.py"),
+             QString::fromStdString(base.string()), "--variant", "one", "--seconds", QString::number(seconds),
+             "--signal", "click"});
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }

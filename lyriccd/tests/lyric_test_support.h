@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -91,6 +94,21 @@ inline bool writeLegacyIni(const fs::path& path, const std::vector<std::pair<std
         argv.push_back(value);
     }
     return runTool(argv).exitCode == 0;
+}
+
+// Runs `f` with the process's file size limit at 16 bytes: every larger write fails, also for
+// root.
+template <typename F>
+void withTinyFileSizeLimit(F&& f) {
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = limit;
+    small.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::forward<F>(f)();
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, handler);
 }
 
 // The sample bytes of a WAVE file with the canonical 44-byte header.

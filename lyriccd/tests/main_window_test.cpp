@@ -443,17 +443,24 @@ TEST_F(VolumeWindowTest, WithExchangeTheLeftKeyChangesTheRightChannel) {
     EXPECT_NEAR(soxPeak({wave.string()}, 2) / soxPeak(input, 2), 57344.0 / 65535.0, 0.002);
 }
 
-// Runs `act` on the device dialog once it is up, then clicks line `line` and OK.
-void chooseInVolumeDialog(int line) {
-    QTimer::singleShot(0, [line] {
+// Runs `steps` on the dialog named `name` once it is up (from inside its event loop).
+void onDialog(const char* name, std::function<void(QDialog*)> steps) {
+    QTimer::singleShot(0, [name, steps] {
         QDialog* d = nullptr;
         QDeadlineTimer deadline(5000);
         while (!d && !deadline.hasExpired()) {
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->objectName() == "DIA_VOLUME" && w->isVisible()) d = qobject_cast<QDialog*>(w);
+                if (w->objectName() == name && w->isVisible()) d = qobject_cast<QDialog*>(w);
             if (!d) QTest::qWait(10);
         }
-        ASSERT_NE(d, nullptr);
+        ASSERT_NE(d, nullptr) << name;
+        steps(d);
+    });
+}
+
+// Clicks line `line` of the device dialog and OK.
+void chooseInVolumeDialog(int line) {
+    onDialog("DIA_VOLUME", [line](QDialog* d) {
         auto* list = d->findChild<QListWidget*>("201");
         ASSERT_NE(list, nullptr);
         ASSERT_LT(line, list->count());
@@ -622,21 +629,6 @@ TEST_F(MainWindowTest, TheLyricWindowFollowsTheSongInItsFontAndColours) {
 // ---------------------------------------------------------------------------------------------
 // Lyric timing dialog
 
-// Runs `steps` on the timing dialog once it is up.
-void onTimingDialog(std::function<void(QDialog*)> steps) {
-    QTimer::singleShot(0, [steps] {
-        QDialog* d = nullptr;
-        QDeadlineTimer deadline(5000);
-        while (!d && !deadline.hasExpired()) {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->objectName() == "DIA_TIMING" && w->isVisible()) d = qobject_cast<QDialog*>(w);
-            if (!d) QTest::qWait(10);
-        }
-        ASSERT_NE(d, nullptr);
-        steps(d);
-    });
-}
-
 TEST_F(MainWindowTest, TheTimingDialogMarksLinesWithRealClicksAndStoresTheirTimes) {
     writeFile(dir / "work" / "A3351000.INI",
               toCp932("[ZELCD]\r\ninit=1\r\ntitle=T\r\nartist=A\r\n[曲名]\r\n1=朝の光\r\n2=B\r\n3=C\r\n"
@@ -648,7 +640,7 @@ TEST_F(MainWindowTest, TheTimingDialogMarksLinesWithRealClicksAndStoresTheirTime
     dialogs.answerMessage(Answer::Ok, "CD再生中は、終了できません");
     dialogs.answerMessage(Answer::Ok, "歌詞表示ﾀｲﾐﾝｸﾞをﾌｧｲﾙに保存してよろしいですか?");
     bool ran = false;
-    onTimingDialog([&](QDialog* d) {
+    onDialog("DIA_TIMING", [&](QDialog* d) {
         ran = true;
         auto* line = d->findChild<QLabel*>("152");
         auto* time = d->findChild<QLabel*>("151");

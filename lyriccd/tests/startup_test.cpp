@@ -14,9 +14,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
-#include <csignal>
 #include <cstdlib>
-#include <sys/resource.h>
 
 namespace {
 
@@ -140,16 +138,8 @@ TEST_F(StartupTest, AStoreThatCannotBeWrittenEndsTheStartWithTheKeyMessage) {
     prepare(Store::None, Legacy::Valid);
     dialogs.answerMessage(Answer::Ok, "ﾚｼﾞｽﾄﾘにZELCD用のｷｰを作成できません");
     Settings settings(platform::registry::userRegistryPath("zelcdn"));
-    // A file size limit makes the write fail, also for root.
-    rlimit limit{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = limit;
-    small.rlim_cur = 16;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const Workdir w = settleWorkdir(settings, VolumeCaps{});
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, handler);
+    Workdir w;
+    withTinyFileSizeLimit([&] { w = settleWorkdir(settings, VolumeCaps{}); });
     EXPECT_TRUE(w.ended);
     EXPECT_FALSE(w.valid);
     EXPECT_FALSE(fs::exists(platform::registry::userRegistryPath("zelcdn")));

@@ -6,9 +6,7 @@
 #include "lyric_test_support.h"
 #include "platform/text/cp932.h"
 
-#include <csignal>
 #include <deque>
-#include <sys/resource.h>
 
 namespace {
 
@@ -223,15 +221,7 @@ TEST_F(TimingTest, UnsavedTimesAreAskedForAndAFailedSaveKeepsThem) {
 
     // The file cannot be replaced: the times stay unsaved and leaving asks again.
     const std::string before = readFile(file());
-    rlimit limit{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = limit;
-    small.rlim_cur = 16;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    session->save();
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, handler);
+    withTinyFileSizeLimit([&] { session->save(); });
     EXPECT_EQ(view.told.back(), "ﾀｲﾄﾙや歌詞のﾌｧｲﾙに書き込めません。\n" + file().string());
     EXPECT_TRUE(session->dirty());
     EXPECT_EQ(readFile(file()), before);
