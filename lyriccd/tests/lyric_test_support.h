@@ -96,6 +96,20 @@ inline bool writeLegacyIni(const fs::path& path, const std::vector<std::pair<std
     return runTool(argv).exitCode == 0;
 }
 
+// Section `section` (UTF-8) of a profile file as Python's configparser reads it in CP932:
+// "key=value" pairs joined by ','; "-" when the section is missing.
+inline std::string sectionAsRead(const fs::path& file, const std::string& section) {
+    const ToolResult r = runTool({"/usr/bin/python3", "-c",
+                                  "import configparser, sys\n"
+                                  "c = configparser.ConfigParser(interpolation=None, strict=False)\n"
+                                  "c.read(sys.argv[1], encoding='cp932')\n"
+                                  "s = c[sys.argv[2]] if c.has_section(sys.argv[2]) else None\n"
+                                  "sys.stdout.buffer.write(('-' if s is None else ','.join(k + '=' + s[k] for k in s)).encode())\n",
+                                  file.string(), section});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return r.out;
+}
+
 // Runs `f` with the process's file size limit at 16 bytes: every larger write fails, also for
 // root.
 template <typename F>

@@ -35,18 +35,8 @@ struct RecordingTimingView final : TimingView {
     bool ended = false;
 };
 
-// The times of track `t` as Python's configparser reads the file (cp932).
-std::string storedTimes(const fs::path& file, int t) {
-    const ToolResult r = runTool({"/usr/bin/python3", "-c",
-                                  "import configparser, sys\n"
-                                  "c = configparser.ConfigParser(interpolation=None, strict=False)\n"
-                                  "c.read(sys.argv[1], encoding='cp932')\n"
-                                  "s = c['時刻_' + sys.argv[2]]\n"
-                                  "print(','.join(k + '=' + s[k] for k in s))\n",
-                                  file.string(), std::to_string(t)});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    return r.out.substr(0, r.out.find('\n'));
-}
+// The times of track `t` as Python's configparser reads them.
+std::string storedTimes(const fs::path& file, int t) { return sectionAsRead(file, "時刻_" + std::to_string(t)); }
 
 class TimingTest : public ::testing::Test {
 protected:
