@@ -231,4 +231,14 @@ int play_order_seconds(const PlayOrder& order, const disc_state& state) {
     return sum;
 }
 
+std::vector<std::string> trackEntries(const DiscFile& file, int trackCount) {
+    std::vector<std::string> out;
+    for (int t = 1; t <= trackCount; ++t) {
+        char number[16];
+        std::snprintf(number, sizeof number, "<%02d> ", t);
+        out.push_back(number + platform::text::toUtf8(file.songName(t)));
+    }
+    return out;
+}
+
 }  // namespace zelcdn

@@ -107,6 +107,8 @@ std::optional<int> intOf(const platform::profile::Profile& p, std::string_view s
 
 // "<%02d> %s" per play-order entry, or "<%02d>" without a file (CP932).
 std::vector<std::string> songListEntries(const DiscFile& file, const PlayOrder& order);
+// "<%02d> %s" for tracks 1..trackCount with their names (UTF-8), as the song choosers list them.
+std::vector<std::string> trackEntries(const DiscFile& file, int trackCount);
 // `play_order_seconds`: sum over the entries of the track length in whole seconds.
 int play_order_seconds(const PlayOrder& order, const disc_state& state);
 

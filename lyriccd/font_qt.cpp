@@ -7,6 +7,15 @@
 
 namespace zelcdn {
 
+platform::ui::Rgb rgbOf(std::uint32_t colorRef) {
+    return platform::ui::Rgb(static_cast<std::uint8_t>(colorRef), static_cast<std::uint8_t>(colorRef >> 8),
+                             static_cast<std::uint8_t>(colorRef >> 16));
+}
+
+std::uint32_t colorRefOf(platform::ui::Rgb c) {
+    return std::uint32_t{c.r} | std::uint32_t{c.g} << 8 | std::uint32_t{c.b} << 16;
+}
+
 platform::ui::Font uiFontOf(const FontRecord& record) {
     platform::ui::Font f;
     f.family = platform::text::toUtf8(record.faceName());

@@ -13,15 +13,6 @@
 
 namespace zelcdn {
 
-namespace {
-
-QColor colorOf(std::uint32_t colorRef) {
-    return QColor(static_cast<int>(colorRef & 0xFF), static_cast<int>((colorRef >> 8) & 0xFF),
-                  static_cast<int>((colorRef >> 16) & 0xFF));
-}
-
-}  // namespace
-
 FontMetrics fontMetricsOf(const FontRecord& font) {
     platform::ui::Bitmap b(1, 1);
     platform::ui::Canvas c(b);
@@ -57,9 +48,9 @@ FontMetrics LyricWindow::setFont(const FontRecord& font) {
 }
 
 void LyricWindow::setColors(std::uint32_t text, std::uint32_t background) {
-    background_ = colorOf(background);
+    background_ = platform::ui::toQColor(rgbOf(background));
     QPalette p = line_->palette();
-    p.setColor(QPalette::WindowText, colorOf(text));
+    p.setColor(QPalette::WindowText, platform::ui::toQColor(rgbOf(text)));
     p.setColor(QPalette::Window, background_);
     line_->setPalette(p);
     line_->setAutoFillBackground(true);

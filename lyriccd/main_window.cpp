@@ -3,6 +3,9 @@
 #include "lyriccd/button_pictures.h"
 #include "lyriccd/font_qt.h"
 #include "lyriccd/lyric_window.h"
+#include "lyriccd/color_window.h"
+#include "lyriccd/lyric_store.h"
+#include "lyriccd/song_dialogs.h"
 #include "lyriccd/timing_dialog.h"
 #include "lyriccd/volume_dialog.h"
 #include "platform/events/events.h"
@@ -41,10 +44,6 @@ constexpr int kClientHeight = 126;  // 132 less the fixed frame
 constexpr platform::ui::Rgb kLightGrey{192, 192, 192};
 constexpr platform::ui::Rgb kFrameGrey{132, 130, 132};
 
-platform::ui::Rgb rgbOf(std::uint32_t colorRef) {
-    return platform::ui::Rgb(static_cast<std::uint8_t>(colorRef), static_cast<std::uint8_t>(colorRef >> 8),
-                             static_cast<std::uint8_t>(colorRef >> 16));
-}
 
 struct CaptionPlace {
     int id, x, y, w, h;
@@ -59,10 +58,7 @@ constexpr CaptionPlace kCaptions[] = {
 
 // FIXME: the dialogs and windows of these commands are not built yet. Until its window comes,
 // a command is greyed and shows no tick; it leaves this list with its window.
-constexpr int kCommandsWithoutWindow[] = {
-    kMenuTitle,     kMenuSongNames, kMenuPlayOrder,    kMenuLyricEdit, kMenuLyricFont,
-    kMenuLyricColor, kMenuLyricCopy, kMenuCaptionColor, kMenuAbout,
-};
+constexpr int kCommandsWithoutWindow[] = {kMenuTitle, kMenuSongNames, kMenuPlayOrder, kMenuLyricEdit, kMenuAbout};
 
 bool hasWindow(int command) {
     return std::ranges::find(kCommandsWithoutWindow, command) == std::end(kCommandsWithoutWindow);
@@ -234,6 +230,8 @@ MainWindow::~MainWindow() {
     // The controls go before the player they call into.
     delete lyric_;
     lyric_ = nullptr;
+    delete color_;
+    color_ = nullptr;
     delete client_;
     client_ = nullptr;
 }
@@ -325,6 +323,121 @@ void MainWindow::chooseCaptionFont() {
     recreateMainControls();
 }
 
+bool MainWindow::askOkCancel(const std::string& text) {
+    return platform::ui::messageBox(this, QString::fromUtf8(text), QString::fromUtf8(kProgramCaption),
+                                    platform::ui::MessageButtons::OkCancel,
+                                    platform::ui::MessageIcon::Question) == platform::ui::Answer::Ok;
+}
+
+std::vector<int> MainWindow::tracksFor(bool all, int song) const {
+    std::vector<int> tracks;
+    if (!all) return {song};
+    for (int t = 1; t <= player_->globals().track_count; ++t) tracks.push_back(t);
+    return tracks;
+}
+
+void MainWindow::chooseLyricFont() {
+    // Bound to this disc: a disc changed while the dialogs are up is not written.
+    const DiscFile file = player_->discFile();
+    const int tracks = player_->globals().track_count;
+    SongChoiceDialog d("DIA_FONT", QStringLiteral("歌詞ﾌｫﾝﾄの変更"), trackEntries(file, tracks), SongChoiceDialog::kFont, this);
+    if (d.exec() != QDialog::Accepted) return;
+    FontRecord record = oemFixedFont();
+    if (auto text = file.readText(disc_keys::fontSection(), std::to_string(d.song())))
+        if (auto f = decodeFontText(*text)) record = *f;
+    platform::ui::FontRequest request;
+    request.title = QStringLiteral("歌詞ﾌｫﾝﾄ");
+    request.initial = uiFontOf(record);
+    const auto answer = platform::ui::dialogs().font(this, request);
+    if (!answer) return;
+    if (d.all() && !askOkCancel("全部の曲のﾌｫﾝﾄを変更します。\nよろしいですか?")) return;
+    const auto which = tracksFor(d.all(), std::min(d.song(), tracks));
+    if (auto saved = storeLyricFont(file, which, fontRecordOf(answer->font, record)); !saved)
+        player_->reportFileError(saved.error());
+    lyricSelectTrack();
+}
+
+void MainWindow::chooseLyricColors() {
+    const DiscFile file = player_->discFile();
+    const int tracks = player_->globals().track_count;
+    SongChoiceDialog d("DIA_COLOR", QStringLiteral("歌詞の文字色の変更"), trackEntries(file, tracks), SongChoiceDialog::kColor,
+                       this);
+    if (d.exec() != QDialog::Accepted) return;
+    openColorWindow(d.all() ? kColorAllSongs : kColorOneSong, d.song(), file);
+}
+
+void MainWindow::openColorWindow(int mode, int song, const DiscFile& file) {
+    if (color_) return;
+    std::uint32_t text = setup_.loaded.clrch, background = setup_.loaded.clrbk;
+    if (mode != kColorCaption) {
+        text = kWindowTextColor;
+        background = kWindowColor;
+        if (auto t = file.readText(disc_keys::textColorSection(), std::to_string(song)))
+            text = hex8_to_int(*t).value_or(text);
+        if (auto t = file.readText(disc_keys::backgroundColorSection(), std::to_string(song)))
+            background = hex8_to_int(*t).value_or(background);
+    }
+    ColorWindow::Hooks hooks;
+    hooks.choose = [this](std::uint32_t initial) -> std::optional<std::uint32_t> {
+        platform::ui::ColorRequest request;
+        request.initial = rgbOf(initial);
+        for (auto c : setup_.loaded.clrcust) request.customColors.push_back(rgbOf(c));
+        const auto answer = platform::ui::dialogs().color(color_, request);
+        if (!answer) return std::nullopt;
+        // The custom colours the chooser gives back are kept.
+        for (std::size_t i = 0; i < setup_.loaded.clrcust.size() && i < answer->customColors.size(); ++i)
+            setup_.loaded.clrcust[i] = colorRefOf(answer->customColors[i]);
+        if (setup_.settings) setup_.settings->writeCustomColors(setup_.loaded.clrcust);
+        return colorRefOf(answer->color);
+    };
+    hooks.ok = [this, mode, song, file](std::uint32_t fg, std::uint32_t bg) {
+        if (mode == kColorCaption) {
+            setup_.loaded.clrch = fg;
+            setup_.loaded.clrbk = bg;
+            if (setup_.settings) {
+                setup_.settings->writeColor("clrch", fg);
+                setup_.settings->writeColor("clrbk", bg);
+            }
+            client_->setCaptionBackground(rgbOf(bg));
+            recreateMainControls();
+            return true;
+        }
+        if (mode == kColorAllSongs && !askOkCancel("全部の曲の色を変更します。\nよろしいですか?")) return false;
+        if (auto saved = storeLyricColors(file, tracksFor(mode == kColorAllSongs, song), fg, bg); !saved)
+            player_->reportFileError(saved.error());
+        lyricSelectTrack();
+        return true;
+    };
+    hooks.closed = [this] {
+        player_->setColorWindowOpen(false);
+        if (color_) color_->deleteLater();
+        color_ = nullptr;
+    };
+    hooks.keys = [this](QKeyEvent* e, bool down) { handleKey(e, down); };
+    color_ = new ColorWindow(mode, mode == kColorCaption ? QStringLiteral("ﾌﾟﾚｰﾔ本体の文字色") : QStringLiteral("歌詞の文字色"),
+                             text, background, std::move(hooks), this);
+    if (const QScreen* s = screen()) color_->move(s->geometry().width() / 3, s->geometry().height() / 3);
+    player_->setColorWindowOpen(true);
+    color_->show();
+}
+
+void MainWindow::copyLyrics() {
+    const DiscFile file = player_->discFile();
+    const auto songs = trackEntries(file, player_->globals().track_count);
+    CopyDialog d(songs,
+                 [this, &songs](int from, int to) {
+                     return askOkCancel(songs[static_cast<std::size_t>(from - 1)] + "\n  から\n" +
+                                        songs[static_cast<std::size_t>(to - 1)] +
+                                        "\n  に、歌詞、歌詞表示ﾀｲﾐﾝｸﾞ、ﾌｫﾝﾄ、文字色をｺﾋﾟｰします。\n  よろしいですか？");
+                 },
+                 this);
+    if (d.exec() != QDialog::Accepted) return;
+    if (auto copied = copyLyricInfo(file, d.from(), d.to()); !copied) player_->reportFileError(copied.error());
+    if (d.to() == positionTrack(player_->state().position)) lyricSelectTrack();
+}
+
+QWidget* MainWindow::colorWindow() const { return color_; }
+
 void MainWindow::chooseVolumeDevice() {
     VolumeDialog dialog(player_->volumeDevices().entries(), player_->volumeDevices().index(), this);
     if (dialog.exec() == QDialog::Accepted) player_->volumeDeviceChosen(dialog.chosen());
@@ -340,6 +453,10 @@ void MainWindow::buildMenus() {
             if (destroyed_) return;
             if (id == kMenuCaptionFont) chooseCaptionFont();
             else if (id == kMenuVolumeDevice) chooseVolumeDevice();
+            else if (id == kMenuLyricFont) chooseLyricFont();
+            else if (id == kMenuLyricColor) chooseLyricColors();
+            else if (id == kMenuCaptionColor) openColorWindow(kColorCaption, 0, {});
+            else if (id == kMenuLyricCopy) copyLyrics();
             else player_->command(id);
         });
         actions_[id] = a;

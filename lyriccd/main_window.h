@@ -48,6 +48,7 @@ public:
     QAction* action(int id) const;
     QWidget* client() const;
     QWidget* lyricWindow() const;  // null while it is not shown
+    QWidget* colorWindow() const;  // null while it is not open
 
 protected:
     bool event(QEvent* e) override;
@@ -101,6 +102,12 @@ private:
     void recreateMainControls();
     void chooseCaptionFont();   // menu 42
     void chooseVolumeDevice();  // menu 46
+    void chooseLyricFont();     // menu 35
+    void chooseLyricColors();   // menu 36
+    void openColorWindow(int mode, int song, const DiscFile& file);  // menus 36 and 43
+    void copyLyrics();          // menu 37
+    bool askOkCancel(const std::string& text);
+    std::vector<int> tracksFor(bool all, int song) const;
     void handleKey(QKeyEvent* e, bool down);
 
     MainWindowSetup setup_;
@@ -112,6 +119,7 @@ private:
     std::map<int, QAbstractButton*> volumeButtons_;
     FontRecord captionFont_;
     LyricWindow* lyric_ = nullptr;
+    QWidget* color_ = nullptr;
     std::map<int, QAction*> actions_;
     QMenu* menus_[2] = {nullptr, nullptr};
     Timers timers_{*this};

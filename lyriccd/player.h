@@ -90,6 +90,11 @@ public:
     bool devicePlay(Position from) override;
     bool deviceStop() override { return cd_stop() == 0; }
 
+    // A per-disc file that could not be read or written, as the user is told.
+    void reportFileError(const DiscFileError& e);
+    // The colour window opens and closes (menus 36 and 43 grey while it is open).
+    void setColorWindowOpen(bool open) { g_.color_window_open = open ? 1 : 0; }
+
     // The lyric window was closed by its close box: `dispsong` goes off.
     void lyricWindowClosed() { st_.dispsong = 0; }
 
@@ -168,7 +173,6 @@ private:
 
     void cd_fault();
     void fatal(const char* text);
-    void reportFileError(const DiscFileError& e);
     Position entryStart(int entry) const;
     int entryTrack(int entry) const;
     int trackSeconds(int track) const;

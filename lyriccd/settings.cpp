@@ -234,6 +234,17 @@ bool Settings::writeBinary(const char* name, const std::vector<std::uint8_t>& by
     return r && r->setValue(kSettingsKey, name, Value::binary(bytes)) && save();
 }
 
+bool Settings::writeColor(const char* name, std::uint32_t color) { return writeBinary(name, colorBytes(color)); }
+
+bool Settings::writeCustomColors(const std::array<std::uint32_t, 16>& colors) {
+    std::vector<std::uint8_t> bytes;
+    for (auto c : colors) {
+        const auto b = colorBytes(c);
+        bytes.insert(bytes.end(), b.begin(), b.end());
+    }
+    return writeBinary("clrcust", bytes);
+}
+
 bool Settings::deleteValues(std::initializer_list<const char*> names) {
     Registry* r = writable();
     if (!r) return false;

@@ -70,6 +70,9 @@ public:
     // Several 32-bit values in one write (the options and the window place on exit).
     bool writeInts(std::initializer_list<std::pair<const char*, std::int32_t>> values);
     bool writeBinary(const char* name, const std::vector<std::uint8_t>& bytes);
+    // A colour as its 4 bytes (0x00BBGGRR, low byte first); the 16 custom colours as 64.
+    bool writeColor(const char* name, std::uint32_t color);
+    bool writeCustomColors(const std::array<std::uint32_t, 16>& colors);
     // Deletes the values in one write (true also when none was there).
     bool deleteValues(std::initializer_list<const char*> names);
 

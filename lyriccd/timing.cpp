@@ -40,15 +40,7 @@ bool TimingSession::start() {
     return true;
 }
 
-std::vector<std::string> TimingSession::songEntries() const {
-    std::vector<std::string> out;
-    for (int t = 1; t <= trackCount_; ++t) {
-        char number[16];
-        std::snprintf(number, sizeof number, "<%02d> ", t);
-        out.push_back(number + platform::text::toUtf8(file_.songName(t)));
-    }
-    return out;
-}
+std::vector<std::string> TimingSession::songEntries() const { return trackEntries(file_, trackCount_); }
 
 void TimingSession::load() {
     // Times are taken only for the lines that exist.

@@ -2,6 +2,7 @@
 // buttons, keys and menus driving the player, playback into a WAVE file, closing, and the
 // work-directory dialog.
 
+#include "lyriccd/font_qt.h"
 #include "lyriccd/main_window.h"
 #include "lyriccd/timing_dialog.h"
 #include "lyriccd/workdir_dialog.h"
@@ -206,14 +207,13 @@ TEST_F(MainWindowTest, CommandsWithoutTheirWindowAreGreyed) {
         QTRY_VERIFY_WITH_TIMEOUT(m->isVisible(), 2000);
         m->hide();
     }
-    for (int id : {kMenuTitle, kMenuSongNames, kMenuPlayOrder, kMenuLyricEdit, kMenuLyricFont, kMenuLyricColor,
-                   kMenuLyricCopy, kMenuCaptionColor, kMenuAbout}) {
+    for (int id : {kMenuTitle, kMenuSongNames, kMenuPlayOrder, kMenuLyricEdit, kMenuAbout}) {
         EXPECT_FALSE(rig.window->action(id)->isEnabled()) << id;
         EXPECT_FALSE(rig.window->action(id)->isChecked()) << id;
     }
     for (int id : {kMenuExit, kMenuRepeat, kMenuKeyboard, kMenuSaveOnExit, kMenuCaptionFont, kMenuVolumeDevice,
                    kMenuShowVolume, kMenuExchange, kMenuShowLyrics, kMenuSaveLyricPlace, kMenuDeleteLyricPlace,
-                   kMenuLyricTiming}) {
+                   kMenuLyricTiming, kMenuLyricFont, kMenuLyricColor, kMenuLyricCopy, kMenuCaptionColor}) {
         EXPECT_TRUE(rig.window->action(id)->isEnabled()) << id;
         EXPECT_EQ(rig.window->action(id)->isChecked(), rig.window->action(id)->isCheckable()) << id;
     }
@@ -672,5 +672,133 @@ TEST_F(MainWindowTest, TheTimingDialogMarksLinesWithRealClicksAndStoresTheirTime
     EXPECT_EQ(up.pixel(1, 1), platform::ui::colors::white);
     EXPECT_EQ(down.pixel(1, 1), platform::ui::Rgb(132, 130, 132));
     EXPECT_EQ(up.pixel(0, 0), platform::ui::colors::black);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lyric font, colours and copy
+
+// Picks row `row` of list `list` and clicks `button` on the dialog named `name` once it is up.
+void pickInDialog(const char* name, const char* list, int row, const char* button) {
+    onDialog(name, [list, row, button](QDialog* d) {
+        auto* l = d->findChild<QListWidget*>(list);
+        ASSERT_NE(l, nullptr);
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(row)).center());
+        QTest::mouseClick(d->findChild<QPushButton*>(button), Qt::LeftButton);
+    });
+}
+
+QWidget* shownColorWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "ZELCOLOR" && w->isVisible()) return w;
+    return nullptr;
+}
+
+TEST_F(MainWindowTest, LyricFontsColoursAndCopiesGoToTheDiscsFile) {
+    Settings settings(dir / "registry.txt");
+    WindowRig rig(drive(), dir / "work", platform::audio::OutputTarget::null(), zelcdn::Options{0, 1, 0, 0, 0, 0},
+                  nullptr, &settings);
+    ASSERT_TRUE(rig.waitForDisc());
+    const fs::path file = dir / "work" / "A3351000.INI";
+    auto trigger = [&](int id) {
+        Q_EMIT rig.window->menu(0)->aboutToShow();
+        Q_EMIT rig.window->menu(1)->aboutToShow();
+        rig.window->action(id)->trigger();
+        QApplication::processEvents();
+    };
+    platform::ui::FontAnswer big;
+    big.font.family = "IPAGothic";
+    big.font.height = -30;
+    big.font.weight = 700;
+    const FontRecord bigRecord = fontRecordOf(big.font, oemFixedFont());
+
+    // One song: the song shown (track 3, the first of the order) changes its font at once.
+    pickInDialog("DIA_FONT", "190", 2, "191");
+    dialogs.answerFont(big);
+    trigger(kMenuLyricFont);
+    EXPECT_NE(sectionAsRead(file, "ﾌｫﾝﾄNT").find("3=" + encodeFontText(bigRecord)), std::string::npos);
+    EXPECT_EQ(rig.window->lyricWindow()->findChild<QLabel*>()->font().pixelSize(), 30);
+
+    // All songs: Cancel of the question writes nothing; OK writes every track.
+    const std::string before = readFile(file);
+    pickInDialog("DIA_FONT", "190", 0, "193");
+    dialogs.answerFont(big);
+    dialogs.answerMessage(Answer::Cancel, "全部の曲のﾌｫﾝﾄを変更します。");
+    trigger(kMenuLyricFont);
+    EXPECT_EQ(readFile(file), before);
+    pickInDialog("DIA_FONT", "190", 0, "193");
+    dialogs.answerFont(big);
+    dialogs.answerMessage(Answer::Ok, "全部の曲のﾌｫﾝﾄを変更します。");
+    trigger(kMenuLyricFont);
+    const std::string fonts = sectionAsRead(file, "ﾌｫﾝﾄNT");
+    for (int t = 1; t <= 3; ++t) EXPECT_NE(fonts.find(std::to_string(t) + "=" + encodeFontText(bigRecord)), std::string::npos) << t;
+
+    // The colours of one song through the colour window; the lyric window takes them.
+    pickInDialog("DIA_COLOR", "195", 2, "196");
+    trigger(kMenuLyricColor);
+    QWidget* colors = shownColorWindow();
+    ASSERT_NE(colors, nullptr);
+    EXPECT_EQ(colors->windowTitle(), "歌詞の文字色");
+    Q_EMIT rig.window->menu(0)->aboutToShow();
+    EXPECT_FALSE(rig.window->action(kMenuLyricColor)->isEnabled());
+    dialogs.answerColor(platform::ui::Rgb(255, 0, 0));
+    QTest::mouseClick(colors->findChild<QPushButton*>("301"), Qt::LeftButton);
+    dialogs.answerColor(platform::ui::Rgb(0, 0, 255));
+    QTest::mouseClick(colors->findChild<QPushButton*>("302"), Qt::LeftButton);
+    QApplication::processEvents();
+    const QImage sample = colors->grab().toImage();
+    EXPECT_EQ(QColor(sample.pixel(200, 40)), QColor(0, 0, 255));  // the sample's background
+    QTest::mouseClick(colors->findChild<QPushButton*>("303"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(shownColorWindow(), nullptr);
+    EXPECT_NE(sectionAsRead(file, "文字色").find("3=000000FF"), std::string::npos);
+    EXPECT_NE(sectionAsRead(file, "背景色").find("3=00FF0000"), std::string::npos);
+    const QImage lyric = rig.window->lyricWindow()->grab().toImage();
+    EXPECT_EQ(QColor(lyric.pixel(lyric.width() - 3, lyric.height() - 3)), QColor(0, 0, 255));
+    EXPECT_EQ(platform::registry::binaryValue(Registry::load(dir / "registry.txt").value(), kSettingsKey, "clrcust", 64)
+                  ->size(),
+              64u);
+
+    // All songs: every track's keys.
+    pickInDialog("DIA_COLOR", "195", 0, "198");
+    trigger(kMenuLyricColor);
+    colors = shownColorWindow();
+    ASSERT_NE(colors, nullptr);
+    dialogs.answerColor(platform::ui::Rgb(0, 128, 0));
+    QTest::mouseClick(colors->findChild<QPushButton*>("301"), Qt::LeftButton);
+    dialogs.answerMessage(Answer::Ok, "全部の曲の色を変更します。");
+    QTest::mouseClick(colors->findChild<QPushButton*>("303"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(sectionAsRead(file, "文字色"), "1=00008000,2=00008000,3=00008000");
+
+    // The captions' colours (311): the captions are made again in them.
+    trigger(kMenuCaptionColor);
+    colors = shownColorWindow();
+    ASSERT_NE(colors, nullptr);
+    EXPECT_EQ(colors->windowTitle(), "ﾌﾟﾚｰﾔ本体の文字色");
+    dialogs.answerColor(platform::ui::Rgb(255, 255, 0));
+    QTest::mouseClick(colors->findChild<QPushButton*>("302"), Qt::LeftButton);
+    QTest::mouseClick(colors->findChild<QPushButton*>("303"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(rig.text(kIdTitleCaption), " トゥルミの歌");
+    const QImage caption = rig.window->caption(kIdTitleCaption)->grab().toImage();
+    EXPECT_EQ(QColor(caption.pixel(caption.width() - 2, caption.height() - 2)), QColor(255, 255, 0));
+    EXPECT_EQ(Settings(dir / "registry.txt").loadOptions(true, VolumeCaps{}).clrbk, 0x0000FFFFu);
+
+    // Copy: the same song twice is refused, then song 1 to song 2 after the question.
+    ASSERT_TRUE(rig.window->player().discFile().change([](platform::profile::Profile& p) {
+        for (int i = 1; i <= 3; ++i) (void)p.setString(disc_keys::linesSection(2), std::to_string(i), "old");
+        (void)p.setString(disc_keys::linesSection(1), "1", "new");
+    }));
+    onDialog("DIA_COPY", [](QDialog* d) {
+        QTest::mouseClick(d->findChild<QPushButton*>("180"), Qt::LeftButton);  // both on song 1
+        auto* to = d->findChild<QListWidget*>("183");
+        QTest::mouseClick(to->viewport(), Qt::LeftButton, {}, to->visualItemRect(to->item(1)).center());
+        QTest::mouseClick(d->findChild<QPushButton*>("180"), Qt::LeftButton);
+    });
+    dialogs.answerMessage(Answer::Ok, "ｺﾋﾟｰ元とｺﾋﾟｰ先は異なる曲を選んで下さい");
+    dialogs.answerMessage(Answer::Ok, "<01> 朝の光\n  から\n<02> Second Song\n  に、");
+    trigger(kMenuLyricCopy);
+    EXPECT_EQ(sectionAsRead(file, "歌詞_2"), "1=new");
+    EXPECT_EQ(dialogs.pending(), 0u);
 }
 }  // namespace
