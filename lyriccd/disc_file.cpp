@@ -231,6 +231,12 @@ int play_order_seconds(const PlayOrder& order, const disc_state& state) {
     return sum;
 }
 
+std::string discFileErrorText(const DiscFileError& e) {
+    return std::string(e.kind == DiscFileError::Kind::Read ? "ﾀｲﾄﾙや歌詞のﾌｧｲﾙを読めません。\n"
+                                                           : "ﾀｲﾄﾙや歌詞のﾌｧｲﾙに書き込めません。\n") +
+           e.path.string();
+}
+
 std::vector<std::string> trackEntries(const DiscFile& file, int trackCount) {
     std::vector<std::string> out;
     for (int t = 1; t <= trackCount; ++t) {

@@ -29,6 +29,9 @@ struct DiscFileError {
     std::string message;  // English, for logs
 };
 
+// What the user is told of it (UTF-8): "ﾀｲﾄﾙや歌詞のﾌｧｲﾙを読めません。" or "...に書き込めません。" and the path.
+std::string discFileErrorText(const DiscFileError& e);
+
 template <typename T = void>
 using DiscResult = std::expected<T, DiscFileError>;
 

@@ -4,6 +4,7 @@
 #include "lyriccd/font_qt.h"
 #include "lyriccd/lyric_window.h"
 #include "lyriccd/color_window.h"
+#include "lyriccd/editor_window.h"
 #include "lyriccd/lyric_store.h"
 #include "lyriccd/song_dialogs.h"
 #include "lyriccd/timing_dialog.h"
@@ -58,7 +59,7 @@ constexpr CaptionPlace kCaptions[] = {
 
 // FIXME: the dialogs and windows of these commands are not built yet. Until its window comes,
 // a command is greyed and shows no tick; it leaves this list with its window.
-constexpr int kCommandsWithoutWindow[] = {kMenuTitle, kMenuSongNames, kMenuPlayOrder, kMenuLyricEdit, kMenuAbout};
+constexpr int kCommandsWithoutWindow[] = {kMenuTitle, kMenuSongNames, kMenuPlayOrder, kMenuAbout};
 
 bool hasWindow(int command) {
     return std::ranges::find(kCommandsWithoutWindow, command) == std::end(kCommandsWithoutWindow);
@@ -232,6 +233,8 @@ MainWindow::~MainWindow() {
     lyric_ = nullptr;
     delete color_;
     color_ = nullptr;
+    delete editor_;
+    editor_ = nullptr;
     delete client_;
     client_ = nullptr;
 }
@@ -437,6 +440,42 @@ void MainWindow::copyLyrics() {
 }
 
 QWidget* MainWindow::colorWindow() const { return color_; }
+QWidget* MainWindow::editorWindow() const { return editor_; }
+
+void MainWindow::openEditor() {
+    if (editor_) return;
+    const DiscFile file = player_->discFile();
+    const auto songs = trackEntries(file, player_->globals().track_count);
+    SongChoiceDialog d("DIA_SONG", QStringLiteral("歌詞編集曲の選択"), songs, SongChoiceDialog::kSong, this);
+    if (d.exec() != QDialog::Accepted || d.song() < 1) return;
+    const int track = d.song();
+    EditorWindow::Hooks hooks;
+    hooks.stored = [this, track] {
+        if (track == positionTrack(player_->state().position)) lyricSelectTrack();
+    };
+    hooks.closed = [this] {
+        player_->setEditorOpen(false);
+        if (editor_) editor_->deleteLater();
+        editor_ = nullptr;
+    };
+    auto* editor = new EditorWindow(file, track, songs[static_cast<std::size_t>(track - 1)], std::move(hooks), this);
+    editor_ = editor;
+    // Beside the main window: below it (and below the lyric window) when there is room.
+    const FontMetrics m = fontMetricsOf(systemFont());
+    const int width = 60 * m.averageWidth;
+    const QRect frame = frameGeometry();
+    const QRect screenRect = screen() ? screen()->geometry() : QRect(0, 0, 640, 480);
+    int x = frame.x();
+    if (x + width >= screenRect.width() - 2) x = screenRect.width() - width - 2;
+    const int lyricHeight = lyric_ ? lyric_->frameGeometry().height() : 0;
+    const int bottom = frame.y() + frame.height();
+    int y = bottom + lyricHeight + 153 < screenRect.height() - 2 ? bottom + lyricHeight + 3 : frame.y() - lyricHeight - 153;
+    editor->move(std::max(x, 2), std::max(y, 2));
+    editor->resize(width, 150);
+    player_->setEditorOpen(true);
+    editor->show();
+    editor->loadLyrics();
+}
 
 void MainWindow::chooseVolumeDevice() {
     VolumeDialog dialog(player_->volumeDevices().entries(), player_->volumeDevices().index(), this);
@@ -457,6 +496,7 @@ void MainWindow::buildMenus() {
             else if (id == kMenuLyricColor) chooseLyricColors();
             else if (id == kMenuCaptionColor) openColorWindow(kColorCaption, 0, {});
             else if (id == kMenuLyricCopy) copyLyrics();
+            else if (id == kMenuLyricEdit) openEditor();
             else player_->command(id);
         });
         actions_[id] = a;
@@ -564,6 +604,9 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     destroyed_ = true;
     player_->destroy(x(), y());
     if (lyric_) lyric_->closeQuietly();
+    // The user agreed to leave the editor with the main window.
+    delete editor_;
+    editor_ = nullptr;
     e->accept();
 }
 

@@ -49,6 +49,7 @@ public:
     QWidget* client() const;
     QWidget* lyricWindow() const;  // null while it is not shown
     QWidget* colorWindow() const;  // null while it is not open
+    QWidget* editorWindow() const;  // null while it is not open
 
 protected:
     bool event(QEvent* e) override;
@@ -106,6 +107,7 @@ private:
     void chooseLyricColors();   // menu 36
     void openColorWindow(int mode, int song, const DiscFile& file);  // menus 36 and 43
     void copyLyrics();          // menu 37
+    void openEditor();          // menu 34
     bool askOkCancel(const std::string& text);
     std::vector<int> tracksFor(bool all, int song) const;
     void handleKey(QKeyEvent* e, bool down);
@@ -120,6 +122,7 @@ private:
     FontRecord captionFont_;
     LyricWindow* lyric_ = nullptr;
     QWidget* color_ = nullptr;
+    QWidget* editor_ = nullptr;
     std::map<int, QAction*> actions_;
     QMenu* menus_[2] = {nullptr, nullptr};
     Timers timers_{*this};

@@ -187,13 +187,7 @@ void Player::fatal(const char* text) {
     view_.closeWindow();
 }
 
-void Player::reportFileError(const DiscFileError& e) {
-    const std::string path = e.path.string();
-    view_.message(std::string(e.kind == DiscFileError::Kind::Read ? "ﾀｲﾄﾙや歌詞のﾌｧｲﾙを読めません。\n"
-                                                                  : "ﾀｲﾄﾙや歌詞のﾌｧｲﾙに書き込めません。\n") +
-                      path,
-                  MessageIcon::Warning);
-}
+void Player::reportFileError(const DiscFileError& e) { view_.message(discFileErrorText(e), MessageIcon::Warning); }
 
 // ---------------------------------------------------------------------------------------------
 // Play order

@@ -94,6 +94,8 @@ public:
     void reportFileError(const DiscFileError& e);
     // The colour window opens and closes (menus 36 and 43 grey while it is open).
     void setColorWindowOpen(bool open) { g_.color_window_open = open ? 1 : 0; }
+    // The lyric editor opens and closes (menu 34 greys while it is open; closing asks).
+    void setEditorOpen(bool open) { g_.editor_open = open ? 1 : 0; }
 
     // The lyric window was closed by its close box: `dispsong` goes off.
     void lyricWindowClosed() { st_.dispsong = 0; }

@@ -39,9 +39,10 @@ SongChoiceDialog::SongChoiceDialog(const char* name, const QString& title, const
     QPushButton* ok = key(this, ids.ok, QStringLiteral("OK"), 280, 10);
     ok->setDefault(true);
     QPushButton* cancel = key(this, ids.cancel, QStringLiteral("ｷｬﾝｾﾙ"), 280, 44);
-    QPushButton* all = key(this, ids.all, QStringLiteral("全曲一括変更"), 280, 134);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    if (ids.all == 0) return;
+    QPushButton* all = key(this, ids.all, QStringLiteral("全曲一括変更"), 280, 134);
     connect(all, &QPushButton::clicked, this, [this] {
         all_ = true;
         QDialog::accept();

@@ -21,6 +21,7 @@ public:
     struct Ids {
         int list, ok, cancel, all;
     };
+    static constexpr Ids kSong{170, 171, 172, 0};  // `DIA_SONG` ("歌詞編集曲の選択"), no "全曲一括変更"
     static constexpr Ids kFont{190, 191, 192, 193};
     static constexpr Ids kColor{195, 196, 197, 198};
 

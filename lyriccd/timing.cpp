@@ -172,10 +172,7 @@ void TimingSession::save() {
     });
     if (!saved) {
         // The times stay unsaved, so leaving still asks.
-        view_.inform(std::string(saved.error().kind == DiscFileError::Kind::Read ? "ﾀｲﾄﾙや歌詞のﾌｧｲﾙを読めません。\n"
-                                                                                 : "ﾀｲﾄﾙや歌詞のﾌｧｲﾙに書き込めません。\n") +
-                         saved.error().path.string(),
-                     MessageIcon::Warning);
+        view_.inform(discFileErrorText(saved.error()), MessageIcon::Warning);
         return;
     }
     dirty_ = false;

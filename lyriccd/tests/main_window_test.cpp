@@ -2,6 +2,7 @@
 // buttons, keys and menus driving the player, playback into a WAVE file, closing, and the
 // work-directory dialog.
 
+#include "lyriccd/editor_window.h"
 #include "lyriccd/font_qt.h"
 #include "lyriccd/main_window.h"
 #include "lyriccd/timing_dialog.h"
@@ -18,7 +19,10 @@
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QClipboard>
 #include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QtTest/QTest>
@@ -207,13 +211,14 @@ TEST_F(MainWindowTest, CommandsWithoutTheirWindowAreGreyed) {
         QTRY_VERIFY_WITH_TIMEOUT(m->isVisible(), 2000);
         m->hide();
     }
-    for (int id : {kMenuTitle, kMenuSongNames, kMenuPlayOrder, kMenuLyricEdit, kMenuAbout}) {
+    for (int id : {kMenuTitle, kMenuSongNames, kMenuPlayOrder, kMenuAbout}) {
         EXPECT_FALSE(rig.window->action(id)->isEnabled()) << id;
         EXPECT_FALSE(rig.window->action(id)->isChecked()) << id;
     }
     for (int id : {kMenuExit, kMenuRepeat, kMenuKeyboard, kMenuSaveOnExit, kMenuCaptionFont, kMenuVolumeDevice,
                    kMenuShowVolume, kMenuExchange, kMenuShowLyrics, kMenuSaveLyricPlace, kMenuDeleteLyricPlace,
-                   kMenuLyricTiming, kMenuLyricFont, kMenuLyricColor, kMenuLyricCopy, kMenuCaptionColor}) {
+                   kMenuLyricTiming, kMenuLyricFont, kMenuLyricColor, kMenuLyricCopy, kMenuCaptionColor,
+                   kMenuLyricEdit}) {
         EXPECT_TRUE(rig.window->action(id)->isEnabled()) << id;
         EXPECT_EQ(rig.window->action(id)->isChecked(), rig.window->action(id)->isCheckable()) << id;
     }
@@ -747,6 +752,7 @@ TEST_F(MainWindowTest, LyricFontsColoursAndCopiesGoToTheDiscsFile) {
     QApplication::processEvents();
     const QImage sample = colors->grab().toImage();
     EXPECT_EQ(QColor(sample.pixel(200, 40)), QColor(0, 0, 255));  // the sample's background
+    if (const char* path = std::getenv("ZELCDN_COLOR_SCREENSHOT")) sample.save(QString::fromLocal8Bit(path));
     QTest::mouseClick(colors->findChild<QPushButton*>("303"), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(shownColorWindow(), nullptr);
@@ -800,5 +806,157 @@ TEST_F(MainWindowTest, LyricFontsColoursAndCopiesGoToTheDiscsFile) {
     trigger(kMenuLyricCopy);
     EXPECT_EQ(sectionAsRead(file, "歌詞_2"), "1=new");
     EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lyric editor
+
+class EditorTest : public MainWindowTest {
+protected:
+    // Opens the editor on song `row` + 1 of the first disc.
+    EditorWindow* open(WindowRig& rig, int row = 0) {
+        pickInDialog("DIA_SONG", "170", row, "171");
+        Q_EMIT rig.window->menu(0)->aboutToShow();
+        rig.window->action(kMenuLyricEdit)->trigger();
+        QApplication::processEvents();
+        return dynamic_cast<EditorWindow*>(rig.window->editorWindow());
+    }
+    fs::path file() const { return dir / "work" / "A3351000.INI"; }
+};
+
+TEST_F(EditorTest, TypedLinesAreStoredAndTheMenusFollowTheText) {
+    WindowRig rig(drive(), dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+    EditorWindow* editor = open(rig);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), "<01> 朝の光");
+    EXPECT_EQ(editor->edit()->toPlainText(), "");  // no lines stored yet
+    Q_EMIT rig.window->menu(0)->aboutToShow();
+    EXPECT_FALSE(rig.window->action(kMenuLyricEdit)->isEnabled());
+
+    // An empty text warns and writes nothing.
+    QTest::keyClicks(editor->edit(), "x");
+    editor->edit()->selectAll();
+    QTest::keyClick(editor->edit(), Qt::Key_Delete);
+    const std::string before = readFile(file());
+    dialogs.answerMessage(Answer::Ok, "歌詞を入力してから保存して下さい");
+    editor->action(4)->trigger();
+    EXPECT_EQ(readFile(file()), before);
+
+    QApplication::clipboard()->clear();
+    Q_EMIT editor->findChild<QMenuBar*>()->actions()[1]->menu()->aboutToShow();
+    EXPECT_TRUE(editor->action(772)->isEnabled());  // the deletion can be undone
+    EXPECT_FALSE(editor->action(770)->isEnabled());
+    QApplication::clipboard()->setText("x");
+    Q_EMIT editor->findChild<QMenuBar*>()->actions()[1]->menu()->aboutToShow();
+    EXPECT_TRUE(editor->action(770)->isEnabled());
+    EXPECT_FALSE(editor->action(769)->isEnabled());  // nothing selected
+
+    QTest::keyClicks(editor->edit(), "first");
+    QTest::keyClick(editor->edit(), Qt::Key_Return);
+    QTest::keyClicks(editor->edit(), "second");
+    QTest::keyClick(editor->edit(), Qt::Key_Return);
+    EXPECT_TRUE(editor->modified());
+    if (const char* path = std::getenv("ZELCDN_EDITOR_SCREENSHOT")) editor->grab().save(QString::fromLocal8Bit(path));
+    editor->action(4)->trigger();
+    EXPECT_FALSE(editor->modified());
+    EXPECT_EQ(sectionAsRead(file(), "歌詞_1"), "1=first,2=second");
+
+    // Closing with lines not stored asks first.
+    QTest::keyClicks(editor->edit(), "third");
+    dialogs.answerMessage(Answer::No, "歌詞として保存していませんが");
+    editor->close();
+    EXPECT_TRUE(editor->isVisible());
+    dialogs.answerMessage(Answer::Yes, "歌詞として保存していませんが");
+    editor->close();
+    QApplication::processEvents();
+    EXPECT_EQ(rig.window->editorWindow(), nullptr);
+    EXPECT_EQ(rig.window->player().globals().editor_open, 0);
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+TEST_F(EditorTest, OwnFilesLoadUpToTheLimitAndAreWrittenWhole) {
+    WindowRig rig(drive(), dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+    EditorWindow* editor = open(rig);
+    ASSERT_NE(editor, nullptr);
+    writeFile(dir / "fits.txt", toCp932("一\r\n") + std::string(4095 - 4, 'a'));
+    writeFile(dir / "big.txt", std::string(4096, 'b'));
+    dialogs.answerFile(QString::fromStdString((dir / "fits.txt").string()));
+    editor->action(2)->trigger();
+    EXPECT_TRUE(editor->edit()->toPlainText().startsWith("一\naaa"));
+    EXPECT_EQ(editorBytes(editor->edit()->toPlainText()), 4095u);
+    // One byte more is refused and the text stays.
+    dialogs.answerMessage(Answer::Yes, "編集内容を捨ててもいいですか？");
+    dialogs.answerFile(QString::fromStdString((dir / "big.txt").string()));
+    dialogs.answerMessage(Answer::Ok, "ﾌｧｲﾙが大きすぎます。");
+    editor->action(2)->trigger();
+    EXPECT_TRUE(editor->edit()->toPlainText().startsWith("一\naaa"));
+    // Typing past the room is refused with the message.
+    QTest::keyClick(editor->edit(), Qt::Key_End, Qt::ControlModifier);
+    dialogs.answerMessage(Answer::Ok, "エディタのスペースがいっぱいです");
+    QTest::keyClicks(editor->edit(), "zz");
+    EXPECT_LE(editorBytes(editor->edit()->toPlainText()), 4096u);
+
+    // Saving over a longer file leaves only the new text.
+    dialogs.answerMessage(Answer::Yes, "編集内容を捨ててもいいですか？");
+    editor->action(1)->trigger();
+    editor->edit()->insertPlainText(QStringLiteral("短い"));
+    dialogs.answerFile(QString::fromStdString((dir / "big.txt").string()));
+    editor->action(3)->trigger();
+    EXPECT_EQ(readFile(dir / "big.txt"), toCp932("短い"));
+    // Text CP932 cannot hold is refused with its line.
+    QTest::keyClick(editor->edit(), Qt::Key_Return);
+    editor->edit()->insertPlainText(QString::fromUtf8("😀"));
+    dialogs.answerMessage(Answer::Ok, "2 行目に、保存できない文字があります。");
+    editor->action(3)->trigger();
+    dialogs.answerMessage(Answer::Ok, "2 行目に、保存できない文字があります。");
+    editor->action(4)->trigger();
+    EXPECT_EQ(readFile(dir / "big.txt"), toCp932("短い"));
+    dialogs.answerMessage(Answer::Yes, "歌詞として保存していませんが");
+    editor->close();
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// Stored lyrics beyond the editor's room loaded cut mid-line and a plain store deleted the rest.
+TEST_F(EditorTest, LongStoredLyricsOpenWithANoticeAndAreNotCutByAPlainStore) {
+    std::string lines;
+    for (int i = 1; i <= 100; ++i) lines += std::to_string(i) + "=" + std::string(60, 'x') + "\r\n";
+    writeFile(file(), toCp932("[ZELCD]\r\ninit=1\r\n[曲名]\r\n1=A\r\n2=B\r\n3=C\r\n[歌詞_1]\r\n") + lines);
+    WindowRig rig(drive(), dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+    dialogs.answerMessage(Answer::Ok, "保存されている歌詞が長すぎるため");
+    EditorWindow* editor = open(rig);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->edit()->toPlainText().count('\n'), 66);  // whole lines of 62 bytes with CR LF
+    dialogs.answerMessage(Answer::No, "エディタに読み込めなかった歌詞の行は削除されます。");
+    editor->action(4)->trigger();
+    EXPECT_NE(sectionAsRead(file(), "歌詞_1").find("100="), std::string::npos);
+    dialogs.answerMessage(Answer::Yes, "エディタに読み込めなかった歌詞の行は削除されます。");
+    editor->action(4)->trigger();
+    EXPECT_EQ(sectionAsRead(file(), "歌詞_1").find("67="), std::string::npos);
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// The editor stored into the file of whatever disc was in the drive by then.
+TEST_F(EditorTest, StoringAfterADiscSwapWritesTheFirstDiscsFile) {
+    auto second = makeDiscImage(dir.path(), "two", {3.0, 3.0});
+    ASSERT_TRUE(second);
+    auto d = drive();
+    WindowRig rig(d, dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+    EditorWindow* editor = open(rig);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(d->insert(second->cue));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.window->player().state().track_length[2] != 0 &&
+                                  rig.window->player().globals().track_count == 2,
+                              true, 5000);
+    const fs::path secondFile = rig.window->player().discFile().path();
+    ASSERT_NE(secondFile, file());
+    const std::string secondBefore = readFile(secondFile);
+    editor->edit()->setPlainText("one\ntwo");
+    editor->action(4)->trigger();
+    EXPECT_EQ(sectionAsRead(file(), "歌詞_1"), "1=one,2=two");
+    EXPECT_EQ(readFile(secondFile), secondBefore);
 }
 }  // namespace
