@@ -332,10 +332,10 @@ bool MainWindow::askOkCancel(const std::string& text) {
                                     platform::ui::MessageIcon::Question) == platform::ui::Answer::Ok;
 }
 
-std::vector<int> MainWindow::tracksFor(bool all, int song) const {
+std::vector<int> MainWindow::tracksFor(bool all, int song, int trackCount) {
     std::vector<int> tracks;
     if (!all) return {song};
-    for (int t = 1; t <= player_->globals().track_count; ++t) tracks.push_back(t);
+    for (int t = 1; t <= trackCount; ++t) tracks.push_back(t);
     return tracks;
 }
 
@@ -354,7 +354,7 @@ void MainWindow::chooseLyricFont() {
     const auto answer = platform::ui::dialogs().font(this, request);
     if (!answer) return;
     if (d.all() && !askOkCancel("全部の曲のﾌｫﾝﾄを変更します。\nよろしいですか?")) return;
-    const auto which = tracksFor(d.all(), std::min(d.song(), tracks));
+    const auto which = tracksFor(d.all(), std::min(d.song(), tracks), tracks);
     if (auto saved = storeLyricFont(file, which, fontRecordOf(answer->font, record)); !saved)
         player_->reportFileError(saved.error());
     lyricSelectTrack();
@@ -366,10 +366,10 @@ void MainWindow::chooseLyricColors() {
     SongChoiceDialog d("DIA_COLOR", QStringLiteral("歌詞の文字色の変更"), trackEntries(file, tracks), SongChoiceDialog::kColor,
                        this);
     if (d.exec() != QDialog::Accepted) return;
-    openColorWindow(d.all() ? kColorAllSongs : kColorOneSong, d.song(), file);
+    openColorWindow(d.all() ? kColorAllSongs : kColorOneSong, d.song(), file, tracks);
 }
 
-void MainWindow::openColorWindow(int mode, int song, const DiscFile& file) {
+void MainWindow::openColorWindow(int mode, int song, const DiscFile& file, int trackCount) {
     if (color_) return;
     std::uint32_t text = setup_.loaded.clrch, background = setup_.loaded.clrbk;
     if (mode != kColorCaption) {
@@ -393,7 +393,7 @@ void MainWindow::openColorWindow(int mode, int song, const DiscFile& file) {
         if (setup_.settings) setup_.settings->writeCustomColors(setup_.loaded.clrcust);
         return colorRefOf(answer->color);
     };
-    hooks.ok = [this, mode, song, file](std::uint32_t fg, std::uint32_t bg) {
+    hooks.ok = [this, mode, song, file, trackCount](std::uint32_t fg, std::uint32_t bg) {
         if (mode == kColorCaption) {
             setup_.loaded.clrch = fg;
             setup_.loaded.clrbk = bg;
@@ -406,7 +406,7 @@ void MainWindow::openColorWindow(int mode, int song, const DiscFile& file) {
             return true;
         }
         if (mode == kColorAllSongs && !askOkCancel("全部の曲の色を変更します。\nよろしいですか?")) return false;
-        if (auto saved = storeLyricColors(file, tracksFor(mode == kColorAllSongs, song), fg, bg); !saved)
+        if (auto saved = storeLyricColors(file, tracksFor(mode == kColorAllSongs, song, trackCount), fg, bg); !saved)
             player_->reportFileError(saved.error());
         lyricSelectTrack();
         return true;
@@ -494,7 +494,7 @@ void MainWindow::buildMenus() {
             else if (id == kMenuVolumeDevice) chooseVolumeDevice();
             else if (id == kMenuLyricFont) chooseLyricFont();
             else if (id == kMenuLyricColor) chooseLyricColors();
-            else if (id == kMenuCaptionColor) openColorWindow(kColorCaption, 0, {});
+            else if (id == kMenuCaptionColor) openColorWindow(kColorCaption, 0, {}, 0);
             else if (id == kMenuLyricCopy) copyLyrics();
             else if (id == kMenuLyricEdit) openEditor();
             else player_->command(id);

@@ -105,11 +105,13 @@ private:
     void chooseVolumeDevice();  // menu 46
     void chooseLyricFont();     // menu 35
     void chooseLyricColors();   // menu 36
-    void openColorWindow(int mode, int song, const DiscFile& file);  // menus 36 and 43
+    // Menus 36 and 43; a song's colours go to `file` of `trackCount` tracks, as they were at
+    // the choice.
+    void openColorWindow(int mode, int song, const DiscFile& file, int trackCount);
     void copyLyrics();          // menu 37
     void openEditor();          // menu 34
     bool askOkCancel(const std::string& text);
-    std::vector<int> tracksFor(bool all, int song) const;
+    static std::vector<int> tracksFor(bool all, int song, int trackCount);
     void handleKey(QKeyEvent* e, bool down);
 
     MainWindowSetup setup_;
