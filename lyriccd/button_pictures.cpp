@@ -65,4 +65,18 @@ Bitmap buttonPicture(int id, bool pressed) {
     return b;
 }
 
+Bitmap volumePicture() {
+    // A sunken grey plate with a black well behind each bar (x 3..9 and 11..17, y 3..50 of the
+    // plate: where the panel's segments fall when it is placed at 296, 50).
+    Bitmap b(21, 53, kFace);
+    Canvas c(b);
+    c.fillRect({0, 0, 21, 1}, kShadow);
+    c.fillRect({0, 0, 1, 53}, kShadow);
+    c.fillRect({0, 52, 21, 53}, platform::ui::colors::white);
+    c.fillRect({20, 0, 21, 53}, platform::ui::colors::white);
+    c.fillRect({3, 3, 10, 51}, platform::ui::colors::black);
+    c.fillRect({11, 3, 18, 51}, platform::ui::colors::black);
+    return b;
+}
+
 }  // namespace zelcdn

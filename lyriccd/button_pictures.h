@@ -9,5 +9,7 @@ namespace zelcdn {
 // The picture of button `id` (kIdPlay ... kIdSkipBack): 56 x 19 for PLAY, 28 x 19 for the others.
 platform::ui::Bitmap buttonPicture(int id, bool pressed);
 platform::ui::Size buttonSize(int id);
+// `BMPVOL`, the volume panel's plate behind its bars and keys: 21 x 53.
+platform::ui::Bitmap volumePicture();
 
 }  // namespace zelcdn

@@ -26,7 +26,14 @@ DiscFileError fromProfile(const platform::profile::ProfileError& e, const fs::pa
 
 std::string numberKey(int n) { return std::to_string(n); }
 
-// The profile reads of the other parts of the player: a text with the missing marker.
+void setOrder(Profile& p, const PlayOrder& order) {
+    const std::string section = disc_keys::orderSection();
+    (void)p.setInt(section, "numplay", order.count);
+    for (int i = 1; i <= order.count; ++i) (void)p.setInt(section, numberKey(i), order.entries[static_cast<std::size_t>(i)]);
+}
+
+}  // namespace
+
 std::optional<std::string> textOf(const Profile& p, std::string_view section, std::string_view key) {
     std::string v = p.getString(section, key, kMissingText);
     if (v == kMissingText) return std::nullopt;
@@ -39,13 +46,22 @@ std::optional<int> intOf(const Profile& p, std::string_view section, std::string
     return v;
 }
 
-void setOrder(Profile& p, const PlayOrder& order) {
-    const std::string section = disc_keys::orderSection();
-    (void)p.setInt(section, "numplay", order.count);
-    for (int i = 1; i <= order.count; ++i) (void)p.setInt(section, numberKey(i), order.entries[static_cast<std::size_t>(i)]);
+DiscResult<Profile> DiscFile::load() const {
+    if (!active()) return Profile{};
+    auto p = Profile::load(path_);
+    if (!p) return std::unexpected(fromProfile(p.error(), path_));
+    return std::move(*p);
 }
 
-}  // namespace
+DiscResult<> DiscFile::change(const std::function<void(Profile&)>& edit) const {
+    if (!active()) return {};
+    auto p = Profile::load(path_);
+    if (!p) return std::unexpected(fromProfile(p.error(), path_));
+    edit(*p);
+    if (!p->modified()) return {};
+    if (auto saved = p->save(path_); !saved) return std::unexpected(fromProfile(saved.error(), path_));
+    return {};
+}
 
 namespace disc_keys {
 std::string mainSection() { return "ZELCD"; }
@@ -213,6 +229,22 @@ int play_order_seconds(const PlayOrder& order, const disc_state& state) {
         sum += state.track_minutes[static_cast<std::size_t>(t)] * 60 + state.track_seconds[static_cast<std::size_t>(t)];
     }
     return sum;
+}
+
+std::string discFileErrorText(const DiscFileError& e) {
+    return std::string(e.kind == DiscFileError::Kind::Read ? "ﾀｲﾄﾙや歌詞のﾌｧｲﾙを読めません。\n"
+                                                           : "ﾀｲﾄﾙや歌詞のﾌｧｲﾙに書き込めません。\n") +
+           e.path.string();
+}
+
+std::vector<std::string> trackEntries(const DiscFile& file, int trackCount) {
+    std::vector<std::string> out;
+    for (int t = 1; t <= trackCount; ++t) {
+        char number[16];
+        std::snprintf(number, sizeof number, "<%02d> ", t);
+        out.push_back(number + platform::text::toUtf8(file.songName(t)));
+    }
+    return out;
 }
 
 }  // namespace zelcdn

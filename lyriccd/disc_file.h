@@ -7,10 +7,12 @@
 // the old file and comes back as an error for the window to show.
 
 #include "lyriccd/disc_state.h"
+#include "platform/profile/profile.h"
 
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +28,9 @@ struct DiscFileError {
     fs::path path;
     std::string message;  // English, for logs
 };
+
+// What the user is told of it (UTF-8): "ﾀｲﾄﾙや歌詞のﾌｧｲﾙを読めません。" or "...に書き込めません。" and the path.
+std::string discFileErrorText(const DiscFileError& e);
 
 template <typename T = void>
 using DiscResult = std::expected<T, DiscFileError>;
@@ -83,6 +88,12 @@ public:
     DiscResult<> writeUserText(std::string_view section, std::string_view key, std::string_view text,
                                std::size_t maxBytes);
 
+    // The whole file, read once (empty without a file in use).
+    DiscResult<platform::profile::Profile> load() const;
+    // Reads the file, lets `edit` change it and writes it back in one save (not at all when
+    // nothing changed).
+    DiscResult<> change(const std::function<void(platform::profile::Profile&)>& edit) const;
+
     // Reads a text with the missing marker; nullopt when the key is missing or holds the marker.
     std::optional<std::string> readText(std::string_view section, std::string_view key) const;
     // Reads an integer with the missing marker; nullopt for 5634 or a missing key.
@@ -92,8 +103,15 @@ private:
     fs::path path_;
 };
 
+// Reads of a loaded file with the missing markers: nullopt for a missing key, the text
+// "RIZUV ude Rav32 Odu1.6" or the integer 5634.
+std::optional<std::string> textOf(const platform::profile::Profile& p, std::string_view section, std::string_view key);
+std::optional<int> intOf(const platform::profile::Profile& p, std::string_view section, std::string_view key);
+
 // "<%02d> %s" per play-order entry, or "<%02d>" without a file (CP932).
 std::vector<std::string> songListEntries(const DiscFile& file, const PlayOrder& order);
+// "<%02d> %s" for tracks 1..trackCount with their names (UTF-8), as the song choosers list them.
+std::vector<std::string> trackEntries(const DiscFile& file, int trackCount);
 // `play_order_seconds`: sum over the entries of the track length in whole seconds.
 int play_order_seconds(const PlayOrder& order, const disc_state& state);
 

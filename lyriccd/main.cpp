@@ -36,24 +36,19 @@ int main(int argc, char** argv) {
     // Page Up means "up" on a Japanese keyboard, Page Down on the others.
     const int keyboardFamily = QLocale::system().language() == QLocale::Japanese ? 0 : 0x0D00;
 
-    auto& aux = platform::mci::processAux();
-    platform::mci::AuxCaps auxCaps;
-    zelcdn::VolumeCaps volume;
-    if (aux.auxGetNumDevs() > 0 && aux.auxGetDevCaps(0, auxCaps) == platform::mci::MMSYSERR_NOERROR) {
-        volume.hasVolume = auxCaps.support & platform::mci::AUXCAPS_VOLUME;
-        volume.stereo = auxCaps.support & platform::mci::AUXCAPS_LRVOLUME;
-    }
-
     zelcdn::Settings settings(platform::registry::userRegistryPath("zelcdn"));
-    const zelcdn::Workdir workdir = zelcdn::settleWorkdir(settings, volume);
+    // The volume devices come first: the settings' defaults follow the chosen one.
+    zelcdn::VolumeDevices volume(&platform::mci::processAux());
+    volume.load(settings.readInt("volindex"));
+    const zelcdn::Workdir workdir = zelcdn::settleWorkdir(settings, volume.caps());
+    if (workdir.ended) return 0;
     zelcdn::MainWindowSetup setup;
     setup.mci = &platform::mci::processSystem();
     setup.settings = &settings;
     setup.workdir = workdir.path;
     setup.workdirValid = workdir.valid;
-    setup.loaded = settings.loadOptions(workdir.valid, volume);
+    setup.loaded = settings.loadOptions(workdir.valid, volume.caps());
     setup.volume = volume;
-    setup.auxDevices = static_cast<int>(aux.auxGetNumDevs());
     setup.keyboardFamily = keyboardFamily;
     zelcdn::reportSettingsProblem(settings);
 

@@ -1,6 +1,14 @@
 #include "lyriccd/main_window.h"
 
 #include "lyriccd/button_pictures.h"
+#include "lyriccd/font_qt.h"
+#include "lyriccd/lyric_window.h"
+#include "lyriccd/color_window.h"
+#include "lyriccd/editor_window.h"
+#include "lyriccd/lyric_store.h"
+#include "lyriccd/song_dialogs.h"
+#include "lyriccd/timing_dialog.h"
+#include "lyriccd/volume_dialog.h"
 #include "platform/events/events.h"
 #include "platform/mci/mci_notify.h"
 #include "platform/ui/canvas_widget.h"
@@ -17,6 +25,8 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -29,27 +39,12 @@ namespace {
 
 constexpr int WM_COMMAND = 0x0111;
 constexpr int kClientWidth = 294;   // 300 less the fixed frame
+constexpr int kWideClientWidth = kClientWidth + kWideWindow - kNarrowWindow;
+constexpr platform::ui::Point kVolumePicturePlace{296, 50};
 constexpr int kClientHeight = 126;  // 132 less the fixed frame
 constexpr platform::ui::Rgb kLightGrey{192, 192, 192};
 constexpr platform::ui::Rgb kFrameGrey{132, 130, 132};
 
-platform::ui::Rgb rgbOf(std::uint32_t colorRef) {
-    return platform::ui::Rgb(static_cast<std::uint8_t>(colorRef), static_cast<std::uint8_t>(colorRef >> 8),
-                             static_cast<std::uint8_t>(colorRef >> 16));
-}
-
-QFont captionFont(const FontRecord& record) {
-    platform::ui::Font f;
-    f.family = platform::ui::mapFontFamily(platform::text::toUtf8(record.faceName()));
-    const std::int32_t h = record.height();
-    f.height = h > -100 && h < 100 ? h : 0;
-    const std::int32_t w = record.weight();
-    f.weight = w >= 100 && w <= 900 ? w : 400;
-    f.italic = record.italic();
-    f.underline = record.underline();
-    f.strikeOut = record.strikeOut();
-    return platform::ui::toQFont(f);
-}
 
 struct CaptionPlace {
     int id, x, y, w, h;
@@ -64,13 +59,7 @@ constexpr CaptionPlace kCaptions[] = {
 
 // FIXME: the dialogs and windows of these commands are not built yet. Until its window comes,
 // a command is greyed and shows no tick; it leaves this list with its window.
-constexpr int kCommandsWithoutWindow[] = {
-    kMenuTitle,          kMenuSongNames,        kMenuPlayOrder,    kMenuLyricEdit,
-    kMenuLyricFont,      kMenuLyricColor,       kMenuLyricCopy,    kMenuLyricTiming,
-    kMenuSaveLyricPlace, kMenuDeleteLyricPlace, kMenuCaptionFont,  kMenuCaptionColor,
-    kMenuShowLyrics,     kMenuVolumeDevice,     kMenuShowVolume,   kMenuExchange,
-    kMenuAbout,
-};
+constexpr int kCommandsWithoutWindow[] = {kMenuTitle, kMenuSongNames, kMenuPlayOrder, kMenuAbout};
 
 bool hasWindow(int command) {
     return std::ranges::find(kCommandsWithoutWindow, command) == std::end(kCommandsWithoutWindow);
@@ -84,6 +73,24 @@ constexpr ButtonPlace kButtons[] = {
     {kIdPlay, 204, 5},       {kIdStop, 260, 5},   {kIdSkipBack, 204, 26}, {kIdSkipForward, 232, 26},
     {kIdPause, 260, 26},     {kIdRewind, 204, 47}, {kIdFastForward, 232, 47}, {kIdEject, 260, 47},
 };
+
+// The volume panel's keys in the order they are made: both up and down, then one channel.
+constexpr struct {
+    int id, x, y, w, h;
+} kVolumeKeys[] = {
+    {kVolumeBothUp, 298, 32, 17, 6},  {kVolumeBothDown, 298, 115, 17, 6}, {kVolumeLeftUp, 298, 41, 8, 6},
+    {kVolumeRightUp, 307, 41, 8, 6},  {kVolumeLeftDown, 298, 106, 8, 6}, {kVolumeRightDown, 307, 106, 8, 6},
+};
+
+// The captions' texts are kept when they are made again, at most this many CP932 bytes.
+std::size_t captionLimit(int id) {
+    switch (id) {
+    case kIdPositionCaption:
+    case kIdStateCaption: return 19;
+    case kIdTimeCaption: return 41;
+    default: return 81;
+    }
+}
 
 }  // namespace
 
@@ -108,10 +115,44 @@ protected:
         c.setPen(platform::ui::Pen{platform::ui::PenStyle::Solid, 1, platform::ui::colors::black});
         c.setBrush(platform::ui::Brush::solid(background_));
         for (const auto& p : kCaptions) c.rectangle(platform::ui::Rect::fromSize(p.x, p.y, p.w, p.h));
+        if (panelShown_) c.bitBlt(kVolumePicturePlace.x, kVolumePicturePlace.y, panel_);
+    }
+
+public:
+    void setPanelShown(bool shown) {
+        panelShown_ = shown;
+        setFixedSize(shown ? kWideClientWidth : kClientWidth, kClientHeight);
+        invalidate();
+    }
+    // `draw_volume_bitmap`, at once; the plate is also kept for the next full repaint.
+    void drawPanelPicture() {
+        panel_ = volumePicture();
+        drawNow([this](platform::ui::Canvas& c) { c.bitBlt(kVolumePicturePlace.x, kVolumePicturePlace.y, panel_); });
+    }
+    // Only the segments that changed are drawn over what is there.
+    void drawPanelSegments(const std::vector<VolumeSegment>& segments) {
+        platform::ui::Canvas plate(panel_);
+        for (const auto& s : segments) {
+            const auto colour = s.lit ? platform::ui::colors::white : platform::ui::colors::black;
+            plate.fillRect({s.x0 - kVolumePicturePlace.x, s.y0 - kVolumePicturePlace.y, s.x1 - kVolumePicturePlace.x,
+                            s.y1 - kVolumePicturePlace.y},
+                           colour);
+        }
+        if (!panelShown_) return;
+        drawNow([&segments](platform::ui::Canvas& c) {
+            for (const auto& s : segments)
+                c.fillRect({s.x0, s.y0, s.x1, s.y1}, s.lit ? platform::ui::colors::white : platform::ui::colors::black);
+        });
+    }
+    void setCaptionBackground(platform::ui::Rgb c) {
+        background_ = c;
+        invalidate();
     }
 
 private:
     platform::ui::Rgb background_;
+    bool panelShown_ = false;
+    platform::ui::Bitmap panel_ = volumePicture();
 };
 
 // An owner-drawn transport button: its up or pressed picture, and a focus rectangle.
@@ -172,15 +213,13 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent) : QMainWindow(par
     ps.workdirValid = setup_.workdirValid;
     ps.options = setup_.loaded.options;
     ps.volume = setup_.volume;
-    ps.auxDevices = setup_.auxDevices;
     ps.keyboardFamily = setup_.keyboardFamily;
     player_ = std::make_unique<Player>(ps);
 
     buildMenus();
     buildControls();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    player_->create();
-    // FIXME: the lyric window opens here when `dispsong` is on, once it is built.
+    if (player_->create() && player_->state().dispsong) showLyricWindow(true);
 }
 
 MainWindow::~MainWindow() {
@@ -190,6 +229,12 @@ MainWindow::~MainWindow() {
         player_->destroy(x(), y());
     }
     // The controls go before the player they call into.
+    delete lyric_;
+    lyric_ = nullptr;
+    delete color_;
+    color_ = nullptr;
+    delete editor_;
+    editor_ = nullptr;
     delete client_;
     client_ = nullptr;
 }
@@ -197,7 +242,25 @@ MainWindow::~MainWindow() {
 void MainWindow::buildControls() {
     client_ = new ClientArea(this, rgbOf(setup_.loaded.clrbk));
     setCentralWidget(client_);
-    const QFont font = setup_.workdirValid ? captionFont(setup_.loaded.captionFont) : captionFont(systemFont());
+    captionFont_ = setup_.workdirValid ? setup_.loaded.captionFont : systemFont();
+    buildCaptions();
+    for (const auto& b : kButtons) {
+        auto* button = new TransportButton(client_, b.id, *player_);
+        button->move(b.x, b.y);
+        buttons_[b.id] = button;
+        const int id = b.id;
+        connect(button, &QAbstractButton::pressed, this, [this, id] { player_->buttonPressed(id); });
+        connect(button, &QAbstractButton::released, this, [this, id] {
+            player_->buttonReleased(id);
+            buttons_[id]->update();
+        });
+        connect(button, &QAbstractButton::clicked, this, [this, id] { player_->command(id); });
+    }
+    client_->setFocus();
+}
+
+void MainWindow::buildCaptions() {
+    const QFont font = qtFontOf(captionFont_);
     // Centre the font in the 21 pixels inside a caption box.
     const int h = QFontMetrics(font).height();
     const int v = h <= 20 ? static_cast<int>(std::ceil((21 - h) / 2.0)) : 0;
@@ -218,6 +281,7 @@ void MainWindow::buildControls() {
         label->setFont(font);
         label->setPalette(palette);
         label->setAutoFillBackground(true);
+        label->show();
         captions_[p.id] = label;
     }
     songList_ = new SongList(client_, [this] {
@@ -228,20 +292,194 @@ void MainWindow::buildControls() {
     songList_->setPalette(palette);
     songList_->setGeometry(12, 96, 276, songList_->sizeHint().height());
     songList_->setMaxVisibleItems(6);
+    songList_->show();
     connect(songList_, &QComboBox::activated, this, [this](int) { player_->command(kIdSongList); });
-    for (const auto& b : kButtons) {
-        auto* button = new TransportButton(client_, b.id, *player_);
-        button->move(b.x, b.y);
-        buttons_[b.id] = button;
-        const int id = b.id;
-        connect(button, &QAbstractButton::pressed, this, [this, id] { player_->buttonPressed(id); });
-        connect(button, &QAbstractButton::released, this, [this, id] {
-            player_->buttonReleased(id);
-            buttons_[id]->update();
-        });
-        connect(button, &QAbstractButton::clicked, this, [this, id] { player_->command(id); });
+}
+
+void MainWindow::recreateMainControls() {
+    std::map<int, QString> texts;
+    for (const auto& [id, label] : captions_) {
+        const std::string cp932 = platform::text::toCp932(label->text().toStdString());
+        texts[id] = QString::fromStdString(platform::text::toUtf8(platform::text::truncate(cp932, captionLimit(id))));
+        delete label;
     }
-    client_->setFocus();
+    captions_.clear();
+    delete songList_;
+    songList_ = nullptr;
+    buildCaptions();
+    for (const auto& [id, text] : texts) captions_[id]->setText(text);
+    player_->fill_song_combo();
+}
+
+void MainWindow::chooseCaptionFont() {
+    platform::ui::FontRequest request;
+    request.title = QStringLiteral("フォント");
+    request.initial = uiFontOf(captionFont_);
+    request.color = rgbOf(setup_.loaded.clrch);
+    request.minPoints = kMinFontPoints;
+    request.maxPoints = kMaxFontPoints;
+    const auto answer = platform::ui::dialogs().font(this, request);
+    if (!answer) return;
+    const FontRecord chosen = fontRecordOf(answer->font, captionFont_);
+    if (setup_.settings) setup_.settings->writeBinary("fontNT", {chosen.bytes.begin(), chosen.bytes.end()});
+    captionFont_ = chosen;
+    recreateMainControls();
+}
+
+bool MainWindow::askOkCancel(const std::string& text) {
+    return platform::ui::messageBox(this, QString::fromUtf8(text), QString::fromUtf8(kProgramCaption),
+                                    platform::ui::MessageButtons::OkCancel,
+                                    platform::ui::MessageIcon::Question) == platform::ui::Answer::Ok;
+}
+
+std::vector<int> MainWindow::tracksFor(bool all, int song, int trackCount) {
+    std::vector<int> tracks;
+    if (!all) return {song};
+    for (int t = 1; t <= trackCount; ++t) tracks.push_back(t);
+    return tracks;
+}
+
+void MainWindow::chooseLyricFont() {
+    // Bound to this disc: a disc changed while the dialogs are up is not written.
+    const DiscFile file = player_->discFile();
+    const int tracks = player_->globals().track_count;
+    SongChoiceDialog d("DIA_FONT", QStringLiteral("歌詞ﾌｫﾝﾄの変更"), trackEntries(file, tracks), SongChoiceDialog::kFont, this);
+    if (d.exec() != QDialog::Accepted) return;
+    FontRecord record = oemFixedFont();
+    if (auto text = file.readText(disc_keys::fontSection(), std::to_string(d.song())))
+        if (auto f = decodeFontText(*text)) record = *f;
+    platform::ui::FontRequest request;
+    request.title = QStringLiteral("歌詞ﾌｫﾝﾄ");
+    request.initial = uiFontOf(record);
+    const auto answer = platform::ui::dialogs().font(this, request);
+    if (!answer) return;
+    if (d.all() && !askOkCancel("全部の曲のﾌｫﾝﾄを変更します。\nよろしいですか?")) return;
+    const auto which = tracksFor(d.all(), std::min(d.song(), tracks), tracks);
+    if (auto saved = storeLyricFont(file, which, fontRecordOf(answer->font, record)); !saved)
+        player_->reportFileError(saved.error());
+    lyricSelectTrack();
+}
+
+void MainWindow::chooseLyricColors() {
+    const DiscFile file = player_->discFile();
+    const int tracks = player_->globals().track_count;
+    SongChoiceDialog d("DIA_COLOR", QStringLiteral("歌詞の文字色の変更"), trackEntries(file, tracks), SongChoiceDialog::kColor,
+                       this);
+    if (d.exec() != QDialog::Accepted) return;
+    openColorWindow(d.all() ? kColorAllSongs : kColorOneSong, d.song(), file, tracks);
+}
+
+void MainWindow::openColorWindow(int mode, int song, const DiscFile& file, int trackCount) {
+    if (color_) return;
+    std::uint32_t text = setup_.loaded.clrch, background = setup_.loaded.clrbk;
+    if (mode != kColorCaption) {
+        text = kWindowTextColor;
+        background = kWindowColor;
+        if (auto t = file.readText(disc_keys::textColorSection(), std::to_string(song)))
+            text = hex8_to_int(*t).value_or(text);
+        if (auto t = file.readText(disc_keys::backgroundColorSection(), std::to_string(song)))
+            background = hex8_to_int(*t).value_or(background);
+    }
+    ColorWindow::Hooks hooks;
+    hooks.choose = [this](std::uint32_t initial) -> std::optional<std::uint32_t> {
+        platform::ui::ColorRequest request;
+        request.initial = rgbOf(initial);
+        for (auto c : setup_.loaded.clrcust) request.customColors.push_back(rgbOf(c));
+        const auto answer = platform::ui::dialogs().color(color_, request);
+        if (!answer) return std::nullopt;
+        // The custom colours the chooser gives back are kept.
+        for (std::size_t i = 0; i < setup_.loaded.clrcust.size() && i < answer->customColors.size(); ++i)
+            setup_.loaded.clrcust[i] = colorRefOf(answer->customColors[i]);
+        if (setup_.settings) setup_.settings->writeCustomColors(setup_.loaded.clrcust);
+        return colorRefOf(answer->color);
+    };
+    hooks.ok = [this, mode, song, file, trackCount](std::uint32_t fg, std::uint32_t bg) {
+        if (mode == kColorCaption) {
+            setup_.loaded.clrch = fg;
+            setup_.loaded.clrbk = bg;
+            if (setup_.settings) {
+                setup_.settings->writeColor("clrch", fg);
+                setup_.settings->writeColor("clrbk", bg);
+            }
+            client_->setCaptionBackground(rgbOf(bg));
+            recreateMainControls();
+            return true;
+        }
+        if (mode == kColorAllSongs && !askOkCancel("全部の曲の色を変更します。\nよろしいですか?")) return false;
+        if (auto saved = storeLyricColors(file, tracksFor(mode == kColorAllSongs, song, trackCount), fg, bg); !saved)
+            player_->reportFileError(saved.error());
+        lyricSelectTrack();
+        return true;
+    };
+    hooks.closed = [this] {
+        player_->setColorWindowOpen(false);
+        if (color_) color_->deleteLater();
+        color_ = nullptr;
+    };
+    hooks.keys = [this](QKeyEvent* e, bool down) { handleKey(e, down); };
+    color_ = new ColorWindow(mode, mode == kColorCaption ? QStringLiteral("ﾌﾟﾚｰﾔ本体の文字色") : QStringLiteral("歌詞の文字色"),
+                             text, background, std::move(hooks), this);
+    if (const QScreen* s = screen()) color_->move(s->geometry().width() / 3, s->geometry().height() / 3);
+    player_->setColorWindowOpen(true);
+    color_->show();
+}
+
+void MainWindow::copyLyrics() {
+    const DiscFile file = player_->discFile();
+    const auto songs = trackEntries(file, player_->globals().track_count);
+    CopyDialog d(songs,
+                 [this, &songs](int from, int to) {
+                     return askOkCancel(songs[static_cast<std::size_t>(from - 1)] + "\n  から\n" +
+                                        songs[static_cast<std::size_t>(to - 1)] +
+                                        "\n  に、歌詞、歌詞表示ﾀｲﾐﾝｸﾞ、ﾌｫﾝﾄ、文字色をｺﾋﾟｰします。\n  よろしいですか？");
+                 },
+                 this);
+    if (d.exec() != QDialog::Accepted) return;
+    if (auto copied = copyLyricInfo(file, d.from(), d.to()); !copied) player_->reportFileError(copied.error());
+    if (d.to() == positionTrack(player_->state().position)) lyricSelectTrack();
+}
+
+QWidget* MainWindow::colorWindow() const { return color_; }
+QWidget* MainWindow::editorWindow() const { return editor_; }
+
+void MainWindow::openEditor() {
+    if (editor_) return;
+    const DiscFile file = player_->discFile();
+    const auto songs = trackEntries(file, player_->globals().track_count);
+    SongChoiceDialog d("DIA_SONG", QStringLiteral("歌詞編集曲の選択"), songs, SongChoiceDialog::kSong, this);
+    if (d.exec() != QDialog::Accepted || d.song() < 1) return;
+    const int track = d.song();
+    EditorWindow::Hooks hooks;
+    hooks.stored = [this, track] {
+        if (track == positionTrack(player_->state().position)) lyricSelectTrack();
+    };
+    hooks.closed = [this] {
+        player_->setEditorOpen(false);
+        if (editor_) editor_->deleteLater();
+        editor_ = nullptr;
+    };
+    auto* editor = new EditorWindow(file, track, songs[static_cast<std::size_t>(track - 1)], std::move(hooks), this);
+    editor_ = editor;
+    // Beside the main window: below it (and below the lyric window) when there is room.
+    const FontMetrics m = fontMetricsOf(systemFont());
+    const int width = 60 * m.averageWidth;
+    const QRect frame = frameGeometry();
+    const QRect screenRect = screen() ? screen()->geometry() : QRect(0, 0, 640, 480);
+    int x = frame.x();
+    if (x + width >= screenRect.width() - 2) x = screenRect.width() - width - 2;
+    const int lyricHeight = lyric_ ? lyric_->frameGeometry().height() : 0;
+    const int bottom = frame.y() + frame.height();
+    int y = bottom + lyricHeight + 153 < screenRect.height() - 2 ? bottom + lyricHeight + 3 : frame.y() - lyricHeight - 153;
+    editor->move(std::max(x, 2), std::max(y, 2));
+    editor->resize(width, 150);
+    player_->setEditorOpen(true);
+    editor->show();
+    editor->loadLyrics();
+}
+
+void MainWindow::chooseVolumeDevice() {
+    VolumeDialog dialog(player_->volumeDevices().entries(), player_->volumeDevices().index(), this);
+    if (dialog.exec() == QDialog::Accepted) player_->volumeDeviceChosen(dialog.chosen());
 }
 
 void MainWindow::buildMenus() {
@@ -249,7 +487,18 @@ void MainWindow::buildMenus() {
         QAction* a = m->addAction(QString::fromUtf8(text));
         a->setData(id);
         a->setCheckable(checkable);
-        connect(a, &QAction::triggered, this, [this, id] { player_->command(id); });
+        connect(a, &QAction::triggered, this, [this, id] {
+            // The window's own dialogs; the rest is the player's.
+            if (destroyed_) return;
+            if (id == kMenuCaptionFont) chooseCaptionFont();
+            else if (id == kMenuVolumeDevice) chooseVolumeDevice();
+            else if (id == kMenuLyricFont) chooseLyricFont();
+            else if (id == kMenuLyricColor) chooseLyricColors();
+            else if (id == kMenuCaptionColor) openColorWindow(kColorCaption, 0, {}, 0);
+            else if (id == kMenuLyricCopy) copyLyrics();
+            else if (id == kMenuLyricEdit) openEditor();
+            else player_->command(id);
+        });
         actions_[id] = a;
     };
     QMenu* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
@@ -315,6 +564,7 @@ QLabel* MainWindow::caption(int id) const {
 }
 
 QAbstractButton* MainWindow::button(int id) const {
+    if (auto v = volumeButtons_.find(id); v != volumeButtons_.end()) return v->second;
     auto it = buttons_.find(id);
     return it == buttons_.end() ? nullptr : it->second;
 }
@@ -353,6 +603,10 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     }
     destroyed_ = true;
     player_->destroy(x(), y());
+    if (lyric_) lyric_->closeQuietly();
+    // The user agreed to leave the editor with the main window.
+    delete editor_;
+    editor_ = nullptr;
     e->accept();
 }
 
@@ -423,6 +677,102 @@ MessageAnswer MainWindow::message(const std::string& text, MessageIcon icon, Mes
         this, QString::fromUtf8(text), QString::fromUtf8(kProgramCaption),
         buttons == MessageButtons::YesNo ? platform::ui::MessageButtons::YesNo : platform::ui::MessageButtons::Ok, qtIcon);
     return a == Answer::Yes ? MessageAnswer::Yes : a == Answer::No ? MessageAnswer::No : MessageAnswer::Ok;
+}
+
+void MainWindow::resizeMain(bool wide) {
+    client_->setPanelShown(wide);
+    adjustSize();
+}
+
+void MainWindow::setVolumeButtons(int count) {
+    for (auto& [id, button] : volumeButtons_) delete button;
+    volumeButtons_.clear();
+    for (int i = 0; i < count && i < static_cast<int>(std::size(kVolumeKeys)); ++i) {
+        const auto& k = kVolumeKeys[i];
+        auto* button = new QPushButton(client_);
+        button->setObjectName(QString::number(k.id));
+        button->setGeometry(k.x, k.y, k.w, k.h);
+        button->setFocusPolicy(Qt::TabFocus);
+        button->show();
+        const int id = k.id;
+        connect(button, &QPushButton::clicked, this, [this, id] {
+            if (!destroyed_) player_->command(id);
+        });
+        volumeButtons_[id] = button;
+    }
+}
+
+void MainWindow::drawVolumeBitmap() { client_->drawPanelPicture(); }
+
+void MainWindow::drawVolume(const std::vector<VolumeSegment>& segments) { client_->drawPanelSegments(segments); }
+
+void MainWindow::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (!destroyed_) player_->paintVolume();
+}
+
+void MainWindow::showLyricWindow(bool show) {
+    if (!show) {
+        if (lyric_) {
+            lyric_->closeQuietly();
+            lyric_->deleteLater();
+            lyric_ = nullptr;
+        }
+        return;
+    }
+    if (lyric_) return;
+    lyric_ = new LyricWindow([this](QKeyEvent* e, bool down) { handleKey(e, down); },
+                             [this] {
+                                 player_->lyricWindowClosed();
+                                 if (lyric_) lyric_->deleteLater();
+                                 lyric_ = nullptr;
+                             });
+    // The first place: 60 characters of the main window's text, one line high.
+    const FontMetrics m = fontMetricsOf(systemFont());
+    const int width = 60 * m.averageWidth;
+    const int height = lyric_->captionHeight() + m.externalLeading + m.height + 10;
+    std::optional<int> left, top;
+    if (setup_.workdirValid && setup_.settings) {
+        if (auto v = setup_.settings->readInt("songleft")) left = *v;
+        if (auto v = setup_.settings->readInt("songtop")) top = *v;
+    }
+    const QRect frame = frameGeometry();
+    const WindowPlace place =
+        lyricPlacement(left, top, lyric_->screen(), {frame.x(), frame.y(), frame.width(), frame.height()}, width, height);
+    lyric_->move(place.x, place.y);
+    lyric_->resize(place.width, place.height);
+    lyric_->show();
+    lyric_->display().open();
+    if (player_->state().disc_present) lyricSelectTrack();
+    else clearLyric();
+}
+
+bool MainWindow::lyricWindowPlace(int& left, int& top) const {
+    if (!lyric_) return false;
+    left = lyric_->x();
+    top = lyric_->y();
+    return true;
+}
+
+void MainWindow::lyricUpdate(int position) {
+    if (lyric_ && player_->state().dispsong) lyric_->display().update(player_->discFile(), position);
+}
+
+void MainWindow::lyricSelectTrack() {
+    if (lyric_ && player_->state().dispsong) lyric_->display().selectTrack(player_->discFile(), player_->state().position);
+}
+
+void MainWindow::clearLyric() {
+    if (lyric_ && player_->state().dispsong) lyric_->display().clear();
+}
+
+QWidget* MainWindow::lyricWindow() const { return lyric_; }
+
+void MainWindow::runTimingDialog() {
+    TimingDialog dialog(*player_, this);
+    player_->setTiming(&dialog.session());
+    if (dialog.session().start()) dialog.exec();
+    player_->setTiming(nullptr);
 }
 
 void MainWindow::postCommand(int id) { platform::events::post(this, WM_COMMAND, id); }

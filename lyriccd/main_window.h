@@ -22,6 +22,7 @@ class QTimer;
 namespace zelcdn {
 
 class ClientArea;
+class LyricWindow;
 class TransportButton;
 
 struct MainWindowSetup {
@@ -30,8 +31,7 @@ struct MainWindowSetup {
     std::string workdir;                // CP932
     bool workdirValid = false;
     LoadedSettings loaded;
-    VolumeCaps volume;
-    int auxDevices = 0;
+    VolumeDevices volume;               // loaded
     int keyboardFamily = 0;
 };
 
@@ -43,13 +43,17 @@ public:
     Player& player() { return *player_; }
     QComboBox* songList() const { return songList_; }
     QLabel* caption(int id) const;
-    QAbstractButton* button(int id) const;
+    QAbstractButton* button(int id) const;  // also the volume panel's keys 81-86
     QMenu* menu(int index) const;  // 0 "編集", 1 "ｵﾌﾟｼｮﾝ"
     QAction* action(int id) const;
     QWidget* client() const;
+    QWidget* lyricWindow() const;  // null while it is not shown
+    QWidget* colorWindow() const;  // null while it is not open
+    QWidget* editorWindow() const;  // null while it is not open
 
 protected:
     bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
@@ -67,6 +71,16 @@ private:
     void beep() override;
     void closeWindow() override;
     void focusMainWindow() override;
+    void resizeMain(bool wide) override;
+    void showLyricWindow(bool show) override;
+    bool lyricWindowPlace(int& left, int& top) const override;
+    void lyricUpdate(int position) override;
+    void lyricSelectTrack() override;
+    void clearLyric() override;
+    void runTimingDialog() override;
+    void setVolumeButtons(int count) override;
+    void drawVolumeBitmap() override;
+    void drawVolume(const std::vector<VolumeSegment>& segments) override;
     // The window timers 91 and 92.
     class Timers final : public TimerHost {
     public:
@@ -82,6 +96,22 @@ private:
     void buildMenus();
     void updateMenu(QMenu* menu);
     void buildControls();
+    // The captions and the song list in the caption font.
+    void buildCaptions();
+    // `recreate_main_controls`: captions and song list made again in the caption font, their
+    // texts kept and the list refilled.
+    void recreateMainControls();
+    void chooseCaptionFont();   // menu 42
+    void chooseVolumeDevice();  // menu 46
+    void chooseLyricFont();     // menu 35
+    void chooseLyricColors();   // menu 36
+    // Menus 36 and 43; a song's colours go to `file` of `trackCount` tracks, as they were at
+    // the choice.
+    void openColorWindow(int mode, int song, const DiscFile& file, int trackCount);
+    void copyLyrics();          // menu 37
+    void openEditor();          // menu 34
+    bool askOkCancel(const std::string& text);
+    static std::vector<int> tracksFor(bool all, int song, int trackCount);
     void handleKey(QKeyEvent* e, bool down);
 
     MainWindowSetup setup_;
@@ -90,6 +120,11 @@ private:
     std::map<int, QLabel*> captions_;
     QComboBox* songList_ = nullptr;
     std::map<int, TransportButton*> buttons_;
+    std::map<int, QAbstractButton*> volumeButtons_;
+    FontRecord captionFont_;
+    LyricWindow* lyric_ = nullptr;
+    QWidget* color_ = nullptr;
+    QWidget* editor_ = nullptr;
     std::map<int, QAction*> actions_;
     QMenu* menus_[2] = {nullptr, nullptr};
     Timers timers_{*this};

@@ -34,6 +34,7 @@ Player::Player(PlayerSetup setup) : setup_(std::move(setup)), view_(*setup_.view
     st_.dispvol = setup_.options.dispvol;
     st_.exchange = setup_.options.exchange;
     st_.keyboard = setup_.options.keyboard;
+    volume_ = setup_.volume;
 }
 
 PlayOrder Player::order() const {
@@ -69,6 +70,8 @@ bool Player::create() {
     lastDisplay_ = 0;
     lastEntry_ = 0;
     lastSeconds_ = -1;
+    resize_main();
+    create_volume_buttons();
     st_.tick_count = 0;
     if (!timers_.startTimer(kTimerTick, kTickMs)) {
         view_.message("ﾀｲﾏｰを取得できません\nﾀｲﾏｰを使用するｱﾌﾟﾘｹｰｼｮﾝを終了し、起動しなおして下さい",
@@ -106,6 +109,7 @@ Position Player::cd_get_position() {
         return static_cast<Position>(v);
     }
     if (++positionFailures_ < 2) return st_.position;  // one failed read is tolerated
+    if (timing_) timing_->deviceLost();
     st_.device_fault = 1;
     st_.playing = 0;
     st_.tick_state = kTickNothing;
@@ -116,7 +120,7 @@ Position Player::cd_get_position() {
     return -1;
 }
 
-std::uint32_t Player::cd_play_from(Position from, int lastTrack) {
+std::uint32_t Player::cd_play_from(Position from, int lastTrack, bool eject) {
     mci::PlayParms p;
     p.callback = setup_.notify;
     p.from = static_cast<std::uint32_t>(from);
@@ -129,7 +133,7 @@ std::uint32_t Player::cd_play_from(Position from, int lastTrack) {
     const MciError e = setup_.mci->sendCommand(g_.device_id, mci::MCI_PLAY, flags, p);
     if (e != mci::MCIERR_NO_ERROR) {
         st_.playing = 0;
-        view_.postCommand(kIdEject);
+        if (eject) view_.postCommand(kIdEject);
         view_.message(kCannotPlay, MessageIcon::Information);
         return e;
     }
@@ -183,13 +187,7 @@ void Player::fatal(const char* text) {
     view_.closeWindow();
 }
 
-void Player::reportFileError(const DiscFileError& e) {
-    const std::string path = e.path.string();
-    view_.message(std::string(e.kind == DiscFileError::Kind::Read ? "ﾀｲﾄﾙや歌詞のﾌｧｲﾙを読めません。\n"
-                                                                  : "ﾀｲﾄﾙや歌詞のﾌｧｲﾙに書き込めません。\n") +
-                      path,
-                  MessageIcon::Warning);
-}
+void Player::reportFileError(const DiscFileError& e) { view_.message(discFileErrorText(e), MessageIcon::Warning); }
 
 // ---------------------------------------------------------------------------------------------
 // Play order
@@ -325,6 +323,10 @@ void Player::timer(int id) {
     // After a fault the program only closes; a tick that runs a message box lets no other
     // tick in meanwhile.
     if (st_.device_fault || inTimer_) return;
+    if (id == kTimerTiming) {
+        if (timing_) timing_->timer(id);
+        return;
+    }
     struct Busy {
         bool& flag;
         explicit Busy(bool& f) : flag(f) { flag = true; }
@@ -345,7 +347,12 @@ void Player::timer(int id) {
         return;
     }
     if (id != kTimerTick) return;
-    // FIXME: the volume panel's periodic read belongs here once the panel is built.
+    // Every 2 seconds the levels are read again, so changes made elsewhere show.
+    if (volumePanelShown() && --st_.volume_countdown <= 0) {
+        st_.volume_countdown = 8;
+        read_volume();
+        draw_volume();
+    }
     tick();
 }
 
@@ -540,17 +547,180 @@ void Player::command(int id) {
     case kMenuShowLyrics:
     case kMenuKeyboard:
     case kMenuSaveOnExit: toggleOption(id); break;
-    default:
-        // FF and REW act on press and release; the dialogs, the lyric window's place, the
-        // caption font and colours and the volume panel come with their own windows.
+    case kMenuShowVolume: toggleVolumePanel(); break;
+    case kMenuLyricTiming:
+        if (beginTiming()) {
+            view_.runTimingDialog();
+            endTiming();
+        }
+        break;
+    case kMenuSaveLyricPlace: {
+        int left = 0, top = 0;
+        if (g_.workdir_valid && st_.dispsong && setup_.settings && view_.lyricWindowPlace(left, top))
+            setup_.settings->writeInts({{"songleft", left}, {"songtop", top}});
         break;
     }
+    case kMenuDeleteLyricPlace:
+        if (g_.workdir_valid && setup_.settings) setup_.settings->deleteValues({"songleft", "songtop"});
+        break;
+    case kMenuExchange: toggleExchange(); break;
+    case kVolumeBothUp:
+    case kVolumeBothDown:
+    case kVolumeLeftUp:
+    case kVolumeRightUp:
+    case kVolumeLeftDown:
+    case kVolumeRightDown: volumeStep(id); break;
+    default:
+        // FF and REW act on press and release; the dialogs, the lyric window's place and the
+        // caption font and colours are the window's.
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lyric timing dialog
+
+bool Player::beginTiming() {
+    if (!g_.workdir_valid || !st_.disc_present || timing_open_) return false;
+    stop();
+    st_.tick_state = kTickNothing;
+    timing_open_ = true;
+    return true;
+}
+
+void Player::endTiming() {
+    timing_open_ = false;
+    timing_ = nullptr;
+    timers_.killTimer(kTimerTiming);
+    if (st_.device_fault) return;
+    st_.tick_state = kTickWatchStopped;
+    view_.lyricSelectTrack();
+}
+
+std::vector<int> Player::trackSeconds() const {
+    std::vector<int> out(static_cast<std::size_t>(g_.track_count) + 1, 0);
+    for (int t = 1; t <= g_.track_count; ++t) out[static_cast<std::size_t>(t)] = trackSeconds(t);
+    return out;
+}
+
+bool Player::devicePlay(Position from) {
+    // The dialog plays one song; a failure leaves the door shut.
+    return cd_play_from(from, positionTrack(from), false) == 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Volume panel
+
+void Player::resize_main() { view_.resizeMain(volumePanelShown()); }
+
+void Player::create_volume_buttons() {
+    volume_.check();
+    view_.setVolumeButtons(volumePanelShown() ? (volume_.stereo() ? 6 : 2) : 0);
+}
+
+void Player::read_volume() {
+    if (!volumePanelShown()) return;
+    oldLeft_ = volumeLeft_;
+    oldRight_ = volumeRight_;
+    if (auto v = volume_.read()) {
+        unpackVolume(*v, volume_.stereo(), st_.exchange, volumeLeft_, volumeRight_);
+    } else {
+        volumeLeft_ = volumeRight_ = 0;
+    }
+}
+
+void Player::set_volume() {
+    if (!volumePanelShown()) return;
+    if (!volume_.write(packVolume(volumeLeft_, volumeRight_, volume_.stereo(), st_.exchange)))
+        volumeLeft_ = volumeRight_ = 0;
+}
+
+void Player::draw_volume() { view_.drawVolume(volumeSegments(oldLeft_, oldRight_, volumeLeft_, volumeRight_)); }
+
+void Player::paintVolume() {
+    if (!volumePanelShown()) return;
+    view_.drawVolumeBitmap();
+    volumeLeft_ = volumeRight_ = 0;
+    read_volume();
+    draw_volume();
+}
+
+void Player::volumeStep(int id) {
+    if (!volumePanelShown()) return;
+    const bool both = id == kVolumeBothUp || id == kVolumeBothDown;
+    if (!both && !volume_.stereo()) return;  // the one-channel keys exist only for two channels
+    oldLeft_ = volumeLeft_;
+    oldRight_ = volumeRight_;
+    switch (id) {
+    case kVolumeBothUp:
+        volumeLeft_ = volumeUp(volumeLeft_);
+        volumeRight_ = volume_.stereo() ? volumeUp(volumeRight_) : volumeLeft_;
+        break;
+    case kVolumeBothDown:
+        volumeLeft_ = volumeDown(volumeLeft_);
+        volumeRight_ = volume_.stereo() ? volumeDown(volumeRight_) : volumeLeft_;
+        break;
+    case kVolumeLeftUp: volumeLeft_ = volumeUp(volumeLeft_); break;
+    case kVolumeRightUp: volumeRight_ = volumeUp(volumeRight_); break;
+    case kVolumeLeftDown: volumeLeft_ = volumeDown(volumeLeft_); break;
+    case kVolumeRightDown: volumeRight_ = volumeDown(volumeRight_); break;
+    default: break;
+    }
+    set_volume();
+    draw_volume();
+}
+
+void Player::toggleVolumePanel() {
+    if (st_.dispvol) {
+        st_.dispvol = 0;
+        view_.setVolumeButtons(0);
+        resize_main();
+    } else {
+        st_.dispvol = 1;
+        resize_main();
+        create_volume_buttons();
+        paintVolume();
+    }
+}
+
+void Player::toggleExchange() {
+    st_.exchange = !st_.exchange;
+    set_volume();
+    paintVolume();
+}
+
+void Player::volumeDeviceChosen(int index) {
+    if (index < 0 || index > volume_.count()) return;
+    if (index != volume_.index()) {
+        volume_.choose(index);
+        if (g_.workdir_valid && setup_.settings) setup_.settings->writeInt("volindex", index);
+    }
+    const bool wasShown = volumePanelShown();
+    volume_.check();
+    if (volume_.none()) {
+        if (wasShown) {
+            st_.dispvol = 0;
+            view_.setVolumeButtons(0);
+            resize_main();
+        }
+    } else {
+        st_.dispvol = volume_.hasVolume() ? 1 : 0;
+        if (wasShown) view_.setVolumeButtons(0);
+        resize_main();
+        create_volume_buttons();
+        paintVolume();
+    }
+    if (!volume_.none() && !volume_.hasVolume())
+        view_.message("選択したCDまたはAUXには、ﾎﾞﾘｭｰﾑが有りません", MessageIcon::Information);
 }
 
 void Player::toggleOption(int id) {
     switch (id) {
     case kMenuRepeat: st_.repeat = !st_.repeat; break;
-    case kMenuShowLyrics: st_.dispsong = !st_.dispsong; break;
+    case kMenuShowLyrics:
+        st_.dispsong = !st_.dispsong;
+        view_.showLyricWindow(st_.dispsong);
+        break;
     case kMenuKeyboard:
         st_.keyboard = !st_.keyboard;
         if (st_.keyboard) view_.focusMainWindow();
@@ -711,6 +881,7 @@ void Player::notify(std::uint32_t result) {
     if (pendingPlays_ > 0) --pendingPlays_;
     if (timing_open_) {
         st_.stop_pending = 0;
+        if (timing_ && result == mci::MCI_NOTIFY_SUCCESSFUL) timing_->endOfSong();
         return;
     }
     if (st_.ab_playing) {
@@ -1049,13 +1220,13 @@ Player::MenuState Player::menuState(int id) const {
     case kMenuCaptionFont: s.enabled = wd; break;
     case kMenuSaveLyricPlace: s.enabled = wd && st_.dispsong; break;
     case kMenuCaptionColor: s.enabled = wd && !g_.color_window_open; break;
-    case kMenuVolumeDevice: s.enabled = setup_.auxDevices > 0; break;
+    case kMenuVolumeDevice: s.enabled = volume_.count() > 0; break;
     case kMenuShowVolume:
-        s.enabled = setup_.volume.hasVolume;
+        s.enabled = volume_.hasVolume();
         s.checked = st_.dispvol;
         break;
     case kMenuExchange:
-        s.enabled = setup_.volume.hasVolume && setup_.volume.stereo;
+        s.enabled = volume_.hasVolume() && volume_.stereo();
         s.checked = st_.exchange;
         break;
     case kMenuRepeat: s.checked = st_.repeat; break;

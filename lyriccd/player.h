@@ -16,6 +16,7 @@
 #include "lyriccd/disc_state.h"
 #include "lyriccd/player_view.h"
 #include "lyriccd/settings.h"
+#include "lyriccd/timing.h"
 #include "platform/mci/mci_system.h"
 
 #include <cstdint>
@@ -51,12 +52,11 @@ struct PlayerSetup {
     std::string workdir;            // CP932; used when workdirValid
     bool workdirValid = false;
     Options options;
-    VolumeCaps volume;
-    int auxDevices = 0;             // auxiliary volume devices found
+    VolumeDevices volume;           // loaded: the list and the chosen device
     int keyboardFamily = 0;         // 0, or 0x0D00
 };
 
-class Player {
+class Player final : public TimingDevice {
 public:
     explicit Player(PlayerSetup setup);
 
@@ -78,6 +78,40 @@ public:
     // Whether a transport button shows its pressed picture when pressed.
     bool buttonLive(int id) const;
 
+    // The lyric timing dialog (menu 38): normal playback stops and the tick rests while it
+    // runs; its session gets timer 99, the end-of-song notifications and the device.
+    bool beginTiming();
+    void setTiming(TimingSession* session) { timing_ = session; }
+    void endTiming();
+    TimerHost& timerHost() { return timers_; }
+    // Whole seconds of each track, [1..track_count].
+    std::vector<int> trackSeconds() const;
+    Position devicePosition() override { return cd_get_position(); }
+    bool devicePlay(Position from) override;
+    bool deviceStop() override { return cd_stop() == 0; }
+
+    // A per-disc file that could not be read or written, as the user is told.
+    void reportFileError(const DiscFileError& e);
+    // The colour window opens and closes (menus 36 and 43 grey while it is open).
+    void setColorWindowOpen(bool open) { g_.color_window_open = open ? 1 : 0; }
+    // The lyric editor opens and closes (menu 34 greys while it is open; closing asks).
+    void setEditorOpen(bool open) { g_.editor_open = open ? 1 : 0; }
+
+    // The lyric window was closed by its close box: `dispsong` goes off.
+    void lyricWindowClosed() { st_.dispsong = 0; }
+
+    // The volume panel. `volumePanelShown`: the device has a volume control and `dispvol` is on.
+    bool volumePanelShown() const { return volume_.hasVolume() && st_.dispvol; }
+    // Window creation made the panel's keys (`create_volume_buttons`).
+    void createVolumePanel() { create_volume_buttons(); }
+    // Painting: the picture, then the bars in full from the device's levels.
+    void paintVolume();
+    // The device dialog's OK with the line chosen.
+    void volumeDeviceChosen(int index);
+    const VolumeDevices& volumeDevices() const { return volume_; }
+    int volumeLeft() const { return volumeLeft_; }
+    int volumeRight() const { return volumeRight_; }
+
     // The close message: true when the window may be destroyed.
     bool queryClose();
     // Destruction: stops and closes the device, saves the options and the window's place.
@@ -97,7 +131,8 @@ public:
 
     // Operations other parts of the player call.
     Position cd_get_position();
-    std::uint32_t cd_play_from(Position from, int lastTrack);
+    // A failure shows its message and, unless `eject` is false, opens the door.
+    std::uint32_t cd_play_from(Position from, int lastTrack, bool eject = true);
     std::uint32_t cd_stop();
     void order_run();
     void order_find(int track);
@@ -140,7 +175,6 @@ private:
 
     void cd_fault();
     void fatal(const char* text);
-    void reportFileError(const DiscFileError& e);
     Position entryStart(int entry) const;
     int entryTrack(int entry) const;
     int trackSeconds(int track) const;
@@ -148,6 +182,15 @@ private:
     MciError setTimeFormat(std::uint32_t format);
     MciError status(std::uint32_t item, std::uint32_t& value, std::uint32_t track = 0);
     void toggleOption(int id);
+    // Volume panel.
+    void create_volume_buttons();
+    void resize_main();
+    void read_volume();
+    void set_volume();
+    void draw_volume();
+    void volumeStep(int id);
+    void toggleVolumePanel();
+    void toggleExchange();
     void keyCommand(int id) { command(id); }
 
     PlayerSetup setup_;
@@ -162,7 +205,10 @@ private:
     bool faultShown_ = false;
     bool inTimer_ = false;
     int lastDisplay_ = 0, lastEntry_ = 0, lastSeconds_ = -1;
-    bool timing_open_ = false;    // the lyric timing dialog (not built yet)
+    VolumeDevices volume_;
+    int volumeLeft_ = 0, volumeRight_ = 0, oldLeft_ = 0, oldRight_ = 0;
+    bool timing_open_ = false;    // the lyric timing dialog runs
+    TimingSession* timing_ = nullptr;
 };
 
 }  // namespace zelcdn

@@ -5,7 +5,10 @@
 // Texts are UTF-8 here; the player converts the per-disc file's CP932 texts before it calls.
 // Thread rules: window thread only.
 
+#include "lyriccd/volume.h"
+
 #include <string>
+#include <vector>
 
 namespace zelcdn {
 
@@ -81,10 +84,22 @@ public:
     virtual void closeWindow() = 0;
     virtual void focusMainWindow() = 0;
 
-    // The lyric window; it has nothing to show until it is built.
+    // The volume panel: the window's width (kWideWindow with the panel), its keys (none, 81 and
+    // 82, or 81 to 86), its picture drawn afresh and the bar segments that changed.
+    virtual void resizeMain(bool /*wide*/) {}
+    virtual void setVolumeButtons(int /*count*/) {}
+    virtual void drawVolumeBitmap() {}
+    virtual void drawVolume(const std::vector<VolumeSegment>& /*segments*/) {}
+
+    // The lyric window: opened and closed with `dispsong`, its place (frame left and top) while
+    // it is shown, and the line, song and clearing the player asks for while it is open.
+    virtual void showLyricWindow(bool /*show*/) {}
+    virtual bool lyricWindowPlace(int& /*left*/, int& /*top*/) const { return false; }
     virtual void lyricUpdate(int /*position*/) {}
     virtual void lyricSelectTrack() {}
     virtual void clearLyric() {}
+    // The lyric timing dialog, modal: it runs a TimingSession over the player (setTiming).
+    virtual void runTimingDialog() {}
 };
 
 class TimerHost {

@@ -135,6 +135,8 @@ LoadedSettings Settings::loadOptions(bool workdirValid, VolumeCaps caps) {
     else setValue("exchange", Value::dword(0));
     if (auto v = option("keyboard")) out.options.keyboard = *v;
     else setValue("keyboard", Value::dword(0));
+    if (!dwordValue(*r, kSettingsKey, "volindex") && caps.volindex >= 0)
+        setValue("volindex", Value::dword(static_cast<std::uint32_t>(caps.volindex)));
     if (!caps.hasVolume) out.options.dispvol = 0;
     if (!caps.hasVolume || !caps.stereo) out.options.exchange = 0;
 
@@ -149,6 +151,66 @@ void Settings::writeFirstSetup(VolumeCaps caps) {
 bool Settings::storeWorkdir(const std::string& workdirCp932) {
     Registry* r = writable();
     return r && r->setValue(kSettingsKey, "workdir", Value::string(workdirCp932)) && save();
+}
+
+std::optional<platform::profile::Profile> legacySettings(const fs::path& folder) {
+    const auto file = platform::files::findCaseInsensitive(folder, kMarkerFile);
+    if (!file) return std::nullopt;
+    auto p = platform::profile::Profile::load(*file);
+    if (!p) return std::nullopt;
+    return std::move(*p);
+}
+
+bool Settings::migrate(const platform::profile::Profile& legacy, const std::string& workdirCp932, VolumeCaps caps) {
+    Registry* r = writable();
+    if (!r) return false;
+    auto text = [&](const char* key) { return legacy.value(kLegacySection, key); };
+    auto integer = [&](const char* key) -> std::optional<int> {
+        const int v = legacy.getInt(kLegacySection, key, kMissingInt);
+        if (v == kMissingInt) return std::nullopt;
+        return v;
+    };
+    auto set = [&](const char* name, Value v) { (void)r->setValue(kSettingsKey, name, std::move(v)); };
+
+    set("workdir", Value::string(workdirCp932));
+    // A value shorter than its coding counts as missing, as a short stored value does.
+    FontRecord font = systemFont();
+    if (auto t = text("fontNT")) {
+        if (auto f = decodeFontText(*t)) font = *f;
+    }
+    set("fontNT", Value::binary({font.bytes.begin(), font.bytes.end()}));
+    auto colour = [&](const char* key, std::uint32_t fallback) {
+        std::optional<std::uint32_t> c;
+        if (auto t = text(key)) c = hex8_to_int(*t);
+        set(key, Value::binary(colorBytes(c.value_or(fallback))));
+    };
+    colour("clrch", kWindowTextColor);
+    colour("clrbk", kWindowColor);
+    std::vector<std::uint8_t> custom;
+    if (auto t = text("clrcust"); t && t->size() >= 128) {
+        for (std::size_t i = 0; i < 16; ++i) {
+            const auto c = hex8_to_int(std::string_view(*t).substr(8 * i, 8));
+            if (!c) {
+                custom.clear();
+                break;
+            }
+            const auto b = colorBytes(*c);
+            custom.insert(custom.end(), b.begin(), b.end());
+        }
+    }
+    if (custom.empty())
+        for (int i = 0; i < 16; ++i) {
+            const auto b = colorBytes(0x00FFFFFF);
+            custom.insert(custom.end(), b.begin(), b.end());
+        }
+    set("clrcust", Value::binary(std::move(custom)));
+    for (const char* key : {"repeat", "dispsong", "save", "keyboard"})
+        set(key, Value::dword(integer(key) == 1 ? 1u : 0u));
+    set("dispvol", Value::dword(caps.hasVolume && integer("dispvol") != 0 ? 1u : 0u));
+    set("exchange", Value::dword(caps.hasVolume && caps.stereo && integer("exchange") == 1 ? 1u : 0u));
+    for (const char* key : {"left", "top", "songleft", "songtop"})
+        if (auto v = integer(key)) set(key, Value::dword(static_cast<std::uint32_t>(*v)));
+    return save();
 }
 
 std::optional<std::int32_t> Settings::readInt(const char* name) {
@@ -170,6 +232,25 @@ bool Settings::writeInts(std::initializer_list<std::pair<const char*, std::int32
 bool Settings::writeBinary(const char* name, const std::vector<std::uint8_t>& bytes) {
     Registry* r = writable();
     return r && r->setValue(kSettingsKey, name, Value::binary(bytes)) && save();
+}
+
+bool Settings::writeColor(const char* name, std::uint32_t color) { return writeBinary(name, colorBytes(color)); }
+
+bool Settings::writeCustomColors(const std::array<std::uint32_t, 16>& colors) {
+    std::vector<std::uint8_t> bytes;
+    for (auto c : colors) {
+        const auto b = colorBytes(c);
+        bytes.insert(bytes.end(), b.begin(), b.end());
+    }
+    return writeBinary("clrcust", bytes);
+}
+
+bool Settings::deleteValues(std::initializer_list<const char*> names) {
+    Registry* r = writable();
+    if (!r) return false;
+    bool removed = false;
+    for (const char* name : names) removed = r->deleteValue(kSettingsKey, name) || removed;
+    return !removed || save();
 }
 
 fs::path workdirPath(const std::string& workdirCp932) { return fs::path(platform::text::toUtf8(workdirCp932)); }

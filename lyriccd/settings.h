@@ -10,6 +10,8 @@
 // when that line can still be read), and the file is never written over.
 
 #include "lyriccd/font_record.h"
+#include "lyriccd/volume.h"
+#include "platform/profile/profile.h"
 #include "platform/registry/registry.h"
 
 #include <array>
@@ -28,13 +30,6 @@ inline constexpr std::size_t kMaxWorkdirBytes = 246;
 
 struct Options {
     int repeat = 0, dispsong = 0, save = 0, dispvol = 0, exchange = 0, keyboard = 0;
-};
-
-// What the volume device offers (the volume panel reads it); decides the defaults of
-// `dispvol` and `exchange`.
-struct VolumeCaps {
-    bool hasVolume = false;
-    bool stereo = false;
 };
 
 struct LoadedSettings {
@@ -65,12 +60,21 @@ public:
     void writeFirstSetup(VolumeCaps caps);
     // Creates the key and stores the work directory.
     bool storeWorkdir(const std::string& workdirCp932);
+    // `migrate_ini`: creates the key and copies the settings of an older version's settings
+    // file into it in one save, with `workdirCp932` as the work directory; false (nothing
+    // kept) when the key cannot be written.
+    bool migrate(const platform::profile::Profile& legacy, const std::string& workdirCp932, VolumeCaps caps);
 
     std::optional<std::int32_t> readInt(const char* name);
     bool writeInt(const char* name, std::int32_t value);
     // Several 32-bit values in one write (the options and the window place on exit).
     bool writeInts(std::initializer_list<std::pair<const char*, std::int32_t>> values);
     bool writeBinary(const char* name, const std::vector<std::uint8_t>& bytes);
+    // A colour as its 4 bytes (0x00BBGGRR, low byte first); the 16 custom colours as 64.
+    bool writeColor(const char* name, std::uint32_t color);
+    bool writeCustomColors(const std::array<std::uint32_t, 16>& colors);
+    // Deletes the values in one write (true also when none was there).
+    bool deleteValues(std::initializer_list<const char*> names);
 
     // Why the store could not be read or written, once, as the message the user is shown
     // (UTF-8); empty otherwise.
@@ -91,6 +95,11 @@ private:
     std::string problem_;
     bool reported_ = false;
 };
+
+// The settings file of an older version, "ZELCD.INI" in `folder` (any case); nullopt when
+// there is none or it cannot be read. It is only ever read.
+std::optional<platform::profile::Profile> legacySettings(const fs::path& folder);
+inline constexpr const char* kLegacySection = "ZELCD";
 
 // `check_workdir`: true when the directory (CP932) holds the marker file with init set.
 bool checkWorkdir(const std::string& workdirCp932);

@@ -18,6 +18,9 @@ platform::ui::Answer say(QWidget* owner, const char* text,
                                     platform::ui::MessageIcon::Information);
 }
 
+constexpr const char* kWorkdirLost =
+    "以前に入力したﾃﾞｨﾚｸﾄﾘが存在しないか、\nZELCD 用のﾌｧｲﾙが壊れています。\nもう一度ﾃﾞｨﾚｸﾄﾘを入力する必要があります。";
+
 }  // namespace
 
 WorkdirDialog::WorkdirDialog(Settings& settings, QWidget* parent) : QDialog(parent), settings_(settings) {
@@ -81,10 +84,33 @@ Workdir settleWorkdir(Settings& settings, VolumeCaps caps, QWidget* parent) {
         }
         return w;
     }
-    // FIXME: settings of an older version kept in a "ZELCD.INI" beside the program are not
-    // carried over yet; a first start asks for the work directory.
+    // A first start: an older version's settings file beside the store is copied in once.
     if (!settings.keyExists()) {
-        ask();
+        const auto legacy = legacySettings(settings.registryPath().parent_path());
+        if (!legacy || !legacy->value(kLegacySection, "init")) {
+            ask();
+            return w;
+        }
+        std::string dir = legacy->getString(kLegacySection, "workdir", "");
+        if (dir.size() > 260) dir.resize(260);
+        if (!dir.empty()) {
+            if (checkWorkdir(dir)) {
+                w.path = dir;
+                w.valid = true;
+            } else {
+                say(parent, kWorkdirLost);
+            }
+        }
+        if (!w.valid) ask();
+        if (!settings.migrate(*legacy, w.path, caps)) {
+            platform::ui::messageBox(parent, QStringLiteral("ﾚｼﾞｽﾄﾘにZELCD用のｷｰを作成できません"),
+                                     QString::fromUtf8(kProgramCaption), platform::ui::MessageButtons::Ok,
+                                     platform::ui::MessageIcon::Warning);
+            w = Workdir{};
+            w.ended = true;
+            return w;
+        }
+        say(parent, "ZELCD.INI の内容を、ﾚｼﾞｽﾄﾘにｺﾋﾟｰしました。\n詳細は、ZELCDN16.TXT を御覧下さい。");
         return w;
     }
     if (auto stored = settings.workdir()) {
@@ -92,8 +118,7 @@ Workdir settleWorkdir(Settings& settings, VolumeCaps caps, QWidget* parent) {
             w.path = *stored;
             w.valid = true;
         } else {
-            say(parent,
-                "以前に入力したﾃﾞｨﾚｸﾄﾘが存在しないか、\nZELCD 用のﾌｧｲﾙが壊れています。\nもう一度ﾃﾞｨﾚｸﾄﾘを入力する必要があります。");
+            say(parent, kWorkdirLost);
         }
     }
     if (!w.valid) ask();

@@ -34,11 +34,14 @@ private:
 struct Workdir {
     std::string path;  // CP932, empty when none
     bool valid = false;
+    bool ended = false;  // the settings key could not be made: the program ends
 };
 
 // The start-up sequence of the settings: the stored work directory when it still holds its
 // marker file (else a message and the dialog), the dialog on a first start; a directory chosen
-// in the dialog gets the first-setup options. A store that cannot be read asks nothing.
+// in the dialog gets the first-setup options. On a first start an older version's settings
+// file "ZELCD.INI" beside the store (any case) is copied into the store once, with its work
+// directory when that still holds its marker. A store that cannot be read asks nothing.
 Workdir settleWorkdir(Settings& settings, VolumeCaps caps, QWidget* parent = nullptr);
 
 // Shows, once, why the store could not be read or written.

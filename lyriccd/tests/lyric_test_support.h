@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -77,6 +80,52 @@ inline std::optional<DiscImage> makeDiscImage(const fs::path& dir, const std::st
     return image;
 }
 
+// An older version's settings file written by Python's configparser in CP932: section
+// "ZELCD" with the given keys and values (UTF-8 here).
+inline bool writeLegacyIni(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& values) {
+    std::vector<std::string> argv = {"/usr/bin/python3", "-c",
+                                     "import configparser, sys\n"
+                                     "c = configparser.ConfigParser(interpolation=None)\n"
+                                     "c.optionxform = str\n"
+                                     "c['ZELCD'] = dict(zip(sys.argv[2::2], sys.argv[3::2]))\n"
+                                     "with open(sys.argv[1], 'w', encoding='cp932') as f: c.write(f)\n",
+                                     path.string()};
+    for (const auto& [key, value] : values) {
+        argv.push_back(key);
+        argv.push_back(value);
+    }
+    return runTool(argv).exitCode == 0;
+}
+
+// Section `section` (UTF-8) of a profile file as Python's configparser reads it in CP932:
+// "key=value" pairs joined by ','; "-" when the section is missing.
+inline std::string sectionAsRead(const fs::path& file, const std::string& section) {
+    const ToolResult r = runTool({"/usr/bin/python3", "-c",
+                                  "import configparser, sys\n"
+                                  "c = configparser.ConfigParser(interpolation=None, strict=False)\n"
+                                  "c.read(sys.argv[1], encoding='cp932')\n"
+                                  "s = c[sys.argv[2]] if c.has_section(sys.argv[2]) else None\n"
+                                  "sys.stdout.buffer.write(('-' if s is None else ','.join(k + '=' + s[k] for k in s)).encode())\n",
+                                  file.string(), section});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return r.out;
+}
+
+// Runs `f` with the process's file size limit at 16 bytes: every larger write fails, also for
+// root.
+template <typename F>
+void withTinyFileSizeLimit(F&& f) {
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = limit;
+    small.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::forward<F>(f)();
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, handler);
+}
+
 // The sample bytes of a WAVE file with the canonical 44-byte header.
 inline std::string waveData(const fs::path& p) {
     const std::string bytes = readFile(p);
@@ -85,6 +134,43 @@ inline std::string waveData(const fs::path& p) {
     EXPECT_EQ(bytes.substr(36, 4), "data");
     return bytes.substr(44);
 }
+
+// Auxiliary devices made up for a test: each with its technology, support flags and name, or
+// one that does not answer; volumes are kept per device and every set is logged.
+class FakeAuxDevices final : public mci::AuxDeviceList {
+public:
+    struct Device {
+        std::uint16_t technology = mci::AUXCAPS_AUXIN;
+        std::uint32_t support = mci::AUXCAPS_VOLUME | mci::AUXCAPS_LRVOLUME;
+        std::string name = "Line";
+        bool answers = true;
+        std::uint32_t volume = 0xFFFFFFFFu;
+    };
+    std::vector<Device> devices;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> sets;  // device, volume
+    bool failVolume = false;
+
+    std::uint32_t auxGetNumDevs() const override { return static_cast<std::uint32_t>(devices.size()); }
+    std::uint32_t auxGetDevCaps(std::uint32_t id, mci::AuxCaps& caps) const override {
+        if (id >= devices.size() || !devices[id].answers) return mci::MMSYSERR_BADDEVICEID;
+        caps = {};
+        caps.productName = devices[id].name;
+        caps.technology = devices[id].technology;
+        caps.support = devices[id].support;
+        return mci::MMSYSERR_NOERROR;
+    }
+    std::uint32_t auxGetVolume(std::uint32_t id, std::uint32_t& v) const override {
+        if (id >= devices.size() || failVolume) return mci::MMSYSERR_NOTSUPPORTED;
+        v = devices[id].volume;
+        return mci::MMSYSERR_NOERROR;
+    }
+    std::uint32_t auxSetVolume(std::uint32_t id, std::uint32_t v) override {
+        if (id >= devices.size() || failVolume) return mci::MMSYSERR_NOTSUPPORTED;
+        devices[id].volume = v;
+        sets.emplace_back(id, v);
+        return mci::MMSYSERR_NOERROR;
+    }
+};
 
 inline constexpr int WM_CLOSE = 0x0010;
 inline constexpr int WM_COMMAND = 0x0111;
@@ -116,6 +202,10 @@ public:
     void beep() override { ++beeps; }
     void closeWindow() override { queue_->post({WM_CLOSE, 0, 0}); }
     void focusMainWindow() override { ++focusCalls; }
+    void resizeMain(bool w) override { wide = w; }
+    void setVolumeButtons(int count) override { volumeButtons = count; }
+    void drawVolumeBitmap() override { ++volumePictures; }
+    void drawVolume(const std::vector<VolumeSegment>& s) override { segments = s; }
 
     std::map<int, std::string> captions;
     std::string windowCaption;
@@ -125,6 +215,10 @@ public:
     std::deque<MessageAnswer> answers;
     int beeps = 0;
     int focusCalls = 0;
+    bool wide = false;
+    int volumeButtons = 0;
+    int volumePictures = 0;
+    std::vector<VolumeSegment> segments;  // of the last draw
 
 private:
     std::shared_ptr<platform::events::QueuePoster> queue_;
@@ -204,6 +298,7 @@ struct Rig {
         zelcdn::Options options;
         int keyboardFamily = 0;
         Settings* settings = nullptr;        // where the options are saved
+        VolumeDevices volume;                // loaded
     };
 
     Rig(std::shared_ptr<mci::CdSource> source, Options o) : opts(std::move(o)) {
@@ -232,6 +327,7 @@ struct Rig {
         ps.options = opts.options;
         ps.keyboardFamily = opts.keyboardFamily;
         ps.settings = opts.settings;
+        ps.volume = opts.volume;
         player = std::make_unique<Player>(ps);
         timers.fire = [this](int id) {
             if (!closed) player->timer(id);

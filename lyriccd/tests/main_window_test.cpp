@@ -2,7 +2,10 @@
 // buttons, keys and menus driving the player, playback into a WAVE file, closing, and the
 // work-directory dialog.
 
+#include "lyriccd/editor_window.h"
+#include "lyriccd/font_qt.h"
 #include "lyriccd/main_window.h"
+#include "lyriccd/timing_dialog.h"
 #include "lyriccd/workdir_dialog.h"
 #include "lyric_test_support.h"
 #include "platform/text/cp932.h"
@@ -16,13 +19,19 @@
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QClipboard>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QtTest/QTest>
 
 namespace {
 
 using namespace zeltest;
 using platform::text::toCp932;
+using platform::registry::Registry;
 using platform::ui::Answer;
 using platform::ui::ScriptedDialogs;
 
@@ -30,7 +39,7 @@ using platform::ui::ScriptedDialogs;
 struct WindowRig {
     WindowRig(std::shared_ptr<mci::CdSource> source, std::optional<fs::path> workdir,
               platform::audio::OutputTarget output = platform::audio::OutputTarget::null(),
-              zelcdn::Options options = {}) {
+              zelcdn::Options options = {}, mci::AuxDeviceList* aux = nullptr, Settings* settings = nullptr) {
         QApplication::setStyle(QStringLiteral("Windows"));
         mci::CdAudioSetup setup;
         setup.makeSource = [source]() -> std::expected<std::shared_ptr<mci::CdSource>, std::string> { return source; };
@@ -44,8 +53,9 @@ struct WindowRig {
             w.workdirValid = true;
         }
         w.loaded.options = options;
-        w.auxDevices = 1;
-        w.volume = {true, true};
+        w.settings = settings;
+        w.volume = VolumeDevices(aux ? aux : &cd->aux());
+        w.volume.load(std::nullopt);
         window = std::make_unique<MainWindow>(w);
         window->show();
     }
@@ -175,9 +185,10 @@ TEST_F(MainWindowTest, MenusFollowTheWorkDirectoryAndTheDisc) {
     for (int id : {kMenuTitle, kMenuSongNames, kMenuPlayOrder, kMenuLyricEdit, kMenuShowLyrics, kMenuSaveOnExit})
         EXPECT_FALSE(rig.window->action(id)->isEnabled()) << id;
     EXPECT_TRUE(rig.window->action(kMenuExit)->isEnabled());
-    EXPECT_FALSE(rig.window->action(kMenuVolumeDevice)->isEnabled());  // no dialog behind it yet
+    EXPECT_TRUE(rig.window->action(kMenuVolumeDevice)->isEnabled());  // the CD volume is there
     EXPECT_TRUE(rig.window->action(kMenuRepeat)->isChecked());
-    EXPECT_FALSE(rig.window->action(kMenuShowVolume)->isChecked());  // no volume panel yet
+    EXPECT_TRUE(rig.window->action(kMenuShowVolume)->isChecked());
+    EXPECT_FALSE(rig.window->action(kMenuCaptionFont)->isEnabled());
     EXPECT_EQ(rig.window->songList()->itemText(0), "<01>");
     EXPECT_EQ(rig.text(kIdTitleCaption), "");
     EXPECT_EQ(rig.window->windowTitle(), QString::fromUtf8(kProgramCaption));
@@ -200,15 +211,16 @@ TEST_F(MainWindowTest, CommandsWithoutTheirWindowAreGreyed) {
         QTRY_VERIFY_WITH_TIMEOUT(m->isVisible(), 2000);
         m->hide();
     }
-    for (int id : {kMenuTitle, kMenuSongNames, kMenuPlayOrder, kMenuLyricEdit, kMenuLyricFont, kMenuLyricColor,
-                   kMenuLyricCopy, kMenuLyricTiming, kMenuSaveLyricPlace, kMenuDeleteLyricPlace, kMenuCaptionFont,
-                   kMenuCaptionColor, kMenuShowLyrics, kMenuVolumeDevice, kMenuShowVolume, kMenuExchange, kMenuAbout}) {
+    for (int id : {kMenuTitle, kMenuSongNames, kMenuPlayOrder, kMenuAbout}) {
         EXPECT_FALSE(rig.window->action(id)->isEnabled()) << id;
         EXPECT_FALSE(rig.window->action(id)->isChecked()) << id;
     }
-    for (int id : {kMenuExit, kMenuRepeat, kMenuKeyboard, kMenuSaveOnExit}) {
+    for (int id : {kMenuExit, kMenuRepeat, kMenuKeyboard, kMenuSaveOnExit, kMenuCaptionFont, kMenuVolumeDevice,
+                   kMenuShowVolume, kMenuExchange, kMenuShowLyrics, kMenuSaveLyricPlace, kMenuDeleteLyricPlace,
+                   kMenuLyricTiming, kMenuLyricFont, kMenuLyricColor, kMenuLyricCopy, kMenuCaptionColor,
+                   kMenuLyricEdit}) {
         EXPECT_TRUE(rig.window->action(id)->isEnabled()) << id;
-        EXPECT_EQ(rig.window->action(id)->isChecked(), id != kMenuExit) << id;
+        EXPECT_EQ(rig.window->action(id)->isChecked(), rig.window->action(id)->isCheckable()) << id;
     }
     EXPECT_EQ(dialogs.shown().size(), 0u);
 }
@@ -327,4 +339,624 @@ TEST(WorkdirDialogTest, AStoreThatCannotBeReadAsksNothingAndSaysWhyOnce) {
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// Volume panel and caption font
+
+// The peak sox reports for a sound file (0..1), of one channel (1, 2) or of all (0).
+double soxPeak(const std::vector<std::string>& input, int channel) {
+    std::vector<std::string> argv = {"sox"};
+    argv.insert(argv.end(), input.begin(), input.end());
+    argv.insert(argv.end(), {"-n"});
+    if (channel) argv.insert(argv.end(), {"remix", std::to_string(channel)});
+    argv.push_back("stat");
+    const ToolResult r = runTool(argv);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const auto at = r.err.find("Maximum amplitude:");
+    if (at == std::string::npos) return -1;
+    return std::stod(r.err.substr(at + 18));
+}
+
+std::vector<std::string> rawInput(const fs::path& bin) {
+    return {"-t", "raw", "-r", "44100", "-e", "signed-integer", "-b", "16", "-c", "2", "-L", bin.string()};
+}
+
+// The pixels of `after` that differ from `before`, as their bounding rectangle.
+QRect changedPixels(const QImage& before, const QImage& after) {
+    QRect r;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y)) r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+QImage clientShot(WindowRig& rig) {
+    QApplication::processEvents();
+    return rig.window->client()->grab().toImage();
+}
+
+void clickAndWait(QAbstractButton* b) {
+    ASSERT_NE(b, nullptr);
+    QTest::mouseClick(b, Qt::LeftButton);
+    QApplication::processEvents();
+}
+
+class VolumeWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        shortImage = makeDiscImage(dir.path(), "short", {2.0});
+        ASSERT_TRUE(shortImage);
+    }
+    std::shared_ptr<mci::CdImageDrive> shortDrive() {
+        mci::CdImageDrive::Options o;
+        o.images = {shortImage->cue};
+        return std::make_shared<mci::CdImageDrive>(o);
+    }
+    // Plays the short disc to its end into `wave` after `steps` ran on the window.
+    void playAfter(const fs::path& wave, const std::function<void(WindowRig&)>& steps) {
+        WindowRig rig(shortDrive(), dir / "work", platform::audio::OutputTarget::waveFile(wave, platform::audio::Pacing::Unpaced),
+                      zelcdn::Options{0, 0, 0, 1, 0, 0});
+        ASSERT_TRUE(rig.waitForDisc());
+        steps(rig);
+        QTest::mouseClick(rig.window->button(kIdPlay), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.window->player().state().playing == 0 &&
+                                     rig.window->player().state().tick_state == kTickWatchStopped,
+                                 10000);
+        rig.window->close();
+    }
+    std::optional<DiscImage> shortImage;
+};
+
+TEST_F(VolumeWindowTest, StepsDownScaleWhatIsPlayedAndTheBarsChangeByTheDifference) {
+    const fs::path wave = dir / "down.wav";
+    playAfter(wave, [](WindowRig& rig) {
+        EXPECT_EQ(rig.window->client()->width(), 322);  // 328 less the frame
+        for (int id : {81, 82, 83, 84, 85, 86}) EXPECT_NE(rig.window->button(id), nullptr) << id;
+        const QImage full = clientShot(rig);
+        // All 16 segments of both bars are lit at full volume.
+        for (int k = 0; k < 16; ++k) {
+            EXPECT_EQ(QColor(full.pixel(302, 98 - 3 * k)), QColor(Qt::white)) << k;
+            EXPECT_EQ(QColor(full.pixel(310, 99 - 3 * k)), QColor(Qt::white)) << k;
+        }
+        clickAndWait(rig.window->button(kVolumeBothDown));
+        const QImage once = clientShot(rig);
+        // Only the top segment of each bar went dark.
+        EXPECT_EQ(changedPixels(full, once), QRect(QPoint(299, 53), QPoint(313, 54)));
+        EXPECT_EQ(QColor(once.pixel(302, 53)), QColor(Qt::black));
+        clickAndWait(rig.window->button(kVolumeBothDown));
+        EXPECT_EQ(changedPixels(once, clientShot(rig)), QRect(QPoint(299, 56), QPoint(313, 57)));
+        EXPECT_EQ(rig.cd->aux().gain()->volume(), 0xE000E000u);
+    });
+    const double played = soxPeak({wave.string()}, 0), source = soxPeak(rawInput(shortImage->bin), 0);
+    ASSERT_GT(source, 0.1);
+    EXPECT_NEAR(played / source, 57344.0 / 65535.0, 0.002);
+}
+
+TEST_F(VolumeWindowTest, WithExchangeTheLeftKeyChangesTheRightChannel) {
+    const fs::path wave = dir / "exchange.wav";
+    playAfter(wave, [](WindowRig& rig) {
+        rig.window->action(kMenuExchange)->trigger();
+        EXPECT_EQ(rig.window->player().state().exchange, 1);
+        clickAndWait(rig.window->button(kVolumeLeftDown));
+        clickAndWait(rig.window->button(kVolumeLeftDown));
+        EXPECT_EQ(rig.window->player().volumeLeft(), 57344);
+        EXPECT_EQ(rig.cd->aux().gain()->volume(), 0xE000FFFFu);
+    });
+    const auto input = rawInput(shortImage->bin);
+    EXPECT_NEAR(soxPeak({wave.string()}, 1) / soxPeak(input, 1), 1.0, 0.002);
+    EXPECT_NEAR(soxPeak({wave.string()}, 2) / soxPeak(input, 2), 57344.0 / 65535.0, 0.002);
+}
+
+// Runs `steps` on the dialog named `name` once it is up (from inside its event loop).
+void onDialog(const char* name, std::function<void(QDialog*)> steps) {
+    QTimer::singleShot(0, [name, steps] {
+        QDialog* d = nullptr;
+        QDeadlineTimer deadline(5000);
+        while (!d && !deadline.hasExpired()) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == name && w->isVisible()) d = qobject_cast<QDialog*>(w);
+            if (!d) QTest::qWait(10);
+        }
+        ASSERT_NE(d, nullptr) << name;
+        steps(d);
+    });
+}
+
+// Clicks line `line` of the device dialog and OK.
+void chooseInVolumeDialog(int line) {
+    onDialog("DIA_VOLUME", [line](QDialog* d) {
+        auto* list = d->findChild<QListWidget*>("201");
+        ASSERT_NE(list, nullptr);
+        ASSERT_LT(line, list->count());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(line)).center());
+        QTest::mouseClick(d->findChild<QPushButton*>("202"), Qt::LeftButton);
+    });
+}
+
+TEST_F(VolumeWindowTest, AMonoDeviceMovesBothBarsAndNoDeviceNarrowsTheWindow) {
+    FakeAuxDevices aux;
+    aux.devices.resize(1);
+    aux.devices[0].technology = mci::AUXCAPS_CDAUDIO;
+    aux.devices[0].support = mci::AUXCAPS_VOLUME;
+    aux.devices[0].name = "Mono CD";
+    aux.devices[0].volume = 0x8000;
+    WindowRig rig(drive(), dir / "work", platform::audio::OutputTarget::null(), zelcdn::Options{0, 0, 0, 1, 0, 0}, &aux);
+    ASSERT_TRUE(rig.waitForDisc());
+    EXPECT_NE(rig.window->button(kVolumeBothUp), nullptr);
+    EXPECT_EQ(rig.window->button(kVolumeLeftUp), nullptr);
+    const QImage before = clientShot(rig);
+    clickAndWait(rig.window->button(kVolumeBothUp));
+    EXPECT_EQ(aux.devices[0].volume, 0x9000u);
+    // Segment 8 of both bars lit.
+    EXPECT_EQ(changedPixels(before, clientShot(rig)), QRect(QPoint(299, 74), QPoint(313, 75)));
+
+    Q_EMIT rig.window->menu(1)->aboutToShow();
+    EXPECT_FALSE(rig.window->action(kMenuExchange)->isEnabled());
+    chooseInVolumeDialog(1);  // " 2. *** ﾎﾞﾘｭｰﾑを使用しない ***"
+    rig.window->action(kMenuVolumeDevice)->trigger();
+    EXPECT_EQ(rig.window->client()->width(), 294);
+    EXPECT_EQ(rig.window->button(kVolumeBothUp), nullptr);
+    EXPECT_EQ(rig.window->player().state().dispvol, 0);
+    chooseInVolumeDialog(0);  // " 1. CD : Mono CD"
+    rig.window->action(kMenuVolumeDevice)->trigger();
+    EXPECT_EQ(rig.window->client()->width(), 322);
+    EXPECT_NE(rig.window->button(kVolumeBothUp), nullptr);
+    QApplication::processEvents();
+    if (const char* path = std::getenv("ZELCDN_VOLUME_SCREENSHOT")) rig.window->grab().save(QString::fromLocal8Bit(path));
+    EXPECT_EQ(dialogs.shown().size(), 0u);
+}
+
+// The extent of the caption's ink (pixels that are not its background).
+QRect inkOf(const QImage& image) {
+    QRect r;
+    const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background) r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+TEST_F(MainWindowTest, TheCaptionFontIsChosenStoredAndTheCaptionsMadeAgain) {
+    Settings settings(dir / "registry.txt");
+    WindowRig rig(drive(), dir / "work", platform::audio::OutputTarget::null(), {}, nullptr, &settings);
+    ASSERT_TRUE(rig.waitForDisc());
+    QApplication::processEvents();
+    const QRect before = inkOf(rig.window->caption(kIdTitleCaption)->grab().toImage());
+
+    // Cancel changes nothing.
+    dialogs.answerFont(std::nullopt);
+    rig.window->action(kMenuCaptionFont)->trigger();
+    EXPECT_FALSE(settings.readInt("fontNT"));
+    EXPECT_FALSE(fs::exists(dir / "registry.txt"));
+
+    // A 30-point choice is taken as 22 points (29 pixels).
+    platform::ui::FontAnswer big;
+    big.font.family = "IPAGothic";
+    big.font.height = -40;
+    big.font.weight = 700;
+    dialogs.answerFont(big);
+    rig.window->action(kMenuCaptionFont)->trigger();
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    QApplication::processEvents();
+    EXPECT_EQ(rig.text(kIdTitleCaption), " トゥルミの歌");
+    EXPECT_EQ(rig.text(kIdPositionCaption), "<03> 00:00");
+    ASSERT_EQ(rig.window->songList()->count(), 3);
+    EXPECT_EQ(rig.window->songList()->itemText(1), "<01> 朝の光");
+    EXPECT_EQ(rig.window->songList()->currentIndex(), 0);
+    const QRect after = inkOf(rig.window->caption(kIdTitleCaption)->grab().toImage());
+    EXPECT_GT(after.height(), before.height() + 4) << before.height() << " " << after.height();
+
+    const auto stored = platform::registry::binaryValue(Registry::load(dir / "registry.txt").value(), kSettingsKey, "fontNT", 60);
+    ASSERT_TRUE(stored);
+    FontRecord record;
+    std::copy(stored->begin(), stored->end(), record.bytes.begin());
+    const FontRecord system = systemFont();
+    EXPECT_EQ(record.height(), -29);
+    EXPECT_EQ(record.weight(), 700);
+    EXPECT_EQ(record.faceName(), "IPAGothic");
+    EXPECT_EQ(record.width(), system.width());  // fields no chooser speaks are kept
+    EXPECT_EQ(record.charSet(), system.charSet());
+    EXPECT_EQ(record.bytes[27], system.bytes[27]);
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lyric window
+
+// Pixels of `image` in colour `c`.
+int countColour(const QImage& image, QColor c) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += QColor(image.pixel(x, y)) == c;
+    return n;
+}
+
+TEST_F(MainWindowTest, TheLyricWindowFollowsTheSongInItsFontAndColours) {
+    const FontRecord song = FontRecord::make(-24, 0, 700, 128, 0, "IPAGothic");
+    writeFile(dir / "work" / "A3351000.INI",
+              toCp932("[ZELCD]\r\ninit=1\r\ntitle=T\r\nartist=A\r\n[曲名]\r\n1=朝の光\r\n2=B\r\n3=C\r\n"
+                      "[再生順序]\r\nnumplay=3\r\n1=1\r\n2=2\r\n3=3\r\n"
+                      "[ﾌｫﾝﾄNT]\r\n1=" + encodeFontText(song) + "\r\n[文字色]\r\n1=000000FF\r\n[背景色]\r\n1=0000FF00\r\n"
+                      "[時刻_1]\r\n1=0\r\n2=2\r\n3=4\r\n[歌詞_1]\r\n1=一行目\r\n2=二行目の歌詞\r\n3=三行目\r\n"));
+    Settings settings(dir / "registry.txt");
+    WindowRig rig(drive(), dir / "work", platform::audio::OutputTarget::null(), zelcdn::Options{0, 1, 0, 0, 0, 1},
+                  nullptr, &settings);
+    auto* lyric = rig.window->lyricWindow();
+    ASSERT_NE(lyric, nullptr);  // `dispsong` opens it at start
+    EXPECT_EQ(lyric->windowTitle(), "歌詞表示Window");
+    ASSERT_TRUE(rig.waitForDisc());
+    EXPECT_EQ(lyric->windowTitle(), "<01> 朝の光");
+    auto* line = lyric->findChild<QLabel*>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), "一行目");
+
+    QTest::mouseClick(rig.window->button(kIdPlay), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.text(kIdPositionCaption) == "<01> 00:03", 6000);
+    QTRY_COMPARE_WITH_TIMEOUT(line->text(), QString("二行目の歌詞"), 1000);
+    QTest::mouseClick(rig.window->button(kIdPause), Qt::LeftButton);
+    QApplication::processEvents();
+    const QImage shot = lyric->grab().toImage();
+    // Red text on green, in the song's 24-pixel bold font.
+    EXPECT_GT(countColour(shot, QColor(0, 255, 0)), shot.width() * shot.height() / 2);
+    const int red = countColour(shot, QColor(255, 0, 0));
+    EXPECT_GT(red, 200);
+    EXPECT_EQ(line->font().pixelSize(), 24);
+    EXPECT_TRUE(line->font().bold());
+    if (const char* path = std::getenv("ZELCDN_LYRIC_SCREENSHOT")) shot.save(QString::fromLocal8Bit(path));
+
+    // Its place is kept and forgotten.
+    lyric->move(40, 300);
+    rig.window->action(kMenuSaveLyricPlace)->trigger();
+    EXPECT_EQ(Settings(dir / "registry.txt").readInt("songleft"), lyric->x());
+    EXPECT_EQ(Settings(dir / "registry.txt").readInt("songtop"), lyric->y());
+    rig.window->action(kMenuDeleteLyricPlace)->trigger();
+    EXPECT_EQ(Settings(dir / "registry.txt").readInt("songleft"), std::nullopt);
+    EXPECT_EQ(Settings(dir / "registry.txt").readInt("songtop"), std::nullopt);
+
+    // A key in it reaches the keyboard control: Up resumes.
+    QTest::keyClick(lyric, Qt::Key_Up);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.window->player().globals().paused, 0, 2000);
+
+    // Its close box turns the option off.
+    lyric->close();
+    QApplication::processEvents();
+    EXPECT_EQ(rig.window->player().state().dispsong, 0);
+    EXPECT_EQ(rig.window->lyricWindow(), nullptr);
+    Q_EMIT rig.window->menu(1)->aboutToShow();
+    EXPECT_FALSE(rig.window->action(kMenuShowLyrics)->isChecked());
+    rig.window->action(kMenuShowLyrics)->trigger();  // and menu 45 opens it again
+    ASSERT_NE(rig.window->lyricWindow(), nullptr);
+    EXPECT_EQ(rig.window->lyricWindow()->windowTitle(), "<01> 朝の光");
+    EXPECT_EQ(dialogs.shown().size(), 0u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lyric timing dialog
+
+TEST_F(MainWindowTest, TheTimingDialogMarksLinesWithRealClicksAndStoresTheirTimes) {
+    writeFile(dir / "work" / "A3351000.INI",
+              toCp932("[ZELCD]\r\ninit=1\r\ntitle=T\r\nartist=A\r\n[曲名]\r\n1=朝の光\r\n2=B\r\n3=C\r\n"
+                      "[再生順序]\r\nnumplay=3\r\n1=1\r\n2=2\r\n3=3\r\n"
+                      "[時刻_1]\r\n1=0\r\n[歌詞_1]\r\n1=一行目\r\n2=二行目\r\n"));
+    WindowRig rig(drive(), dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+    QTest::mouseClick(rig.window->button(kIdPlay), Qt::LeftButton);  // normal playback stops for the dialog
+    dialogs.answerMessage(Answer::Ok, "CD再生中は、終了できません");
+    dialogs.answerMessage(Answer::Ok, "歌詞表示ﾀｲﾐﾝｸﾞをﾌｧｲﾙに保存してよろしいですか?");
+    bool ran = false;
+    onDialog("DIA_TIMING", [&](QDialog* d) {
+        ran = true;
+        auto* line = d->findChild<QLabel*>("152");
+        auto* time = d->findChild<QLabel*>("151");
+        EXPECT_EQ(d->findChild<QComboBox*>("150")->itemText(0), "<01> 朝の光");
+        EXPECT_EQ(d->findChild<QLabel*>("153")->text(), "ﾀｲﾐﾝｸﾞ設定");
+        QTest::mouseClick(d->findChild<QAbstractButton*>("157"), Qt::LeftButton);
+        EXPECT_EQ(line->text(), "一行目");
+        QTest::mouseClick(d->findChild<QAbstractButton*>("162"), Qt::LeftButton);  // refused while playing
+        EXPECT_TRUE(d->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(time->text(), QString("00:01"), 4000);
+        QTest::mouseClick(d->findChild<QAbstractButton*>("155"), Qt::LeftButton);
+        EXPECT_EQ(line->text(), "二行目");
+        if (const char* path = std::getenv("ZELCDN_TIMING_SCREENSHOT")) d->grab().save(QString::fromLocal8Bit(path));
+        QTest::mouseClick(d->findChild<QAbstractButton*>("158"), Qt::LeftButton);
+        EXPECT_EQ(time->text(), "00:00");
+        QTest::mouseClick(d->findChild<QAbstractButton*>("156"), Qt::LeftButton);
+        QTest::mouseClick(d->findChild<QAbstractButton*>("162"), Qt::LeftButton);
+    });
+    Q_EMIT rig.window->menu(0)->aboutToShow();
+    rig.window->action(kMenuLyricTiming)->trigger();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(rig.window->player().state().playing, 0);
+    EXPECT_EQ(rig.window->player().state().tick_state, kTickWatchStopped);
+    const std::string file = platform::text::toUtf8(readFile(dir / "work" / "A3351000.INI"));
+    EXPECT_NE(file.find("[時刻_1]\r\n1=0\r\n2=1\r\n"), std::string::npos) << file;
+    EXPECT_EQ(dialogs.pending(), 0u);
+    // The owner-drawn keys: a pressed key shows its shadow line and a shifted glyph.
+    const auto up = timingButtonPicture(157, 40, 24, false, false), down = timingButtonPicture(157, 40, 24, true, false);
+    EXPECT_EQ(up.pixel(1, 1), platform::ui::colors::white);
+    EXPECT_EQ(down.pixel(1, 1), platform::ui::Rgb(132, 130, 132));
+    EXPECT_EQ(up.pixel(0, 0), platform::ui::colors::black);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lyric font, colours and copy
+
+// Picks row `row` of list `list` and clicks `button` on the dialog named `name` once it is up.
+void pickInDialog(const char* name, const char* list, int row, const char* button) {
+    onDialog(name, [list, row, button](QDialog* d) {
+        auto* l = d->findChild<QListWidget*>(list);
+        ASSERT_NE(l, nullptr);
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(row)).center());
+        QTest::mouseClick(d->findChild<QPushButton*>(button), Qt::LeftButton);
+    });
+}
+
+QWidget* shownColorWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "ZELCOLOR" && w->isVisible()) return w;
+    return nullptr;
+}
+
+TEST_F(MainWindowTest, LyricFontsColoursAndCopiesGoToTheDiscsFile) {
+    Settings settings(dir / "registry.txt");
+    WindowRig rig(drive(), dir / "work", platform::audio::OutputTarget::null(), zelcdn::Options{0, 1, 0, 0, 0, 0},
+                  nullptr, &settings);
+    ASSERT_TRUE(rig.waitForDisc());
+    const fs::path file = dir / "work" / "A3351000.INI";
+    auto trigger = [&](int id) {
+        Q_EMIT rig.window->menu(0)->aboutToShow();
+        Q_EMIT rig.window->menu(1)->aboutToShow();
+        rig.window->action(id)->trigger();
+        QApplication::processEvents();
+    };
+    platform::ui::FontAnswer big;
+    big.font.family = "IPAGothic";
+    big.font.height = -30;
+    big.font.weight = 700;
+    const FontRecord bigRecord = fontRecordOf(big.font, oemFixedFont());
+
+    // One song: the song shown (track 3, the first of the order) changes its font at once.
+    pickInDialog("DIA_FONT", "190", 2, "191");
+    dialogs.answerFont(big);
+    trigger(kMenuLyricFont);
+    EXPECT_NE(sectionAsRead(file, "ﾌｫﾝﾄNT").find("3=" + encodeFontText(bigRecord)), std::string::npos);
+    EXPECT_EQ(rig.window->lyricWindow()->findChild<QLabel*>()->font().pixelSize(), 30);
+
+    // All songs: Cancel of the question writes nothing; OK writes every track.
+    const std::string before = readFile(file);
+    pickInDialog("DIA_FONT", "190", 0, "193");
+    dialogs.answerFont(big);
+    dialogs.answerMessage(Answer::Cancel, "全部の曲のﾌｫﾝﾄを変更します。");
+    trigger(kMenuLyricFont);
+    EXPECT_EQ(readFile(file), before);
+    pickInDialog("DIA_FONT", "190", 0, "193");
+    dialogs.answerFont(big);
+    dialogs.answerMessage(Answer::Ok, "全部の曲のﾌｫﾝﾄを変更します。");
+    trigger(kMenuLyricFont);
+    const std::string fonts = sectionAsRead(file, "ﾌｫﾝﾄNT");
+    for (int t = 1; t <= 3; ++t) EXPECT_NE(fonts.find(std::to_string(t) + "=" + encodeFontText(bigRecord)), std::string::npos) << t;
+
+    // The colours of one song through the colour window; the lyric window takes them.
+    pickInDialog("DIA_COLOR", "195", 2, "196");
+    trigger(kMenuLyricColor);
+    QWidget* colors = shownColorWindow();
+    ASSERT_NE(colors, nullptr);
+    EXPECT_EQ(colors->windowTitle(), "歌詞の文字色");
+    Q_EMIT rig.window->menu(0)->aboutToShow();
+    EXPECT_FALSE(rig.window->action(kMenuLyricColor)->isEnabled());
+    dialogs.answerColor(platform::ui::Rgb(255, 0, 0));
+    QTest::mouseClick(colors->findChild<QPushButton*>("301"), Qt::LeftButton);
+    dialogs.answerColor(platform::ui::Rgb(0, 0, 255));
+    QTest::mouseClick(colors->findChild<QPushButton*>("302"), Qt::LeftButton);
+    QApplication::processEvents();
+    const QImage sample = colors->grab().toImage();
+    EXPECT_EQ(QColor(sample.pixel(200, 40)), QColor(0, 0, 255));  // the sample's background
+    if (const char* path = std::getenv("ZELCDN_COLOR_SCREENSHOT")) sample.save(QString::fromLocal8Bit(path));
+    QTest::mouseClick(colors->findChild<QPushButton*>("303"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(shownColorWindow(), nullptr);
+    EXPECT_NE(sectionAsRead(file, "文字色").find("3=000000FF"), std::string::npos);
+    EXPECT_NE(sectionAsRead(file, "背景色").find("3=00FF0000"), std::string::npos);
+    const QImage lyric = rig.window->lyricWindow()->grab().toImage();
+    EXPECT_EQ(QColor(lyric.pixel(lyric.width() - 3, lyric.height() - 3)), QColor(0, 0, 255));
+    EXPECT_EQ(platform::registry::binaryValue(Registry::load(dir / "registry.txt").value(), kSettingsKey, "clrcust", 64)
+                  ->size(),
+              64u);
+
+    // All songs: every track's keys.
+    pickInDialog("DIA_COLOR", "195", 0, "198");
+    trigger(kMenuLyricColor);
+    colors = shownColorWindow();
+    ASSERT_NE(colors, nullptr);
+    dialogs.answerColor(platform::ui::Rgb(0, 128, 0));
+    QTest::mouseClick(colors->findChild<QPushButton*>("301"), Qt::LeftButton);
+    dialogs.answerMessage(Answer::Ok, "全部の曲の色を変更します。");
+    QTest::mouseClick(colors->findChild<QPushButton*>("303"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(sectionAsRead(file, "文字色"), "1=00008000,2=00008000,3=00008000");
+
+    // The captions' colours (311): the captions are made again in them.
+    trigger(kMenuCaptionColor);
+    colors = shownColorWindow();
+    ASSERT_NE(colors, nullptr);
+    EXPECT_EQ(colors->windowTitle(), "ﾌﾟﾚｰﾔ本体の文字色");
+    dialogs.answerColor(platform::ui::Rgb(255, 255, 0));
+    QTest::mouseClick(colors->findChild<QPushButton*>("302"), Qt::LeftButton);
+    QTest::mouseClick(colors->findChild<QPushButton*>("303"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(rig.text(kIdTitleCaption), " トゥルミの歌");
+    const QImage caption = rig.window->caption(kIdTitleCaption)->grab().toImage();
+    EXPECT_EQ(QColor(caption.pixel(caption.width() - 2, caption.height() - 2)), QColor(255, 255, 0));
+    EXPECT_EQ(Settings(dir / "registry.txt").loadOptions(true, VolumeCaps{}).clrbk, 0x0000FFFFu);
+
+    // Copy: the same song twice is refused, then song 1 to song 2 after the question.
+    ASSERT_TRUE(rig.window->player().discFile().change([](platform::profile::Profile& p) {
+        for (int i = 1; i <= 3; ++i) (void)p.setString(disc_keys::linesSection(2), std::to_string(i), "old");
+        (void)p.setString(disc_keys::linesSection(1), "1", "new");
+    }));
+    onDialog("DIA_COPY", [](QDialog* d) {
+        QTest::mouseClick(d->findChild<QPushButton*>("180"), Qt::LeftButton);  // both on song 1
+        auto* to = d->findChild<QListWidget*>("183");
+        QTest::mouseClick(to->viewport(), Qt::LeftButton, {}, to->visualItemRect(to->item(1)).center());
+        QTest::mouseClick(d->findChild<QPushButton*>("180"), Qt::LeftButton);
+    });
+    dialogs.answerMessage(Answer::Ok, "ｺﾋﾟｰ元とｺﾋﾟｰ先は異なる曲を選んで下さい");
+    dialogs.answerMessage(Answer::Ok, "<01> 朝の光\n  から\n<02> Second Song\n  に、");
+    trigger(kMenuLyricCopy);
+    EXPECT_EQ(sectionAsRead(file, "歌詞_2"), "1=new");
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lyric editor
+
+class EditorTest : public MainWindowTest {
+protected:
+    // Opens the editor on song `row` + 1 of the first disc.
+    EditorWindow* open(WindowRig& rig, int row = 0) {
+        pickInDialog("DIA_SONG", "170", row, "171");
+        Q_EMIT rig.window->menu(0)->aboutToShow();
+        rig.window->action(kMenuLyricEdit)->trigger();
+        QApplication::processEvents();
+        return dynamic_cast<EditorWindow*>(rig.window->editorWindow());
+    }
+    fs::path file() const { return dir / "work" / "A3351000.INI"; }
+};
+
+TEST_F(EditorTest, TypedLinesAreStoredAndTheMenusFollowTheText) {
+    WindowRig rig(drive(), dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+    EditorWindow* editor = open(rig);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), "<01> 朝の光");
+    EXPECT_EQ(editor->edit()->toPlainText(), "");  // no lines stored yet
+    Q_EMIT rig.window->menu(0)->aboutToShow();
+    EXPECT_FALSE(rig.window->action(kMenuLyricEdit)->isEnabled());
+
+    // An empty text warns and writes nothing.
+    QTest::keyClicks(editor->edit(), "x");
+    editor->edit()->selectAll();
+    QTest::keyClick(editor->edit(), Qt::Key_Delete);
+    const std::string before = readFile(file());
+    dialogs.answerMessage(Answer::Ok, "歌詞を入力してから保存して下さい");
+    editor->action(4)->trigger();
+    EXPECT_EQ(readFile(file()), before);
+
+    QApplication::clipboard()->clear();
+    Q_EMIT editor->findChild<QMenuBar*>()->actions()[1]->menu()->aboutToShow();
+    EXPECT_TRUE(editor->action(772)->isEnabled());  // the deletion can be undone
+    EXPECT_FALSE(editor->action(770)->isEnabled());
+    QApplication::clipboard()->setText("x");
+    Q_EMIT editor->findChild<QMenuBar*>()->actions()[1]->menu()->aboutToShow();
+    EXPECT_TRUE(editor->action(770)->isEnabled());
+    EXPECT_FALSE(editor->action(769)->isEnabled());  // nothing selected
+
+    QTest::keyClicks(editor->edit(), "first");
+    QTest::keyClick(editor->edit(), Qt::Key_Return);
+    QTest::keyClicks(editor->edit(), "second");
+    QTest::keyClick(editor->edit(), Qt::Key_Return);
+    EXPECT_TRUE(editor->modified());
+    if (const char* path = std::getenv("ZELCDN_EDITOR_SCREENSHOT")) editor->grab().save(QString::fromLocal8Bit(path));
+    editor->action(4)->trigger();
+    EXPECT_FALSE(editor->modified());
+    EXPECT_EQ(sectionAsRead(file(), "歌詞_1"), "1=first,2=second");
+
+    // Closing with lines not stored asks first.
+    QTest::keyClicks(editor->edit(), "third");
+    dialogs.answerMessage(Answer::No, "歌詞として保存していませんが");
+    editor->close();
+    EXPECT_TRUE(editor->isVisible());
+    dialogs.answerMessage(Answer::Yes, "歌詞として保存していませんが");
+    editor->close();
+    QApplication::processEvents();
+    EXPECT_EQ(rig.window->editorWindow(), nullptr);
+    EXPECT_EQ(rig.window->player().globals().editor_open, 0);
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+TEST_F(EditorTest, OwnFilesLoadUpToTheLimitAndAreWrittenWhole) {
+    WindowRig rig(drive(), dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+    EditorWindow* editor = open(rig);
+    ASSERT_NE(editor, nullptr);
+    writeFile(dir / "fits.txt", toCp932("一\r\n") + std::string(4095 - 4, 'a'));
+    writeFile(dir / "big.txt", std::string(4096, 'b'));
+    dialogs.answerFile(QString::fromStdString((dir / "fits.txt").string()));
+    editor->action(2)->trigger();
+    EXPECT_TRUE(editor->edit()->toPlainText().startsWith("一\naaa"));
+    EXPECT_EQ(editorBytes(editor->edit()->toPlainText()), 4095u);
+    // One byte more is refused and the text stays.
+    dialogs.answerMessage(Answer::Yes, "編集内容を捨ててもいいですか？");
+    dialogs.answerFile(QString::fromStdString((dir / "big.txt").string()));
+    dialogs.answerMessage(Answer::Ok, "ﾌｧｲﾙが大きすぎます。");
+    editor->action(2)->trigger();
+    EXPECT_TRUE(editor->edit()->toPlainText().startsWith("一\naaa"));
+    // Typing past the room is refused with the message.
+    QTest::keyClick(editor->edit(), Qt::Key_End, Qt::ControlModifier);
+    dialogs.answerMessage(Answer::Ok, "エディタのスペースがいっぱいです");
+    QTest::keyClicks(editor->edit(), "zz");
+    EXPECT_LE(editorBytes(editor->edit()->toPlainText()), 4096u);
+
+    // Saving over a longer file leaves only the new text.
+    dialogs.answerMessage(Answer::Yes, "編集内容を捨ててもいいですか？");
+    editor->action(1)->trigger();
+    editor->edit()->insertPlainText(QStringLiteral("短い"));
+    dialogs.answerFile(QString::fromStdString((dir / "big.txt").string()));
+    editor->action(3)->trigger();
+    EXPECT_EQ(readFile(dir / "big.txt"), toCp932("短い"));
+    // Text CP932 cannot hold is refused with its line.
+    QTest::keyClick(editor->edit(), Qt::Key_Return);
+    editor->edit()->insertPlainText(QString::fromUtf8("😀"));
+    dialogs.answerMessage(Answer::Ok, "2 行目に、保存できない文字があります。");
+    editor->action(3)->trigger();
+    dialogs.answerMessage(Answer::Ok, "2 行目に、保存できない文字があります。");
+    editor->action(4)->trigger();
+    EXPECT_EQ(readFile(dir / "big.txt"), toCp932("短い"));
+    dialogs.answerMessage(Answer::Yes, "歌詞として保存していませんが");
+    editor->close();
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// Stored lyrics beyond the editor's room loaded cut mid-line and a plain store deleted the rest.
+TEST_F(EditorTest, LongStoredLyricsOpenWithANoticeAndAreNotCutByAPlainStore) {
+    std::string lines;
+    for (int i = 1; i <= 100; ++i) lines += std::to_string(i) + "=" + std::string(60, 'x') + "\r\n";
+    writeFile(file(), toCp932("[ZELCD]\r\ninit=1\r\n[曲名]\r\n1=A\r\n2=B\r\n3=C\r\n[歌詞_1]\r\n") + lines);
+    WindowRig rig(drive(), dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+    dialogs.answerMessage(Answer::Ok, "保存されている歌詞が長すぎるため");
+    EditorWindow* editor = open(rig);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->edit()->toPlainText().count('\n'), 66);  // whole lines of 62 bytes with CR LF
+    dialogs.answerMessage(Answer::No, "エディタに読み込めなかった歌詞の行は削除されます。");
+    editor->action(4)->trigger();
+    EXPECT_NE(sectionAsRead(file(), "歌詞_1").find("100="), std::string::npos);
+    dialogs.answerMessage(Answer::Yes, "エディタに読み込めなかった歌詞の行は削除されます。");
+    editor->action(4)->trigger();
+    EXPECT_EQ(sectionAsRead(file(), "歌詞_1").find("67="), std::string::npos);
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// The editor stored into the file of whatever disc was in the drive by then.
+TEST_F(EditorTest, StoringAfterADiscSwapWritesTheFirstDiscsFile) {
+    auto second = makeDiscImage(dir.path(), "two", {3.0, 3.0});
+    ASSERT_TRUE(second);
+    auto d = drive();
+    WindowRig rig(d, dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+    EditorWindow* editor = open(rig);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(d->insert(second->cue));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.window->player().state().track_length[2] != 0 &&
+                                  rig.window->player().globals().track_count == 2,
+                              true, 5000);
+    const fs::path secondFile = rig.window->player().discFile().path();
+    ASSERT_NE(secondFile, file());
+    const std::string secondBefore = readFile(secondFile);
+    editor->edit()->setPlainText("one\ntwo");
+    editor->action(4)->trigger();
+    EXPECT_EQ(sectionAsRead(file(), "歌詞_1"), "1=one,2=two");
+    EXPECT_EQ(readFile(secondFile), secondBefore);
+}
 }  // namespace

@@ -600,16 +600,8 @@ TEST(DiscFileFaults, AFailedWriteOfThePerDiscFileIsShownAndTheDiscStillPlays) {
     Rig::Options o;
     o.workdir = dir / "work";
     Rig rig(discOf({300, 300}), o);
-    // The new file cannot be written: a file size limit makes the write fail, also for root.
-    rlimit limit{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = limit;
-    small.rlim_cur = 16;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    rig.start();
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, handler);
+    // The new file cannot be written.
+    withTinyFileSizeLimit([&] { rig.start(); });
     const fs::path file = dir / "work" / DiscFile::fileName(2, mci::packMsf(mci::msfFromFrames(600)));
     ASSERT_EQ(rig.view.messages.size(), 1u);
     EXPECT_EQ(rig.view.messages[0], "ﾀｲﾄﾙや歌詞のﾌｧｲﾙに書き込めません。\n" + file.string());

@@ -4,6 +4,7 @@
 #include "lyriccd/settings.h"
 #include "lyric_test_support.h"
 #include "platform/profile/profile.h"
+#include "platform/text/cp932.h"
 
 namespace {
 
@@ -202,6 +203,122 @@ TEST_F(SettingsTest, ExitWritesTheOptionsAndPlaceInOneGo) {
     EXPECT_EQ(settings.readInt("left"), -3);
     EXPECT_EQ(settings.readInt("top"), 40);
     EXPECT_EQ(settings.readInt("songleft"), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace zeltest;
+using platform::registry::Registry;
+
+// An older version's settings, as Python's configparser writes them in CP932, copied in one go.
+class MigrationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        workdir = dir / "歌詞";
+        fs::create_directories(workdir);
+        face = FontRecord::make(-21, 0, 700, 128, 0x31, platform::text::toCp932("ＭＳ ゴシック"));
+        face.bytes[20] = 1;
+        face.bytes[25] = 7;  // a field no chooser speaks
+    }
+    std::vector<std::pair<std::string, std::string>> legacyValues() const {
+        std::string custom;
+        for (int i = 0; i < 16; ++i) custom += colorText(0x00010101u * static_cast<std::uint32_t>(i));
+        return {{"init", "1"},        {"workdir", workdir.string()},  {"fontNT", encodeFontText(face)},
+                {"clrch", "00112233"}, {"clrbk", "00abcdef"},         {"clrcust", custom},
+                {"repeat", "1"},      {"dispsong", "2"},             {"save", "1"},
+                {"keyboard", "0"},    {"dispvol", "0"},              {"exchange", "1"},
+                {"left", "10"},       {"top", "-20"}};
+    }
+    Registry migrated(const std::vector<std::pair<std::string, std::string>>& values, VolumeCaps caps) {
+        EXPECT_TRUE(writeLegacyIni(dir / "zelcd.ini", values));
+        auto legacy = legacySettings(dir.path());  // found without regard to case
+        EXPECT_TRUE(legacy);
+        Settings settings(dir / "registry.txt");
+        EXPECT_TRUE(settings.migrate(*legacy, platform::text::toCp932(workdir.string()), caps));
+        return Registry::load(dir / "registry.txt").value();
+    }
+    TempDir dir;
+    fs::path workdir;
+    FontRecord face;
+};
+
+TEST_F(MigrationTest, EveryValueIsCopiedByItsRule) {
+    const Registry r = migrated(legacyValues(), VolumeCaps{true, true});
+    using platform::registry::binaryValue;
+    using platform::registry::dwordValue;
+    EXPECT_EQ(platform::registry::stringValue(r, kSettingsKey, "workdir"), platform::text::toCp932(workdir.string()));
+    EXPECT_EQ(binaryValue(r, kSettingsKey, "fontNT", 60), std::vector<std::uint8_t>(face.bytes.begin(), face.bytes.end()));
+    EXPECT_EQ(binaryValue(r, kSettingsKey, "clrch", 4), (std::vector<std::uint8_t>{0x33, 0x22, 0x11, 0}));
+    EXPECT_EQ(binaryValue(r, kSettingsKey, "clrbk", 4), (std::vector<std::uint8_t>{0xEF, 0xCD, 0xAB, 0}));
+    const auto custom = binaryValue(r, kSettingsKey, "clrcust", 64);
+    ASSERT_TRUE(custom);
+    EXPECT_EQ(custom->at(4 * 15), 15);
+    EXPECT_EQ(custom->at(4 * 15 + 3), 0);
+    const std::pair<const char*, std::uint32_t> expected[] = {{"repeat", 1}, {"dispsong", 0}, {"save", 1},
+                                                              {"keyboard", 0}, {"dispvol", 0}, {"exchange", 1},
+                                                              {"left", 10}, {"top", static_cast<std::uint32_t>(-20)}};
+    for (const auto& [name, value] : expected) EXPECT_EQ(dwordValue(r, kSettingsKey, name), value) << name;
+    EXPECT_EQ(dwordValue(r, kSettingsKey, "songleft"), std::nullopt);
+    EXPECT_EQ(dwordValue(r, kSettingsKey, "songtop"), std::nullopt);
+
+    // The next start reads the store as any other.
+    const LoadedSettings s = Settings(dir / "registry.txt").loadOptions(true, VolumeCaps{true, true});
+    EXPECT_EQ(s.captionFont, face);
+    EXPECT_EQ(s.clrch, 0x00112233u);
+    EXPECT_EQ(s.options.repeat, 1);
+    EXPECT_EQ(s.options.exchange, 1);
+}
+
+TEST_F(MigrationTest, TheVolumeDeviceDecidesDispvolAndExchange) {
+    struct Case {
+        std::string dispvol, exchange;  // empty: missing
+        VolumeCaps caps;
+        std::uint32_t wantDispvol, wantExchange;
+    };
+    const Case cases[] = {
+        {"", "1", {true, true}, 1, 1},   {"5", "2", {true, true}, 1, 0}, {"0", "1", {true, false}, 0, 0},
+        {"1", "1", {false, false}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<std::string, std::string>> values = {{"init", "1"}};
+        if (!c.dispvol.empty()) values.emplace_back("dispvol", c.dispvol);
+        values.emplace_back("exchange", c.exchange);
+        const Registry r = migrated(values, c.caps);
+        EXPECT_EQ(platform::registry::dwordValue(r, kSettingsKey, "dispvol"), c.wantDispvol) << c.dispvol;
+        EXPECT_EQ(platform::registry::dwordValue(r, kSettingsKey, "exchange"), c.wantExchange) << c.exchange;
+        fs::remove(dir / "registry.txt");
+    }
+}
+
+// Values shorter than their coding were read past their end; they count as missing.
+TEST_F(MigrationTest, ShortValuesCountAsMissing) {
+    const std::string custom = std::string(127, '0');
+    const Registry r = migrated({{"init", "1"},
+                                 {"fontNT", encodeFontText(face).substr(0, 119)},
+                                 {"clrch", "0011223"},
+                                 {"clrbk", "00GG0000"},
+                                 {"clrcust", custom}},
+                                VolumeCaps{});
+    const FontRecord system = systemFont();
+    EXPECT_EQ(platform::registry::binaryValue(r, kSettingsKey, "fontNT", 60),
+              std::vector<std::uint8_t>(system.bytes.begin(), system.bytes.end()));
+    EXPECT_EQ(platform::registry::binaryValue(r, kSettingsKey, "clrch", 4), (std::vector<std::uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(platform::registry::binaryValue(r, kSettingsKey, "clrbk", 4), (std::vector<std::uint8_t>{255, 255, 255, 0}));
+    EXPECT_EQ(platform::registry::binaryValue(r, kSettingsKey, "clrcust", 64),
+              std::vector<std::uint8_t>({255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0,
+                                         255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0,
+                                         255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0,
+                                         255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0}));
+    for (const char* name : {"repeat", "dispsong", "save", "keyboard", "dispvol", "exchange"})
+        EXPECT_EQ(platform::registry::dwordValue(r, kSettingsKey, name), 0u) << name;
+}
+
+TEST_F(MigrationTest, AStoredVolumeChoiceIsWrittenBackWhenMissing) {
+    Settings settings(dir / "registry.txt");
+    (void)settings.loadOptions(true, VolumeCaps{true, true, 2});
+    EXPECT_EQ(Settings(dir / "registry.txt").readInt("volindex"), 2);
 }
 
 }  // namespace

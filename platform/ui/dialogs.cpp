@@ -11,6 +11,19 @@ DialogService* installed = nullptr;
 
 }  // namespace
 
+Font fitFontToRange(const Font& font, const FontRequest& request) {
+    if (font.height == 0) return font;
+    const long long pixels = font.height < 0 ? -static_cast<long long>(font.height) : font.height;
+    const double points = static_cast<double>(pixels) * 72.0 / 96.0;
+    int limit = 0;
+    if (request.maxPoints > 0 && points > request.maxPoints) limit = request.maxPoints;
+    else if (request.minPoints > 0 && points < request.minPoints) limit = request.minPoints;
+    if (limit == 0) return font;
+    Font out = font;
+    out.height = -((limit * 96 + 36) / 72);  // MulDiv(points, 96, 72), rounded
+    return out;
+}
+
 std::vector<Answer> buttonsOf(MessageButtons buttons) {
     switch (buttons) {
         case MessageButtons::Ok: return {Answer::Ok};

@@ -97,7 +97,14 @@ struct FontRequest {
     QString title;
     Font initial;
     Rgb color;  // text colour, kept as it is
+    // Sizes offered, in points (0: no limit); a choice outside is brought into range.
+    int minPoints = 0;
+    int maxPoints = 0;
 };
+
+// `font` with its height brought into the request's range of points (at 96 pixels per inch a
+// point is 4/3 pixel); a height inside the range, or a request without one, is kept.
+Font fitFontToRange(const Font& font, const FontRequest& request);
 
 struct FontAnswer {
     Font font;  // family as installed, height as a character height (negative)

@@ -169,7 +169,7 @@ std::optional<FontAnswer> QtDialogService::font(QWidget* owner, const FontReques
     out.italic = f.italic();
     out.underline = f.underline();
     out.strikeOut = f.strikeOut();
-    return FontAnswer{out, request.color};
+    return FontAnswer{fitFontToRange(out, request), request.color};
 }
 
 std::optional<PrintAnswer> QtDialogService::print(QWidget* owner, const PrintRequest& request) {

@@ -159,7 +159,11 @@ std::optional<ColorAnswer> ScriptedDialogs::color(QWidget*, const ColorRequest& 
 std::optional<FontAnswer> ScriptedDialogs::font(QWidget*, const FontRequest& request) {
     shown_.push_back({Kind::Font, request.title, {}, {}, {}});
     const auto next = take(Kind::Font, request.title);
-    return next ? next->font : std::nullopt;
+    if (!next || !next->font) return std::nullopt;
+    // The chooser offers only the sizes asked for.
+    FontAnswer answer = *next->font;
+    answer.font = fitFontToRange(answer.font, request);
+    return answer;
 }
 
 std::optional<PrintAnswer> ScriptedDialogs::print(QWidget*, const PrintRequest& request) {

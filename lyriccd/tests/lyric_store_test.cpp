@@ -1,0 +1,103 @@
+// Storing lyric lines, fonts and colours and copying a song's lyric data, read back by
+// Python's configparser in CP932.
+
+#include "lyriccd/lyric_store.h"
+#include "lyric_test_support.h"
+#include "platform/text/cp932.h"
+
+namespace {
+
+using namespace zeltest;
+using platform::text::toCp932;
+
+class LyricStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PlayOrder order = PlayOrder::identity(5);
+        ASSERT_TRUE(file.open(dir.path(), 5, 0x00002A10, order));
+    }
+    std::string lines(int t) { return sectionAsRead(file.path(), "歌詞_" + std::to_string(t)); }
+    std::string times(int t) { return sectionAsRead(file.path(), "時刻_" + std::to_string(t)); }
+    TempDir dir;
+    DiscFile file;
+};
+
+TEST_F(LyricStoreTest, TextsBecomeLinesByTheRules) {
+    std::string many;
+    for (int i = 1; i <= 250; ++i) many += "l" + std::to_string(i) + "\r\n";
+    const LyricLines stored = lyricLinesOf(many);
+    ASSERT_EQ(stored.lines.size(), 200u);
+    EXPECT_EQ(stored.lines.back(), "l200");
+
+    EXPECT_EQ(lyricLinesOf("a\nb\n").lines, (std::vector<std::string>{"a", "b"}));  // a last empty line
+    EXPECT_EQ(lyricLinesOf("a\n\nb").lines, (std::vector<std::string>{"a", "", "b"}));
+    // Bytes 80 and 81 are one double-byte character: 79 bytes are kept.
+    const LyricLines cut = lyricLinesOf(std::string(79, 'x') + "歌");
+    EXPECT_EQ(cut.lines, (std::vector<std::string>{std::string(79, 'x')}));
+    // A character CP932 cannot hold is named by its line.
+    const LyricLines bad = lyricLinesOf("一\n二\n😀\n");
+    EXPECT_TRUE(bad.lines.empty());
+    EXPECT_EQ(bad.badLine, 3);
+}
+
+TEST_F(LyricStoreTest, StoringReplacesTheLinesAndDeletesTheRest) {
+    std::string many;
+    for (int i = 1; i <= 250; ++i) many += "l" + std::to_string(i) + "\n";
+    ASSERT_TRUE(storeLyrics(file, 2, lyricLinesOf(many).lines));
+    const std::string all = lines(2);
+    EXPECT_NE(all.find(",200=l200"), std::string::npos);
+    EXPECT_EQ(all.find("201="), std::string::npos);
+
+    ASSERT_TRUE(storeLyrics(file, 1, lyricLinesOf("1\n2\n3\n4\n5\n6").lines));
+    ASSERT_TRUE(storeLyrics(file, 1, lyricLinesOf("一\n二\n三\n").lines));
+    EXPECT_EQ(lines(1), "1=一,2=二,3=三");
+
+    bool cut = true;
+    EXPECT_EQ(storedLyrics(file, 1, cut), toCp932("一\r\n二\r\n三\r\n"));
+    EXPECT_FALSE(cut);
+}
+
+// Stored lyrics beyond the editor's room were cut mid-line (even mid-character); now only at a
+// line end, and the caller is told.
+TEST_F(LyricStoreTest, LongStoredLyricsAreCutAtALineEnd) {
+    std::vector<std::string> long80;
+    for (int i = 0; i < 100; ++i) long80.push_back(toCp932(std::string(39, 'a') + "あ" + std::to_string(i % 10)));
+    ASSERT_TRUE(storeLyrics(file, 3, long80));
+    bool cut = false;
+    const std::string text = storedLyrics(file, 3, cut);
+    EXPECT_TRUE(cut);
+    EXPECT_LE(text.size(), kEditorBytes);
+    EXPECT_EQ(text.size(), 93u * 44u);  // whole lines of 42 bytes and CR LF
+    EXPECT_TRUE(text.ends_with("\r\n"));
+}
+
+TEST_F(LyricStoreTest, CopyingLeavesNothingStaleAndFontAndColoursFollow) {
+    ASSERT_TRUE(storeLyrics(file, 2, {"a", "b"}));
+    ASSERT_TRUE(storeLyrics(file, 5, {"v", "w", "x", "y"}));
+    const FontRecord font = FontRecord::make(-20, 0, 700, 128, 0, "IPAGothic");
+    const int two[] = {2};
+    ASSERT_TRUE(storeLyricFont(file, two, font));
+    ASSERT_TRUE(storeLyricColors(file, two, 0x000000FF, 0x00112233));
+    ASSERT_TRUE(file.change([](platform::profile::Profile& p) {
+        (void)p.setInt(disc_keys::timesSection(2), "2", 7);
+        for (int i = 1; i <= 4; ++i) (void)p.setInt(disc_keys::timesSection(5), std::to_string(i), i);
+    }));
+    ASSERT_TRUE(copyLyricInfo(file, 2, 5));
+    EXPECT_EQ(lines(5), "1=a,2=b");
+    EXPECT_EQ(times(5), "1=0,2=7");
+    EXPECT_EQ(sectionAsRead(file.path(), "文字色"), "1=00000000,2=000000FF,3=00000000,4=00000000,5=000000FF");
+    EXPECT_EQ(sectionAsRead(file.path(), "背景色").substr(sectionAsRead(file.path(), "背景色").size() - 10), "5=00112233");
+    EXPECT_NE(sectionAsRead(file.path(), "ﾌｫﾝﾄNT").find("5=" + encodeFontText(font)), std::string::npos);
+}
+
+TEST_F(LyricStoreTest, AllSongsGetTheFontAndColoursInOneWrite) {
+    const int all[] = {1, 2, 3, 4, 5};
+    ASSERT_TRUE(storeLyricColors(file, all, 0x00ABCDEF, 0x00000001));
+    EXPECT_EQ(sectionAsRead(file.path(), "文字色"), "1=00ABCDEF,2=00ABCDEF,3=00ABCDEF,4=00ABCDEF,5=00ABCDEF");
+    const FontRecord font = FontRecord::make(-12, 0, 400, 128, 0, "IPAMincho");
+    ASSERT_TRUE(storeLyricFont(file, all, font));
+    const std::string fonts = sectionAsRead(file.path(), "ﾌｫﾝﾄNT");
+    for (int t = 1; t <= 5; ++t) EXPECT_NE(fonts.find(std::to_string(t) + "=" + encodeFontText(font)), std::string::npos);
+}
+
+}  // namespace
