@@ -4,6 +4,7 @@
 //   ninja -C build/test fuzz_make_seeds && build/test/bin/fuzz_make_seeds fuzz/corpus
 // The files are checked in; a name that exists is written again, other files are left alone.
 
+#include "composer/app/project.h"
 #include "composer/app/qor_ini.h"
 #include "composer/app/recent_file_list.h"
 #include "composer/document/song_file.h"
@@ -13,16 +14,20 @@
 #include "jukebox/positions.h"
 #include "jukebox/settings.h"
 #include "jukebox/song_list.h"
+#include "lcdcd/settings_file.h"
 #include "lyriccd/disc_file.h"
 #include "lyriccd/settings.h"
+#include "platform/audio/wave_decode.h"
 #include "platform/audio/wave_file.h"
 #include "platform/files/files.h"
 #include "platform/midi/recording_midi_out.h"
 #include "platform/profile/profile.h"
 #include "platform/registry/registry.h"
+#include "platform/text/cp932.h"
 #include "synth/mml/mml_compiler.h"
 #include "synth/player_settings.h"
 #include "tools/kvvvoice/voice_builder.h"
+#include "waveextract/text_file.h"
 #include "waveextract/form_placement.h"
 
 #include <chrono>
@@ -106,6 +111,41 @@ void qorIni() {
     seed("qor_ini", "qor.ini", profile->serialize());
 }
 
+std::string projectField(std::string_view utf8, std::size_t maxBytes) {
+    auto bytes = qor::ProjectFieldBytes(utf8, maxBytes);
+    if (!bytes) {
+        std::fprintf(stderr, "no project field for %s\n", std::string(utf8).c_str());
+        std::exit(1);
+    }
+    return *bytes;
+}
+
+Bytes projectImage(const qor::ProjectData& data) {
+    auto image = qor::EncodeProject(data);
+    if (!image) std::exit(1);
+    return *image;
+}
+
+// The target names the member "MELODY.QOR" beside the project file it reads.
+void projects() {
+    qor::ProjectData data;
+    data.members[0] = projectField("C:\\QOR\\melody.qor", qor::kProjectPathMax);
+    data.members[1] = projectField("/home/user/曲/歌.QOR", qor::kProjectPathMax);
+    data.members[15] = projectField("D:\\ソ\\表.QOR", qor::kProjectPathMax);
+    data.entries[0] = {data.members[1], 1};
+    data.entries[1] = {data.members[0], 0};
+    data.title = projectField("合奏 Ensemble", qor::kProjectTitleMax);
+    seed("project", "members.PRJ", projectImage(data));
+    seed("project", "empty.PRJ", projectImage({}));
+    qor::ProjectData full;
+    for (std::size_t i = 0; i < full.members.size(); ++i) full.members[i] = std::string(qor::kProjectPathMax - i, static_cast<char>('a' + i));
+    std::string katakana;
+    while (katakana.size() + 2 <= qor::kProjectPathMax) katakana += "\x83\x41";
+    for (auto& entry : full.entries) entry = {katakana, 1};
+    full.title = std::string(qor::kProjectTitleMax, 'T');
+    seed("project", "full_fields.PRJ", projectImage(full));
+}
+
 // ---- the synthesiser player
 
 // Between them the texts use every command, macros, part groups, waits and signals, comments and
@@ -120,6 +160,8 @@ const char* const kMml[] = {
     "? g\r\n/*\r\nskipped\r\n*/\r\n%\r\nB gfedc\r\n%\r\n",
     "V0,p\r\nV1,q\r\nA [[[[c]2]2]2]2 [S c T U]2 s? w\r\nD @1 w r1 s0?\r\nE w\r\nF r8 s E\r\n",
     "T60,48\r\nA @0 v12 l16 cdefgab>c<bagfedc L\r\nB @200 o2 c1\r\n",
+    // Channel labels for the keyboard display.
+    "V0,p\r\nA K0 N\"Piano\" c4 d4\r\nB l8 e K16 N\"\x83\x78\x81\x5B\x83\x58 long label text\" f\r\nC K3 N\"\" g\r\n",
 };
 
 void synthFiles() {
@@ -138,6 +180,7 @@ void synthFiles() {
         // The first byte chooses the rate, channels, effect and fade.
         seed("fm_song", name + ".fm", withFront(static_cast<std::uint8_t>(n * 0x29), *song));
         seed("fm_title", name + ".fm", *song);
+        seed("channel_labels", name + ".fm", *song);
     }
     seed("voice_cfg", "kvx.cfg", definitions);
     seed("voice_cfg", "sections.cfg",
@@ -242,6 +285,47 @@ void jukeboxFiles() {
     seed("tonek96_ini", "TONEK96.POS", jukebox::positionText({10, 20, 300, 400, 120}));
 }
 
+// ---- the LCD player
+
+// The target's disc: its length and track count give the section "1969197".
+void lcdSettings() {
+    const fs::path ini = root / ".work" / qxcd::kSettingsFileName;
+    fs::remove(ini);
+    qxcd::SettingsFile file(ini);
+    qxcd::Settings settings;
+    settings.PANEL = qxcd::rgb(0, 0, 128);
+    settings.SEGOFF = qxcd::rgb(30, 30, 0);
+    qxcd::writeGeneral(file, settings, qxcd::WindowPosition{1200, 2400});
+    qxcd::writeColors(file, settings);
+    qxcd::writeVolume(file, "Line In");
+    qxcd::CdPlayerState st;
+    st.List_Count[0] = 12;
+    st.Disc_Len = "45:12:30";
+    st.Track_Len[1] = "04:10:05";
+    qxcd::getDiscKey(file, st);
+    (void)file.writeInt(st.DiscKey, "TRACKS", 12);
+    st.Disc_Title = "\x83\x41\x83\x8B\x83\x6F\x83\x80 Album";
+    for (int t = 1; t <= 12; ++t) st.Track_Title[static_cast<std::size_t>(t)] = "Track " + std::to_string(t);
+    qxcd::writeTitles(file, st);
+    settings.PLAYMODE = 1;
+    settings.PROGMODE = 2;
+    qxcd::writeDiscMode(file, st, settings);
+    qxcd::writePrograms(file, st, 1, {3, 1, 12});
+    qxcd::writePrograms(file, st, 2, {5, 5, 2});
+    settings.fonts.j = {"\x82\x6C\x82\x72 \x96\xBE\x92\xA9", 24, -1, 0, -20};
+    settings.fonts.e = {"Arial", 18, 0, -1, 40};
+    qxcd::writeFonts(file, st, settings.fonts);
+    // A second disc of the same key: the clash section "1969197-00".
+    st.List_Count[0] = 5;
+    qxcd::getDiscKey(file, st);
+    (void)file.writeInt(st.DiscKey, "TRACKS", 5);
+    (void)file.writeInt(st.DiscKey, "TRACK1LEN", 7);
+    if (!file.commit()) std::exit(1);
+    seed("qxcd32_ini", "twelve_tracks.ini", withFront(11, readBack(ini)));
+    seed("qxcd32_ini", "five_tracks.ini", withFront(4, readBack(ini)));
+    seed("qxcd32_ini", "general_only.ini", withFront(0, bytesOf("[QXCD32]\r\nTOP=99999\r\nPANEL=-5\r\nVOL= \r\n")));
+}
+
 // ---- INI files and the registry file
 
 void profilesAndRegistry() {
@@ -339,6 +423,110 @@ void waveFiles() {
     seed("wave_finder", "bare.wav", one);
 }
 
+void put16le(Bytes& b, std::uint16_t v) {
+    b.push_back(static_cast<std::uint8_t>(v));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+void put32le(Bytes& b, std::uint32_t v) {
+    put16le(b, static_cast<std::uint16_t>(v));
+    put16le(b, static_cast<std::uint16_t>(v >> 16));
+}
+
+// A WAVE file of any encoding: "fmt " with the fields given and `extra` after them, then "data".
+Bytes encodedWave(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t blockAlign,
+                  std::uint16_t bits, const Bytes& extra, const Bytes& data) {
+    Bytes fmt;
+    put16le(fmt, tag);
+    put16le(fmt, channels);
+    put32le(fmt, rate);
+    put32le(fmt, rate * blockAlign);
+    put16le(fmt, blockAlign);
+    put16le(fmt, bits);
+    fmt.insert(fmt.end(), extra.begin(), extra.end());
+    Bytes b = bytesOf("RIFF");
+    put32le(b, static_cast<std::uint32_t>(4 + 8 + fmt.size() + 8 + data.size() + (data.size() & 1)));
+    const Bytes head = bytesOf("WAVEfmt ");
+    b.insert(b.end(), head.begin(), head.end());
+    put32le(b, static_cast<std::uint32_t>(fmt.size()));
+    b.insert(b.end(), fmt.begin(), fmt.end());
+    const Bytes tag2 = bytesOf("data");
+    b.insert(b.end(), tag2.begin(), tag2.end());
+    put32le(b, static_cast<std::uint32_t>(data.size()));
+    b.insert(b.end(), data.begin(), data.end());
+    if (data.size() & 1) b.push_back(0);
+    return b;
+}
+
+// Microsoft ADPCM blocks of `blockAlign` bytes: the standard coefficient table, each block's
+// header (predictor, step, two samples per channel) and nibbles of a slow wave.
+Bytes adpcmWave(std::uint16_t channels, std::uint16_t blockAlign, int blocks, std::size_t lastBlockBytes) {
+    const std::uint16_t header = static_cast<std::uint16_t>(7 * channels);
+    const std::uint16_t samplesPerBlock = static_cast<std::uint16_t>(2 + (blockAlign - header) * 2 / channels);
+    static constexpr std::int16_t kCoefficients[7][2] = {{256, 0}, {512, -256}, {0, 0}, {192, 64}, {240, 0}, {460, -208}, {392, -232}};
+    Bytes extra;
+    put16le(extra, 32);
+    put16le(extra, samplesPerBlock);
+    put16le(extra, 7);
+    for (const auto& c : kCoefficients) {
+        put16le(extra, static_cast<std::uint16_t>(c[0]));
+        put16le(extra, static_cast<std::uint16_t>(c[1]));
+    }
+    Bytes data;
+    for (int k = 0; k < blocks; ++k) {
+        const std::size_t begin = data.size();
+        for (std::uint16_t ch = 0; ch < channels; ++ch) data.push_back(static_cast<std::uint8_t>((k + ch) % 7));
+        for (std::uint16_t ch = 0; ch < channels; ++ch) put16le(data, 40 + 8 * static_cast<std::uint16_t>(k));
+        for (std::uint16_t ch = 0; ch < channels; ++ch) put16le(data, static_cast<std::uint16_t>(300 * k));
+        for (std::uint16_t ch = 0; ch < channels; ++ch) put16le(data, static_cast<std::uint16_t>(-200 * k));
+        while (data.size() - begin < blockAlign) data.push_back(static_cast<std::uint8_t>(0x17 * (data.size() - begin)));
+    }
+    data.resize(data.size() - blockAlign + lastBlockBytes);
+    return encodedWave(platform::audio::kWaveFormatMsAdpcm, channels, 22050, blockAlign, 4, extra, data);
+}
+
+void encodedWaves() {
+    using namespace platform::audio;
+    Bytes g711;
+    for (int i = 0; i < 48; ++i) g711.push_back(static_cast<std::uint8_t>(i * 11));
+    seed("wave_decode", "alaw_mono.wav", encodedWave(kWaveFormatALaw, 1, 8000, 1, 8, {0, 0}, g711));
+    seed("wave_decode", "mulaw_stereo.wav", encodedWave(kWaveFormatMuLaw, 2, 8000, 2, 8, {0, 0}, Bytes(g711.begin(), g711.end() - 1)));
+    seed("wave_decode", "adpcm_mono.wav", adpcmWave(1, 64, 3, 20));
+    seed("wave_decode", "adpcm_stereo.wav", adpcmWave(2, 128, 2, 128));
+    seed("wave_decode", "pcm16.wav", wave({22050, 2, 16}, 12));
+    // WAVE_FORMAT_EXTENSIBLE with the PCM sub-format.
+    Bytes extensible;
+    put16le(extensible, 22);
+    put16le(extensible, 16);
+    put32le(extensible, 3);
+    const Bytes pcmGuid = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    extensible.insert(extensible.end(), pcmGuid.begin(), pcmGuid.end());
+    seed("wave_decode", "extensible.wav", encodedWave(0xFFFE, 2, 44100, 4, 16, extensible, Bytes(40, 0x5A)));
+}
+
+// ---- the wave extractor's shortcuts and text files
+
+void waveextractFiles() {
+    // A shortcut's last bytes: the target between a zero byte and the final pair of zero bytes.
+    Bytes shortcut = bytesOf("L\0\0\0\x01\x14\x02\0 link data ");
+    shortcut.push_back(0);
+    const Bytes target = bytesOf(platform::text::toCp932("/home/user/音/sound.wav"));
+    shortcut.insert(shortcut.end(), target.begin(), target.end());
+    shortcut.insert(shortcut.end(), {0, 0, 'x', 0});
+    seed("shortcut", "target.lnk", shortcut);
+    Bytes longer(2000, 'a');
+    longer[100] = 0;
+    longer.push_back(0);
+    longer.insert(longer.end(), target.begin(), target.end());
+    longer.insert(longer.end(), {0, 0});
+    seed("shortcut", "long.lnk", longer);
+
+    const fs::path text = root / ".work" / "text.txt";
+    if (!waveextract::DialogUtil::WriteTextFile(text.string(), "C:\\WAVE\\音.wav 説明")) std::exit(1);
+    seed("text_file", "written.txt", readBack(text));
+    seed("text_file", "lf_lines.txt", "first\nsecond\n\n");
+}
+
 void windowRects() {
     using waveextract::CommonUtil::WindowState;
     // The first byte is the form's border style.
@@ -366,6 +554,10 @@ int main(int argc, char** argv) {
     midiFiles();
     jukeboxFiles();
     profilesAndRegistry();
+    projects();
+    lcdSettings();
+    encodedWaves();
+    waveextractFiles();
     discFiles();
     cueSheets();
     folderLists();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -55,9 +56,14 @@ struct AdpcmChannel {
 int adpcmNibble(int code, AdpcmChannel& channel, int previous, int beforePrevious) {
     static constexpr int kAdaptation[16] = {230, 230, 230, 230, 307, 409, 512, 614,
                                             768, 614, 512, 409, 307, 230, 230, 230};
+    // A run of large codes grows the step without end: it is held where the next growth and the
+    // code's multiple still fit an int.
+    static constexpr int kMaxStep = std::numeric_limits<int>::max() / 768;
     const int step = channel.step;
-    channel.step = std::max(16, (kAdaptation[code] * step) >> 8);
-    const int predicted = (previous * channel.coefficient[0] + beforePrevious * channel.coefficient[1]) >> 8;
+    channel.step = std::clamp((kAdaptation[code] * step) >> 8, 16, kMaxStep);
+    // Two products of 16-bit values can sum past an int.
+    const auto predicted = static_cast<int>((std::int64_t{previous} * channel.coefficient[0] +
+                                             std::int64_t{beforePrevious} * channel.coefficient[1]) >> 8);
     const int signedCode = code - ((code & 0x08) << 1);
     return std::clamp(signedCode * step + predicted, -32768, 32767);
 }
