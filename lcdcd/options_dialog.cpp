@@ -226,7 +226,7 @@ QWidget* OptionsDialog::fontsPage() {
         sizes->setCurrentIndex(at >= 0 ? at : sizes->findText(QStringLiteral("24")));
         f.size = static_cast<std::int16_t>(sizes->currentText().toInt());
 
-        const int col = set == 0 ? 1 : 0;  // "2Byte" on the left
+        const int col = set == 0 ? 2 : 1;  // "2Byte" on the left
         grid->addWidget(new QLabel(QString::fromLatin1(columns[set]), page), 0, col);
         grid->addWidget(names, 1, col);
         grid->addWidget(sizes, 2, col);
@@ -246,16 +246,16 @@ QWidget* OptionsDialog::fontsPage() {
             printSample();
         });
     }
-    auto* captions = new QHBoxLayout;
-    for (const char* c : {"FONT NAME", "FONT SIZE", "FONT BASE LINE"}) captions->addWidget(new QLabel(QString::fromLatin1(c), page));
-    grid->addLayout(captions, 6, 0, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("FONT NAME"), page), 1, 0, Qt::AlignTop);
+    grid->addWidget(new QLabel(QStringLiteral("FONT SIZE"), page), 2, 0);
+    grid->addWidget(new QLabel(QStringLiteral("FONT BASE LINE"), page), 5, 0);
     sampleChoice_ = named(new QScrollBar(Qt::Horizontal, page), "Sample_Ch");
     sampleChoice_->setRange(0, tracks_);
     connect(sampleChoice_, &QScrollBar::valueChanged, this, [this] { printSample(); });
     sample_ = named(new TitleLine(page), "P_Sample");
     grid->addWidget(new QLabel(QStringLiteral("SAMPLE"), page), 7, 0);
-    grid->addWidget(sampleChoice_, 7, 1);
-    grid->addWidget(sample_, 8, 0, 1, 2);
+    grid->addWidget(sampleChoice_, 7, 1, 1, 2);
+    grid->addWidget(sample_, 8, 0, 1, 3);
     return page;
 }
 

@@ -314,6 +314,35 @@ TEST_F(OptionsDialogTest, TheVolumeLineKeepsItsDeviceId) {
     EXPECT_EQ(devices.volumes[1], volumeFromSlider(144)) << "the slider sets device 1";
 }
 
+TEST_F(OptionsDialogTest, BoldOnlyWhereTheFontHasIt) {
+    start();
+    openDialog();
+    page(1);
+    auto* j = in<QListWidget>("L_2FontName");
+    auto* e = in<QListWidget>("L_1FontName");
+    const auto row = [](QListWidget* l, const char* family) {
+        const auto found = l->findItems(QString::fromLatin1(family), Qt::MatchExactly);
+        return found.isEmpty() ? -1 : l->row(found.first());
+    };
+    if (row(j, "IPAGothic") < 0 || row(e, "DejaVu Sans") < 0) GTEST_SKIP() << "needs fonts-ipafont-gothic and fonts-dejavu";
+    j->scrollToItem(j->item(row(j, "IPAGothic")));
+    clickLine("L_2FontName", row(j, "IPAGothic"));
+    e->scrollToItem(e->item(row(e, "DejaVu Sans")));
+    clickLine("L_1FontName", row(e, "DejaVu Sans"));
+    press("Ch_2FontBold");
+    EXPECT_FALSE(in<QCheckBox>("Ch_2FontBold")->isChecked()) << "IPAGothic has no bold face";
+    press("Ch_1FontBold");
+    EXPECT_TRUE(in<QCheckBox>("Ch_1FontBold")->isChecked());
+    in<QComboBox>("C_2FontSize")->setCurrentText(QStringLiteral("12"));
+    press("Command1");
+    auto s = readByPython(ini())[section()];
+    EXPECT_EQ(s["J_FONT"], "IPAGothic");
+    EXPECT_EQ(s["J_FONTBOLD"], "0");
+    EXPECT_EQ(s["J_FONTSIZE"], "12");
+    EXPECT_EQ(s["E_FONT"], "DejaVu Sans");
+    EXPECT_EQ(s["E_FONTBOLD"], "-1");
+}
+
 TEST_F(OptionsDialogTest, ATitleCp932CannotHoldIsRefused) {
     start();
     const std::string before = readFile(ini());
