@@ -160,6 +160,9 @@ void Deck::toolbarClick(Key key, bool pressed) {
         }
         break;
     case Key::Eject: tearDown(false); break;
+    case Key::Option:
+        if (st_.Disc_In == 1) view_->showOptions();
+        break;
     case Key::P1:
     case Key::P2: programmeKey(key == Key::P1 ? 1 : 2); break;
     case Key::MODE_P:

@@ -4,6 +4,7 @@
 // implements DeckView and forwards its events here.
 
 #include "lcdcd/cd_player_state.h"
+#include "lcdcd/options.h"
 #include "lcdcd/panel_layout.h"
 #include "lcdcd/readouts.h"
 #include "lcdcd/settings_file.h"
@@ -47,7 +48,9 @@ public:
     virtual void applyColors(const Settings& s) = 0;
     // Print_Text of the title line (0) or the index line of track n (1..99).
     virtual void printText(int n) = 0;
-    // Closes the Options dialog when it is open (the disc went away).
+    // Shows the Options dialog, modal.
+    virtual void showOptions() {}
+    // Closes the Options dialog when it is open (the disc went away); it writes nothing.
     virtual void closeOptions() {}
 };
 
@@ -109,6 +112,13 @@ public:
     void printMode(std::string text);
     // The programme caption, or the save failure while the settings file cannot be written.
     void printProgramme(std::string text);
+
+    // The Options dialog's OK: applies the choices and stores the disc's data, the volume
+    // device and the colours in one save; nothing without a disc.
+    void optionsOk(const OptionsChoices& c);
+    // Write_Curr ("現在の状態を保存"): the general keys from the choices, saved at once and
+    // applied nowhere. `position` is given while the window is in normal state.
+    void writeCurr(const OptionsChoices& c, std::optional<WindowPosition> position);
 
     // The volume device after a disc load, its volume on the slider, and a slider change.
     void chooseVolumeDevice();

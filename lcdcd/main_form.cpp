@@ -26,7 +26,8 @@ MainForm::MainForm(MainFormSetup setup, QWidget* parent)
       windowTimers_(this, [this](TimerId id) { deck_.timerTick(id); }),
       deck_({setup.file, setup.aux, this, setup.screen, {}, std::move(setup.send), setup.timers ? setup.timers : &windowTimers_,
              std::move(setup.random)}),
-      screen_(setup.screen) {
+      screen_(setup.screen),
+      aux_(setup.aux) {
     setObjectName(QStringLiteral("MAIN"));
     setWindowTitle(QStringLiteral("QXCD32"));
     setWindowIcon(programIcon());
@@ -168,6 +169,26 @@ void MainForm::printText(int n) {
     if (n == 0) titlePanel_->title()->print(st.Disc_Title, deck_.settings().fonts, deck_.settings());
     else if (n >= 1 && n <= kMaxTracks)
         titlePanel_->index()->print(st.Track_Title[static_cast<std::size_t>(n)], deck_.settings().fonts, deck_.settings());
+}
+
+void MainForm::showOptions() {
+    if (options_) return;
+    options_ = new OptionsDialog(deck_, aux_, [this]() -> std::optional<WindowPosition> {
+        if (!normalState()) return std::nullopt;
+        return WindowPosition{y() * kTwipsPerPixel, x() * kTwipsPerPixel};
+    }, this);
+    options_->setAttribute(Qt::WA_DeleteOnClose);
+    // Closed is gone, even before the deferred delete.
+    connect(options_, &QDialog::finished, this, [this] { options_ = nullptr; });
+    options_->setWindowModality(Qt::ApplicationModal);
+    options_->show();
+    // Centred on the screen.
+    const QSize size = options_->frameGeometry().size();
+    options_->move((pixels(screen_.width) - size.width()) / 2, (pixels(screen_.height) - size.height()) / 2);
+}
+
+void MainForm::closeOptions() {
+    if (options_) options_->reject();
 }
 
 void MainForm::drawDigit(int box, int code) {

@@ -4,8 +4,10 @@
 // DeckView. Object names are the form's control names and the buttons' keys.
 
 #include "lcdcd/deck.h"
+#include "lcdcd/options_dialog.h"
 #include "lcdcd/panels.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -53,6 +55,8 @@ public:
     DbPanel* dbPanel() const { return dbPanel_; }
     TitlePanel* titlePanel() const { return titlePanel_; }
     Chip* chip() const { return chip_.get(); }
+    // The Options dialog while it is open.
+    OptionsDialog* options() const { return options_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -70,6 +74,8 @@ private:
     void showDirectButtons(const DirectButtons& buttons) override;
     void applyColors(const Settings& s) override;
     void printText(int n) override;
+    void showOptions() override;
+    void closeOptions() override;
     void drawDigit(int box, int code) override;
     void setLamp(int k, bool lit, bool now) override;
 
@@ -87,6 +93,8 @@ private:
     DbPanel* dbPanel_ = nullptr;
     TitlePanel* titlePanel_ = nullptr;
     std::unique_ptr<Chip> chip_;
+    platform::mci::AuxDeviceList* aux_ = nullptr;
+    QPointer<OptionsDialog> options_;
     bool started_ = false;
     bool unloaded_ = false;
 };

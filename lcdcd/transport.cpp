@@ -239,7 +239,7 @@ void Deck::cdOpenWait() {
     readFonts(*file_, st_, settings_.fonts);
     printTitle();
     printTitleIndex(1);
-    // "Option" stays disabled: its dialog is not part of the program yet.
+    keys_.setEnabled(Key::Option, true);
     if (settings_.PLAYMODE == 1 || settings_.PLAYMODE == 2) runKey(settings_.PLAYMODE == 1 ? Key::ReA : Key::Ran);
     if (settings_.PROGMODE == 1 || settings_.PROGMODE == 2) {
         const int p = settings_.PROGMODE;

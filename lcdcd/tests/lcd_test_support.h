@@ -151,6 +151,7 @@ struct RigOptions {
     std::string ini;                     // the settings file at start
     std::optional<fs::path> wave;        // record what is played
     bool noDrive = false;                // making the drive fails
+    platform::mci::AuxDeviceList* aux = nullptr;  // default: the device's own
 };
 
 struct Rig {
@@ -171,7 +172,7 @@ struct Rig {
         cd = mci::installCdAudio(system, setup);
         qxcd::DeckSetup d;
         d.file = &*file;
-        d.aux = &cd->aux();
+        d.aux = opts.aux ? opts.aux : &cd->aux();
         d.view = &view;
         d.screen = {9600, 7200};
         d.clock = [] { return std::pair{21, 7}; };
@@ -236,5 +237,27 @@ inline std::shared_ptr<platform::mci::CdMemoryDisc> memoryDisc(const std::vector
     for (double s : seconds) frames.push_back(cdFrames(s));
     return std::make_shared<platform::mci::CdMemoryDisc>(platform::mci::CdMemoryDisc::audioToc(frames));
 }
+
+// Two devices: the first cannot tell its capabilities.
+class TwoDevices final : public platform::mci::AuxDeviceList {
+public:
+    std::uint32_t auxGetNumDevs() const override { return 2; }
+    std::uint32_t auxGetDevCaps(std::uint32_t id, platform::mci::AuxCaps& caps) const override {
+        if (id != 1) return platform::mci::MMSYSERR_BADDEVICEID;
+        caps.productName = "Line CD";
+        caps.technology = platform::mci::AUXCAPS_CDAUDIO;
+        caps.support = platform::mci::AUXCAPS_VOLUME;
+        return platform::mci::MMSYSERR_NOERROR;
+    }
+    std::uint32_t auxGetVolume(std::uint32_t id, std::uint32_t& v) const override {
+        v = volumes[id];
+        return platform::mci::MMSYSERR_NOERROR;
+    }
+    std::uint32_t auxSetVolume(std::uint32_t id, std::uint32_t v) override {
+        volumes[id] = v;
+        return platform::mci::MMSYSERR_NOERROR;
+    }
+    mutable std::array<std::uint32_t, 2> volumes{0x10001000u, 0x80008000u};
+};
 
 }  // namespace lcdtest

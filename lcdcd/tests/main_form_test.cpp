@@ -90,57 +90,6 @@ TEST(MainForm, AnUnwritableSettingsFileShowsTheFailureAndKeepsTheFile) {
 
 namespace {
 
-// The form over its own cdaudio device playing a generated image, sound and timers on
-// manual clocks.
-struct PlayingForm {
-    PlayingForm(const fs::path& cue, const std::string& ini) {
-        namespace mci = platform::mci;
-        QApplication::setStyle(QStringLiteral("Windows"));
-        if (!ini.empty()) writeFile(dir / "QXCD32.ini", ini);
-        file.emplace(dir / "QXCD32.ini");
-        mci::CdAudioSetup cd;
-        cd.makeSource = [cue]() -> std::expected<std::shared_ptr<mci::CdSource>, std::string> {
-            return std::make_shared<mci::CdImageDrive>(mci::CdImageDrive::Options{{cue}, {}, {}});
-        };
-        cd.output = platform::audio::OutputTarget::null(platform::audio::Pacing::Manual, clock);
-        audio = mci::installCdAudio(system, cd);
-        MainFormSetup setup;
-        setup.file = &*file;
-        setup.aux = &audio->aux();
-        setup.screen = {9600, 7200};
-        setup.send = [this](const std::string& command, std::string& answer) {
-            sent.push_back(command);
-            return system.sendString(command, answer);
-        };
-        setup.timers = &timers;
-        form = std::make_unique<MainForm>(setup);
-        timers.manual.fire = [this](int id) { form->deck().timerTick(static_cast<TimerId>(id)); };
-        form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    }
-    ~PlayingForm() { form.reset(); }
-    void run(int ms) {
-        for (int t = 0; t < ms; t += 50) {
-            clock->advance(2205);
-            timers.manual.advance(50);
-        }
-        QCoreApplication::processEvents();
-    }
-    void click(Key key) { QTest::mouseClick(form->button(key), Qt::LeftButton); }
-    bool sentCommand(const std::string& c) const { return std::find(sent.begin(), sent.end(), c) != sent.end(); }
-    QString state() const { return form->modeCaption(1)->text(); }
-    int digit(int box) { return form->deck().readouts().remembered(box); }
-
-    TempDir dir;
-    std::optional<SettingsFile> file;
-    std::shared_ptr<platform::audio::ManualClock> clock = std::make_shared<platform::audio::ManualClock>();
-    platform::mci::MciSystem system;
-    std::shared_ptr<platform::mci::CdAudio> audio;
-    TestTimers timers;
-    std::vector<std::string> sent;
-    std::unique_ptr<MainForm> form;
-};
-
 struct PlayingFormTest : ::testing::Test {
     static void SetUpTestSuite() {
         images = new TempDir;

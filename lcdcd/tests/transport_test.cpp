@@ -26,7 +26,7 @@ TEST(Transport, ReadingADiscSendsTheOpeningSequence) {
     for (const Key k : {Key::Prev, Key::Next, Key::Play, Key::Pause, Key::Stop, Key::Eject, Key::Norm, Key::MODE_P}) {
         EXPECT_TRUE(rig.view.keys[k].enabled) << keyInfo(k).key;
     }
-    EXPECT_FALSE(rig.view.keys[Key::Option].enabled) << "no Options dialog yet";
+    EXPECT_TRUE(rig.view.keys[Key::Option].enabled) << "the Options dialog while a disc is loaded";
     EXPECT_FALSE(rig.view.keys[Key::P1].enabled) << "programme 1 is empty";
     // The totals and the track readouts.
     EXPECT_EQ(rig.view.digits[S_I_t_01], 3);

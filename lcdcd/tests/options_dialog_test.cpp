@@ -1,0 +1,362 @@
+// The Options dialog offscreen with real clicks and keys over a generated 15-track image: the
+// titles, fonts, programmes, colours and settings stored by OK (read back by Python's
+// configparser), CANCEL and the disc's removal writing nothing, and the volume device's id.
+
+#include "form_test_support.h"
+#include "lcdcd/options_dialog.h"
+#include "lcdcd/volume.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace {
+
+using namespace lcdtest;
+using namespace qxcd;
+
+// Text as an input method commits it (Japanese, or characters beyond the keyboard's).
+void typeText(QWidget* w, const QString& text) {
+    QInputMethodEvent e;
+    e.setCommitString(text);
+    QApplication::sendEvent(w, &e);
+}
+
+struct OptionsDialogTest : ::testing::Test {
+    static void SetUpTestSuite() {
+        images = new TempDir;
+        made = makeImage(images->path(), "fifteen", "2,2,2,2,2,2,2,2,2,2,2,2,2,2,2");
+    }
+    static void TearDownTestSuite() {
+        delete images;
+        images = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(made) << "tools/cdimage/make_cd_image.py needs python3 and sox"; }
+
+    // The form over the image; the settings file's disc section is named `section()` within.
+    void start(const std::string& ini = "", platform::mci::AuxDeviceList* aux = nullptr) {
+        form.emplace(*images / "fifteen.cue", ini, aux);
+        ASSERT_EQ(form->form->deck().state().Disc_In, 1);
+        ASSERT_EQ(form->form->deck().state().List_Count[0], 15);
+    }
+    std::string section() const { return form->form->deck().state().DiscKey; }
+    fs::path ini() const { return form->dir / "QXCD32.ini"; }
+    OptionsDialog* openDialog() {
+        form->click(Key::Option);
+        OptionsDialog* d = form->form->options();
+        EXPECT_NE(d, nullptr);
+        if (d) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+        }
+        return d;
+    }
+    template <class W = QWidget>
+    W* in(const char* name) {
+        W* w = form->form->options()->findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void page(int i) {
+        QTabBar* bar = form->form->options()->tabs()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+        ASSERT_EQ(form->form->options()->tabs()->currentIndex(), i);
+    }
+    // Near the left edge, where a check box or radio button has its mark.
+    void press(const char* name) {
+        QAbstractButton* b = in<QAbstractButton>(name);
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+    }
+    void clickLine(const char* list, int row, Qt::KeyboardModifiers mods = {}) {
+        auto* l = in<QListWidget>(list);
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, mods, l->visualItemRect(l->item(row)).center());
+    }
+    static std::vector<std::string> lines(QListWidget* l) {
+        std::vector<std::string> out;
+        for (int i = 0; i < l->count(); ++i) out.push_back(l->item(i)->text().toStdString());
+        return out;
+    }
+    static inline TempDir* images = nullptr;
+    static inline bool made = false;
+    std::optional<PlayingForm> form;
+};
+
+TEST_F(OptionsDialogTest, OkStoresTitlesFontsVolumeProgrammeAndModes) {
+    start();
+    OptionsDialog* d = openDialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("QXCD32 OPTIONS"));
+    EXPECT_EQ(d->tabs()->count(), 7);
+
+    QTest::mouseClick(in<QLineEdit>("T_Title"), Qt::LeftButton);
+    typeText(in<QLineEdit>("T_Title"), QStringLiteral("夏のアルバム"));
+    QTest::keyClick(in<QLineEdit>("T_Title"), Qt::Key_Return);
+    ASSERT_TRUE(in<QLineEdit>("T_Index")->hasFocus()) << "Enter moves from the title to the index";
+    typeText(in<QLineEdit>("T_Index"), QStringLiteral("一曲目"));
+    QTest::keyClick(in<QLineEdit>("T_Index"), Qt::Key_Return);
+    EXPECT_EQ(in<QScrollBar>("VScroll1")->value(), 2) << "and on to the next line";
+    QTest::keyClicks(in<QLineEdit>("T_Index"), QStringLiteral("Second"));
+    EXPECT_EQ(lines(in<QListWidget>("L_List"))[1], "(02) Second");
+    EXPECT_TRUE(d->isVisible()) << "Enter never presses OK";
+
+    page(3);
+    clickLine("L_sel1", 4);
+    press("C_Add1");
+    clickLine("L_sel1", 1);
+    press("C_Add1");
+    EXPECT_EQ(lines(in<QListWidget>("L_up1")), (std::vector<std::string>{"(05)", "(02)"})) << "the titles as the dialog opened";
+    EXPECT_EQ(in<QLabel>("L_Count1")->text(), QStringLiteral("2"));
+
+    press("Command1");
+    EXPECT_FALSE(form->form->options());
+    auto f = readByPython(ini());
+    auto s = f[section()];
+    EXPECT_EQ(s["TRACKS"], "15");
+    EXPECT_EQ(s["TRACK1LEN"], std::to_string(form->form->deck().state().Track1_Code));
+    EXPECT_EQ(s["TITLE"], "夏のアルバム");
+    EXPECT_EQ(s["001TRACK"], "一曲目");
+    EXPECT_EQ(s["002TRACK"], "Second");
+    EXPECT_EQ(s["015TRACK"], "");
+    EXPECT_EQ(s["P1"], "0502");
+    EXPECT_EQ(s.count("P2"), 0u);
+    EXPECT_EQ(s["PLAYMODE"], "0");
+    EXPECT_EQ(s["PROGMODE"], "0");
+    EXPECT_EQ(s["PSTYLE32"], "255");
+    // No font keys before: the first family of the sorted list and size 20, for both sets.
+    QStringList families = QFontDatabase::families();
+    families.sort();
+    ASSERT_FALSE(families.isEmpty());
+    for (const char* set : {"J_", "E_"}) {
+        const std::string p = set;
+        EXPECT_EQ(s[p + "FONT"], families.first().toStdString()) << set;
+        EXPECT_EQ(s[p + "FONTSIZE"], "20") << set;
+        EXPECT_EQ(s[p + "FONTBOLD"], "0") << set;
+        EXPECT_EQ(s[p + "FONTITALIC"], "0") << set;
+        EXPECT_EQ(s[p + "FONTBASE"], "0") << set;
+    }
+    auto g = f["QXCD32"];
+    EXPECT_EQ(g["VOL"], platform::mci::AuxDevices::kProductName);
+    const std::map<std::string, std::string> colours{{"PANEL", "0"},      {"SEGON", "49344"},    {"INDON", "65535"},
+                                                     {"INDOFF", "12632256"}, {"DBON", "16777215"}, {"DBOFF", "12632256"},
+                                                     {"TITON", "16777215"}};
+    for (const auto& [k, v] : colours) EXPECT_EQ(g[k], v) << k;
+    // The title line now shows text in the title colour.
+    const auto& title = form->form->titlePanel()->title()->image();
+    bool lit = false;
+    for (int y = 0; y < title.height() && !lit; ++y)
+        for (int x = 0; x < title.width() && !lit; ++x) lit = title.pixel(x, y) == platform::ui::Rgb{255, 255, 255};
+    EXPECT_TRUE(lit);
+    EXPECT_TRUE(form->form->button(Key::P1)->isEnabled()) << "programme 1 now has entries";
+}
+
+TEST_F(OptionsDialogTest, CancelAndTheDiscsRemovalWriteNothing) {
+    start();
+    const std::string before = readFile(ini());
+    openDialog();
+    QTest::keyClicks(in<QLineEdit>("T_Title"), QStringLiteral("Gone"));
+    press("Command2");
+    EXPECT_FALSE(form->form->options());
+    EXPECT_EQ(readFile(ini()), before);
+    EXPECT_EQ(form->form->deck().state().Disc_Title, "");
+
+    openDialog();
+    QTest::keyClicks(in<QLineEdit>("T_Title"), QStringLiteral("Gone too"));
+    ASSERT_TRUE(form->drive->openDoor());
+    form->run(300);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(form->form->options()) << "closed with the disc";
+    EXPECT_EQ(form->form->deck().state().Disc_In, 0);
+    EXPECT_FALSE(form->form->button(Key::Option)->isEnabled());
+    EXPECT_EQ(readFile(ini()), before);
+}
+
+TEST_F(OptionsDialogTest, ProgrammeEditors) {
+    std::string ninety;
+    for (int i = 0; i < 90; ++i) ninety += "01";
+    start();
+    const std::string key = section();
+    form.reset();
+    start("[" + key + "]\r\nP1=0304\r\nPROGMODE=1\r\nP2=" + ninety + "\r\n");
+    ASSERT_TRUE(form->form->deck().state().programmeInForce(1));
+    openDialog();
+    page(3);
+    EXPECT_FALSE(in<QListWidget>("L_up1")->isEnabled()) << "programme 1 is in force";
+    EXPECT_FALSE(in<QPushButton>("C_AddAll1")->isEnabled());
+
+    page(4);
+    press("C_AddAll2");
+    auto entries = lines(in<QListWidget>("L_up2"));
+    ASSERT_EQ(entries.size(), 99u);
+    EXPECT_EQ(entries[90], "(01)");
+    EXPECT_EQ(entries[98], "(09)") << "tracks 1 to 9 fill it";
+    EXPECT_EQ(in<QLabel>("L_Count2")->text(), QStringLiteral("99"));
+    clickLine("L_sel2", 14);
+    press("C_Add2");
+    EXPECT_EQ(lines(in<QListWidget>("L_up2")).size(), 99u) << "at most 99 lines";
+
+    press("C_DelAll2");
+    clickLine("L_sel2", 6);
+    press("C_Add2");
+    clickLine("L_sel2", 14);
+    press("C_Add2");
+    clickLine("L_up2", 0);
+    clickLine("L_sel2", 10);
+    press("C_Add2");
+    EXPECT_EQ(lines(in<QListWidget>("L_up2")), (std::vector<std::string>{"(11)", "(07)", "(15)"})) << "before the selected line";
+    clickLine("L_up2", 1);
+    press("C_Del2");
+    press("Command1");
+    auto s = readByPython(ini())[key];
+    EXPECT_EQ(s["P1"], "0304") << "a programme in force is not rewritten";
+    EXPECT_EQ(s["P2"], "1115");
+
+    openDialog();
+    page(4);
+    press("C_DelAll2");
+    press("Command1");
+    EXPECT_EQ(readByPython(ini())[key].count("P2"), 0u) << "an emptied programme loses its key";
+}
+
+// A pixel of a widget as it is shown.
+QColor shown(QWidget* w, QPoint at) { return w->grab().toImage().pixelColor(at); }
+
+TEST_F(OptionsDialogTest, ColoursWhilePlayingAndStopped) {
+    start("[QXCD32]\r\nSTYLE32=57\r\nINDICATOR=1\r\n");
+    form->click(Key::Play);
+    openDialog();
+    page(5);
+    EXPECT_FALSE(in<QScrollBar>("H_Red")->isEnabled());
+    EXPECT_FALSE(in<QPushButton>("C_Preset3")->isEnabled());
+    press("Command1");
+    EXPECT_EQ(form->form->deck().settings().PANEL, 0);
+    EXPECT_EQ(readByPython(ini())["QXCD32"]["PANEL"], "0") << "the colours in use are written again";
+
+    form->click(Key::Stop);
+    openDialog();
+    page(5);
+    ASSERT_TRUE(in<QScrollBar>("H_Red")->isEnabled());
+    press("C_Preset3");  // 青色
+    EXPECT_EQ(in<QScrollBar>("H_Red")->value(), 224) << "role 0 of the preset";
+    page(6);
+    press("Ch_SegOff");
+    press("Command1");
+    const QColor navy(0, 0, 128);
+    EXPECT_EQ(shown(form->form->modePanel(), QPoint(2, 2)), navy) << "the panel";
+    const auto& lamps = form->form->modePanel()->lamps()->image();
+    EXPECT_EQ(lamps.pixel(pixels(60 + 120 * 64) + 1, 2), (platform::ui::Rgb{0, 0, 128})) << "an unlit lamp";
+    EXPECT_EQ(lamps.pixel(pixels(60) + 1, 2), (platform::ui::Rgb{255, 255, 255})) << "lamp 0 lit";
+    QWidget* lit = form->form->dbPanel()->button(0);
+    QWidget* unlit = form->form->dbPanel()->button(1);
+    EXPECT_EQ(shown(lit, QPoint(1, 1)), QColor(255, 255, 255));
+    EXPECT_EQ(shown(unlit, QPoint(1, 1)), navy);
+    // "15" in the medium digits: the 1's top segment is unlit, grey without a SEGOFF key.
+    const auto& one = form->form->modePanel()->digit(S_I_t_10)->image();
+    EXPECT_EQ(one.pixel(5, 0), (platform::ui::Rgb{128, 128, 128}));
+    EXPECT_EQ(readByPython(ini())["QXCD32"]["PANEL"], std::to_string(rgb(0, 0, 128)));
+}
+
+TEST_F(OptionsDialogTest, SettingsPage) {
+    start();
+    const std::string key = section();
+    form.reset();
+    start("[QXCD32]\r\nLOADPOS=7\r\n[" + key + "]\r\nPSTYLE32=57\r\n");
+    openDialog();
+    page(6);
+    EXPECT_TRUE(in<QAbstractButton>("O_LoadPos_0")->isChecked()) << "LOADPOS 7 shows as 0";
+    auto* style = in<QComboBox>("C_Style");
+    EXPECT_EQ(style->currentText(), QStringLiteral("Ｍ－Ｄ－Ｔ"));
+    press("Ch_Indicator");
+    press("O_LoadPos_2");
+    const auto discBefore = readByPython(ini())[key];
+    press("Command3");
+    auto f = readByPython(ini());
+    EXPECT_EQ(f["QXCD32"]["INDICATOR"], "1");
+    EXPECT_EQ(f["QXCD32"]["LOADPOS"], "2");
+    EXPECT_EQ(f[key], discBefore) << "the save button writes the general keys only";
+    EXPECT_EQ(form->form->deck().settings().INDICATOR, 0) << "and applies nothing";
+
+    style->setCurrentIndex(0);  // 入替前のｽﾀｲﾙ
+    press("Command1");
+    f = readByPython(ini());
+    EXPECT_EQ(f[key]["PSTYLE32"], "255");
+    EXPECT_EQ(form->form->deck().settings().LOADPOS, 2);
+}
+
+TEST_F(OptionsDialogTest, TheVolumeLineKeepsItsDeviceId) {
+    TwoDevices devices;
+    devices.volumes = {0x10001000u, 0x40004000u};
+    start("", &devices);
+    ASSERT_EQ(form->form->deck().state().Aux_Device, 1);
+    openDialog();
+    page(2);
+    ASSERT_EQ(lines(in<QListWidget>("L_Vol")), (std::vector<std::string>{"Line CD"})) << "device 0 cannot be read";
+    devices.volumes[1] = 0x80008000u;
+    press("Command1");
+    EXPECT_EQ(form->form->deck().state().Aux_Device, 1);
+    EXPECT_EQ(form->form->volumeSlider()->value(), 128) << "device 1's volume shown";
+
+    openDialog();
+    page(2);
+    clickLine("L_Vol", 0, Qt::ControlModifier);  // nothing selected
+    ASSERT_TRUE(in<QListWidget>("L_Vol")->selectedItems().isEmpty());
+    press("Command1");
+    EXPECT_EQ(form->form->deck().state().Aux_Device, 1) << "the device stays";
+    EXPECT_TRUE(form->form->volumeSlider()->isEnabled());
+    QTest::keyClick(form->form->volumeSlider(), Qt::Key_PageUp);
+    EXPECT_EQ(devices.volumes[1], volumeFromSlider(144)) << "the slider sets device 1";
+}
+
+TEST_F(OptionsDialogTest, BoldOnlyWhereTheFontHasIt) {
+    start();
+    openDialog();
+    page(1);
+    auto* j = in<QListWidget>("L_2FontName");
+    auto* e = in<QListWidget>("L_1FontName");
+    const auto row = [](QListWidget* l, const char* family) {
+        const auto found = l->findItems(QString::fromLatin1(family), Qt::MatchExactly);
+        return found.isEmpty() ? -1 : l->row(found.first());
+    };
+    if (row(j, "IPAGothic") < 0 || row(e, "DejaVu Sans") < 0) GTEST_SKIP() << "needs fonts-ipafont-gothic and fonts-dejavu";
+    j->scrollToItem(j->item(row(j, "IPAGothic")));
+    clickLine("L_2FontName", row(j, "IPAGothic"));
+    e->scrollToItem(e->item(row(e, "DejaVu Sans")));
+    clickLine("L_1FontName", row(e, "DejaVu Sans"));
+    press("Ch_2FontBold");
+    EXPECT_FALSE(in<QCheckBox>("Ch_2FontBold")->isChecked()) << "IPAGothic has no bold face";
+    press("Ch_1FontBold");
+    EXPECT_TRUE(in<QCheckBox>("Ch_1FontBold")->isChecked());
+    in<QComboBox>("C_2FontSize")->setCurrentText(QStringLiteral("12"));
+    press("Command1");
+    auto s = readByPython(ini())[section()];
+    EXPECT_EQ(s["J_FONT"], "IPAGothic");
+    EXPECT_EQ(s["J_FONTBOLD"], "0");
+    EXPECT_EQ(s["J_FONTSIZE"], "12");
+    EXPECT_EQ(s["E_FONT"], "DejaVu Sans");
+    EXPECT_EQ(s["E_FONTBOLD"], "-1");
+}
+
+TEST_F(OptionsDialogTest, ATitleCp932CannotHoldIsRefused) {
+    start();
+    const std::string before = readFile(ini());
+    openDialog();
+    QTest::keyClicks(in<QLineEdit>("T_Title"), QStringLiteral("ok"));
+    clickLine("L_List", 2);
+    QTest::keyClicks(in<QLineEdit>("T_Index"), QStringLiteral("Smile "));
+    typeText(in<QLineEdit>("T_Index"), QStringLiteral("😀"));
+    clickLine("L_List", 0);
+    press("Command1");
+    ASSERT_TRUE(form->form->options()) << "still open";
+    EXPECT_EQ(in<QScrollBar>("VScroll1")->value(), 3) << "pointing at track 3";
+    EXPECT_TRUE(in<QLineEdit>("T_Index")->hasFocus());
+    EXPECT_EQ(readFile(ini()), before);
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// The Options dialog's rules and its OK and save buttons on the deck over a disc in memory,
+// the file read back by Python's configparser.
+
+#include "lcdcd/options.h"
+#include "lcd_test_support.h"
+
+namespace {
+
+using namespace lcdtest;
+using namespace qxcd;
+
+TEST(OptionsRules, PresetsAndComponents) {
+    const auto& p = colourPresets();
+    EXPECT_EQ(p[0][2], rgb(128, 128, 128)) << "Default: unlit lamps grey";
+    EXPECT_EQ(p[3][6], rgb(0, 0, 128)) << "青色: a navy panel";
+    const struct {
+        Colour c;
+        Components want;
+    } cases[] = {{0, {0, 0, 0}}, {rgb(192, 192, 0), {192, 192, 0}}, {rgb(1, 2, 3), {1, 2, 3}}, {16777215, {255, 255, 255}}};
+    for (const auto& c : cases) EXPECT_EQ(colorToRgb(c.c), c.want) << c.c;
+}
+
+TEST(OptionsRules, StyleChoices) {
+    EXPECT_EQ(styleChoiceIndex(255), 0);
+    EXPECT_EQ(styleChoiceValue(0), 255);
+    EXPECT_EQ(styleChoiceIndex(57), 5);
+    EXPECT_STREQ(styleChoiceCaption(5), "Ｍ－Ｄ－Ｔ");
+    EXPECT_EQ(styleChoiceIndex(13), 0) << "no such arrangement: the first entry";
+    EXPECT_EQ(styleChoiceValue(16), 27);
+}
+
+TEST(OptionsRules, ProgrammeLists) {
+    std::vector<int> prog{5, 6, 7};
+    EXPECT_TRUE(addEntry(prog, 9, 1));
+    EXPECT_EQ(prog, (std::vector<int>{5, 9, 6, 7})) << "before the selected line";
+    EXPECT_TRUE(addEntry(prog, 2, std::nullopt));
+    EXPECT_EQ(prog.back(), 2);
+    std::vector<int> full(99, 3);
+    EXPECT_FALSE(addEntry(full, 4, std::nullopt));
+    EXPECT_EQ(full.size(), 99u);
+
+    std::vector<int> ninety(90, 1);
+    addAllEntries(ninety, 15, std::nullopt);
+    ASSERT_EQ(ninety.size(), 99u);
+    EXPECT_EQ(std::vector<int>(ninety.begin() + 90, ninety.end()), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+
+    std::vector<int> some{10, 11};
+    addAllEntries(some, 3, 1);
+    EXPECT_EQ(some, (std::vector<int>{10, 1, 2, 3, 11})) << "in order from the selected line";
+}
+
+TEST(OptionsRules, TitlesCp932CannotHoldAreFound) {
+    EXPECT_EQ(unstorableTitle("ベスト", {"一曲目", "Two"}), std::nullopt);
+    EXPECT_EQ(unstorableTitle("😀", {"a"}), 0);
+    EXPECT_EQ(unstorableTitle("a", {"b", "c😀"}), 2);
+}
+
+// A 15-track disc in memory (one second a track).
+struct OptionsDeck : ::testing::Test {
+    std::unique_ptr<Rig> rig;
+    void open(const std::string& ini, Rig::Options o = {}) {
+        o.ini = ini;
+        rig = std::make_unique<Rig>(memoryDisc(std::vector<double>(15, 1.0)), o);
+        rig->start();
+        ASSERT_EQ(rig->st().Disc_In, 1);
+    }
+    std::string key() const { return rig->st().DiscKey; }
+    IniSections file() { return readByPython(rig->dir / "QXCD32.ini"); }
+};
+
+TEST_F(OptionsDeck, OkStoresTheDiscAndKeepsAProgrammeInForce) {
+    open("");
+    const std::string section = key();
+    rig.reset();
+    open("[" + section + "]\nP1=0302\nP2=05\nPROGMODE=1\n[QXCD32]\nLOADPOS=7\n");
+    ASSERT_TRUE(rig->st().programmeInForce(1));
+    OptionsChoices c = currentChoices(rig->st(), rig->deck->settings());
+    EXPECT_EQ(c.loadPos, 0) << "LOADPOS 7 shows as 0";
+    c.discTitle = "Album";
+    c.trackTitles[1] = "Second";
+    c.programmes[0] = {9};  // in force: not rewritten
+    c.programmes[1].clear();
+    c.pstyle = 255;
+    rig->deck->optionsOk(c);
+    auto d = file()[section];
+    EXPECT_EQ(d["TITLE"], "Album");
+    EXPECT_EQ(d["002TRACK"], "Second");
+    EXPECT_EQ(d["015TRACK"], "");
+    EXPECT_EQ(d["TRACKS"], "15");
+    EXPECT_EQ(d["P1"], "0302");
+    EXPECT_EQ(d.count("P2"), 0u) << "an emptied programme loses its key";
+    EXPECT_EQ(d["PSTYLE32"], "255");
+    EXPECT_EQ(d["J_FONTSIZE"], "20");
+    EXPECT_EQ(file()["QXCD32"]["LOADPOS"], "7") << "general settings are stored by the save button only";
+    EXPECT_EQ(rig->deck->settings().LOADPOS, 0);
+    EXPECT_FALSE(rig->view.keys[Key::P2].enabled);
+}
+
+TEST_F(OptionsDeck, WhilePlayingTheColoursStayButAreWrittenAgain) {
+    // A panel colour past 24 bits is black in memory only, until the colours are stored.
+    open("[QXCD32]\nPANEL=16777216\nSEGON=255\n");
+    rig->click(Key::Play);
+    OptionsChoices c = currentChoices(rig->st(), rig->deck->settings());
+    c.colours = colourPresets()[3];
+    rig->deck->optionsOk(c);
+    EXPECT_EQ(rig->deck->settings().PANEL, 0);
+    EXPECT_EQ(rig->deck->settings().SEGON, 255);
+    auto g = file()["QXCD32"];
+    EXPECT_EQ(g["PANEL"], "0") << "the colours in use, written again";
+    EXPECT_EQ(g["SEGON"], "255");
+
+    rig->click(Key::Stop);
+    rig->deck->optionsOk(c);
+    EXPECT_EQ(rig->deck->settings().PANEL, rgb(0, 0, 128));
+    EXPECT_EQ(file()["QXCD32"]["INDOFF"], std::to_string(rgb(0, 0, 128)));
+}
+
+TEST_F(OptionsDeck, SaveButtonWritesTheGeneralKeysOnly) {
+    open("");
+    const std::string before = readFile(rig->dir / "QXCD32.ini");
+    OptionsChoices c = currentChoices(rig->st(), rig->deck->settings());
+    c.discTitle = "not stored";
+    c.indicator = true;
+    c.loadPos = 3;
+    c.endSave = false;
+    c.colours = colourPresets()[1];
+    rig->deck->writeCurr(c, WindowPosition{120, 300});
+    auto f = file();
+    EXPECT_EQ(f[key()].count("TITLE"), 0u);
+    EXPECT_EQ(f["QXCD32"]["INDICATOR"], "1");
+    EXPECT_EQ(f["QXCD32"]["LOADPOS"], "3");
+    EXPECT_EQ(f["QXCD32"]["ENDSAVE"], "1");
+    EXPECT_EQ(f["QXCD32"]["TOP"], "120");
+    EXPECT_EQ(f["QXCD32"]["PANEL"], "0");
+    EXPECT_EQ(rig->deck->settings().INDICATOR, 0) << "nothing applied";
+    EXPECT_EQ(rig->deck->settings().LOADPOS, 0);
+}
+
+TEST_F(OptionsDeck, TheChosenLinesDeviceIdIsKept) {
+    TwoDevices devices;
+    open("", {.aux = &devices});
+    ASSERT_EQ(rig->st().Aux_Device, 1);
+    rig->deck->state().Aux_Device = -1;
+    rig->deck->state().Aux_Name.clear();
+    OptionsChoices c = currentChoices(rig->st(), rig->deck->settings());
+    c.volumeDevice = 1;  // the only line
+    c.volumeName = "Line CD";
+    rig->view.volume = -1;
+    rig->deck->optionsOk(c);
+    EXPECT_EQ(rig->st().Aux_Device, 1);
+    EXPECT_EQ(rig->view.volume, 128) << "the volume of device 1";
+    EXPECT_EQ(file()["QXCD32"]["VOL"], "Line CD");
+
+    c.volumeDevice.reset();
+    rig->deck->optionsOk(c);
+    EXPECT_EQ(rig->st().Aux_Device, 1) << "nothing selected keeps the device";
+}
+
+}  // namespace
