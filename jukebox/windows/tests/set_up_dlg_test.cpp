@@ -88,7 +88,7 @@ TEST_F(SettingsDialog, OpeningKeepsTheSongAndTheModeButtonsStopIt) {
     dlgClick("Cyc1SpeedButton");
     EXPECT_EQ(w.main().settings().CYCMODE, 1);
     EXPECT_FALSE(dlg("SingleBitBtn")->isEnabled()) << "single play is not there yet";
-    EXPECT_FALSE(setUp().notebook()->isTabEnabled(1));
+    EXPECT_TRUE(setUp().notebook()->isTabEnabled(1)) << "the list editor is there";
     dlgClick("CloseBitBtn");
     EXPECT_FALSE(setUp().isVisible());
     EXPECT_EQ(textColour("SetUpLabel"), QColor(0, 128, 128));
