@@ -42,34 +42,34 @@ ListPage::ListPage(int n, ProgramWindows& windows, QWidget* parent) : QWidget(pa
     names_ = new QListWidget(this);
     named(names_, "List%1ListBox");
     names_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    names_->setGeometry(8, 8, 444, 170);
+    names_->setGeometry(8, 8, 444, 140);
     connect(names_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { nameClicked(names_->row(item)); });
 
     blocked_ = new QLabel(this);
     named(blocked_, "Blocked%1Label");
     blocked_->setStyleSheet(QStringLiteral("color: red;"));
     blocked_->setWordWrap(true);
-    blocked_->setGeometry(8, 180, 444, 18);
+    blocked_->setGeometry(8, 150, 444, 18);
     blocked_->hide();
 
     auto* nameLabel = new QLabel(QStringLiteral("曲名"), this);
-    nameLabel->setGeometry(8, 202, 40, 22);
+    nameLabel->setGeometry(8, 170, 40, 22);
     name_ = new QLineEdit(this);
     named(name_, "Name%1Edit");
-    name_->setGeometry(50, 202, 402, 22);
+    name_->setGeometry(50, 170, 402, 22);
     name_->installEventFilter(this);
     auto* pathLabel = new QLabel(QStringLiteral("PATH"), this);
-    pathLabel->setGeometry(8, 228, 40, 22);
+    pathLabel->setGeometry(8, 196, 40, 22);
     path_ = new QLineEdit(this);
     named(path_, "Path%1Edit");
-    path_->setGeometry(50, 228, 402, 22);
+    path_->setGeometry(50, 196, 402, 22);
     path_->setReadOnly(true);
     path_->setToolTip(QStringLiteral("この欄は表示専用です"));
     path_->installEventFilter(this);
 
     auto* feelBox = new QGroupBox(QStringLiteral(" あなたはこの曲が? "), this);
     named(feelBox, "Feel%1RadioGroup");
-    feelBox->setGeometry(8, 254, 250, 100);
+    feelBox->setGeometry(8, 222, 250, 100);
     feelBox->setToolTip(QString::fromUtf8(kFeelHint.data(), static_cast<int>(kFeelHint.size())));
     feel_ = new QButtonGroup(feelBox);
     for (int feel = 0; feel < 4; ++feel) {
@@ -80,16 +80,16 @@ ListPage::ListPage(int n, ProgramWindows& windows, QWidget* parent) : QWidget(pa
     }
 
     auto* volCaption = new QLabel(QStringLiteral("-5  AUTO VOL +5"), this);
-    volCaption->setGeometry(266, 256, 120, 18);
+    volCaption->setGeometry(266, 224, 120, 18);
     vol_ = new QScrollBar(Qt::Horizontal, this);
     named(vol_, "Vol%1ScrollBar");
     vol_->setRange(kVolOffsetMin, kVolOffsetMax);
-    vol_->setGeometry(266, 276, 140, 18);
+    vol_->setGeometry(266, 244, 140, 18);
     volPanel_ = new QLabel(QStringLiteral("+0"), this);
     named(volPanel_, "Vol%1Panel");
     volPanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     volPanel_->setAlignment(Qt::AlignCenter);
-    volPanel_->setGeometry(412, 276, 40, 18);
+    volPanel_->setGeometry(412, 244, 40, 18);
     connect(vol_, &QScrollBar::valueChanged, this,
             [this](int v) { volPanel_->setText(QString::fromStdString(FormatVolOffset(v))); });
 
@@ -99,18 +99,18 @@ ListPage::ListPage(int n, ProgramWindows& windows, QWidget* parent) : QWidget(pa
         connect(k, &QPushButton::clicked, this, action);
         return k;
     };
-    QPushButton* man = key("Man%1Button", "手動追加", 266, 300, [this] { AddManually(); });
-    QPushButton* autoAdd = key("Auto%1Button", "自動追加", 330, 300, [this] { AutoClick(); });
-    QPushButton* edit = key("Edit%1Button", "修正", 394, 300, [this] { ModifyClick(); });
-    QPushButton* del = key("Del%1Button", "削除", 266, 328, [this] { DeleteClick(); });
-    key("Mon%1Button", "試聴する", 330, 328, [this] { MonClick(); });
-    QPushButton* ctrl = key("Ctrl%1Button", "!CTRL", 394, 328, [this] { CtrlClick(); });
+    QPushButton* man = key("Man%1Button", "手動追加", 266, 268, [this] { AddManually(); });
+    QPushButton* autoAdd = key("Auto%1Button", "自動追加", 330, 268, [this] { AutoClick(); });
+    QPushButton* edit = key("Edit%1Button", "修正", 394, 268, [this] { ModifyClick(); });
+    QPushButton* del = key("Del%1Button", "削除", 266, 296, [this] { DeleteClick(); });
+    key("Mon%1Button", "試聴する", 330, 296, [this] { MonClick(); });
+    QPushButton* ctrl = key("Ctrl%1Button", "!CTRL", 394, 296, [this] { CtrlClick(); });
     ctrl->setToolTip(QStringLiteral("新曲マーク(!1,!2,!3)を制御する"));
-    txt_ = key("TxtButton%1", "TXT閲覧", 8, 358, [this] { viewCompanion(txt_, TxtFilePath); });
-    doc_ = key("DocButton%1", "DOC閲覧", 72, 358, [this] { viewCompanion(doc_, DocFilePath); });
-    QPushButton* move = key("Move%1BitBtn", "移動", 266, 356, [this] { MoveClick(); });
+    txt_ = key("TxtButton%1", "TXT閲覧", 8, 326, [this] { viewCompanion(txt_, TxtFilePath); });
+    doc_ = key("DocButton%1", "DOC閲覧", 72, 326, [this] { viewCompanion(doc_, DocFilePath); });
+    QPushButton* move = key("Move%1BitBtn", "移動", 266, 324, [this] { MoveClick(); });
     move->setToolTip(QStringLiteral("選んだ曲をもう一方のリストへ移動する"));
-    QPushButton* copy = key("Copy%1BitBtn", "複写", 330, 356, [this] { CopyClick(); });
+    QPushButton* copy = key("Copy%1BitBtn", "複写", 330, 324, [this] { CopyClick(); });
     copy->setToolTip(QStringLiteral("選んだ曲をもう一方のリストへ複写する"));
     changingKeys_ = {man, autoAdd, edit, del, ctrl, move, copy};
     clearFields();
