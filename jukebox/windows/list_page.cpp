@@ -52,20 +52,19 @@ ListPage::ListPage(int n, ProgramWindows& windows, QWidget* parent) : QWidget(pa
     blocked_->setGeometry(8, 150, 444, 18);
     blocked_->hide();
 
-    auto* nameLabel = new QLabel(QStringLiteral("曲名"), this);
-    nameLabel->setGeometry(8, 170, 40, 22);
-    name_ = new QLineEdit(this);
-    named(name_, "Name%1Edit");
-    name_->setGeometry(50, 170, 402, 22);
-    name_->installEventFilter(this);
-    auto* pathLabel = new QLabel(QStringLiteral("PATH"), this);
-    pathLabel->setGeometry(8, 196, 40, 22);
-    path_ = new QLineEdit(this);
-    named(path_, "Path%1Edit");
-    path_->setGeometry(50, 196, 402, 22);
+    auto field = [&](const QString& label, const char* pattern, int y) {
+        auto* caption = new QLabel(label, this);
+        caption->setGeometry(8, y, 40, 22);
+        auto* edit = new QLineEdit(this);
+        named(edit, pattern);
+        edit->setGeometry(50, y, 402, 22);
+        edit->installEventFilter(this);
+        return edit;
+    };
+    name_ = field(QStringLiteral("曲名"), "Name%1Edit", 170);
+    path_ = field(QStringLiteral("PATH"), "Path%1Edit", 196);
     path_->setReadOnly(true);
     path_->setToolTip(QStringLiteral("この欄は表示専用です"));
-    path_->installEventFilter(this);
 
     auto* feelBox = new QGroupBox(QStringLiteral(" あなたはこの曲が? "), this);
     named(feelBox, "Feel%1RadioGroup");

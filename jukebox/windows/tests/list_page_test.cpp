@@ -23,11 +23,8 @@ using namespace jukebox::windowtest;
 
 namespace {
 
-class ListEditorPage : public JukeboxWindow {
+class ListEditorPage : public SetUpWindow {
 protected:
-    SetUpDlg& setUp() { return windows->setUp(); }
-    template <class W = QWidget> W* dlg(const char* name) { return findIn<W>(&setUp(), name); }
-    void dlgClick(const char* name) { clickIn(&setUp(), name); }
     QListWidget* names() { return dlg<QListWidget>("List0ListBox"); }
     // Everything open, the settings dialog on the list 0 page (a click on its tab).
     void openPage(int page = 1) {
@@ -56,13 +53,6 @@ protected:
         std::string out;
         for (const auto& l : lines) out += l + "\r\n";
         return out;
-    }
-    void withChooser(const std::function<void(SelDirDlg&)>& inside, const std::function<void()>& start) {
-        QTimer::singleShot(0, [&] {
-            inside(windows->selDir());
-            if (windows->selDir().isVisible()) windows->selDir().reject();
-        });
-        start();
     }
 };
 

@@ -23,24 +23,13 @@ using namespace jukebox::windowtest;
 
 namespace {
 
-class SettingsDialog : public JukeboxWindow {
+class SettingsDialog : public SetUpWindow {
 protected:
-    SetUpDlg& setUp() { return windows->setUp(); }
-    template <class W = QWidget> W* dlg(const char* name) { return findIn<W>(&setUp(), name); }
-    void dlgClick(const char* name) { clickIn(&setUp(), name); }
     ProgramWindows& openSetUp() {
         ProgramWindows& w = openAll();
         click("SetUpSpeedButton");
         EXPECT_TRUE(setUp().isVisible());
         return w;
-    }
-    // Runs `inside` while the modal folder chooser is up, started by `start`.
-    void withChooser(const std::function<void(SelDirDlg&)>& inside, const std::function<void()>& start) {
-        QTimer::singleShot(0, [&] {
-            inside(windows->selDir());
-            if (windows->selDir().isVisible()) windows->selDir().reject();
-        });
-        start();
     }
     // Writes list n with songs whose files exist (`present`) or not.
     void listWith(int n, const std::vector<std::pair<std::string, bool>>& songs) {
