@@ -10,6 +10,12 @@
 namespace jukebox {
 
 std::expected<std::vector<std::string>, platform::files::FileError> listFolder(std::string_view folder) {
+    auto listing = listFolderCounting(folder);
+    if (!listing) return std::unexpected(listing.error());
+    return std::move(listing->names);
+}
+
+std::expected<FolderListing, platform::files::FileError> listFolderCounting(std::string_view folder) {
     std::filesystem::path native = nativePath(folder);
     DIR* dir = ::opendir(native.c_str());
     if (!dir) {
@@ -22,15 +28,17 @@ std::expected<std::vector<std::string>, platform::files::FileError> listFolder(s
         e.message = "cannot list " + native.string() + ": " + std::strerror(err);
         return std::unexpected(e);
     }
-    std::vector<std::string> names;
+    FolderListing listing;
     while (const dirent* entry = ::readdir(dir)) {
         std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
         if (auto cp932 = platform::text::utf8ToCp932(name, platform::text::Conversion::Strict))
-            names.push_back(std::move(*cp932));
+            listing.names.push_back(std::move(*cp932));
+        else
+            listing.withoutCp932Name.emplace_back(name);
     }
     ::closedir(dir);
-    return names;
+    return listing;
 }
 
 }  // namespace jukebox

@@ -83,6 +83,16 @@ bool listOrderLess(std::string_view a, std::string_view b) {
     return a < b;
 }
 
+std::string foldedListKey(std::string_view text) {
+    std::string key(text);
+    bool inDoubleByte = false;
+    for (char& c : key) {
+        if (!inDoubleByte) c = static_cast<char>(fold(static_cast<unsigned char>(c)));
+        inDoubleByte = !inDoubleByte && platform::text::isLeadByte(c);
+    }
+    return key;
+}
+
 void sortListLines(std::vector<std::string>& lines) {
     // Folding each line once and comparing the folded copies gives the order of listOrderLess
     // (lead bytes are never ASCII letters, so two lines equal so far are at the same place in
@@ -94,12 +104,7 @@ void sortListLines(std::vector<std::string>& lines) {
     std::vector<Keyed> keyed;
     keyed.reserve(lines.size());
     for (std::string& line : lines) {
-        std::string key = line;
-        bool inDoubleByte = false;
-        for (char& c : key) {
-            if (!inDoubleByte) c = static_cast<char>(fold(static_cast<unsigned char>(c)));
-            inDoubleByte = !inDoubleByte && platform::text::isLeadByte(c);
-        }
+        std::string key = foldedListKey(line);
         keyed.push_back({std::move(key), std::move(line)});
     }
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {

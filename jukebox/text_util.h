@@ -23,6 +23,9 @@ std::optional<std::int32_t> parseIntText(std::string_view text);
 // their raw bytes, so the order is total and does not depend on the input order.
 bool listOrderLess(std::string_view a, std::string_view b);
 void sortListLines(std::vector<std::string>& lines);
+// A text with its ASCII letters folded to upper case outside double-byte characters: two texts
+// are the same for the list order exactly when their keys are equal.
+std::string foldedListKey(std::string_view text);
 
 // Lines of a text file: CR LF, LF or a lone CR ends a line; a final line without an ending
 // counts, an ending at the very end makes no extra empty line.

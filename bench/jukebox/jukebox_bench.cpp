@@ -1,6 +1,8 @@
 // Loads and orders song lists of 20,000 lines. Run: build/bin/jukebox_bench
-// Each case reports the time of one whole operation; the goal is under 50 ms.
+// Each case reports the time of one whole operation; the goal is under 50 ms (the list
+// editor's automatic add of a 5,000-file folder into a 5,000-line list: under 100 ms).
 
+#include "jukebox/list_editor.h"
 #include "jukebox/list_line.h"
 #include "jukebox/play_order.h"
 #include "jukebox/song_list.h"
@@ -123,6 +125,40 @@ void ArtistOrder(benchmark::State& state) {
     }
 }
 BENCHMARK(ArtistOrder)->Unit(benchmark::kMillisecond);
+
+// The list editor's automatic add: the folder listed, each missing file's title read and its
+// line inserted in order, the list written. Half the folder is listed already.
+void AutoAddFolder(benchmark::State& state) {
+    constexpr int kFiles = 5000;
+    TempFolder dir;
+    const std::filesystem::path folder = dir.path / "songs";
+    std::filesystem::create_directories(folder);
+    // A Standard MIDI File head with a track name, as the title reader finds it.
+    const std::string head = std::string("MThd\0\0\0\6\0\0\0\1\1\xE0MTrk\0\0\0\x14\0\xFF\x03\x08", 26) + "Songname";
+    std::vector<std::string> listed;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = "Song" + std::to_string(i) + (i % 2 ? ".MID" : ".mid");
+        if (!platform::files::writeFileAtomic(folder / name, head)) state.SkipWithError("cannot write a song");
+        if (i % 2 == 0) listed.push_back(jukebox::joinListLine("Listed", (folder / name).string(), "+0", "1"));
+    }
+    for (int i = 0; static_cast<int>(listed.size()) < kFiles; ++i)
+        listed.push_back(jukebox::joinListLine("Other", "/elsewhere/song" + std::to_string(i) + ".mid", "+0", "1"));
+    const auto file = dir.path / "TONEK.DT0";
+    std::size_t added = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!jukebox::writeListFile(file, listed)) state.SkipWithError("cannot write the list");
+        jukebox::SongList songs;
+        (void)songs.load(0, file, dir.path / "TONEK.NG0");
+        state.ResumeTiming();
+        auto entries = jukebox::listFolderCounting(folder.string());
+        if (!entries) state.SkipWithError("cannot list the folder");
+        added = jukebox::addMissingSongs(songs, folder.string(), *entries).added;
+        if (!jukebox::saveList(songs, file)) state.SkipWithError("cannot save the list");
+    }
+    state.SetLabel("added " + std::to_string(added));
+}
+BENCHMARK(AutoAddFolder)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 // The jukebox's song lists (TONEK.DT0/DT1): loading sets bad lines aside into TONEK.NG0; every
-// line kept splits into its fields, and the list saves back.
+// line kept splits into its fields and loads into the list editor's fields (a line that loads
+// is written back as a good line by Modify), the marks age, and the list saves back.
 #include "fuzz/fuzz_input.h"
+#include "jukebox/list_editor.h"
 #include "jukebox/list_line.h"
 #include "jukebox/song_list.h"
 
@@ -18,7 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)jukebox::ArtistOf(line.name);
         (void)jukebox::feelValue(line.feel);
         (void)jukebox::agedNewSongMark(line.name);
+        if (const auto fields = jukebox::songFields(songs.line(row))) {
+            if (!jukebox::CheckListLine(
+                    jukebox::modifiedLine(fields->name, fields->path, fields->vol, fields->feel)))
+                std::abort();
+        }
     }
+    if (!jukebox::ageNewSongMarks(songs, fuzz::scratchFolder() / "TONEK.AGE")) std::abort();
     (void)songs.names();
     if (!songs.save(fuzz::scratchFolder() / "TONEK.DT1")) std::abort();
     return 0;

@@ -2,6 +2,7 @@
 
 #include "jukebox/setup_rules.h"
 #include "jukebox/song_list.h"
+#include "jukebox/windows/list_page.h"
 #include "jukebox/windows/program_windows.h"
 #include "jukebox/windows/window_style.h"
 #include "platform/text/cp932.h"
@@ -100,12 +101,16 @@ SetUpDlg::SetUpDlg(ProgramWindows& windows, QWidget* parent)
     notebook_->setObjectName(QStringLiteral("TonekSet"));
     notebook_->setGeometry(4, 4, kPageWidth, kPageHeight);
     notebook_->addTab(buildGeneralPage(), QStringLiteral("   各種の設定  "));
-    // The list pages are the list editor's; greyed until it is there.
-    for (const char* caption : {"  リスト０編集  ", "  リスト１編集  "}) {
-        notebook_->addTab(new QWidget, QString::fromUtf8(caption));
-        notebook_->setTabEnabled(notebook_->count() - 1, false);
+    for (int n = 0; n < 2; ++n) {
+        listPages_[static_cast<std::size_t>(n)] = new ListPage(n, windows_);
+        notebook_->addTab(listPages_[static_cast<std::size_t>(n)],
+                          QString::fromUtf8(n == 0 ? "  リスト０編集  " : "  リスト１編集  "));
     }
     notebook_->addTab(buildCustomisePage(), QStringLiteral("  カスタマイズ  "));
+    // TonekSetClick: a list page opened is loaded afresh.
+    connect(notebook_, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page == 1 || page == 2) listPages_[static_cast<std::size_t>(page - 1)]->open();
+    });
     QWidget* modePanel = buildModePanel();
     modePanel->setGeometry(4, kPageHeight + 8, kPageWidth, kModePanelHeight);
     setFixedSize(kPageWidth + 8, kPageHeight + kModePanelHeight + 12);
@@ -420,6 +425,7 @@ void SetUpDlg::ApplyListFont() {
     }
     fontPanel_->setText(QString::number(s.FONTSIZ));
     for (QLineEdit* edit : {easyDir_, editor_, list0Dir_, list1Dir_}) edit->setFont(font);
+    for (ListPage* page : listPages_) page->setListFont(font);
     windows_.setListFont(font);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The settings dialog `TSetUpDlg` ("ＴＯＮＥＫ９６の設定", modeless): the general and customise
 // pages of the notebook `TonekSet` over the mode panel `ModePanel`. A change acts at once on
-// the settings; only the save key writes them. The two list pages belong to the list editor
-// and stay greyed until it is there. Controls carry the form's names as object names.
+// the settings; only the save key writes them. The two list pages are the list editor
+// (list_page.h). Controls carry the form's names as object names.
 
 #include <QWidget>
 
@@ -20,6 +20,7 @@ class QTabWidget;
 
 namespace jukebox {
 
+class ListPage;
 class ProgramWindows;
 
 class SetUpDlg final : public QWidget {
@@ -39,6 +40,7 @@ public:
 
     void setHintsShown(bool on);
     QTabWidget* notebook() const { return notebook_; }
+    ListPage& listPage(int n) const { return *listPages_[n == 0 ? 0 : 1]; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -57,6 +59,7 @@ private:
 
     ProgramWindows& windows_;
     QTabWidget* notebook_ = nullptr;
+    std::array<ListPage*, 2> listPages_{};
     std::array<std::array<QPushButton*, 2>, 6> bandKeys_{};
     QCheckBox* posCheck_ = nullptr;
     QCheckBox* frontCheck_ = nullptr;

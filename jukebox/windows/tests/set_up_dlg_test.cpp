@@ -23,24 +23,13 @@ using namespace jukebox::windowtest;
 
 namespace {
 
-class SettingsDialog : public JukeboxWindow {
+class SettingsDialog : public SetUpWindow {
 protected:
-    SetUpDlg& setUp() { return windows->setUp(); }
-    template <class W = QWidget> W* dlg(const char* name) { return findIn<W>(&setUp(), name); }
-    void dlgClick(const char* name) { clickIn(&setUp(), name); }
     ProgramWindows& openSetUp() {
         ProgramWindows& w = openAll();
         click("SetUpSpeedButton");
         EXPECT_TRUE(setUp().isVisible());
         return w;
-    }
-    // Runs `inside` while the modal folder chooser is up, started by `start`.
-    void withChooser(const std::function<void(SelDirDlg&)>& inside, const std::function<void()>& start) {
-        QTimer::singleShot(0, [&] {
-            inside(windows->selDir());
-            if (windows->selDir().isVisible()) windows->selDir().reject();
-        });
-        start();
     }
     // Writes list n with songs whose files exist (`present`) or not.
     void listWith(int n, const std::vector<std::pair<std::string, bool>>& songs) {
@@ -88,7 +77,7 @@ TEST_F(SettingsDialog, OpeningKeepsTheSongAndTheModeButtonsStopIt) {
     dlgClick("Cyc1SpeedButton");
     EXPECT_EQ(w.main().settings().CYCMODE, 1);
     EXPECT_FALSE(dlg("SingleBitBtn")->isEnabled()) << "single play is not there yet";
-    EXPECT_FALSE(setUp().notebook()->isTabEnabled(1));
+    EXPECT_TRUE(setUp().notebook()->isTabEnabled(1)) << "the list editor is there";
     dlgClick("CloseBitBtn");
     EXPECT_FALSE(setUp().isVisible());
     EXPECT_EQ(textColour("SetUpLabel"), QColor(0, 128, 128));

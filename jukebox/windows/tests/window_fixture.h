@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -150,6 +151,22 @@ protected:
     std::unique_ptr<MainForm> form;
     std::unique_ptr<ProgramWindows> windows;
     std::vector<QString> messages;
+};
+
+// Every window of the program, reached through the settings dialog and the folder chooser.
+class SetUpWindow : public JukeboxWindow {
+protected:
+    SetUpDlg& setUp() { return windows->setUp(); }
+    template <class W = QWidget> W* dlg(const char* name) { return findIn<W>(&setUp(), name); }
+    void dlgClick(const char* name) { clickIn(&setUp(), name); }
+    // Runs `inside` while the modal folder chooser is up, started by `start`.
+    void withChooser(const std::function<void(SelDirDlg&)>& inside, const std::function<void()>& start) {
+        QTimer::singleShot(0, [&] {
+            inside(windows->selDir());
+            if (windows->selDir().isVisible()) windows->selDir().reject();
+        });
+        start();
+    }
 };
 
 // With TONEK96_SHOTS naming a folder, a window's picture is saved there.

@@ -1,0 +1,260 @@
+// The list editor pages offscreen with real clicks on generated lists: delete over a multiple
+// selection, modify, ageing, copy and move, automatic add through the folder chooser, a list
+// that cannot be read, audition into the recording MIDI device, and the text-file key.
+#include "jukebox/windows/list_page.h"
+#include "jukebox/windows/tests/window_fixture.h"
+#include "platform/testing/run_tool.h"
+#include "platform/text/cp932.h"
+#include "platform/ui/scripted_dialogs.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+
+using namespace jukebox;
+using namespace jukebox::windowtest;
+
+namespace {
+
+class ListEditorPage : public SetUpWindow {
+protected:
+    QListWidget* names() { return dlg<QListWidget>("List0ListBox"); }
+    // Everything open, the settings dialog on the list 0 page (a click on its tab).
+    void openPage(int page = 1) {
+        openAll();
+        click("SetUpSpeedButton");
+        QTabBar* tabs = setUp().notebook()->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+        ASSERT_EQ(setUp().notebook()->currentIndex(), page);
+    }
+    void clickRow(int row, Qt::KeyboardModifiers keys = {}) {
+        QListWidget* list = names();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, keys, list->visualItemRect(list->item(row)).center());
+    }
+    std::vector<std::string> rows() {
+        std::vector<std::string> out;
+        for (int i = 0; i < names()->count(); ++i) out.push_back(names()->item(i)->text().toStdString());
+        return out;
+    }
+    // List n's file, as lines (CR LF ends each).
+    void list(int n, const std::vector<std::string>& lines) { ASSERT_TRUE(writeListFile(dir / listFileName(n), lines)); }
+    std::string file(int n) { return testsupport::readFile(dir / listFileName(n)); }
+    static std::string line(const std::string& name, const std::string& feel = "1", const std::string& vol = "+0") {
+        return name + "\t/m/" + name + ".mid\t" + vol + "\t" + feel;
+    }
+    static std::string crlf(const std::vector<std::string>& lines) {
+        std::string out;
+        for (const auto& l : lines) out += l + "\r\n";
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(ListEditorPage, DeletesExactlyTheThreeSelectedRowsThatAreNotNeighbours) {
+    list(0, {line("A"), line("B"), line("C"), line("D"), line("E"), line("F")});
+    openPage();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"A", "B", "C", "D", "E", "F"}));
+    clickRow(0);
+    clickRow(2, Qt::ControlModifier);
+    clickRow(5, Qt::ControlModifier);
+    dlgClick("Del0Button");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"B", "D", "E"}));
+    EXPECT_EQ(file(0), crlf({line("B"), line("D"), line("E")}));
+    EXPECT_TRUE(dlg<QLineEdit>("Name0Edit")->text().isEmpty());
+}
+
+TEST_F(ListEditorPage, ModifyWritesTheClickedSongOnceAndASecondModifyDoesNothing) {
+    list(0, {line("Beta"), line("Gamma", "2", "-1")});
+    openPage();
+    clickRow(1);
+    QLineEdit* name = dlg<QLineEdit>("Name0Edit");
+    EXPECT_EQ(name->text(), "Gamma");
+    EXPECT_EQ(dlg<QLineEdit>("Path0Edit")->text(), "/m/Gamma.mid");
+    EXPECT_EQ(dlg<QLabel>("Vol0Panel")->text(), "-1");
+    name->clear();
+    QTest::keyClicks(name, QStringLiteral("Alpha "));
+    name->insert(QStringLiteral("ｱｲｳ"));  // as an input method gives it
+    auto* feel = dlg<QGroupBox>("Feel0RadioGroup");
+    QList<QRadioButton*> feels = feel->findChildren<QRadioButton*>();
+    ASSERT_EQ(feels.size(), 4);
+    EXPECT_TRUE(feels[2]->isChecked());
+    QTest::mouseClick(feels[0], Qt::LeftButton, {}, QPoint(6, feels[0]->height() / 2));
+    QScrollBar* vol = dlg<QScrollBar>("Vol0ScrollBar");
+    for (int i = 0; i < 4; ++i)  // the bar's right arrow
+        QTest::mouseClick(vol, Qt::LeftButton, {}, QPoint(vol->width() - 4, vol->height() / 2));
+    EXPECT_EQ(dlg<QLabel>("Vol0Panel")->text(), "+3");
+    EXPECT_EQ(vol->value(), 3);
+    dlgClick("Edit0Button");
+    // The line moves to its sorted place; the rows follow.
+    const std::string modified = platform::text::toCp932("Alpha ｱｲｳ\t/m/Gamma.mid\t+3\t0");
+    EXPECT_EQ(file(0), crlf({modified, line("Beta")}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Alpha ｱｲｳ", "Beta"}));
+    EXPECT_TRUE(name->text().isEmpty());
+    EXPECT_EQ(dlg<QLabel>("Vol0Panel")->text(), "+0");
+
+    // A name typed without a click on a row is not written anywhere.
+    QTest::keyClicks(name, QStringLiteral("Lost"));
+    dlgClick("Edit0Button");
+    EXPECT_EQ(file(0), crlf({modified, line("Beta")}));
+
+    // A feel that is not a number: a message naming the line, and no fields.
+    list(0, {"Odd\t/m/odd.mid\t+1\tM"});
+    setUp().listPage(0).open();
+    clickRow(0);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_TRUE(messages.back().contains("Odd\t/m/odd.mid\t+1\tM")) << messages.back().toStdString();
+    EXPECT_TRUE(name->text().isEmpty());
+    QTest::keyClicks(name, QStringLiteral("Changed"));
+    dlgClick("Edit0Button");
+    EXPECT_EQ(file(0), crlf({"Odd\t/m/odd.mid\t+1\tM"}));
+}
+
+TEST_F(ListEditorPage, ThreePressesOfCtrlRemoveANewSongMark) {
+    list(0, {"!1 " + line("Fresh"), line("Known")});
+    openPage();
+    const std::vector<std::vector<std::string>> expected = {
+        {"!2 Fresh", "Known"}, {"!3 Fresh", "Known"}, {"Fresh", "Known"}};
+    for (const auto& after : expected) {
+        dlgClick("Ctrl0Button");
+        EXPECT_EQ(rows(), after);
+    }
+    EXPECT_EQ(file(0), crlf({line("Fresh"), line("Known")}));
+}
+
+TEST_F(ListEditorPage, CopyAndMoveGoToTheOtherListAndAFailedCopyDeletesNothing) {
+    list(0, {line("A"), line("B"), line("C")});
+    testsupport::writeFile(dir / listFileName(1), line("X"));  // no final line end
+    openPage();
+    clickRow(1);
+    dlgClick("Copy0BitBtn");
+    dlgClick("Copy0BitBtn");
+    EXPECT_EQ(file(1), crlf({line("X"), line("B"), line("B")}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"A", "B", "C"}));
+
+    clickRow(0);
+    clickRow(2, Qt::ControlModifier);
+    dlgClick("Move0BitBtn");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"B"}));
+    EXPECT_EQ(file(0), crlf({line("B")}));
+    EXPECT_EQ(file(1), crlf({line("X"), line("B"), line("B"), line("A"), line("C")}));
+
+    // The other list cannot be read: reported, and the move deletes nothing.
+    fs::remove(dir / listFileName(1));
+    fs::create_directories(dir / listFileName(1));
+    messages.clear();
+    clickRow(0);
+    dlgClick("Move0BitBtn");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].contains(QString::fromStdString((dir / listFileName(1)).string())));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"B"}));
+    EXPECT_EQ(file(0), crlf({line("B")}));
+
+    // The list 1 page works the same way round.
+    fs::remove(dir / listFileName(1));
+    list(1, {line("Y")});
+    QTabBar* tabs = setUp().notebook()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    QListWidget* names1 = dlg<QListWidget>("List1ListBox");
+    QTest::mouseClick(names1->viewport(), Qt::LeftButton, {}, names1->visualItemRect(names1->item(0)).center());
+    dlgClick("Copy1BitBtn");
+    EXPECT_EQ(file(0), crlf({line("B"), line("Y")}));
+}
+
+TEST_F(ListEditorPage, AutomaticAddAddsTheMissingFilesAndCountsThem) {
+    const fs::path folder = dir / "new songs";
+    fs::create_directories(folder);
+    for (const char* name : {"one.mid", "TWO.MID", "Three.Mid", "readme.txt", "held.mid"})
+        testsupport::writeBytes(folder / name, song(1, 100));
+    testsupport::writeFile(folder / "曲😀.mid", "");
+    list(0, {"Held\t" + (folder / "HELD.MID").string() + "\t+0\t1"});
+    settings.LST0DIR = folder.string() + "/";
+    openPage();
+    withChooser([&](SelDirDlg& chooser) {
+        EXPECT_EQ(chooser.currentFolder().toStdString(), folder.string());
+        clickIn(&chooser, "OkBitBtn");
+    }, [&] { dlgClick("Auto0Button"); });
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].toStdString(), "ＭＩＤＩデータの自動追加を完了し 3 曲を追加しました\n"
+                                         "（パスをリストに書けないファイル 1 個は追加しませんでした）");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"!1 one.mid", "!1 Three.Mid", "!1 TWO.MID", "Held"}));
+
+    // Again: nothing is missing, the file's content stays.
+    const std::string before = file(0);
+    withChooser([&](SelDirDlg& chooser) { clickIn(&chooser, "OkBitBtn"); }, [&] { dlgClick("Auto0Button"); });
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[1].startsWith("ＭＩＤＩデータの自動追加を完了し 0 曲を追加しました"));
+    EXPECT_EQ(file(0), before);
+
+    // Manual add: a path no line can carry gets a notice and changes nothing.
+    platform::ui::ScriptedDialogs files([](const std::string& m) { ADD_FAILURE() << m; });
+    files.answerFile(QString::fromStdString((folder / "曲😀.mid").string()), -1, "ＭＩＤＩファイルを選択してください");
+    files.answerFile(QString::fromStdString((folder / "one.mid").string()));
+    dlgClick("Man0Button");
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[2].toStdString(), kUnlistablePathMessage);
+    EXPECT_EQ(file(0), before);
+    dlgClick("Man0Button");
+    EXPECT_EQ(rows().size(), 5u) << "a file added by hand twice is there twice";
+}
+
+TEST_F(ListEditorPage, AListThatCannotBeReadBlocksItsPageAndStaysAsItWas) {
+    // Larger than any list is read: the file is there but cannot be loaded.
+    const fs::path big = dir / listFileName(0);
+    testsupport::writeFile(big, line("Kept") + "\r\n");
+    fs::resize_file(big, kMaxListFileBytes + 1);
+    auto digest = [&] { return testsupport::runTool({"sha256sum", big.string()}).out; };
+    const std::string before = digest();
+    openPage();
+    EXPECT_EQ(names()->count(), 0);
+    for (const char* key : {"Man0Button", "Auto0Button", "Edit0Button", "Del0Button", "Ctrl0Button", "Move0BitBtn",
+                            "Copy0BitBtn"})
+        EXPECT_FALSE(dlg(key)->isEnabled()) << key;
+    EXPECT_EQ(dlg<QLabel>("Blocked0Label")->text().toStdString(), listUnreadableMessage(0));
+    EXPECT_TRUE(dlg<QLabel>("Blocked0Label")->isVisible());
+    EXPECT_EQ(digest(), before);
+
+    // List 1 is readable: its page works.
+    list(1, {line("Y")});
+    QTabBar* tabs = setUp().notebook()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    EXPECT_TRUE(dlg("Del1Button")->isEnabled());
+    EXPECT_FALSE(dlg<QLabel>("Blocked1Label")->isVisible());
+}
+
+TEST_F(ListEditorPage, AuditionPlaysTheCurrentSongAloneAndTxtShowsItsTextFile) {
+    // A folder with a dot in its name; the text file beside the song.
+    const fs::path folder = dir / "disc.1";
+    fs::create_directories(folder);
+    const fs::path second = folder / "second.mid";
+    testsupport::writeBytes(dir / "songs" / "first.mid", song(1, 4000));
+    testsupport::writeBytes(second, song(2, 4000));
+    testsupport::writeFile(folder / "second.TXT", "words");
+    list(0, {"First\t" + (dir / "songs" / "first.mid").string() + "\t+0\t1", "Second\t" + second.string() + "\t+2\t1"});
+    const fs::path argsOut = dir / "args.bin";
+    ::setenv("PROBE_ARGS_OUT", argsOut.c_str(), 1);
+    settings.EDTPATH = testsupport::builtProgram("platform_shell_probe");
+    openPage();
+
+    clickRow(1);
+    QPushButton* txt = dlg<QPushButton>("TxtButton0");
+    EXPECT_TRUE(txt->isEnabled());
+    EXPECT_FALSE(dlg("DocButton0")->isEnabled());
+    saveShot(setUp(), "list0_page.png");
+    dlgClick("Mon0Button");
+    ASSERT_TRUE(waitUntil([&] { return showing("second.mid"); })) << mainForm().statusLine().toStdString();
+    EXPECT_EQ(resetsAndPrograms(), std::vector<Bytes>{program(2)});
+
+    dlgClick("TxtButton0");
+    EXPECT_FALSE(txt->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !testsupport::readFile(argsOut).empty(); }));
+    EXPECT_EQ(testsupport::readFile(argsOut), (folder / "second.TXT").string() + '\0');
+    click("StopSpeedButton");
+}
