@@ -36,17 +36,9 @@ using platform::ui::Answer;
 using platform::ui::ScriptedDialogs;
 using waveextract::testing::failTest;
 using waveextract::testing::q;
+using waveextract::testing::whenShown;
 
 namespace {
-
-// Runs `act` on our visible top-level window `name` once the modal loop that follows has shown it.
-void whenShown(const QString& name, std::function<void(QWidget*)> act) {
-    QTimer::singleShot(0, [name, act] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == name && w->isVisible()) return act(w);
-        ADD_FAILURE() << "not shown: " << name.toStdString();
-    });
-}
 
 // Saves a picture of the window when VAKUROT_SHOTS names a folder.
 void keepPicture(QWidget* w, const char* name) {
