@@ -535,6 +535,14 @@ void windowRects() {
     seed("window_rect", "fixed_partial.txt", withFront(3, bytesOf("300,-45")));
 }
 
+void vakurotSettings() {
+    seed("vakurot_settings", "stored.txt",
+         "option/dispmode=2\noption/dir=/home/user/wave\noption/toolbar=True\noption/statusbar=False\n"
+         "recent/frmmaincount=1\nrecent/frmmainmax=5\nrecent/frmmain0=/home/user/a.wav\nrecent/frmmain1=/home/user/B.EXE\n"
+         "toolbar/frmmain=save,-,!new,open,play\n");
+    seed("vakurot_settings", "out_of_range.txt", "option/dispmode=9\nrecent/frmmaincount=1000000\nrecent/frmmainmax=abc\n");
+}
+
 void pictures() {
     seed("pbm", "sharp.pbm", "P1\n# a sharp\n5 7\n0 1 0 1 0\n0 1 0 1 1\n0 1 1 1 0\n1 1 0 1 0\n0 1 1 1 0\n1 1 0 1 0\n0 1 0 1 0\n");
     seed("pbm", "packed.pbm", "P1 3 2 101010");
@@ -563,6 +571,7 @@ int main(int argc, char** argv) {
     folderLists();
     waveFiles();
     windowRects();
+    vakurotSettings();
     pictures();
     fs::remove_all(root / ".work");
     return 0;

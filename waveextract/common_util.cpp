@@ -54,6 +54,12 @@ std::string TrimAll(std::string_view text) {
     return std::string(text);
 }
 
+std::string Trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return std::string(text);
+}
+
 bool SameText(std::string_view a, std::string_view b) { return asciiLowerText(TrimAll(a)) == asciiLowerText(TrimAll(b)); }
 
 std::string JoinComma(std::span<const std::int64_t> values) {

@@ -25,6 +25,9 @@ using platform::files::FileError;
 // The text without trailing blanks, full-width blanks (U+3000), NULs and tabs.
 std::string TrimAll(std::string_view text);
 
+// The text without leading and trailing blanks and tabs.
+std::string Trim(std::string_view text);
+
 // Both texts, trimmed by TrimAll and ASCII lower-cased, are equal.
 bool SameText(std::string_view a, std::string_view b);
 

@@ -81,6 +81,13 @@ void WindowRect(QWidget* form, int mode, SettingsStore& store, std::optional<QSi
     KeepOnScreen(form, rect, screen);
 }
 
+void FixedToolWindow(QWidget* form) {
+    form->setWindowFlags(Qt::Dialog | Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setBorderStyle(form, 4);
+    form->adjustSize();
+    form->setFixedSize(form->sizeHint());
+}
+
 void CloseMainForm(QWidget* form, SettingsStore& store, const std::function<void()>& saveRecent) {
     WindowRect(form, -1, store);
     if (saveRecent) saveRecent();

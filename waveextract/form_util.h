@@ -30,6 +30,8 @@ FormRect formRectOf(const QWidget* form);
 QSize screenTwipsOf(const QWidget* form);
 
 void CenterForm(QWidget* form);
+// A fixed tool window of the size its layout asks, not in the taskbar.
+void FixedToolWindow(QWidget* form);
 void PlaceSplash(const QWidget* main, QWidget* splash);
 // Fits the rectangle to the screen, moves the form there and hands the values back.
 void KeepOnScreen(QWidget* form, FormRect& rect, std::optional<QSize> screenTwips = std::nullopt);

@@ -6,9 +6,11 @@
 #include "waveextract/finds_list.h"
 #include "waveextract/form_util.h"
 #include "waveextract/help.h"
+#include "waveextract/option_form.h"
 #include "waveextract/path_util.h"
 #include "waveextract/settings_store.h"
 #include "waveextract/shell_util.h"
+#include "waveextract/small_forms.h"
 #include "waveextract/texts.h"
 #include "waveextract/toolbar_pictures.h"
 
@@ -26,6 +28,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+
+#include <filesystem>
 
 namespace waveextract {
 namespace {
@@ -67,7 +71,8 @@ const char* const kViewCaptions[] = {"大きいｱｲｺﾝ(&G)", "小さいｱ�
 }  // namespace
 
 MainForm::MainForm(FoundTable& table, SettingsStore& store, MainFormSeams seams)
-    : table_(table), store_(store), seams_(std::move(seams)), dialog_(this), startup_(std::string(kProgramName)) {
+    : table_(table), store_(store), seams_(std::move(seams)), dialog_(this), startup_(std::string(kProgramName)),
+      recent_(store) {
     setObjectName(QStringLiteral("frmmain"));
     setWindowTitle(platform::ui::toQString(kFullTitle));
     setWindowIcon(findIcon());
@@ -109,6 +114,16 @@ MainForm::MainForm(FoundTable& table, SettingsStore& store, MainFormSeams seams)
         if (seams_.showSplash) seams_.showSplash();
     };
     hooks_.applyViewMode = [this] { SetListViewMode(viewMode_); };
+    hooks_.readRecent = [this] {
+        recent_.IniName = std::string(kAppKey);
+        recent_.setForm(objectName().toStdString(), [this](const std::vector<std::string>& texts) { showHistory(texts); });
+        recent_.setMax(historySize_);
+        recent_.ReadRecent();
+    };
+    hooks_.restoreToolbar = [this] {
+        ViewUtil::ToolbarState(toolbar_, objectName(), 0, store_);
+        watchToolbarButtons();
+    };
 }
 
 MainForm::~MainForm() = default;
@@ -129,6 +144,7 @@ QAction* MainForm::command(const QString& name) const {
 
 void MainForm::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
+    fileMenu_ = file;
     file->setObjectName(QStringLiteral("M_F"));
     connect(addCommand(file, QStringLiteral("M_FS_0"), QStringLiteral("ｸﾘｱ(&C)")), &QAction::triggered, this, [this] { ClearList(); });
     connect(addCommand(file, QStringLiteral("M_FS_1"), QStringLiteral("ﾌｧｲﾙを開く(&O)..."), QKeySequence(Qt::CTRL | Qt::Key_O)),
@@ -138,8 +154,13 @@ void MainForm::buildMenus() {
     file->addSeparator();
     connect(addCommand(file, QStringLiteral("M_FS_4"), QStringLiteral("Vakuroの終了(&X)")), &QAction::triggered, this, [this] { close(); });
     file->addSeparator();
-    // The recent-file list fills the history items; until it does the first one stays greyed.
-    addCommand(file, QStringLiteral("M_F_FILEHIST_0"), QStringLiteral("&0 無題"))->setEnabled(false);
+    // The recent-file list fills the history items; an item without a file stays greyed.
+    QAction* first = addCommand(file, QStringLiteral("M_F_FILEHIST_0"), QStringLiteral("&0 無題"));
+    first->setEnabled(false);
+    connect(first, &QAction::triggered, this, [this] {
+        ClearList();
+        OpenAndScan(QString::fromStdString(recent_.Value(0)));
+    });
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("表示(&V)"));
     view->setObjectName(QStringLiteral("M_V"));
@@ -230,13 +251,74 @@ void MainForm::buildToolbar() {
             viewButtons_->addAction(a);
         }
         connect(a, &QAction::triggered, this, [this, key] { toolbarClick(key); });
-        if (QWidget* button = toolbar_->widgetForAction(a)) {
-            button->setMouseTracking(true);
-            button->installEventFilter(this);
-        }
     }
     toolbar_->setMouseTracking(true);
     toolbar_->installEventFilter(this);
+    watchToolbarButtons();
+    defaultToolbar_ = platform::ui::toolbarEntries(toolbar_);
+}
+
+void MainForm::watchToolbarButtons() {
+    // The buttons are made anew whenever the layout changes.
+    for (QAction* a : toolbar_->actions()) {
+        QWidget* button = toolbar_->widgetForAction(a);
+        if (!button || button->property("watched").toBool()) continue;
+        button->setProperty("watched", true);
+        button->setMouseTracking(true);
+        button->installEventFilter(this);
+    }
+}
+
+void MainForm::CustomizeToolbar() {
+    ViewUtil::CustomizeToolbar(toolbar_, defaultToolbar_, store_);
+    watchToolbarButtons();
+    LayoutMain();
+}
+
+void MainForm::showHistory(const std::vector<std::string>& texts) {
+    for (int i = 1;; ++i) {
+        const QString name = QStringLiteral("M_F_FILEHIST_%1").arg(i);
+        QAction* item = command(name);
+        if (!item) break;
+        if (i < static_cast<int>(texts.size())) continue;
+        commands_.erase(name);
+        delete item;
+    }
+    for (int i = 0; i < static_cast<int>(texts.size()); ++i) {
+        const QString name = QStringLiteral("M_F_FILEHIST_%1").arg(i);
+        QAction* item = command(name);
+        if (!item) {
+            item = addCommand(fileMenu_, name, QString());
+            connect(item, &QAction::triggered, this, [this, i] {
+                ClearList();
+                OpenAndScan(QString::fromStdString(recent_.Value(i)));
+            });
+        }
+        item->setText(QString::fromStdString(texts[static_cast<std::size_t>(i)]));
+        item->setEnabled(!recent_.Value(i).empty());
+        item->setVisible(true);
+    }
+}
+
+void MainForm::OptionSettings(int mode) {
+    if (mode == 0) {
+        std::error_code error;
+        const OptionValues values = LoadOptions(store_, std::filesystem::current_path(error).string());
+        viewMode_ = values.dispmode;
+        toolbar_->setVisible(values.toolbar);
+        statusBar_->setVisible(values.statusbar);
+        command(QStringLiteral("M_VS_0"))->setChecked(values.toolbar);
+        command(QStringLiteral("M_VS_1"))->setChecked(values.statusbar);
+        startFolder_ = QString::fromStdString(PathUtil::LongPathName(values.dir));
+        folderExchange() = startFolder_;
+        ShellUtil::ChangeToFolder(CommonUtil::AddBackslash(values.dir, PathStyle::Native));
+    } else if (mode == -1) {
+        const OptionValues values{viewMode_, startFolder_.toStdString(), toolbar_->isVisibleTo(client_),
+                                  statusBar_->isVisibleTo(client_)};
+        if (!SaveOptions(store_, values))
+            showMessage(QStringLiteral("設定を保存できません。\n") + QString::fromStdString(store_.path().string()),
+                        static_cast<int>(MessageIcon::Warning));
+    }
 }
 
 void MainForm::toolbarClick(const QString& key) {
@@ -267,6 +349,7 @@ void MainForm::runSeam(const std::function<void()>& seam) {
 }
 
 CommonUtil::AppStartup::Outcome MainForm::Load(const QString& commandLine) {
+    OptionSettings(0);
     const auto outcome = startup_.Phase1(this, store_, hooks_, [this](const QString& name) {
         ClearList();
         OpenAndScan(name);
@@ -351,7 +434,7 @@ bool MainForm::OpenAndScan(const QString& file) {
     }
     list_->FillListItems();
     currentFile_ = QString::fromStdString(resolved);
-    if (seams_.addRecent) seams_.addRecent(currentFile_);
+    recent_.Add(currentFile_.toStdString());
     updateCaption();
     menuctl(1);
     if (outcome.findsDropped) showMessage(kFindsLeftOut, static_cast<int>(MessageIcon::Information));
@@ -473,7 +556,13 @@ void MainForm::closeEvent(QCloseEvent* event) {
     if (!unloaded_) {
         unloaded_ = true;
         if (seams_.closeDevice) seams_.closeDevice();
-        CommonUtil::CloseMainForm(this, store_, seams_.unload);
+        CommonUtil::CloseMainForm(this, store_, [this] {
+            if (seams_.unload) seams_.unload();
+            OptionSettings(-1);
+            if (!recent_.SaveRecent())
+                showMessage(QStringLiteral("ﾌｧｲﾙ履歴を保存できません。\n") + QString::fromStdString(store_.path().string()),
+                            static_cast<int>(MessageIcon::Warning));
+        });
     }
     event->accept();
 }

@@ -5,8 +5,10 @@
 
 #include "waveextract/app_startup.h"
 #include "waveextract/common_dialog.h"
+#include "waveextract/file_recent.h"
 #include "waveextract/main_form_logic.h"
 #include "waveextract/wave_util.h"
+#include "platform/ui/toolbar_customize.h"
 
 #include <QMainWindow>
 #include <QPoint>
@@ -14,6 +16,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -37,7 +40,6 @@ struct MainFormSeams {
     std::function<void(int entry)> entryClicked;
     std::function<void()> closeDevice;        // before another file or row, and at unload
     std::function<void()> showSplash;         // start-up phase 1
-    std::function<void(const QString& file)> addRecent;  // after a successful open
     std::function<void()> unload;             // settings and recent list saved, playback file removed
 };
 
@@ -58,6 +60,11 @@ public:
     void SetListViewMode(int mode);
     void LayoutMain();
     void ToolTipToStatus(QPoint point);  // toolbar coordinates
+    // Mode 0 loads the section "option" (bars, view mode, start folder made current), mode -1
+    // saves it; other modes do nothing.
+    void OptionSettings(int mode);
+    // The toolbar's customise dialog; the layout is saved under the form's name.
+    void CustomizeToolbar();
 
     // The state the program keeps.
     const QString& currentFile() const { return currentFile_; }
@@ -68,6 +75,9 @@ public:
     FoundTable& table() { return table_; }
     SettingsStore& store() { return store_; }
     CommonDialog& commonDialog() { return dialog_; }
+    CFileRecent& recent() { return recent_; }
+    const QString& startFolder() const { return startFolder_; }
+    void setStartFolder(const QString& folder) { startFolder_ = folder; }
 
     QAction* command(const QString& name) const;  // "M_FS_2", "M_PS2_0", toolbar keys ("play")
     FindsList* list() const { return list_; }
@@ -91,6 +101,8 @@ private:
     void runSeam(const std::function<void()>& seam);
     void showMessage(const QString& text, int icon);
     void updateCaption();
+    void showHistory(const std::vector<std::string>& texts);
+    void watchToolbarButtons();
 
     FoundTable& table_;
     SettingsStore& store_;
@@ -98,6 +110,9 @@ private:
     CommonDialog dialog_;
     CommonUtil::AppStartup startup_;
     CommonUtil::StartupHooks hooks_;
+    CFileRecent recent_;
+    std::vector<platform::ui::ToolbarEntry> defaultToolbar_;
+    QMenu* fileMenu_ = nullptr;
 
     QWidget* client_ = nullptr;
     EtchedLine* line_ = nullptr;
@@ -114,6 +129,8 @@ private:
     QString currentFile_;
     int selected_ = 0;
     int viewMode_ = 0;
+    QString startFolder_;
+    int historySize_ = 0;  // the value the start-up hands to the list's size
     int state_ = 0;
     QPoint lastMouseDown_;
     bool unloaded_ = false;

@@ -4,6 +4,7 @@
 #include "platform/ui/dialogs.h"
 #include "waveextract/finds_list.h"
 #include "waveextract/main_form.h"
+#include "waveextract/option_form.h"
 #include "waveextract/path_util.h"
 #include "waveextract/settings_store.h"
 #include "waveextract/small_forms.h"
@@ -25,6 +26,7 @@ VakurotProgram::VakurotProgram(SettingsStore& store, platform::mci::WaveAudioCon
     seams.stop = [this] { playback_->Stop(); };
     seams.property = [this] { showProperty(); };
     seams.about = [this] { showAbout(); };
+    seams.options = [this] { showOptions(); };
     seams.entryClicked = [this](int entry) { playback_->EntryClicked(entry); };
     seams.closeDevice = [this] { playback_->CloseDevice(); };
     seams.showSplash = [this] {
@@ -78,6 +80,18 @@ void VakurotProgram::showProperty() {
 void VakurotProgram::showAbout() {
     AboutForm about(store_, form_.get());
     about.exec();
+}
+
+void VakurotProgram::showOptions() {
+    // The dialog edits the list's size as the history-size value and hands it back afterwards.
+    int historySize = form_->recent().max();
+    QString folder = form_->startFolder();
+    {
+        OptionForm options(store_, folder, historySize, [this] { form_->CustomizeToolbar(); }, form_.get());
+        options.exec();
+    }
+    form_->setStartFolder(folder);
+    form_->recent().setMax(historySize);
 }
 
 void VakurotProgram::menuctl(int state) { form_->menuctl(state); }

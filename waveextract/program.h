@@ -48,6 +48,7 @@ private:
     void play();
     void showProperty();
     void showAbout();
+    void showOptions();
 
     SettingsStore& store_;
     FoundTable table_;

@@ -5,21 +5,48 @@
 #include "platform/registry/registry.h"
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace waveextract {
 
-class SettingsStore {
+// Texts addressed by section and key under the program's key.
+class SettingsAccess {
+public:
+    virtual ~SettingsAccess() = default;
+    virtual std::string GetSetting(std::string_view section, std::string_view key, std::string_view fallback = {}) const = 0;
+    virtual bool SaveSetting(std::string_view section, std::string_view key, std::string_view value) = 0;
+};
+
+// Settings held in memory only (tests, fuzzing).
+class MemorySettings : public SettingsAccess {
+public:
+    std::string GetSetting(std::string_view section, std::string_view key, std::string_view fallback = {}) const override {
+        const auto it = values_.find({std::string(section), std::string(key)});
+        return it == values_.end() ? std::string(fallback) : it->second;
+    }
+    bool SaveSetting(std::string_view section, std::string_view key, std::string_view value) override {
+        values_[{std::string(section), std::string(key)}] = std::string(value);
+        return true;
+    }
+    const std::map<std::pair<std::string, std::string>, std::string>& values() const { return values_; }
+
+private:
+    std::map<std::pair<std::string, std::string>, std::string> values_;
+};
+
+class SettingsStore : public SettingsAccess {
 public:
     // The user's store of the program (userRegistryPath("Vakurot")).
     SettingsStore();
     explicit SettingsStore(std::filesystem::path file) : file_(std::move(file)) {}
 
     // The stored text (UTF-8), or `fallback` when it is missing or the store cannot be read.
-    std::string GetSetting(std::string_view section, std::string_view key, std::string_view fallback = {}) const;
+    std::string GetSetting(std::string_view section, std::string_view key, std::string_view fallback = {}) const override;
     // False when the store cannot be written (the old file then stays as it was).
-    bool SaveSetting(std::string_view section, std::string_view key, std::string_view value);
+    bool SaveSetting(std::string_view section, std::string_view key, std::string_view value) override;
 
     const std::filesystem::path& path() const { return file_.path(); }
 

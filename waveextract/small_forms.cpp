@@ -40,14 +40,6 @@ QLabel* titleBlock(QWidget* parent) {
     return label;
 }
 
-// A fixed tool window of the size its layout asks, not in the taskbar.
-void fixedToolWindow(QWidget* form) {
-    form->setWindowFlags(Qt::Dialog | Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    CommonUtil::setBorderStyle(form, 4);
-    form->adjustSize();
-    form->setFixedSize(form->sizeHint());
-}
-
 }  // namespace
 
 QString& folderExchange() {
@@ -94,7 +86,7 @@ DirectoryForm::DirectoryForm(SettingsStore& store, QWidget* parent)
         accept();
     });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    fixedToolWindow(this);
+    CommonUtil::FixedToolWindow(this);
     // Load: the rectangle, then the caller's folder (the current one when none); failures ignored.
     CommonUtil::WindowRect(this, 0, store_);
     const QString start = folderExchange().isEmpty() ? QDir::currentPath() : folderExchange();
@@ -181,7 +173,7 @@ PropertyForm::PropertyForm(const FoundEntry& entry, QWidget* parent)
     layout->addWidget(names_, 2, 1, Qt::AlignTop);
     layout->addWidget(values_, 2, 2, Qt::AlignTop);
     layout->addWidget(ok, 3, 2, Qt::AlignRight);
-    fixedToolWindow(this);
+    CommonUtil::FixedToolWindow(this);
     line->draw(width());
     CommonUtil::CenterForm(this);
 }
@@ -240,7 +232,7 @@ AboutForm::AboutForm(SettingsStore& store, QWidget* parent)
     layout->addWidget(line, 1, 0, 1, 3);
     layout->addWidget(ok_, 2, 1, Qt::AlignRight);
     layout->addWidget(systemInfo_, 2, 2);
-    fixedToolWindow(this);
+    CommonUtil::FixedToolWindow(this);
     line->draw(width());
     CommonUtil::CenterForm(this);
 }

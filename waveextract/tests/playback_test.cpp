@@ -5,6 +5,7 @@
 
 #include "waveextract/finds_list.h"
 #include "waveextract/main_form.h"
+#include "waveextract/option_form.h"
 #include "waveextract/playback.h"
 #include "waveextract/settings_store.h"
 #include "waveextract/small_forms.h"
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -35,6 +37,7 @@ using platform::ui::Answer;
 using platform::ui::ScriptedDialogs;
 using waveextract::testing::failTest;
 using waveextract::testing::q;
+using waveextract::testing::whenShown;
 using testsupport::runTool;
 
 namespace {
@@ -392,6 +395,33 @@ TEST_F(PlaybackTest, AboutBoxStartsTheConfiguredSystemInformationProgram) {
     ASSERT_EQ(script.shown().size(), 1u);
     EXPECT_EQ(script.shown()[0].message.caption, QStringLiteral("ｼｽﾃﾑ情報..."));
     EXPECT_EQ(script.shown()[0].message.icon, platform::ui::MessageIcon::Warning);
+}
+
+TEST_F(PlaybackTest, TheOptionsMenuEditsTheStartFolderAndTheHistorySize) {
+    VakurotProgram& p = start();
+    QAction* options = p.form().command(QStringLiteral("M_TS_3"));
+    ASSERT_TRUE(options->isEnabled());
+    EXPECT_EQ(p.form().recent().max(), 5);
+    whenShown(QStringLiteral("frmoption"), [this](QWidget* w) {
+        auto* form = static_cast<OptionForm*>(w);
+        EXPECT_EQ(form->txtrecent()->text(), QStringLiteral("6"));
+        form->txtrecent()->setText(QStringLiteral("1"));
+        form->txtdir()->setText(q(dir_.path()));
+        QTest::mouseClick(form->Command1(0), Qt::LeftButton);
+    });
+    options->trigger();
+    EXPECT_EQ(p.form().recent().max(), 0);
+    EXPECT_EQ(p.form().startFolder(), q(dir_.path()));
+    EXPECT_EQ(p.form().command(QStringLiteral("M_F_FILEHIST_1")), nullptr);
+    EXPECT_EQ(store_.GetSetting("recent", "frmmainmax"), "0");
+
+    whenShown(QStringLiteral("frmoption"), [](QWidget* w) {
+        auto* form = static_cast<OptionForm*>(w);
+        form->txtrecent()->setText(QStringLiteral("9"));
+        QTest::mouseClick(form->Command1(1), Qt::LeftButton);
+    });
+    options->trigger();
+    EXPECT_EQ(p.form().recent().max(), 0) << "Cancel changes nothing";
 }
 
 }  // namespace

@@ -4,10 +4,14 @@
 
 #include "platform/ui/scripted_dialogs.h"
 
+#include <QApplication>
 #include <QString>
+#include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace waveextract::testing {
@@ -17,6 +21,15 @@ inline QString q(const std::filesystem::path& p) { return QString::fromStdString
 // For ScriptedDialogs: an unexpected, wrong or unused answer is a test failure.
 inline platform::ui::ScriptedDialogs::FailureHandler failTest() {
     return [](const std::string& m) { ADD_FAILURE() << m; };
+}
+
+// Runs `act` on our visible top-level window `name` once the modal loop that follows has shown it.
+inline void whenShown(const QString& name, std::function<void(QWidget*)> act) {
+    QTimer::singleShot(0, [name, act] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == name && w->isVisible()) return act(w);
+        ADD_FAILURE() << "not shown: " << name.toStdString();
+    });
 }
 
 }  // namespace waveextract::testing

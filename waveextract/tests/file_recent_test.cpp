@@ -1,0 +1,173 @@
+// The recent-file list, the stored options and the stored toolbar layout over a settings store
+// held in memory, and the same list over the registry file the program really uses.
+#include "waveextract/file_recent.h"
+#include "waveextract/toolbar_layout.h"
+
+#include "platform/testing/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace waveextract;
+
+namespace {
+
+struct RecentFixture : ::testing::Test {
+    CFileRecent& bind(CFileRecent& list) {
+        list.IniName = "VAKUROT";
+        list.setForm("frmmain", [this](const std::vector<std::string>& texts) {
+            shown = texts;
+            ++rebuilds;
+        });
+        return list;
+    }
+    MemorySettings store;
+    std::vector<std::string> shown;
+    int rebuilds = 0;
+};
+
+TEST_F(RecentFixture, AnEmptyStoreGivesSixPlacesAndTheBareFirstItem) {
+    CFileRecent list(store);
+    bind(list).setMax(0);
+    list.ReadRecent();
+    EXPECT_EQ(list.max(), 5);
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(shown, std::vector<std::string>{"&0 "});
+}
+
+TEST_F(RecentFixture, AddKeepsOneEntryPerFileAndTheNewestFirst) {
+    struct Case {
+        const char* name;
+        int size;  // files kept
+        std::vector<std::string> opened;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"other letter case moves the entry to the head", 6, {"/w/A.WAV", "/w/b.wav", "/w/a.wav"}, {"&0 /w/a.wav", "&1 /w/b.wav"}},
+        {"size 3, four files: the newest three", 3, {"/w/1.wav", "/w/2.wav", "/w/3.wav", "/w/4.wav"},
+         {"&0 /w/4.wav", "&1 /w/3.wav", "&2 /w/2.wav"}},
+        {"the head opened again changes nothing", 3, {"/w/1.wav", "/w/2.wav", "/w/2.wav"}, {"&0 /w/2.wav", "&1 /w/1.wav"}},
+        {"one place", 1, {"/w/1.wav", "/w/2.wav"}, {"&0 /w/2.wav"}},
+        {"a path of 50 characters whole, lower-cased", 6, {"/" + std::string(43, 'X') + "/A.WAV"},
+         {"&0 /" + std::string(43, 'x') + "/a.wav"}},
+        {"a path of 51 characters shortened", 6, {"/" + std::string(44, 'X') + "/A.WAV"},
+         {"&0 /.../a.wav"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemorySettings fresh;
+        ASSERT_TRUE(fresh.SaveSetting(kRecentSection, "frmmainmax", std::to_string(c.size - 1)));
+        CFileRecent list(fresh);
+        bind(list).ReadRecent();
+        for (const std::string& file : c.opened) list.Add(file);
+        EXPECT_EQ(shown, c.texts);
+        EXPECT_EQ(list.Count() + 1, static_cast<int>(c.texts.size()));
+    }
+}
+
+TEST_F(RecentFixture, ChangingTheSizeStoresTheListAndRebuildsTheMenu) {
+    CFileRecent list(store);
+    bind(list).ReadRecent();
+    for (const char* f : {"/w/1.wav", "/w/2.wav", "/w/3.wav", "/w/4.wav"}) list.Add(f);
+    const int before = rebuilds;
+    list.setMax(1);
+    EXPECT_GT(rebuilds, before);
+    EXPECT_EQ(shown, (std::vector<std::string>{"&0 /w/4.wav", "&1 /w/3.wav"}));
+    EXPECT_EQ(store.GetSetting(kRecentSection, "frmmaincount"), "1");
+    EXPECT_EQ(store.GetSetting(kRecentSection, "frmmainmax"), "1");
+    EXPECT_EQ(store.GetSetting(kRecentSection, "frmmain0"), "/w/4.wav");
+
+    // Read back by a list of its own, as the next start does.
+    CFileRecent again(store);
+    again.setForm("frmmain", {});
+    again.setMax(3);
+    again.ReadRecent();
+    EXPECT_EQ(again.max(), 1);
+    EXPECT_EQ(again.Value(1), "/w/3.wav");
+}
+
+TEST_F(RecentFixture, StoredNumbersAreBoundedAndTextsThatAreNoNumbersAreMissing) {
+    struct Case {
+        const char* count;
+        const char* max;
+        int wantCount, wantMax;
+    };
+    const Case cases[] = {
+        {"1000000", "1000000", 19, 19}, {"abc", "abc", 0, 5}, {"-7", "-1", 0, 0},
+        {"3", "1", 1, 1},               {" 2 ", "99999999999999999999", 2, 19},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.count) + " / " + c.max);
+        MemorySettings s;
+        s.SaveSetting(kRecentSection, "frmmaincount", c.count);
+        s.SaveSetting(kRecentSection, "frmmainmax", c.max);
+        for (int i = 0; i < 25; ++i) s.SaveSetting(kRecentSection, "frmmain" + std::to_string(i), "/f" + std::to_string(i));
+        CFileRecent list(s);
+        bind(list).ReadRecent();
+        EXPECT_EQ(list.Count(), c.wantCount);
+        EXPECT_EQ(list.max(), c.wantMax);
+        EXPECT_EQ(static_cast<int>(shown.size()), c.wantCount + 1);
+    }
+    // A hole in the stored list ends it there.
+    MemorySettings holed;
+    holed.SaveSetting(kRecentSection, "frmmaincount", "3");
+    holed.SaveSetting(kRecentSection, "frmmain0", " /a.wav ");
+    holed.SaveSetting(kRecentSection, "frmmain2", "/c.wav");
+    CFileRecent list(holed);
+    bind(list).ReadRecent();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.Value(0), "/a.wav");
+}
+
+TEST(Numbers, StoredAndTyped) {
+    EXPECT_EQ(StoredNumber("12"), 12);
+    EXPECT_EQ(StoredNumber(" -3 "), -3);
+    EXPECT_EQ(StoredNumber("5a"), std::nullopt);
+    EXPECT_EQ(StoredNumber(""), std::nullopt);
+    EXPECT_EQ(StoredNumber("-"), std::nullopt);
+    EXPECT_EQ(TypedNumber("5a"), 5);
+    EXPECT_EQ(TypedNumber(" 2 0"), 20);
+    EXPECT_EQ(TypedNumber("abc"), 0);
+    EXPECT_EQ(TypedNumber("-5"), 0);
+    EXPECT_EQ(TypedNumber(std::string(40, '9')), 1'000'000'000);
+}
+
+TEST(Options, DefaultsBoundsAndARoundTripThroughTheRegistryFile) {
+    MemorySettings empty;
+    EXPECT_EQ(LoadOptions(empty, "/cwd"), (OptionValues{0, "/cwd", true, true}));
+    MemorySettings odd;
+    odd.SaveSetting(kOptionSection, "dispmode", "9");
+    odd.SaveSetting(kOptionSection, "dir", "   ");
+    odd.SaveSetting(kOptionSection, "toolbar", "false");
+    odd.SaveSetting(kOptionSection, "statusbar", "perhaps");
+    EXPECT_EQ(LoadOptions(odd, "/cwd"), (OptionValues{3, "/cwd", false, true}));
+    odd.SaveSetting(kOptionSection, "dispmode", "x");
+    EXPECT_EQ(LoadOptions(odd, "/cwd").dispmode, 0);
+
+    testsupport::TempDir dir;
+    SettingsStore store(dir / "registry.txt");
+    const OptionValues values{2, "/data/ウェーブ", false, true};
+    ASSERT_TRUE(SaveOptions(store, values));
+    EXPECT_EQ(store.GetSetting(kOptionSection, "toolbar"), "False");
+    EXPECT_EQ(LoadOptions(SettingsStore(dir / "registry.txt"), "/cwd"), values);
+}
+
+TEST(ToolbarLayout, StoredTextsOverTheKnownButtons) {
+    const std::vector<std::string> known{"new", "open", "save"};
+    const std::vector<ToolbarSlot> slots{{"save", true}, {"", true}, {"new", false}, {"open", true}};
+    const std::string text = ToolbarLayoutText(slots);
+    EXPECT_EQ(text, "save,-,!new,open");
+    EXPECT_EQ(ParseToolbarLayout(text, known), slots);
+    // Unknown and repeated keys left out, unnamed buttons shown at the end.
+    EXPECT_EQ(ParseToolbarLayout(" open ,gone,open,!", known),
+              (std::vector<ToolbarSlot>{{"open", true}, {"new", true}, {"save", true}}));
+    EXPECT_EQ(ParseToolbarLayout("", known), std::nullopt);
+    EXPECT_EQ(ParseToolbarLayout("-,-,x", known), std::nullopt);
+    std::string many = "new";
+    for (int i = 0; i < 100; ++i) many += ",-";
+    EXPECT_EQ(ParseToolbarLayout(many, known)->size(), 1u + 64u + 2u);
+}
+
+}  // namespace

@@ -1,0 +1,287 @@
+// Settings across runs, the history menu, the options dialog and the toolbar's customise dialog
+// offscreen with real clicks; sound settings programs replaced by stub scripts.
+#include "waveextract/main_form.h"
+#include "waveextract/option_form.h"
+
+#include "platform/testing/run_tool.h"
+#include "platform/testing/temp_dir.h"
+#include "platform/ui/toolbar_customize.h"
+#include "waveextract/finds_list.h"
+#include "waveextract/form_util.h"
+#include "waveextract/settings_store.h"
+#include "waveextract/small_forms.h"
+#include "waveextract/tests/windows_test_support.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace fs = std::filesystem;
+using namespace waveextract;
+using platform::ui::Answer;
+using platform::ui::ScriptedDialogs;
+using waveextract::testing::failTest;
+using waveextract::testing::q;
+using waveextract::testing::whenShown;
+
+namespace {
+
+// Saves a picture of the window when VAKUROT_SHOTS names a folder.
+void keepPicture(QWidget* w, const char* name) {
+    if (const char* folder = std::getenv("VAKUROT_SHOTS")) w->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name));
+}
+
+QStringList toolbarKeys(const QToolBar* bar) {
+    QStringList keys;
+    for (const QAction* a : bar->actions()) keys << (a->isSeparator() ? QStringLiteral("-") : (a->isVisible() ? QString() : QStringLiteral("!")) + a->objectName());
+    return keys;
+}
+
+class OptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"SUITE_RUNTIME_DIR", "SUITE_CONFIG_HOME"}) {
+            fs::create_directories(dir_ / name);
+            ::setenv(name, (dir_ / name).c_str(), 1);
+        }
+        fs::create_directories(dir_ / "start");
+        fs::create_directories(dir_ / "other folder");
+        fs::current_path(dir_ / "start");
+        const auto made = testsupport::runTool({"sox", "-n", "-r", "8000", "-b", "16", "-c", "1", (dir_ / "tone.wav").string(),
+                                                "synth", "0.05", "sine", "440"});
+        ASSERT_EQ(made.exitCode, 0) << "sox is needed: " << made.err;
+        // The WAVE inside a larger file, so that the finder has something to find.
+        testsupport::writeFile(dir_ / "Sounds.DAT", "head" + testsupport::readFile(dir_ / "tone.wav") + "tail");
+    }
+    void TearDown() override {
+        form_.reset();
+        store_.reset();
+        fs::current_path(oldCwd_);
+        ::setenv("PATH", oldPath_.c_str(), 1);
+        for (const char* name : {"SUITE_RUNTIME_DIR", "SUITE_CONFIG_HOME"}) ::unsetenv(name);
+    }
+
+    // One run of the main form over the user's store in SUITE_CONFIG_HOME.
+    MainForm& run() {
+        form_.reset();
+        store_ = std::make_unique<SettingsStore>();
+        form_ = std::make_unique<MainForm>(table_, *store_);
+        EXPECT_EQ(form_->Load({}), CommonUtil::AppStartup::Outcome::Continue);
+        QApplication::setActiveWindow(form_.get());
+        return *form_;
+    }
+    QString historyText(int i) const {
+        QAction* a = form_->command(QStringLiteral("M_F_FILEHIST_%1").arg(i));
+        return a ? a->text() : QStringLiteral("<none>");
+    }
+
+    testsupport::TempDir dir_;
+    fs::path oldCwd_ = fs::current_path();
+    std::string oldPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+    FoundTable table_;
+    std::unique_ptr<SettingsStore> store_;
+    std::unique_ptr<MainForm> form_;
+};
+
+TEST_F(OptionsTest, AFirstStartTakesTheDefaultsAndASecondRunKeepsEverything) {
+    ScriptedDialogs script(failTest());
+    MainForm& first = run();
+    EXPECT_EQ(first.viewMode(), 0);
+    EXPECT_TRUE(first.toolbar()->isVisibleTo(first.centralWidget()));
+    EXPECT_TRUE(first.statusBarControl()->isVisibleTo(first.centralWidget()));
+    EXPECT_EQ(first.startFolder(), q(fs::current_path()));
+    EXPECT_EQ(historyText(0), QStringLiteral("&0 "));
+    EXPECT_FALSE(first.command(QStringLiteral("M_F_FILEHIST_0"))->isEnabled());
+    EXPECT_EQ(historyText(1), QStringLiteral("<none>"));
+
+    ASSERT_TRUE(first.OpenAndScan(q(dir_ / "Sounds.DAT")));
+    EXPECT_EQ(historyText(0), QStringLiteral("&0 ") + q(dir_ / "Sounds.DAT").toLower());
+    first.ShowBars(5);  // list view
+    first.ShowBars(1);  // status bar off
+    first.setStartFolder(q(dir_ / "other folder"));
+    first.recent().setMax(2);
+    whenShown(QStringLiteral("ToolbarCustomize"), [](QWidget* w) {
+        auto* dialog = static_cast<platform::ui::ToolbarCustomizeDialog*>(w);
+        keepPicture(dialog, "toolbar_customize.png");
+        dialog->list()->item(1)->setCheckState(Qt::Unchecked);  // "open" hidden
+        dialog->list()->setCurrentRow(2);                        // "save" up to the front
+        QTest::mouseClick(dialog->upButton(), Qt::LeftButton);
+        QTest::mouseClick(dialog->upButton(), Qt::LeftButton);
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    });
+    first.CustomizeToolbar();
+    const QStringList layout = toolbarKeys(first.toolbar());
+    ASSERT_GE(layout.size(), 3);
+    EXPECT_EQ(layout.mid(0, 3), (QStringList{"save", "new", "!open"}));
+    EXPECT_TRUE(first.command(QStringLiteral("report"))->isChecked() == false && first.command(QStringLiteral("list"))->isChecked())
+        << "the pressed view button stays pressed";
+    first.setGeometry(40, 60, 500, 380);
+    const CommonUtil::FormRect rect = CommonUtil::formRectOf(&first);
+    first.close();
+
+    MainForm& second = run();
+    EXPECT_EQ(second.viewMode(), 2);
+    EXPECT_TRUE(second.command(QStringLiteral("list"))->isChecked());
+    EXPECT_TRUE(second.toolbar()->isVisibleTo(second.centralWidget()));
+    EXPECT_FALSE(second.statusBarControl()->isVisibleTo(second.centralWidget()));
+    EXPECT_FALSE(second.command(QStringLiteral("M_VS_1"))->isChecked());
+    EXPECT_EQ(second.startFolder(), q(dir_ / "other folder"));
+    EXPECT_EQ(fs::current_path(), dir_ / "other folder");
+    EXPECT_EQ(toolbarKeys(second.toolbar()), layout);
+    EXPECT_EQ(CommonUtil::formRectOf(&second), rect);
+    EXPECT_EQ(second.recent().max(), 2);
+    EXPECT_EQ(second.recent().Value(0), (dir_ / "Sounds.DAT").string());
+
+    // The history item reopens its file.
+    second.ClearList();
+    QAction* item = second.command(QStringLiteral("M_F_FILEHIST_0"));
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    EXPECT_EQ(second.currentFile(), q(dir_ / "Sounds.DAT"));
+    EXPECT_EQ(second.list()->rowCount(), 1);
+}
+
+TEST_F(OptionsTest, TheDialogRefusesBadValuesAndKeepsThemOnCancel) {
+    struct Case {
+        const char* name;
+        QString folder;
+        QString size;
+        QString message;  // empty: accepted
+        bool sizeBox;     // the box that gets the focus
+        int kept;         // the history-size value afterwards
+    };
+    const QString range = QStringLiteral("ﾌｧｲﾙ履歴数が範囲を超えています。( 1< 値 <21)");
+    const QString folder = q(dir_ / "other folder");
+    const Case cases[] = {
+        {"no folder", QStringLiteral("  "), QStringLiteral("5"), QStringLiteral("ﾃﾞｨﾚｸﾄﾘ名を入力してください"), false, 7},
+        {"missing folder", q(dir_ / "gone"), QStringLiteral("5"), QStringLiteral("ﾃﾞｨﾚｸﾄﾘ名が存在しません"), false, 7},
+        {"a file is no folder", q(dir_ / "tone.wav"), QStringLiteral("5"), QStringLiteral("ﾃﾞｨﾚｸﾄﾘ名が存在しません"), false, 7},
+        {"size 0", folder, QStringLiteral("0"), range, true, 7},
+        {"size 21", folder, QStringLiteral("21"), range, true, 7},
+        {"not a number", folder, QStringLiteral("abc"), range, true, 7},
+        {"size 20", folder + QStringLiteral(" "), QStringLiteral("20"), {}, false, 19},
+        {"5a reads as 5", folder, QStringLiteral("5a"), {}, false, 4},
+    };
+    SettingsStore store(dir_ / "registry.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedDialogs script(failTest());
+        QString start = QStringLiteral("/start");
+        int size = 7;
+        OptionForm form(store, start, size, {});
+        form.show();
+        QApplication::setActiveWindow(&form);
+        EXPECT_EQ(form.txtrecent()->text(), QStringLiteral("8"));
+        EXPECT_EQ(form.txtdir()->text(), QStringLiteral("/start"));
+        form.txtdir()->setText(c.folder);
+        form.txtrecent()->setText(c.size);
+        if (!c.message.isEmpty()) script.answerMessage(Answer::Ok, c.message);
+        QTest::mouseClick(form.Command1(0), Qt::LeftButton);
+        EXPECT_EQ(size, c.kept);
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(form.result(), QDialog::Accepted);
+            EXPECT_EQ(start, folder);
+        } else {
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_EQ(start, QStringLiteral("/start"));
+            EXPECT_EQ(script.shown().at(0).message.icon, platform::ui::MessageIcon::Question);
+            EXPECT_TRUE((c.sizeBox ? form.txtrecent() : form.txtdir())->hasFocus());
+            // Cancel leaves both values as they were.
+            QTest::mouseClick(form.Command1(1), Qt::LeftButton);
+            EXPECT_EQ(form.result(), QDialog::Rejected);
+            EXPECT_EQ(start, QStringLiteral("/start"));
+            EXPECT_EQ(size, 7);
+        }
+    }
+}
+
+TEST_F(OptionsTest, TheChosenFolderLandsInTheBoxAndThePagesFollowTheTabs) {
+    SettingsStore store(dir_ / "registry.txt");
+    QString start = q(dir_ / "start");
+    int size = 5;
+    OptionForm form(store, start, size, {});
+    form.show();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("ｵﾌﾟｼｮﾝ設定"));
+    EXPECT_EQ(form.TabStrip1()->tabText(0), QStringLiteral("システム"));
+    keepPicture(&form, "options_page0.png");
+    EXPECT_EQ(form.picture1(0)->geometry(), form.picture1(1)->geometry());
+    EXPECT_TRUE(form.picture1(0)->isVisible() && form.cmddir()->isVisible());
+    whenShown(QStringLiteral("frmdir"), [this](QWidget* w) {
+        auto* chooser = static_cast<DirectoryForm*>(w);
+        EXPECT_EQ(chooser->path(), q(dir_ / "start"));
+        ASSERT_TRUE(chooser->setPath(q(dir_ / "other folder")));
+        QTest::mouseClick(chooser->Command1(0), Qt::LeftButton);
+    });
+    QTest::mouseClick(form.cmddir(), Qt::LeftButton);
+    EXPECT_EQ(form.txtdir()->text(), q(dir_ / "other folder"));
+    // A cancelled chooser leaves the box alone.
+    whenShown(QStringLiteral("frmdir"), [](QWidget* w) { QTest::mouseClick(static_cast<DirectoryForm*>(w)->Command1(1), Qt::LeftButton); });
+    QTest::mouseClick(form.cmddir(), Qt::LeftButton);
+    EXPECT_EQ(form.txtdir()->text(), q(dir_ / "other folder"));
+
+    QTest::mouseClick(form.TabStrip1(), Qt::LeftButton, Qt::NoModifier, form.TabStrip1()->tabRect(1).center());
+    ASSERT_EQ(form.TabStrip1()->currentIndex(), 1);
+    // The second page lies over the first: its button is what a click there reaches.
+    EXPECT_EQ(form.childAt(form.picture1(1)->mapTo(&form, form.command2(0)->geometry().center())), form.command2(0));
+    keepPicture(&form, "options_page1.png");
+    int customised = 0;
+    OptionForm withToolbar(store, start, size, [&] { ++customised; });
+    QTest::mouseClick(withToolbar.command2(2), Qt::LeftButton);
+    EXPECT_EQ(customised, 1);
+}
+
+TEST_F(OptionsTest, SoundButtonsStartTheirProgramsAndNothingFromTheCurrentFolder) {
+    auto stub = [](const fs::path& path) {
+        testsupport::writeFile(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + path.string() + ".args\"\n");
+        ::chmod(path.c_str(), 0755);
+    };
+    stub(dir_ / "mixer one");
+    stub(dir_ / "mixer two");
+    SettingsStore store(dir_ / "registry.txt");
+    ASSERT_TRUE(store.SaveSetting("option", "multimedia", "\"" + (dir_ / "mixer one").string() + "\" --tab=3"));
+    ASSERT_TRUE(store.SaveSetting("option", "sound", "\"" + (dir_ / "mixer two").string() + "\" \"a b\""));
+    QString start = q(dir_ / "start");
+    int size = 5;
+    OptionForm form(store, start, size, {});
+    form.show();
+    QTest::mouseClick(form.command2(0), Qt::LeftButton);
+    QTest::mouseClick(form.command2(1), Qt::LeftButton);
+    for (int i = 0; i < 3000 && !(fs::exists(dir_ / "mixer one.args") && fs::exists(dir_ / "mixer two.args")); ++i) QTest::qWait(10);
+    EXPECT_EQ(testsupport::readFile(dir_ / "mixer one.args"), "--tab=3\n");
+    EXPECT_EQ(testsupport::readFile(dir_ / "mixer two.args"), "a b\n");
+
+    // Stubs in the current folder named as the defaults and as the old control panel never run.
+    stub(dir_ / "start" / "pavucontrol");
+    stub(dir_ / "start" / "control");
+    fs::create_directories(dir_ / "empty");
+    ::setenv("PATH", (".:" + (dir_ / "empty").string()).c_str(), 1);
+    SettingsStore defaults(dir_ / "defaults.txt");
+    ASSERT_TRUE(defaults.SaveSetting("option", "sound", "control"));
+    OptionForm fresh(defaults, start, size, {});
+    EXPECT_EQ(fresh.soundCommand(0), QStringLiteral("pavucontrol"));
+    ScriptedDialogs script(failTest());
+    script.answerMessage(Answer::Ok, QStringLiteral("ファイルが見つかりません。\npavucontrol"))
+        .answerMessage(Answer::Ok, QStringLiteral("ファイルが見つかりません。\ncontrol"));
+    QTest::mouseClick(fresh.command2(0), Qt::LeftButton);
+    QTest::mouseClick(fresh.command2(1), Qt::LeftButton);
+    ASSERT_EQ(script.shown().size(), 2u);
+    EXPECT_EQ(script.shown()[0].message.icon, platform::ui::MessageIcon::Warning);
+    EXPECT_FALSE(fs::exists(dir_ / "start" / "pavucontrol.args"));
+    EXPECT_FALSE(fs::exists(dir_ / "start" / "control.args"));
+}
+
+}  // namespace
