@@ -28,7 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Settings next(store);
     if (next.unreadable()) std::abort();  // what was written must read back
-    if (!workdir.empty() && next.workdir() != workdir) std::abort();
+    // A stored text ends at its first NUL, as in the registry.
+    const std::string stored = workdir.substr(0, workdir.find('\0'));
+    if (!stored.empty() && next.workdir() != stored) std::abort();
     (void)next.loadOptions(true, caps);
     (void)next.readInt("left");
     (void)next.readInt("songtop");
