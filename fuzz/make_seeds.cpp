@@ -16,6 +16,8 @@
 #include "jukebox/song_list.h"
 #include "lcdcd/settings_file.h"
 #include "lyriccd/disc_file.h"
+#include "lyriccd/font_record.h"
+#include "lyriccd/lyric_store.h"
 #include "lyriccd/settings.h"
 #include "platform/audio/wave_decode.h"
 #include "platform/audio/wave_file.h"
@@ -377,6 +379,66 @@ void discFiles() {
     }
 }
 
+// An older version's settings file; the first byte is the volume device's abilities.
+void legacyLyricSettings() {
+    platform::profile::Profile ini;
+    const char* section = zelcdn::kLegacySection;
+    (void)ini.setInt(section, "init", 1);
+    (void)ini.setString(section, "workdir", "C:\\ZELCD");
+    (void)ini.setString(section, "fontNT", zelcdn::encodeFontText(zelcdn::FontRecord::make(-20, 0, 700, 128, 0, "IPAGothic")));
+    (void)ini.setString(section, "clrch", zelcdn::colorText(0x00112233));
+    (void)ini.setString(section, "clrbk", zelcdn::colorText(0x00ABCDEF));
+    std::string custom;
+    for (std::uint32_t i = 0; i < 16; ++i) custom += zelcdn::colorText(0x00010101u * i);
+    (void)ini.setString(section, "clrcust", custom);
+    for (const char* key : {"repeat", "dispvol", "exchange"}) (void)ini.setInt(section, key, 1);
+    (void)ini.setInt(section, "dispsong", 2);
+    (void)ini.setInt(section, "left", 10);
+    (void)ini.setInt(section, "top", -20);
+    seed("legacy_settings", "every_value.ini", withFront(7, bytesOf(ini.serialize())));
+    platform::profile::Profile bare;
+    (void)bare.setInt(section, "init", 1);
+    (void)bare.setString(section, "fontNT", "short");
+    seed("legacy_settings", "init_only.ini", withFront(0, bytesOf(bare.serialize())));
+}
+
+// Songs with lyric lines, times, a font and colours as the editor and the timing dialog store
+// them; the first bytes are the track count and the song less one, and a play position.
+void discLyrics() {
+    const fs::path folder = root / ".work";
+    const int tracks = 4;
+    const std::uint32_t length = 150000;
+    fs::remove(folder / zelcdn::DiscFile::fileName(tracks, length));
+    zelcdn::DiscFile file;
+    zelcdn::PlayOrder order;
+    if (!file.open(folder, tracks, length, order)) std::exit(1);
+    using platform::text::toCp932;
+    if (!zelcdn::storeLyrics(file, 2, {toCp932("一行目"), toCp932("二行目 second"), "", toCp932("四")})) std::exit(1);
+    if (!zelcdn::storeLyrics(file, 4, {"only line"})) std::exit(1);
+    const int two[] = {2};
+    if (!zelcdn::storeLyricFont(file, two, zelcdn::FontRecord::make(-24, 0, 400, 128, 0, "IPAMincho"))) std::exit(1);
+    if (!zelcdn::storeLyricColors(file, two, 0x000000FF, 0x00FFFF00)) std::exit(1);
+    if (!file.change([](platform::profile::Profile& p) {
+            const int times[] = {0, 12, 12, 75};
+            for (int i = 0; i < 4; ++i) (void)p.setInt(zelcdn::disc_keys::timesSection(2), std::to_string(i + 1), times[i]);
+            (void)p.setString(zelcdn::disc_keys::namesSection(), "2", toCp932("歌の名前"));
+        }))
+        std::exit(1);
+    const Bytes stored = readBack(file.path());
+    for (const auto& [name, front] : {std::pair{"timed_song.ini", Bytes{3, 1, 0, 13}}, std::pair{"untimed_song.ini", Bytes{3, 3, 1, 5}}}) {
+        Bytes b = front;
+        b.insert(b.end(), stored.begin(), stored.end());
+        seed("disc_lyrics", name, b);
+    }
+}
+
+// The user's own lyric files: CP932, UTF-8 and neither.
+void lyricTextFiles() {
+    seed("lyric_text_file", "cp932.txt", platform::text::toCp932("一行目\r\n二行目\r\n\r\nlast"));
+    seed("lyric_text_file", "utf8.txt", "歌\nline 2\r\n");
+    seed("lyric_text_file", "neither.txt", "a\r\xFF\xFE\r\n\x81");
+}
+
 // ---- CD images, folder lists, WAVE data, pictures
 
 void cueSheets() {
@@ -567,6 +629,9 @@ int main(int argc, char** argv) {
     encodedWaves();
     waveextractFiles();
     discFiles();
+    legacyLyricSettings();
+    discLyrics();
+    lyricTextFiles();
     cueSheets();
     folderLists();
     waveFiles();

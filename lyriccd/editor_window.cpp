@@ -156,20 +156,12 @@ void EditorWindow::loadFile() {
     request.mustExist = true;
     const auto answer = platform::ui::dialogs().file(this, request);
     if (!answer) return;
-    const auto bytes = platform::files::readWholeFile(answer->path.toStdString(), kEditorLimitBytes - 1);
-    if (!bytes) {
+    const auto text = readLyricTextFile(answer->path.toStdString());
+    if (!text) {
         say(QStringLiteral("ﾌｧｲﾙが大きすぎます。\nまたは、ｵｰﾌﾟﾝできません"), true);
         return;
     }
-    const std::string_view raw(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    // The user's files are CP932; one that is not, but is valid UTF-8, is read as UTF-8.
-    std::string utf8;
-    if (auto t = platform::text::cp932ToUtf8(raw, platform::text::Conversion::Strict)) utf8 = *t;
-    else if (platform::text::utf8ToCp932(raw, platform::text::Conversion::Strict)) utf8 = std::string(raw);
-    else utf8 = platform::text::toUtf8(raw);
-    QString text = QString::fromStdString(utf8);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    setText(text);
+    setText(QString::fromStdString(*text));
     path_ = answer->path;
     modified_ = true;
 }

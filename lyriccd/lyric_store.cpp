@@ -1,6 +1,7 @@
 #include "lyriccd/lyric_store.h"
 
 #include "lyriccd/lyric.h"
+#include "platform/files/files.h"
 #include "platform/text/cp932.h"
 
 namespace zelcdn {
@@ -52,6 +53,21 @@ LyricLines lyricLinesOf(std::string_view utf8) {
     }
     if (!out.lines.empty() && out.lines.back().empty()) out.lines.pop_back();
     return out;
+}
+
+std::optional<std::string> readLyricTextFile(const std::filesystem::path& path) {
+    const auto bytes = platform::files::readWholeFile(path, kEditorBytes);
+    if (!bytes) return std::nullopt;
+    const std::string_view raw(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    std::string utf8;
+    if (auto t = platform::text::cp932ToUtf8(raw, platform::text::Conversion::Strict)) utf8 = std::move(*t);
+    else if (platform::text::utf8ToCp932(raw, platform::text::Conversion::Strict)) utf8 = raw;
+    else utf8 = platform::text::toUtf8(raw);
+    std::string text;
+    text.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i)
+        if (utf8[i] != '\r' || i + 1 == utf8.size() || utf8[i + 1] != '\n') text += utf8[i];
+    return text;
 }
 
 std::string storedLyrics(const DiscFile& file, int track, bool& cut) {

@@ -10,6 +10,8 @@
 #include "lyriccd/disc_file.h"
 #include "lyriccd/font_record.h"
 
+#include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,6 +30,11 @@ struct LyricLines {
     int badLine = 0;
 };
 LyricLines lyricLinesOf(std::string_view utf8);
+
+// A text file of the user's for the editor, as UTF-8 with LF line ends: read as CP932, or as
+// UTF-8 when it is not CP932 but valid UTF-8, else as CP932 with the bytes that do not convert
+// replaced. nullopt when it is larger than kEditorBytes or cannot be read.
+std::optional<std::string> readLyricTextFile(const std::filesystem::path& path);
 
 // `editor_load_lyrics`: the stored lines joined by CR LF. A text beyond kEditorBytes is cut at
 // the end of the last line that fits and `cut` is set.

@@ -100,4 +100,29 @@ TEST_F(LyricStoreTest, AllSongsGetTheFontAndColoursInOneWrite) {
     for (int t = 1; t <= 5; ++t) EXPECT_NE(fonts.find(std::to_string(t) + "=" + encodeFontText(font)), std::string::npos);
 }
 
+// A user's own text file for the editor: CP932 first, then UTF-8, else CP932 with the bytes that
+// do not convert replaced; CR LF becomes LF, and a file beyond the editor's room is refused.
+TEST_F(LyricStoreTest, UserTextFilesAreReadInTheirCoding) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::optional<std::string> utf8;
+    };
+    const Case cases[] = {
+        {"cp932", toCp932("一行目\r\n二行目\r\n"), "一行目\n二行目\n"},
+        // "歌" in UTF-8 ends in a lead byte that LF cannot follow in CP932.
+        {"utf8", "\xE6\xAD\x8C\r\n", "歌\n"},
+        {"neither", "a\r\n\xFF\xFE", platform::text::toUtf8("a\n\xFF\xFE")},
+        {"lone CR kept", "a\rb\r", "a\rb\r"},
+        {"full", std::string(kEditorBytes, 'x'), std::string(kEditorBytes, 'x')},
+        {"too large", std::string(kEditorBytes + 1, 'x'), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const fs::path path = dir.path() / "lyrics.txt";
+        writeFile(path, c.bytes);
+        EXPECT_EQ(readLyricTextFile(path), c.utf8) << c.name;
+    }
+    EXPECT_EQ(readLyricTextFile(dir.path() / "missing.txt"), std::nullopt);
+}
+
 }  // namespace
