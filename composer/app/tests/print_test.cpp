@@ -1,6 +1,5 @@
 // Print, print preview and printer set-up in the running composer: the dialogs answered by
 // script, the pages printed into PDF files that poppler reads back.
-#include "composer/app/qor_program.h"
 #include "composer/app/tests/app_fixture.h"
 #include "composer/document/song_file.h"
 #include "composer/editor/score_view.h"
@@ -32,11 +31,7 @@ using platform::ui::ScriptedDialogs;
 
 class QorPrint : public AppTest {
 protected:
-    QorPrint() {
-        QorAppOptions program = ProgramOptions();
-        options.viewFactory = program.viewFactory;
-        options.tools = program.tools;
-    }
+    QorPrint() { useProgramWindows(); }
 
     // Opens a song of `rows` rows of eight quarter notes, its window active and focused.
     CQorView* openSong(int rows) {
