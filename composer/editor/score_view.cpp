@@ -19,7 +19,9 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPixmap>
+#include <QAction>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTimer>
@@ -420,6 +422,23 @@ QPrintPreviewDialog* CQorView::FilePrintPreview() {
     preview->setWindowModality(Qt::ApplicationModal);
     StartFromSetup(*preview->printer(), Frame().PrinterSetup());
     QObject::connect(preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) { Print(*printer); });
+    // Its own print and page set-up buttons go through our dialogs too: printing closes the
+    // preview and runs the Print command; a page set-up changes only these pages.
+    for (QAction* action : preview->findChildren<QAction*>()) {
+        if (action->text() == QPrintPreviewDialog::tr("Print")) {
+            QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+            QObject::connect(action, &QAction::triggered, this, [this, preview] {
+                preview->close();
+                FilePrint();
+            });
+        } else if (action->text() == QPrintPreviewDialog::tr("Page setup")) {
+            QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+            QObject::connect(action, &QAction::triggered, preview, [preview] {
+                if (platform::ui::dialogs().pageSetup(preview, {{}, preview->printer()}))
+                    if (auto* pages = preview->findChild<QPrintPreviewWidget*>()) pages->updatePreview();
+            });
+        }
+    }
     preview->show();
     return preview;
 }

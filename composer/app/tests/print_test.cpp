@@ -15,6 +15,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTest>
+#include <QToolBar>
 
 #include <unistd.h>
 
@@ -160,6 +161,29 @@ TEST_F(QorPrint, ThePreviewShowsThePagesPrintingGivesAndPrintsNothing) {
         ASSERT_TRUE(pumpUntil([&] { return preview.isNull(); }));
     }
     EXPECT_TRUE(dialogs.shown().empty());  // no printer dialog, nothing printed
+}
+
+// The preview's own print button asks through the program's printer dialog and prints.
+TEST_F(QorPrint, ThePreviewsPrintButtonPrintsThroughThePrintCommand) {
+    start();
+    ASSERT_TRUE(openSong(3));
+    clickMenuItem(cmd::kFilePrintPreview);
+    QPointer<QPrintPreviewDialog> preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(preview);
+    preview->resize(1200, 700);
+    QAction* print = nullptr;
+    for (QAction* a : preview->findChildren<QAction*>())
+        if (a->text() == QPrintPreviewDialog::tr("Print")) print = a;
+    ASSERT_TRUE(print);
+    auto* bar = preview->findChild<QToolBar*>();
+    ASSERT_TRUE(bar);
+    QWidget* button = bar->widgetForAction(print);
+    ASSERT_TRUE(button && button->isVisible());
+    dialogs.answerPrintTo(QString::fromStdString(pdf("from_preview.pdf")));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(pumpUntil([&] { return preview.isNull(); }));
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(PdfPageCount(pdf("from_preview.pdf")), 1);
 }
 
 // A read-only folder; run as root, where every folder takes files, a "folder" that is a file.
