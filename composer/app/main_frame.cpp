@@ -139,6 +139,8 @@ FrameStatus CMainFrame::Status() const {
 
 bool CMainFrame::IsScoreWindowActive() const { return qor::IsScoreWindowActive(Status()); }
 
+QPrinter* CMainFrame::PrinterSetup() { return &app_.PrinterSetup(); }
+
 bool CMainFrame::IsActiveView(const ScoreViewBase* view) const {
     CQorChildWnd* child = ActiveScoreChild();
     return view && child && !child->isMinimized() && child->View() == view;

@@ -150,6 +150,7 @@ public:
     bool IsHummingSource(const CQorDoc& doc) const override;
     void SetKeySignatureAll(std::uint16_t code) override;
     void SetTimeSignatureAll(std::uint16_t code) override;
+    QPrinter* PrinterSetup() override;
 
     // PlayerHost.
     void ShowMessage(std::string_view utf8) override;

@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QMdiArea>
+#include <QPrinter>
 #include <QScreen>
 #include <QTimer>
 
@@ -232,6 +233,15 @@ void CQorApp::EditProject() {
     if (dialog.exec() == QDialog::Accepted) project_.SetMembersAndTitle(dialog.Members(), dialog.Title());
 }
 
+QPrinter& CQorApp::PrinterSetup() {
+    if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
+}
+
+void CQorApp::FilePrintSetup() {
+    ui::dialogs().pageSetup(frame_.get(), {QStringLiteral("ﾌﾟﾘﾝﾀの設定"), &PrinterSetup()});
+}
+
 void CQorApp::CloseProject() {
     project_.CloseProject();
     frame_->Commands().updateAll();
@@ -268,6 +278,8 @@ void CQorApp::defineCommands() {
         if (CQorDoc* d = activeDoc()) documents_->SaveAs(*d);
     });
     target_.onUpdate(cmd::kFileSaveAs, needsDoc);
+
+    target_.onCommand(cmd::kFilePrintSetup, [this] { FilePrintSetup(); });
 
     target_.onCommandRange(cmd::kFileMru1, cmd::kFileMru1 + kRecentFileCount - 1,
                            [this](int id) { openRecentFile(id - cmd::kFileMru1); });

@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+class QPrinter;
 class QWidget;
 
 namespace platform::shell {
@@ -120,6 +121,11 @@ public:
     void ShowAbout();
     platform::shell::HelpWindow* HelpWindowIfOpen() const { return help_.get(); }
 
+    // The printer set-up of this run (57606 changes it); print and preview start from it.
+    QPrinter& PrinterSetup();
+    // The print set-up command: the page set-up dialog over that printer.
+    void FilePrintSetup();
+
 private:
     void defineCommands();
     void registerFileType();
@@ -149,6 +155,7 @@ private:
     std::unique_ptr<DocumentManager> documents_;
     std::unique_ptr<platform::shell::HelpWindow> help_;
     std::unique_ptr<platform::shell::SingleInstance> instance_;
+    std::unique_ptr<QPrinter> printer_;
     std::vector<std::filesystem::path> handedOver_;  // empty paths only raise the frame
     bool started_ = false;                           // InitInstance has finished
     int startMode_ = 0;

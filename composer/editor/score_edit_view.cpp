@@ -136,6 +136,12 @@ ScoreEditView::ScoreEditView(CQorDoc& document, FrameServices& frame, QWidget* p
     commands_.onUpdate(cmd::kKeySignature, idleAndActive);
     commands_.onCommand(cmd::kTimeSignature, [this] { GetDocument().EditTimeSignature(); });
     commands_.onUpdate(cmd::kTimeSignature, idleAndActive);
+    // Print and preview read the song only: enabled while this is the active view.
+    auto active = [this](platform::ui::CommandState& state) { state.enable(Frame().IsActiveView(this)); };
+    commands_.onCommand(cmd::kFilePrint, [this] { FilePrint(); });
+    commands_.onUpdate(cmd::kFilePrint, active);
+    commands_.onCommand(cmd::kFilePrintPreview, [this] { FilePrintPreview(); });
+    commands_.onUpdate(cmd::kFilePrintPreview, active);
 }
 
 ScoreEditView::~ScoreEditView() {

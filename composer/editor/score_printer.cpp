@@ -41,6 +41,12 @@ QImage rowPicture(const ScoreToPrint& score, int row) {
 
 }  // namespace
 
+void StartFromSetup(QPrinter& printer, const QPrinter* setup) {
+    if (!setup) return;
+    if (!setup->printerName().isEmpty()) printer.setPrinterName(setup->printerName());
+    printer.setPageLayout(setup->pageLayout());
+}
+
 score::PrintPlan PlanScorePages(const ScoreToPrint& score, QPrinter& printer) {
     const QRectF area = printableArea(printer);
     return score::PlanPrint(*score.rows, score.lines, score.layout.lastRow, area.width(),

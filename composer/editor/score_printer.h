@@ -18,6 +18,10 @@ struct ScoreToPrint {
     score::RowLayout layout;
 };
 
+// A printer for one print or preview starts from the program's set-up (printer, paper and
+// orientation); nothing changes without one.
+void StartFromSetup(QPrinter& printer, const QPrinter* setup);
+
 // The plan for this printer's page (the footer's room taken off).
 score::PrintPlan PlanScorePages(const ScoreToPrint& score, QPrinter& printer);
 

@@ -9,6 +9,7 @@
 #include "composer/editor/staff_geometry.h"
 #include "composer/editor/staff_renderer.h"
 #include "platform/ui/canvas_widget.h"
+#include "platform/ui/dialogs.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -18,8 +19,9 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPixmap>
-#include <QPrintDialog>
+#include <QAction>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTimer>
@@ -399,17 +401,46 @@ bool CQorView::Print(QPrinter& printer, int firstPage, int lastPage) const {
 
 void CQorView::FilePrint() {
     QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    dialog.setMinMax(1, std::max(1, PrintPageCount(printer)));
-    if (dialog.exec() != QDialog::Accepted) return;
-    Print(printer, printer.fromPage(), printer.toPage());
+    StartFromSetup(printer, Frame().PrinterSetup());
+    platform::ui::PrintRequest request;
+    request.flags = 0x4u;  // PD_NOSELECTION: the whole song or a range of its pages
+    request.printer = &printer;
+    request.minPage = 1;
+    request.maxPage = std::max(1, PrintPageCount(printer));
+    if (!platform::ui::dialogs().print(this, request)) return;
+    const bool range = printer.printRange() == QPrinter::PageRange;
+    if (Print(printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0)) return;
+    platform::ui::messageBox(this, QStringLiteral("印刷できませんでした。\nﾌﾟﾘﾝﾀか出力先のﾌｧｲﾙを確かめてください。"),
+                             QStringLiteral("キルネ"), platform::ui::MessageButtons::Ok,
+                             platform::ui::MessageIcon::Warning);
 }
 
-void CQorView::FilePrintPreview() {
-    QPrintPreviewDialog preview(this);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) { Print(*printer); });
-    preview.exec();
+QPrintPreviewDialog* CQorView::FilePrintPreview() {
+    // Modal to the program but not blocking: the pages show until the user closes the window.
+    auto* preview = new QPrintPreviewDialog(this);
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->setWindowModality(Qt::ApplicationModal);
+    StartFromSetup(*preview->printer(), Frame().PrinterSetup());
+    QObject::connect(preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) { Print(*printer); });
+    // Its own print and page set-up buttons go through our dialogs too: printing closes the
+    // preview and runs the Print command; a page set-up changes only these pages.
+    for (QAction* action : preview->findChildren<QAction*>()) {
+        if (action->text() == QPrintPreviewDialog::tr("Print")) {
+            QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+            QObject::connect(action, &QAction::triggered, this, [this, preview] {
+                preview->close();
+                FilePrint();
+            });
+        } else if (action->text() == QPrintPreviewDialog::tr("Page setup")) {
+            QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+            QObject::connect(action, &QAction::triggered, preview, [preview] {
+                if (platform::ui::dialogs().pageSetup(preview, {{}, preview->printer()}))
+                    if (auto* pages = preview->findChild<QPrintPreviewWidget*>()) pages->updatePreview();
+            });
+        }
+    }
+    preview->show();
+    return preview;
 }
 
 ScoreViewBase* MakeScoreView(CQorDoc& document, FrameServices& frame, QWidget* parent) {

@@ -22,6 +22,7 @@
 
 #include <memory>
 
+class QPrintPreviewDialog;
 class QPrinter;
 class QScrollBar;
 class QTimer;
@@ -104,10 +105,11 @@ public:
     // Prints pages first..last (1-based, both included; 0 for all); false when the printer
     // could not start.
     bool Print(QPrinter& printer, int firstPage = 0, int lastPage = 0) const;
-    // The framework's Print and Print Preview commands: the print dialog (page range allowed),
-    // then printing; the preview window.
+    // The Print command (57607): the print dialog (page range allowed) from the program's
+    // printer set-up, then printing; a failure says so. The Print Preview command (57609): the
+    // preview window of the pages, modal, closed by the user; it prints nothing by itself.
     void FilePrint();
-    void FilePrintPreview();
+    QPrintPreviewDialog* FilePrintPreview();
 
     // --- For the frame and tests -------------------------------------------------------------
     platform::ui::CanvasWidget& ClientArea() const;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+class QPrinter;
+
 namespace qor {
 
 class CQorDoc;
@@ -54,6 +56,10 @@ public:
     // 変更する" on).
     virtual void SetKeySignatureAll(std::uint16_t code) = 0;
     virtual void SetTimeSignatureAll(std::uint16_t code) = 0;
+
+    // The printer set-up of the program's run (printer, paper, orientation) that print and
+    // preview start from; nullptr: the system's default printer.
+    virtual QPrinter* PrinterSetup() { return nullptr; }
 };
 
 }  // namespace qor

@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+class QPrinter;
 class QWidget;
 
 namespace platform::ui {
@@ -113,13 +114,24 @@ struct FontAnswer {
 
 // The printer dialog with the Windows PRINTDLG flags (PD_...) it starts from; the answer gives
 // the flags as the dialog leaves them (PD_PRINTTOFILE, PD_SELECTION, PD_PAGENUMS as chosen).
+// With `printer` the dialog starts from that printer and leaves the choices in it (printer,
+// output file, page range); minPage..maxPage bound the range (0: unbounded).
 struct PrintRequest {
     QString title;
     std::uint32_t flags = 0;
+    QPrinter* printer = nullptr;
+    int minPage = 0;
+    int maxPage = 0;
 };
 
 struct PrintAnswer {
     std::uint32_t flags = 0;
+};
+
+// The page set-up dialog (paper, orientation) over `printer`; the choices stay in it.
+struct PageSetupRequest {
+    QString title;
+    QPrinter* printer = nullptr;
 };
 
 class DialogService {
@@ -134,6 +146,8 @@ public:
     virtual std::optional<ColorAnswer> color(QWidget* owner, const ColorRequest& request) = 0;
     virtual std::optional<FontAnswer> font(QWidget* owner, const FontRequest& request) = 0;
     virtual std::optional<PrintAnswer> print(QWidget* owner, const PrintRequest& request) = 0;
+    // False: cancelled (the printer is left as it was).
+    virtual bool pageSetup(QWidget* owner, const PageSetupRequest& request) = 0;
 };
 
 // The installed service; Qt's dialogs when none is installed. With the environment variable

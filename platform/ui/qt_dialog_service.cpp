@@ -9,10 +9,12 @@
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -176,18 +178,28 @@ std::optional<PrintAnswer> QtDialogService::print(QWidget* owner, const PrintReq
     refuseIfForbidden("printer dialog", request.title);
     // PRINTDLG flags: PD_SELECTION 1, PD_PAGENUMS 2, PD_NOSELECTION 4, PD_NOPAGENUMS 8,
     // PD_PRINTTOFILE 0x20, PD_DISABLEPRINTTOFILE 0x80000, PD_HIDEPRINTTOFILE 0x100000.
-    QPrinter printer;
+    QPrinter own;
+    QPrinter& printer = request.printer ? *request.printer : own;
     QPrintDialog dialog(&printer, ownerOr(owner));
     if (!request.title.isEmpty()) dialog.setWindowTitle(request.title);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, (request.flags & 0x4u) == 0);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, (request.flags & 0x8u) == 0);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, (request.flags & 0x180000u) == 0);
+    if (request.maxPage > 0) dialog.setMinMax(std::max(1, request.minPage), request.maxPage);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     std::uint32_t flags = request.flags & ~0x23u;
     if (printer.printRange() == QPrinter::Selection) flags |= 0x1u;
     if (printer.printRange() == QPrinter::PageRange) flags |= 0x2u;
     if (!printer.outputFileName().isEmpty()) flags |= 0x20u;
     return PrintAnswer{flags};
+}
+
+bool QtDialogService::pageSetup(QWidget* owner, const PageSetupRequest& request) {
+    refuseIfForbidden("page set-up dialog", request.title);
+    QPrinter own;
+    QPageSetupDialog dialog(request.printer ? request.printer : &own, ownerOr(owner));
+    if (!request.title.isEmpty()) dialog.setWindowTitle(request.title);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 }  // namespace platform::ui

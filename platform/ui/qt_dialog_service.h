@@ -15,6 +15,7 @@ public:
     std::optional<ColorAnswer> color(QWidget* owner, const ColorRequest& request) override;
     std::optional<FontAnswer> font(QWidget* owner, const FontRequest& request) override;
     std::optional<PrintAnswer> print(QWidget* owner, const PrintRequest& request) override;
+    bool pageSetup(QWidget* owner, const PageSetupRequest& request) override;
 };
 
 // The texts of the buttons ("OK", "キャンセル", "はい(&Y)", "いいえ(&N)", ...).

@@ -1,6 +1,7 @@
 #include "platform/ui/scripted_dialogs.h"
 
 #include <QFileInfo>
+#include <QPrinter>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +18,7 @@ const char* kindName(ScriptedDialogs::Kind kind) {
         case ScriptedDialogs::Kind::Color: return "colour dialog";
         case ScriptedDialogs::Kind::Font: return "font dialog";
         case ScriptedDialogs::Kind::Print: return "printer dialog";
+        case ScriptedDialogs::Kind::PageSetup: return "page set-up dialog";
     }
     return "dialog";
 }
@@ -106,6 +108,27 @@ ScriptedDialogs& ScriptedDialogs::answerPrint(std::optional<std::uint32_t> flags
     return *this;
 }
 
+ScriptedDialogs& ScriptedDialogs::answerPrintTo(std::optional<QString> pdf, int fromPage, int toPage,
+                                                const QString& expected) {
+    Scripted s{Kind::Print, expected, Answer::Ok, {}, -1, {}, {}};
+    if (pdf) {
+        s.printFlags = 0x20u | (fromPage > 0 ? 0x2u : 0u);
+        s.printFile = QFileInfo(*pdf).absoluteFilePath();
+        s.fromPage = fromPage;
+        s.toPage = fromPage > 0 ? std::max(fromPage, toPage) : 0;
+    }
+    answers_.push_back(std::move(s));
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::answerPageSetup(std::optional<QPageLayout::Orientation> orientation,
+                                                  const QString& expected) {
+    Scripted s{Kind::PageSetup, expected, orientation ? Answer::Ok : Answer::Cancel, {}, -1, {}, {}};
+    s.orientation = orientation;
+    answers_.push_back(std::move(s));
+    return *this;
+}
+
 ScriptedDialogs& ScriptedDialogs::whileShown(std::function<void()> meanwhile) {
     if (answers_.empty()) {
         fail("whileShown() before any answer");
@@ -167,10 +190,28 @@ std::optional<FontAnswer> ScriptedDialogs::font(QWidget*, const FontRequest& req
 }
 
 std::optional<PrintAnswer> ScriptedDialogs::print(QWidget*, const PrintRequest& request) {
-    shown_.push_back({Kind::Print, request.title, {}, {}, request});
+    shown_.push_back({Kind::Print, request.title, {}, {}, request, {}});
+    if (request.printer) shown_.back().orientation = request.printer->pageLayout().orientation();
     const auto next = take(Kind::Print, request.title);
     if (!next || !next->printFlags) return std::nullopt;
-    return PrintAnswer{*next->printFlags};
+    if (!next->printFile) return PrintAnswer{*next->printFlags};
+    if (request.printer) {
+        QPrinter& printer = *request.printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(*next->printFile);
+        printer.setPrintRange(next->fromPage > 0 ? QPrinter::PageRange : QPrinter::AllPages);
+        printer.setFromTo(next->fromPage, next->toPage);
+    }
+    return PrintAnswer{(request.flags & ~0x23u) | *next->printFlags};
+}
+
+bool ScriptedDialogs::pageSetup(QWidget*, const PageSetupRequest& request) {
+    shown_.push_back({Kind::PageSetup, request.title, {}, {}, {}, {}});
+    if (request.printer) shown_.back().orientation = request.printer->pageLayout().orientation();
+    const auto next = take(Kind::PageSetup, request.title);
+    if (!next || !next->orientation) return false;
+    if (request.printer) request.printer->setPageOrientation(*next->orientation);
+    return true;
 }
 
 }  // namespace platform::ui

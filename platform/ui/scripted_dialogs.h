@@ -16,6 +16,8 @@
 
 #include "platform/ui/dialogs.h"
 
+#include <QPageLayout>
+
 #include <deque>
 #include <functional>
 #include <string>
@@ -32,7 +34,7 @@ public:
     ScriptedDialogs(const ScriptedDialogs&) = delete;
     ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
 
-    enum class Kind { Message, File, Folder, Text, Color, Font, Print };
+    enum class Kind { Message, File, Folder, Text, Color, Font, Print, PageSetup };
 
     // `expected`, when not empty, must occur in the dialog's text (message text, file dialog
     // title, folder title, input prompt, colour or font title).
@@ -46,6 +48,12 @@ public:
     ScriptedDialogs& answerFont(std::optional<FontAnswer> font, const QString& expected = {});
     // The flags the printer dialog leaves; nullopt: cancelled.
     ScriptedDialogs& answerPrint(std::optional<std::uint32_t> flags, const QString& expected = {});
+    // The printer dialog answered with printing into the PDF file `pdf` (nullopt: cancelled),
+    // pages from..to when `fromPage` is not 0; the choices go into the request's printer.
+    ScriptedDialogs& answerPrintTo(std::optional<QString> pdf, int fromPage = 0, int toPage = 0,
+                                   const QString& expected = {});
+    // The page set-up dialog answered with `orientation` (nullopt: cancelled).
+    ScriptedDialogs& answerPageSetup(std::optional<QPageLayout::Orientation> orientation, const QString& expected = {});
     // Runs `meanwhile` while the dialog of the answer queued last is up, before it answers: a
     // real modal dialog runs an event loop then, so requests, timers and posted messages arrive
     // in the middle of the code that showed it.
@@ -57,6 +65,8 @@ public:
         MessageRequest message;
         FileRequest file;
         PrintRequest print;
+        // Printer and page set-up dialogs: the orientation the printer had when it showed.
+        std::optional<QPageLayout::Orientation> orientation;
     };
     const std::vector<Shown>& shown() const { return shown_; }
     std::size_t pending() const { return answers_.size(); }
@@ -68,6 +78,7 @@ public:
     std::optional<ColorAnswer> color(QWidget* owner, const ColorRequest& request) override;
     std::optional<FontAnswer> font(QWidget* owner, const FontRequest& request) override;
     std::optional<PrintAnswer> print(QWidget* owner, const PrintRequest& request) override;
+    bool pageSetup(QWidget* owner, const PageSetupRequest& request) override;
 
 private:
     struct Scripted {
@@ -80,6 +91,10 @@ private:
         std::optional<FontAnswer> font;
         std::function<void()> meanwhile;
         std::optional<std::uint32_t> printFlags;
+        std::optional<QString> printFile;
+        int fromPage = 0;
+        int toPage = 0;
+        std::optional<QPageLayout::Orientation> orientation;
     };
     // The next answer for a dialog of `kind` showing `text`, or nullopt after a failure.
     std::optional<Scripted> take(Kind kind, const QString& text);

@@ -1,5 +1,6 @@
 #include "composer/app/tests/app_fixture.h"
 
+#include "composer/app/qor_program.h"
 #include "composer/document/midi_helpers.h"
 #include "composer/document/song_file.h"
 
@@ -75,6 +76,12 @@ CQorApp& AppTest::start(const std::vector<std::string>& arguments) {
     EXPECT_TRUE(app->InitInstance(ParseCommandLine(arguments, fs::current_path())));
     QCoreApplication::processEvents();
     return *app;
+}
+
+void AppTest::useProgramWindows() {
+    QorAppOptions program = ProgramOptions();
+    options.viewFactory = program.viewFactory;
+    options.tools = program.tools;
 }
 
 fs::path AppTest::writeSong(const std::string& name, int notes) {

@@ -36,6 +36,8 @@ protected:
     AppTest();
     ~AppTest() override;
 
+    // The program's own score view and tools in place of the fixture's (before start()).
+    void useProgramWindows();
     // Starts the composer with `arguments` (as after the program name) from the temp folder.
     CQorApp& start(const std::vector<std::string>& arguments = {});
     // A song part file of `notes` quarter notes (note 60 + i) in the temp folder.

@@ -1,5 +1,4 @@
 // The composer as the program wires it: the tools its menus open.
-#include "composer/app/qor_program.h"
 #include "composer/app/tests/app_fixture.h"
 #include "composer/voice/wave_device_config.h"
 #include "platform/profile/profile.h"
@@ -21,11 +20,7 @@ namespace {
 
 class QorProgram : public AppTest {
 protected:
-    QorProgram() {
-        QorAppOptions program = ProgramOptions();
-        options.viewFactory = program.viewFactory;
-        options.tools = program.tools;
-    }
+    QorProgram() { useProgramWindows(); }
 };
 
 // The Tools menu's wave device command was always greyed: the program never gave the main frame

@@ -1,10 +1,9 @@
 #include "composer/editor/score_view.h"
 
+#include "composer/editor/tests/pdf_check.h"
 #include "composer/editor/tests/view_fixture.h"
-#include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
 
-#include <QImage>
 #include <QLayout>
 #include <QPrinter>
 
@@ -20,36 +19,9 @@ using namespace qor::score::test_lines;
 using qor::view_test::FillSong;
 using qor::view_test::RecordingFrame;
 
-// Runs a poppler tool; its standard output, or a failed test when it cannot run.
-std::string run(const std::vector<std::string>& argv) {
-    const testsupport::ToolResult r = testsupport::runTool(argv);
-    if (r.exitCode != 0) {
-        ADD_FAILURE() << argv[0] << " failed: " << r.err;
-        return {};
-    }
-    return r.out;
-}
-
-int pageCount(const std::string& pdf) {
-    const QByteArray info = QByteArray::fromStdString(run({"pdfinfo", pdf}));
-    for (const QByteArray& line : info.split('\n'))
-        if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
-    return -1;
-}
-
-// Dark pixels of page `page` rendered by pdftoppm at 40 dots per inch.
+int pageCount(const std::string& pdf) { return pdf_check::PdfPageCount(pdf); }
 int darkPixels(const std::string& pdf, const testsupport::TempDir& dir, int page) {
-    const std::string stem = dir.str("page");
-    run({"pdftoppm", "-r", "40", "-png", "-f", std::to_string(page), "-l", std::to_string(page), "-singlefile", pdf, stem});
-    const QImage image(QString::fromStdString(stem + ".png"));
-    if (image.isNull()) {
-        ADD_FAILURE() << "pdftoppm gave no picture";
-        return 0;
-    }
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 128;
-    return dark;
+    return pdf_check::PdfDarkPixels(pdf, dir, page);
 }
 
 struct PrintTest : ::testing::Test {

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +73,32 @@ TEST(ScriptedDialogs, PrinterDialogGivesTheFlagsItLeavesOrNothingOnCancel) {
         ASSERT_EQ(script.shown().size(), 2u);
         EXPECT_EQ(script.shown()[0].kind, ScriptedDialogs::Kind::Print);
         EXPECT_EQ(script.shown()[0].print.flags, 0x10000Cu);
+    }
+    EXPECT_TRUE(failures.list.empty()) << failures.list.front();
+}
+
+TEST(ScriptedDialogs, PrintToAFileAndPageSetUpLeaveTheirChoicesInThePrinter) {
+    Failures failures;
+    {
+        ScriptedDialogs script(failures.handler());
+        QPrinter printer;
+        script.answerPrintTo(QStringLiteral("/tmp/out.pdf"), 3, 2).answerPageSetup(QPageLayout::Landscape)
+              .answerPageSetup(std::nullopt);
+        PrintRequest request{{}, 0x4u, &printer, 1, 9};
+        const auto chosen = dialogs().print(nullptr, request);
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(chosen->flags, 0x26u);  // PD_NOSELECTION kept, PD_PRINTTOFILE and PD_PAGENUMS chosen
+        EXPECT_EQ(printer.outputFileName(), QStringLiteral("/tmp/out.pdf"));
+        EXPECT_EQ(printer.printRange(), QPrinter::PageRange);
+        EXPECT_EQ(printer.fromPage(), 3);
+        EXPECT_EQ(printer.toPage(), 3);  // a range never ends before it starts
+        EXPECT_TRUE(dialogs().pageSetup(nullptr, {{}, &printer}));
+        EXPECT_FALSE(dialogs().pageSetup(nullptr, {{}, &printer}));
+        EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);  // the cancel kept it
+        ASSERT_EQ(script.shown().size(), 3u);
+        EXPECT_EQ(script.shown()[0].print.maxPage, 9);
+        EXPECT_EQ(script.shown()[1].orientation, QPageLayout::Portrait);
+        EXPECT_EQ(script.shown()[2].orientation, QPageLayout::Landscape);
     }
     EXPECT_TRUE(failures.list.empty()) << failures.list.front();
 }
