@@ -16,11 +16,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (reader == 2) {
         (void)synth::app::rcpTitle(rest);
     } else {
-        synth::app::AlbumStore store;
+        // The file holds the albums after the two sample albums, as at start-up.
+        const auto withSamples = [] {
+            synth::app::AlbumStore store;
+            store.album_add("sample 1");
+            store.album_add("sample 2");
+            return store;
+        };
+        synth::app::AlbumStore store = withSamples();
         synth::app::readAlbumText(fuzz::textOf(rest.data(), rest.size()), store);
         // What we write we must read back the same.
         const std::string text = synth::app::albumText(store);
-        synth::app::AlbumStore again;
+        synth::app::AlbumStore again = withSamples();
         synth::app::readAlbumText(text, again);
         if (synth::app::albumText(again) != text) std::abort();
     }
