@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         };
         synth::app::AlbumStore store = withSamples();
         synth::app::readAlbumText(fuzz::textOf(rest.data(), rest.size()), store);
-        // What we write we must read back the same.
+        // What we save must read back the same; what cannot be is never saved.
+        if (synth::app::albumFileRefusal(store)) return 0;
         const std::string text = synth::app::albumText(store);
         synth::app::AlbumStore again = withSamples();
         synth::app::readAlbumText(text, again);

@@ -218,7 +218,33 @@ bool loadAlbumFile(const std::filesystem::path& path, AlbumStore& store) {
     return true;
 }
 
+namespace {
+// Whether the reader gives `utf8` back as it is: a name ends at ']' or a line end, a path at '['
+// or a line end. (The dialogs refuse more, so that every name can also be a path's folder.)
+bool readsBack(std::string_view utf8, bool isName) {
+    const auto cp932 = text::utf8ToCp932(utf8, text::Conversion::Strict);
+    return cp932 && cp932->find_first_of(isName ? "]\r\n" : "[\r\n") == std::string::npos &&
+           cp932->size() <= kAlbumLineBytes;
+}
+}  // namespace
+
+std::optional<std::string> albumFileRefusal(const AlbumStore& store) {
+    const auto refusal = [](const std::string& entry, bool isName) -> std::optional<std::string> {
+        if (readsBack(entry, isName)) return std::nullopt;
+        return std::string(albumTextRefusal(entry, isName).value_or("")) + "\n" + entry;
+    };
+    for (int k = 2; k < store.count(); ++k) {
+        const Album& a = *store.album(k);
+        if (auto why = refusal(a.name, true)) return why;
+        for (const std::string& f : a.files)
+            if (auto why = refusal(f, false)) return why;
+    }
+    return std::nullopt;
+}
+
 std::expected<void, std::string> saveAlbumFile(const std::filesystem::path& path, const AlbumStore& store) {
+    // Written as it is, such an entry would come back as other albums and lose the rest.
+    if (const auto why = albumFileRefusal(store)) return std::unexpected("Can not open " + path.string() + "!\n" + *why);
     if (!platform::files::writeFileAtomic(path, albumText(store))) return std::unexpected("Can not open " + path.string() + "!");
     return {};
 }

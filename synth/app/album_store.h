@@ -102,8 +102,12 @@ void readAlbumText(std::string_view cp932, AlbumStore& store);
 std::string albumText(const AlbumStore& store);
 // Reads the album file into the store; false when it cannot be read.
 bool loadAlbumFile(const std::filesystem::path& path, AlbumStore& store);
-// Replaces the album file whole; on failure the old file stays and the error says
-// "Can not open <path>!".
+// The first album name or path of the file's albums that the file cannot hold (a name read from
+// a file can: "褜" is read as 0xED 0x41 and written as 0xFA 0x5D), with the reason; none when
+// the file would read back as it is.
+std::optional<std::string> albumFileRefusal(const AlbumStore& store);
+// Replaces the album file whole; on failure (or when albumFileRefusal refuses) the old file stays
+// and the error says "Can not open <path>!".
 std::expected<void, std::string> saveAlbumFile(const std::filesystem::path& path, const AlbumStore& store);
 
 // Start-up's album steps: the two sample albums, the albums of `albumFile` (the one album

@@ -4,6 +4,7 @@
 #include "synth/app/album_store.h"
 #include "synth/app/tests/fakes.h"
 
+#include "platform/files/files.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/text/cp932.h"
@@ -111,6 +112,31 @@ TEST(KvxAlbumFile, MissingFileGivesThePlaceholderAndTheCurrentAlbumIsClamped) {
     ASSERT_EQ(store.count(), 3);
     EXPECT_EQ(store.album(2)->name, kOtherAlbumName);
     EXPECT_EQ(store.currentAlbum, 2);
+}
+
+// A name read from a hand-made file can hold a character CP932 writes back with a ']' byte (the
+// NEC row 0xED 0x41 is written as 0xFA 0x5D): saving it would cut the album there.
+TEST(KvxAlbumFile, AStoreThatWouldNotReadBackIsNotSavedAndTheOldFileStays) {
+    testsupport::TempDir dir;
+    const auto path = dir.path() / "album.txt";
+    const std::string old = "[old]\r\n/a.fm\r\n\r\n";
+    platform::files::writeFileAtomic(path, old);
+    AlbumStore store;
+    store.album_add("sample 1");
+    store.album_add("sample 2");
+    readAlbumText("[x\xED\x41]\r\n/b.fm\r\n", store);
+    ASSERT_EQ(store.count(), 3);
+    ASSERT_TRUE(albumFileRefusal(store));
+    const auto saved = saveAlbumFile(path, store);
+    ASSERT_FALSE(saved);
+    EXPECT_NE(saved.error().find("Can not open"), std::string::npos);
+    EXPECT_EQ(testsupport::readFile(path), old);
+
+    AlbumStore fine;
+    fine.album_add("sample 1");
+    fine.album_add("sample 2");
+    readAlbumText("[x\x88\x9F]\r\n/b.fm\r\n[\x83\x5B]\r\n", fine);  // "ゼ" (0x83 0x5B) reads back in a name
+    EXPECT_FALSE(albumFileRefusal(fine));
 }
 
 TEST(KvxAlbumFile, TextThatWouldReadBackAsAnotherAlbumIsRefused) {
