@@ -11,38 +11,7 @@ using namespace lcdtest;
 using namespace qxcd;
 namespace mci = platform::mci;
 
-// Auxiliary devices as a test lists them.
-class FakeAux final : public mci::AuxDeviceList {
-public:
-    struct Device {
-        std::string name;
-        std::uint16_t technology = mci::AUXCAPS_CDAUDIO;
-        std::uint32_t support = mci::AUXCAPS_VOLUME;
-        bool readable = true;
-        std::uint32_t volume = 0;
-    };
-    std::vector<Device> devices;
-
-    std::uint32_t auxGetNumDevs() const override { return static_cast<std::uint32_t>(devices.size()); }
-    std::uint32_t auxGetDevCaps(std::uint32_t id, mci::AuxCaps& caps) const override {
-        if (id >= devices.size() || !devices[id].readable) return mci::MMSYSERR_BADDEVICEID;
-        caps = {};
-        caps.productName = devices[id].name;
-        caps.technology = devices[id].technology;
-        caps.support = devices[id].support;
-        return mci::MMSYSERR_NOERROR;
-    }
-    std::uint32_t auxGetVolume(std::uint32_t id, std::uint32_t& v) const override {
-        if (id >= devices.size()) return mci::MMSYSERR_BADDEVICEID;
-        v = devices[id].volume;
-        return mci::MMSYSERR_NOERROR;
-    }
-    std::uint32_t auxSetVolume(std::uint32_t id, std::uint32_t v) override {
-        if (id >= devices.size()) return mci::MMSYSERR_BADDEVICEID;
-        devices[id].volume = v;
-        return mci::MMSYSERR_NOERROR;
-    }
-};
+using FakeAux = mcitest::FakeAuxDevices;
 
 TEST(ButtonsValue, CodesSetEnabledAndPressed) {
     const struct {

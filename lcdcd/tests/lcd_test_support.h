@@ -6,6 +6,7 @@
 #include "platform/mci/cdaudio_device.h"
 #include "platform/mci/cdaudio_image_drive.h"
 #include "platform/mci/cdaudio_memory_disc.h"
+#include "platform/mci/tests/fake_aux_devices.h"
 #include "platform/testing/build_paths.h"
 #include "platform/testing/manual_timers.h"
 #include "platform/testing/run_tool.h"
@@ -239,25 +240,11 @@ inline std::shared_ptr<platform::mci::CdMemoryDisc> memoryDisc(const std::vector
 }
 
 // Two devices: the first cannot tell its capabilities.
-class TwoDevices final : public platform::mci::AuxDeviceList {
-public:
-    std::uint32_t auxGetNumDevs() const override { return 2; }
-    std::uint32_t auxGetDevCaps(std::uint32_t id, platform::mci::AuxCaps& caps) const override {
-        if (id != 1) return platform::mci::MMSYSERR_BADDEVICEID;
-        caps.productName = "Line CD";
-        caps.technology = platform::mci::AUXCAPS_CDAUDIO;
-        caps.support = platform::mci::AUXCAPS_VOLUME;
-        return platform::mci::MMSYSERR_NOERROR;
-    }
-    std::uint32_t auxGetVolume(std::uint32_t id, std::uint32_t& v) const override {
-        v = volumes[id];
-        return platform::mci::MMSYSERR_NOERROR;
-    }
-    std::uint32_t auxSetVolume(std::uint32_t id, std::uint32_t v) override {
-        volumes[id] = v;
-        return platform::mci::MMSYSERR_NOERROR;
-    }
-    mutable std::array<std::uint32_t, 2> volumes{0x10001000u, 0x80008000u};
-};
+inline mcitest::FakeAuxDevices twoDevices(std::uint32_t firstVolume = 0x10001000u, std::uint32_t secondVolume = 0x80008000u) {
+    mcitest::FakeAuxDevices devices;
+    devices.devices = {{"", platform::mci::AUXCAPS_CDAUDIO, platform::mci::AUXCAPS_VOLUME, false, firstVolume},
+                       {"Line CD", platform::mci::AUXCAPS_CDAUDIO, platform::mci::AUXCAPS_VOLUME, true, secondVolume}};
+    return devices;
+}
 
 }  // namespace lcdtest

@@ -291,14 +291,13 @@ TEST_F(OptionsDialogTest, SettingsPage) {
 }
 
 TEST_F(OptionsDialogTest, TheVolumeLineKeepsItsDeviceId) {
-    TwoDevices devices;
-    devices.volumes = {0x10001000u, 0x40004000u};
+    auto devices = twoDevices(0x10001000u, 0x40004000u);
     start("", &devices);
     ASSERT_EQ(form->form->deck().state().Aux_Device, 1);
     openDialog();
     page(2);
     ASSERT_EQ(lines(in<QListWidget>("L_Vol")), (std::vector<std::string>{"Line CD"})) << "device 0 cannot be read";
-    devices.volumes[1] = 0x80008000u;
+    devices.devices[1].volume = 0x80008000u;
     press("Command1");
     EXPECT_EQ(form->form->deck().state().Aux_Device, 1);
     EXPECT_EQ(form->form->volumeSlider()->value(), 128) << "device 1's volume shown";
@@ -311,7 +310,7 @@ TEST_F(OptionsDialogTest, TheVolumeLineKeepsItsDeviceId) {
     EXPECT_EQ(form->form->deck().state().Aux_Device, 1) << "the device stays";
     EXPECT_TRUE(form->form->volumeSlider()->isEnabled());
     QTest::keyClick(form->form->volumeSlider(), Qt::Key_PageUp);
-    EXPECT_EQ(devices.volumes[1], volumeFromSlider(144)) << "the slider sets device 1";
+    EXPECT_EQ(devices.devices[1].volume, volumeFromSlider(144)) << "the slider sets device 1";
 }
 
 TEST_F(OptionsDialogTest, BoldOnlyWhereTheFontHasIt) {

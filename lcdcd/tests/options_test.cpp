@@ -137,7 +137,7 @@ TEST_F(OptionsDeck, SaveButtonWritesTheGeneralKeysOnly) {
 }
 
 TEST_F(OptionsDeck, TheChosenLinesDeviceIdIsKept) {
-    TwoDevices devices;
+    auto devices = twoDevices();
     open("", {.aux = &devices});
     ASSERT_EQ(rig->st().Aux_Device, 1);
     rig->deck->state().Aux_Device = -1;

@@ -9,6 +9,7 @@
 #include "platform/mci/cdaudio_device.h"
 #include "platform/mci/cdaudio_image_drive.h"
 #include "platform/mci/cdaudio_memory_disc.h"
+#include "platform/mci/tests/fake_aux_devices.h"
 #include "platform/testing/manual_timers.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
@@ -135,42 +136,7 @@ inline std::string waveData(const fs::path& p) {
     return bytes.substr(44);
 }
 
-// Auxiliary devices made up for a test: each with its technology, support flags and name, or
-// one that does not answer; volumes are kept per device and every set is logged.
-class FakeAuxDevices final : public mci::AuxDeviceList {
-public:
-    struct Device {
-        std::uint16_t technology = mci::AUXCAPS_AUXIN;
-        std::uint32_t support = mci::AUXCAPS_VOLUME | mci::AUXCAPS_LRVOLUME;
-        std::string name = "Line";
-        bool answers = true;
-        std::uint32_t volume = 0xFFFFFFFFu;
-    };
-    std::vector<Device> devices;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> sets;  // device, volume
-    bool failVolume = false;
-
-    std::uint32_t auxGetNumDevs() const override { return static_cast<std::uint32_t>(devices.size()); }
-    std::uint32_t auxGetDevCaps(std::uint32_t id, mci::AuxCaps& caps) const override {
-        if (id >= devices.size() || !devices[id].answers) return mci::MMSYSERR_BADDEVICEID;
-        caps = {};
-        caps.productName = devices[id].name;
-        caps.technology = devices[id].technology;
-        caps.support = devices[id].support;
-        return mci::MMSYSERR_NOERROR;
-    }
-    std::uint32_t auxGetVolume(std::uint32_t id, std::uint32_t& v) const override {
-        if (id >= devices.size() || failVolume) return mci::MMSYSERR_NOTSUPPORTED;
-        v = devices[id].volume;
-        return mci::MMSYSERR_NOERROR;
-    }
-    std::uint32_t auxSetVolume(std::uint32_t id, std::uint32_t v) override {
-        if (id >= devices.size() || failVolume) return mci::MMSYSERR_NOTSUPPORTED;
-        devices[id].volume = v;
-        sets.emplace_back(id, v);
-        return mci::MMSYSERR_NOERROR;
-    }
-};
+using mcitest::FakeAuxDevices;
 
 inline constexpr int WM_CLOSE = 0x0010;
 inline constexpr int WM_COMMAND = 0x0111;

@@ -68,6 +68,7 @@ FakeAuxDevices::Device device(std::uint16_t technology, std::uint32_t support, s
     d.support = support;
     d.name = std::move(name);
     d.answers = answers;
+    d.volume = 0xFFFFFFFFu;  // full, as a device starts
     return d;
 }
 
