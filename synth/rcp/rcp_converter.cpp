@@ -46,7 +46,18 @@ static_assert(kOutputCapacity / kSmallestTrackChunk <= 0xFFFF, "the track count 
 
 struct Abandon {};  // leaves the conversion; its reason is logged already
 
-enum class Warning { Tempo, Channel, DataByte, StrayLoopEnd, NoEnd, ReplayOutside, ReplayChain, NestedReplay, Count };
+enum class Warning {
+    Tempo,
+    Channel,
+    DataByte,
+    StrayLoopEnd,
+    NoEnd,
+    ReplayOutside,
+    ReplayChain,
+    NestedReplay,
+    ReplayPastEnd,
+    Count
+};
 
 struct SoundingNote {
     int note;
@@ -232,7 +243,7 @@ private:
             countEvent(at);
             if (in_.size() - at < kEventBytes) {
                 if (replay_.active) {
-                    warn(Warning::NoEnd, at, "measure replay runs past the end of the data");
+                    warn(Warning::ReplayPastEnd, at, "measure replay runs past the end of the data");
                     endReplay();
                     continue;
                 }

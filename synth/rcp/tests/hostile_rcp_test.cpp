@@ -34,6 +34,8 @@ TEST(HostileRcp, EndWithAMessage) {
     cutHeader.trailing = "\x40\x00 a track header cut short"s;
     RcpSong badChannel = oneTrack({note, noteEvent(62, 48, 24, 100)});
     badChannel.tracks[0].channel = 255;
+    RcpSong replayPastEnd = oneTrack({note, replayOf(0)});
+    replayPastEnd.tracks[0].endEvent = false;
     RcpSong tempo0 = oneTrack({note});
     tempo0.tempo = 0;
 
@@ -45,6 +47,8 @@ TEST(HostileRcp, EndWithAMessage) {
          "at 0x5B6: measure replay inside a measure replay ignored"},
         {"replay outside the file", oneTrack({note, {0xFC, 0, 0, 0xFF}}), true,
          "measure replay of 0x10486 outside the file ignored"},
+        {"replay past the end of the data", replayPastEnd, true,
+         "at 0x5BA: measure replay runs past the end of the data.\n"},
         {"256 loops of 255 without notes", oneTrack(nestedLoops(256, 255, restEvent(1))), false,
          "ERROR! More than 1000000 events at"},
         {"256 loops of 255 with a note", oneTrack(nestedLoops(256, 255, noteEvent(60, 2, 1, 100))), false,
@@ -72,6 +76,7 @@ TEST(HostileRcp, EndWithAMessage) {
         EXPECT_EQ(converted.midi.has_value(), c.converts) << c.what;
         EXPECT_NE(converted.log.find(c.logPart), std::string::npos) << c.what << ":\n" << converted.log;
         if (converted.midi) {
+            EXPECT_NE(midicsv(*converted.midi).find("End_of_file"), std::string::npos) << c.what;
             written.push_back(*converted.midi);
             tracks.push_back(static_cast<int>(c.song.tracks.size()));
         }

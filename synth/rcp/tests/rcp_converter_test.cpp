@@ -195,6 +195,7 @@ TEST(RcpConverter, WholeSongReadByMido) {
     const auto reports = midoReports({*converted.midi});
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0], expected);
+    EXPECT_NE(midicsv(*converted.midi).find("0, 0, Header, 1, 18, 48\n"), std::string::npos);
 }
 
 }  // namespace
