@@ -120,7 +120,7 @@ public:
         // The real count of chunks: readers reject a header that promises more.
         out_[10] = static_cast<std::uint8_t>(tracks >> 8);
         out_[11] = static_cast<std::uint8_t>(tracks);
-        if (!log_.text().ends_with('\n')) log_.append("\n");
+        if (!log_.empty() && !log_.text().ends_with('\n')) log_.append("\n");  // ends the line of dots
         return std::move(out_);
     }
 
