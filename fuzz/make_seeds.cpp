@@ -28,6 +28,7 @@
 #include "platform/text/cp932.h"
 #include "synth/mml/mml_compiler.h"
 #include "synth/player_settings.h"
+#include "synth/rcp/tests/rcp_assembler.h"
 #include "tools/kvvvoice/voice_builder.h"
 #include "waveextract/text_file.h"
 #include "waveextract/form_placement.h"
@@ -262,6 +263,40 @@ void midiFiles() {
     seed("smf", "smpte.mid", formatOneSong("", true));
     seed("smf_title", "titled.mid", formatOneSong("\x83\x65\x83\x58\x83\x67 title", false));
     seed("smf_title", "untitled.mid", capturedSong());
+}
+
+void rcpFiles() {
+    using namespace synth::rcp::testing;
+    RcpSong song;
+    song.title = "\x83\x65\x83\x58\x83\x67 song";
+    song.tracks.push_back({.channel = 0,
+                           .comment = "melody",
+                           .events = {{0xE2, 0, 5, 1}, noteEvent(60, 48, 40, 100), loopStart(), noteEvent(62, 24, 30, 90),
+                                      noteEvent(62, 24, 20, 90), loopEnd(3), tempoEvent(0, 80), replayOf(1),
+                                      {0xEB, 0, 7, 100}, {0xE6, 0, 3, 0}, noteEvent(64, 96, 200, 80)}});
+    song.tracks.push_back({.channel = 9,
+                           .comment = "drums",
+                           .events = {{0x98, 10, 0, 0}, {0xF7, 1, 2, 3}, {0xF6, 0, 0, 0}, {0xF7, 4, 5, 6},
+                                      noteEvent(36, 12, 6, 127), {0xEE, 0, 0, 64}, {0xEA, 0, 40, 0},
+                                      {0xED, 0, 36, 30}, {0x90, 12, 0, 0}, {0xF5, 0, 0, 0}, {0xFD, 0, 0, 0}}});
+    song.tracks.push_back({.channel = 1, .comment = "empty"});
+    seed("rcp", "song.rcp", assembleRcp(song));
+
+    RcpSong led = oneTrack({noteEvent(48, 24, 24, 64)});
+    led.leading = "RC junk in front RCM";
+    led.timebase = 480;
+    seed("rcp", "leading_bytes.rcp", assembleRcp(led));
+
+    RcpSong hostile = oneTrack({noteEvent(60, 48, 24, 100), replayOf(2), replayOf(1), loopEnd(5),
+                                {0xE7, 0, 0, 0}, {0xE6, 0, 0, 0}, noteEvent(61, 1, 1, 200)});
+    hostile.tracks.push_back({.channel = 255, .events = {noteEvent(60, 1, 1, 1)}, .endEvent = false});
+    hostile.tempo = 0;
+    seed("rcp", "hostile.rcp", assembleRcp(hostile));
+
+    std::vector<RcpEvent> nested(6, loopStart());
+    nested.push_back(noteEvent(60, 2, 1, 100));
+    nested.insert(nested.end(), 6, loopEnd(6));
+    seed("rcp", "nested_loops.rcp", assembleRcp(oneTrack(nested)));
 }
 
 // ---- the jukebox
@@ -622,6 +657,7 @@ int main(int argc, char** argv) {
     qorIni();
     synthFiles();
     midiFiles();
+    rcpFiles();
     jukeboxFiles();
     profilesAndRegistry();
     projects();

@@ -1,0 +1,104 @@
+// rcp_to_mid on files: the MIDI file beside the RCP file, the log and the viewer repaints, and
+// failed conversions that leave the user's older MIDI file as it was.
+
+#include "synth/rcp/tests/rcp_test_support.h"
+
+#include <gtest/gtest.h>
+
+
+namespace synth::rcp::testing {
+namespace {
+
+using testsupport::TempDir;
+
+struct Outcome {
+    int result = -1;
+    std::string log;
+    std::string repaints;  // E erase, K keep
+    std::filesystem::path midiPath;
+};
+
+Outcome convertFile(const std::filesystem::path& rcp) {
+    MessageBuffer msgbuf;
+    Outcome r;
+    r.result = rcp_to_mid(rcp.string(), msgbuf,
+                          [&r](ViewerErase erase) { r.repaints += erase == ViewerErase::Erase ? 'E' : 'K'; }, &r.midiPath);
+    r.log = msgbuf.text();
+    return r;
+}
+
+std::string banner(const std::filesystem::path& rcp) {
+    return ".rcp->.mid Converter Ver0.31  kvxwin for Linux '" + rcp.string() + "'\n\n";
+}
+
+TEST(RcpToMid, MidiPathBesideTheInput) {
+    EXPECT_EQ(midiPathFor("/music/song.rcp"), "/music/song.mid");
+    EXPECT_EQ(midiPathFor("/music/SONG.RCP"), "/music/SONG.mid");
+    EXPECT_EQ(midiPathFor("/music/a.b/song"), "/music/a.b/song.mid");
+}
+
+TEST(RcpToMid, WritesTheMidiFileBesideTheRcpFile) {
+    TempDir dir;
+    RcpSong song = oneTrack({noteEvent(60, 48, 40, 100)});
+    song.tracks.push_back({.channel = 1, .comment = "two", .events = {noteEvent(64, 24, 24, 90)}});
+    const Bytes rcp = assembleRcp(song);
+    testsupport::writeBytes(dir / "song.rcp", rcp);
+    const Outcome r = convertFile(dir / "song.rcp");
+    EXPECT_EQ(r.result, 0) << r.log;
+    EXPECT_EQ(r.log, banner(dir / "song.rcp") + "..\n");
+    EXPECT_EQ(r.repaints, "EKKE");  // the banner, one per track, the end
+    EXPECT_EQ(r.midiPath, dir / "song.mid");
+    MessageBuffer log;
+    EXPECT_EQ(testsupport::readBytes(dir / "song.mid"), *convertRcp(rcp, log));
+    EXPECT_EQ(midoReports({testsupport::readBytes(dir / "song.mid")}).at(0),
+              wellFormed(2) + "\ntempo 0 0 500000\ntempo 1 0 500000");
+}
+
+TEST(RcpToMid, OnlyAFinishedConversionReplacesTheMidiFile) {
+    TempDir dir;
+    const std::string old = "MThd the user's own song";
+    testsupport::writeFile(dir / "song.mid", old);
+    testsupport::writeBytes(dir / "song.rcp", assembleRcp(oneTrack({noteEvent(60, 48, 40, 100), {0xF0, 0, 0, 0}})));
+    Outcome r = convertFile(dir / "song.rcp");
+    EXPECT_EQ(r.result, 1);
+    EXPECT_EQ(r.log, banner(dir / "song.rcp") + ".\nERROR! Unknown command 0xF0 at 0x5B6 (track 1).\n");
+    EXPECT_EQ(r.repaints, "EKK");
+    EXPECT_EQ(testsupport::readFile(dir / "song.mid"), old);
+
+    testsupport::writeFile(dir / "song.rcp", "not an RCP file");
+    r = convertFile(dir / "song.rcp");
+    EXPECT_EQ(r.log, banner(dir / "song.rcp") + "Gee... It's not RCP file!\n");
+    EXPECT_EQ(testsupport::readFile(dir / "song.mid"), old);
+
+    // Without an older file, a failed conversion leaves none.
+    testsupport::writeFile(dir / "other.rcp", "RCM-");
+    r = convertFile(dir / "other.rcp");
+    EXPECT_EQ(r.result, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "other.mid"));
+
+    testsupport::writeBytes(dir / "song.rcp", assembleRcp(oneTrack({noteEvent(60, 48, 40, 100)})));
+    r = convertFile(dir / "song.rcp");
+    EXPECT_EQ(r.result, 0) << r.log;
+    EXPECT_EQ(testsupport::readFile(dir / "song.mid").substr(0, 14), std::string("MThd\0\0\0\6\0\1\0\1\0\x30", 14));
+}
+
+TEST(RcpToMid, FilesThatCannotBeOpened) {
+    TempDir dir;
+    const auto missing = dir / "none.rcp";
+    Outcome r = convertFile(missing);
+    EXPECT_EQ(r.result, 1);
+    EXPECT_EQ(r.log, banner(missing) + "ERROR! Unable to open " + missing.string() + "\nERROR! File open error '" +
+                         missing.string() + "'\n");
+    EXPECT_EQ(r.repaints, "EK");
+
+    testsupport::writeBytes(dir / "song.rcp", assembleRcp(oneTrack({})));
+    std::filesystem::create_directory(dir / "song.mid");  // a folder where the MIDI file should go
+    r = convertFile(dir / "song.rcp");
+    EXPECT_EQ(r.result, 1);
+    const auto out = (dir / "song.mid").string();
+    EXPECT_EQ(r.log, banner(dir / "song.rcp") + "ERROR! Unable to open " + out + "\nERROR! File open error '" + out + "'\n");
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "song.mid"));
+}
+
+}  // namespace
+}  // namespace synth::rcp::testing
