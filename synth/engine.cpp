@@ -16,21 +16,40 @@ using namespace channel_flags;
 constexpr std::uint32_t shiftLeft(std::uint32_t value, unsigned shift) { return shift >= 32 ? 0 : value << shift; }
 
 #if defined(__x86_64__)
-// mixRun's loops eight frames at a time with AVX2 (gathering the sample pairs, which the
-// compiler does not do on its own); answers the frames done, a multiple of eight.
+// mixRun's loops eight frames at a time with AVX2; answers the frames done, a multiple of eight.
+// Where the eight frames' sample pairs lie within 17 samples (steps up to about one sample per
+// frame, the usual case) they come from two plain loads and two lane permutes, which cost far
+// less than a gather; elsewhere, and near the end of the samples, a gather reads them.
 __attribute__((target("avx2"))) std::uint32_t mixRunAvx2(const std::int16_t* base, std::uint32_t first,
                                                          std::uint32_t step, std::int16_t left, std::int16_t right,
-                                                         std::int16_t* out, std::uint32_t frames) {
+                                                         std::int16_t* out, std::uint32_t frames,
+                                                         std::size_t available) {
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i at = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(first)),
                                   _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(step))));
     const __m256i advance = _mm256_set1_epi32(static_cast<int>(step * 8));
     const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+    const __m256i one = _mm256_set1_epi32(1);
     const __m256i gains = _mm256_set1_epi32(static_cast<int>(static_cast<std::uint16_t>(left) |
                                                              static_cast<std::uint32_t>(static_cast<std::uint16_t>(right)) << 16));
+    std::uint32_t firstAt = first;  // lane 0's position
     std::uint32_t i = 0;
     for (; i + 8 <= frames; i += 8) {
-        const __m256i pair = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), _mm256_srli_epi32(at, 16), 2);
+        const std::uint32_t index = firstAt >> 16;
+        const std::uint32_t spread = ((firstAt + 7 * step) >> 16) - index;
+        __m256i pair;
+        if (spread <= 7 && std::size_t{index} + 17 <= available) {
+            // Pairs starting at even offsets from `index`, and at odd ones.
+            const __m256i even = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + index));
+            const __m256i odd = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + index + 1));
+            const __m256i offset = _mm256_sub_epi32(_mm256_srli_epi32(at, 16), _mm256_set1_epi32(static_cast<int>(index)));
+            const __m256i half = _mm256_srli_epi32(offset, 1);
+            const __m256i isOdd = _mm256_cmpeq_epi32(_mm256_and_si256(offset, one), one);
+            pair = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(even, half),
+                                      _mm256_permutevar8x32_epi32(odd, half), isOdd);
+        } else {
+            pair = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), _mm256_srli_epi32(at, 16), 2);
+        }
         const __m256i s0 = _mm256_srai_epi32(_mm256_slli_epi32(pair, 16), 16);
         const __m256i s1 = _mm256_srai_epi32(pair, 16);
         const __m256i product = _mm256_mullo_epi32(_mm256_sub_epi32(s1, s0), _mm256_and_si256(at, low16));
@@ -43,6 +62,7 @@ __attribute__((target("avx2"))) std::uint32_t mixRunAvx2(const std::int16_t* bas
         auto* o = reinterpret_cast<__m256i*>(out + 2 * i);
         _mm256_storeu_si256(o, _mm256_add_epi16(_mm256_loadu_si256(o), mixed));
         at = _mm256_add_epi32(at, advance);
+        firstAt += 8 * step;
     }
     return i;
 }
@@ -52,8 +72,8 @@ __attribute__((target("avx2"))) std::uint32_t mixRunAvx2(const std::int16_t* bas
 // with nothing to test between them. Positions are counted in 32 bits from the first one's
 // sample, so a run is cut where they would pass 32 bits (only at steps of thousands of
 // samples per frame).
-void mixRun(const std::int16_t* samples, std::uint64_t position, std::uint32_t step, std::int32_t left,
-            std::int32_t right, std::int16_t* out, std::uint32_t frames) {
+void mixRun(const std::int16_t* samples, std::size_t sampleCount, std::uint64_t position, std::uint32_t step,
+            std::int32_t left, std::int32_t right, std::int16_t* out, std::uint32_t frames) {
 #if defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
 #endif
@@ -66,7 +86,10 @@ void mixRun(const std::int16_t* samples, std::uint64_t position, std::uint32_t s
         const auto first = static_cast<std::uint32_t>(position & 0xFFFF);
         std::uint32_t i = 0;
 #if defined(__x86_64__)
-        if (avx2) i = mixRunAvx2(base, first, step, leftGain, rightGain, out, run);
+        if (avx2) {
+            const std::size_t at = static_cast<std::size_t>(position >> 16);
+            i = mixRunAvx2(base, first, step, leftGain, rightGain, out, run, at < sampleCount ? sampleCount - at : 0);
+        }
 #endif
         for (; i < run; ++i) {
             const std::uint32_t at = first + i * step;
@@ -201,7 +224,7 @@ void Engine::mixFrames(Channel& ch, std::int16_t* out, std::uint32_t frames) con
         const std::uint64_t toEnd = position >= end ? 1 : step == 0 ? UINT64_MAX : (end - position + step - 1) / step;
         const std::uint64_t toEnvelope = countdown == 0 ? std::uint64_t{1} << 32 : countdown;
         const auto run = static_cast<std::uint32_t>(std::min({std::uint64_t{frames}, toEnd, toEnvelope}));
-        mixRun(ch.samples, position, ch.step, left, right, out, run);
+        mixRun(ch.samples, ch.voice ? ch.voice->samples.size() : 0, position, ch.step, left, right, out, run);
         out += 2 * run;
         frames -= run;
         position += run * step;

@@ -71,6 +71,35 @@ TEST(SynthEngine, NoteStartsAtFullLevelAndMixesTheInterpolatedSample) {
     EXPECT_EQ(out[2 * 1280], mixed(1280 * 7, lower));
 }
 
+// The vector mix reads a frame's two samples by lanes of a loaded window where the frames step
+// through the samples slowly and gathers them where they step fast: every pitch mixes exactly
+// the interpolation of the samples it passes, on noise that shows a sample taken from a wrong
+// place.
+TEST(SynthEngine, EveryPitchMixesTheInterpolatedSamplesItPasses) {
+    std::vector<std::int16_t> noise(16384);
+    std::uint32_t seed = 12345;
+    for (auto& s : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        s = static_cast<std::int16_t>(seed >> 16);
+    }
+    const std::uint32_t v = startVolume();
+    for (const std::uint8_t note : {0x0C, 0x18, 0x23, 0x24, 0x25, 0x29, 0x30, 0x31, 0x3C}) {
+        Rig rig({{0, {note, 100, 0xFF}}}, EngineSetup{}, {{0, buildWideVoice(loopedVoice(noise))}});
+        const std::uint64_t step = rig.ch().step;
+        rig.tick();
+        const auto out = rig.output();
+        for (std::uint32_t f = 0; f < 1280; ++f) {
+            const std::uint64_t at = f * step;
+            const std::int32_t s0 = noise[at >> 16];
+            const std::int32_t s1 = noise[(at >> 16) + 1];
+            const auto product = static_cast<std::int32_t>(static_cast<std::uint32_t>(s1 - s0) * (at & 0xFFFF));
+            const int s = static_cast<std::int16_t>(s0 + (product >> 16));
+            ASSERT_EQ(out[2 * std::size_t{f}], mixed(s, v)) << "note " << int(note) << " frame " << f;
+            ASSERT_EQ(out[2 * std::size_t{f} + 1], mixed(s, v)) << "note " << int(note) << " frame " << f;
+        }
+    }
+}
+
 TEST(SynthEngine, LoopWithFractionRestartsHalfASampleAfterTheLoopStartAndReadsTheGuard) {
     VoiceSpec spec;
     spec.samples = {0, 1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000};
