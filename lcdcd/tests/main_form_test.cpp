@@ -50,7 +50,7 @@ TEST(MainForm, ReleasingPowerSavesAndQuits) {
     f.deck().settings().QBPRINT = 2;
     f.move(30, 40);
     QTest::mouseClick(f.button(Key::PowerSw), Qt::LeftButton);
-    QTRY_VERIFY(!f.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.isVisible(); }, 5000));
     auto g = readByPython(ini)["QXCD32"];
     const std::map<std::string, std::string> want{{"ENDSAVE", "2"},   {"TOP", "600"},   {"LEFT", "450"},
                                                   {"STYLE32", "14"},  {"INDICATOR", "0"}, {"QBPRINT", "2"},
@@ -66,7 +66,7 @@ TEST(MainForm, ExitWithEndsave1WritesOnlyEndsave) {
     rig.form->deck().settings().STYLE32 = 14;
     rig.form->move(30, 40);
     QTest::mouseClick(rig.form->button(Key::PowerSw), Qt::LeftButton);
-    QTRY_VERIFY(!rig.form->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.form->isVisible(); }, 5000));
     auto g = readByPython(ini)["QXCD32"];
     EXPECT_EQ(g["ENDSAVE"], "1");
     EXPECT_EQ(g["STYLE32"], "0") << "the default written at start stays";

@@ -131,8 +131,8 @@ TEST_F(MainWindowTest, ButtonsPlayPauseAndStop) {
     ASSERT_TRUE(rig.waitForDisc());
     QTest::mouseClick(rig.window->button(kIdPlay), Qt::LeftButton);
     EXPECT_EQ(rig.window->player().state().playing, 1);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.text(kIdStateCaption), QString("PLAY"), 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(rig.text(kIdPositionCaption) != "<03> 00:00", 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.text(kIdStateCaption) == QString("PLAY"); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.text(kIdPositionCaption) != "<03> 00:00"; }, 3000));
     QTest::mouseClick(rig.window->button(kIdPause), Qt::LeftButton);
     EXPECT_EQ(rig.text(kIdStateCaption), "PAUSE");
     QTest::mouseClick(rig.window->button(kIdStop), Qt::LeftButton);
@@ -150,9 +150,9 @@ TEST_F(MainWindowTest, PlaysTheOrderIntoTheWaveFile) {
         ASSERT_TRUE(rig.waitForDisc());
         QTest::mouseClick(rig.window->button(kIdPlay), Qt::LeftButton);
         // The unpaced output plays as fast as it can: the order ends at the first song.
-        QTRY_VERIFY_WITH_TIMEOUT(rig.window->player().state().playing == 0 &&
-                                     rig.window->player().state().tick_state == kTickWatchStopped,
-                                 10000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.window->player().state().playing == 0 &&
+                                     rig.window->player().state().tick_state == kTickWatchStopped &&
+                                     rig.window->player().state().current_entry == 1; }, 10000));
         EXPECT_EQ(rig.window->songList()->currentIndex(), 0);
         rig.window->close();
     }
@@ -208,7 +208,7 @@ TEST_F(MainWindowTest, CommandsWithoutTheirWindowAreGreyed) {
         if (a->menu()) menus.push_back(a->menu());
     for (QMenu* m : menus) {
         m->popup(rig.window->mapToGlobal(QPoint(0, 0)));
-        QTRY_VERIFY_WITH_TIMEOUT(m->isVisible(), 2000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m->isVisible(); }, 2000));
         m->hide();
     }
     for (int id : {kMenuTitle, kMenuSongNames, kMenuPlayOrder, kMenuAbout}) {
@@ -243,7 +243,7 @@ TEST_F(MainWindowTest, ClosingIsRefusedWhileABRepeatIsSetUp) {
 
 TEST_F(MainWindowTest, AnEmptyDriveShowsNoDisk) {
     WindowRig rig(std::make_shared<mci::CdMemoryDisc>(std::nullopt), dir / "work");
-    QTRY_COMPARE_WITH_TIMEOUT(rig.text(kIdPositionCaption), QString("no disk"), 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.text(kIdPositionCaption) == QString("no disk"); }, 3000));
     EXPECT_EQ(rig.window->songList()->count(), 0);
     EXPECT_EQ(rig.window->windowTitle(), QString::fromUtf8(kProgramCaption));
 }
@@ -400,9 +400,9 @@ protected:
         ASSERT_TRUE(rig.waitForDisc());
         steps(rig);
         QTest::mouseClick(rig.window->button(kIdPlay), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(rig.window->player().state().playing == 0 &&
-                                     rig.window->player().state().tick_state == kTickWatchStopped,
-                                 10000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.window->player().state().playing == 0 &&
+                                     rig.window->player().state().tick_state == kTickWatchStopped &&
+                                     rig.window->player().state().current_entry == 1; }, 10000));
         rig.window->close();
     }
     std::optional<DiscImage> shortImage;
@@ -592,8 +592,8 @@ TEST_F(MainWindowTest, TheLyricWindowFollowsTheSongInItsFontAndColours) {
     EXPECT_EQ(line->text(), "一行目");
 
     QTest::mouseClick(rig.window->button(kIdPlay), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(rig.text(kIdPositionCaption) == "<01> 00:03", 6000);
-    QTRY_COMPARE_WITH_TIMEOUT(line->text(), QString("二行目の歌詞"), 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.text(kIdPositionCaption) == "<01> 00:03"; }, 6000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line->text() == QString("二行目の歌詞"); }, 1000)) << (line->text()).toStdString();
     QTest::mouseClick(rig.window->button(kIdPause), Qt::LeftButton);
     QApplication::processEvents();
     const QImage shot = lyric->grab().toImage();
@@ -616,7 +616,7 @@ TEST_F(MainWindowTest, TheLyricWindowFollowsTheSongInItsFontAndColours) {
 
     // A key in it reaches the keyboard control: Up resumes.
     QTest::keyClick(lyric, Qt::Key_Up);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.window->player().globals().paused, 0, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.window->player().globals().paused == 0; }, 2000));
 
     // Its close box turns the option off.
     lyric->close();
@@ -655,7 +655,7 @@ TEST_F(MainWindowTest, TheTimingDialogMarksLinesWithRealClicksAndStoresTheirTime
         EXPECT_EQ(line->text(), "一行目");
         QTest::mouseClick(d->findChild<QAbstractButton*>("162"), Qt::LeftButton);  // refused while playing
         EXPECT_TRUE(d->isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(time->text(), QString("00:01"), 4000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return time->text() == QString("00:01"); }, 4000)) << (time->text()).toStdString();
         QTest::mouseClick(d->findChild<QAbstractButton*>("155"), Qt::LeftButton);
         EXPECT_EQ(line->text(), "二行目");
         if (const char* path = std::getenv("ZELCDN_TIMING_SCREENSHOT")) d->grab().save(QString::fromLocal8Bit(path));
@@ -947,10 +947,12 @@ TEST_F(EditorTest, StoringAfterADiscSwapWritesTheFirstDiscsFile) {
     ASSERT_TRUE(rig.waitForDisc());
     EditorWindow* editor = open(rig);
     ASSERT_NE(editor, nullptr);
+    // The user takes the disc out and puts the other one in.
+    d->removeDisc();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.window->player().state().disc_present == 0; }, 5000));
     ASSERT_TRUE(d->insert(second->cue));
-    QTRY_COMPARE_WITH_TIMEOUT(rig.window->player().state().track_length[2] != 0 &&
-                                  rig.window->player().globals().track_count == 2,
-                              true, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.window->player().state().track_length[2] != 0 &&
+                                  rig.window->player().globals().track_count == 2; }, 5000));
     const fs::path secondFile = rig.window->player().discFile().path();
     ASSERT_NE(secondFile, file());
     const std::string secondBefore = readFile(secondFile);
