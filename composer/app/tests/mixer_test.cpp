@@ -306,3 +306,9 @@ TEST_F(QorMixer, ContextHelpWhileTheMixerIsActiveShowsTheMixerPage) {
     frame().Commands().execute(cmd::kContextHelp);
     EXPECT_EQ(app->HelpWindowIfOpen()->currentPage(), QStringLiteral("index"));
 }
+
+TEST_F(QorMixer, AMixerThatCannotBeMadeFailsTheFramesCreation) {
+    options.tools.makeMixer = [](CMainFrame&) -> std::optional<MixerLink> { return std::nullopt; };
+    app = std::make_unique<CQorApp>(options);
+    EXPECT_FALSE(app->InitInstance(ParseCommandLine({}, fs::current_path())));
+}
