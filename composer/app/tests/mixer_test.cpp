@@ -71,13 +71,6 @@ protected:
         EXPECT_TRUE(WriteSongFile(path, settings, lines));
         return path;
     }
-    void MakeProject(const std::vector<fs::path>& members) {
-        dialogs.answerFile(PathText(folder.path() / "MIX.PRJ"));
-        clickMenuItem(cmd::kProjectNew);
-        std::array<std::string, kProjectMemberCount> paths{};
-        for (std::size_t i = 0; i < members.size(); ++i) paths[i] = members[i].string();
-        ASSERT_TRUE(app->Project().SetMembersAndTitle(paths, "MIX"));
-    }
     // Play with the mixer active, as the user does from the menu.
     void PlayThroughTheMixer() {
         frame().MdiArea().setActiveSubWindow(&Mixer());
@@ -233,7 +226,7 @@ TEST_F(QorMixer, NumberButtonsOpenTheirMember) {
     dialogs.answerMessage(platform::ui::Answer::Ok, QString::fromUtf8(kMessageNoProject));
     ClickCentre(MixerNumberButtonRect(0));
     const fs::path a = Song("a.qor", 4, 64, 100);
-    MakeProject({a});
+    makeProject({a});
     ClickCentre(MixerNumberButtonRect(0));
     EXPECT_TRUE(app->FindOpenDocument(a));
     EXPECT_EQ(frame().ActiveChildKind(), ActiveChild::Score);
@@ -243,7 +236,7 @@ TEST_F(QorMixer, NumberButtonsOpenTheirMember) {
 
 TEST_F(QorMixer, TheCloseBoxMinimisesAndTheNextProjectPlayStillGoesThroughTheMixer) {
     start();
-    MakeProject({Song("a.qor", 2, 64, 100)});
+    makeProject({Song("a.qor", 2, 64, 100)});
     Mixer().close();
     EXPECT_TRUE(Mixer().isMinimized());
     EXPECT_TRUE(childTitles() == std::vector<QString>{QStringLiteral("ミキサー")});
@@ -261,7 +254,7 @@ TEST_F(QorMixer, TheCloseBoxMinimisesAndTheNextProjectPlayStillGoesThroughTheMix
 TEST_F(QorMixer, AProjectPlayFollowsTheMixerAsItChanges) {
     start();
     // Track 1 plays the lines' own pan 20 and volume 50; track 2 is muted; track 3 is a rhythm part.
-    MakeProject({Song("a.qor", 40, 20, 50), Song("b.qor", 40, 90, 90), Song("r.qor", 40, 64, 100, kRhythmSong)});
+    makeProject({Song("a.qor", 40, 20, 50), Song("b.qor", 40, 90, 90), Song("r.qor", 40, 64, 100, kRhythmSong)});
     ClickCentre(MixerMuteRect(1));
     PlayThroughTheMixer();
 
