@@ -13,7 +13,7 @@ namespace ui = platform::ui;
 // The client area: draws the desk and hands the left button to the mixer.
 class MixerPanel final : public ui::CanvasWidget {
 public:
-    MixerPanel(CMixer& mixer) : mixer_(mixer) {
+    explicit MixerPanel(CMixer& mixer) : mixer_(mixer) {
         setObjectName(QStringLiteral("mixerPanel"));
         setFixedSize(kMixerWidth, kMixerHeight);
         setCursor(Qt::ArrowCursor);

@@ -152,6 +152,14 @@ TEST_F(QorMixer, OpensAtStartUpAsAFixedChildAndDrawsItsValuesAtTheirPixels) {
         EXPECT_EQ(line, 267 - v * 61 / 127) << "track " << i << " volume " << v;
     }
     EXPECT_GT(values.size(), 20u);
+    // The window shows exactly that picture.
+    const QImage shown = Panel()->grab().toImage();
+    ASSERT_EQ(shown.size(), QSize(kMixerWidth, kMixerHeight));
+    int differing = 0;
+    for (int y = 0; y < kMixerHeight; ++y)
+        for (int x = 0; x < kMixerWidth; ++x)
+            if ((shown.pixel(x, y) & 0xFFFFFFu) != (Image().pixel(x, y).pixel() & 0xFFFFFFu)) ++differing;
+    EXPECT_EQ(differing, 0);
 
     // Lamp frame k shows k lit segments; a level past the strip shows the last frame.
     for (int k = 0; k < kMixerLampLevels; ++k) {
@@ -254,7 +262,7 @@ TEST_F(QorMixer, TheCloseBoxMinimisesAndTheNextProjectPlayStillGoesThroughTheMix
 TEST_F(QorMixer, AProjectPlayFollowsTheMixerAsItChanges) {
     start();
     // Track 1 plays the lines' own pan 20 and volume 50; track 2 is muted; track 3 is a rhythm part.
-    makeProject({Song("a.qor", 40, 20, 50), Song("b.qor", 40, 90, 90), Song("r.qor", 40, 64, 100, kRhythmSong)});
+    makeProject({Song("a.qor", 80, 20, 50), Song("b.qor", 80, 90, 90), Song("r.qor", 80, 64, 100, kRhythmSong)});
     ClickCentre(MixerMuteRect(1));
     PlayThroughTheMixer();
 
