@@ -67,6 +67,12 @@ CMainFrame::CMainFrame(CQorApp& app, FrameOptions options) : app_(app), options_
         humming_ = options_.tools.makeHummingWindow(*this, options_.iniPath);
         if (humming_ && !humming_->CreateToolWindow(mdi_)) qWarning("qor: the humming window has no count-down popup");
     }
+    if (options_.tools.makeMixer) {
+        if (auto mixer = options_.tools.makeMixer(*this))
+            SetMixer(std::move(*mixer));
+        else
+            created_ = false;
+    }
     defineCommands();
     defineFrameHandlers();
     buildToolBars();

@@ -38,8 +38,17 @@ namespace qor {
 class CQorApp;
 class CProgressWnd;
 class CQorChildWnd;
+class CMainFrame;
 class DocumentManager;
 class HummingWindow;
+
+// The mixer window, once it exists.
+struct MixerLink {
+    QMdiSubWindow* window = nullptr;
+    std::function<MixerTrack(int track)> track;
+    std::function<void(TrackTable&)> applyMuteSolo;
+    std::function<void(int track, int segments)> showLamp;
+};
 
 // Commands whose dialogs and windows come with later work. An empty function greys its command.
 struct FrameTools {
@@ -56,14 +65,8 @@ struct FrameTools {
     std::function<void()> vocalPractice;   // 32859
     std::function<void()> waveDevice;      // 32882
     std::function<void()> exportMidiFile;  // 32790
-};
-
-// The mixer window, once it exists.
-struct MixerLink {
-    QMdiSubWindow* window = nullptr;
-    std::function<MixerTrack(int track)> track;
-    std::function<void(TrackTable&)> applyMuteSolo;
-    std::function<void(int track, int segments)> showLamp;
+    // The mixer, made once after the humming window; nullopt fails the frame's creation.
+    std::function<std::optional<MixerLink>(CMainFrame& frame)> makeMixer;
 };
 
 // One palette switch (32875, 32876, 32877, 32878, 32873), registered in the order in which
@@ -91,6 +94,8 @@ public:
     void SetDocuments(DocumentManager* documents) { documents_ = documents; }
     FrameTools& Tools() { return options_.tools; }
     void SetMixer(MixerLink mixer) { mixer_ = std::move(mixer); }
+    // False when a window the frame makes at its creation could not be made.
+    bool IsCreated() const { return created_; }
     void RegisterPalette(PaletteSwitch palette);
 
     QMdiArea& MdiArea() const { return *mdi_; }
@@ -215,6 +220,7 @@ private:
     std::unique_ptr<Player> player_;
     std::map<int, QTimer*> windowTimers_;
     bool settingsSaved_ = false;
+    bool created_ = true;
 };
 
 }  // namespace qor

@@ -78,6 +78,7 @@ bool CQorApp::InitInstance(const CommandLine& commandLine) {
     frameOptions.deviceExists = options_.deviceExists;
     frameOptions.tools = options_.tools;
     frame_ = std::make_unique<CMainFrame>(*this, std::move(frameOptions));
+    if (!frame_->IsCreated()) return false;
 
     // The template for song parts.
     DocumentManager::Hooks hooks;
@@ -299,9 +300,16 @@ void CQorApp::defineCommands() {
         if (frame_) frame_->close();
     });
 
-    // Help: every context request of the main frame and the score windows shows the topics.
-    for (int id : {cmd::kHelpIndex, cmd::kHelpFinder, cmd::kHelp, cmd::kContextHelp, cmd::kDefaultHelp})
-        target_.onCommand(id, [this] { ShowHelpTopics(); });
+    // Help: the mixer's context (6) has a page of its own; every other context request of the
+    // main frame and the score windows shows the topics.
+    for (int id : {cmd::kHelpIndex, cmd::kHelpFinder, cmd::kDefaultHelp}) target_.onCommand(id, [this] { ShowHelpTopics(); });
+    for (int id : {cmd::kHelp, cmd::kContextHelp})
+        target_.onCommand(id, [this] {
+            if (frame_ && frame_->ActiveChildKind() == ActiveChild::Mixer)
+                help().showPage("mixer");
+            else
+                ShowHelpTopics();
+        });
     target_.onCommand(cmd::kHelpUsing, [this] { ShowHelpOnHelp(); });
     target_.onCommand(cmd::kChordHelp, [this] { ShowChordHelp(); });
     target_.onCommand(cmd::kAppAbout, [this] { ShowAbout(); });

@@ -1,6 +1,7 @@
 #include "composer/app/qor_program.h"
 
 #include "composer/app/midi_file_export.h"
+#include "composer/app/mixer.h"
 #include "composer/app/settings_dialogs.h"
 #include "composer/editor/score_edit_view.h"
 #include "composer/voice/rukamo.h"
@@ -45,6 +46,19 @@ QorAppOptions ProgramOptions() {
         CSoundResetDlg dialog(mainWindow());
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         return dialog.Choice();
+    };
+    options.tools.makeMixer = [](CMainFrame& frame) -> std::optional<MixerLink> {
+        CMixer::Hooks hooks;
+        hooks.slot = [&player = frame.GetPlayerObject()](int track) -> TrackSlot& { return player.Track(track); };
+        hooks.openMember = [](int member) {
+            if (CQorApp* app = CQorApp::Instance()) app->OpenMemberFile(member);
+        };
+        auto* mixer = new CMixer(std::move(hooks));
+        if (!mixer->Create(frame.MdiArea())) {
+            delete mixer;
+            return std::nullopt;
+        }
+        return mixer->Link();
     };
     options.tools.exportMidiFile = [] {
         if (CQorApp* app = CQorApp::Instance()) ExportProjectMidiFile(*app);

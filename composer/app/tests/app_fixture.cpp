@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <array>
 #include <cstdlib>
 
 namespace qor::testing {
@@ -82,6 +83,14 @@ void AppTest::useProgramWindows() {
     QorAppOptions program = ProgramOptions();
     options.viewFactory = program.viewFactory;
     options.tools = program.tools;
+}
+
+void AppTest::makeProject(const std::vector<fs::path>& members, const std::string& title) {
+    dialogs.answerFile(PathText(folder.path() / (title + ".PRJ")));
+    clickMenuItem(cmd::kProjectNew);
+    std::array<std::string, kProjectMemberCount> paths{};
+    for (std::size_t i = 0; i < members.size(); ++i) paths[i] = members[i].string();
+    ASSERT_TRUE(app->Project().SetMembersAndTitle(paths, title));
 }
 
 fs::path AppTest::writeSong(const std::string& name, int notes) {

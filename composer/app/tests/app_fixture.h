@@ -57,6 +57,8 @@ protected:
     // Clicks control `id` of `dialog` near its left edge: on a radio button's or check box's
     // indicator (they take clicks only there and on their label), inside a push button.
     static void clickControl(QWidget* dialog, int id);
+    // A new project "<title>.PRJ" in the temp folder (32783) titled `title`, with these members.
+    void makeProject(const std::vector<fs::path>& members, const std::string& title = "ABC");
     // A new song part through its file-type dialog: `button` clicked, then OK (391 melody, 390 rhythm).
     CQorDoc* newSong(int button = 391);
 

@@ -41,14 +41,6 @@ protected:
         options.viewFactory = program.viewFactory;
         options.tools.exportMidiFile = program.tools.exportMidiFile;
     }
-    // A project ABC.PRJ titled "ABC" with these members.
-    void makeProject(const std::vector<fs::path>& members) {
-        dialogs.answerFile(PathText(folder.path() / "ABC.PRJ"));
-        clickMenuItem(cmd::kProjectNew);
-        std::array<std::string, kProjectMemberCount> paths{};
-        for (std::size_t i = 0; i < members.size(); ++i) paths[i] = members[i].string();
-        ASSERT_TRUE(app->Project().SetMembersAndTitle(paths, "ABC"));
-    }
     // Runs 32790 with the dialog's OK (time base 96, GM).
     void exportWithOk() {
         clickMenuItem(cmd::kExportMidiFile, [](QDialog& dialog) { clickControl(&dialog, 1); });
