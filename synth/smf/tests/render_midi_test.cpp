@@ -1,0 +1,79 @@
+// A converted MIDI melody played by the engine into a WAVE file: every note starts where mido's
+// times put it, within the converter's quantisation (48 song ticks a quarter note, each tick
+// 3450 / bpm tick units of 16 frames at 44100 Hz).
+
+#include "synth/smf/tests/midi_fixtures.h"
+
+#include "synth/engine.h"
+#include "synth/tests/test_support.h"
+#include "synth/tests/wave_render.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace synth::smf {
+namespace {
+
+using namespace synth::smf::testing;
+using testsupport::runTool;
+using testsupport::TempDir;
+
+// Note onsets in frames: where the level rises above 150 after at least 2000 quiet frames.
+constexpr const char* kOnsets = R"PY(
+import sys, wave, struct
+w = wave.open(sys.argv[1])
+n, ch = w.getnframes(), w.getnchannels()
+data = struct.unpack('<%dh' % (n * ch), w.readframes(n))
+quiet = 10**9
+for i in range(n):
+    level = max(abs(data[i * ch + c]) for c in range(ch))
+    if level > 150:
+        if quiet >= 2000: print(i)
+        quiet = 0
+    elif level < 20:
+        quiet += 1
+)PY";
+
+TEST(MidiRender, NotesStartWhereMidoTimesThem) {
+    // Time base 96 at 120 bpm; onsets chosen off the song-tick grid.
+    const std::vector<int> onsets{0, 101, 250, 333, 499, 640, 777, 1001};
+    std::string body = "track(X('set_tempo', tempo=500000))\nt = track(M('control_change', control=7, value=127))\nnow = 0\n";
+    for (std::size_t i = 0; i < onsets.size(); ++i) {
+        body += "t.append(M('note_on', note=" + std::to_string(48 + 2 * i) + ", velocity=127, time=" + std::to_string(onsets[i]) +
+                " - now))\nt.append(M('note_off', note=" + std::to_string(48 + 2 * i) + ", time=40))\nnow = " +
+                std::to_string(onsets[i] + 40) + "\n";
+    }
+    const auto c = convert(midoFile(body, 96), definitions("*pcmfile\n0 sine\n*program\n0 1 1 0 0 0\n"));
+    ASSERT_TRUE(c.bytes) << c.log.text();
+
+    TempDir dir;
+    testsupport::writeBytes(dir / "song.fm", *c.bytes);
+    // Envelope set 0 (the converter's 0x78 0x10): starts at full level, short release.
+    auto spec = synth::testing::loopedVoice(synth::testing::sine(64, 64));
+    spec.envelopeSets[0] = {0x7F, 0x5F, 0x28, 0x03, 0x00, 0x00, 0x5A, 0x5C};
+    const auto voice = synth::testing::buildWideVoice(spec);
+    testsupport::writeBytes(dir / "sine.kvv", voice);
+    auto song = load_song(dir / "song.fm", dir.path().string(), "");
+    ASSERT_TRUE(song) << song.error().message;
+    Engine engine;
+    ASSERT_TRUE(engine.start(*song, {0, 2, 0}));
+    synth::testing::renderToWave(engine, dir / "song.wav");
+
+    const auto found = runTool({"/usr/bin/python3", "-c", kOnsets, (dir / "song.wav").string()});
+    ASSERT_EQ(found.exitCode, 0) << found.err;
+    std::istringstream lines(found.out);
+    std::vector<double> frames;
+    for (double f = 0; lines >> f;) frames.push_back(f);
+    ASSERT_EQ(frames.size(), onsets.size()) << found.out;
+    // 3450 / 120 = 28 tick units, 448 frames a song tick; song ticks are input ticks x 48 / 96,
+    // each stream within half a song tick of the input.
+    constexpr double kFramesPerSongTick = 28 * 16;
+    for (std::size_t i = 0; i < onsets.size(); ++i) {
+        const double expected = onsets[i] * 48.0 / 96.0 * kFramesPerSongTick;
+        EXPECT_NEAR(frames[i], expected, kFramesPerSongTick / 2 + 64) << "note " << i;
+    }
+}
+
+}  // namespace
+}  // namespace synth::smf
