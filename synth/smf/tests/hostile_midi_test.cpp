@@ -32,6 +32,10 @@ TEST(HostileMidi, ErrorsAbortWithTheirMessage) {
     for (int p = 0; p < 128; ++p)
         allPrograms += "t.extend([M('program_change', program=" + std::to_string(p) + "), M('note_on', note=60, velocity=100), "
                        "M('note_off', note=60, time=4)])\n";
+    std::string longNames = "*pcmfile\n";
+    for (int p = 0; p < 128; ++p) longNames += std::to_string(p) + " voice_number" + "\n";
+    longNames += manyVoices.substr(manyVoices.find("*program"));
+    const std::string hundredPrograms = allPrograms.substr(0, allPrograms.find("M('program_change', program=100)"));
     allPrograms += "t.extend([M('note_on', channel=9, note=n, velocity=100) for n in range(36, 42)])\n";
     const struct {
         const char* what;
@@ -45,6 +49,8 @@ TEST(HostileMidi, ErrorsAbortWithTheirMessage) {
         {"a held note too long for sub-channel 20's stream", chord(21, 0, 250000), testDefinitions(),
          "Too long track! Memory over. #5\n"},
         {"more than 128 voices", allPrograms, manyVoices, "ERROR! Too many voices in KVX file!\n(more than 128)\n"},
+        {"more than 1,280 bytes of voice entries", hundredPrograms.substr(0, hundredPrograms.rfind("t.extend")) + "\n", longNames,
+         "ERROR! Too many voice names in KVX file!\n(more than 1280 bytes)\n"},
     };
     for (const auto& c : cases) {
         const auto converted = convert(midoFile(c.body), definitions(c.definitions));
