@@ -77,3 +77,56 @@ TEST(MidiRender, NotesStartWhereMidoTimesThem) {
 
 }  // namespace
 }  // namespace synth::smf
+
+namespace synth::smf {
+namespace {
+
+// The first frame of each burst of sound: a sample other than 0 after 500 silent frames.
+constexpr const char* kBursts = R"PY(
+import sys, wave, struct
+w = wave.open(sys.argv[1])
+n, ch = w.getnframes(), w.getnchannels()
+data = struct.unpack('<%dh' % (n * ch), w.readframes(n))
+quiet = 10**9
+for i in range(n):
+    if any(data[i * ch + c] for c in range(ch)):
+        if quiet >= 500: print(i, max(abs(data[i * ch + c]) for c in range(ch)))
+        quiet = 0
+    else:
+        quiet += 1
+)PY";
+
+// The preamble the converter writes (0x7C gain 90, feedback 0x8C, delay 250 tick units) gives
+// an echo whose repeats come 4,000 frames apart at 44,100 Hz.
+TEST(MidiRender, ConverterEchoRepeatsEvery4000Frames) {
+    const auto c = convert(midoFile("track(M('note_on', note=36, velocity=127), M('note_off', note=36, time=4))"),
+                           definitions("*pcmfile\n0 click\n*program\n0 1 1 0 0 0\n"), {90, 100, 0, 0});
+    ASSERT_TRUE(c.bytes) << c.log.text();
+    TempDir dir;
+    testsupport::writeBytes(dir / "song.fm", *c.bytes);
+    synth::testing::VoiceSpec click;
+    click.samples = {20000, 0, 0, 0, 0, 0, 0, 0};
+    click.oneShot = 1;
+    click.envelopeSets[0] = {0x7F, 0x5F, 0x28, 0x00, 0x00, 0x00, 0x5A, 0x5C};
+    testsupport::writeBytes(dir / "click.kvv", synth::testing::buildWideVoice(click));
+    auto song = load_song(dir / "song.fm", dir.path().string(), "");
+    ASSERT_TRUE(song) << song.error().message;
+    Engine engine;
+    ASSERT_TRUE(engine.start(*song, {0, 2, 1}));
+    EXPECT_EQ(engine.effects().echoUnit().length, 8000);
+    synth::testing::renderToWave(engine, dir / "song.wav", 20);
+
+    const auto found = runTool({"/usr/bin/python3", "-c", kBursts, (dir / "song.wav").string()});
+    ASSERT_EQ(found.exitCode, 0) << found.err;
+    std::istringstream lines(found.out);
+    std::vector<std::pair<long, long>> bursts;
+    for (long frame = 0, level = 0; lines >> frame >> level;) bursts.emplace_back(frame, level);
+    ASSERT_GE(bursts.size(), 4u) << found.out;
+    for (std::size_t i = 1; i < bursts.size(); ++i) {
+        EXPECT_EQ(bursts[i].first - bursts[i - 1].first, 4000) << found.out;
+        EXPECT_LT(bursts[i].second, bursts[i - 1].second) << found.out;
+    }
+}
+
+}  // namespace
+}  // namespace synth::smf
