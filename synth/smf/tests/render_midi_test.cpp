@@ -1,6 +1,7 @@
-// A converted MIDI melody played by the engine into a WAVE file: every note starts where mido's
-// times put it, within the converter's quantisation (48 song ticks a quarter note, each tick
-// 3450 / bpm tick units of 16 frames at 44100 Hz).
+// Converted MIDI files played by the engine into WAVE files: every note of a melody starts where
+// mido's times put it, within the converter's quantisation (48 song ticks a quarter note, each
+// tick 3450 / bpm tick units of 16 frames at 44100 Hz), and the converter's effect preamble
+// sounds as an echo.
 
 #include "synth/smf/tests/midi_fixtures.h"
 
@@ -19,21 +20,39 @@ using namespace synth::smf::testing;
 using testsupport::runTool;
 using testsupport::TempDir;
 
-// Note onsets in frames: where the level rises above 150 after at least 2000 quiet frames.
-constexpr const char* kOnsets = R"PY(
+// Bursts of sound in a WAVE file, read back with Python's wave module: the first frame whose
+// level (the louder side) is above `loud` after at least `quietFrames` frames below `quiet`, and
+// the burst's first level.
+constexpr const char* kBursts = R"PY(
 import sys, wave, struct
 w = wave.open(sys.argv[1])
+loud, quiet_level, quiet_frames = int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
 n, ch = w.getnframes(), w.getnchannels()
 data = struct.unpack('<%dh' % (n * ch), w.readframes(n))
 quiet = 10**9
 for i in range(n):
     level = max(abs(data[i * ch + c]) for c in range(ch))
-    if level > 150:
-        if quiet >= 2000: print(i)
+    if level > loud:
+        if quiet >= quiet_frames: print(i, level)
         quiet = 0
-    elif level < 20:
+    elif level < quiet_level:
         quiet += 1
 )PY";
+
+struct Burst {
+    long frame = 0;
+    long level = 0;
+};
+
+std::vector<Burst> bursts(const std::filesystem::path& wave, int loud, int quiet, int quietFrames) {
+    const auto found = runTool({"/usr/bin/python3", "-c", kBursts, wave.string(), std::to_string(loud), std::to_string(quiet),
+                                std::to_string(quietFrames)});
+    EXPECT_EQ(found.exitCode, 0) << found.err;
+    std::istringstream lines(found.out);
+    std::vector<Burst> out;
+    for (Burst b; lines >> b.frame >> b.level;) out.push_back(b);
+    return out;
+}
 
 TEST(MidiRender, NotesStartWhereMidoTimesThem) {
     // Time base 96 at 120 bpm; onsets chosen off the song-tick grid.
@@ -60,41 +79,16 @@ TEST(MidiRender, NotesStartWhereMidoTimesThem) {
     ASSERT_TRUE(engine.start(*song, {0, 2, 0}));
     synth::testing::renderToWave(engine, dir / "song.wav");
 
-    const auto found = runTool({"/usr/bin/python3", "-c", kOnsets, (dir / "song.wav").string()});
-    ASSERT_EQ(found.exitCode, 0) << found.err;
-    std::istringstream lines(found.out);
-    std::vector<double> frames;
-    for (double f = 0; lines >> f;) frames.push_back(f);
-    ASSERT_EQ(frames.size(), onsets.size()) << found.out;
+    const auto found = bursts(dir / "song.wav", 150, 20, 2000);
+    ASSERT_EQ(found.size(), onsets.size());
     // 3450 / 120 = 28 tick units, 448 frames a song tick; song ticks are input ticks x 48 / 96,
     // each stream within half a song tick of the input.
     constexpr double kFramesPerSongTick = 28 * 16;
     for (std::size_t i = 0; i < onsets.size(); ++i) {
         const double expected = onsets[i] * 48.0 / 96.0 * kFramesPerSongTick;
-        EXPECT_NEAR(frames[i], expected, kFramesPerSongTick / 2 + 64) << "note " << i;
+        EXPECT_NEAR(static_cast<double>(found[i].frame), expected, kFramesPerSongTick / 2 + 64) << "note " << i;
     }
 }
-
-}  // namespace
-}  // namespace synth::smf
-
-namespace synth::smf {
-namespace {
-
-// The first frame of each burst of sound: a sample other than 0 after 500 silent frames.
-constexpr const char* kBursts = R"PY(
-import sys, wave, struct
-w = wave.open(sys.argv[1])
-n, ch = w.getnframes(), w.getnchannels()
-data = struct.unpack('<%dh' % (n * ch), w.readframes(n))
-quiet = 10**9
-for i in range(n):
-    if any(data[i * ch + c] for c in range(ch)):
-        if quiet >= 500: print(i, max(abs(data[i * ch + c]) for c in range(ch)))
-        quiet = 0
-    else:
-        quiet += 1
-)PY";
 
 // The preamble the converter writes (0x7C gain 90, feedback 0x8C, delay 250 tick units) gives
 // an echo whose repeats come 4,000 frames apart at 44,100 Hz.
@@ -116,15 +110,11 @@ TEST(MidiRender, ConverterEchoRepeatsEvery4000Frames) {
     EXPECT_EQ(engine.effects().echoUnit().length, 8000);
     synth::testing::renderToWave(engine, dir / "song.wav", 20);
 
-    const auto found = runTool({"/usr/bin/python3", "-c", kBursts, (dir / "song.wav").string()});
-    ASSERT_EQ(found.exitCode, 0) << found.err;
-    std::istringstream lines(found.out);
-    std::vector<std::pair<long, long>> bursts;
-    for (long frame = 0, level = 0; lines >> frame >> level;) bursts.emplace_back(frame, level);
-    ASSERT_GE(bursts.size(), 4u) << found.out;
-    for (std::size_t i = 1; i < bursts.size(); ++i) {
-        EXPECT_EQ(bursts[i].first - bursts[i - 1].first, 4000) << found.out;
-        EXPECT_LT(bursts[i].second, bursts[i - 1].second) << found.out;
+    const auto found = bursts(dir / "song.wav", 0, 1, 500);
+    ASSERT_GE(found.size(), 4u);
+    for (std::size_t i = 1; i < found.size(); ++i) {
+        EXPECT_EQ(found[i].frame - found[i - 1].frame, 4000) << i;
+        EXPECT_LT(found[i].level, found[i - 1].level) << i;
     }
 }
 
