@@ -139,7 +139,7 @@ std::expected<void, std::string> Engine::start(const LoadedSong& song, const Eng
     fadeInterval_ = 0;
     const SongHeader& header = song.song.header;
     framesPerTick_ = static_cast<std::uint16_t>(std::min<std::uint32_t>(header.tempo * tickUnitFrames_, 0xFFFF));
-    effects_.reset();
+    effects_.reset(effect_, tickUnitFrames_, mono_);
     tempoChanges_.fill(TempoChange{});
 
     for (int k = 0; k < kChannelCount; ++k) {

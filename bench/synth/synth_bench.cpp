@@ -7,6 +7,10 @@
 //       thread's own, which a shared machine does not stretch)
 //   synth_bench write-midi PATH SECONDS     the comparable MIDI file (format 0)
 //   synth_bench write-wave PATH SECONDS     the song rendered to a 16-bit WAVE (to listen to)
+//   synth_bench effects SECONDS [RUNS]
+//       renders the song with the MIDI converter's effect preamble (echo of 250 tick units,
+//       two chorus set-ups) at effect settings 0 and 2 and prints both times and the extra cost
+//       of the effects (goal: under 30 %)
 //   synth_bench hash SECONDS [RATE_INDEX] [CHANNELS] [EFFECT]
 //       prints a 64-bit FNV-1a hash of every output sample, to show that a change to the
 //       engine leaves its output bit for bit as it was
@@ -80,7 +84,12 @@ Bytes voiceFile(int kind) {
     return b;
 }
 
-Bytes songFile() {
+// The preamble the MIDI converter writes at the start of a song's first channel.
+const Bytes kEffectPreamble = {0x7C, 90, 0x8C, 0xFA, 0x00, 0x00,
+                               0xE6, 0x00, 0x00, 0xFF, 0x7D, 0x00, 0x00, 100, 0x00, 0x0A, 0x00, 0x02, 0x90, 0x01, 0x00,
+                               0xE6, 0x00, 0x00, 0xFF, 0x7D, 0x00, 0x00, 100, 0x00, 0x0A, 0x00, 0x02, 0x90, 0x01, 0x00};
+
+Bytes songFile(bool withEffects = false) {
     const int slots = 64;
     const std::size_t voiceTable = 16 + 2 * slots;
     Bytes b(voiceTable, 0xFF);
@@ -94,6 +103,8 @@ Bytes songFile() {
     for (int k = 0; k < kChannels; ++k) {
         putU16(b, 16 + 2 * static_cast<std::size_t>(k), static_cast<unsigned>(b.size()));
         Bytes events = {0x73, static_cast<std::uint8_t>(k % 4), 0x70, static_cast<std::uint8_t>((k - 8) * 2), 0x6D, 0x70};
+        if (withEffects && k == 0) events.insert(events.begin(), kEffectPreamble.begin(), kEffectPreamble.end());
+        if (withEffects && k % 4 == 3) events.insert(events.end(), {0x7B, 0x01});  // some channels on the send mix
         if (k % 2) events.insert(events.end(), {0x76, 24, 0, 1, 6, 4, 0});  // vibrato
         events.push_back(0x79);  // repeat point
         for (int n : kFigure) events.insert(events.end(), {static_cast<std::uint8_t>(channelBaseNote(k) + n), kTicksPerNote});
@@ -103,8 +114,8 @@ Bytes songFile() {
     return b;
 }
 
-LoadedSong loadSong() {
-    auto image = parseSong(songFile());
+LoadedSong loadSong(bool withEffects = false) {
+    auto image = parseSong(songFile(withEffects));
     if (!image) {
         std::fprintf(stderr, "song: %s\n", image.error().detail.c_str());
         std::exit(1);
@@ -172,6 +183,25 @@ int commandRender(int argc, char** argv) {
     const double wall = median(walls), cpu = median(cpus);
     std::printf("%.3f %.6f %.1f %.6f %.1f\n", audio, wall, audio / wall, cpu, audio / cpu);
     std::fprintf(stderr, "checksum %lld\n", static_cast<long long>(checksum));
+    return 0;
+}
+
+int commandEffects(int argc, char** argv) {
+    const double seconds = std::atof(argv[2]);
+    const int runs = std::max(argc > 3 ? std::atoi(argv[3]) : 5, 1);
+    const LoadedSong song = loadSong(true);
+    double best[3] = {1e9, 1e9, 1e9};
+    for (int run = 0; run < runs; ++run) {
+        for (int effect : {0, 2}) {
+            const double c0 = threadSeconds();
+            std::int64_t checksum = 0;
+            render(song, {0, 2, effect}, seconds, [&](std::span<const std::int16_t> out) { checksum += out[0]; });
+            best[effect] = std::min(best[effect], threadSeconds() - c0);
+            if (checksum == 1) std::fprintf(stderr, " ");
+        }
+    }
+    std::printf("effects 0: %.4f s  effects 2: %.4f s  extra %.1f %% (%.0f s of audio, best of %d)\n", best[0], best[2],
+                (best[2] / best[0] - 1) * 100, seconds, runs);
     return 0;
 }
 
@@ -287,12 +317,14 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "render" && argc > 2) return commandRender(argc, argv);
     if (command == "hash" && argc > 2) return commandHash(argc, argv);
+    if (command == "effects" && argc > 2) return commandEffects(argc, argv);
     if (command == "write-midi" && argc > 3) return commandWriteMidi(argv[2], std::atof(argv[3]));
     if (command == "write-wave" && argc > 3) return commandWriteWave(argv[2], std::atof(argv[3]));
     std::fprintf(stderr,
                  "usage: synth_bench render SECONDS [RATE_INDEX] [CHANNELS] [RUNS]\n"
                  "       synth_bench write-midi PATH SECONDS\n"
                  "       synth_bench write-wave PATH SECONDS\n"
+                 "       synth_bench effects SECONDS [RUNS]\n"
                  "       synth_bench hash SECONDS [RATE_INDEX] [CHANNELS] [EFFECT]\n");
     return 2;
 }
