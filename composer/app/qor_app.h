@@ -30,6 +30,7 @@ class HelpWindow;
 
 namespace qor {
 
+class CDataBase;
 class CQorDoc;
 class DocumentManager;
 
@@ -77,9 +78,11 @@ public:
     bool ListenForHandOver();
 
     CMainFrame* MainFrame() const { return frame_.get(); }
-    // The main frame's services while it is the main window (always, until the song database
-    // window exists).
-    FrameServices* MainFrameServices() const { return frame_.get(); }
+    // The main frame's services while it is the main window (null while the song database
+    // window is).
+    FrameServices* MainFrameServices() const { return databaseIsMain_ ? nullptr : frame_.get(); }
+    // The application's main window: the main frame, or the song database window while it is up.
+    QWidget* MainWindow() const;
     DocumentManager& Documents() const { return *documents_; }
     platform::ui::CommandTarget& Target() { return target_; }
     const std::filesystem::path& IniPath() const { return iniPath_; }
@@ -112,8 +115,18 @@ public:
     void EditProject();
     void CloseProject();
 
-    bool HasDatabaseWindow() const { return false; }
-    void NotifyFilePlayEnded() {}
+    // The song database window (made hidden at start-up).
+    bool HasDatabaseWindow() const { return database_ != nullptr; }
+    CDataBase* DatabaseWindow() const { return database_.get(); }
+    // 32836: the main frame hidden, the database window up with its last file.
+    void ShowDatabase();
+    // The main frame becomes the main window again; the database window is hidden.
+    void ActivateMainFrame();
+    // Opens a song part from the database in the main frame; false (the database window stays
+    // the main window) when it cannot be opened.
+    bool OpenFromDatabase(const std::filesystem::path& path);
+    // The song file that the database window had played has ended.
+    void NotifyFilePlayEnded();
 
     void ShowHelpTopics();
     void ShowHelpOnHelp();
@@ -153,6 +166,8 @@ private:
     platform::ui::CommandTarget target_;
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<DocumentManager> documents_;
+    std::unique_ptr<CDataBase> database_;
+    bool databaseIsMain_ = false;
     std::unique_ptr<platform::shell::HelpWindow> help_;
     std::unique_ptr<platform::shell::SingleInstance> instance_;
     std::unique_ptr<QPrinter> printer_;

@@ -152,11 +152,15 @@ bool SongDatabase::SaveIfModified() {
     return SaveDatabase();
 }
 
-bool SongDatabase::NewDatabase() {
-    if (!SaveIfModified()) return false;
+void SongDatabase::Reset() {
     count_ = current = top = 0;
     modified_ = false;
     fileName_ = std::string(kDbUntitled);
+}
+
+bool SongDatabase::NewDatabase() {
+    if (!SaveIfModified()) return false;
+    Reset();
     return true;
 }
 

@@ -128,6 +128,8 @@ public:
     // The save prompt when modified: false when the user cancelled, or answered Yes and the
     // save did not happen (so nothing unsaved is lost).
     bool SaveIfModified();
+    // Count, current and top 0, not modified, "UNTITLED", without asking (the window's start).
+    void Reset();
     // After the save prompt: count 0, not modified, "UNTITLED". False when cancelled.
     bool NewDatabase();
     // After the save prompt: the file's records; the name becomes `path` only when they were read.
