@@ -103,8 +103,8 @@ CDataBase::CDataBase(CQorApp& app, std::filesystem::path iniPath)
     : app_(app), iniPath_(std::move(iniPath)), database_(*this) {
     setObjectName(QStringLiteral("CDataBase"));
     setWindowIcon(QIcon(QPixmap::fromImage(ui::toQImage(ProgramIcon()))));
-    // Closing this window never ends the program; only the main frame's exit does.
-    setAttribute(Qt::WA_QuitOnClose, false);
+    // Closing this window while it is up never ends the program (closeEvent hides it instead), and
+    // while it is up it counts as the visible window, so a dialog closing over it ends nothing.
 
     auto* central = new QWidget(this);
     auto* row = new QHBoxLayout(central);

@@ -53,15 +53,6 @@ QLineEdit* edit(QWidget* parent, int id) {
     return e;
 }
 
-QHBoxLayout* okCancelRow(QDialog* dialog) {
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    const OkCancelButtons buttons = MakeOkCancel(dialog);
-    row->addWidget(buttons.ok);
-    row->addWidget(buttons.cancel);
-    return row;
-}
-
 }  // namespace
 
 std::optional<std::string> DbPathBytes(QWidget* owner, const QString& path) {
@@ -108,7 +99,7 @@ CDbFindDlg::CDbFindDlg(const DbFindSettings& settings, QWidget* parent) : QDialo
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(combo_);
     layout->addLayout(boxes);
-    layout->addLayout(okCancelRow(this));
+    layout->addLayout(OkCancelRow(this));
 }
 
 void CDbFindDlg::SetText(const std::string& cp932) { combo_->setEditText(ui::toQString(text::toUtf8(cp932))); }
@@ -153,7 +144,7 @@ CDbRecordDlg::CDbRecordDlg(const DbRecord& record, QWidget* parent) : QDialog(pa
     grid->addWidget(browse, 2, 2);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(okCancelRow(this));
+    layout->addLayout(OkCancelRow(this));
     load();
 }
 

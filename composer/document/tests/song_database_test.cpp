@@ -4,14 +4,13 @@
 #include "composer/document/song_database.h"
 
 #include "platform/profile/profile.h"
+#include "platform/testing/file_size_limit.h"
 #include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <deque>
 #include <filesystem>
 #include <optional>
@@ -257,15 +256,12 @@ TEST_F(SongDatabaseTest, AFailedWriteKeepsTheOldFileAndTheFlag) {
     for (int i = 0; i < 20; ++i) db.InsertRecord(record("/x.qor", "", ""), 0);
 
     // A size limit makes the write itself fail.
-    struct rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved = db.SaveDatabase();
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    bool saved = true;
+    {
+        testsupport::FileSizeLimit limit(1000);
+        ASSERT_TRUE(limit.active());
+        saved = db.SaveDatabase();
+    }
     EXPECT_FALSE(saved);
     EXPECT_EQ(host.messages.back(), f.string() + "\n保存が正常にできませんでした。");
     EXPECT_EQ(readBytes(f), before);
