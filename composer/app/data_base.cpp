@@ -237,6 +237,8 @@ void CDataBase::OpenData() {
     const std::filesystem::path last = ReadFileSetting(iniPath_);
     if (last != std::filesystem::path(kDbUntitled)) database_.ReadDatabase(last);
     find_ = ReadFindSettings(iniPath_);
+    // A song started here and stopped from the main frame meanwhile no longer plays.
+    playing_ = app_.MainFrame()->GetPlayerObject().GetPlayerState() == kPlayingFile;
     updateTitle();
     repaintList();
 }

@@ -429,7 +429,19 @@ TEST_F(QorDatabaseWindow, PlayAndStopThroughTheMainFramesPlayer) {
     dialogs.answerMessage(Answer::Ok, QStringLiteral("/no/such.qor"));
     clickDbMenu(dbcmd::kPlay);
     EXPECT_FALSE(db().IsPlaying());
+
+    // Started here and stopped from the main frame while the database window was away: the
+    // window comes back ready to play again.
+    table().ReplaceRecord(record(song.string(), "test", ""), 0);
+    clickDbMenu(dbcmd::kPlay);
+    ASSERT_TRUE(db().IsPlaying());
     dialogs.answerMessage(Answer::No, QStringLiteral("データは変更されました。"));
+    db().close();
+    ASSERT_TRUE(pumpUntil([&] { return frame().isVisible(); }));
+    EXPECT_TRUE(frame().Commands().execute(cmd::kStop));
+    openDatabase();
+    EXPECT_FALSE(db().IsPlaying());
+    EXPECT_TRUE(dbEnabled(dbcmd::kPlay));
     db().close();
 }
 
