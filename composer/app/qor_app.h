@@ -1,9 +1,10 @@
 #pragma once
 // CQorApp: the composer's application object. It starts the program (settings, the song part
-// template, the main frame, file drops, the desktop's file type, the command line), owns the
-// main frame and the open song parts, keeps the recent-file list, saves what is modified before
-// the program ends, hands song parts given to a second start to this one, and answers the help
-// commands. Other windows reach the main frame through MainFrameServices().
+// template, the main frame, the hidden song database window, file drops, the desktop's file
+// type, the command line), owns the main frame, the database window and the open song parts,
+// keeps the recent-file list, saves what is modified before the program ends, hands song parts
+// given to a second start to this one, and answers the help commands. Other windows reach the
+// main frame through MainFrameServices() while it is the main window.
 //
 // UI thread only. One instance at a time (Instance()).
 
