@@ -7,6 +7,7 @@
 #include "composer/app/project.h"
 #include "composer/app/qor_ini.h"
 #include "composer/app/recent_file_list.h"
+#include "composer/document/song_database.h"
 #include "composer/document/song_file.h"
 #include "composer/voice/voice_params.h"
 #include "composer/voice/wave_device_config.h"
@@ -147,6 +148,36 @@ void projects() {
     for (auto& entry : full.entries) entry = {katakana, 1};
     full.title = std::string(qor::kProjectTitleMax, 'T');
     seed("project", "full_fields.PRJ", projectImage(full));
+}
+
+// The target takes way, item, key length and the key off the front of the input.
+void songDatabases() {
+    auto record = [](std::string_view file, std::string_view category, std::string_view memo) {
+        qor::DbRecord r;
+        r.SetField(qor::DbField::FileName, platform::text::toCp932(file));
+        r.SetField(qor::DbField::Category, platform::text::toCp932(category));
+        r.SetField(qor::DbField::Memo, platform::text::toCp932(memo));
+        return r;
+    };
+    const std::vector<qor::DbRecord> songs = {record("C:\\QOR\\melody.qor", "演歌", "ソの歌"),
+                                               record("/home/user/曲/歌.QOR", "pop", "memo"),
+                                               record("/songs/a.qor", "ラ演歌", "")};
+    auto withKey = [](int way, int item, std::string_view key, Bytes file) {
+        const std::string k = platform::text::toCp932(key);
+        Bytes b{static_cast<std::uint8_t>(way), static_cast<std::uint8_t>(item), static_cast<std::uint8_t>(k.size())};
+        b.insert(b.end(), k.begin(), k.end());
+        b.insert(b.end(), file.begin(), file.end());
+        return b;
+    };
+    seed("song_database", "three.QDX", withKey(0, 0, "演歌", qor::EncodeDatabase(songs)));
+    seed("song_database", "exact_memo.QDX", withKey(1, 1, "memo", qor::EncodeDatabase(songs)));
+    seed("song_database", "empty.QDX", withKey(0, 2, "a", qor::EncodeDatabase({})));
+    Bytes unterminated = qor::EncodeDatabase(std::vector<qor::DbRecord>(1));
+    std::fill(unterminated.begin() + 8, unterminated.end(), 0x89);
+    seed("song_database", "unterminated.QDX", withKey(0, 2, "演", unterminated));
+    Bytes short1 = qor::EncodeDatabase(songs);
+    short1.pop_back();
+    seed("song_database", "short.QDX", withKey(0, 0, "x", short1));
 }
 
 // ---- the synthesiser player
@@ -661,6 +692,7 @@ int main(int argc, char** argv) {
     jukeboxFiles();
     profilesAndRegistry();
     projects();
+    songDatabases();
     lcdSettings();
     encodedWaves();
     waveextractFiles();

@@ -3,6 +3,7 @@
 #include "platform/ui/control_ids.h"
 
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QPushButton>
 
 namespace qor {
@@ -18,6 +19,15 @@ OkCancelButtons MakeOkCancel(QDialog* dialog) {
     QObject::connect(b.ok, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(b.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     return b;
+}
+
+QHBoxLayout* OkCancelRow(QDialog* dialog) {
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    const OkCancelButtons buttons = MakeOkCancel(dialog);
+    row->addWidget(buttons.ok);
+    row->addWidget(buttons.cancel);
+    return row;
 }
 
 }  // namespace qor

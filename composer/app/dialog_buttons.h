@@ -5,6 +5,7 @@
 // Thread rules: UI thread only.
 
 class QDialog;
+class QHBoxLayout;
 class QPushButton;
 
 namespace qor {
@@ -15,5 +16,7 @@ struct OkCancelButtons {
 };
 
 OkCancelButtons MakeOkCancel(QDialog* dialog);
+// The two buttons in a row of their own, at its right end.
+QHBoxLayout* OkCancelRow(QDialog* dialog);
 
 }  // namespace qor

@@ -333,7 +333,8 @@ void CMainFrame::SetTimeSignatureAll(std::uint16_t code) { applySignatureToMembe
 
 // --- PlayerHost --------------------------------------------------------------------------------
 
-void CMainFrame::ShowMessage(std::string_view utf8) { ui::messageBox(this, ui::toQString(utf8), AppCaption()); }
+// Over the song database window while it is up (the frame is hidden then).
+void CMainFrame::ShowMessage(std::string_view utf8) { ui::messageBox(app_.MainWindow(), ui::toQString(utf8), AppCaption()); }
 
 void CMainFrame::StartWindowTimer(int id, int ms) {
     QTimer*& t = windowTimers_[id];

@@ -2,6 +2,7 @@
 
 #include "composer/app/about_dialog.h"
 #include "composer/app/child_frame.h"
+#include "composer/app/data_base.h"
 #include "composer/frame/command_ids.h"
 #include "composer/app/document_manager.h"
 #include "composer/app/project_dialog.h"
@@ -61,6 +62,7 @@ CQorApp::~CQorApp() {
         frame_->MdiArea().blockSignals(true);
     }
     instance_.reset();
+    database_.reset();  // it plays through the frame's player
     documents_.reset();  // the song parts' windows go before the frame that holds their area
     frame_.reset();
     help_.reset();
@@ -96,6 +98,13 @@ bool CQorApp::InitInstance(const CommandLine& commandLine) {
         frame_->showMaximized();
     } else {
         frame_->show();
+    }
+
+    // The song database window, hidden until the tools menu brings it up.
+    database_ = std::make_unique<CDataBase>(*this, iniPath_);
+    if (options_.showMaximized) {
+        if (QScreen* screen = database_->screen()) database_->setGeometry(screen->availableGeometry());
+        database_->setWindowState(Qt::WindowMaximized);
     }
 
     // Dropped files are accepted by the frame itself; the desktop learns the file type.
@@ -314,12 +323,54 @@ void CQorApp::defineCommands() {
     target_.onCommand(cmd::kChordHelp, [this] { ShowChordHelp(); });
     target_.onCommand(cmd::kAppAbout, [this] { ShowAbout(); });
 
-    // The song database window comes with its own work; until then the command is greyed.
-    target_.onCommand(cmd::kDatabase, [this] {
-        if (!HasDatabaseWindow())
-            ui::messageBox(frame_.get(), QStringLiteral("データベースが使えません。"), AppCaption());
-    });
+    target_.onCommand(cmd::kDatabase, [this] { ShowDatabase(); });
     target_.onUpdate(cmd::kDatabase, [this](ui::CommandState& s) { s.enable(HasDatabaseWindow()); });
+}
+
+// --- the song database window ------------------------------------------------------------------
+
+QWidget* CQorApp::MainWindow() const {
+    if (databaseIsMain_ && database_) return database_.get();
+    return frame_.get();
+}
+
+void CQorApp::ShowDatabase() {
+    if (!database_) {
+        ui::messageBox(frame_.get(), QStringLiteral("データベースが使えません。"), AppCaption());
+        return;
+    }
+    // The database window shows before the frame hides, so that no moment is without a window.
+    databaseIsMain_ = true;
+    database_->show();
+    database_->raise();
+    database_->activateWindow();
+    frame_->hide();
+    database_->OpenData();
+}
+
+void CQorApp::ActivateMainFrame() {
+    databaseIsMain_ = false;
+    // The frame shows before the database window hides: hiding the last visible window must not
+    // look like the end of the program.
+    if (options_.showMaximized)
+        frame_->showMaximized();
+    else
+        frame_->show();
+    if (database_) database_->hide();
+    frame_->raise();
+    frame_->activateWindow();
+    frame_->Commands().updateAll();
+}
+
+bool CQorApp::OpenFromDatabase(const std::filesystem::path& path) {
+    databaseIsMain_ = false;
+    if (OpenDocumentFile(path)) return true;
+    databaseIsMain_ = database_ != nullptr;
+    return false;
+}
+
+void CQorApp::NotifyFilePlayEnded() {
+    if (database_) database_->ResetPlayState();
 }
 
 // --- help --------------------------------------------------------------------------------------

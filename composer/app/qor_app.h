@@ -1,9 +1,10 @@
 #pragma once
 // CQorApp: the composer's application object. It starts the program (settings, the song part
-// template, the main frame, file drops, the desktop's file type, the command line), owns the
-// main frame and the open song parts, keeps the recent-file list, saves what is modified before
-// the program ends, hands song parts given to a second start to this one, and answers the help
-// commands. Other windows reach the main frame through MainFrameServices().
+// template, the main frame, the hidden song database window, file drops, the desktop's file
+// type, the command line), owns the main frame, the database window and the open song parts,
+// keeps the recent-file list, saves what is modified before the program ends, hands song parts
+// given to a second start to this one, and answers the help commands. Other windows reach the
+// main frame through MainFrameServices() while it is the main window.
 //
 // UI thread only. One instance at a time (Instance()).
 
@@ -30,6 +31,7 @@ class HelpWindow;
 
 namespace qor {
 
+class CDataBase;
 class CQorDoc;
 class DocumentManager;
 
@@ -77,9 +79,11 @@ public:
     bool ListenForHandOver();
 
     CMainFrame* MainFrame() const { return frame_.get(); }
-    // The main frame's services while it is the main window (always, until the song database
-    // window exists).
-    FrameServices* MainFrameServices() const { return frame_.get(); }
+    // The main frame's services while it is the main window (null while the song database
+    // window is).
+    FrameServices* MainFrameServices() const { return databaseIsMain_ ? nullptr : frame_.get(); }
+    // The application's main window: the main frame, or the song database window while it is up.
+    QWidget* MainWindow() const;
     DocumentManager& Documents() const { return *documents_; }
     platform::ui::CommandTarget& Target() { return target_; }
     const std::filesystem::path& IniPath() const { return iniPath_; }
@@ -112,8 +116,18 @@ public:
     void EditProject();
     void CloseProject();
 
-    bool HasDatabaseWindow() const { return false; }
-    void NotifyFilePlayEnded() {}
+    // The song database window (made hidden at start-up).
+    bool HasDatabaseWindow() const { return database_ != nullptr; }
+    CDataBase* DatabaseWindow() const { return database_.get(); }
+    // 32836: the main frame hidden, the database window up with its last file.
+    void ShowDatabase();
+    // The main frame becomes the main window again; the database window is hidden.
+    void ActivateMainFrame();
+    // Opens a song part from the database in the main frame; false (the database window stays
+    // the main window) when it cannot be opened.
+    bool OpenFromDatabase(const std::filesystem::path& path);
+    // The song file that the database window had played has ended.
+    void NotifyFilePlayEnded();
 
     void ShowHelpTopics();
     void ShowHelpOnHelp();
@@ -153,6 +167,8 @@ private:
     platform::ui::CommandTarget target_;
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<DocumentManager> documents_;
+    std::unique_ptr<CDataBase> database_;
+    bool databaseIsMain_ = false;
     std::unique_ptr<platform::shell::HelpWindow> help_;
     std::unique_ptr<platform::shell::SingleInstance> instance_;
     std::unique_ptr<QPrinter> printer_;

@@ -32,16 +32,6 @@ constexpr std::array<const char*, 8> kTimeSignatureLabels{"ﾌﾘｰ", "2 / 2", 
 constexpr std::array<const char*, 3> kIntervalLabels{"1 ms", "2 ms", "5 ms"};
 constexpr const char* kSettingsQuestion = "変更結果が失われます。\nよろしいですか？";
 
-// OK (1) and Cancel (2) at the bottom right.
-QHBoxLayout* okCancelRow(QDialog* dialog) {
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    const OkCancelButtons buttons = MakeOkCancel(dialog);
-    row->addWidget(buttons.ok);
-    row->addWidget(buttons.cancel);
-    return row;
-}
-
 QButtonGroup* radioGroup(QDialog* dialog, QGroupBox* box, std::span<const int> ids, std::span<const char* const> labels,
                          int columns) {
     auto* group = new QButtonGroup(dialog);
@@ -73,7 +63,7 @@ CRadioChoiceDlg::CRadioChoiceDlg(QWidget* parent, const RadioChoiceSpec& spec, i
         ui::setControlId(allTracks_, kAllTracksBox);
         layout->addWidget(allTracks_);
     }
-    layout->addLayout(okCancelRow(this));
+    layout->addLayout(OkCancelRow(this));
 }
 
 bool CRadioChoiceDlg::AllTracks() const { return allTracks_ && allTracks_->isChecked(); }
@@ -124,7 +114,7 @@ CMidiDeviceDlg::CMidiDeviceDlg(int device, QWidget* parent, std::vector<platform
     list_->setCurrentIndex(selected);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(list_);
-    layout->addLayout(okCancelRow(this));
+    layout->addLayout(OkCancelRow(this));
 }
 
 int CMidiDeviceDlg::Device() const {
@@ -142,7 +132,7 @@ CSoundResetDlg::CSoundResetDlg(QWidget* parent) : QDialog(parent) {
     group_->button(201)->setChecked(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(box);
-    layout->addLayout(okCancelRow(this));
+    layout->addLayout(OkCancelRow(this));
 }
 
 int CSoundResetDlg::Choice() const { return group_->checkedId() == 201 ? 0 : 1; }

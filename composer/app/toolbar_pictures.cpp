@@ -558,6 +558,150 @@ const Composed kHummingPictures[kHummingPictureCount] = {
     {"713 transfer", {{&kGlyphNote, 2, 4}, {&kGlyphRight, 10, 6}}},
 };
 
+// --- song database tool bar, 16 x 15: new, open and save as the main bar's, then these, then
+// play and stop as the main bar's -------------------------------------------------------------
+
+const Grid kFindConditions{"findconditions", {
+    "................",
+    "............nnnn",
+    "...kkkk.........",
+    "..kwwwwk....nnnn",
+    ".kwccwwwk.......",
+    ".kwcwwwwk...nnnn",
+    ".kwwwwwwk.......",
+    ".kwwwwwwk.......",
+    "..kwwwwk........",
+    "...kkkkkk.......",
+    ".......kkk......",
+    "........kkk.....",
+    ".........kk.....",
+    "................",
+    "................"}};
+
+const Grid kFindBackward{"findbackward", {
+    "................",
+    "............n...",
+    "...........nnn..",
+    "..kkkk....nnnnn.",
+    ".kwwwwk..nnnnnnn",
+    "kwccwwwk...nnn..",
+    "kwcwwwwk...nnn..",
+    "kwwwwwwk...nnn..",
+    "kwwwwwwk........",
+    ".kwwwwk.........",
+    "..kkkkkk........",
+    "......kkk.......",
+    ".......kkk......",
+    "........kk......",
+    "................"}};
+
+const Grid kFindForward{"findforward", {
+    "................",
+    "................",
+    "................",
+    "..kkkk..........",
+    ".kwwwwk.........",
+    "kwccwwwk........",
+    "kwcwwwwk........",
+    "kwwwwwwk...nnn..",
+    "kwwwwwwk...nnn..",
+    ".kwwwwk....nnn..",
+    "..kkkkkk.nnnnnnn",
+    "......kkk.nnnnn.",
+    ".......kkk.nnn..",
+    "........kk..n...",
+    "................"}};
+
+const Grid kFirstRecord{"firstrecord", {
+    "................",
+    "..nnnnnnnnnnnn..",
+    "..nnnnnnnnnnnn..",
+    "................",
+    ".......nn.......",
+    "......nnnn......",
+    ".....nnnnnn.....",
+    "....nnnnnnnn....",
+    "...nnnnnnnnnn...",
+    "......nnnn......",
+    "......nnnn......",
+    "......nnnn......",
+    "......nnnn......",
+    "................",
+    "................"}};
+
+const Grid kLastRecord{"lastrecord", {
+    "................",
+    "......nnnn......",
+    "......nnnn......",
+    "......nnnn......",
+    "......nnnn......",
+    "...nnnnnnnnnn...",
+    "....nnnnnnnn....",
+    ".....nnnnnn.....",
+    "......nnnn......",
+    ".......nn.......",
+    "................",
+    "................",
+    "..nnnnnnnnnnnn..",
+    "..nnnnnnnnnnnn..",
+    "................"}};
+
+const Grid kCorrectRecord{"correctrecord", {
+    "................",
+    "............kyk.",
+    "...........kyk..",
+    "..........kyk...",
+    ".........kyk....",
+    "kkkkkkkkkyk.....",
+    "kwwwwwwkykk.....",
+    "kwkkkkkykwk.....",
+    "kwwwwkykwwk.....",
+    "kwkkkykwwwk.....",
+    "kwwwkwwwwwk.....",
+    "kwkkkkkkkwk.....",
+    "kwwwwwwwwwk.....",
+    "kkkkkkkkkkk.....",
+    "................"}};
+
+const Grid kNewRecord{"newrecord", {
+    ".............r..",
+    ".............r..",
+    "...........rrrrr",
+    ".............r..",
+    ".............r..",
+    "kkkkkkkkkkk.....",
+    "kwwwwwwwwwk.....",
+    "kwkkkkkkwwk.....",
+    "kwwwwwwwwwk.....",
+    "kwkkkkkwwwk.....",
+    "kwwwwwwwwwk.....",
+    "kwkkkkkkkwk.....",
+    "kwwwwwwwwwk.....",
+    "kkkkkkkkkkk.....",
+    "................"}};
+
+const Grid kSendRecord{"sendrecord", {
+    "................",
+    "................",
+    "..............G.",
+    "..............GG",
+    "...........GGGGG",
+    "kkkkkkkkkkk...GG",
+    "kwwwwwwwwwk...G.",
+    "kwkkkkkkwwk.....",
+    "kwwwwwwwwwk.....",
+    "kwkkkkkwwwk.....",
+    "kwwwwwwwwwk.....",
+    "kwkkkkkkkwk.....",
+    "kwwwwwwwwwk.....",
+    "kkkkkkkkkkk.....",
+    "................"}};
+
+const Grid* const kDatabasePictures[kDatabasePictureCount] = {
+    &kNew, &kOpen, &kSave, &kFindConditions, &kFindBackward, &kFindForward, &kFirstRecord, &kLastRecord,
+    &kCorrectRecord, &kNewRecord, &kSendRecord, &kPlay, &kStop,
+};
+
 const Grid* const kMainPictures[kMainPictureCount] = {
     &kNew, &kOpen, &kSave, &kCut, &kCopy, &kPaste, &kRowMark, &kRowMarkUp, &kRowMarkDown,
     &kNotePalette, &kChordPalette, &kZoomPalette, &kKeyboardPalette, &kEffectPalette,
@@ -596,6 +740,13 @@ Bitmap MainToolBarStrip() {
     return strip;
 }
 
+Bitmap DatabaseToolBarStrip() {
+    Bitmap strip(kMainPictureSize.width * kDatabasePictureCount, kMainPictureSize.height, platform::ui::colors::lightGrey);
+    for (int i = 0; i < kDatabasePictureCount; ++i)
+        put(strip, *kDatabasePictures[i], i * kMainPictureSize.width, 0, false);
+    return strip;
+}
+
 Bitmap HummingToolBarStrip() {
     Bitmap strip(kHummingPictureSize.width * kHummingPictureCount, kHummingPictureSize.height,
                  platform::ui::colors::lightGrey);
@@ -624,6 +775,7 @@ Bitmap ProgramIcon() {
 std::vector<std::string> PictureProblems() {
     std::vector<std::string> problems;
     for (const Grid* g : kMainPictures) checkGrid(*g, kMainPictureSize.width, kMainPictureSize.height, problems);
+    for (const Grid* g : kDatabasePictures) checkGrid(*g, kMainPictureSize.width, kMainPictureSize.height, problems);
     for (const Composed& c : kHummingPictures) {
         for (const Placed& part : c.parts) {
             checkGrid(*part.grid, 0, 0, problems);

@@ -14,10 +14,13 @@ inline constexpr platform::ui::Size kMainPictureSize{16, 15};
 inline constexpr platform::ui::Size kHummingPictureSize{24, 19};
 inline constexpr int kMainPictureCount = 21;     // buttons of the main tool bar, in order
 inline constexpr int kHummingPictureCount = 14;  // buttons of the humming tool bar, in order
+inline constexpr int kDatabasePictureCount = 13;  // buttons of the song database's tool bar, in order
 
 // The strips: pictures side by side in button order.
 platform::ui::Bitmap MainToolBarStrip();
 platform::ui::Bitmap HummingToolBarStrip();
+// The song database window's strip (main-bar size).
+platform::ui::Bitmap DatabaseToolBarStrip();
 // The program's icon, 32 x 32, on white.
 platform::ui::Bitmap ProgramIcon();
 

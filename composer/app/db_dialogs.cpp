@@ -1,0 +1,201 @@
+#include "composer/app/db_dialogs.h"
+
+#include "composer/app/dialog_buttons.h"
+#include "composer/app/qor_app.h"
+#include "platform/text/cp932.h"
+#include "platform/ui/control_ids.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/qt_bridge.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace qor {
+
+namespace ui = platform::ui;
+namespace text = platform::text;
+
+namespace {
+
+void tell(QWidget* owner, const std::string& utf8) { ui::messageBox(owner, ui::toQString(utf8), AppCaption()); }
+
+// A box's text as CP932 within `maxBytes`; nullopt after the message naming `label`.
+std::optional<std::string> boxBytes(QWidget* owner, const QString& utf8, const char* label, std::size_t maxBytes) {
+    auto bytes = text::utf8ToCp932(utf8.toStdString(), text::Conversion::Strict);
+    if (!bytes) {
+        tell(owner, std::string(label) + "には使えない文字が含まれています。");
+        return std::nullopt;
+    }
+    if (bytes->size() > maxBytes) {
+        tell(owner, std::string(label) + "は半角で数えて" + std::to_string(maxBytes) + "文字以内にして下さい。");
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+QRadioButton* radio(QWidget* parent, int id, const char* label) {
+    auto* r = new QRadioButton(QString::fromUtf8(label), parent);
+    ui::setControlId(r, id);
+    return r;
+}
+
+QLineEdit* edit(QWidget* parent, int id) {
+    auto* e = new QLineEdit(parent);
+    ui::setControlId(e, id);
+    return e;
+}
+
+}  // namespace
+
+std::optional<std::string> DbPathBytes(QWidget* owner, const QString& path) {
+    return boxBytes(owner, path, "ファイル名", kDbFileNameMax);
+}
+
+// --- search conditions --------------------------------------------------------------------------
+
+CDbFindDlg::CDbFindDlg(const DbFindSettings& settings, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("検索条件"));
+    setObjectName(QStringLiteral("119"));
+    combo_ = new QComboBox(this);
+    combo_->setEditable(true);
+    combo_->setInsertPolicy(QComboBox::NoInsert);
+    combo_->setMinimumWidth(260);
+    ui::setControlId(combo_, dbctl::kFindText);
+    for (int i = 0; i < settings.historyCount && i < kDbHistoryMax; ++i)
+        combo_->addItem(ui::toQString(text::toUtf8(settings.history[static_cast<std::size_t>(i)])));
+    combo_->setCurrentIndex(-1);
+    combo_->setEditText(QString());
+
+    auto* wayBox = new QGroupBox(QStringLiteral("検索方法"), this);
+    ui::setControlId(wayBox, dbctl::kWayGroup);
+    exact_ = radio(wayBox, dbctl::kExact, "完全一致");
+    partial_ = radio(wayBox, dbctl::kPartial, "部分一致");
+    auto* wayLayout = new QVBoxLayout(wayBox);
+    wayLayout->addWidget(exact_);
+    wayLayout->addWidget(partial_);
+    if (settings.way == kDbExactMatch) exact_->setChecked(true);
+    if (settings.way == kDbPartialMatch) partial_->setChecked(true);
+
+    auto* itemBox = new QGroupBox(QStringLiteral("検索項目"), this);
+    ui::setControlId(itemBox, dbctl::kItemGroup);
+    items_[0] = radio(itemBox, dbctl::kItemCategory, "分類");
+    items_[1] = radio(itemBox, dbctl::kItemMemo, "メモ");
+    items_[2] = radio(itemBox, dbctl::kItemFileName, "ファイル名");
+    auto* itemLayout = new QVBoxLayout(itemBox);
+    for (QRadioButton* r : items_) itemLayout->addWidget(r);
+    if (settings.item <= kDbFindFileName) items_[settings.item]->setChecked(true);
+
+    auto* boxes = new QHBoxLayout;
+    boxes->addWidget(itemBox);
+    boxes->addWidget(wayBox);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(combo_);
+    layout->addLayout(boxes);
+    layout->addLayout(OkCancelRow(this));
+}
+
+void CDbFindDlg::SetText(const std::string& cp932) { combo_->setEditText(ui::toQString(text::toUtf8(cp932))); }
+
+void CDbFindDlg::accept() {
+    auto bytes = boxBytes(this, combo_->currentText(), "検索文字列", kDbFindTextMax);
+    if (!bytes) return;
+    text_ = std::move(*bytes);
+    way_ = exact_->isChecked() && !partial_->isChecked() ? kDbExactMatch : kDbPartialMatch;
+    item_ = kDbFindCategory;
+    for (std::uint16_t i = 0; i < 3; ++i)
+        if (items_[i]->isChecked()) {
+            item_ = i;
+            break;
+        }
+    QDialog::accept();
+}
+
+// --- record -------------------------------------------------------------------------------------
+
+CDbRecordDlg::CDbRecordDlg(const DbRecord& record, QWidget* parent) : QDialog(parent), record_(record) {
+    setWindowTitle(QStringLiteral("レコード入力"));
+    setObjectName(QStringLiteral("118"));
+    category_ = edit(this, dbctl::kCategory);
+    memo_ = edit(this, dbctl::kMemo);
+    fileName_ = edit(this, dbctl::kFileName);
+    fileName_->setMinimumWidth(320);
+    for (QLineEdit* e : {category_, memo_, fileName_})
+        connect(e, &QLineEdit::textEdited, this, [this] { changed_ = true; });
+    auto* browse = new QPushButton(QStringLiteral("参照"), this);
+    ui::setControlId(browse, dbctl::kBrowse);
+    browse->setAutoDefault(false);
+    connect(browse, &QPushButton::clicked, this, [this] { this->browse(); });
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("分類"), this), 0, 0);
+    grid->addWidget(category_, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("メモ"), this), 1, 0);
+    grid->addWidget(memo_, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("ファイル"), this), 2, 0);
+    grid->addWidget(fileName_, 2, 1);
+    grid->addWidget(browse, 2, 2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(OkCancelRow(this));
+    load();
+}
+
+void CDbRecordDlg::load() {
+    category_->setText(ui::toQString(text::toUtf8(record_.Category())));
+    memo_->setText(ui::toQString(text::toUtf8(record_.Memo())));
+    fileName_->setText(ui::toQString(text::toUtf8(record_.FileName())));
+    changed_ = false;
+    category_->setFocus();
+}
+
+void CDbRecordDlg::ClearRecord() {
+    record_ = DbRecord{};
+    load();
+}
+
+void CDbRecordDlg::accept() {
+    // A file name over its limit is refused like the other two fields, never cut.
+    auto category = boxBytes(this, category_->text(), "分類", kDbCategoryMax);
+    if (!category) return;
+    auto memo = boxBytes(this, memo_->text(), "メモ", kDbMemoMax);
+    if (!memo) return;
+    auto file = boxBytes(this, fileName_->text(), "ファイル名", kDbFileNameMax);
+    if (!file) return;
+    record_.SetField(DbField::Category, *category);
+    record_.SetField(DbField::Memo, *memo);
+    record_.SetField(DbField::FileName, *file);
+    QDialog::accept();
+}
+
+void CDbRecordDlg::reject() {
+    if (changed_ && ui::messageBox(this, QStringLiteral("データの編集を破棄しますか？"), AppCaption(),
+                                   ui::MessageButtons::YesNo, ui::MessageIcon::Question) != ui::Answer::Yes)
+        return;
+    QDialog::reject();
+}
+
+void CDbRecordDlg::browse() {
+    ui::FileRequest request;
+    request.kind = ui::FileRequest::Kind::Open;
+    request.title = QStringLiteral("ファイル名の取得");
+    request.filters = {{QStringLiteral("キルネﾌｧｲﾙ (*.QOR)"), {QStringLiteral("*.qor")}},
+                       {QStringLiteral("すべてのﾌｧｲﾙ (*.*)"), {QStringLiteral("*.*")}}};
+    request.defaultExtension = QStringLiteral("*");
+    request.mustExist = true;
+    auto answer = ui::dialogs().file(this, request);
+    if (!answer) return;
+    fileName_->setText(answer->path);
+    fileName_->selectAll();
+    fileName_->setFocus();
+    changed_ = true;  // a chosen file is the user's change as much as a typed one
+}
+
+}  // namespace qor

@@ -1,0 +1,528 @@
+// The song database window, driven with real clicks and keys: it replaces the main frame and
+// gives it back, the record dialog's loop and limits, the menu rules, the list's clicks and
+// scrolling, the search dialog, play and stop through the recording MIDI device, "発送", and
+// the last database coming back after a restart.
+#include "composer/app/data_base.h"
+#include "composer/app/db_dialogs.h"
+#include "composer/app/tests/app_fixture.h"
+#include "composer/document/db_list.h"
+#include "platform/text/cp932.h"
+#include "platform/ui/control_ids.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <vector>
+
+namespace qor::testing {
+namespace {
+
+using platform::text::toCp932;
+using platform::ui::Answer;
+using Step = std::function<void(QDialog&)>;
+
+DbRecord record(const std::string& file, const std::string& category, const std::string& memo) {
+    DbRecord r;
+    r.SetField(DbField::FileName, toCp932(file));
+    r.SetField(DbField::Category, toCp932(category));
+    r.SetField(DbField::Memo, toCp932(memo));
+    return r;
+}
+
+QLineEdit* box(QDialog& d, int id) { return platform::ui::findControl<QLineEdit>(&d, id); }
+
+// Types `text` as the user does: ASCII from the keyboard, the rest committed by the input method.
+void typeText(QWidget* w, const QString& text) {
+    QString pending;
+    auto commit = [&] {
+        if (pending.isEmpty()) return;
+        QInputMethodEvent event;
+        event.setCommitString(pending);
+        QApplication::sendEvent(w, &event);
+        pending.clear();
+    };
+    for (QChar c : text) {
+        if (c.unicode() < 0x80) {
+            commit();
+            QTest::keyClick(w, c.toLatin1());
+        } else {
+            pending += c;
+        }
+    }
+    commit();
+}
+
+// Types `text` into control `id`, replacing what it held.
+void typeInto(QDialog& d, int id, const QString& text) {
+    QLineEdit* e = box(d, id);
+    ASSERT_TRUE(e) << id;
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
+    typeText(e, text);
+}
+
+class QorDatabaseWindow : public AppTest {
+protected:
+    CDataBase& db() { return *app->DatabaseWindow(); }
+    SongDatabase& table() { return db().Database(); }
+    bool dbEnabled(int id) { return db().Commands().query(id).enabled(); }
+
+    // Starts the composer and brings the database window up from the tools menu.
+    void openDatabase() {
+        if (!app) start();
+        clickMenuItem(cmd::kDatabase);
+        ASSERT_TRUE(pumpUntil([&] { return db().isVisible(); }));
+    }
+
+    // Clicks `id` in the database window's menu bar; each modal dialog that shows (the record
+    // dialog shows again and again) takes the next step, which must close it or leave it to the
+    // next step.
+    void clickDbMenu(int id, std::vector<Step> steps = {}) {
+        QAction* item = db().Commands().action(id);
+        ASSERT_TRUE(item);
+        QMenuBar* bar = db().menuBar();
+        QMenu* menu = nullptr;
+        for (QAction* a : bar->actions())
+            if (a->menu() && a->menu()->actions().contains(item)) menu = a->menu();
+        ASSERT_TRUE(menu) << "no menu holds " << id;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(pumpUntil([&] { return menu->isVisible(); }));
+        ASSERT_TRUE(item->isEnabled()) << "command " << id << " is greyed";
+        runSteps([&] { QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center()); }, std::move(steps));
+    }
+
+    void clickToolButton(int id, std::vector<Step> steps = {}) {
+        QAction* item = db().Commands().action(id);
+        auto* button = qobject_cast<QToolButton*>(db().ToolBar().widgetForAction(item));
+        ASSERT_TRUE(button) << id;
+        ASSERT_TRUE(button->isEnabled()) << id;
+        runSteps([&] { QTest::mouseClick(button, Qt::LeftButton); }, std::move(steps));
+    }
+
+    void runSteps(const std::function<void()>& action, std::vector<Step> steps) {
+        std::size_t next = 0;
+        bool handling = false;
+        std::set<QDialog*> seen;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || handling || next >= steps.size()) return;
+            // The record dialog shows again without a moment in between: its end frees the step.
+            if (seen.insert(dialog).second)
+                QObject::connect(dialog, &QDialog::finished, &watch, [&handling] { handling = false; });
+            handling = true;
+            steps[next++](*dialog);
+        });
+        watch.start(10);
+        action();
+        EXPECT_TRUE(pumpUntil([&] { return next == steps.size() && !QApplication::activeModalWidget(); }));
+        EXPECT_EQ(next, steps.size()) << "dialogs shown";
+    }
+
+    // The record dialog filled with the three texts and OK.
+    static Step enter(const QString& category, const QString& memo, const QString& file) {
+        return [=](QDialog& d) {
+            typeInto(d, dbctl::kCategory, category);
+            typeInto(d, dbctl::kMemo, memo);
+            typeInto(d, dbctl::kFileName, file);
+            clickControl(&d, 1);
+        };
+    }
+    static Step ok() {
+        return [](QDialog& d) { clickControl(&d, 1); };
+    }
+
+    void clickRow(int row) {
+        const int h = db().List().LineHeight();
+        QTest::mouseClick(&db().List(), Qt::LeftButton, {}, QPoint(20, (row - table().top + 1) * h + h / 2));
+    }
+
+    void fill(int n) {
+        for (int i = 0; i < n; ++i)
+            table().InsertRecord(record("/songs/" + std::to_string(i + 1) + ".qor", "分類" + std::to_string(i + 1),
+                                        "memo " + std::to_string(i + 1)),
+                                 i);
+        db().List().invalidate();
+        db().Commands().updateAll();
+    }
+
+    platform::ui::Rgb pixel(int x, int y) { return db().List().image().pixel(x, y); }
+};
+
+TEST_F(QorDatabaseWindow, ReplacesTheMainFrameAndGivesItBackWithTheProgramRunning) {
+    start();
+    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+    EXPECT_TRUE(enabled(cmd::kDatabase));
+    openDatabase();
+    EXPECT_FALSE(frame().isVisible());
+    EXPECT_EQ(app->MainWindow(), &db());
+    EXPECT_EQ(app->MainFrameServices(), nullptr);
+    EXPECT_EQ(db().windowTitle(), QStringLiteral("キルネＤＢ - UNTITLED"));
+
+    clickDbMenu(dbcmd::kExit);
+    ASSERT_TRUE(pumpUntil([&] { return frame().isVisible(); }));
+    EXPECT_FALSE(db().isVisible());
+    EXPECT_EQ(app->MainWindow(), &frame());
+    EXPECT_EQ(lastClosed.count(), 0);
+    EXPECT_FALSE(table().IsAllocated());
+
+    // The window's own close box does the same.
+    openDatabase();
+    db().close();
+    ASSERT_TRUE(pumpUntil([&] { return frame().isVisible(); }));
+    EXPECT_EQ(lastClosed.count(), 0);
+}
+
+TEST_F(QorDatabaseWindow, ThreeRecordsEnteredInARowAndTheEmptyRowCurrent) {
+    openDatabase();
+    // An empty database: the header and the empty row numbered 1; the rules of an empty list.
+    for (int id : {dbcmd::kFirst, dbcmd::kLast, dbcmd::kDelete, dbcmd::kCorrect, dbcmd::kSend, dbcmd::kFindForward,
+                   dbcmd::kFindBackward, dbcmd::kStop})
+        EXPECT_FALSE(dbEnabled(id)) << id;
+    for (int id : {dbcmd::kNew, dbcmd::kOpen, dbcmd::kSave, dbcmd::kSaveAs, dbcmd::kExit, dbcmd::kFindConditions,
+                   dbcmd::kNewRecord, dbcmd::kPlay})
+        EXPECT_TRUE(dbEnabled(id)) << id;
+
+    clickDbMenu(dbcmd::kNewRecord, {enter("演歌", "one", "/s/1.qor"), enter("pop", "two", "/s/2.qor"),
+                                    enter("rock", "three", "/s/3.qor"), ok()});
+    ASSERT_EQ(table().Count(), 3);
+    EXPECT_EQ(table().Record(0).Category(), toCp932("演歌"));
+    EXPECT_EQ(table().Record(1).Memo(), "two");
+    EXPECT_EQ(table().Record(2).FileName(), "/s/3.qor");
+    EXPECT_EQ(table().current, 3);
+    EXPECT_TRUE(table().IsModified());
+
+    // Row 4, the empty one, is the current row: grey beyond the text; the header is green.
+    const int h = db().List().LineHeight();
+    const int x = db().List().width() - 3;
+    EXPECT_EQ(pixel(x, h / 2), platform::ui::Rgb(0, 128, 0));
+    EXPECT_EQ(pixel(x, 4 * h + h / 2), platform::ui::Rgb(192, 192, 192));
+    EXPECT_EQ(pixel(x, 3 * h + h / 2), platform::ui::colors::white);
+    EXPECT_TRUE(dbEnabled(dbcmd::kFirst));
+    EXPECT_FALSE(dbEnabled(dbcmd::kLast));
+
+    // A click below the empty row changes nothing; a click on row 2 selects it.
+    QTest::mouseClick(&db().List(), Qt::LeftButton, {}, QPoint(20, 5 * h + 2));
+    EXPECT_EQ(table().current, 3);
+    clickRow(1);
+    EXPECT_EQ(table().current, 1);
+    EXPECT_EQ(pixel(x, 2 * h + h / 2), platform::ui::Rgb(192, 192, 192));
+
+    // Correct it, then delete it after the question.
+    clickDbMenu(dbcmd::kCorrect, {enter("jazz", "two", "/s/2.qor")});
+    EXPECT_EQ(table().Record(1).Category(), "jazz");
+    dialogs.answerMessage(Answer::No, QStringLiteral("ﾚｺｰﾄﾞNo2を削除します。"));
+    clickDbMenu(dbcmd::kDelete);
+    EXPECT_EQ(table().Count(), 3);
+    dialogs.answerMessage(Answer::Yes, QStringLiteral("ﾚｺｰﾄﾞNo2を削除します。"));
+    clickDbMenu(dbcmd::kDelete);
+    EXPECT_EQ(table().Count(), 2);
+    EXPECT_EQ(table().Record(1).Category(), "rock");
+    EXPECT_EQ(table().current, 1);
+
+    dialogs.answerMessage(Answer::No, QStringLiteral("データは変更されました。"));
+    db().close();
+}
+
+TEST_F(QorDatabaseWindow, NewRecordGoesInBeforeTheCurrentRow) {
+    openDatabase();
+    fill(10);
+    clickRow(4);  // record 5
+    ASSERT_EQ(table().current, 4);
+    clickToolButton(dbcmd::kNewRecord, {enter("new", "", "/new.qor"), ok()});
+    ASSERT_EQ(table().Count(), 11);
+    EXPECT_EQ(table().Record(4).FileName(), "/new.qor");
+    EXPECT_EQ(table().Record(5).FileName(), "/songs/5.qor");
+    EXPECT_EQ(table().current, 5);
+    dialogs.answerMessage(Answer::No, QStringLiteral("データは変更されました。"));
+    db().close();
+}
+
+TEST_F(QorDatabaseWindow, RecordDialogLimitsAndCancel) {
+    openDatabase();
+    std::string tenWide;
+    for (int i = 0; i < 10; ++i) tenWide += "曲";
+    const QString longName = QStringLiteral("/") + QString(259, QLatin1Char('a'));
+    dialogs.answerMessage(Answer::Ok, QStringLiteral("分類は半角で数えて20文字以内にして下さい。"));
+    dialogs.answerMessage(Answer::Ok, QStringLiteral("メモは半角で数えて40文字以内にして下さい。"));
+    dialogs.answerMessage(Answer::Ok, QStringLiteral("ファイル名は半角で数えて259文字以内にして下さい。"));
+    dialogs.answerMessage(Answer::Ok, QStringLiteral("分類には使えない文字が含まれています。"));
+    clickDbMenu(dbcmd::kNewRecord,
+                {[&](QDialog& d) {
+                     typeInto(d, dbctl::kCategory, QString(21, QLatin1Char('c')));  // 21 bytes: refused
+                     clickControl(&d, 1);
+                     EXPECT_TRUE(d.isVisible());
+                     typeInto(d, dbctl::kCategory, QString::fromStdString(tenWide));  // 20 bytes: taken
+                     typeInto(d, dbctl::kMemo, QString(41, QLatin1Char('m')));
+                     clickControl(&d, 1);
+                     EXPECT_TRUE(d.isVisible());
+                     typeInto(d, dbctl::kMemo, QString(40, QLatin1Char('m')));
+                     typeInto(d, dbctl::kFileName, longName);  // 260 bytes: refused, not cut
+                     clickControl(&d, 1);
+                     EXPECT_TRUE(d.isVisible());
+                     typeInto(d, dbctl::kCategory, QStringLiteral("é♪"));  // no CP932 form for the note
+                     clickControl(&d, 1);
+                     EXPECT_TRUE(d.isVisible());
+                     typeInto(d, dbctl::kCategory, QString::fromStdString(tenWide));
+                     typeInto(d, dbctl::kFileName, longName.left(259));
+                     clickControl(&d, 1);
+                 },
+                 ok()});
+    ASSERT_EQ(table().Count(), 1);
+    EXPECT_EQ(table().Record(0).Category(), toCp932(tenWide));
+    EXPECT_EQ(table().Record(0).Memo(), std::string(40, 'm'));
+    EXPECT_EQ(table().Record(0).FileName().size(), 259u);
+
+    // Cancel without typing closes at once; after typing it asks, and No keeps the dialog.
+    clickRow(0);
+    clickDbMenu(dbcmd::kCorrect, {[](QDialog& d) { clickControl(&d, 2); }});
+    dialogs.answerMessage(Answer::No, QStringLiteral("データの編集を破棄しますか？"));
+    dialogs.answerMessage(Answer::Yes, QStringLiteral("データの編集を破棄しますか？"));
+    clickDbMenu(dbcmd::kCorrect, {[](QDialog& d) {
+                    typeInto(d, dbctl::kMemo, QStringLiteral("changed"));
+                    clickControl(&d, 2);
+                    EXPECT_TRUE(d.isVisible());
+                    clickControl(&d, 2);
+                }});
+    EXPECT_EQ(table().Record(0).Memo(), std::string(40, 'm'));
+
+    // "参照" puts the chosen song's path into the file name box.
+    const fs::path song = writeSong("browse.qor");
+    dialogs.answerFile(QString::fromStdString(song.string()), -1, QStringLiteral("ファイル名の取得"));
+    clickDbMenu(dbcmd::kCorrect, {[](QDialog& d) {
+                    clickControl(&d, dbctl::kBrowse);
+                    clickControl(&d, 1);
+                }});
+    EXPECT_EQ(table().Record(0).FileName(), song.string());
+    dialogs.answerMessage(Answer::No, QStringLiteral("データは変更されました。"));
+    db().close();
+}
+
+TEST_F(QorDatabaseWindow, ScrollingByALineKeepsTheHeader) {
+    openDatabase();
+    fill(40);
+    db().List().repaintNow();
+    const int h = db().List().LineHeight();
+    const int x = db().List().width() - 3;
+    db().ScrollBar().triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(table().top, 1);
+    EXPECT_EQ(db().ScrollBar().value(), 1);
+    EXPECT_EQ(pixel(x, h / 2), platform::ui::Rgb(0, 128, 0));
+    // Row 1 on screen is now record 2; record 1 (current) is scrolled away, so no grey shows.
+    EXPECT_EQ(pixel(x, h + h / 2), platform::ui::colors::white);
+    db().ScrollBar().triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(table().top, 11);
+    db().ScrollBar().triggerAction(QAbstractSlider::SliderPageStepSub);
+    db().ScrollBar().triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(table().top, 0);
+    dialogs.answerMessage(Answer::No, QStringLiteral("データは変更されました。"));
+    db().close();
+}
+
+TEST_F(QorDatabaseWindow, SearchConditionsHistoryAndBothDirections) {
+    openDatabase();
+    fill(6);
+    table().ReplaceRecord(record("/x.qor", "ラ演歌", ""), 4);
+    // The first use: empty text, partial match, category.
+    dialogs.answerMessage(Answer::Ok, QStringLiteral("検索条件と一致するレコードはありません。"));
+    clickDbMenu(dbcmd::kFindConditions, {[](QDialog& d) {
+                    auto* combo = platform::ui::findControl<QComboBox>(&d, dbctl::kFindText);
+                    EXPECT_EQ(combo->count(), 0);
+                    EXPECT_TRUE(combo->currentText().isEmpty());
+                    EXPECT_TRUE(platform::ui::findControl<QAbstractButton>(&d, dbctl::kPartial)->isChecked());
+                    EXPECT_TRUE(platform::ui::findControl<QAbstractButton>(&d, dbctl::kItemCategory)->isChecked());
+                    typeText(combo->lineEdit(), QStringLiteral("演演"));
+                    clickControl(&d, 1);
+                }});
+    EXPECT_EQ(table().current, 0);
+    clickDbMenu(dbcmd::kFindConditions, {[](QDialog& d) {
+                    auto* combo = platform::ui::findControl<QComboBox>(&d, dbctl::kFindText);
+                    EXPECT_EQ(combo->currentText(), QStringLiteral("演演"));
+                    combo->lineEdit()->selectAll();
+                    typeText(combo->lineEdit(), QStringLiteral("演歌"));
+                    clickControl(&d, 1);
+                }});
+    EXPECT_EQ(table().current, 4);
+    EXPECT_EQ(table().top, 4);
+    EXPECT_EQ(db().FindSettings().historyCount, 2);
+    EXPECT_TRUE(dbEnabled(dbcmd::kFindBackward));
+
+    // Exact, in the memo: nothing toward the end, then found toward the beginning.
+    dialogs.answerMessage(Answer::Ok, QStringLiteral("検索条件と一致するレコードはありません。"));
+    clickDbMenu(dbcmd::kFindConditions, {[](QDialog& d) {
+                    auto* combo = platform::ui::findControl<QComboBox>(&d, dbctl::kFindText);
+                    EXPECT_EQ(combo->count(), 2);
+                    combo->lineEdit()->selectAll();
+                    typeText(combo->lineEdit(), QStringLiteral("memo 2"));
+                    clickControl(&d, dbctl::kExact);
+                    clickControl(&d, dbctl::kItemMemo);
+                    clickControl(&d, 1);
+                }});
+    EXPECT_EQ(table().current, 4);  // toward the end, nothing
+    clickToolButton(dbcmd::kFindBackward);
+    EXPECT_EQ(table().current, 1);
+    dialogs.answerMessage(Answer::No, QStringLiteral("データは変更されました。"));
+    db().close();
+    // The history went to qor.ini.
+    const DbFindSettings saved = ReadFindSettings(iniPath);
+    EXPECT_EQ(saved.history[0], "memo 2");
+    EXPECT_EQ(saved.way, kDbExactMatch);
+    EXPECT_EQ(saved.item, kDbFindMemo);
+}
+
+TEST_F(QorDatabaseWindow, PlayAndStopThroughTheMainFramesPlayer) {
+    openDatabase();
+    const fs::path song = writeSong("play.qor", 40);
+    table().InsertRecord(record(song.string(), "test", ""), 0);
+    table().InsertRecord(record("/gone.qor", "deleted", ""), 1);
+    table().DeleteRecord(1);
+    db().List().invalidate();
+
+    clickToolButton(dbcmd::kPlay);
+    ASSERT_TRUE(db().IsPlaying());
+    EXPECT_FALSE(dbEnabled(dbcmd::kPlay));
+    // The song's first note, 60, reaches the recording device.
+    EXPECT_TRUE(pumpUntil([&] {
+        for (const auto& m : capture->messages())
+            if (m.bytes.size() == 3 && (m.bytes[0] & 0xF0) == 0x90 && m.bytes[1] == 60 && m.bytes[2] > 0) return true;
+        return false;
+    }));
+    clickToolButton(dbcmd::kStop);
+    EXPECT_FALSE(db().IsPlaying());
+    EXPECT_TRUE(frame().GetPlayerObject().IsPlayerIdle());
+    EXPECT_FALSE(frame().GetPlayerObject().IsDeviceOpen());
+
+    // Played to its end, the window learns it through WM_PLAYEND.
+    const fs::path shortSong = writeSong("short.qor", 2);
+    table().ReplaceRecord(record(shortSong.string(), "short", ""), 0);
+    clickDbMenu(dbcmd::kPlay);
+    ASSERT_TRUE(db().IsPlaying());
+    EXPECT_TRUE(pumpUntil([&] { return !db().IsPlaying(); }, 20000));
+    EXPECT_TRUE(frame().GetPlayerObject().IsPlayerIdle());
+
+    // The empty row holds no file name, although the deleted record's bytes are still there.
+    clickRow(1);
+    ASSERT_EQ(table().current, 1);
+    dialogs.answerMessage(Answer::Ok, QStringLiteral("ファイル名がありません。"));
+    clickDbMenu(dbcmd::kPlay);
+    EXPECT_FALSE(db().IsPlaying());
+
+    // A file that is no song part: the player's message, over the database window.
+    clickRow(0);
+    table().ReplaceRecord(record("/no/such.qor", "", ""), 0);
+    dialogs.answerMessage(Answer::Ok, QStringLiteral("/no/such.qor"));
+    clickDbMenu(dbcmd::kPlay);
+    EXPECT_FALSE(db().IsPlaying());
+
+    // Started here and stopped from the main frame while the database window was away: the
+    // window comes back ready to play again.
+    table().ReplaceRecord(record(song.string(), "test", ""), 0);
+    clickDbMenu(dbcmd::kPlay);
+    ASSERT_TRUE(db().IsPlaying());
+    dialogs.answerMessage(Answer::No, QStringLiteral("データは変更されました。"));
+    db().close();
+    ASSERT_TRUE(pumpUntil([&] { return frame().isVisible(); }));
+    EXPECT_TRUE(frame().Commands().execute(cmd::kStop));
+    openDatabase();
+    EXPECT_FALSE(db().IsPlaying());
+    EXPECT_TRUE(dbEnabled(dbcmd::kPlay));
+    db().close();
+}
+
+TEST_F(QorDatabaseWindow, SendOpensTheSongInTheComposer) {
+    openDatabase();
+    const fs::path song = writeSong("send.qor");
+    table().InsertRecord(record(song.string(), "", ""), 0);
+    db().Commands().updateAll();
+    dialogs.answerMessage(Answer::No, QStringLiteral("データは変更されました。"));
+    clickToolButton(dbcmd::kSend);
+    ASSERT_TRUE(pumpUntil([&] { return frame().isVisible(); }));
+    EXPECT_FALSE(db().isVisible());
+    EXPECT_EQ(app->FindOpenDocument(song) != nullptr, true);
+    EXPECT_EQ(app->MainWindow(), &frame());
+}
+
+TEST_F(QorDatabaseWindow, ClosingWithChangesAndCancelKeepsTheWindow) {
+    openDatabase();
+    fill(2);
+    dialogs.answerMessage(Answer::Cancel, QStringLiteral("UNTITLED\nデータは変更されました。保存しますか？"));
+    db().close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(db().isVisible());
+    EXPECT_FALSE(frame().isVisible());
+
+    // Yes on an untitled database asks for a name first; a cancelled name keeps the window too.
+    dialogs.answerMessage(Answer::Yes, QStringLiteral("データは変更されました。"));
+    dialogs.cancelFile(QStringLiteral("ファイルの保存"));
+    db().close();
+    EXPECT_TRUE(db().isVisible());
+    EXPECT_EQ(table().Count(), 2);
+}
+
+TEST_F(QorDatabaseWindow, TheLastDatabaseComesBackAfterARestart) {
+    openDatabase();
+    fill(12);
+    const fs::path file = folder.path() / "songs.qdx";
+    dialogs.answerFile(QString::fromStdString(file.string()), -1, QStringLiteral("ファイルの保存"));
+    clickDbMenu(dbcmd::kSaveAs);
+    EXPECT_EQ(db().windowTitle(), QStringLiteral("キルネＤＢ - ") + QString::fromStdString(file.string()));
+    EXPECT_EQ(fs::file_size(file), 8u + 12u * 322u);
+    EXPECT_FALSE(table().IsModified());
+
+    if (const char* dir = std::getenv("QOR_DB_SCREENSHOTS")) {
+        const QString d = QString::fromLocal8Bit(dir);
+        db().resize(900, 420);
+        QCoreApplication::processEvents();
+        db().List().repaintNow();
+        db().grab().save(d + QStringLiteral("/database_window.png"));
+        CDbRecordDlg recordDialog(table().Record(2), &db());
+        recordDialog.show();
+        recordDialog.grab().save(d + QStringLiteral("/record_dialog.png"));
+        recordDialog.hide();
+        DbFindSettings find;
+        AddToHistory(find, toCp932("演歌"));
+        AddToHistory(find, "pop");
+        CDbFindDlg findDialog(find, &db());
+        findDialog.SetText("pop");
+        findDialog.show();
+        findDialog.grab().save(d + QStringLiteral("/find_dialog.png"));
+        findDialog.hide();
+    }
+    db().close();
+    ASSERT_TRUE(pumpUntil([&] { return frame().isVisible(); }));
+
+    app.reset();
+    start();
+    openDatabase();
+    EXPECT_EQ(table().Count(), 12);
+    EXPECT_EQ(table().FileName(), file);
+    EXPECT_EQ(table().Record(11).FileName(), "/songs/12.qor");
+
+    // A file that is no database is refused and does not take the database's name.
+    const fs::path song = writeSong("song.qor");
+    dialogs.answerFile(QString::fromStdString(song.string()), 1, QStringLiteral("ファイルを開く"));
+    dialogs.answerMessage(Answer::Ok, QStringLiteral("キルネのデータベースファイルではありません。"));
+    clickDbMenu(dbcmd::kOpen);
+    EXPECT_EQ(table().FileName(), file);
+    EXPECT_EQ(table().Count(), 12);
+    db().close();
+}
+
+}  // namespace
+}  // namespace qor::testing
