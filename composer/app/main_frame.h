@@ -13,6 +13,7 @@
 #include "composer/app/qor_ini.h"
 #include "composer/frame/score_view_base.h"
 #include "composer/document/player.h"
+#include "composer/editor/score_palettes.h"
 #include "platform/timer/thread_timer.h"
 #include "platform/ui/command_table.h"
 #include "platform/ui/status_panes.h"
@@ -40,6 +41,7 @@ class CProgressWnd;
 class CQorChildWnd;
 class DocumentManager;
 class HummingWindow;
+class NoteChordPalettes;
 
 // Commands whose dialogs and windows come with later work. An empty function greys its command.
 struct FrameTools {
@@ -66,8 +68,9 @@ struct MixerLink {
     std::function<void(int track, int segments)> showLamp;
 };
 
-// One palette switch (32875, 32876, 32877, 32878, 32873), registered in the order in which
-// ShowPalettes brings them back.
+// One palette switch (32875, 32876, 32877, 32878, 32873). ShowPalettes brings them back in
+// that order whatever the order of registration; a second switch of one command replaces the
+// first.
 struct PaletteSwitch {
     int commandId = 0;
     bool on = false;
@@ -83,7 +86,11 @@ struct FrameOptions {
     FrameTools tools;
 };
 
-class CMainFrame final : public QMainWindow, public FrameServices, public PlayerHost {
+class CMainFrame final : public QMainWindow,
+                         public FrameServices,
+                         public PlayerHost,
+                         public ScorePalettes,
+                         public NotePaletteChoice {
 public:
     CMainFrame(CQorApp& app, FrameOptions options);
     ~CMainFrame() override;
@@ -166,6 +173,20 @@ public:
     std::optional<SongRef> FindMemberDocument(const std::filesystem::path& path) override;
     void FilePlayEnded() override;
 
+    // The note and chord palettes (the other three palettes' lines go nowhere until they exist).
+    NoteChordPalettes& NotePalettes() { return *notePalettes_; }
+    void SyncNotePalette(LineRecord line) override;
+    void ShowLineInEffectPalette(SongSettings, const LineRecord*, int) override {}
+    void ShowLineInZoomPalette(SongSettings, const LineRecord*, int, int) override {}
+    void ShowLineInKeyboardPalette(LineRecord) override {}
+    int GetNoteKind() const override;
+    int GetAccidental() const override;
+    int GetDots() const override;
+    bool IsMonitorOn() const override;
+    // Posts a palette message to the humming window while the tool is on (the spare button's
+    // to the active view all the same), else to the active view; to nobody without one.
+    void PostPaletteMessage(int number, std::intptr_t wParam, std::intptr_t lParam);
+
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -179,6 +200,7 @@ private:
     void buildMenus();
     void buildToolBars();
     void buildStatusBar();
+    void createPalettes();
     void applySignatureToMembers(bool key, std::uint16_t code);
     void onSubWindowActivated(QMdiSubWindow* window);
     void placeHummingWindow();
@@ -189,6 +211,7 @@ private:
     DocumentManager* documents_ = nullptr;
     MixerLink mixer_;
     std::vector<PaletteSwitch> palettes_;
+    std::unique_ptr<NoteChordPalettes> notePalettes_;
 
     QMdiArea* mdi_ = nullptr;
     CProgressWnd* progress_ = nullptr;

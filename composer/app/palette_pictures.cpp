@@ -1,0 +1,153 @@
+#include "composer/app/palette_pictures.h"
+
+#include "composer/editor/note_placement.h"
+#include "composer/editor/palette_state.h"
+#include "composer/editor/score_symbols.h"
+#include "platform/ui/qt_bridge.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygon>
+
+#include <algorithm>
+#include <array>
+
+namespace qor {
+
+namespace {
+
+using platform::ui::Bitmap;
+
+// The black pixels of a score symbol, centred in the picture at `x`.
+void putSymbol(Bitmap& strip, const Bitmap* symbol, int x, platform::ui::Size picture) {
+    if (symbol == nullptr) return;
+    const int left = x + (picture.width - symbol->width()) / 2;
+    const int top = (picture.height - symbol->height()) / 2;
+    for (int y = 0; y < symbol->height(); ++y)
+        for (int col = 0; col < symbol->width(); ++col)
+            if (symbol->pixel(col, y) == platform::ui::colors::black) strip.setPixel(left + col, top + y, platform::ui::colors::black);
+}
+
+// A crisp label as a 16-colour picture shows it: no smoothing, shrunk until it fits.
+void putLabel(QPainter& p, const QRect& box, const QString& text, int pixelSize, bool bold = false) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleStrategy(QFont::NoAntialias);
+    font.setBold(bold);
+    for (int size = pixelSize; size >= 6; --size) {
+        font.setPixelSize(size);
+        if (QFontMetrics(font).horizontalAdvance(text) <= box.width()) break;
+    }
+    p.setFont(font);
+    p.setPen(Qt::black);
+    const int width = QFontMetrics(font).horizontalAdvance(text);
+    if (width > box.width()) {
+        // Still too wide at the smallest size: squeezed sideways.
+        p.save();
+        p.translate(box.left(), 0);
+        p.scale(static_cast<double>(box.width()) / width, 1.0);
+        p.drawText(QRect(0, box.top(), width, box.height()), Qt::AlignCenter, text);
+        p.restore();
+        return;
+    }
+    p.drawText(box, Qt::AlignCenter, text);
+}
+
+void dots(QPainter& p, int x, int count) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    const int first = count == 1 ? x + 6 : x + 3;
+    for (int i = 0; i < count; ++i) p.drawEllipse(QRect(first + i * 6, 10, 4, 4));
+}
+
+void speaker(QPainter& p, int x) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawPolygon(QPolygon({QPoint(x + 2, 9), QPoint(x + 5, 9), QPoint(x + 9, 5), QPoint(x + 9, 19), QPoint(x + 5, 15),
+                            QPoint(x + 2, 15)}));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawArc(QRect(x + 8, 8, 4, 8), -60 * 16, 120 * 16);
+    p.drawArc(QRect(x + 8, 5, 7, 14), -60 * 16, 120 * 16);
+}
+
+void arrow(QPainter& p, int x, bool up) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    const int tip = up ? 2 : 15;
+    const int base = up ? 8 : 9;
+    p.drawPolygon(QPolygon({QPoint(x + 9, tip), QPoint(x + 3, base), QPoint(x + 15, base)}));
+    p.drawRect(up ? QRect(x + 7, 8, 4, 7) : QRect(x + 7, 3, 4, 6));
+}
+
+void enterMark(QPainter& p, int x) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawRect(QRect(x + 13, 3, 2, 9));
+    p.drawRect(QRect(x + 6, 10, 9, 2));
+    p.drawPolygon(QPolygon({QPoint(x + 2, 11), QPoint(x + 7, 6), QPoint(x + 7, 16)}));
+}
+
+}  // namespace
+
+Bitmap NotePaletteStrip() {
+    const auto w = kNotePictureSize.width;
+    Bitmap strip(w * kNotePictureCount, kNotePictureSize.height, platform::ui::colors::lightGrey);
+    const score::ScoreSymbols& symbols = score::ScoreSymbols::Get();
+    QImage image = platform::ui::imageView(strip);
+    QPainter p(&image);
+    for (int i = 0; i < kNotePictureCount; ++i) {
+        const int id = palette::kNotePaletteButtons[static_cast<std::size_t>(i)];
+        const int x = i * w;
+        const auto place = [id](const auto& ids) {
+            const auto it = std::find(ids.begin(), ids.end(), id);
+            return it == ids.end() ? -1 : static_cast<int>(it - ids.begin());
+        };
+        if (const int v = place(palette::kValueButtons); v >= 0) {
+            putSymbol(strip, symbols.Note(kWholeNote + v, false), x, kNotePictureSize);
+        } else if (const int r = place(palette::kRestButtons); r >= 0) {
+            putSymbol(strip, symbols.Rest(kWholeRest + r), x, kNotePictureSize);
+        } else if (const int a = place(palette::kAccidentalButtons); a >= 0) {
+            putSymbol(strip, symbols.AccidentalPicture(score::kSharp + a), x, kNotePictureSize);
+        } else if (const int d = place(palette::kDotButtons); d >= 0) {
+            dots(p, x, d + 1);
+        } else {
+            speaker(p, x);
+        }
+    }
+    return strip;
+}
+
+Bitmap ChordPaletteStrip() {
+    const int w = kChordPictureSize.width;
+    Bitmap strip(w * kChordPictureCount, kChordPictureSize.height, platform::ui::colors::lightGrey);
+    QImage image = platform::ui::imageView(strip);
+    QPainter p(&image);
+    static constexpr std::array<const char*, 7> kRoots{"C", "D", "E", "F", "G", "A", "B"};
+    for (int i = 0; i < kChordPictureCount; ++i) {
+        const int id = palette::kChordPaletteButtons[static_cast<std::size_t>(i)];
+        const int x = i * w;
+        const QRect box(x, 0, w, kChordPictureSize.height);
+        const auto root = std::find(palette::kRootButtons.begin(), palette::kRootButtons.end(), id);
+        const auto type = std::find(palette::kChordTypeButtons.begin(), palette::kChordTypeButtons.end(), id);
+        if (root != palette::kRootButtons.end()) {
+            putLabel(p, box, QString::fromLatin1(kRoots[static_cast<std::size_t>(root - palette::kRootButtons.begin())]), 14, true);
+        } else if (type != palette::kChordTypeButtons.end()) {
+            const auto t = static_cast<std::size_t>(type - palette::kChordTypeButtons.begin()) + 1;
+            putLabel(p, box, QString::fromLatin1(ChordSuffixNames[t].data(), static_cast<qsizetype>(ChordSuffixNames[t].size())), 11);
+        } else if (id == palette::kChordAccidentalButtons[0]) {
+            putLabel(p, box, QStringLiteral("♯"), 15);
+        } else if (id == palette::kChordAccidentalButtons[1]) {
+            putLabel(p, box, QStringLiteral("♭"), 15);
+        } else if (id == palette::kInversionUp || id == palette::kInversionDown) {
+            arrow(p, x, id == palette::kInversionUp);
+        } else if (id == palette::kChordEnter) {
+            enterMark(p, x);
+        }
+        // The spare button stays blank.
+    }
+    return strip;
+}
+
+}  // namespace qor
