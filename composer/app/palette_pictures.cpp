@@ -20,7 +20,8 @@ namespace {
 
 using platform::ui::Bitmap;
 
-// The black pixels of a score symbol, centred in the picture at `x`.
+// The black pixels of a score symbol, centred in the picture at `x` (a symbol taller than the
+// picture loses its last rows).
 void putSymbol(Bitmap& strip, const Bitmap* symbol, int x, platform::ui::Size picture) {
     if (symbol == nullptr) return;
     const int left = x + (picture.width - symbol->width()) / 2;
@@ -122,6 +123,7 @@ Bitmap NotePaletteStrip() {
 Bitmap ChordPaletteStrip() {
     const int w = kChordPictureSize.width;
     Bitmap strip(w * kChordPictureCount, kChordPictureSize.height, platform::ui::colors::lightGrey);
+    const score::ScoreSymbols& symbols = score::ScoreSymbols::Get();
     QImage image = platform::ui::imageView(strip);
     QPainter p(&image);
     static constexpr std::array<const char*, 7> kRoots{"C", "D", "E", "F", "G", "A", "B"};
@@ -137,9 +139,9 @@ Bitmap ChordPaletteStrip() {
             const auto t = static_cast<std::size_t>(type - palette::kChordTypeButtons.begin()) + 1;
             putLabel(p, box, QString::fromLatin1(ChordSuffixNames[t].data(), static_cast<qsizetype>(ChordSuffixNames[t].size())), 11);
         } else if (id == palette::kChordAccidentalButtons[0]) {
-            putLabel(p, box, QStringLiteral("♯"), 15);
+            putSymbol(strip, symbols.AccidentalPicture(score::kSharp), x, kChordPictureSize);
         } else if (id == palette::kChordAccidentalButtons[1]) {
-            putLabel(p, box, QStringLiteral("♭"), 15);
+            putSymbol(strip, symbols.AccidentalPicture(score::kFlat), x, kChordPictureSize);
         } else if (id == palette::kInversionUp || id == palette::kInversionDown) {
             arrow(p, x, id == palette::kInversionUp);
         } else if (id == palette::kChordEnter) {

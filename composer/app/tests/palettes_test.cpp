@@ -4,6 +4,7 @@
 #include "composer/app/child_frame.h"
 #include "composer/app/note_chord_palettes.h"
 #include "composer/app/palette_bar.h"
+#include "composer/app/palette_pictures.h"
 #include "composer/app/tests/app_fixture.h"
 #include "composer/document/midi_helpers.h"
 #include "composer/document/qor_doc.h"
@@ -20,6 +21,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace qor::testing {
 namespace {
@@ -141,6 +144,11 @@ TEST_F(QorPalettes, ABarOfNotesRestsAndChordsIsClickedIntoAScore) {
     const auto lines = songLines();
     EXPECT_EQ(lines.front(), (Written{kHalfNote | kDoubleDotted, {60, 64, 67}}));
     EXPECT_EQ(lines.size(), 5u);
+
+    // Inversions up until the lowest note reaches 84: the button greys.
+    for (int i = 0; i < 20 && chordBar().button(palette::kInversionUp)->isEnabled(); ++i) click(palette::kInversionUp);
+    EXPECT_FALSE(chordBar().button(palette::kInversionUp)->isEnabled());
+    EXPECT_EQ(palettes().ChordNotes(), (std::array<int, 4>{92, 95, 87, 90}));
 }
 
 TEST_F(QorPalettes, TheCloseBoxTurnsTheSwitchOffAndTheScoreWindowBringsPalettesBack) {
@@ -227,6 +235,37 @@ TEST_F(QorPalettes, InHummingModeTheHummingWindowTakesTheInputButNotTheSpareButt
     EXPECT_EQ(watcher.spares, 1);
     EXPECT_EQ(songLines(), before);
     view->removeEventFilter(&watcher);
+}
+
+// Every button has a picture of its own (the spare button's is blank), drawn in black on the
+// strip's grey, inside its cell.
+TEST(QorPalettePictures, EachButtonHasItsOwnPicture) {
+    struct Strip {
+        platform::ui::Bitmap bitmap;
+        platform::ui::Size size;
+        int count;
+    };
+    for (const Strip& s : {Strip{NotePaletteStrip(), kNotePictureSize, kNotePictureCount},
+                           Strip{ChordPaletteStrip(), kChordPictureSize, kChordPictureCount}}) {
+        ASSERT_EQ(s.bitmap.width(), s.size.width * s.count);
+        ASSERT_EQ(s.bitmap.height(), s.size.height);
+        std::vector<platform::ui::Bitmap> seen;
+        int blank = 0;
+        for (int i = 0; i < s.count; ++i) {
+            const platform::ui::Bitmap picture = s.bitmap.copy(platform::ui::Rect::fromSize(i * s.size.width, 0, s.size.width, s.size.height));
+            int ink = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (picture.pixel(x, y) != platform::ui::colors::lightGrey) ++ink;
+            if (ink == 0) {
+                ++blank;
+                continue;
+            }
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), picture), 0) << "picture " << i << " repeats";
+            seen.push_back(picture);
+        }
+        EXPECT_EQ(blank, s.count == kChordPictureCount ? 1 : 0);
+    }
 }
 
 TEST_F(QorPalettes, ContextHelpOpensEachPalettesPage) {
