@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 namespace qor::testing {
 namespace {
@@ -82,6 +84,8 @@ protected:
         ASSERT_TRUE(chordBar().isVisible());
     }
     CQorDoc& document() { return *docs().Documents().front(); }
+    std::map<int, bool> fakeVisible;
+    std::vector<std::string> shownOrder;
     std::vector<Written> songLines() {
         std::vector<Written> out;
         for (int i = 0; i < document().GetLineCount(); ++i) {
@@ -184,6 +188,51 @@ TEST_F(QorPalettes, TheCloseBoxTurnsTheSwitchOffAndTheScoreWindowBringsPalettesB
     frame().Commands().updateAll();
     EXPECT_FALSE(noteBar().isVisible());
     EXPECT_TRUE(chordBar().isVisible());
+}
+
+// Records the order in which windows are shown.
+class ShowWatcher final : public QObject {
+public:
+    explicit ShowWatcher(std::vector<std::string>& order) : order_(order) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show) order_.push_back(o->objectName().toStdString());
+        return false;
+    }
+
+private:
+    std::vector<std::string>& order_;
+};
+
+TEST_F(QorPalettes, PalettesComeBackInTheirOwnOrderWhateverTheOrderOfRegistration) {
+    start();
+    ASSERT_TRUE(app->OpenDocumentFile(writeSong("a.qor")));
+    switchOn();
+    // The three palette windows of later work, registered in another order. What their switches
+    // use lives in the fixture, as long as the frame.
+    auto& visible = fakeVisible;
+    auto& order = shownOrder;
+    for (auto [id, name] : {std::pair{cmd::kEffectPalette, "effect"}, std::pair{cmd::kKeyboardPalette, "keyboard"},
+                            std::pair{cmd::kZoomPalette, "zoom"}}) {
+        PaletteSwitch p;
+        p.commandId = id;
+        p.on = true;
+        p.isVisible = [&visible, id] { return visible[id]; };
+        p.show = [&visible, &order, id, name] {
+            visible[id] = true;
+            order.push_back(name);
+        };
+        p.hide = [&visible, id] { visible[id] = false; };
+        frame().RegisterPalette(std::move(p));
+    }
+    ShowWatcher watcher(order);
+    noteBar().installEventFilter(&watcher);
+    chordBar().installEventFilter(&watcher);
+    noteBar().hide();
+    chordBar().hide();
+    frame().ShowPalettes();
+    EXPECT_EQ(order, (std::vector<std::string>{"35000", "35001", "zoom", "keyboard", "effect"}));
+    noteBar().removeEventFilter(&watcher);
+    chordBar().removeEventFilter(&watcher);
 }
 
 TEST_F(QorPalettes, AChordClickSoundsItsMeasureOnlyWithTheMonitorOn) {
