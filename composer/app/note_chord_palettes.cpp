@@ -77,9 +77,9 @@ const ButtonText kButtonTexts[] = {
 // Buttons that stay pressed while chosen.
 bool isCheckButton(int id) {
     using namespace palette;
-    const auto in = [id](const auto& ids) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
-    return in(kValueButtons) || in(kAccidentalButtons) || in(kDotButtons) || id == kMonitorButton || in(kRootButtons) ||
-           in(kChordAccidentalButtons) || in(kChordTypeButtons);
+    return PlaceOf(kValueButtons, id) >= 0 || PlaceOf(kAccidentalButtons, id) >= 0 || PlaceOf(kDotButtons, id) >= 0 ||
+           id == kMonitorButton || PlaceOf(kRootButtons, id) >= 0 || PlaceOf(kChordAccidentalButtons, id) >= 0 ||
+           PlaceOf(kChordTypeButtons, id) >= 0;
 }
 
 }  // namespace

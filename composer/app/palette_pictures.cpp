@@ -90,54 +90,47 @@ void enterMark(QPainter& p, int x) {
     p.drawPolygon(QPolygon({QPoint(x + 2, 11), QPoint(x + 7, 6), QPoint(x + 7, 16)}));
 }
 
-}  // namespace
-
-Bitmap NotePaletteStrip() {
-    const auto w = kNotePictureSize.width;
-    Bitmap strip(w * kNotePictureCount, kNotePictureSize.height, platform::ui::colors::lightGrey);
-    const score::ScoreSymbols& symbols = score::ScoreSymbols::Get();
+// A strip of pictures for `ids` in order on the light grey of tool bar strips; `draw` draws
+// the picture of one button at x.
+template <std::size_t N, typename Draw>
+Bitmap drawStrip(const std::array<int, N>& ids, platform::ui::Size picture, Draw draw) {
+    Bitmap strip(picture.width * static_cast<int>(N), picture.height, platform::ui::colors::lightGrey);
     QImage image = platform::ui::imageView(strip);
     QPainter p(&image);
-    for (int i = 0; i < kNotePictureCount; ++i) {
-        const int id = palette::kNotePaletteButtons[static_cast<std::size_t>(i)];
-        const int x = i * w;
-        const auto place = [id](const auto& ids) {
-            const auto it = std::find(ids.begin(), ids.end(), id);
-            return it == ids.end() ? -1 : static_cast<int>(it - ids.begin());
-        };
-        if (const int v = place(palette::kValueButtons); v >= 0) {
-            putSymbol(strip, symbols.Note(kWholeNote + v, false), x, kNotePictureSize);
-        } else if (const int r = place(palette::kRestButtons); r >= 0) {
-            putSymbol(strip, symbols.Rest(kWholeRest + r), x, kNotePictureSize);
-        } else if (const int a = place(palette::kAccidentalButtons); a >= 0) {
-            putSymbol(strip, symbols.AccidentalPicture(score::kSharp + a), x, kNotePictureSize);
-        } else if (const int d = place(palette::kDotButtons); d >= 0) {
-            dots(p, x, d + 1);
-        } else {
-            speaker(p, x);
-        }
-    }
+    for (std::size_t i = 0; i < N; ++i) draw(strip, p, ids[i], static_cast<int>(i) * picture.width);
     return strip;
 }
 
-Bitmap ChordPaletteStrip() {
-    const int w = kChordPictureSize.width;
-    Bitmap strip(w * kChordPictureCount, kChordPictureSize.height, platform::ui::colors::lightGrey);
+}  // namespace
+
+Bitmap NotePaletteStrip() {
     const score::ScoreSymbols& symbols = score::ScoreSymbols::Get();
-    QImage image = platform::ui::imageView(strip);
-    QPainter p(&image);
+    return drawStrip(palette::kNotePaletteButtons, kNotePictureSize, [&](Bitmap& strip, QPainter& p, int id, int x) {
+        using palette::PlaceOf;
+        if (const int v = PlaceOf(palette::kValueButtons, id); v >= 0)
+            putSymbol(strip, symbols.Note(kWholeNote + v, false), x, kNotePictureSize);
+        else if (const int r = PlaceOf(palette::kRestButtons, id); r >= 0)
+            putSymbol(strip, symbols.Rest(kWholeRest + r), x, kNotePictureSize);
+        else if (const int a = PlaceOf(palette::kAccidentalButtons, id); a >= 0)
+            putSymbol(strip, symbols.AccidentalPicture(score::kSharp + a), x, kNotePictureSize);
+        else if (const int d = PlaceOf(palette::kDotButtons, id); d >= 0)
+            dots(p, x, d + 1);
+        else
+            speaker(p, x);
+    });
+}
+
+Bitmap ChordPaletteStrip() {
+    const score::ScoreSymbols& symbols = score::ScoreSymbols::Get();
     static constexpr std::array<const char*, 7> kRoots{"C", "D", "E", "F", "G", "A", "B"};
-    for (int i = 0; i < kChordPictureCount; ++i) {
-        const int id = palette::kChordPaletteButtons[static_cast<std::size_t>(i)];
-        const int x = i * w;
-        const QRect box(x, 0, w, kChordPictureSize.height);
-        const auto root = std::find(palette::kRootButtons.begin(), palette::kRootButtons.end(), id);
-        const auto type = std::find(palette::kChordTypeButtons.begin(), palette::kChordTypeButtons.end(), id);
-        if (root != palette::kRootButtons.end()) {
-            putLabel(p, box, QString::fromLatin1(kRoots[static_cast<std::size_t>(root - palette::kRootButtons.begin())]), 14, true);
-        } else if (type != palette::kChordTypeButtons.end()) {
-            const auto t = static_cast<std::size_t>(type - palette::kChordTypeButtons.begin()) + 1;
-            putLabel(p, box, QString::fromLatin1(ChordSuffixNames[t].data(), static_cast<qsizetype>(ChordSuffixNames[t].size())), 11);
+    return drawStrip(palette::kChordPaletteButtons, kChordPictureSize, [&](Bitmap& strip, QPainter& p, int id, int x) {
+        using palette::PlaceOf;
+        const QRect box(x, 0, kChordPictureSize.width, kChordPictureSize.height);
+        if (const int root = PlaceOf(palette::kRootButtons, id); root >= 0) {
+            putLabel(p, box, QString::fromLatin1(kRoots[static_cast<std::size_t>(root)]), 14, true);
+        } else if (const int type = PlaceOf(palette::kChordTypeButtons, id); type >= 0) {
+            const std::string_view suffix = ChordSuffixNames[static_cast<std::size_t>(type) + 1];
+            putLabel(p, box, QString::fromLatin1(suffix.data(), static_cast<qsizetype>(suffix.size())), 11);
         } else if (id == palette::kChordAccidentalButtons[0]) {
             putSymbol(strip, symbols.AccidentalPicture(score::kSharp), x, kChordPictureSize);
         } else if (id == palette::kChordAccidentalButtons[1]) {
@@ -148,8 +141,7 @@ Bitmap ChordPaletteStrip() {
             enterMark(p, x);
         }
         // The spare button stays blank.
-    }
-    return strip;
+    });
 }
 
 }  // namespace qor

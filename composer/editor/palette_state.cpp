@@ -33,13 +33,6 @@ namespace {
 constexpr std::array<int, 7> kRootOffsets{0, 2, 4, 5, 7, 9, 11};
 constexpr std::array<int, 3> kAccidentalOffsets{0, 1, -1};
 
-// Place of `id` in `ids`, or -1.
-template <std::size_t N>
-int placeOf(const std::array<int, N>& ids, int id) {
-    const auto it = std::find(ids.begin(), ids.end(), id);
-    return it == ids.end() ? -1 : static_cast<int>(it - ids.begin());
-}
-
 // A group of check buttons of which at most one is down: a second press of the chosen one
 // lifts it (state 0).
 template <typename T>
@@ -83,16 +76,16 @@ bool CanLowerHighest(const PaletteState& s) {
 }
 
 std::optional<PaletteMessage> PressButton(PaletteState& s, int id) {
-    if (const int i = placeOf(kValueButtons, id); i >= 0) {
+    if (const int i = PlaceOf(kValueButtons, id); i >= 0) {
         s.noteValue = static_cast<std::uint8_t>(i);
         return PaletteMessage{WM_PALETTE_NOTE, i + 1};
     }
-    if (const int i = placeOf(kRestButtons, id); i >= 0) return PaletteMessage{WM_PALETTE_REST, kWholeRest + i};
-    if (const int i = placeOf(kAccidentalButtons, id); i >= 0) {
+    if (const int i = PlaceOf(kRestButtons, id); i >= 0) return PaletteMessage{WM_PALETTE_REST, kWholeRest + i};
+    if (const int i = PlaceOf(kAccidentalButtons, id); i >= 0) {
         toggleInGroup(s.accidental, i);
         return std::nullopt;
     }
-    if (const int i = placeOf(kDotButtons, id); i >= 0) {
+    if (const int i = PlaceOf(kDotButtons, id); i >= 0) {
         toggleInGroup(s.dots, i);
         return PaletteMessage{WM_PALETTE_DOTS, s.dots};
     }
@@ -100,17 +93,17 @@ std::optional<PaletteMessage> PressButton(PaletteState& s, int id) {
         s.monitor = !s.monitor;
         return std::nullopt;
     }
-    if (const int i = placeOf(kRootButtons, id); i >= 0) {
+    if (const int i = PlaceOf(kRootButtons, id); i >= 0) {
         s.chordRoot = i;  // a root can never be lifted
         BuildChord(s);
         return std::nullopt;
     }
-    if (const int i = placeOf(kChordAccidentalButtons, id); i >= 0) {
+    if (const int i = PlaceOf(kChordAccidentalButtons, id); i >= 0) {
         toggleInGroup(s.chordAccidental, i);
         BuildChord(s);
         return std::nullopt;
     }
-    if (const int i = placeOf(kChordTypeButtons, id); i >= 0) {
+    if (const int i = PlaceOf(kChordTypeButtons, id); i >= 0) {
         toggleInGroup(s.chordType, i);
         BuildChord(s);
         return std::nullopt;
@@ -136,13 +129,13 @@ void SetNotePaletteFromLine(PaletteState& s, const LineRecord& line) {
 }
 
 bool IsButtonChecked(const PaletteState& s, int id) {
-    if (const int i = placeOf(kValueButtons, id); i >= 0) return s.noteValue == i;
-    if (const int i = placeOf(kAccidentalButtons, id); i >= 0) return s.accidental == i + 1;
-    if (const int i = placeOf(kDotButtons, id); i >= 0) return s.dots == i + 1;
+    if (const int i = PlaceOf(kValueButtons, id); i >= 0) return s.noteValue == i;
+    if (const int i = PlaceOf(kAccidentalButtons, id); i >= 0) return s.accidental == i + 1;
+    if (const int i = PlaceOf(kDotButtons, id); i >= 0) return s.dots == i + 1;
     if (id == kMonitorButton) return s.monitor;
-    if (const int i = placeOf(kRootButtons, id); i >= 0) return s.chordRoot == i;
-    if (const int i = placeOf(kChordAccidentalButtons, id); i >= 0) return s.chordAccidental == i + 1;
-    if (const int i = placeOf(kChordTypeButtons, id); i >= 0) return s.chordType == i + 1;
+    if (const int i = PlaceOf(kRootButtons, id); i >= 0) return s.chordRoot == i;
+    if (const int i = PlaceOf(kChordAccidentalButtons, id); i >= 0) return s.chordAccidental == i + 1;
+    if (const int i = PlaceOf(kChordTypeButtons, id); i >= 0) return s.chordType == i + 1;
     return false;
 }
 

@@ -53,6 +53,14 @@ inline constexpr std::array<int, 27> kChordPaletteButtons{630, 631, 632, 633, 63
                                                           638, 639, 640, 641, 642, 643, 644, 645, 660,
                                                           646, 647, 658, 649, 650, 651, 652, 661, 653};
 
+// Place of button `id` in a group, or -1.
+template <std::size_t N>
+constexpr int PlaceOf(const std::array<int, N>& ids, int id) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (ids[i] == id) return static_cast<int>(i);
+    return -1;
+}
+
 // Inversions keep every chord note within 24..95.
 inline constexpr int kRaiseLimit = 84;  // a raise needs the lowest note below this
 inline constexpr int kLowerLimit = 36;  // a lowering needs the highest note at or above this

@@ -56,26 +56,35 @@ protected:
     PaletteInput input{doc, state, ring, window, [this] { ++plays; }};
 };
 
-TEST_F(PaletteInputTest, ARestOverATripletMemberKeepsTheGroupOnlyWhenItsValueFits) {
+TEST_F(PaletteInputTest, AnInputOverATripletMemberKeepsTheGroupOnlyWhenItsValueFits) {
+    LineRecord eighth = Note(kEighthNote, 70);
+    eighth.tupletTie = 0x23;  // a palette window's line starts as a copy of the line at the caret
+    LineRecord quarter = Note(kQuarterNote, 70);
+    quarter.tupletTie = 0x23;
     struct Case {
         const char* what;
-        int rest;
+        std::function<void()> act;
+        int kind;
         std::vector<std::uint8_t> tuplets;
+        int sounds;  // rests are never sounded; a palette line sounds before the anchor moves on
     };
     const Case cases[] = {
-        {"eighth rest", kEighthRest, {0x13, 0x23, 0x33}},
-        {"quarter rest", kQuarterRest, {0, 0, 0}},
+        {"eighth rest", [&] { input.Rest(kEighthRest, 0); }, kEighthRest, {0x13, 0x23, 0x33}, 0},
+        {"quarter rest", [&] { input.Rest(kQuarterRest, 0); }, kQuarterRest, {0, 0, 0}, 0},
+        {"palette eighth", [&] { input.Key(eighth); }, kEighthNote, {0x13, 0x23, 0x33}, 1},
+        {"palette quarter", [&] { input.Key(quarter); }, kQuarterNote, {0, 0, 0}, 1},
     };
     for (const Case& c : cases) {
         load(Group(3, kEighthNote, kTriplet));
         overwrite();
         at({0, 1});
-        input.Rest(c.rest, 0);
-        EXPECT_EQ(kinds(), "qrq") << c.what;
-        EXPECT_EQ(LineKindOf(line(1)), c.rest) << c.what;
+        const int played = plays;
+        c.act();
+        EXPECT_EQ(doc.GetLineCount(), 3) << c.what;
+        EXPECT_EQ(LineKindOf(line(1)), c.kind) << c.what;
         EXPECT_EQ(tupletBytes(), c.tuplets) << c.what;
         EXPECT_EQ(state.anchor, (Position{0, 2})) << c.what;
-        EXPECT_EQ(plays, 0) << c.what;  // rests are never sounded
+        EXPECT_EQ(plays - played, c.sounds) << c.what;
         ASSERT_NE(ring.Newest(), nullptr);
         EXPECT_EQ(ring.Newest()->kind, static_cast<std::uint16_t>(UndoKind::Replace));
     }
@@ -229,32 +238,6 @@ TEST_F(PaletteInputTest, APaletteLineAtTheAppendPositionIsInsertedNotWrittenOver
     const auto before = lines();
     input.Key(LineRecord{});
     EXPECT_TRUE(SameLines(lines(), before));
-}
-
-TEST_F(PaletteInputTest, APaletteLineOverATupletMember) {
-    struct Case {
-        const char* what;
-        LineRecord arriving;
-        std::vector<std::uint8_t> tuplets;
-    };
-    LineRecord eighth = Note(kEighthNote, 70);
-    eighth.tupletTie = 0x23;  // copied from the line at the caret
-    LineRecord quarter = Note(kQuarterNote, 70);
-    quarter.tupletTie = 0x23;
-    const Case cases[] = {
-        {"same value", eighth, {0x13, 0x23, 0x33}},
-        {"other value", quarter, {0, 0, 0}},
-    };
-    for (const Case& c : cases) {
-        load(Group(3, kEighthNote, kTriplet));
-        overwrite();
-        at({0, 1});
-        const int played = plays;
-        input.Key(c.arriving);
-        EXPECT_EQ(tupletBytes(), c.tuplets) << c.what;
-        EXPECT_EQ(state.anchor, (Position{0, 2})) << c.what;
-        EXPECT_EQ(plays, played + 1) << c.what;  // sounded before the anchor moves on
-    }
 }
 
 TEST_F(PaletteInputTest, ARestOverATiedTupletNoteLosesTheTie) {
