@@ -136,6 +136,12 @@ NoteSet ChordNotes(std::string_view name, int key) {
     return set;
 }
 
+bool CanIdentifyChords(bool hasSelection, bool activeView, const SongSettings& settings, const LineRecord* lines, int first,
+                       int last) {
+    if (!hasSelection || !activeView || settings.kind != kMelodySong || lines == nullptr || first < 0 || last < first) return false;
+    return std::any_of(lines + first, lines + last + 1, [](const LineRecord& l) { return IsNoteLine(l); });
+}
+
 std::vector<LineRecord> PreparePlayBuffer(const LineRecord* lines, int n) {
     std::vector<LineRecord> buffer;
     if (lines == nullptr || n <= 0) return buffer;

@@ -50,6 +50,11 @@ ChordChoice ParseChordName(std::string_view name, int key);
 // The chord's notes: its table row moved up by the root.
 NoteSet ChordNotes(std::string_view name, int key);
 
+// The command's rule: a selection in the active view of a melody song whose range holds a
+// note line (lines first..last of `lines`). The player need not be idle.
+bool CanIdentifyChords(bool hasSelection, bool activeView, const SongSettings& settings, const LineRecord* lines, int first,
+                       int last);
+
 // The copy that carries the chord: the lines with gate time 100, bank variation 0 and program 50
 // (synth strings), their note lines tied into one chain.
 inline constexpr std::uint8_t kChordProgram = 50;

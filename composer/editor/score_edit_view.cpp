@@ -5,6 +5,8 @@
 #include "composer/document/companion_midi.h"
 #include "composer/document/player.h"
 #include "composer/document/qor_doc.h"
+#include "composer/editor/chord_judge.h"
+#include "composer/editor/chord_judge_dlg.h"
 #include "composer/editor/palette_input.h"
 #include "composer/editor/palette_state.h"
 #include "composer/frame/private_messages.h"
@@ -149,6 +151,13 @@ ScoreEditView::ScoreEditView(CQorDoc& document, FrameServices& frame, QWidget* p
     commands_.onUpdate(cmd::kFilePrint, active);
     commands_.onCommand(cmd::kFilePrintPreview, [this] { FilePrintPreview(); });
     commands_.onUpdate(cmd::kFilePrintPreview, active);
+    // Chord identification: the player need not be idle (the dialog refuses to play then).
+    commands_.onCommand(cmd::kChordIdentification, [this] { IdentifyChords(); });
+    commands_.onUpdate(cmd::kChordIdentification, [this](platform::ui::CommandState& state) {
+        const auto [first, last] = GetSelectedLines();
+        state.enable(chord::CanIdentifyChords(HasSelection(), Frame().IsActiveView(this), GetDocument().GetSettings(),
+                                              GetDocument().GetLines(), first, std::min(last, GetDocument().GetLineCount() - 1)));
+    });
 }
 
 ScoreEditView::~ScoreEditView() {
@@ -328,6 +337,18 @@ void ScoreEditView::playMeasure(score::ScoreEditing& editing) {
         measurePlayed_ = true;
         measureGeneration_ = player.Generation();
     }
+}
+
+// --- Chord identification ----------------------------------------------------------------------
+
+void ScoreEditView::IdentifyChords() {
+    if (!HasSelection() || GetDocument().GetLines() == nullptr) return;
+    const auto [first, last] = GetSelectedLines();
+    const int end = std::min(last, GetDocument().GetLineCount() - 1);
+    if (first < 0 || end < first) return;
+    // Modal: the selected lines stay where they are while the dialog plays them.
+    CChordJudgeDlg dialog(Frame(), GetDocument().GetSettings(), GetDocument().GetLines() + first, end - first + 1);
+    dialog.exec();
 }
 
 // --- Palette input -------------------------------------------------------------------------------

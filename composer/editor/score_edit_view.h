@@ -64,6 +64,9 @@ public:
     // anchor stands on a note.
     void PlayCurrentMeasure();
 
+    // --- Chord identification (32874): the dialog over the selection, modal ------------------
+    void IdentifyChords();
+
     // --- Palette input (the palettes' posted messages) ------------------------------------------
     // Where the note value and dots are read; by default the frame's note palette (a quarter
     // note without dots while the frame has none).
