@@ -15,7 +15,10 @@
 #include "platform/shell/help_window.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QHelpEvent>
+#include <QListWidget>
+#include <QToolBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -315,6 +318,39 @@ TEST(QorPalettePictures, EachButtonHasItsOwnPicture) {
         }
         EXPECT_EQ(blank, s.count == kChordPictureCount ? 1 : 0);
     }
+}
+
+// The "C?" tool button of the main tool bar opens the chord identification over the selection.
+TEST_F(QorPalettes, ChordIdentificationOpensFromTheToolBarOverTheSelection) {
+    start();
+    ASSERT_TRUE(app->OpenDocumentFile(writeSong("a.qor", 3)));  // C C# D
+    EXPECT_FALSE(enabled(cmd::kChordIdentification));          // nothing selected
+    auto* view = dynamic_cast<ScoreEditView*>(frame().ActiveView());
+    ASSERT_NE(view, nullptr);
+    view->KeyRight(true);
+    view->KeyRight(true);
+    frame().Commands().updateAll();
+    ASSERT_TRUE(enabled(cmd::kChordIdentification));
+    QToolButton* button = nullptr;
+    for (auto* b : frame().MainToolBar()->findChildren<QToolButton*>())
+        if (b->defaultAction() == frame().Commands().action(cmd::kChordIdentification)) button = b;
+    ASSERT_NE(button, nullptr);
+    QString title;
+    QStringList first;
+    QStringList third;
+    withModalDialog([&] { QTest::mouseClick(button, Qt::LeftButton); },
+                    [&](QDialog& d) {
+                        title = d.windowTitle();
+                        auto* list = d.findChild<QListWidget*>(QStringLiteral("426"));
+                        for (int i = 0; list && i < list->count(); ++i) first << list->item(i)->text();
+                        list = d.findChild<QListWidget*>(QStringLiteral("427"));
+                        for (int i = 0; list && i < list->count(); ++i) third << list->item(i)->text();
+                        QTest::keyClick(&d, Qt::Key_Escape);
+                    });
+    EXPECT_EQ(title, QStringLiteral("キルネ-コード判別"));
+    // C and C#: no chord of C major holds both, so C is only a third candidate.
+    EXPECT_TRUE(first.isEmpty());
+    EXPECT_TRUE(third.contains(QStringLiteral("C")));
 }
 
 TEST_F(QorPalettes, ContextHelpOpensEachPalettesPage) {
