@@ -45,15 +45,12 @@ std::size_t chordSize(const std::array<int, 4>& notes) {
     return static_cast<std::size_t>(std::find(notes.begin(), notes.end(), -1) - notes.begin());
 }
 
-// The first lowest (or highest) of the chord's notes.
-int* extremeNote(std::array<int, 4>& notes, bool lowest) {
+// The first lowest (or highest) of the chord's notes; null for an empty chord.
+template <typename Notes>
+auto extremeNote(Notes& notes, bool lowest) -> decltype(&notes[0]) {
     const auto end = notes.begin() + static_cast<std::ptrdiff_t>(chordSize(notes));
     if (end == notes.begin()) return nullptr;
     return lowest ? &*std::min_element(notes.begin(), end) : &*std::max_element(notes.begin(), end);
-}
-
-const int* extremeNote(const std::array<int, 4>& notes, bool lowest) {
-    return extremeNote(const_cast<std::array<int, 4>&>(notes), lowest);
 }
 
 }  // namespace
