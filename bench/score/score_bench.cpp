@@ -1,6 +1,7 @@
 // Redraws a window full of score rows and rebuilds the row table of a 3000-line song, the way
 // the score view does on every repaint and after every edit. Run: build/bin/score_bench (a
-// Release build). The goal is under 5 ms for a full-screen redraw.
+// Release build). The goal is under 5 ms for a full-screen redraw, and under 16 ms for one
+// palette input into the full song (handler, undo record, row rebuild and one row repaint).
 //
 // The song: 4/4 in D major, rows of four bars; bars mix a scale in eighths with accidentals,
 // chords of three and four notes (seconds among them), a triplet, tied notes, rests, dotted
@@ -8,6 +9,8 @@
 
 #include "composer/document/line_record.h"
 #include "composer/document/midi_helpers.h"
+#include "composer/document/qor_doc.h"
+#include "composer/editor/palette_input.h"
 #include "composer/editor/row_table.h"
 #include "composer/editor/staff_geometry.h"
 #include "composer/editor/staff_renderer.h"
@@ -101,6 +104,71 @@ void BM_RedrawScreen(benchmark::State& state) {
     state.counters["rows_drawn"] = rows;
 }
 BENCHMARK(BM_RedrawScreen)->Args({1280, 720})->Args({1920, 1080})->Args({2560, 1440})->Unit(benchmark::kMillisecond);
+
+// The score view's window as palette input sees it: rows rebuilt from the document, the
+// anchor's row repainted into a picture at once.
+class BenchWindow final : public score::ScoreEditWindow {
+public:
+    BenchWindow(CQorDoc& doc, score::ScorePositions& positions) : doc_(doc), s_(positions) { RebuildRows(); }
+
+    const score::RowTable& Rows() const override { return rows_; }
+    int LastRow() const override { return layout_.lastRow; }
+    const LineRecord* Lines() const override { return doc_.GetLines(); }
+    int LineCount() const override { return doc_.GetLineCount(); }
+    int ClientWidth() const override { return picture_.width(); }
+    int ClientHeight() const override { return picture_.height(); }
+    void InvalidateAll() override {}
+    void ScrollContents(int, int) override {}
+    void InvertColumns(int, int, int) override {}
+    void UpdateCaretInfo() override {}
+    void StartAutoScroll(int) override {}
+    void StopAutoScroll() override {}
+    bool IsAutoScrollRunning() const override { return false; }
+    void MovePointerTo(score::Point) override {}
+    void CaptureMouse() override {}
+    void ReleaseMouse() override {}
+    void RebuildRows() override { layout_ = score::RebuildRows(doc_.GetLines(), doc_.GetLineCount(), doc_.GetSettings(), rows_); }
+    void RefreshRows(int) override {
+        platform::ui::Canvas canvas(picture_);
+        canvas.fillRect({0, 0, picture_.width(), score::kRowHeight}, platform::ui::colors::white);
+        score::DrawStaff(canvas, layout_.key, layout_.timeCode, {0, 0, picture_.width(), score::kRowHeight - 1}, doc_.GetLines(),
+                         rows_[s_.anchor.row], 0xFFFF, false, 0);
+    }
+    bool IsInsertMode() const override { return false; }
+    void ShowMessage(std::string_view) override {}
+    bool AskYesNo(std::string_view) override { return true; }
+
+private:
+    CQorDoc& doc_;
+    score::ScorePositions& s_;
+    score::RowTable rows_;
+    score::RowLayout layout_;
+    platform::ui::Bitmap picture_{1920, score::kRowHeight};
+};
+
+// A chord from the palette over a note in the middle of a full 3000-line part (overwrite mode:
+// a full part takes no insertion).
+void BM_PaletteChordInput(benchmark::State& state) {
+    const std::vector<LineRecord> lines = song();
+    CQorDoc doc;
+    doc.AllocLines();
+    doc.InsertLines(0, lines.data(), 2999);
+    doc.InsertLine(2999, lines[2999]);
+    doc.SetSettings(settings());
+    score::ScorePositions positions;
+    score::UndoRing ring;
+    BenchWindow window(doc, positions);
+    score::PaletteInput input(doc, positions, ring, window, {});
+    const int row = window.LastRow() / 2;
+    const int chord[] = {60, 64, 67, 70};
+    for (auto _ : state) {
+        positions.anchor = positions.caret = {row, 0};
+        input.Chord(chord, kQuarterNote, 0);
+        benchmark::DoNotOptimize(doc.GetLines());
+    }
+    state.counters["lines"] = doc.GetLineCount();
+}
+BENCHMARK(BM_PaletteChordInput)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,6 +6,8 @@
 #include "composer/app/document_manager.h"
 #include "composer/frame/humming_window.h"
 #include "composer/app/member_signatures.h"
+#include "composer/app/note_chord_palettes.h"
+#include "composer/app/palette_bar.h"
 #include "composer/frame/private_messages.h"
 #include "composer/app/qor_app.h"
 #include "composer/frame/score_view_base.h"
@@ -26,7 +28,9 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace qor {
 
@@ -78,6 +82,7 @@ CMainFrame::CMainFrame(CQorApp& app, FrameOptions options) : app_(app), options_
     buildToolBars();
     buildStatusBar();
     buildMenus();
+    createPalettes();
     SyncMenus();
     setAcceptDrops(true);
     // The tool bars are not offered in a context menu: the humming bar shows only in humming mode.
@@ -278,9 +283,57 @@ void CMainFrame::buildStatusBar() {
 
 // --- palettes ----------------------------------------------------------------------------------
 
+void CMainFrame::createPalettes() {
+    NoteChordPalettes::Host host;
+    host.frame = this;
+    host.commands = commands_;
+    host.target = &target_;
+    host.post = [this](int number, std::intptr_t w, std::intptr_t l) { PostPaletteMessage(number, w, l); };
+    host.registerSwitch = [this](PaletteSwitch p) { RegisterPalette(std::move(p)); };
+    host.help = [this](int context) { app_.ShowContextHelp(context); };
+    notePalettes_ = std::make_unique<NoteChordPalettes>(std::move(host));
+    if (!notePalettes_->Create()) qWarning("qor: a palette could not be made");
+}
+
+void CMainFrame::PostPaletteMessage(int number, std::intptr_t wParam, std::intptr_t lParam) {
+    palette::TargetSituation situation;
+    situation.hummingMode = hummingMode_ && humming_;
+    situation.hasActiveChild = ActiveChildKind() != ActiveChild::None;
+    situation.activeChildHasView = ActiveView() != nullptr;
+    switch (palette::ChooseTarget(number, situation)) {
+    case palette::PaletteTarget::HummingWindow: platform::events::post(humming_->Widget(), number, wParam, lParam); break;
+    case palette::PaletteTarget::ActiveView: platform::events::post(ActiveView(), number, wParam, lParam); break;
+    case palette::PaletteTarget::None: break;
+    }
+}
+
+void CMainFrame::SyncNotePalette(LineRecord line) { notePalettes_->SyncNotePalette(line); }
+
+int CMainFrame::GetNoteKind() const { return notePalettes_->State().NoteKind(); }
+
+int CMainFrame::GetAccidental() const { return notePalettes_->State().accidental; }
+
+int CMainFrame::GetDots() const { return notePalettes_->State().dots; }
+
+bool CMainFrame::IsMonitorOn() const { return notePalettes_->State().monitor; }
+
+namespace {
+
+// ShowPalettes' order: note, chord, enlarged-edit, keyboard, effect.
+int paletteRank(int commandId) {
+    constexpr int order[] = {cmd::kNotePalette, cmd::kChordPalette, cmd::kZoomPalette, cmd::kKeyboardPalette, cmd::kEffectPalette};
+    const auto* it = std::find(std::begin(order), std::end(order), commandId);
+    return static_cast<int>(it - std::begin(order));
+}
+
+}  // namespace
+
 void CMainFrame::RegisterPalette(PaletteSwitch palette) {
     const int id = palette.commandId;
-    palettes_.push_back(std::move(palette));
+    std::erase_if(palettes_, [id](const PaletteSwitch& p) { return p.commandId == id; });
+    const auto at = std::find_if(palettes_.begin(), palettes_.end(),
+                                 [id](const PaletteSwitch& p) { return paletteRank(p.commandId) > paletteRank(id); });
+    palettes_.insert(at, std::move(palette));
     target_.onCommand(id, [this, id] {
         for (PaletteSwitch& p : palettes_) {
             if (p.commandId != id) continue;
@@ -432,10 +485,7 @@ bool CMainFrame::event(QEvent* event) {
             player_->OnPlayEnded(static_cast<std::uint32_t>(m->wParam()));
         } else if (m->number() == WM_PALETTE_KEY) {
             // Forwarded unchanged to the window that takes palette input.
-            if (hummingMode_ && humming_)
-                platform::events::post(humming_->Widget(), m->number(), m->wParam(), m->lParam());
-            else if (ScoreViewBase* view = ActiveView())
-                platform::events::post(view, m->number(), m->wParam(), m->lParam());
+            PostPaletteMessage(m->number(), m->wParam(), m->lParam());
         }
         return true;
     }

@@ -13,6 +13,7 @@
 #include "composer/app/qor_ini.h"
 #include "composer/frame/score_view_base.h"
 #include "composer/document/player.h"
+#include "composer/editor/score_palettes.h"
 #include "platform/timer/thread_timer.h"
 #include "platform/ui/command_table.h"
 #include "platform/ui/status_panes.h"
@@ -41,6 +42,7 @@ class CQorChildWnd;
 class CMainFrame;
 class DocumentManager;
 class HummingWindow;
+class NoteChordPalettes;
 
 // The mixer window, once it exists.
 struct MixerLink {
@@ -69,8 +71,9 @@ struct FrameTools {
     std::function<std::optional<MixerLink>(CMainFrame& frame)> makeMixer;
 };
 
-// One palette switch (32875, 32876, 32877, 32878, 32873), registered in the order in which
-// ShowPalettes brings them back.
+// One palette switch (32875, 32876, 32877, 32878, 32873). ShowPalettes brings them back in
+// that order whatever the order of registration; a second switch of one command replaces the
+// first.
 struct PaletteSwitch {
     int commandId = 0;
     bool on = false;
@@ -86,7 +89,11 @@ struct FrameOptions {
     FrameTools tools;
 };
 
-class CMainFrame final : public QMainWindow, public FrameServices, public PlayerHost {
+class CMainFrame final : public QMainWindow,
+                         public FrameServices,
+                         public PlayerHost,
+                         public ScorePalettes,
+                         public NotePaletteChoice {
 public:
     CMainFrame(CQorApp& app, FrameOptions options);
     ~CMainFrame() override;
@@ -171,6 +178,20 @@ public:
     std::optional<SongRef> FindMemberDocument(const std::filesystem::path& path) override;
     void FilePlayEnded() override;
 
+    // The note and chord palettes (the other three palettes' lines go nowhere until they exist).
+    NoteChordPalettes& NotePalettes() { return *notePalettes_; }
+    void SyncNotePalette(LineRecord line) override;
+    void ShowLineInEffectPalette(SongSettings, const LineRecord*, int) override {}
+    void ShowLineInZoomPalette(SongSettings, const LineRecord*, int, int) override {}
+    void ShowLineInKeyboardPalette(LineRecord) override {}
+    int GetNoteKind() const override;
+    int GetAccidental() const override;
+    int GetDots() const override;
+    bool IsMonitorOn() const override;
+    // Posts a palette message to the humming window while the tool is on (the spare button's
+    // to the active view all the same), else to the active view; to nobody without one.
+    void PostPaletteMessage(int number, std::intptr_t wParam, std::intptr_t lParam);
+
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -184,6 +205,7 @@ private:
     void buildMenus();
     void buildToolBars();
     void buildStatusBar();
+    void createPalettes();
     void applySignatureToMembers(bool key, std::uint16_t code);
     void onSubWindowActivated(QMdiSubWindow* window);
     void placeHummingWindow();
@@ -194,6 +216,7 @@ private:
     DocumentManager* documents_ = nullptr;
     MixerLink mixer_;
     std::vector<PaletteSwitch> palettes_;
+    std::unique_ptr<NoteChordPalettes> notePalettes_;
 
     QMdiArea* mdi_ = nullptr;
     CProgressWnd* progress_ = nullptr;

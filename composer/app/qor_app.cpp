@@ -392,6 +392,14 @@ void CQorApp::ShowHelpOnHelp() { help().showPage("using"); }
 
 void CQorApp::ShowChordHelp() { help().showPage("chord"); }
 
+void CQorApp::ShowContextHelp(int context) {
+    switch (context) {
+    case 0x20000 + 7: help().showPage("note_palette"); break;
+    case 0x20000 + 9: help().showPage("chord_palette"); break;
+    default: ShowHelpTopics(); break;
+    }
+}
+
 void CQorApp::ShowAbout() {
     CAboutDlg dialog(frame_.get());
     dialog.exec();

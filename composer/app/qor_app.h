@@ -132,6 +132,9 @@ public:
     void ShowHelpTopics();
     void ShowHelpOnHelp();
     void ShowChordHelp();
+    // A context-help request (HELP_CONTEXT): the palettes' contexts 0x20000 + 7 and + 9 have
+    // pages of their own; every other context shows the topics.
+    void ShowContextHelp(int context);
     void ShowAbout();
     platform::shell::HelpWindow* HelpWindowIfOpen() const { return help_.get(); }
 

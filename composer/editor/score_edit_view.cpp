@@ -5,6 +5,11 @@
 #include "composer/document/companion_midi.h"
 #include "composer/document/player.h"
 #include "composer/document/qor_doc.h"
+#include "composer/editor/chord_judge.h"
+#include "composer/editor/chord_judge_dlg.h"
+#include "composer/editor/palette_input.h"
+#include "composer/editor/palette_state.h"
+#include "composer/frame/private_messages.h"
 #include "platform/events/events.h"
 #include "platform/ui/canvas_widget.h"
 #include "platform/ui/dialogs.h"
@@ -122,6 +127,10 @@ ScoreEditView::ScoreEditView(CQorDoc& document, FrameServices& frame, QWidget* p
     QObject::connect(&HorizontalScrollBar(), &QAbstractSlider::actionTriggered, this,
                      [this](int action) { horizontalBarAction(action); });
 
+    // The frame's note palette, when it has one, gives value, dots and the monitor switch.
+    choice_ = dynamic_cast<const NotePaletteChoice*>(&frame);
+    if (choice_ != nullptr) isMonitorOn_ = [this] { return choice_ != nullptr && choice_->IsMonitorOn(); };
+
     commands_.onCommand(cmd::kEditUndo, [this] { Undo(); });
     commands_.onUpdate(cmd::kEditUndo, [this](platform::ui::CommandState& state) {
         const score::UndoItemUpdate u = score::UndoItem(ring_, Frame().IsPlayerIdle());
@@ -142,6 +151,13 @@ ScoreEditView::ScoreEditView(CQorDoc& document, FrameServices& frame, QWidget* p
     commands_.onUpdate(cmd::kFilePrint, active);
     commands_.onCommand(cmd::kFilePrintPreview, [this] { FilePrintPreview(); });
     commands_.onUpdate(cmd::kFilePrintPreview, active);
+    // Chord identification: the player need not be idle (the dialog refuses to play then).
+    commands_.onCommand(cmd::kChordIdentification, [this] { IdentifyChords(); });
+    commands_.onUpdate(cmd::kChordIdentification, [this](platform::ui::CommandState& state) {
+        const auto [first, last] = GetSelectedLines();
+        state.enable(chord::CanIdentifyChords(HasSelection(), Frame().IsActiveView(this), GetDocument().GetSettings(),
+                                              GetDocument().GetLines(), first, std::min(last, GetDocument().GetLineCount() - 1)));
+    });
 }
 
 ScoreEditView::~ScoreEditView() {
@@ -309,14 +325,87 @@ void ScoreEditView::Undo() {
 }
 
 void ScoreEditView::PlayCurrentMeasure() {
-    if (!isMonitorOn_ || !isMonitorOn_() || !Frame().IsPlayerIdle()) return;
     loadPositions();
     score::ScoreEditing editing(GetDocument(), state_, ring_, *window_);
+    playMeasure(editing);
+}
+
+void ScoreEditView::playMeasure(score::ScoreEditing& editing) {
+    if (!isMonitorOn_ || !isMonitorOn_() || !Frame().IsPlayerIdle()) return;
     Player& player = Frame().GetPlayer();
     if (editing.PlayCurrentMeasure(player, platform::events::posterFor(playEnd_))) {
         measurePlayed_ = true;
         measureGeneration_ = player.Generation();
     }
+}
+
+// --- Chord identification ----------------------------------------------------------------------
+
+void ScoreEditView::IdentifyChords() {
+    if (!HasSelection() || GetDocument().GetLines() == nullptr) return;
+    const auto [first, last] = GetSelectedLines();
+    const int end = std::min(last, GetDocument().GetLineCount() - 1);
+    if (first < 0 || end < first) return;
+    // Modal: the selected lines stay where they are while the dialog plays them.
+    CChordJudgeDlg dialog(Frame(), GetDocument().GetSettings(), GetDocument().GetLines() + first, end - first + 1);
+    dialog.exec();
+}
+
+// --- Palette input -------------------------------------------------------------------------------
+
+template <typename Op>
+void ScoreEditView::runPalette(Op&& op) {
+    if (!editingAllowed()) return;
+    loadPositions();
+    score::ScoreEditing editing(GetDocument(), state_, ring_, *window_);
+    score::PaletteInput input(GetDocument(), state_, ring_, *window_, [this, &editing] { playMeasure(editing); });
+    op(input);
+    storePositions();
+}
+
+void ScoreEditView::OnPaletteRest(int kind) {
+    if (kind < kWholeRest || kind > kThirtySecondRest) return;
+    const int dots = choice_ ? choice_->GetDots() : 0;
+    runPalette([&](score::PaletteInput& in) { in.Rest(kind, dots); });
+}
+
+void ScoreEditView::OnPaletteChord(const int* notes) {
+    const int kind = choice_ ? choice_->GetNoteKind() : kQuarterNote;
+    const int dots = choice_ ? choice_->GetDots() : 0;
+    runPalette([&](score::PaletteInput& in) { in.Chord(palette::ChordNotes(notes), kind, dots); });
+}
+
+void ScoreEditView::OnPaletteNote() {
+    const int kind = choice_ ? choice_->GetNoteKind() : kQuarterNote;
+    const int dots = choice_ ? choice_->GetDots() : 0;
+    runPalette([&](score::PaletteInput& in) { in.Note(kind, dots); });
+}
+
+void ScoreEditView::OnPaletteDots() {
+    const int dots = choice_ ? choice_->GetDots() : 0;
+    runPalette([&](score::PaletteInput& in) { in.Dots(dots); });
+}
+
+void ScoreEditView::OnPaletteKey(const LineRecord* line) {
+    if (line == nullptr) return;
+    const LineRecord copy = *line;  // the palette window keeps its own
+    runPalette([&](score::PaletteInput& in) { in.Key(copy); });
+}
+
+bool ScoreEditView::event(QEvent* e) {
+    if (e->type() != platform::events::PostedEvent::eventType()) return CQorView::event(e);
+    const auto* m = static_cast<platform::events::PostedEvent*>(e);
+    switch (m->number()) {
+    case WM_PALETTE_REST: OnPaletteRest(static_cast<int>(m->wParam())); break;
+    // The frame's four chord notes; they stay where they are while the frame lives.
+    case WM_PALETTE_CHORD: OnPaletteChord(reinterpret_cast<const int*>(m->lParam())); break;
+    case WM_PALETTE_NOTE: OnPaletteNote(); break;
+    case WM_PALETTE_DOTS: OnPaletteDots(); break;
+    case WM_PALETTE_KEY: OnPaletteKey(reinterpret_cast<const LineRecord*>(m->lParam())); break;
+    case WM_PALETTE_SPARE: break;  // the spare button means nothing to a score
+    default: return CQorView::event(e);
+    }
+    return true;
 }
 
 // --- Scroll bars ---------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 // UI thread only.
 
 #include "composer/editor/score_editing.h"
+#include "composer/editor/score_palettes.h"
 #include "composer/editor/score_positions.h"
 #include "composer/editor/score_view.h"
 #include "composer/editor/undo_ring.h"
@@ -63,6 +64,19 @@ public:
     // anchor stands on a note.
     void PlayCurrentMeasure();
 
+    // --- Chord identification (32874): the dialog over the selection, modal ------------------
+    void IdentifyChords();
+
+    // --- Palette input (the palettes' posted messages) ------------------------------------------
+    // Where the note value and dots are read; by default the frame's note palette (a quarter
+    // note without dots while the frame has none).
+    void SetPaletteChoice(const NotePaletteChoice* choice) { choice_ = choice; }
+    void OnPaletteRest(int kind);
+    void OnPaletteChord(const int* notes);
+    void OnPaletteNote();
+    void OnPaletteDots();
+    void OnPaletteKey(const LineRecord* line);
+
     // --- For tests ------------------------------------------------------------------------------
     const score::ScorePositions& Positions() const { return state_; }
     bool IsAutoScrollRunning() const;
@@ -71,12 +85,17 @@ private:
     class Window;
     class PlayEndReceiver;
 
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool keyDown(int key, Qt::KeyboardModifiers modifiers);
     bool editingAllowed() const;
     // Runs `op` on the positions taken from the view and writes them back afterwards.
     template <typename Op>
     void run(Op&& op);
+    // Runs a palette input on the positions, sounding the measure where the input asks.
+    template <typename Op>
+    void runPalette(Op&& op);
+    void playMeasure(score::ScoreEditing& editing);
     void loadPositions();
     void storePositions();
     // Ranges and positions of both bars, without their change signals.
@@ -95,6 +114,7 @@ private:
     score::Point lastPointer_;      // where the pointer was last seen during a drag (client)
     platform::ui::CommandTarget commands_;
     std::function<bool()> isMonitorOn_;
+    const NotePaletteChoice* choice_ = nullptr;
     PlayEndReceiver* playEnd_ = nullptr;  // child object
     bool measurePlayed_ = false;
     std::uint32_t measureGeneration_ = 0;

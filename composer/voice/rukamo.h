@@ -45,15 +45,6 @@ class CStripIndicatorWnd;
 class FrameServices;
 class RukamoClientArea;
 
-// The note palette's choice, when the main frame has the note palette: the note value (kind
-// 1..6) and the dots (0 none, 1 dotted, 2 double-dotted) that rests and chords take.
-class NotePaletteChoice {
-public:
-    virtual ~NotePaletteChoice() = default;
-    virtual int GetNoteKind() const = 0;
-    virtual int GetDots() const = 0;
-};
-
 class CRukamo final : public QWidget, public RukamoHost, public HummingWindow {
 public:
     static constexpr int kClientHeight = 278;   // the frame gives the client area this height

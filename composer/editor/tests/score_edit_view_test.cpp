@@ -30,25 +30,7 @@ namespace {
 using score::Position;
 using score::testing::Pattern;
 
-// A main frame with a real player on a manual clock, playing into the recording device.
-class EditFrame final : public view_test::StubFrame {
-public:
-    EditFrame() { insertMode = true; }
-
-    void SetCaretLine(int line) override { caretLine = line; }
-    Player& GetPlayer() override { return player; }
-    bool IsPlayerIdle() const override { return player.IsPlayerIdle(); }
-    void PlayFromEditor() override { player.PlayFromEditor(); }
-
-    int caretLine = 0;
-    PlayerHost host;
-    platform::timer::ManualTimer timer;
-    std::shared_ptr<platform::midi::MidiCapture> capture = std::make_shared<platform::midi::MidiCapture>();
-    Player player{host, timer, std::make_shared<platform::events::QueuePoster>(),
-                  [this](int) -> std::expected<std::unique_ptr<platform::midi::MidiOut>, platform::midi::MidiError> {
-                      return std::make_unique<platform::midi::RecordingMidiOut>(capture);
-                  }};
-};
+using EditFrame = view_test::PlayingFrame;
 
 struct ScoreEditViewTest : ::testing::Test {
     EditFrame frame;

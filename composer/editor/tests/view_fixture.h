@@ -3,10 +3,14 @@
 // frame for tests to build their own on.
 
 #include "composer/frame/frame_services.h"
+#include "composer/document/player.h"
 #include "composer/document/qor_doc.h"
 #include "composer/editor/score_palettes.h"
 #include "composer/editor/score_view.h"
 #include "composer/editor/tests/score_test_lines.h"
+#include "platform/events/poster.h"
+#include "platform/midi/recording_midi_out.h"
+#include "platform/timer/manual_timer.h"
 
 #include <cstdlib>
 #include <string>
@@ -78,6 +82,28 @@ public:
         zoomColumn = column;
     }
     void ShowLineInKeyboardPalette(LineRecord line) override { keyboardLine = line; }
+};
+
+// A main frame with a real player on a manual clock, playing into the recording device (whose
+// time stamps are the manual clock's).
+class PlayingFrame final : public StubFrame {
+public:
+    PlayingFrame() { insertMode = true; }
+
+    void SetCaretLine(int line) override { caretLine = line; }
+    Player& GetPlayer() override { return player; }
+    bool IsPlayerIdle() const override { return player.IsPlayerIdle(); }
+    void PlayFromEditor() override { player.PlayFromEditor(); }
+
+    int caretLine = 0;
+    PlayerHost host;
+    platform::timer::ManualTimer timer;
+    std::shared_ptr<platform::midi::MidiCapture> capture =
+        std::make_shared<platform::midi::MidiCapture>([this] { return timer.sinceEpoch(); });
+    Player player{host, timer, std::make_shared<platform::events::QueuePoster>(),
+                  [this](int) -> std::expected<std::unique_ptr<platform::midi::MidiOut>, platform::midi::MidiError> {
+                      return std::make_unique<platform::midi::RecordingMidiOut>(capture);
+                  }};
 };
 
 // A song part holding `lines`, with the given key and time signature.

@@ -91,6 +91,8 @@ public:
     // NotePaletteChoice.
     int GetNoteKind() const override { return paletteKind; }
     int GetDots() const override { return paletteDots; }
+    int GetAccidental() const override { return 0; }
+    bool IsMonitorOn() const override { return false; }
 
     // PlayerHost.
     void ShowMessage(std::string_view text) override { playerMessages.emplace_back(text); }
