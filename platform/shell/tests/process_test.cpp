@@ -103,6 +103,42 @@ TEST(Processes, WaitingWithEventsKeepsTimersRunning) {
     }
 }
 
+// A watched program reports its end once, through the poster, with no loop running here.
+TEST(Processes, WatchedProgramsPostOneNoticeWithTheirEnd) {
+    QTemporaryDir dir;
+    const fs::path folder = dir.path().toStdString();
+    const std::string probe = testsupport::builtProgram("platform_shell_probe");
+    struct Case {
+        Command command;
+        ProcessEnd end;
+        std::intptr_t code;
+    };
+    std::vector<std::string> hostile{"args", "relative-out"};
+    hostile.insert(hostile.end(), kHostileNames.begin(), kHostileNames.end());
+    const Case cases[] = {
+        {{probe, hostile, folder.string()}, ProcessEnd::Exited, 0},
+        {{probe, {"no such mode"}, {}}, ProcessEnd::Exited, 64},
+        {{"sh", {"-c", "kill -9 $$"}, {}}, ProcessEnd::Crashed, 9},
+        {{"/nonexistent/CVS.EXE", {"in.rcp"}, {}}, ProcessEnd::NotStarted, 0},
+        {{"no-such-program-here", {}, {}}, ProcessEnd::NotStarted, 0},
+        {{probe, {}, (folder / "missing").string()}, ProcessEnd::NotStarted, 0},
+        {{"", {}, {}}, ProcessEnd::NotStarted, 0},
+    };
+    for (const auto& c : cases) {
+        auto poster = std::make_shared<platform::events::QueuePoster>();
+        startWatched(c.command, poster, 1234);
+        ASSERT_TRUE(poster->waitForSize(1, std::chrono::seconds{20})) << c.command.program;
+        const auto m = poster->take();
+        EXPECT_EQ(m->number, 1234);
+        EXPECT_EQ(m->lParam, static_cast<std::intptr_t>(c.end)) << c.command.program;
+        EXPECT_EQ(m->wParam, c.code) << c.command.program;
+        EXPECT_EQ(poster->size(), 0u);
+    }
+    // The working folder was the probe's: its relative output file landed there.
+    EXPECT_EQ(readArguments(folder / "relative-out"), kHostileNames);
+    EXPECT_FALSE(fs::exists(folder / "pwned")) << "no shell ran";
+}
+
 TEST(Processes, CommandLinesSplitAsWindowsProgramsSplitThem) {
     struct Case {
         const char* line;
