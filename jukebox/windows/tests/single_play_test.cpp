@@ -16,20 +16,6 @@ using namespace jukebox::windowtest;
 
 namespace {
 
-std::vector<std::string> recordedArguments(const fs::path& file) {
-    std::vector<std::string> out;
-    std::string cur;
-    for (char c : testsupport::readFile(file)) {
-        if (c == '\0') {
-            out.push_back(cur);
-            cur.clear();
-        } else {
-            cur.push_back(c);
-        }
-    }
-    return out;
-}
-
 class SinglePlay : public SetUpWindow {
 protected:
     void SetUp() override {
@@ -94,8 +80,8 @@ TEST_F(SinglePlay, ConvertsInTheBackgroundThenPlaysTheResultAlone) {
         clickIn(&chooser, "List0BitBtn");
     });
     EXPECT_TRUE(showing(".. Auto Convert Start"));
-    ASSERT_TRUE(waitUntil([&] { return recordedArguments(converter.string() + ".args").size() == 3; }));
-    EXPECT_EQ(recordedArguments(converter.string() + ".args"),
+    ASSERT_TRUE(waitUntil([&] { return testsupport::readNulTerminated(converter.string() + ".args").size() == 3; }));
+    EXPECT_EQ(testsupport::readNulTerminated(converter.string() + ".args"),
               (std::vector<std::string>{input.string(), "-Flog", "-O" + settings.LST0DIR}));
 
     // The converter runs: the windows answer, one conversion at a time.

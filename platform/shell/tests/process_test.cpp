@@ -19,21 +19,6 @@ namespace {
 using namespace platform::shell;
 namespace fs = std::filesystem;
 
-std::vector<std::string> readArguments(const fs::path& file) {
-    const std::string all = testsupport::readFile(file);
-    std::vector<std::string> out;
-    std::string cur;
-    for (char c : all) {
-        if (c == '\0') {
-            out.push_back(cur);
-            cur.clear();
-        } else {
-            cur.push_back(c);
-        }
-    }
-    return out;
-}
-
 // Names that a shell would split, expand or run.
 const std::vector<std::string> kHostileNames = {
     "song with spaces.QOR",  "a;touch pwned;b.qor", "$(touch pwned).qor", "`touch pwned`.qor",
@@ -50,7 +35,7 @@ TEST(Processes, ArgumentsWithShellCharactersArriveWholeAndRunNothing) {
     const auto finished = runAndWait({testsupport::builtProgram("platform_shell_probe"), args, dir.path().toStdString()});
     ASSERT_TRUE(finished) << finished.error().message;
     EXPECT_EQ(finished->exitCode, 0);
-    EXPECT_EQ(readArguments(out), kHostileNames);
+    EXPECT_EQ(testsupport::readNulTerminated(out), kHostileNames);
     EXPECT_FALSE(fs::exists(fs::path(dir.path().toStdString()) / "pwned")) << "no shell ran";
 }
 
@@ -60,8 +45,8 @@ TEST(Processes, DetachedStartsPassArgumentsTheSameWay) {
     const auto pid = startDetached({testsupport::builtProgram("platform_shell_probe"), {"args", out.string(), "$(touch pwned) x.mid", "a;b"}, dir.path().toStdString()});
     ASSERT_TRUE(pid) << pid.error().message;
     EXPECT_GT(*pid, 0);
-    for (int i = 0; i < 500 && readArguments(out).size() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds{10});
-    EXPECT_EQ(readArguments(out), (std::vector<std::string>{"$(touch pwned) x.mid", "a;b"}));
+    for (int i = 0; i < 500 && testsupport::readNulTerminated(out).size() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds{10});
+    EXPECT_EQ(testsupport::readNulTerminated(out), (std::vector<std::string>{"$(touch pwned) x.mid", "a;b"}));
     EXPECT_FALSE(fs::exists(fs::path(dir.path().toStdString()) / "pwned"));
 }
 
@@ -135,7 +120,7 @@ TEST(Processes, WatchedProgramsPostOneNoticeWithTheirEnd) {
         EXPECT_EQ(poster->size(), 0u);
     }
     // The working folder was the probe's: its relative output file landed there.
-    EXPECT_EQ(readArguments(folder / "relative-out"), kHostileNames);
+    EXPECT_EQ(testsupport::readNulTerminated(folder / "relative-out"), kHostileNames);
     EXPECT_FALSE(fs::exists(folder / "pwned")) << "no shell ran";
 }
 
