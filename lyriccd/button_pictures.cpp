@@ -4,6 +4,8 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/picture.h"
 
+#include <cmath>
+
 namespace zelcdn {
 
 namespace {
@@ -76,6 +78,23 @@ Bitmap volumePicture() {
     c.fillRect({20, 0, 21, 53}, platform::ui::colors::white);
     c.fillRect({3, 3, 10, 51}, platform::ui::colors::black);
     c.fillRect({11, 3, 18, 51}, platform::ui::colors::black);
+    return b;
+}
+
+Bitmap discIcon() {
+    constexpr int kSide = 32;
+    Bitmap b(kSide, kSide, kFace);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const double dx = x - 15.5, dy = y - 15.5;
+            const double r = std::sqrt(dx * dx + dy * dy);
+            if (r > 15.5 || r < 3.5) continue;  // outside, and the hole
+            Rgb c{224, 224, 232};              // the silver face
+            if (r > 14.5 || r < 4.5) c = platform::ui::colors::black;  // the edges
+            else if (r < 7.5) c = Rgb{160, 160, 168};                    // the clamping ring
+            else if (dx > 0 && dy < 0 && std::abs(dx + dy) < 2.5) c = platform::ui::colors::white;  // a glint
+            b.setPixel(x, y, c);
+        }
     return b;
 }
 

@@ -11,5 +11,7 @@ platform::ui::Bitmap buttonPicture(int id, bool pressed);
 platform::ui::Size buttonSize(int id);
 // `BMPVOL`, the volume panel's plate behind its bars and keys: 21 x 53.
 platform::ui::Bitmap volumePicture();
+// `ICOCD1`, the program's icon: a silver disc with its hole on the dialog face, 32 x 32.
+platform::ui::Bitmap discIcon();
 
 }  // namespace zelcdn

@@ -202,11 +202,19 @@ std::string DiscFile::songName(int track) const {
 
 DiscResult<> DiscFile::writeUserText(std::string_view section, std::string_view key, std::string_view text,
                                      std::size_t maxBytes) {
+    return writeUserTexts({{std::string(section), std::string(key), std::string(text)}}, maxBytes);
+}
+
+DiscResult<> DiscFile::writeUserTexts(const std::vector<UserText>& texts, std::size_t maxBytes) {
     if (!active()) return {};
-    const std::string clean = platform::profile::stripLineBreaks(text);
-    const std::string_view cut = platform::text::truncate(clean, maxBytes);
-    if (auto w = platform::profile::writeProfileString(path_, section, key, cut); !w)
-        return std::unexpected(fromProfile(w.error(), path_));
+    auto p = Profile::load(path_);
+    if (!p) return std::unexpected(fromProfile(p.error(), path_));
+    for (const auto& t : texts) {
+        const std::string clean = platform::profile::stripLineBreaks(t.text);
+        if (auto set = p->setString(t.section, t.key, platform::text::truncate(clean, maxBytes)); !set)
+            return std::unexpected(fromProfile(set.error(), path_));
+    }
+    if (auto saved = p->save(path_); !saved) return std::unexpected(fromProfile(saved.error(), path_));
     return {};
 }
 

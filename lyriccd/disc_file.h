@@ -87,6 +87,12 @@ public:
     // A text typed by the user: CR and LF become blanks, and it is cut to `maxBytes`.
     DiscResult<> writeUserText(std::string_view section, std::string_view key, std::string_view text,
                                std::size_t maxBytes);
+    // Several such texts (section, key, text) in one save; nothing is written when one of them
+    // cannot be stored.
+    struct UserText {
+        std::string section, key, text;
+    };
+    DiscResult<> writeUserTexts(const std::vector<UserText>& texts, std::size_t maxBytes);
 
     // The whole file, read once (empty without a file in use).
     DiscResult<platform::profile::Profile> load() const;

@@ -30,6 +30,9 @@ public:
     // `editor_load_lyrics`, with the notice when the stored lines do not all fit.
     void loadLyrics();
     QPlainTextEdit* edit() const { return edit_; }
+    // The disc file and the song it edits.
+    const DiscFile& discFile() const { return file_; }
+    int track() const { return track_; }
     QAction* action(int id) const;
     bool modified() const { return modified_; }
 

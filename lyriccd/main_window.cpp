@@ -57,14 +57,6 @@ constexpr CaptionPlace kCaptions[] = {
     {kIdTitleCaption, 12, 70, 276, 23, Qt::AlignLeft},
 };
 
-// FIXME: the dialogs and windows of these commands are not built yet. Until its window comes,
-// a command is greyed and shows no tick; it leaves this list with its window.
-constexpr int kCommandsWithoutWindow[] = {kMenuTitle, kMenuSongNames, kMenuPlayOrder, kMenuAbout};
-
-bool hasWindow(int command) {
-    return std::ranges::find(kCommandsWithoutWindow, command) == std::end(kCommandsWithoutWindow);
-}
-
 struct ButtonPlace {
     int id, x, y;
 };
@@ -477,6 +469,57 @@ void MainWindow::openEditor() {
     editor->loadLyrics();
 }
 
+// The disc dialogs are bound to the disc they were opened for: the tick runs on under them, so
+// a disc swapped meanwhile gets nothing of theirs.
+void MainWindow::editTitle() {
+    const DiscFile file = player_->discFile();
+    const int tracks = player_->globals().track_count;
+    TitleDialog d(platform::text::toUtf8(file.title()), platform::text::toUtf8(file.artist()), this);
+    if (d.exec() != QDialog::Accepted) return;
+    DiscFile own = file;
+    const std::string section = disc_keys::mainSection();
+    if (auto saved = own.writeUserTexts({{section, "title", platform::text::toCp932(d.title())},
+                                         {section, "artist", platform::text::toCp932(d.artist())}},
+                                        kUserTextLimit);
+        !saved)
+        player_->reportFileError(saved.error());
+    player_->discTextsChanged(file, tracks);
+}
+
+void MainWindow::editSongNames() {
+    const DiscFile file = player_->discFile();
+    const int tracks = player_->globals().track_count;
+    NameDialog d(trackEntries(file, tracks), this);
+    if (d.exec() != QDialog::Accepted) return;
+    std::vector<DiscFile::UserText> names;
+    const auto typed = d.names();
+    for (std::size_t i = 0; i < typed.size(); ++i)
+        names.push_back({disc_keys::namesSection(), std::to_string(i + 1), platform::text::toCp932(typed[i])});
+    DiscFile own = file;
+    if (auto saved = own.writeUserTexts(names, kUserTextLimit); !saved) player_->reportFileError(saved.error());
+    player_->discTextsChanged(file, tracks);
+    if (auto* editor = dynamic_cast<EditorWindow*>(editor_); editor && editor->discFile().path() == file.path()) {
+        const auto entries = trackEntries(file, tracks);
+        if (editor->track() >= 1 && editor->track() <= static_cast<int>(entries.size()))
+            editor->setWindowTitle(QString::fromUtf8(entries[static_cast<std::size_t>(editor->track() - 1)]));
+    }
+}
+
+void MainWindow::editPlayOrder() {
+    const DiscFile file = player_->discFile();
+    const int tracks = player_->globals().track_count;
+    std::vector<std::string> order;
+    for (const auto& e : songListEntries(file, player_->order())) order.push_back(platform::text::toUtf8(e));
+    OrderDialog d(trackEntries(file, tracks), order,
+                  [this, &file, tracks](const PlayOrder& o) { return player_->applyPlayOrder(file, tracks, o); }, this);
+    d.exec();
+}
+
+void MainWindow::showAbout() {
+    AboutDialog d(this);
+    d.exec();
+}
+
 void MainWindow::chooseVolumeDevice() {
     VolumeDialog dialog(player_->volumeDevices().entries(), player_->volumeDevices().index(), this);
     if (dialog.exec() == QDialog::Accepted) player_->volumeDeviceChosen(dialog.chosen());
@@ -497,6 +540,9 @@ void MainWindow::buildMenus() {
             else if (id == kMenuCaptionColor) openColorWindow(kColorCaption, 0, {}, 0);
             else if (id == kMenuLyricCopy) copyLyrics();
             else if (id == kMenuLyricEdit) openEditor();
+            else if (id == kMenuTitle) editTitle();
+            else if (id == kMenuSongNames) editSongNames();
+            else if (id == kMenuPlayOrder) editPlayOrder();
             else player_->command(id);
         });
         actions_[id] = a;
@@ -536,9 +582,10 @@ void MainWindow::buildMenus() {
 
     QAction* about = menuBar()->addAction(QStringLiteral("&About..."));
     about->setData(kMenuAbout);
-    connect(about, &QAction::triggered, this, [this] { player_->command(kMenuAbout); });
+    connect(about, &QAction::triggered, this, [this] {
+        if (!destroyed_) showAbout();
+    });
     actions_[kMenuAbout] = about;
-    about->setEnabled(hasWindow(kMenuAbout));
 
     menus_[0] = edit;
     menus_[1] = options;
@@ -553,8 +600,8 @@ void MainWindow::updateMenu(QMenu* menu) {
         if (a->isSeparator() || a->menu() || !a->data().isValid()) continue;
         const int id = a->data().toInt();
         const auto s = player_->menuState(id);
-        a->setEnabled(s.enabled && hasWindow(id));
-        if (a->isCheckable()) a->setChecked(s.checked && hasWindow(id));
+        a->setEnabled(s.enabled);
+        if (a->isCheckable()) a->setChecked(s.checked);
     }
 }
 

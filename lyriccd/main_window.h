@@ -110,6 +110,10 @@ private:
     void openColorWindow(int mode, int song, const DiscFile& file, int trackCount);
     void copyLyrics();          // menu 37
     void openEditor();          // menu 34
+    void editTitle();           // menu 31
+    void editSongNames();       // menu 32
+    void editPlayOrder();       // menu 33
+    void showAbout();           // "About..."
     bool askOkCancel(const std::string& text);
     static std::vector<int> tracksFor(bool all, int song, int trackCount);
     void handleKey(QKeyEvent* e, bool down);

@@ -187,6 +187,55 @@ void Player::fatal(const char* text) {
     view_.closeWindow();
 }
 
+bool Player::isCurrentDisc(const DiscFile& file, int trackCount) const {
+    return st_.disc_present == 1 && file.active() && file_.active() && file_.path() == file.path() &&
+           g_.track_count == trackCount;
+}
+
+bool Player::applyPlayOrder(const DiscFile& file, int trackCount, const PlayOrder& order) {
+    if (!isCurrentDisc(file, trackCount)) {
+        // The dialog's disc went: its own file keeps the order, the disc now in the drive
+        // keeps its file, order and playback.
+        DiscFile own = file;
+        if (auto written = own.writeOrder(order); !written) reportFileError(written.error());
+        return true;
+    }
+    if (st_.playing == 1 && !g_.paused) {
+        const int was = st_.tick_state;
+        st_.tick_state = kTickNothing;
+        if (cd_stop() != 0) {
+            if (!st_.device_fault) st_.tick_state = was;
+            return false;
+        }
+        st_.playing = 0;
+        st_.tick_state = kTickWatchStopped;
+        st_.skip_countdown = st_.seek_countdown = 0;
+        g_.paused = 0;
+        st_.skip_hold = st_.seeking = st_.seek_forward = st_.seek_backward = 0;
+        st_.autoplay_pending = 1;
+        st_.autoplay_countdown = 4;
+    }
+    g_.order_count = std::clamp(order.count, 0, kMaxTracks);
+    st_.play_order = order.entries;
+    if (auto written = file_.writeOrder(this->order()); !written) reportFileError(written.error());
+    st_.current_entry = 1;
+    st_.position = entryStart(1);
+    st_.order_seconds = play_order_seconds(this->order(), st_);
+    order_run();
+    view_.lyricSelectTrack();
+    st_.refresh_captions = 1;
+    update_status();
+    fill_song_combo();
+    return true;
+}
+
+void Player::discTextsChanged(const DiscFile& file, int trackCount) {
+    if (!isCurrentDisc(file, trackCount)) return;
+    show_title();
+    fill_song_combo();
+    view_.lyricSelectTrack();
+}
+
 void Player::reportFileError(const DiscFileError& e) { view_.message(discFileErrorText(e), MessageIcon::Warning); }
 
 // ---------------------------------------------------------------------------------------------

@@ -90,6 +90,18 @@ public:
     bool devicePlay(Position from) override;
     bool deviceStop() override { return cd_stop() == 0; }
 
+    // Whether the disc of `file` with `trackCount` tracks is the one in the drive now (a dialog
+    // opened for it may then change what shows and plays).
+    bool isCurrentDisc(const DiscFile& file, int trackCount) const;
+    // The play-order dialog's OK for the disc it was opened for: the order is written into that
+    // disc's file. When that disc is still in the drive, a normal playback stops and starts
+    // again from the first entry one second later, and the new order shows; a disc swapped in
+    // meanwhile is left alone. False when playback could not be stopped (the dialog stays).
+    bool applyPlayOrder(const DiscFile& file, int trackCount, const PlayOrder& order);
+    // After a title or song names were written for the disc of `file`: the captions, the song
+    // list and the lyric window show them, when that disc is still in the drive.
+    void discTextsChanged(const DiscFile& file, int trackCount);
+
     // A per-disc file that could not be read or written, as the user is told.
     void reportFileError(const DiscFileError& e);
     // The colour window opens and closes (menus 36 and 43 grey while it is open).

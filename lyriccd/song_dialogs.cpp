@@ -1,10 +1,14 @@
 #include "lyriccd/song_dialogs.h"
 
+#include "lyriccd/button_pictures.h"
 #include "lyriccd/disc_state.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/qt_bridge.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 
 namespace zelcdn {
@@ -25,6 +29,26 @@ QPushButton* key(QWidget* parent, int id, const QString& text, int x, int y) {
     b->setObjectName(QString::number(id));
     b->setGeometry(x, y, 110, 26);
     return b;
+}
+
+void information(QWidget* owner, const std::string& text) {
+    platform::ui::messageBox(owner, QString::fromUtf8(text), QString::fromUtf8(kProgramCaption),
+                             platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Information);
+}
+
+QLabel* label(QWidget* parent, const QString& text, int x, int y, int w) {
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(x, y, w, 18);
+    return l;
+}
+
+// Refuses a box whose text CP932 cannot hold, pointing at it.
+bool holdsCp932(QLineEdit* box) {
+    if (cp932Holds(box->text().toStdString())) return true;
+    information(box->window(), kNotCp932Message);
+    box->setFocus();
+    box->selectAll();
+    return false;
 }
 
 }  // namespace
@@ -79,6 +103,155 @@ void CopyDialog::accept() {
     }
     if (confirm_ && !confirm_(from(), to())) return;
     QDialog::accept();
+}
+
+TitleDialog::TitleDialog(const std::string& titleUtf8, const std::string& artistUtf8, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("DIA_TITLE"));
+    setWindowTitle(QStringLiteral("ﾀｲﾄﾙ、ｱｰﾃｨｽﾄ"));
+    setFixedSize(400, 120);
+    label(this, QStringLiteral("CDﾀｲﾄﾙ"), 10, 12, 80);
+    title_ = new QLineEdit(QString::fromUtf8(titleUtf8), this);
+    title_->setObjectName(QStringLiteral("120"));
+    title_->setGeometry(90, 10, 300, 24);
+    label(this, QStringLiteral("ｱｰﾃｨｽﾄ"), 10, 46, 80);
+    artist_ = new QLineEdit(QString::fromUtf8(artistUtf8), this);
+    artist_->setObjectName(QStringLiteral("121"));
+    artist_->setGeometry(90, 44, 300, 24);
+    QPushButton* ok = key(this, 122, QStringLiteral("OK"), 160, 84);
+    ok->setDefault(true);
+    QPushButton* cancel = key(this, 123, QStringLiteral("ｷｬﾝｾﾙ"), 280, 84);
+    connect(ok, &QPushButton::clicked, this, &TitleDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+std::string TitleDialog::title() const { return title_->text().toStdString(); }
+std::string TitleDialog::artist() const { return artist_->text().toStdString(); }
+
+void TitleDialog::accept() {
+    if (holdsCp932(title_) && holdsCp932(artist_)) QDialog::accept();
+}
+
+NameDialog::NameDialog(const std::vector<std::string>& entries, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("DIA_NAME"));
+    setWindowTitle(QStringLiteral("曲名入力"));
+    setFixedSize(400, 240);
+    label(this, QStringLiteral("曲名選択リスト"), 10, 6, 200);
+    list_ = songList(this, 130, entries, 10, 26);
+    edit_ = new QLineEdit(this);
+    edit_->setObjectName(QStringLiteral("131"));
+    edit_->setGeometry(10, 184, 260, 24);
+    QPushButton* change = key(this, 132, QStringLiteral("変更"), 280, 183);
+    QPushButton* ok = key(this, 133, QStringLiteral("OK"), 280, 26);
+    ok->setDefault(true);
+    QPushButton* cancel = key(this, 134, QStringLiteral("ｷｬﾝｾﾙ"), 280, 60);
+    connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0) edit_->setText(QString::fromStdString(songEntryName(list_->item(row)->text().toStdString())));
+    });
+    connect(change, &QPushButton::clicked, this, [this] { rename(); });
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    if (list_->count() > 0) edit_->setText(QString::fromStdString(songEntryName(list_->item(0)->text().toStdString())));
+}
+
+void NameDialog::rename() {
+    const int row = list_->currentRow();
+    if (row < 0 || !holdsCp932(edit_)) return;
+    QListWidgetItem* item = list_->item(row);
+    item->setText(QString::fromStdString(songEntry(songEntryTrack(item->text().toStdString()),
+                                                   storedUserText(edit_->text().toStdString()))));
+}
+
+std::vector<std::string> NameDialog::names() const {
+    std::vector<std::string> out;
+    for (int i = 0; i < list_->count(); ++i) out.push_back(songEntryName(list_->item(i)->text().toStdString()));
+    return out;
+}
+
+OrderDialog::OrderDialog(const std::vector<std::string>& discEntries, const std::vector<std::string>& orderEntries,
+                         std::function<bool(const PlayOrder&)> apply, QWidget* parent)
+    : QDialog(parent), editor_(discEntries, orderEntries), apply_(std::move(apply)) {
+    setObjectName(QStringLiteral("DIA_ORDER"));
+    setWindowTitle(QStringLiteral("再生順序"));
+    setFixedSize(680, 230);
+    label(this, QStringLiteral("ＣＤ収録曲"), 10, 6, 200);
+    label(this, QStringLiteral("再生順序"), 410, 6, 200);
+    disc_ = songList(this, 146, discEntries, 10, 26);
+    order_ = songList(this, 147, orderEntries, 410, 26);
+    for (QListWidget* l : {disc_, order_}) {
+        l->setCurrentRow(-1);
+        l->clearSelection();
+    }
+    QPushButton* add = key(this, 140, QStringLiteral("再生順へ追加"), 285, 26);
+    QPushButton* remove = key(this, 141, QStringLiteral("再生順から削除"), 285, 60);
+    QPushButton* all = key(this, 142, QStringLiteral("全て削除"), 285, 94);
+    QPushButton* discOrder = key(this, 143, QStringLiteral("CD収録順"), 285, 128);
+    QPushButton* ok = key(this, 144, QStringLiteral("OK"), 410, 190);
+    ok->setDefault(true);
+    QPushButton* cancel = key(this, 145, QStringLiteral("ｷｬﾝｾﾙ"), 550, 190);
+    auto chosen = [](QListWidget* l) -> std::optional<int> {
+        const auto rows = l->selectionModel()->selectedRows();
+        if (rows.isEmpty()) return std::nullopt;
+        return rows.front().row();
+    };
+    connect(disc_, &QListWidget::itemSelectionChanged, this, [this, chosen] { editor_.selectDisc(chosen(disc_)); });
+    connect(order_, &QListWidget::itemSelectionChanged, this, [this, chosen] { editor_.selectOrder(chosen(order_)); });
+    connect(add, &QPushButton::clicked, this, [this] {
+        if (auto refused = editor_.add()) say(*refused);
+        else showOrder();
+    });
+    connect(remove, &QPushButton::clicked, this, [this] {
+        if (auto refused = editor_.remove()) say(*refused);
+        else showOrder();
+    });
+    connect(all, &QPushButton::clicked, this, [this] {
+        editor_.removeAll();
+        showOrder();
+    });
+    connect(discOrder, &QPushButton::clicked, this, [this] {
+        editor_.discOrder();
+        showOrder();
+    });
+    connect(ok, &QPushButton::clicked, this, &OrderDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void OrderDialog::say(const std::string& text) { information(this, text); }
+
+void OrderDialog::showOrder() {
+    const QSignalBlocker quiet(order_);
+    order_->clear();
+    for (const auto& e : editor_.orderEntries()) order_->addItem(QString::fromUtf8(e));
+    order_->setCurrentRow(-1);
+    order_->clearSelection();
+    editor_.selectOrder(std::nullopt);
+}
+
+void OrderDialog::accept() {
+    const OrderEditor::Ok ok = editor_.ok();
+    switch (ok.kind) {
+    case OrderEditor::Ok::Kind::Unchanged: QDialog::reject(); return;  // nothing to write
+    case OrderEditor::Ok::Kind::Refused: say(ok.message); return;
+    case OrderEditor::Ok::Kind::Changed:
+        if (apply_ && !apply_(ok.order)) return;
+        QDialog::accept();
+        return;
+    }
+}
+
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("DIA_ABOUT"));
+    setWindowTitle(QStringLiteral("About"));
+    setFixedSize(260, 120);
+    auto* icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("ICOCD1"));
+    icon->setPixmap(QPixmap::fromImage(platform::ui::toQImage(discIcon())));
+    icon->setGeometry(16, 16, 32, 32);
+    label(this, QStringLiteral("トゥルミCDﾌﾟﾚｰﾔ"), 64, 12, 190);
+    label(this, QStringLiteral("ZELCD for Win32"), 64, 34, 190);
+    label(this, QStringLiteral("Ver1.6"), 64, 56, 190);
+    QPushButton* ok = key(this, 110, QStringLiteral("OK"), 75, 84);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 }  // namespace zelcdn

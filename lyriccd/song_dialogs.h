@@ -1,9 +1,13 @@
 #pragma once
 // The song choosers of the lyric commands, their ids kept as object names: `DIA_FONT`
 // ("歌詞ﾌｫﾝﾄの変更": list 190, OK 191, Cancel 192, "全曲一括変更" 193), `DIA_COLOR` ("歌詞の文字色の
-// 変更": 195-198) and `DIA_COPY` ("歌詞情報コピー": "コピー元" 182, "コピー先" 183, OK 180, Cancel 181).
+// 変更": 195-198) and `DIA_COPY` ("歌詞情報コピー": "コピー元" 182, "コピー先" 183, OK 180, Cancel 181);
+// and the disc dialogs `DIA_TITLE` (120-123), `DIA_NAME` (130-134), `DIA_ORDER` (140-147) and
+// `DIA_ABOUT` (OK 110). Their rules are in disc_dialogs.h; these are their windows.
 //
 // Thread rules: UI thread only.
+
+#include "lyriccd/disc_dialogs.h"
 
 #include <QDialog>
 
@@ -12,6 +16,7 @@
 #include <vector>
 
 class QComboBox;
+class QLineEdit;
 class QListWidget;
 
 namespace zelcdn {
@@ -47,6 +52,56 @@ private:
     QListWidget* from_;
     QListWidget* to_;
     std::function<bool(int, int)> confirm_;
+};
+
+// "ﾀｲﾄﾙ、ｱｰﾃｨｽﾄ": OK keeps the dialog up while a box holds text CP932 cannot hold.
+class TitleDialog final : public QDialog {
+public:
+    TitleDialog(const std::string& titleUtf8, const std::string& artistUtf8, QWidget* parent = nullptr);
+    std::string title() const;
+    std::string artist() const;
+    void accept() override;
+
+private:
+    QLineEdit* title_;
+    QLineEdit* artist_;
+};
+
+// "曲名入力": "変更" renames the chosen entry in the list; OK gives every name.
+class NameDialog final : public QDialog {
+public:
+    NameDialog(const std::vector<std::string>& entries, QWidget* parent = nullptr);
+    // The name parts of the entries, track 1 first.
+    std::vector<std::string> names() const;
+
+private:
+    void rename();  // 132
+    QListWidget* list_;
+    QLineEdit* edit_;
+};
+
+// "再生順序": the order editor's window. `apply` takes the new order at OK and says whether
+// the dialog may end.
+class OrderDialog final : public QDialog {
+public:
+    OrderDialog(const std::vector<std::string>& discEntries, const std::vector<std::string>& orderEntries,
+                std::function<bool(const PlayOrder&)> apply, QWidget* parent = nullptr);
+    const OrderEditor& editor() const { return editor_; }
+    void accept() override;
+
+private:
+    void say(const std::string& text);
+    void showOrder();
+    OrderEditor editor_;
+    QListWidget* disc_;
+    QListWidget* order_;
+    std::function<bool(const PlayOrder&)> apply_;
+};
+
+// "About": `ICOCD1`, the product and its version.
+class AboutDialog final : public QDialog {
+public:
+    explicit AboutDialog(QWidget* parent = nullptr);
 };
 
 }  // namespace zelcdn

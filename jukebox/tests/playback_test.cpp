@@ -3,6 +3,7 @@
 // every error path.
 #include "jukebox/playback.h"
 #include "jukebox/song_list.h"
+#include "jukebox/tests/fake_window_timer.h"
 #include "jukebox/text_util.h"
 #include "platform/testing/temp_dir.h"
 
@@ -98,19 +99,6 @@ private:
     bool pending_ = false;
     int error_ = 0;
     PlayerMode mode_ = PlayerMode::NotReady;
-};
-
-class FakeTimer final : public WindowTimer {
-public:
-    void setInterval(int ms) override { interval_ = ms; }
-    void setEnabled(bool on) override { enabled_ = on; }
-    int interval() const override { return interval_; }
-    bool enabled() const override { return enabled_; }
-    bool wouldFire() const { return enabled_ && interval_ > 0; }
-
-private:
-    int interval_ = 1000;
-    bool enabled_ = false;
 };
 
 struct Status {

@@ -84,6 +84,8 @@ public:
     void click(const QString& controlName);
     // ShowStatus for the other windows (UTF-8).
     void showStatusLine(const std::string& text, StatusKind kind) { showStatus(text, kind); }
+    // The display line painted now, before a long step.
+    void repaintStatus() { letMessagesRun(); }
     // The volume controls are shown (a volume device was found).
     bool volumeControlsShown() const;
     // The play-list window's place and width setting, written to the position file at once;

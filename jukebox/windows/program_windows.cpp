@@ -33,6 +33,7 @@ ProgramWindows::ProgramWindows(MainFormSetup setup) {
         setUp_->show();
         setUp_->raise();
     };
+    main_->onSinglePlay = [this] { setUp_->SingleBitBtnClick(); };
     main_->onPlayModeChanged = [this](int mode) { setUp_->checkModeButton(mode); };
     main_->onOrderChanged = [this](int order) { setUp_->pressOrderKey(order); };
 }
@@ -45,6 +46,7 @@ ProgramWindows::~ProgramWindows() {
     main_->onStatusCaption = nullptr;
     main_->onShowVolumeWindow = nullptr;
     main_->onSetUp = nullptr;
+    main_->onSinglePlay = nullptr;
     main_->onPlayModeChanged = nullptr;
     main_->onOrderChanged = nullptr;
 }

@@ -1,10 +1,15 @@
 #include "jukebox/windows/set_up_dlg.h"
 
+#include "jukebox/auto_convert.h"
 #include "jukebox/setup_rules.h"
 #include "jukebox/song_list.h"
 #include "jukebox/windows/list_page.h"
 #include "jukebox/windows/program_windows.h"
+#include "jukebox/windows/qt_window_timer.h"
+#include "jukebox/windows/sel_cnv_dlg.h"
 #include "jukebox/windows/window_style.h"
+#include "platform/events/events.h"
+#include "platform/shell/process.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/dialogs.h"
 
@@ -65,6 +70,22 @@ QCheckBox* checkBox(const char* name, const char* caption, QWidget* parent, int 
     return box;
 }
 
+// The converter's end notice (WM_USER + 96).
+constexpr int kConverterEnded = 0x0400 + 96;
+
+// Converters started with their argument vector and watched; the end comes back to `receiver`.
+class WatchedConverters final : public ConverterStarter {
+public:
+    explicit WatchedConverters(QObject* receiver) : receiver_(receiver) {}
+    void start(const ConverterLaunch& launch) override {
+        platform::shell::startWatched({launch.program.string(), launch.arguments, launch.workingFolder.string()},
+                                      platform::events::posterFor(receiver_), kConverterEnded);
+    }
+
+private:
+    QObject* receiver_;
+};
+
 // A radio group: a box with a caption and its items, laid out `rows` to a column; ids are the
 // item indices.
 QButtonGroup* radioGroup(const char* name, const char* caption, const std::vector<const char*>& items, int rows,
@@ -114,6 +135,27 @@ SetUpDlg::SetUpDlg(ProgramWindows& windows, QWidget* parent)
     QWidget* modePanel = buildModePanel();
     modePanel->setGeometry(4, kPageHeight + 8, kPageWidth, kModePanelHeight);
     setFixedSize(kPageWidth + 8, kPageHeight + kModePanelHeight + 12);
+
+    MainForm& main = windows_.main();
+    selCnv_ = std::make_unique<SelCnvDlg>([this] {
+        return platform::text::toUtf8(windows_.chooseFolderFrom({}));
+    });
+    selCnv_->setAttribute(Qt::WA_QuitOnClose, false);
+    starter_ = std::make_unique<WatchedConverters>(this);
+    timer1_ = std::make_unique<QtWindowTimer>([this] { autoConvert_->Timer1Timer(); });
+    autoConvert_ = std::make_unique<AutoConvert>(AutoConvertContext{
+        main.settings(), main.folders().ProgramFolder, *starter_, *timer1_,
+        [&main](std::string_view text) { main.showStatusLine(std::string(text), StatusKind::Notice); },
+        [&main] { main.repaintStatus(); },
+        [&main](const std::filesystem::path& file) {
+            main.playback().playSingleFile(platform::text::toCp932(file.string()));
+        },
+        [this, &main] {
+            const Settings& s = main.settings();
+            return selCnv_->choose(platform::text::toUtf8(s.LST0DIR), platform::text::toUtf8(s.LST1DIR));
+        },
+        [this](bool running) { singleKey_->setEnabled(!running); },
+        {}});
 
     // Creation.
     setHintsShown(windows_.main().settings().USEHNT2 == 1);
@@ -348,15 +390,19 @@ QWidget* SetUpDlg::buildModePanel() {
             if (down) s->CYCMODE = cycle;
         });
     }
-    // Single play and conversion come with their own work; greyed until then.
-    QPushButton* single = makeKey("SingleBitBtn", QStringLiteral("♪"), modePanel, 240, 32, 40, 24);
-    single->setEnabled(false);
+    singleKey_ = makeKey("SingleBitBtn", QStringLiteral("♪"), modePanel, 240, 32, 40, 24);
+    connect(singleKey_, &QPushButton::clicked, this, [this] { SingleBitBtnClick(); });
     QPushButton* closeKey = makeKey("CloseBitBtn", QStringLiteral("CLOSE"), modePanel, kPageWidth - 96, 32, 90, 24);
     connect(closeKey, &QPushButton::clicked, this, [this] { close(); });
     return modePanel;
 }
 
-void SetUpDlg::setHintsShown(bool on) { applyHints(this, kSetUpHints, on); }
+SetUpDlg::~SetUpDlg() = default;
+
+void SetUpDlg::setHintsShown(bool on) {
+    applyHints(this, kSetUpHints, on);
+    selCnv_->setHintsShown(on);
+}
 
 // ---- filling ----
 
@@ -508,7 +554,26 @@ void SetUpDlg::IntroBitBtnClick() {
     main.playback().setIntroSeconds(introBar_->value());
 }
 
+void SetUpDlg::SingleBitBtnClick() {
+    if (autoConvert_->running()) return;  // one conversion at a time
+    platform::ui::FileRequest request;
+    request.title = QString::fromUtf8(kSinglePlayTitle.data(), static_cast<qsizetype>(kSinglePlayTitle.size()));
+    request.filters = platform::ui::parseFileFilter(
+        QString::fromUtf8(kSinglePlayFilter.data(), static_cast<qsizetype>(kSinglePlayFilter.size())));
+    const auto picked = platform::ui::dialogs().file(&windows_.main(), request);
+    if (!picked) return;
+    autoConvert_->SingleFile(picked->path.toStdString());
+}
+
 // ---- events ----
+
+bool SetUpDlg::event(QEvent* e) {
+    if (e->type() == platform::events::PostedEvent::eventType()) {
+        if (static_cast<platform::events::PostedEvent*>(e)->number() == kConverterEnded) autoConvert_->converterEnded();
+        return true;
+    }
+    return QWidget::event(e);
+}
 
 void SetUpDlg::closeEvent(QCloseEvent* e) {
     windows_.main().setUpClosed();

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <string>
 
 class QButtonGroup;
@@ -20,12 +21,17 @@ class QTabWidget;
 
 namespace jukebox {
 
+class AutoConvert;
+class ConverterStarter;
 class ListPage;
 class ProgramWindows;
+class QtWindowTimer;
+class SelCnvDlg;
 
 class SetUpDlg final : public QWidget {
 public:
     explicit SetUpDlg(ProgramWindows& windows, QWidget* parent = nullptr);
+    ~SetUpDlg() override;
 
     // TMainForm.FillSetupDialog: the controls from the settings (a control whose value changes
     // runs its action; a band key's click always runs).
@@ -38,11 +44,19 @@ public:
     void checkModeButton(int mode);
     void pressOrderKey(int order);
 
+    // The single-play key (also the main window's SET on a right click): a MIDI file plays
+    // alone, a song of another sequencer format is converted and then played. Greyed while a
+    // conversion runs.
+    void SingleBitBtnClick();
+    AutoConvert& autoConvert() { return *autoConvert_; }
+    SelCnvDlg& selCnv() { return *selCnv_; }
+
     void setHintsShown(bool on);
     QTabWidget* notebook() const { return notebook_; }
     ListPage& listPage(int n) const { return *listPages_[n == 0 ? 0 : 1]; }
 
 protected:
+    bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -93,7 +107,12 @@ private:
     std::array<QRadioButton*, 6> modeButtons_{};
     std::array<QPushButton*, 3> orderKeys_{};
     std::array<QPushButton*, 2> cycleKeys_{};
+    QPushButton* singleKey_ = nullptr;
     std::string BrowseTarget;  // "EASY", "EDIT", "LST0", "LST1" or empty
+    std::unique_ptr<SelCnvDlg> selCnv_;
+    std::unique_ptr<ConverterStarter> starter_;
+    std::unique_ptr<QtWindowTimer> timer1_;
+    std::unique_ptr<AutoConvert> autoConvert_;
 };
 
 }  // namespace jukebox

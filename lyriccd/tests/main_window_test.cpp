@@ -2,6 +2,7 @@
 // buttons, keys and menus driving the player, playback into a WAVE file, closing, and the
 // work-directory dialog.
 
+#include "lyriccd/disc_dialogs.h"
 #include "lyriccd/editor_window.h"
 #include "lyriccd/font_qt.h"
 #include "lyriccd/main_window.h"
@@ -92,6 +93,21 @@ protected:
     std::optional<DiscImage> image;
     ScriptedDialogs dialogs{[](const std::string& m) { ADD_FAILURE() << m; }};
 };
+
+// Runs `steps` on the dialog named `name` once it is up (from inside its event loop).
+void onDialog(const char* name, std::function<void(QDialog*)> steps) {
+    QTimer::singleShot(0, [name, steps] {
+        QDialog* d = nullptr;
+        QDeadlineTimer deadline(5000);
+        while (!d && !deadline.hasExpired()) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == name && w->isVisible()) d = qobject_cast<QDialog*>(w);
+            if (!d) QTest::qWait(10);
+        }
+        ASSERT_NE(d, nullptr) << name;
+        steps(d);
+    });
+}
 
 TEST_F(MainWindowTest, ShowsTheDiscItsTitleAndItsSongsInThePlayOrder) {
     WindowRig rig(drive(), dir / "work");
@@ -192,15 +208,21 @@ TEST_F(MainWindowTest, MenusFollowTheWorkDirectoryAndTheDisc) {
     EXPECT_EQ(rig.window->songList()->itemText(0), "<01>");
     EXPECT_EQ(rig.text(kIdTitleCaption), "");
     EXPECT_EQ(rig.window->windowTitle(), QString::fromUtf8(kProgramCaption));
-    // The dialogs of the disc come with their own windows: nothing happens yet.
+    // The About box needs neither a work directory nor a disc.
+    bool about = false;
+    onDialog("DIA_ABOUT", [&about](QDialog* d) {
+        about = true;
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
     rig.window->action(kMenuAbout)->trigger();
+    EXPECT_TRUE(about);
     EXPECT_EQ(dialogs.shown().size(), 0u);
 }
 
 // Menu items whose dialog or window is not built were enabled and did nothing, and "歌詞を表示"
-// and "ﾎﾞﾘｭｰﾑを表示" were ticked with no window shown. Until its window comes, such an item is
-// greyed and unticked, with every condition for it met; the built ones are live.
-TEST_F(MainWindowTest, CommandsWithoutTheirWindowAreGreyed) {
+// and "ﾎﾞﾘｭｰﾑを表示" were ticked with no window shown. Every item now has its window: with every
+// condition for it met, each is live.
+TEST_F(MainWindowTest, CommandsWithTheirConditionsMetAreLive) {
     WindowRig rig(drive(), dir / "work", platform::audio::OutputTarget::null(), zelcdn::Options{1, 1, 1, 1, 1, 1});
     ASSERT_TRUE(rig.waitForDisc());
     std::vector<QMenu*> menus = {rig.window->menu(0), rig.window->menu(1)};
@@ -211,11 +233,7 @@ TEST_F(MainWindowTest, CommandsWithoutTheirWindowAreGreyed) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return m->isVisible(); }, 2000));
         m->hide();
     }
-    for (int id : {kMenuTitle, kMenuSongNames, kMenuPlayOrder, kMenuAbout}) {
-        EXPECT_FALSE(rig.window->action(id)->isEnabled()) << id;
-        EXPECT_FALSE(rig.window->action(id)->isChecked()) << id;
-    }
-    for (int id : {kMenuExit, kMenuRepeat, kMenuKeyboard, kMenuSaveOnExit, kMenuCaptionFont, kMenuVolumeDevice,
+    for (int id : {kMenuTitle, kMenuSongNames, kMenuPlayOrder, kMenuAbout, kMenuExit, kMenuRepeat, kMenuKeyboard, kMenuSaveOnExit, kMenuCaptionFont, kMenuVolumeDevice,
                    kMenuShowVolume, kMenuExchange, kMenuShowLyrics, kMenuSaveLyricPlace, kMenuDeleteLyricPlace,
                    kMenuLyricTiming, kMenuLyricFont, kMenuLyricColor, kMenuLyricCopy, kMenuCaptionColor,
                    kMenuLyricEdit}) {
@@ -446,21 +464,6 @@ TEST_F(VolumeWindowTest, WithExchangeTheLeftKeyChangesTheRightChannel) {
     const auto input = rawInput(shortImage->bin);
     EXPECT_NEAR(soxPeak({wave.string()}, 1) / soxPeak(input, 1), 1.0, 0.002);
     EXPECT_NEAR(soxPeak({wave.string()}, 2) / soxPeak(input, 2), 57344.0 / 65535.0, 0.002);
-}
-
-// Runs `steps` on the dialog named `name` once it is up (from inside its event loop).
-void onDialog(const char* name, std::function<void(QDialog*)> steps) {
-    QTimer::singleShot(0, [name, steps] {
-        QDialog* d = nullptr;
-        QDeadlineTimer deadline(5000);
-        while (!d && !deadline.hasExpired()) {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->objectName() == name && w->isVisible()) d = qobject_cast<QDialog*>(w);
-            if (!d) QTest::qWait(10);
-        }
-        ASSERT_NE(d, nullptr) << name;
-        steps(d);
-    });
 }
 
 // Clicks line `line` of the device dialog and OK.
@@ -961,4 +964,274 @@ TEST_F(EditorTest, StoringAfterADiscSwapWritesTheFirstDiscsFile) {
     EXPECT_EQ(sectionAsRead(file(), "歌詞_1"), "1=one,2=two");
     EXPECT_EQ(readFile(secondFile), secondBefore);
 }
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Title, song names, play order and About
+
+namespace {
+
+class DiscDialogTest : public MainWindowTest {
+protected:
+    fs::path file() const { return dir / "work" / "A3351000.INI"; }
+    void trigger(WindowRig& rig, int id) {
+        Q_EMIT rig.window->menu(0)->aboutToShow();
+        rig.window->action(id)->trigger();
+        QApplication::processEvents();
+    }
+    static void type(QDialog* d, const char* box, const QString& text) {
+        auto* edit = d->findChild<QLineEdit*>(box);
+        ASSERT_NE(edit, nullptr) << box;
+        edit->clear();
+        // A key whose text is the whole string, as an input method hands it over (keyClicks
+        // knows only ASCII).
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, text, Qt::NoModifier);
+    }
+    static void press(QDialog* d, const char* button) {
+        auto* b = d->findChild<QPushButton*>(button);
+        ASSERT_NE(b, nullptr) << button;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    static void pickRow(QDialog* d, const char* list, int row) {
+        auto* l = d->findChild<QListWidget*>(list);
+        ASSERT_NE(l, nullptr) << list;
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(row)).center());
+    }
+    static QStringList rows(QDialog* d, const char* list) {
+        QStringList out;
+        auto* l = d->findChild<QListWidget*>(list);
+        for (int i = 0; l && i < l->count(); ++i) out << l->item(i)->text();
+        return out;
+    }
+    static void shot(QWidget* w, const char* name) {
+        if (const char* folder = std::getenv("ZELCDN_DIALOG_SHOTS")) w->grab().save(QString::fromLocal8Bit(folder) + "/" + name);
+    }
+};
+
+TEST_F(DiscDialogTest, TitleAndArtistAreWrittenTogetherAndShown) {
+    WindowRig rig(drive(), dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+    const std::string before = readFile(file());
+    onDialog("DIA_TITLE", [](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), "ﾀｲﾄﾙ、ｱｰﾃｨｽﾄ");
+        EXPECT_EQ(d->findChild<QLineEdit*>("120")->text(), "トゥルミの歌");
+        EXPECT_EQ(d->findChild<QLineEdit*>("121")->text(), "Pelkoran Singers");
+        type(d, "120", "捨てる題");
+        press(d, "123");
+    });
+    trigger(rig, kMenuTitle);
+    EXPECT_EQ(readFile(file()), before) << "Cancel writes nothing";
+
+    // A character CP932 cannot hold is refused, and the box it stands in is pointed at.
+    dialogs.answerMessage(Answer::Ok, QString::fromUtf8(zelcdn::kNotCp932Message));
+    onDialog("DIA_TITLE", [](QDialog* d) {
+        shot(d, "dia_title.png");
+        type(d, "120", QString::fromUtf8("夜明けの歌 ﾀｲﾄﾙ"));
+        type(d, "121", QString::fromUtf8("Café 😀"));
+        press(d, "122");
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->focusWidget(), d->findChild<QLineEdit*>("121"));
+        type(d, "121", QString::fromUtf8("新しい歌手"));
+        press(d, "122");
+    });
+    trigger(rig, kMenuTitle);
+    EXPECT_EQ(sectionAsRead(file(), "ZELCD"), "init=1,title=夜明けの歌 ﾀｲﾄﾙ,artist=新しい歌手");
+    EXPECT_EQ(rig.text(kIdTitleCaption), " 夜明けの歌 ﾀｲﾄﾙ");
+    EXPECT_EQ(rig.window->windowTitle(), "新しい歌手");
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+TEST_F(DiscDialogTest, RenamedSongsShowInTheListTheLyricWindowAndTheEditor) {
+    WindowRig rig(drive(), dir / "work", platform::audio::OutputTarget::null(), zelcdn::Options{0, 1, 0, 0, 0, 0});
+    ASSERT_TRUE(rig.waitForDisc());
+    pickInDialog("DIA_SONG", "170", 2, "171");
+    trigger(rig, kMenuLyricEdit);
+    ASSERT_NE(rig.window->editorWindow(), nullptr);
+    EXPECT_EQ(rig.window->editorWindow()->windowTitle(), "<03> 夜");
+    ASSERT_NE(rig.window->lyricWindow(), nullptr);
+    EXPECT_EQ(rig.window->lyricWindow()->windowTitle(), "<03> 夜");
+
+    const std::string before = readFile(file());
+    auto rename = [](const char* finish) {
+        onDialog("DIA_NAME", [finish](QDialog* d) {
+            EXPECT_EQ(rows(d, "130"), (QStringList{"<01> 朝の光", "<02> Second Song", "<03> 夜"}));
+            EXPECT_EQ(d->findChild<QLineEdit*>("131")->text(), "朝の光");
+            pickRow(d, "130", 2);
+            EXPECT_EQ(d->findChild<QLineEdit*>("131")->text(), "夜");
+            type(d, "131", QString::fromUtf8("夜明け"));
+            press(d, "132");
+            EXPECT_EQ(rows(d, "130")[2], "<03> 夜明け");
+            EXPECT_EQ(d->findChild<QListWidget*>("130")->currentRow(), 2);
+            shot(d, "dia_name.png");
+            press(d, finish);
+        });
+    };
+    rename("134");
+    trigger(rig, kMenuSongNames);
+    EXPECT_EQ(readFile(file()), before) << "a rename cancelled writes nothing";
+
+    rename("133");
+    trigger(rig, kMenuSongNames);
+    EXPECT_EQ(sectionAsRead(file(), "曲名"), "1=朝の光,2=Second Song,3=夜明け");
+    EXPECT_EQ(rig.window->songList()->itemText(0), "<03> 夜明け");
+    EXPECT_EQ(rig.window->lyricWindow()->windowTitle(), "<03> 夜明け");
+    EXPECT_EQ(rig.window->editorWindow()->windowTitle(), "<03> 夜明け");
+}
+
+TEST_F(DiscDialogTest, PlayOrderEditingRules) {
+    WindowRig rig(drive(), dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+    const std::string before = readFile(file());
+    QTest::mouseClick(rig.window->button(kIdPlay), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.text(kIdStateCaption), QString("PLAY"), 2000);
+
+    // OK without a change: nothing written, playback goes on.
+    onDialog("DIA_ORDER", [](QDialog* d) {
+        EXPECT_EQ(rows(d, "146"), (QStringList{"<01> 朝の光", "<02> Second Song", "<03> 夜"}));
+        EXPECT_EQ(rows(d, "147"), (QStringList{"<03> 夜", "<01> 朝の光", "<02> Second Song"}));
+        press(d, "144");
+    });
+    trigger(rig, kMenuPlayOrder);
+    EXPECT_EQ(readFile(file()), before);
+    EXPECT_EQ(rig.window->player().state().playing, 1);
+    QTest::mouseClick(rig.window->button(kIdStop), Qt::LeftButton);
+
+    dialogs.answerMessage(Answer::Ok, "追加する曲を選んでからﾎﾞﾀﾝをｸﾘｯｸして下さい。")
+        .answerMessage(Answer::Ok, "削除する曲を選んでからﾎﾞﾀﾝをｸﾘｯｸして下さい。")
+        .answerMessage(Answer::Ok, "これ以上、削除できません")
+        .answerMessage(Answer::Ok, "１曲以上選んで下さい")
+        .answerMessage(Answer::Ok, "40曲以上選択できません");
+    onDialog("DIA_ORDER", [](QDialog* d) {
+        press(d, "140");  // nothing chosen to add
+        press(d, "141");  // nothing chosen to delete
+        press(d, "142");
+        EXPECT_TRUE(rows(d, "147").isEmpty());
+        press(d, "141");  // nothing left
+        press(d, "144");  // an empty order
+        EXPECT_TRUE(d->isVisible());
+        press(d, "143");
+        EXPECT_EQ(rows(d, "147"), (QStringList{"<01> 朝の光", "<02> Second Song", "<03> 夜"}));
+        pickRow(d, "146", 1);
+        for (int i = 0; i < 37; ++i) press(d, "140");
+        EXPECT_EQ(rows(d, "147").size(), 40);
+        EXPECT_EQ(rows(d, "147")[3], "<02> Second Song");
+        press(d, "140");  // a 41st
+        EXPECT_EQ(rows(d, "147").size(), 40);
+        shot(d, "dia_order.png");
+        // Back to four entries: the same track twice.
+        press(d, "143");
+        pickRow(d, "146", 0);
+        press(d, "140");
+        pickRow(d, "147", 1);
+        press(d, "141");
+        EXPECT_EQ(rows(d, "147"), (QStringList{"<01> 朝の光", "<03> 夜", "<01> 朝の光"}));
+        press(d, "144");
+    });
+    trigger(rig, kMenuPlayOrder);
+    EXPECT_EQ(sectionAsRead(file(), "再生順序"), "numplay=3,1=1,2=3,3=1");
+    EXPECT_EQ(rig.window->songList()->count(), 3);
+    EXPECT_EQ(rig.window->songList()->itemText(2), "<01> 朝の光");
+    EXPECT_EQ(rig.text(kIdPositionCaption), "<01> 00:00");
+    // Stopped, it stays stopped.
+    EXPECT_EQ(rig.window->player().state().playing, 0);
+    EXPECT_EQ(rig.window->player().state().autoplay_pending, 0);
+    EXPECT_EQ(dialogs.pending(), 0u);
+
+    // While playing: stop, the first entry, and play again a second later.
+    QTest::mouseClick(rig.window->button(kIdPlay), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.text(kIdStateCaption), QString("PLAY"), 2000);
+    onDialog("DIA_ORDER", [](QDialog* d) {
+        press(d, "143");
+        press(d, "144");
+    });
+    trigger(rig, kMenuPlayOrder);
+    EXPECT_EQ(rig.window->player().state().playing, 0);
+    EXPECT_EQ(rig.window->player().state().autoplay_pending, 1);
+    EXPECT_EQ(rig.text(kIdPositionCaption), "<01> 00:00");
+    QTRY_COMPARE_WITH_TIMEOUT(rig.window->player().state().playing, 1, 5000);
+    EXPECT_EQ(sectionAsRead(file(), "再生順序"), "numplay=3,1=1,2=2,3=3");
+}
+
+// The tick runs on under the dialogs: a disc swapped meanwhile gets nothing of them.
+TEST_F(DiscDialogTest, ADiscSwappedUnderAnOpenDialogIsLeftAlone) {
+    auto second = makeDiscImage(dir.path(), "two", {3.0, 3.0});
+    ASSERT_TRUE(second);
+    auto d = drive();
+    WindowRig rig(d, dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+    Player& player = rig.window->player();
+    auto swapped = [&] {
+        return player.state().disc_present == 1 && player.globals().track_count == 2;
+    };
+    // The drive's own eject button, another disc, the door shut again.
+    auto swapTo = [&](const fs::path& cue) {
+        const int tracks = cue == second->cue ? 2 : 3;
+        auto waitFor = [&](const std::function<bool()>& done) {
+            QDeadlineTimer deadline(10000);
+            while (!done() && !deadline.hasExpired()) QTest::qWait(20);
+            return done();
+        };
+        EXPECT_TRUE(d->openDoor());
+        EXPECT_TRUE(waitFor([&] { return player.state().disc_present == 0; }));
+        EXPECT_TRUE(d->insert(cue));
+        EXPECT_TRUE(d->closeDoor());
+        EXPECT_TRUE(waitFor([&] { return player.state().disc_present == 1 && player.globals().track_count == tracks; }));
+    };
+    std::string secondBefore;
+    onDialog("DIA_ORDER", [&](QDialog* dlg) {
+        swapTo(second->cue);
+        secondBefore = readFile(player.discFile().path());
+        press(dlg, "143");
+        pickRow(dlg, "146", 1);
+        press(dlg, "140");
+        press(dlg, "144");
+    });
+    trigger(rig, kMenuPlayOrder);
+    ASSERT_TRUE(swapped());
+    const fs::path secondFile = player.discFile().path();
+    ASSERT_NE(secondFile, file());
+    EXPECT_EQ(readFile(secondFile), secondBefore) << "byte-identical";
+    EXPECT_EQ(sectionAsRead(file(), "再生順序"), "numplay=4,1=1,2=2,3=3,4=2") << "the first disc's own file";
+    EXPECT_EQ(player.globals().order_count, 2);
+    EXPECT_EQ(player.state().playing, 0);
+    EXPECT_EQ(player.state().autoplay_pending, 0);
+
+    onDialog("DIA_TITLE", [&](QDialog* dlg) {
+        swapTo(image->cue);
+        type(dlg, "120", QString::fromUtf8("二枚目ではない"));
+        press(dlg, "122");
+    });
+    trigger(rig, kMenuTitle);  // opened for the second disc, OK with the first one back in
+    EXPECT_NE(sectionAsRead(secondFile, "ZELCD").find("title=二枚目ではない"), std::string::npos);
+    EXPECT_EQ(sectionAsRead(file(), "ZELCD").find("二枚目ではない"), std::string::npos);
+    EXPECT_EQ(rig.text(kIdTitleCaption), " トゥルミの歌");
+}
+
+TEST_F(DiscDialogTest, TheAboutBoxShowsTheIconTheProductAndItsVersion) {
+    WindowRig rig(drive(), dir / "work");
+    for (bool escape : {false, true}) {
+        bool shown = false;
+        onDialog("DIA_ABOUT", [&shown, escape](QDialog* d) {
+            shown = true;
+            EXPECT_EQ(d->windowTitle(), "About");
+            QStringList texts;
+            for (QLabel* l : d->findChildren<QLabel*>()) texts << l->text();
+            for (const char* t : {"トゥルミCDﾌﾟﾚｰﾔ", "ZELCD for Win32", "Ver1.6"}) EXPECT_TRUE(texts.contains(t)) << t;
+            auto* icon = d->findChild<QLabel*>("ICOCD1");
+            ASSERT_NE(icon, nullptr);
+            const QImage picture = icon->pixmap().toImage();
+            EXPECT_EQ(picture.size(), QSize(32, 32));
+            EXPECT_EQ(QColor(picture.pixel(16, 16)), QColor(192, 192, 192)) << "the hole shows the face";
+            EXPECT_EQ(QColor(picture.pixel(16, 4)), QColor(224, 224, 232)) << "the silver disc";
+            EXPECT_EQ(QColor(picture.pixel(0, 0)), QColor(192, 192, 192));
+            shot(d, "dia_about.png");
+            if (escape) QTest::keyClick(d, Qt::Key_Escape);
+            else press(d, "110");
+            EXPECT_FALSE(d->isVisible());
+        });
+        rig.window->action(kMenuAbout)->trigger();
+        EXPECT_TRUE(shown);
+    }
+}
+
 }  // namespace

@@ -85,4 +85,102 @@ TEST_F(ImagePlayer, PlaysTheTracksOfThePlayOrderIntoTheWaveFileInThatOrder) {
     EXPECT_EQ(std::stol(info.out), static_cast<long>(expected.size() / 4));
 }
 
+PlayOrder orderOf(std::initializer_list<int> tracks) {
+    PlayOrder o;
+    for (int t : tracks) o.entries[static_cast<std::size_t>(++o.count)] = t;
+    return o;
+}
+
+// A new order while the disc plays: stop, the first entry shown, play again four ticks (one
+// second) later; what is heard after the restart is bchunk's tracks 2 and 3, then track 1.
+TEST_F(ImagePlayer, ANewOrderWhilePlayingRestartsFromItsFirstEntryOneSecondLater) {
+    Rig::Options o;
+    o.workdir = dir / "work";
+    o.wave = dir / "out.wav";
+    {
+        Rig rig(drive(), o);
+        rig.start();
+        rig.command(kIdPlay);
+        rig.run(1000);
+        ASSERT_EQ(rig.st().playing, 1);
+        const DiscFile file = rig.player->discFile();
+        ASSERT_TRUE(rig.player->applyPlayOrder(file, 3, orderOf({2, 3, 1})));
+        rig.pump();
+        EXPECT_EQ(rig.st().playing, 0);
+        EXPECT_EQ(rig.st().tick_state, kTickWatchStopped);
+        EXPECT_EQ(rig.view.captions[kIdPositionCaption], "<02> 00:00");
+        EXPECT_EQ(rig.view.captions[kIdStateCaption], "STOP");
+        EXPECT_EQ(rig.view.captions[kIdTimeCaption], "00:07 [ﾄｰﾀﾙ 0:16]");
+        EXPECT_EQ(rig.view.songs, (std::vector<std::string>{"<02> 曲名未入力", "<03> 曲名未入力", "<01> 曲名未入力"}));
+        EXPECT_EQ(rig.view.selection, 0);
+        EXPECT_EQ(sectionAsRead(file.path(), "再生順序"), "numplay=3,1=2,2=3,3=1");
+        ASSERT_EQ(rig.plays().size(), 1u);
+        rig.run(750);  // three ticks
+        EXPECT_EQ(rig.plays().size(), 1u);
+        rig.run(250);  // the fourth
+        ASSERT_EQ(rig.plays().size(), 2u);
+        EXPECT_EQ(rig.st().playing, 1);
+        rig.run(17000);
+        // Tracks 2 and 3 as one run to the end of the disc, then track 1.
+        ASSERT_EQ(rig.plays().size(), 3u);
+        EXPECT_EQ(rig.plays()[1].from, tmsf(2, 0, 0));
+        EXPECT_EQ(rig.plays()[1].flags, mci::MCI_NOTIFY | mci::MCI_FROM);
+        EXPECT_EQ(rig.plays()[2].from, tmsf(1, 0, 0));
+        EXPECT_EQ(rig.plays()[2].to, tmsf(2, 0, 0));
+        EXPECT_EQ(rig.st().playing, 0);
+        EXPECT_TRUE(rig.view.messages.empty());
+    }
+    const ToolResult split =
+        runTool({"bchunk", "-w", image->bin.string(), image->cue.string(), (dir / "track").string()});
+    ASSERT_EQ(split.exitCode, 0) << "bchunk failed (package bchunk): " << split.err;
+    const std::string expected = waveData(dir / "track02.wav") + waveData(dir / "track03.wav") + waveData(dir / "track01.wav");
+    const std::string heard = waveData(dir / "out.wav");
+    ASSERT_GT(heard.size(), expected.size());
+    const std::size_t before = heard.size() - expected.size();
+    EXPECT_TRUE(heard.substr(before) == expected) << "after the restart: tracks 2, 3 and 1";
+    EXPECT_TRUE(heard.substr(0, before) == image->tracks[0].substr(0, before)) << "before it: the start of track 1";
+}
+
+// A new order while stopped is written and shown but starts nothing; a disc swapped in under
+// the dialog keeps its own file, order and rest.
+TEST_F(ImagePlayer, ANewOrderWhileStoppedOrForAnotherDiscStartsNothing) {
+    auto second = makeDiscImage(dir.path(), "two", {3.0, 3.0});
+    ASSERT_TRUE(second);
+    mci::CdImageDrive::Options d;
+    d.images = {image->cue};
+    auto disc = std::make_shared<mci::CdImageDrive>(d);
+    Rig::Options o;
+    o.workdir = dir / "work";
+    Rig rig(disc, o);
+    rig.start();
+    const DiscFile first = rig.player->discFile();
+    ASSERT_TRUE(rig.player->applyPlayOrder(first, 3, orderOf({3, 3})));
+    rig.run(2000);
+    EXPECT_TRUE(rig.plays().empty());
+    EXPECT_EQ(rig.st().autoplay_pending, 0);
+    EXPECT_EQ(rig.view.songs, (std::vector<std::string>{"<03> 曲名未入力", "<03> 曲名未入力"}));
+    EXPECT_EQ(rig.st().order_seconds, 8);
+
+    rig.command(kIdEject);  // the door opens, the other disc goes in, the door closes
+    ASSERT_TRUE(disc->insert(second->cue));
+    rig.run(1000);
+    rig.command(kIdEject);
+    rig.run(1000);
+    ASSERT_EQ(rig.st().disc_present, 1);
+    ASSERT_EQ(rig.g().track_count, 2);
+    const fs::path secondFile = rig.player->discFile().path();
+    ASSERT_NE(secondFile, first.path());
+    const std::string secondBefore = readFile(secondFile);
+    rig.command(kIdPlay);
+    ASSERT_TRUE(rig.player->applyPlayOrder(first, 3, orderOf({2, 1})));
+    EXPECT_EQ(sectionAsRead(first.path(), "再生順序"), "numplay=2,1=2,2=1,3=3") << "keys past the count stay";
+    EXPECT_EQ(readFile(secondFile), secondBefore);
+    EXPECT_EQ(rig.g().order_count, 2);
+    EXPECT_EQ(rig.st().play_order[1], 1);
+    EXPECT_EQ(rig.st().play_order[2], 2);
+    EXPECT_EQ(rig.st().playing, 1) << "the second disc plays on";
+    EXPECT_EQ(rig.st().autoplay_pending, 0);
+    EXPECT_FALSE(rig.player->isCurrentDisc(first, 3));
+}
+
 }  // namespace

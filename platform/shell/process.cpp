@@ -7,9 +7,17 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <fcntl.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <thread>
+
+extern char** environ;
 
 namespace platform::shell {
 namespace {
@@ -75,6 +83,53 @@ std::expected<Finished, ProcessError> runAndWait(const Command& command, WhileWa
         return std::unexpected(ProcessError{command.program + ": did not end in time and was stopped"});
     }
     return Finished{p.exitCode(), p.exitStatus() == QProcess::CrashExit};
+}
+
+void startWatched(const Command& command, events::PosterPtr poster, int number) {
+    auto notify = [poster, number](ProcessEnd end, int code) {
+        if (poster) poster->post({number, code, static_cast<std::intptr_t>(end)});
+    };
+    std::string program = command.program;
+    if (!program.empty() && program.find('/') == std::string::npos) {
+        const auto found = findProgram(program);
+        program = found ? found->string() : std::string{};
+    }
+    if (program.empty()) {
+        notify(ProcessEnd::NotStarted, 0);
+        return;
+    }
+    std::vector<std::string> args;
+    args.reserve(command.arguments.size() + 1);
+    args.push_back(command.program);
+    args.insert(args.end(), command.arguments.begin(), command.arguments.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (!command.workingDirectory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, command.workingDirectory.c_str());
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+        notify(ProcessEnd::NotStarted, 0);
+        return;
+    }
+    // One thread per program blocks in waitpid: no polling, and the window thread stays free.
+    // Detached, so that a program still running at our exit is left alone.
+    std::thread([pid, notify] {
+        int status = 0;
+        pid_t r = 0;
+        do {
+            r = ::waitpid(pid, &status, 0);
+        } while (r < 0 && errno == EINTR);
+        if (r < 0) notify(ProcessEnd::Exited, -1);  // reaped elsewhere: the status is lost
+        else if (WIFSIGNALED(status)) notify(ProcessEnd::Crashed, WTERMSIG(status));
+        else notify(ProcessEnd::Exited, WEXITSTATUS(status));
+    }).detach();
 }
 
 std::vector<std::string> splitCommandLine(std::string_view line) {

@@ -6,6 +6,8 @@
 // Thread rules: UI thread (runAndWait with WhileWaiting::ProcessEvents runs a nested event
 // loop, as a wait that keeps the windows answering must). Texts are UTF-8.
 
+#include "platform/events/poster.h"
+
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -44,6 +46,16 @@ struct Finished {
 // runs out the program is killed and a ProcessError given.
 std::expected<Finished, ProcessError> runAndWait(const Command& command, WhileWaiting mode = WhileWaiting::ProcessEvents,
                                                  std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+
+// How a watched program ended, as its notice carries it in lParam (wParam: the exit code, or
+// the signal number when it was ended by one; 0 when it could not start).
+enum class ProcessEnd : int { Exited = 0, Crashed = 1, NotStarted = 2 };
+
+// Starts the program and returns at once. When it has ended (or could not start) exactly one
+// message `number` is posted through `poster` to the window thread; nothing polls, and no
+// event loop runs inside. The program gets an empty standard input and our environment. A
+// program still running when we exit is left to finish (its notice then goes nowhere).
+void startWatched(const Command& command, events::PosterPtr poster, int number);
 
 // Splits a command line kept in a settings file into arguments by the rules Windows programs
 // parse their own command lines with: blanks separate arguments; "..." groups blanks into one;

@@ -42,6 +42,20 @@ std::string readFile(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::vector<std::string> readNulTerminated(const fs::path& file) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : readFile(file)) {
+        if (c == '\0') {
+            out.push_back(cur);
+            cur.clear();
+        } else {
+            cur.push_back(c);
+        }
+    }
+    return out;
+}
+
 std::vector<std::uint8_t> readBytes(const fs::path& file) {
     const std::string bytes = readFile(file);
     return {bytes.begin(), bytes.end()};

@@ -33,6 +33,8 @@ private:
 // A whole file's bytes; empty when it is missing or cannot be read.
 std::string readFile(const std::filesystem::path& file);
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& file);
+// The NUL-terminated texts of a file, as test programs record the arguments they got.
+std::vector<std::string> readNulTerminated(const std::filesystem::path& file);
 
 // Writes a whole file, making missing folders on the way; throws std::system_error on failure.
 void writeFile(const std::filesystem::path& file, std::string_view bytes);

@@ -76,7 +76,7 @@ TEST_F(SettingsDialog, OpeningKeepsTheSongAndTheModeButtonsStopIt) {
     EXPECT_EQ(find<QLabel>("InfoLabel")->text(), "RND");
     dlgClick("Cyc1SpeedButton");
     EXPECT_EQ(w.main().settings().CYCMODE, 1);
-    EXPECT_FALSE(dlg("SingleBitBtn")->isEnabled()) << "single play is not there yet";
+    EXPECT_TRUE(dlg("SingleBitBtn")->isEnabled()) << "single play is there";
     EXPECT_TRUE(setUp().notebook()->isTabEnabled(1)) << "the list editor is there";
     dlgClick("CloseBitBtn");
     EXPECT_FALSE(setUp().isVisible());

@@ -19,21 +19,6 @@ namespace {
 using namespace platform::shell;
 namespace fs = std::filesystem;
 
-std::vector<std::string> readArguments(const fs::path& file) {
-    const std::string all = testsupport::readFile(file);
-    std::vector<std::string> out;
-    std::string cur;
-    for (char c : all) {
-        if (c == '\0') {
-            out.push_back(cur);
-            cur.clear();
-        } else {
-            cur.push_back(c);
-        }
-    }
-    return out;
-}
-
 // Names that a shell would split, expand or run.
 const std::vector<std::string> kHostileNames = {
     "song with spaces.QOR",  "a;touch pwned;b.qor", "$(touch pwned).qor", "`touch pwned`.qor",
@@ -50,7 +35,7 @@ TEST(Processes, ArgumentsWithShellCharactersArriveWholeAndRunNothing) {
     const auto finished = runAndWait({testsupport::builtProgram("platform_shell_probe"), args, dir.path().toStdString()});
     ASSERT_TRUE(finished) << finished.error().message;
     EXPECT_EQ(finished->exitCode, 0);
-    EXPECT_EQ(readArguments(out), kHostileNames);
+    EXPECT_EQ(testsupport::readNulTerminated(out), kHostileNames);
     EXPECT_FALSE(fs::exists(fs::path(dir.path().toStdString()) / "pwned")) << "no shell ran";
 }
 
@@ -60,8 +45,8 @@ TEST(Processes, DetachedStartsPassArgumentsTheSameWay) {
     const auto pid = startDetached({testsupport::builtProgram("platform_shell_probe"), {"args", out.string(), "$(touch pwned) x.mid", "a;b"}, dir.path().toStdString()});
     ASSERT_TRUE(pid) << pid.error().message;
     EXPECT_GT(*pid, 0);
-    for (int i = 0; i < 500 && readArguments(out).size() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds{10});
-    EXPECT_EQ(readArguments(out), (std::vector<std::string>{"$(touch pwned) x.mid", "a;b"}));
+    for (int i = 0; i < 500 && testsupport::readNulTerminated(out).size() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds{10});
+    EXPECT_EQ(testsupport::readNulTerminated(out), (std::vector<std::string>{"$(touch pwned) x.mid", "a;b"}));
     EXPECT_FALSE(fs::exists(fs::path(dir.path().toStdString()) / "pwned"));
 }
 
@@ -101,6 +86,42 @@ TEST(Processes, WaitingWithEventsKeepsTimersRunning) {
         else
             EXPECT_EQ(ticks, 0);
     }
+}
+
+// A watched program reports its end once, through the poster, with no loop running here.
+TEST(Processes, WatchedProgramsPostOneNoticeWithTheirEnd) {
+    QTemporaryDir dir;
+    const fs::path folder = dir.path().toStdString();
+    const std::string probe = testsupport::builtProgram("platform_shell_probe");
+    struct Case {
+        Command command;
+        ProcessEnd end;
+        std::intptr_t code;
+    };
+    std::vector<std::string> hostile{"args", "relative-out"};
+    hostile.insert(hostile.end(), kHostileNames.begin(), kHostileNames.end());
+    const Case cases[] = {
+        {{probe, hostile, folder.string()}, ProcessEnd::Exited, 0},
+        {{probe, {"no such mode"}, {}}, ProcessEnd::Exited, 64},
+        {{"sh", {"-c", "kill -9 $$"}, {}}, ProcessEnd::Crashed, 9},
+        {{"/nonexistent/CVS.EXE", {"in.rcp"}, {}}, ProcessEnd::NotStarted, 0},
+        {{"no-such-program-here", {}, {}}, ProcessEnd::NotStarted, 0},
+        {{probe, {}, (folder / "missing").string()}, ProcessEnd::NotStarted, 0},
+        {{"", {}, {}}, ProcessEnd::NotStarted, 0},
+    };
+    for (const auto& c : cases) {
+        auto poster = std::make_shared<platform::events::QueuePoster>();
+        startWatched(c.command, poster, 1234);
+        ASSERT_TRUE(poster->waitForSize(1, std::chrono::seconds{20})) << c.command.program;
+        const auto m = poster->take();
+        EXPECT_EQ(m->number, 1234);
+        EXPECT_EQ(m->lParam, static_cast<std::intptr_t>(c.end)) << c.command.program;
+        EXPECT_EQ(m->wParam, c.code) << c.command.program;
+        EXPECT_EQ(poster->size(), 0u);
+    }
+    // The working folder was the probe's: its relative output file landed there.
+    EXPECT_EQ(testsupport::readNulTerminated(folder / "relative-out"), kHostileNames);
+    EXPECT_FALSE(fs::exists(folder / "pwned")) << "no shell ran";
 }
 
 TEST(Processes, CommandLinesSplitAsWindowsProgramsSplitThem) {

@@ -1,0 +1,100 @@
+#include "lyriccd/disc_dialogs.h"
+
+#include "platform/profile/profile.h"
+#include "platform/text/cp932.h"
+
+#include <cstdio>
+
+namespace zelcdn {
+
+namespace {
+
+// The byte offset of character `chars` (0-based) of a UTF-8 text, or its size.
+std::size_t charOffset(std::string_view utf8, std::size_t chars) {
+    std::size_t i = 0;
+    while (chars > 0 && i < utf8.size()) {
+        ++i;
+        while (i < utf8.size() && (static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80) ++i;
+        --chars;
+    }
+    return i;
+}
+
+}  // namespace
+
+std::string songEntry(int track, std::string_view name) {
+    char number[16];
+    std::snprintf(number, sizeof number, "<%02d> ", track);
+    return number + std::string(name);
+}
+
+int songEntryTrack(std::string_view entry) {
+    const std::size_t from = charOffset(entry, 1);
+    const std::string_view digits = entry.substr(from, charOffset(entry.substr(from), 2));
+    if (digits.size() != 2 || digits[0] < '0' || digits[0] > '9' || digits[1] < '0' || digits[1] > '9') return 0;
+    return (digits[0] - '0') * 10 + (digits[1] - '0');
+}
+
+std::string songEntryName(std::string_view entry) { return std::string(entry.substr(charOffset(entry, 5))); }
+
+std::string storedUserText(std::string_view utf8) {
+    const std::string cp932 = platform::text::toCp932(platform::profile::stripLineBreaks(utf8));
+    return platform::text::toUtf8(platform::text::truncate(cp932, kUserTextLimit));
+}
+
+bool cp932Holds(std::string_view utf8) {
+    return platform::text::utf8ToCp932(utf8, platform::text::Conversion::Strict).has_value();
+}
+
+std::string orderFullMessage() { return std::to_string(kMaxTracks) + "曲以上選択できません"; }
+
+OrderEditor::OrderEditor(std::vector<std::string> discEntries, std::vector<std::string> orderEntries)
+    : disc_(std::move(discEntries)), order_(std::move(orderEntries)) {}
+
+void OrderEditor::selectDisc(std::optional<int> index) {
+    discChoice_ = index && *index >= 0 && *index < static_cast<int>(disc_.size()) ? index : std::nullopt;
+}
+
+void OrderEditor::selectOrder(std::optional<int> index) {
+    orderChoice_ = index && *index >= 0 && *index < static_cast<int>(order_.size()) ? index : std::nullopt;
+}
+
+std::optional<std::string> OrderEditor::add() {
+    if (!discChoice_) return kAddWhatMessage;
+    if (order_.size() >= static_cast<std::size_t>(kMaxTracks)) return orderFullMessage();
+    order_.push_back(disc_[static_cast<std::size_t>(*discChoice_)]);
+    changed_ = true;
+    return std::nullopt;
+}
+
+std::optional<std::string> OrderEditor::remove() {
+    if (order_.empty()) return kNothingToDeleteMessage;
+    if (!orderChoice_) return kDeleteWhatMessage;
+    order_.erase(order_.begin() + *orderChoice_);
+    orderChoice_.reset();
+    changed_ = true;
+    return std::nullopt;
+}
+
+void OrderEditor::removeAll() {
+    order_.clear();
+    orderChoice_.reset();
+    changed_ = true;
+}
+
+void OrderEditor::discOrder() {
+    order_ = disc_;
+    orderChoice_.reset();
+    changed_ = true;
+}
+
+OrderEditor::Ok OrderEditor::ok() const {
+    if (!changed_) return {Ok::Kind::Unchanged, {}, {}};
+    if (order_.empty()) return {Ok::Kind::Refused, kChooseOneMessage, {}};
+    PlayOrder o;
+    o.count = static_cast<int>(order_.size());
+    for (std::size_t i = 0; i < order_.size(); ++i) o.entries[i + 1] = songEntryTrack(order_[i]);
+    return {Ok::Kind::Changed, {}, o};
+}
+
+}  // namespace zelcdn
