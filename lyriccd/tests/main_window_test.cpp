@@ -1083,7 +1083,7 @@ TEST_F(DiscDialogTest, PlayOrderEditingRules) {
     ASSERT_TRUE(rig.waitForDisc());
     const std::string before = readFile(file());
     QTest::mouseClick(rig.window->button(kIdPlay), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.text(kIdStateCaption), QString("PLAY"), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.text(kIdStateCaption) == QString("PLAY"); }, 2000)) << rig.text(kIdStateCaption).toStdString();
 
     // OK without a change: nothing written, playback goes on.
     onDialog("DIA_ORDER", [](QDialog* d) {
@@ -1139,7 +1139,7 @@ TEST_F(DiscDialogTest, PlayOrderEditingRules) {
 
     // While playing: stop, the first entry, and play again a second later.
     QTest::mouseClick(rig.window->button(kIdPlay), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.text(kIdStateCaption), QString("PLAY"), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.text(kIdStateCaption) == QString("PLAY"); }, 2000)) << rig.text(kIdStateCaption).toStdString();
     onDialog("DIA_ORDER", [](QDialog* d) {
         press(d, "143");
         press(d, "144");
@@ -1148,7 +1148,7 @@ TEST_F(DiscDialogTest, PlayOrderEditingRules) {
     EXPECT_EQ(rig.window->player().state().playing, 0);
     EXPECT_EQ(rig.window->player().state().autoplay_pending, 1);
     EXPECT_EQ(rig.text(kIdPositionCaption), "<01> 00:00");
-    QTRY_COMPARE_WITH_TIMEOUT(rig.window->player().state().playing, 1, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.window->player().state().playing == 1; }, 5000));
     EXPECT_EQ(sectionAsRead(file(), "再生順序"), "numplay=3,1=1,2=2,3=3");
 }
 
