@@ -31,6 +31,7 @@
 #include "tools/kvvvoice/voice_builder.h"
 #include "waveextract/text_file.h"
 #include "waveextract/form_placement.h"
+#include "waveextract/picture_draw.h"
 #include "waveextract/picture_util.h"
 
 #include <chrono>
@@ -636,6 +637,25 @@ void pictures() {
     Bytes core = {'B', 'M', 40, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0, 0, 12, 0, 0, 0, 2, 0, 2, 0, 1, 0, 1, 0,
                   0, 0, 0, 255, 255, 255, 0x40, 0, 0, 0, 0x80, 0, 0, 0};
     seed("picture_file", "core1.bin", withFront(0, core));
+
+    // The drawing target reads the same files (its first byte picks a conversion mode) and the
+    // encoder's run-length, 16- and 32-bit bitmaps.
+    seed("picture_draw", "icon.bin", withFront(2, readBack(work / "i.ico")));
+    seed("picture_draw", "cursor.bin", withFront(5, readBack(work / "c.cur")));
+    seed("picture_draw", "bitmap4.bin", withFront(6, readBack(work / "b.bmp")));
+    seed("picture_draw", "core1.bin", withFront(0, core));
+    PictureBox box;
+    box.image = platform::ui::Bitmap(7, 5, platform::ui::colors::yellow);
+    for (int x = 0; x < 7; ++x) box.image.setPixel(x, x % 5, platform::ui::colors::blue);
+    const struct {
+        const char* name;
+        int bits;
+        bool compress;
+    } encoded[] = {{"rle4.bin", 4, true}, {"rle8.bin", 8, true}, {"bits16.bin", 16, false}, {"bits32.bin", 32, false}};
+    for (const auto& e : encoded) {
+        if (!savebitmap(box, (work / "e.bmp").string(), e.bits, e.compress)) std::exit(1);
+        seed("picture_draw", e.name, withFront(7, readBack(work / "e.bmp")));
+    }
 }
 
 }  // namespace
