@@ -168,10 +168,10 @@ BatchSaveForm::BatchSaveForm(const FoundTable& table, const QString& startFolder
                     default: return BatchSave::Answer::Cancel;
                     }
                 };
-                s.message = [this](const std::string& text, MessageIcon icon) {
+                s.message = [this](const std::string& text, BoxIcon icon) {
                     ask(this, QString::fromStdString(text), platform::ui::MessageButtons::Ok,
-                        icon == MessageIcon::Critical      ? platform::ui::MessageIcon::Error
-                        : icon == MessageIcon::Information ? platform::ui::MessageIcon::Information
+                        icon == BoxIcon::Critical      ? platform::ui::MessageIcon::Error
+                        : icon == BoxIcon::Information ? platform::ui::MessageIcon::Information
                                                            : platform::ui::MessageIcon::Question);
                 };
                 s.showSample = [this](const std::string& name) { lblsample_->setText(QString::fromStdString(name)); };

@@ -150,8 +150,8 @@ bool BatchSave::write(int entry, const std::string& target) {
     auto written = services_.write(entry, target);
     if (written) return true;
     const FoundEntry* e = table_.entry(entry);
-    services_.message(ExtractErrorMessage(written.error(), e ? e->FileName : std::string(), target), MessageIcon::Critical);
-    services_.message(std::string(kSaveWriteFailedText), MessageIcon::Question);
+    services_.message(ExtractErrorMessage(written.error(), e ? e->FileName : std::string(), target), BoxIcon::Critical);
+    services_.message(std::string(kSaveWriteFailedText), BoxIcon::Question);
     return false;
 }
 
@@ -178,7 +178,7 @@ std::optional<BatchSave::Ending> BatchSave::run(const SaveRequest& request) {
         }
         if (++tries > 10000) {
             // Every one of the 10,000 names is this run's own or otherwise taken.
-            services_.message(std::string(kSaveNoNameLeftText), MessageIcon::Critical);
+            services_.message(std::string(kSaveNoNameLeftText), BoxIcon::Critical);
             ending = Ending::NoNameLeft;
             break;
         }
@@ -201,7 +201,7 @@ std::optional<BatchSave::Ending> BatchSave::run(const SaveRequest& request) {
             }
             doWrite = a == Answer::Yes;
         } else if (request.sameName == SameName::Stop) {
-            services_.message(std::string(kSaveStopChoiceText), MessageIcon::Critical);
+            services_.message(std::string(kSaveStopChoiceText), BoxIcon::Critical);
             ending = Ending::StopChoice;
             break;
         }
@@ -221,7 +221,7 @@ std::optional<BatchSave::Ending> BatchSave::run(const SaveRequest& request) {
     }
     if (ending == Ending::Complete) {
         if (services_.progress) services_.progress(100);
-        services_.message(std::string(kSaveDoneText), MessageIcon::Information);
+        services_.message(std::string(kSaveDoneText), BoxIcon::Information);
         if (services_.progress) services_.progress(0);
     }
     running_ = false;

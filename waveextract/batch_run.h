@@ -32,7 +32,7 @@ struct FolderListing {
 // permission for anyone. FIFOs, devices and sockets are never listed.
 FolderListing ListFolder(const std::string& folder);
 
-enum class MessageIcon { Question, Critical, Information };
+enum class BoxIcon { Question, Critical, Information };
 
 // --- batch search ---
 
@@ -124,7 +124,7 @@ public:
     struct Services {
         std::function<std::expected<void, ExtractError>(int entry, const std::string& target)> write;
         std::function<Answer(const std::string& question)> ask;  // Yes, No, Cancel with the question icon
-        std::function<void(const std::string& text, MessageIcon icon)> message;
+        std::function<void(const std::string& text, BoxIcon icon)> message;
         std::function<void(const std::string& name)> showSample;  // lblsample
         std::function<void(int percent)> progress;
         std::function<void()> pumpEvents;

@@ -725,6 +725,7 @@ bool iconcnv(const std::string& source, const std::string& target, int width, in
     auto head = f->read(1, IconDirHeader::kBytes + CursorDirEntry::kBytes);
     if (!head) return fail(fileErrorText(head.error()));
     const IconDirHeader dir = BytesToDirHeader(*head);
+    if (BytesToFileHeader(*head).bfType == kBitmapType) return true;  // a bitmap's size field is no directory type
     if (dir.idType == 1) return writeIcon(target, width, height, newBits, b, true, sink);
     if (dir.idType == 2) {
         const CursorDirEntry e = BytesToCursorEntry(std::span<const std::uint8_t>(*head).subspan(6));

@@ -34,14 +34,10 @@ using testsupport::readFile;
 using testsupport::runTool;
 using testsupport::writeFile;
 using waveextract::testing::failTest;
+using waveextract::testing::keepPicture;
 using waveextract::testing::q;
 
 namespace {
-
-// Saves a picture of the window when VAKUROT_SHOTS names a folder.
-void keepPicture(QWidget* w, const char* name) {
-    if (const char* folder = std::getenv("VAKUROT_SHOTS")) w->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name));
-}
 
 class BatchFormsTest : public ::testing::Test {
 protected:

@@ -185,7 +185,7 @@ protected:
             if (!answers.empty()) answers.erase(answers.begin());
             return a;
         };
-        s.message = [this](const std::string& text, MessageIcon icon) { messages.push_back({text, icon}); };
+        s.message = [this](const std::string& text, BoxIcon icon) { messages.push_back({text, icon}); };
         s.progress = [this](int percent) { bar.push_back(percent); };
         return s;
     }
@@ -203,7 +203,7 @@ protected:
     FoundTable table;
     std::vector<BatchSave::Answer> answers;
     std::vector<std::string> questions;
-    std::vector<std::pair<std::string, MessageIcon>> messages;
+    std::vector<std::pair<std::string, BoxIcon>> messages;
     std::vector<int> bar;
 };
 
@@ -256,7 +256,7 @@ TEST_F(BatchSaveRun, TakenNamesByChoice) {
     ASSERT_EQ(BatchSave(table, services()).run(request(SameName::Stop)), BatchSave::Ending::StopChoice);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].first, kSaveStopChoiceText);
-    EXPECT_EQ(messages[0].second, MessageIcon::Critical);
+    EXPECT_EQ(messages[0].second, BoxIcon::Critical);
 
     // 上書き
     messages.clear();
@@ -325,7 +325,7 @@ TEST_F(BatchSaveRun, ManyEntriesFailuresStopsAndChecks) {
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_TRUE(messages[0].first.ends_with(dir.str("src/prog.exe") + " -> " + dir.str("out/samp0500.WAV")));
     EXPECT_EQ(messages[1].first, kSaveWriteFailedText);
-    EXPECT_EQ(messages[1].second, MessageIcon::Question);
+    EXPECT_EQ(messages[1].second, BoxIcon::Question);
     EXPECT_TRUE(bar.empty() || bar.back() != 100);
 
     // A stop request during the run; a second run refused while one goes on.

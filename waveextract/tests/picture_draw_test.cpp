@@ -15,6 +15,10 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
+
+// A namespace of their own: the tests take in the picture names, which must not meet the other
+// test files of a unity batch.
+namespace picture_draw_tests {
 using namespace waveextract::PictureUtil;
 using namespace picturetest;
 using platform::ui::Bitmap;
@@ -429,3 +433,5 @@ TEST(PicturePalette, LogicalPalettesAndTables) {
     EXPECT_EQ(StandardPalette(8).size(), 256u);
     EXPECT_EQ(StandardPalette(4)[7], (Rgb{192, 192, 192}));
 }
+
+}  // namespace picture_draw_tests

@@ -16,6 +16,10 @@
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
+
+// A namespace of their own: the tests take in the picture names, which must not meet the other
+// test files of a unity batch.
+namespace picture_util_tests {
 using namespace waveextract::PictureUtil;
 using namespace picturetest;
 using testsupport::readBytes;
@@ -39,6 +43,19 @@ std::vector<std::map<std::string, std::string>> icotoolList(const fs::path& file
     }
     return images;
 }
+
+// getpicturetype into records of its own.
+struct PictureType {
+    IconDirHeader dir;
+    IconDirEntry icon;
+    CursorDirEntry cursor;
+    BitmapFileHeader file;
+    BitmapInfoHeader info;
+    BitmapCoreHeader core;
+    int of(const fs::path& f, const MessageSink& sink = {}) {
+        return getpicturetype(f.string(), dir, icon, cursor, file, info, core, sink);
+    }
+};
 
 void add(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
 
@@ -201,15 +218,10 @@ TEST_F(PictureFiles, IconsAndCursorsListAsIcotoolListsThem) {
                 }
             }
             EXPECT_EQ(entries[2].Position + entries[2].Size - 1, static_cast<std::int32_t>(raw.size()));
-            IconDirHeader d;
-            IconDirEntry ie;
-            CursorDirEntry ce;
-            BitmapFileHeader fh;
-            BitmapInfoHeader ih;
-            BitmapCoreHeader ch;
-            EXPECT_EQ(getpicturetype(file.string(), d, ie, ce, fh, ih, ch), cursor ? 2 : 1);
-            EXPECT_EQ(d.idCount, 3);
-            EXPECT_EQ(ih, entries[0].InfoHeader);
+            PictureType type;
+            EXPECT_EQ(type.of(file), cursor ? 2 : 1);
+            EXPECT_EQ(type.dir.idCount, 3);
+            EXPECT_EQ(type.info, entries[0].InfoHeader);
         }
     }
 }
@@ -280,15 +292,10 @@ TEST_F(PictureFiles, BitmapsListAsImageMagickIdentifiesThem) {
     ASSERT_EQ(ReadPictureEntries(v5.string(), entries), 1);
     EXPECT_EQ(entries[0].Kind, kNoPicture);
     EXPECT_EQ(entries[0].Size, 0);
-    IconDirHeader d;
-    IconDirEntry ie;
-    CursorDirEntry ce;
-    BitmapFileHeader fh;
-    BitmapInfoHeader ih;
-    BitmapCoreHeader ch;
-    EXPECT_EQ(getpicturetype(v5.string(), d, ie, ce, fh, ih, ch), 0);
-    EXPECT_EQ(getpicturetype(dir.write("notes.txt", "nothing of a picture").string(), d, ie, ce, fh, ih, ch), 2);
-    EXPECT_EQ(getpicturetype((dir / "missing.ico").string(), d, ie, ce, fh, ih, ch, messages.sink()), 0);
+    PictureType type;
+    EXPECT_EQ(type.of(v5), 0);
+    EXPECT_EQ(type.of(dir.write("notes.txt", "nothing of a picture")), 2);
+    EXPECT_EQ(type.of(dir / "missing.ico", messages.sink()), 0);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].caption, "getpicturetype");
     EXPECT_EQ(ReadPictureEntries(dir.write("empty.ico", "").string(), entries), 0);
@@ -575,3 +582,5 @@ TEST_F(PictureFiles, DamagedFilesGetErrorsNeverHugeBuffers) {
         }
     }
 }
+
+}  // namespace picture_util_tests
