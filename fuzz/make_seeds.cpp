@@ -33,6 +33,8 @@
 #include "tools/kvvvoice/voice_builder.h"
 #include "waveextract/text_file.h"
 #include "waveextract/form_placement.h"
+#include "waveextract/picture_draw.h"
+#include "waveextract/picture_util.h"
 
 #include <chrono>
 #include <cmath>
@@ -674,6 +676,52 @@ void vakurotSettings() {
 void pictures() {
     seed("pbm", "sharp.pbm", "P1\n# a sharp\n5 7\n0 1 0 1 0\n0 1 0 1 1\n0 1 1 1 0\n1 1 0 1 0\n0 1 1 1 0\n1 1 0 1 0\n0 1 0 1 0\n");
     seed("pbm", "packed.pbm", "P1 3 2 101010");
+
+    // The picture library's files, written by its own writers; the first byte picks the ending
+    // (0 bmp, 1 ico, 2 cur).
+    using namespace waveextract::PictureUtil;
+    const fs::path work = root / ".work";
+    fs::create_directories(work);
+    IconBuffers b;
+    if (!PrepareIconBuffers(16, 16, 4, b)) std::exit(1);
+    for (std::size_t i = 0; i < b.paletteImage.size(); ++i) b.paletteImage[i] = static_cast<std::uint8_t>(i * 13);
+    IconDirHeader dir;
+    IconDirEntry icon;
+    CursorDirEntry cursor;
+    BitmapInfoHeader info;
+    MakeIconHeaders(dir, icon, info, 16, 16, 4, b.imageSize, b.paletteImageSize, b.maskSize);
+    if (!WriteIconFile((work / "i.ico").string(), dir, icon, info, b.paletteImage, b.mask)) std::exit(1);
+    seed("picture_file", "icon.bin", withFront(1, readBack(work / "i.ico")));
+    MakeCursorHeaders(dir, cursor, info, 16, 16, 4, b.imageSize, b.paletteImageSize, b.maskSize, 3, 5);
+    if (!WriteCursorFile((work / "c.cur").string(), dir, cursor, info, b.paletteImage, b.mask)) std::exit(1);
+    seed("picture_file", "cursor.bin", withFront(2, readBack(work / "c.cur")));
+    BitmapFileHeader fh;
+    MakeBitmapHeaders(fh, info, 16, 16, 4, b.paletteSize, b.imageSize, b.paletteImageSize);
+    if (!WriteBitmapFile((work / "b.bmp").string(), fh, info, b.paletteImage)) std::exit(1);
+    seed("picture_file", "bitmap4.bin", withFront(0, readBack(work / "b.bmp")));
+    // A core-header bitmap of 2 x 2 at 1 bit: 12-byte header, 6-byte colour table, two rows.
+    Bytes core = {'B', 'M', 40, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0, 0, 12, 0, 0, 0, 2, 0, 2, 0, 1, 0, 1, 0,
+                  0, 0, 0, 255, 255, 255, 0x40, 0, 0, 0, 0x80, 0, 0, 0};
+    seed("picture_file", "core1.bin", withFront(0, core));
+
+    // The drawing target reads the same files (its first byte picks a conversion mode) and the
+    // encoder's run-length, 16- and 32-bit bitmaps.
+    seed("picture_draw", "icon.bin", withFront(2, readBack(work / "i.ico")));
+    seed("picture_draw", "cursor.bin", withFront(5, readBack(work / "c.cur")));
+    seed("picture_draw", "bitmap4.bin", withFront(6, readBack(work / "b.bmp")));
+    seed("picture_draw", "core1.bin", withFront(0, core));
+    PictureBox box;
+    box.image = platform::ui::Bitmap(7, 5, platform::ui::colors::yellow);
+    for (int x = 0; x < 7; ++x) box.image.setPixel(x, x % 5, platform::ui::colors::blue);
+    const struct {
+        const char* name;
+        int bits;
+        bool compress;
+    } encoded[] = {{"rle4.bin", 4, true}, {"rle8.bin", 8, true}, {"bits16.bin", 16, false}, {"bits32.bin", 32, false}};
+    for (const auto& e : encoded) {
+        if (!savebitmap(box, (work / "e.bmp").string(), e.bits, e.compress)) std::exit(1);
+        seed("picture_draw", e.name, withFront(7, readBack(work / "e.bmp")));
+    }
 }
 
 }  // namespace

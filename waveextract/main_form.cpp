@@ -406,6 +406,20 @@ bool MainForm::ClearList() {
     return true;
 }
 
+void MainForm::BeginDirectorySearch() {
+    currentFile_ = QStringLiteral("(Directory Search)");
+    updateCaption();
+    if (seams_.closeDevice) seams_.closeDevice();
+    table_.clear();
+    selected_ = 0;
+    list_->SetListColumns();
+    menuctl(1);
+}
+
+void MainForm::EndDirectorySearch() {
+    if (table_.count() > 0) list_->FillListItems();
+}
+
 void MainForm::showMessage(const QString& text, int icon) {
     platform::ui::messageBox(this, text, platform::ui::toQString(kFullTitle), platform::ui::MessageButtons::Ok,
                              static_cast<MessageIcon>(icon));

@@ -55,6 +55,11 @@ public:
     void menuctl(int state);
     bool ClearList();
     bool OpenAndScan(const QString& file);
+    // The batch search's hold on the window: "(Directory Search)" as the file, the table and the
+    // list emptied, state 1 (the items that depend on the table stay set for the empty one).
+    void BeginDirectorySearch();
+    // The finds listed when the search left any.
+    void EndDirectorySearch();
     void SaveFind();  // M_FS 2
     void ShowBars(int item);
     void SetListViewMode(int mode);

@@ -2,6 +2,7 @@
 
 #include "platform/events/events.h"
 #include "platform/ui/dialogs.h"
+#include "waveextract/batch_forms.h"
 #include "waveextract/finds_list.h"
 #include "waveextract/main_form.h"
 #include "waveextract/option_form.h"
@@ -27,6 +28,14 @@ VakurotProgram::VakurotProgram(SettingsStore& store, platform::mci::WaveAudioCon
     seams.property = [this] { showProperty(); };
     seams.about = [this] { showAbout(); };
     seams.options = [this] { showOptions(); };
+    seams.batchSearch = [this] {
+        BatchSearchForm search(*form_, store_, form_.get());
+        search.exec();
+    };
+    seams.batchSave = [this] {
+        BatchSaveForm save(table_, form_->startFolder(), store_, form_.get());
+        save.exec();
+    };
     seams.entryClicked = [this](int entry) { playback_->EntryClicked(entry); };
     seams.closeDevice = [this] { playback_->CloseDevice(); };
     seams.showSplash = [this] {

@@ -35,15 +35,11 @@ using namespace waveextract;
 using platform::ui::Answer;
 using platform::ui::ScriptedDialogs;
 using waveextract::testing::failTest;
+using waveextract::testing::keepPicture;
 using waveextract::testing::q;
 using waveextract::testing::whenShown;
 
 namespace {
-
-// Saves a picture of the window when VAKUROT_SHOTS names a folder.
-void keepPicture(QWidget* w, const char* name) {
-    if (const char* folder = std::getenv("VAKUROT_SHOTS")) w->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name));
-}
 
 QStringList toolbarKeys(const QToolBar* bar) {
     QStringList keys;

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -17,6 +18,13 @@
 namespace waveextract::testing {
 
 inline QString q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+// Saves a picture of the window when VAKUROT_SHOTS names a folder.
+inline void keepPicture(QWidget* w, const char* name) {
+    if (const char* folder = std::getenv("VAKUROT_SHOTS")) {
+        w->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name));
+    }
+}
 
 // For ScriptedDialogs: an unexpected, wrong or unused answer is a test failure.
 inline platform::ui::ScriptedDialogs::FailureHandler failTest() {

@@ -1,0 +1,180 @@
+// The batch search and batch save forms offscreen with real clicks: a search over a tree of WAVE
+// data inside real programs lists its finds in the main window, "中断(&S)" ends a long walk, both
+// forms refuse to close while they run, and a save run writes the numbered files.
+#include "waveextract/batch_forms.h"
+
+#include "platform/testing/run_tool.h"
+#include "platform/testing/temp_dir.h"
+#include "waveextract/finds_list.h"
+#include "waveextract/main_form.h"
+#include "waveextract/settings_store.h"
+#include "waveextract/tests/windows_test_support.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+using namespace waveextract;
+using platform::ui::Answer;
+using platform::ui::ScriptedDialogs;
+using testsupport::readFile;
+using testsupport::runTool;
+using testsupport::writeFile;
+using waveextract::testing::failTest;
+using waveextract::testing::keepPicture;
+using waveextract::testing::q;
+
+namespace {
+
+class BatchFormsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("SUITE_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
+        ::setenv("SUITE_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+        for (const char* rate : {"8000", "22050"}) {
+            const fs::path f = dir_ / (std::string("w") + rate + ".wav");
+            const auto r = runTool({"sox", "-n", "-r", rate, "-b", "16", "-c", "1", f.string(), "synth", "0.05", "sine", "440"});
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+            waves_.push_back(readFile(f));
+        }
+        const std::string carrier = readFile("/bin/true");
+        writeFile(dir_ / "tree/prog.exe", carrier + waves_[0] + carrier.substr(0, 100) + waves_[1]);
+        writeFile(dir_ / "tree/sub/other.exe", waves_[1] + carrier);
+        form_ = std::make_unique<MainForm>(table_, store_, MainFormSeams{});
+        form_->resize(640, 480);
+        form_->Load({});
+    }
+    void TearDown() override {
+        form_.reset();
+        ::unsetenv("SUITE_RUNTIME_DIR");
+        ::unsetenv("SUITE_CONFIG_HOME");
+    }
+
+    testsupport::TempDir dir_;
+    std::vector<std::string> waves_;
+    FoundTable table_;
+    SettingsStore store_{dir_ / "registry.txt"};
+    std::unique_ptr<MainForm> form_;
+};
+
+}  // namespace
+
+TEST_F(BatchFormsTest, SearchListsTheTreesFindsAndRefusesToCloseMeanwhile) {
+    ScriptedDialogs script(failTest());
+    BatchSearchForm search(*form_, store_, form_.get());
+    search.show();
+    EXPECT_EQ(search.Combo1()->count(), 7);
+    EXPECT_EQ(search.Combo1()->currentText(), QStringLiteral("*.*"));
+
+    // Refused: an empty and a missing folder.
+    search.Text1()->setText(QStringLiteral("  "));
+    script.answerMessage(Answer::Ok, QStringLiteral("検索を開始するディレクトリを入力してください。"));
+    QTest::mouseClick(search.Command2(0), Qt::LeftButton);
+    search.Text1()->setText(q(dir_ / "missing"));
+    script.answerMessage(Answer::Ok, QStringLiteral("ディレクトリ名が正しくありません。"));
+    QTest::mouseClick(search.Command2(0), Qt::LeftButton);
+
+    search.Text1()->setText(q(dir_ / "tree"));
+    search.Combo1()->setEditText(QStringLiteral("*.EXE"));
+    search.Check1()->setChecked(true);
+    bool stillShown = false;
+    QString during;
+    QTimer::singleShot(0, &search, [&] {
+        during = search.Command2(0)->text();
+        keepPicture(&search, "frmallsearch_running.png");
+        search.close();  // the frame's close while searching
+        search.reject();  // the Cancel key
+        stillShown = search.isVisible();
+    });
+    QTest::mouseClick(search.Command2(0), Qt::LeftButton);
+    EXPECT_EQ(during, QStringLiteral("中断(&S)"));
+    EXPECT_TRUE(stillShown);
+    EXPECT_EQ(search.Command2(0)->text(), QStringLiteral("検索開始(&R)"));
+    EXPECT_TRUE(search.Command2(1)->isEnabled());
+    EXPECT_EQ(table_.count(), 3);
+    EXPECT_EQ(form_->list()->rowCount(), 3);
+    EXPECT_EQ(form_->windowTitle(), QStringLiteral("Vakuro 1.63 - (Directory Search)"));
+    EXPECT_EQ(search.lblcnt()->text(), QStringLiteral("リソース検出数: 3"));
+    search.close();
+    EXPECT_FALSE(search.isVisible());
+}
+
+TEST_F(BatchFormsTest, StopEndsALongWalkAtOnce) {
+    for (int i = 0; i < 200; ++i) writeFile(dir_ / "many" / ("d" + std::to_string(i)) / "x.txt", "nothing");
+    writeFile(dir_ / "many/first.exe", waves_[0]);
+    BatchSearchForm search(*form_, store_, form_.get());
+    search.show();
+    search.Text1()->setText(q(dir_ / "many"));
+    search.Check1()->setChecked(true);
+    QTimer::singleShot(0, &search, [&] { QTest::mouseClick(search.Command2(0), Qt::LeftButton); });
+    QTest::mouseClick(search.Command2(0), Qt::LeftButton);
+    EXPECT_EQ(search.runState(), BatchSearch::Idle);
+    EXPECT_LE(table_.count(), 1);  // the finds so far
+    EXPECT_EQ(form_->list()->rowCount(), table_.count());
+}
+
+TEST_F(BatchFormsTest, SaveWritesNumberedFilesAndRefusesToCloseMeanwhile) {
+    ScriptedDialogs script(failTest());
+    ScanWaveData(table_, (dir_ / "tree/prog.exe").string());
+    ASSERT_EQ(table_.count(), 2);
+    fs::create_directory(dir_ / "out");
+    BatchSaveForm save(table_, q(dir_ / "out"), store_, form_.get());
+    save.show();
+    EXPECT_EQ(save.lblsample()->text(), q(dir_ / "out/samp0000.WAV"));
+    save.Text1(1)->setText(QStringLiteral("snd"));
+    save.Text1(2)->setText(QStringLiteral("12345"));
+    EXPECT_EQ(save.lblsample()->text(), q(dir_ / "out/snd2345.WAV"));
+    save.Text1(2)->setText(QStringLiteral("x"));
+    script.answerMessage(Answer::Ok, QStringLiteral("シーケンス開始番号"));
+    QTest::mouseClick(save.Command2(0), Qt::LeftButton);
+
+    save.Text1(2)->setText(QStringLiteral(" 7 "));
+    bool stillShown = false;
+    QString during;
+    QTimer::singleShot(0, &save, [&] {
+        during = save.Command2(0)->text();
+        keepPicture(&save, "frmallsave_running.png");
+        save.close();
+        save.reject();
+        stillShown = save.isVisible();
+    });
+    script.answerMessage(Answer::Ok, QStringLiteral("一括保存が終了しました"));
+    QTest::mouseClick(save.Command2(0), Qt::LeftButton);
+    EXPECT_EQ(during, QStringLiteral("中断(&S)"));
+    EXPECT_TRUE(stillShown);
+    EXPECT_EQ(save.Text1(2)->text(), QStringLiteral("7"));
+    EXPECT_EQ(readFile(dir_ / "out/snd0007.WAV"), waves_[0]);
+    EXPECT_EQ(readFile(dir_ / "out/snd0008.WAV"), waves_[1]);
+    EXPECT_EQ(save.ProgressBar1()->value(), 0);
+    EXPECT_EQ(save.Command2(0)->text(), QStringLiteral("一括保存(&R)"));
+    save.close();
+    EXPECT_FALSE(save.isVisible());
+}
+
+TEST_F(BatchFormsTest, MenuCommandsOpenTheForms) {
+    // The program wires F11 and F12; here the seams stand for it.
+    MainFormSeams seams;
+    int searches = 0;
+    seams.batchSearch = [&] { ++searches; };
+    seams.batchSave = [] {};
+    MainForm main(table_, store_, seams);
+    main.Load({});
+    EXPECT_TRUE(main.command(QStringLiteral("M_TS_0"))->isEnabled());
+    EXPECT_EQ(main.command(QStringLiteral("M_TS_0"))->shortcut(), QKeySequence(Qt::Key_F11));
+    EXPECT_EQ(main.command(QStringLiteral("M_TS_1"))->shortcut(), QKeySequence(Qt::Key_F12));
+    main.command(QStringLiteral("M_TS_0"))->trigger();
+    EXPECT_EQ(searches, 1);
+}

@@ -1,0 +1,375 @@
+// The batch search's folder walk and the batch save's loop with scripted services, over folder
+// trees and WAVE data made at test time (sox; real programs from /bin as carriers).
+
+#include "waveextract/batch_run.h"
+
+#include "platform/testing/run_tool.h"
+#include "platform/testing/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace waveextract;
+using testsupport::readFile;
+using testsupport::runTool;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+namespace {
+
+// A short WAVE file made by sox.
+std::string soxWave(const TempDir& dir, const std::string& name, const char* rate) {
+    const fs::path file = dir / name;
+    const auto r = runTool({"sox", "-n", "-r", rate, "-b", "16", "-c", "1", file.string(), "synth", "0.05", "sine", "440"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return readFile(file);
+}
+
+// Records what the walk visits.
+struct Walk {
+    std::vector<std::string> scanned;
+    BatchSearch::Services services() {
+        BatchSearch::Services s;
+        s.scan = [this](const std::string& file) {
+            scanned.push_back(file);
+            return ScanOutcome{static_cast<int>(scanned.size()), std::nullopt, false};
+        };
+        return s;
+    }
+};
+
+int depthOf(const std::string& path, const fs::path& root) {
+    const std::string rel = path.substr(root.string().size());
+    return static_cast<int>(std::count(rel.begin(), rel.end(), '/'));
+}
+
+}  // namespace
+
+TEST(BatchPattern, WindowsPatternsIgnoreCase) {
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool match;
+    };
+    const Case cases[] = {
+        {"a.exe", "*.EXE", true},      {"A.EXE", "*.exe", true},     {"a.exe.txt", "*.EXE", false},
+        {"README", "*.*", true},       {"a.b.c", "*.*", true},       {"README", "*.EXE", false},
+        {"x.dll", "?.DLL", true},      {"xy.dll", "?.DLL", false},   {"sound.wav", "s*d.WAV", true},
+        {"exe", "*.EXE", false},       {"", "*", true},              {"abc", "a*c*", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.match) << c.name << " " << c.pattern;
+}
+
+TEST(BatchSearchWalk, GeneratedTreeYieldsExactlyItsFilesBreadthFirst) {
+    TempDir dir;
+    const fs::path root = dir / "root";
+    for (const char* f : {"a.exe", "b.EXE", "README", "notes.txt", ".hidden.exe", "sub1/c.exe", "sub1/deep/d.exe",
+                          "sub1/deep/deeper/x.exe", "sub2/e.exe", "ro/f.exe", ".dotdir/g.exe"}) {
+        writeFile(root / f, "data");
+    }
+    ASSERT_EQ(::mkfifo((root / "pipe.exe").c_str(), 0644), 0);
+    fs::create_symlink(root / "a.exe", root / "link.exe");
+    fs::create_symlink(root, root / "sub2" / "loop");  // a link loop
+    fs::create_symlink(root / "sub1", root / "tosub1");
+    ::chmod((root / "ro").c_str(), 0555);
+
+    Walk walk;
+    BatchSearch search(walk.services());
+    ASSERT_TRUE(search.dirscan(root.string(), "*.EXE", true));
+    EXPECT_EQ(search.state(), BatchSearch::Idle);
+    const std::set<std::string> expected = {(root / "a.exe").string(),           (root / "b.EXE").string(),
+                                            (root / "link.exe").string(),        (root / "sub1/c.exe").string(),
+                                            (root / "sub2/e.exe").string(),      (root / "sub1/deep/d.exe").string(),
+                                            (root / "sub1/deep/deeper/x.exe").string()};
+    EXPECT_EQ(std::set<std::string>(walk.scanned.begin(), walk.scanned.end()), expected);
+    EXPECT_EQ(walk.scanned.size(), expected.size());  // each once: no link followed into a folder
+    for (std::size_t i = 1; i < walk.scanned.size(); ++i)
+        EXPECT_LE(depthOf(walk.scanned[i - 1], root), depthOf(walk.scanned[i], root)) << walk.scanned[i];
+
+    Walk all;
+    BatchSearch everything(all.services());
+    everything.dirscan(root.string(), "*.*", false);
+    EXPECT_EQ(std::set<std::string>(all.scanned.begin(), all.scanned.end()),
+              (std::set<std::string>{(root / "a.exe").string(), (root / "b.EXE").string(), (root / "README").string(),
+                                     (root / "notes.txt").string(), (root / "link.exe").string()}));
+    ::chmod((root / "ro").c_str(), 0755);
+}
+
+TEST(BatchSearchWalk, StopEndsAWalkWithoutMatchesAndRefusesASecondRun) {
+    TempDir dir;
+    for (int i = 0; i < 40; ++i) writeFile(dir / ("f" + std::to_string(i)) / "nothing.txt", "x");
+    Walk walk;
+    auto services = walk.services();
+    int listed = 0;
+    services.list = [&](const std::string& folder) {
+        ++listed;
+        return ListFolder(folder);
+    };
+    BatchSearch* self = nullptr;
+    bool nestedStarted = true;
+    services.pumpEvents = [&] {
+        nestedStarted = self->dirscan(dir.path().string(), "*.*", true);  // a second click while running
+        self->requestStop();
+    };
+    BatchSearch search(services);
+    self = &search;
+    ASSERT_TRUE(search.dirscan(dir.path().string(), "*.EXE", true));
+    EXPECT_FALSE(nestedStarted);
+    EXPECT_EQ(listed, 1);  // the start folder only
+    EXPECT_EQ(search.state(), BatchSearch::Idle);
+    EXPECT_TRUE(walk.scanned.empty());
+}
+
+TEST(BatchSearchWalk, FindsEqualScanningEachFileAlone) {
+    TempDir dir;
+    const std::string w1 = soxWave(dir, "w1.wav", "8000"), w2 = soxWave(dir, "w2.wav", "11025");
+    const std::string carrier = readFile("/bin/true");
+    ASSERT_FALSE(carrier.empty());
+    writeFile(dir / "tree/prog.exe", carrier + w1 + carrier.substr(0, 333) + w2);
+    writeFile(dir / "tree/sub/two.exe", w2 + carrier);
+    writeFile(dir / "tree/sub/plain.exe", carrier);
+    writeFile(dir / "tree/sub/skip.dll", w1);
+
+    FoundTable table;
+    std::vector<std::string> shown;
+    std::vector<int> counts;
+    BatchSearch::Services s;
+    s.scan = [&](const std::string& file) { return ScanWaveData(table, file); };
+    s.showFile = [&](const std::string& file) { shown.push_back(file); };
+    s.showCount = [&](int n) { counts.push_back(n); };
+    BatchSearch search(s);
+    ASSERT_TRUE(search.dirscan(dir.str("tree"), "*.exe", true));
+    EXPECT_EQ(shown.size(), 3u);
+    EXPECT_EQ(counts.back(), 3);
+
+    FoundTable alone;
+    for (const auto& f : shown) ScanWaveData(alone, f);
+    ASSERT_EQ(table.count(), alone.count());
+    for (int i = 1; i <= table.count(); ++i) {
+        EXPECT_EQ(table.entry(i)->FileName, alone.entry(i)->FileName);
+        EXPECT_EQ(table.entry(i)->Address, alone.entry(i)->Address);
+        EXPECT_EQ(table.entry(i)->SampleRate, alone.entry(i)->SampleRate);
+    }
+    EXPECT_EQ(CheckSearchFolder("  "), kSearchNoFolderText);
+    EXPECT_EQ(CheckSearchFolder(dir.str("missing")), kSearchBadFolderText);
+    EXPECT_EQ(CheckSearchFolder(dir.str("tree/prog.exe")), kSearchBadFolderText);
+    EXPECT_EQ(CheckSearchFolder(" " + dir.str("tree") + " "), std::nullopt);
+}
+
+namespace {
+
+// A table of finds over WAVE data made by sox, and a save run with scripted answers.
+class BatchSaveRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        waves = {soxWave(dir, "a.wav", "8000"), soxWave(dir, "b.wav", "11025"), soxWave(dir, "c.wav", "22050")};
+        writeFile(dir / "src/prog.exe", "MZ head " + waves[0] + "gap" + waves[1] + "gap" + waves[2] + "tail");
+        ScanWaveData(table, dir.str("src/prog.exe"));
+        ASSERT_EQ(table.count(), 3);
+        fs::create_directory(dir / "out");
+    }
+
+    BatchSave::Services services() {
+        BatchSave::Services s;
+        s.write = [this](int entry, const std::string& target) { return ExtractWave(table, entry, target); };
+        s.ask = [this](const std::string& question) {
+            questions.push_back(question);
+            const auto a = answers.empty() ? BatchSave::Answer::Cancel : answers.front();
+            if (!answers.empty()) answers.erase(answers.begin());
+            return a;
+        };
+        s.message = [this](const std::string& text, BoxIcon icon) { messages.push_back({text, icon}); };
+        s.progress = [this](int percent) { bar.push_back(percent); };
+        return s;
+    }
+
+    SaveRequest request(SameName choice, const std::string& number = "7") {
+        return SaveRequest{dir.str("out"), "samp", number, choice};
+    }
+    std::string out(const std::string& name) { return readFile(dir / "out" / name); }
+    bool done() const {
+        return std::any_of(messages.begin(), messages.end(), [](const auto& m) { return m.first == kSaveDoneText; });
+    }
+
+    TempDir dir;
+    std::vector<std::string> waves;
+    FoundTable table;
+    std::vector<BatchSave::Answer> answers;
+    std::vector<std::string> questions;
+    std::vector<std::pair<std::string, BoxIcon>> messages;
+    std::vector<int> bar;
+};
+
+}  // namespace
+
+TEST_F(BatchSaveRun, NumberedFilesEqualTheirOriginals) {
+    BatchSave save(table, services());
+    std::vector<std::string> samples;
+    auto s = services();
+    s.showSample = [&](const std::string& name) { samples.push_back(name); };
+    BatchSave shown(table, s);
+    ASSERT_EQ(shown.run(request(SameName::Ask)), BatchSave::Ending::Complete);
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "samp000" + std::to_string(7 + i) + ".WAV";
+        EXPECT_EQ(out(name), waves[static_cast<std::size_t>(i)]) << name;
+        const auto soxi = runTool({"soxi", "-t", dir.str("out/" + name)});
+        EXPECT_EQ(soxi.exitCode, 0) << soxi.err;
+    }
+    EXPECT_EQ(samples.front(), dir.str("out/samp0007.WAV"));
+    EXPECT_TRUE(done());
+    EXPECT_EQ(bar, (std::vector<int>{33, 66, 100, 100, 0}));
+    EXPECT_TRUE(questions.empty());
+}
+
+TEST_F(BatchSaveRun, TakenNamesByChoice) {
+    // 無視: the first entry goes to 0008.
+    writeFile(dir / "out/samp0007.WAV", "kept");
+    ASSERT_EQ(BatchSave(table, services()).run(request(SameName::Skip)), BatchSave::Ending::Complete);
+    EXPECT_EQ(out("samp0007.WAV"), "kept");
+    EXPECT_EQ(out("samp0008.WAV"), waves[0]);
+    EXPECT_EQ(out("samp0010.WAV"), waves[2]);
+
+    // ユーザーに確認: No moves on, Yes overwrites, Cancel ends without the completion message.
+    fs::remove_all(dir / "out");
+    fs::create_directory(dir / "out");
+    for (const char* n : {"samp0007.WAV", "samp0008.WAV", "samp0010.WAV"}) writeFile(dir / "out" / n, "old");
+    answers = {BatchSave::Answer::No, BatchSave::Answer::Yes, BatchSave::Answer::Cancel};
+    messages.clear();
+    ASSERT_EQ(BatchSave(table, services()).run(request(SameName::Ask)), BatchSave::Ending::Cancelled);
+    ASSERT_EQ(questions.size(), 3u);
+    EXPECT_EQ(questions[0], "同一ファイル名がありました。\n" + dir.str("out/samp0007.WAV") + "ファイルに上書きしますか?");
+    EXPECT_EQ(out("samp0007.WAV"), "old");
+    EXPECT_EQ(out("samp0008.WAV"), waves[0]);
+    EXPECT_EQ(out("samp0009.WAV"), waves[1]);
+    EXPECT_EQ(out("samp0010.WAV"), "old");
+    EXPECT_FALSE(done());
+
+    // 処理を中断
+    messages.clear();
+    ASSERT_EQ(BatchSave(table, services()).run(request(SameName::Stop)), BatchSave::Ending::StopChoice);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].first, kSaveStopChoiceText);
+    EXPECT_EQ(messages[0].second, BoxIcon::Critical);
+
+    // 上書き
+    messages.clear();
+    ASSERT_EQ(BatchSave(table, services()).run(request(SameName::Overwrite)), BatchSave::Ending::Complete);
+    EXPECT_EQ(out("samp0007.WAV"), waves[0]);
+    EXPECT_TRUE(done());
+}
+
+TEST_F(BatchSaveRun, OverwriteNeverReplacesASourceNorTheRunsOwnFiles) {
+    // The sources are samp0000..0002.WAV in the target folder itself.
+    FoundTable own;
+    for (int i = 0; i < 3; ++i) {
+        const fs::path f = dir / "out" / ("samp000" + std::to_string(i) + ".WAV");
+        writeFile(f, waves[static_cast<std::size_t>(i)]);
+        ScanWaveData(own, f.string());
+    }
+    ASSERT_EQ(own.count(), 3);
+    auto s = services();
+    s.write = [&](int entry, const std::string& target) { return ExtractWave(own, entry, target); };
+    ASSERT_EQ(BatchSave(own, s).run(request(SameName::Overwrite, "0")), BatchSave::Ending::Complete);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(out("samp000" + std::to_string(i) + ".WAV"), waves[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(out("samp000" + std::to_string(i + 3) + ".WAV"), waves[static_cast<std::size_t>(i)]);
+    }
+
+    // Every one of the 10,000 names taken: the run says so and stops, without the completion message.
+    for (int i = 0; i < 10000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "full%04d.WAV", i);
+        writeFile(dir / "out" / name, "");
+    }
+    messages.clear();
+    SaveRequest full = request(SameName::Skip, "0");
+    full.base = "full";
+    ASSERT_EQ(BatchSave(table, services()).run(full), BatchSave::Ending::NoNameLeft);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].first, kSaveNoNameLeftText);
+}
+
+TEST_F(BatchSaveRun, ManyEntriesFailuresStopsAndChecks) {
+    // 150 entries fill the bar to 100.
+    FoundTable many;
+    std::string body;
+    for (int i = 0; i < 150; ++i) body += waves[static_cast<std::size_t>(i % 3)] + "pad";
+    writeFile(dir / "src/many.exe", body);
+    ScanWaveData(many, dir.str("src/many.exe"));
+    ASSERT_EQ(many.count(), 150);
+    auto s = services();
+    int writes = 0;
+    s.write = [&](int entry, const std::string& target) {
+        ++writes;
+        return ExtractWave(many, entry, target);
+    };
+    ASSERT_EQ(BatchSave(many, s).run(request(SameName::Ask, "10000")), BatchSave::Ending::Complete);
+    EXPECT_EQ(writes, 150);
+    EXPECT_EQ(bar[bar.size() - 3], 100);
+    EXPECT_EQ(out("samp0000.WAV"), waves[0]);  // 10000 keeps its last four digits
+    EXPECT_EQ(out("samp0149.WAV"), waves[149 % 3]);
+
+    // A failed write: the extractor's message, the question, and the end.
+    messages.clear();
+    bar.clear();
+    auto failing = services();
+    failing.write = [](int, const std::string&) { return std::expected<void, ExtractError>(std::unexpected(ExtractError{ExtractError::Kind::WriteFailed, 28})); };
+    ASSERT_EQ(BatchSave(table, failing).run(request(SameName::Ask, "500")), BatchSave::Ending::WriteFailed);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[0].first.ends_with(dir.str("src/prog.exe") + " -> " + dir.str("out/samp0500.WAV")));
+    EXPECT_EQ(messages[1].first, kSaveWriteFailedText);
+    EXPECT_EQ(messages[1].second, BoxIcon::Question);
+    EXPECT_TRUE(bar.empty() || bar.back() != 100);
+
+    // A stop request during the run; a second run refused while one goes on.
+    BatchSave* self = nullptr;
+    std::optional<BatchSave::Ending> nested = BatchSave::Ending::Complete;
+    auto stopping = services();
+    stopping.pumpEvents = [&] {
+        nested = self->run(request(SameName::Overwrite, "600"));
+        self->requestStop();
+    };
+    BatchSave stopped(table, stopping);
+    self = &stopped;
+    messages.clear();
+    EXPECT_EQ(stopped.run(request(SameName::Overwrite, "700")), BatchSave::Ending::StopRequested);
+    EXPECT_EQ(nested, std::nullopt);
+    EXPECT_TRUE(fs::exists(dir / "out/samp0700.WAV"));
+    EXPECT_FALSE(fs::exists(dir / "out/samp0701.WAV"));
+    EXPECT_FALSE(fs::exists(dir / "out/samp0600.WAV"));
+    EXPECT_FALSE(done());
+    EXPECT_FALSE(stopped.running());
+
+    struct Check {
+        SaveRequest r;
+        std::optional<std::string_view> text;
+        int box;
+    };
+    const Check checks[] = {
+        {{"", "samp", "0"}, kSaveNoFolderText, 0},
+        {{dir.str("missing"), "samp", "0"}, kSaveBadFolderText, 0},
+        {{dir.str("out"), "", "0"}, kSaveNoBaseText, 1},
+        {{dir.str("out"), "samp", "abc"}, kSaveBadNumberText, 2},
+        {{dir.str("out"), "samp", "-1"}, kSaveBadNumberText, 2},
+        {{dir.str("out"), "samp", "32768"}, kSaveBadNumberText, 2},
+        {{dir.str("out"), "samp", "7x"}, kSaveBadNumberText, 2},
+        {{dir.str("out"), "samp", "32767"}, std::nullopt, 0},
+    };
+    for (const auto& c : checks) {
+        const auto refusal = CheckSaveRequest(c.r);
+        EXPECT_EQ(refusal ? std::optional<std::string_view>(refusal->text) : std::nullopt, c.text) << c.r.number;
+        if (refusal) {
+            EXPECT_EQ(refusal->box, c.box);
+        }
+    }
+    EXPECT_EQ(SaveTargetName("C:\\OUT", "samp", "7", PathStyle::Windows), "C:\\OUT\\samp0007.WAV");
+    EXPECT_EQ(SaveTargetName("/out/", "samp", "12345"), "/out/samp2345.WAV");
+    EXPECT_EQ(SaveTargetName("/out", "b", ""), "/out/b0000.WAV");
+}
