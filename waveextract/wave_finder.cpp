@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -90,8 +94,10 @@ inline std::uint64_t waveMask64(const std::uint8_t* p) {
 #endif
 
 // Judges every "RIFF" that starts in [pos, scanEnd) of data[0, len). scanEnd <= len - 3.
+// The bytes of a find are not searched again unless `everyHeader` asks for every tag whose
+// header passes (the later half of a split search, whose finds are sorted out afterwards).
 RegionEnd scanRegion(const std::uint8_t* data, std::size_t len, std::size_t pos, std::size_t scanEnd,
-                     std::uint64_t base, const FindHandler& onFind) {
+                     std::uint64_t base, const FindHandler& onFind, bool everyHeader = false) {
     std::size_t i = pos;
 #ifdef __SSE2__
     // 64 candidate positions at a time; loads reach data[i + 74].
@@ -106,7 +112,7 @@ RegionEnd scanRegion(const std::uint8_t* data, std::size_t len, std::size_t pos,
             mask &= mask - 1;
             Verdict v = judge(data, len, j, base, onFind);
             if (v == Verdict::PastEnd || v == Verdict::Stopped) return {j, v};
-            if (v == Verdict::Accepted) {
+            if (v == Verdict::Accepted && !everyHeader) {
                 const std::size_t next = j + kWaveHeaderBytes;
                 if (next >= i + 64) {
                     advance = next - i;
@@ -125,7 +131,7 @@ RegionEnd scanRegion(const std::uint8_t* data, std::size_t len, std::size_t pos,
         }
         Verdict v = judge(data, len, i, base, onFind);
         if (v == Verdict::PastEnd || v == Verdict::Stopped) return {i, v};
-        i += v == Verdict::Accepted ? kWaveHeaderBytes : 1;
+        i += v == Verdict::Accepted && !everyHeader ? kWaveHeaderBytes : 1;
     }
     return {i, Verdict::Rejected};
 }
@@ -138,16 +144,20 @@ struct Block {
     std::uint64_t offset = 0;  // of the first byte read into it
     std::size_t bytes = 0;     // read into buffer[kFront, kFront + bytes)
     bool atEnd = false;        // a read answered 0
+    bool atLimit = false;      // the reader's limit was reached
     int errnum = 0;            // a read failed right after those bytes
 };
 
 // Reads of `readBytes` each into one block until it is full, a read comes back short, the
-// file ends or a read fails. Blocks hold several reads so that handing one over costs little.
+// file ends, the reader's limit is reached or a read fails. Blocks hold several reads so that
+// handing one over costs little. Reads name their offset, so two readers can share the file.
 class BlockReader {
 public:
-    BlockReader(int fd, std::size_t readBytes)
+    static constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
+    BlockReader(int fd, std::size_t readBytes, std::uint64_t from = 0, std::uint64_t limit = kNoLimit)
         : fd_(fd), readBytes_(readBytes),
-          capacity_(readBytes * std::max<std::size_t>(1, kTargetBlockBytes / readBytes)) {}
+          capacity_(readBytes * std::max<std::size_t>(1, kTargetBlockBytes / readBytes)), offset_(from),
+          limit_(limit) {}
     std::size_t capacity() const { return capacity_; }
 
     void fill(Block& b) {
@@ -155,11 +165,17 @@ public:
         b.offset = offset_;
         b.bytes = 0;
         b.atEnd = false;
+        b.atLimit = false;
         b.errnum = 0;
         while (b.bytes + readBytes_ <= capacity_) {
+            if (offset_ >= limit_) {
+                b.atLimit = true;
+                break;
+            }
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(readBytes_, limit_ - offset_));
             ssize_t n;
             do {
-                n = ::read(fd_, b.buffer.data() + Block::kFront + b.bytes, readBytes_);
+                n = ::pread(fd_, b.buffer.data() + Block::kFront + b.bytes, want, static_cast<off_t>(offset_));
             } while (n < 0 && errno == EINTR);
             if (n < 0) {
                 b.errnum = errno;
@@ -171,41 +187,48 @@ public:
             }
             b.bytes += static_cast<std::size_t>(n);
             offset_ += static_cast<std::uint64_t>(n);
-            if (static_cast<std::size_t>(n) < readBytes_) break;
+            if (static_cast<std::size_t>(n) < want) break;
         }
     }
-    static bool last(const Block& b) { return b.atEnd || b.errnum != 0; }
+    static bool last(const Block& b) { return b.atEnd || b.atLimit || b.errnum != 0; }
 
 private:
     static constexpr std::size_t kTargetBlockBytes = std::size_t{256} << 10;
     int fd_;
     std::size_t readBytes_;
     std::size_t capacity_;
-    std::uint64_t offset_ = 0;
+    std::uint64_t offset_;
+    std::uint64_t limit_;
 };
 
 // Judges the blocks in file order; between them at most kWaveHeaderBytes - 1 bytes are
-// carried over. Only the last block (end of file) lets a candidate run past the data.
+// carried over. Only the last block (end of file) lets a candidate run past the data. A reader
+// with a limit stops kWaveHeaderBytes - 1 bytes past `candidateEnd`, the first offset whose tag
+// is left to the next part of the file.
 class BlockScanner {
 public:
-    explicit BlockScanner(const FindHandler& onFind) : onFind_(onFind) {}
+    explicit BlockScanner(const FindHandler& onFind, std::uint64_t candidateEnd = BlockReader::kNoLimit,
+                          bool everyHeader = false)
+        : onFind_(onFind), candidateEnd_(candidateEnd), everyHeader_(everyHeader) {}
     // nullopt: go on with the next block; otherwise the outcome of the whole search.
     std::optional<std::expected<bool, ScanFailure>> take(Block& b) {
         std::uint8_t* const data = b.buffer.data() + Block::kFront - carried_;
         std::memcpy(data, carry_, carried_);
         const std::size_t len = carried_ + b.bytes;
+        const std::uint64_t base = b.offset - carried_;
         const std::size_t keep = b.atEnd ? 3 : kWaveHeaderBytes - 1;
-        const std::size_t scanEnd = len > keep ? len - keep : 0;
+        std::size_t scanEnd = len > keep ? len - keep : 0;
+        if (b.atLimit) scanEnd = static_cast<std::size_t>(std::min<std::uint64_t>(len, candidateEnd_ - base));
         std::size_t pos = 0;
         if (pos < scanEnd) {
-            RegionEnd end = scanRegion(data, len, pos, scanEnd, b.offset - carried_, onFind_);
+            RegionEnd end = scanRegion(data, len, pos, scanEnd, base, onFind_, everyHeader_);
             if (end.stop == Verdict::Stopped) return false;
             if (end.stop == Verdict::PastEnd) return true;  // only at the end of the file
             pos = end.next;
         }
         if (b.errnum != 0)
             return std::unexpected(ScanFailure{ScanFailure::Kind::ReadFailed, b.errnum, b.offset + b.bytes});
-        if (b.atEnd) return true;
+        if (b.atEnd || b.atLimit) return true;
         carried_ = len - pos;
         std::memcpy(carry_, data + pos, carried_);
         return std::nullopt;
@@ -213,6 +236,8 @@ public:
 
 private:
     const FindHandler& onFind_;
+    std::uint64_t candidateEnd_;
+    bool everyHeader_;
     std::uint8_t carry_[Block::kFront] = {};
     std::size_t carried_ = 0;
 };
@@ -271,6 +296,94 @@ private:
     std::thread thread_;
 };
 
+// The later part of a large file, read and searched on a thread of its own while the caller
+// searches the earlier part, so that both copy from the page cache and search at once, each in
+// its own cache. It keeps every tag whose header passes, in file order; which of them are finds
+// (not inside the bytes of an earlier find) is decided by the caller once it knows where the
+// earlier part's last find ends. Kept tags wait in a bounded list: a file dense with headers
+// makes the thread wait for the caller instead of growing the list.
+class LaterPart {
+public:
+    struct Tag {
+        std::uint64_t offset;
+        WaveHeader header;
+    };
+
+    // The part from `from` on; with an `end`, its tags end there and its reads kWaveHeaderBytes - 1
+    // bytes past it.
+    LaterPart(int fd, std::size_t readBytes, std::uint64_t from, std::uint64_t end = BlockReader::kNoLimit)
+        : reader_(fd, readBytes, from, end == BlockReader::kNoLimit ? end : end + kWaveHeaderBytes - 1),
+          candidateEnd_(end), thread_([this] { run(); }) {}
+    ~LaterPart() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    LaterPart(const LaterPart&) = delete;
+    LaterPart& operator=(const LaterPart&) = delete;
+
+    // Moves the tags kept so far into `out` (waiting for some); false once the part is searched
+    // and every tag was taken.
+    bool take(std::vector<Tag>& out) {
+        out.clear();
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !tags_.empty() || done_; });
+        if (tags_.empty()) return false;
+        out.swap(tags_);
+        changed_.notify_all();
+        return true;
+    }
+    // Once take() answered false: the read failure that ended the part, if any, and whether the
+    // file ended within the part.
+    const std::optional<ScanFailure>& failure() const { return failure_; }
+    bool fileEnded() const { return fileEnded_; }
+
+private:
+    static constexpr std::size_t kMaxWaiting = std::size_t{1} << 16;
+
+    void run() {
+        const FindHandler keep = [this](std::uint64_t offset, const WaveHeader& header) {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return tags_.size() < kMaxWaiting || stop_; });
+            if (stop_) return false;
+            tags_.push_back({offset, header});
+            if (tags_.size() == 1) changed_.notify_all();
+            return true;
+        };
+        BlockScanner scanner(keep, candidateEnd_, true);
+        Block b;
+        std::optional<ScanFailure> failure;
+        while (true) {
+            reader_.fill(b);
+            if (auto outcome = scanner.take(b)) {
+                if (!outcome->has_value()) failure = outcome->error();
+                fileEnded_ = b.atEnd;
+                break;
+            }
+            std::lock_guard lock(mutex_);
+            if (stop_) break;
+        }
+        std::lock_guard lock(mutex_);
+        failure_ = failure;
+        done_ = true;
+        changed_.notify_all();
+    }
+
+    BlockReader reader_;
+    std::uint64_t candidateEnd_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Tag> tags_;
+    bool done_ = false;
+    bool stop_ = false;
+    bool fileEnded_ = false;  // written by the thread before done_
+    std::optional<ScanFailure> failure_;
+    std::thread thread_;  // last: starts once the rest is made
+};
+
 }  // namespace
 
 std::optional<WaveHeader> TestWaveHeader(std::span<const std::uint8_t, kWaveHeaderBytes> bytes) {
@@ -297,6 +410,65 @@ bool FindWavesInBytes(std::span<const std::uint8_t> data, const FindHandler& onF
     return scanRegion(data.data(), data.size(), 0, data.size() - 3, 0, onFind).stop != Verdict::Stopped;
 }
 
+namespace {
+
+// Files from this size on are searched in parts at once, each part at least kMinPartBytes.
+constexpr std::uint64_t kSplitBytes = std::uint64_t{64} << 20;
+constexpr std::uint64_t kMinPartBytes = std::uint64_t{16} << 20;
+constexpr unsigned kMaxParts = 4;
+
+// A large file searched in parts at once: the caller's thread searches the first part (its
+// finds go to the handler as they come) while LaterParts search the others; then each later
+// part's tags that do not lie within the bytes of an earlier find are handed over in order.
+// The finds and their order are those of one search from the start. nullopt when the threads
+// could not be started.
+std::optional<std::expected<bool, ScanFailure>> searchInParts(int fd, std::uint64_t size, std::size_t blockBytes,
+                                                              const FindHandler& onFind) {
+    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 2u, kMaxParts);
+    const auto parts = static_cast<unsigned>(std::clamp<std::uint64_t>(size / kMinPartBytes, 2, cores));
+    const std::uint64_t partBytes = size / parts;
+    std::vector<std::unique_ptr<LaterPart>> later;
+    try {
+        for (unsigned k = 1; k < parts; ++k)
+            later.push_back(std::make_unique<LaterPart>(fd, blockBytes, k * partBytes,
+                                                        k + 1 < parts ? (k + 1) * partBytes : BlockReader::kNoLimit));
+    } catch (const std::system_error&) {
+        return std::nullopt;  // the parts started stop as they are dropped
+    }
+    std::uint64_t findsEnd = 0;  // the offset after the bytes of the last find
+    const FindHandler first = [&](std::uint64_t offset, const WaveHeader& header) {
+        if (!onFind(offset, header)) return false;
+        findsEnd = offset + kWaveHeaderBytes;
+        return true;
+    };
+    BlockReader reader(fd, blockBytes, 0, partBytes + kWaveHeaderBytes - 1);
+    BlockScanner scanner(first, partBytes);
+    Block b;
+    while (true) {
+        reader.fill(b);
+        auto outcome = scanner.take(b);
+        if (!outcome) continue;
+        // A file cut short during the search may end within the first part: nothing lies later.
+        if (!*outcome || !**outcome || b.atEnd) return *outcome;
+        break;
+    }
+    std::vector<LaterPart::Tag> tags;
+    for (const auto& part : later) {
+        while (part->take(tags)) {
+            for (const LaterPart::Tag& t : tags) {
+                if (t.offset < findsEnd) continue;
+                if (!onFind(t.offset, t.header)) return false;
+                findsEnd = t.offset + kWaveHeaderBytes;
+            }
+        }
+        if (part->failure()) return std::unexpected(*part->failure());
+        if (part->fileEnded()) break;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::expected<bool, ScanFailure> FindWavesInFile(const std::string& path, const FindHandler& onFind,
                                                  std::size_t blockBytes) {
     blockBytes = std::max<std::size_t>(blockBytes, 1);
@@ -312,6 +484,10 @@ std::expected<bool, ScanFailure> FindWavesInFile(const std::string& path, const 
     if (!S_ISREG(st.st_mode)) return std::unexpected(ScanFailure{ScanFailure::Kind::NotAFile, 0, 0});
     (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
+    if (static_cast<std::uint64_t>(st.st_size) >= kSplitBytes) {
+        if (auto outcome = searchInParts(fd, static_cast<std::uint64_t>(st.st_size), blockBytes, onFind))
+            return *outcome;
+    }
     BlockReader reader(fd, blockBytes);
     BlockScanner scanner(onFind);
     // A file of a few blocks gains nothing from a second thread (and a folder of small files

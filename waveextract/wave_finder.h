@@ -55,7 +55,9 @@ struct ScanFailure {
 // Searches a file (opened without following it into a FIFO or device: such files are refused).
 // Answers true when the whole file was searched, false when the handler ended the search.
 // A file of more than a few blocks is read on a second thread a few blocks ahead of the search;
-// the handler is called on the caller's thread, in file order, either way.
+// a file of 64 MiB and more is searched in two to four parts at once, each read and searched on
+// a thread of its own. The handler is called on the caller's thread, in file order, with the
+// finds of one search from the start, in every case.
 std::expected<bool, ScanFailure> FindWavesInFile(const std::string& path, const FindHandler& onFind,
                                                  std::size_t blockBytes = kDefaultScanBlockBytes);
 

@@ -315,6 +315,57 @@ TEST(WaveFinderTest, LargeFilesReadAheadGiveTheSameFindsInTheSameOrder) {
     EXPECT_EQ(some.size(), expected.size() / 2);
 }
 
+// Files from 64 MiB on are searched in two to four parts at once: tags across a boundary
+// between parts, and tags within the bytes of a find made in the part before, come out as one
+// search from the start finds them.
+TEST(WaveFinderTest, FilesSearchedInPartsGiveTheSameFindsInTheSameOrder) {
+    TempDir dir;
+    std::mt19937 rng(20261215);
+    Bytes data((std::size_t{64} << 20) + 12345, '.');
+    const Bytes pair = overlappingPair();
+    for (std::size_t parts : {2u, 3u, 4u}) {
+        for (std::size_t k = 1; k < parts; ++k) {
+            const std::size_t boundary = k * (data.size() / parts);
+            const Bytes around = hostileBytes(rng, 6000);
+            data.replace(boundary - around.size() / 2, around.size(), around);
+            // A find just before the boundary whose bytes hide a header just after it.
+            data.replace(boundary - 30 - 40 * parts, pair.size(), pair);
+            data.replace(boundary - 20, pair.size(), pair);
+        }
+    }
+    const std::string path = dir.write("parts.bin", data);
+    const auto expected = scanBytes(data);
+    ASSERT_EQ(expected, referenceScan(data, kDefaultScanBlockBytes));
+    ASSERT_GT(expected.size(), 100u);
+    for (std::size_t block : {std::size_t{4093}, kDefaultScanBlockBytes}) EXPECT_EQ(scanFile(path, block), expected) << block;
+
+    // A handler that ends the search in a later part sees exactly the first finds.
+    std::vector<Find> some;
+    auto stopped = FindWavesInFile(path, [&](std::uint64_t o, const WaveHeader& h) {
+        some.push_back({o, h});
+        return some.size() < expected.size() - 3;
+    });
+    ASSERT_TRUE(stopped.has_value());
+    EXPECT_FALSE(*stopped);
+    EXPECT_EQ(some, std::vector<Find>(expected.begin(), expected.end() - 3));
+
+    // Cut short during the search (at the first find), the file ends within the first part.
+    const std::size_t cut = std::size_t{1} << 20;
+    data.replace(100, pair.size(), pair);
+    dir.write("parts.bin", data);
+    std::vector<Find> beforeCut;
+    auto shortened = FindWavesInFile(path, [&](std::uint64_t o, const WaveHeader& h) {
+        if (beforeCut.empty()) {
+            EXPECT_EQ(::truncate(path.c_str(), static_cast<off_t>(cut)), 0);
+        }
+        beforeCut.push_back({o, h});
+        return true;
+    });
+    ASSERT_TRUE(shortened.has_value());
+    EXPECT_TRUE(*shortened);
+    EXPECT_EQ(beforeCut, scanBytes(data.substr(0, cut)));
+}
+
 // The search reads to the end the file has when it gets there: a file that grows or shrinks
 // while it is searched (here at the first find, near the start) is searched as it then is.
 TEST(WaveFinderTest, AFileThatChangesSizeDuringTheSearchIsReadToItsNewEnd) {
