@@ -320,10 +320,18 @@ std::expected<ZoneSound, std::string> zoneSound(const SoundFont& font, const Sf2
     return sound;
 }
 
-const Sf2Zone* findZone(const Sf2Preset& preset, int key, int velocity) {
-    for (const Sf2Zone& z : preset.zones)
-        if (key >= z.keyLo && key <= z.keyHi && velocity >= z.velLo && velocity <= z.velHi) return &z;
-    return nullptr;
+const Sf2Zone* findZone(const SoundFont& font, const Sf2Preset& preset, int key, int velocity) {
+    const Sf2Zone* best = nullptr;
+    std::uint32_t bestLength = 0;
+    for (const Sf2Zone& z : preset.zones) {
+        if (key < z.keyLo || key > z.keyHi || velocity < z.velLo || velocity > z.velHi) continue;
+        const Sf2Sample& s = font.samples[z.sample];
+        if (!best || s.end - s.start > bestLength) {
+            best = &z;
+            bestLength = s.end - s.start;
+        }
+    }
+    return best;
 }
 
 }  // namespace gmvoices

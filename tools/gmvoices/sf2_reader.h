@@ -96,7 +96,8 @@ struct ZoneSound {
 };
 std::expected<ZoneSound, std::string> zoneSound(const SoundFont& font, const Sf2Zone& zone);
 
-// The first zone of `preset` that covers the key and velocity.
-const Sf2Zone* findZone(const Sf2Preset& preset, int key, int velocity);
+// The zone of `preset` that covers the key and velocity; of layered zones the one with the
+// longest sample, which carries the sound (the others add an octave, a click or a breath).
+const Sf2Zone* findZone(const SoundFont& font, const Sf2Preset& preset, int key, int velocity);
 
 }  // namespace gmvoices

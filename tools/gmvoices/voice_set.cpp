@@ -148,8 +148,8 @@ private:
         return nullptr;
     }
 
-    static const Sf2Zone* nearestZone(const Sf2Preset& preset, int key) {
-        if (const Sf2Zone* z = findZone(preset, key, kZoneVelocity)) return z;
+    const Sf2Zone* nearestZone(const Sf2Preset& preset, int key) const {
+        if (const Sf2Zone* z = findZone(font_, preset, key, kZoneVelocity)) return z;
         const Sf2Zone* best = nullptr;
         int bestDistance = 1000;
         for (const Sf2Zone& z : preset.zones) {
@@ -177,7 +177,7 @@ private:
         std::array<DrumEntry, 128> entries{};
         for (DrumEntry& e : entries) e = {0, kOwnEnvelopeSet, 36, 0, 64};  // the silent voice
         for (int key = 0; key < 128; ++key) {
-            const Sf2Zone* zone = findZone(preset, key, kZoneVelocity);
+            const Sf2Zone* zone = findZone(font_, preset, key, kZoneVelocity);
             if (!zone) {
                 if (key >= kDrumNoteFirst && key <= kDrumNoteLast)
                     return std::unexpected(fill("drum kit \"{}\" has no sound for note {}", preset.name, key));
@@ -292,10 +292,10 @@ std::expected<VoiceSet, std::string> buildVoiceSet(const SoundFont& font) { retu
 
 std::string licenceText() {
     return "The PCM voices in the pcmgm folder and the voice-definition files kvx.cfg and kvxgs.cfg\n"
-           "were made at build time from the TimGM6mb SoundFont (TimGM6mb.sf2, Debian package\n"
-           "timgm6mb-soundfont, by Tim Brechbill). The SoundFont is free software under the GNU General\n"
-           "Public License, version 2; these voices, derived from it, are under the same licence. Its\n"
-           "text is in /usr/share/common-licenses/GPL-2 on Debian systems.\n";
+           "were made at build time from the TimGM6mb SoundFont (TimGM6mb.sf2 by Tim Brechbill, from\n"
+           "the Debian package timgm6mb-soundfont), which is free software under the\n"
+           "GNU General Public License, version 2. These voices, derived from it, are under the same\n"
+           "licence; its text is in /usr/share/common-licenses/GPL-2 on Debian systems.\n";
 }
 
 }  // namespace gmvoices
