@@ -87,6 +87,24 @@ int rateCodeFor(double sampleRate, double pitchHz) {
     return 0;
 }
 
+// Sets a voice's loop to the last `loopLength` samples (fraction included), as the engine plays
+// it: from loop start + fraction / 256 to the end.
+void setLoop(std::vector<std::uint8_t>& f, std::uint32_t length, double loopLength) {
+    const double start = std::max(0.0, double(length) - loopLength);
+    auto whole = static_cast<std::uint32_t>(start);
+    long fraction = std::lround((start - whole) * 256);
+    if (fraction == 256) {
+        ++whole;
+        fraction = 0;
+    }
+    if (whole + (fraction ? 1u : 0u) >= length) return;  // too short for the engine: the builder's loop stays
+    f[synth::voice_header::kLoopStart] = static_cast<std::uint8_t>(whole);
+    f[synth::voice_header::kLoopStart + 1] = static_cast<std::uint8_t>(whole >> 8);
+    f[synth::voice_header::kLoopStartHigh] = static_cast<std::uint8_t>(whole >> 16);
+    f[synth::voice_header::kLoopStartHigh + 1] = static_cast<std::uint8_t>(whole >> 24);
+    f[synth::voice_header::kLoopFraction] = static_cast<std::uint8_t>(fraction);
+}
+
 double rmsDb(std::span<const std::int16_t> s, std::size_t count) {
     count = std::min(count, s.size());
     double sum = 0;
@@ -226,22 +244,21 @@ private:
             return std::unexpected(fill("its pitch {} Hz is out of range", std::lround(pitchHz)));
         options.pitchHz = pitchHz;
         options.rateCode = rateCodeFor(sound->sampleRate, pitchHz);
-        // The builder loops whole periods of C: half a period before the SoundFont's loop start,
-        // so that it lands on that start, and a period earlier for each try that finds the loop
-        // shorter than a period; a loop that never holds one plays as a one-shot.
-        std::expected<kvvvoice::BuiltVoice, std::string> built = std::unexpected(std::string());
-        for (int tries = 0; tries < 8 && sound->loopStart; ++tries) {
-            const double start = double(*sound->loopStart) / sound->sampleRate - (0.5 + tries) / pitchHz;
-            if (start < 0 && tries > 0) break;
-            options.loopStartSeconds = std::max(0.0, start);
-            built = kvvvoice::buildVoice(scaled, sound->sampleRate, options);
-            if (built) break;
-        }
-        if (!built) {
+        // Asked for a loop, the builder loops whole periods of C; the loop is then set to the
+        // SoundFont's own, mapped exactly, since a zone tuned away from its recording (a fine
+        // tune) does not hold whole periods of C. A sound shorter than a period plays once.
+        if (sound->loopStart) options.loopStartSeconds = 0.0;
+        auto built = kvvvoice::buildVoice(scaled, sound->sampleRate, options);
+        if (!built && options.loopStartSeconds) {
             options.loopStartSeconds.reset();
             built = kvvvoice::buildVoice(scaled, sound->sampleRate, options);
         }
         if (!built) return std::unexpected(built.error());
+        if (built->loopStart) {
+            const double step = sound->sampleRate * kvvvoice::kMiddleC /
+                                (pitchHz * synth::kLadderRates[static_cast<std::size_t>(options.rateCode)]);
+            setLoop(built->file, built->length, double(sound->samples.size() - *sound->loopStart) / step);
+        }
         Bytes& f = built->file;
         for (std::size_t s = 0; s < kCommonSets.size(); ++s)
             std::copy(kCommonSets[s].begin(), kCommonSets[s].end(), f.begin() + synth::voice_header::kEnvelopeSets + 8 * s);

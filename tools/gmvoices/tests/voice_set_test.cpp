@@ -9,11 +9,13 @@
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
 #include "synth/engine.h"
+#include "synth/engine_tables.h"
 #include "synth/mml/mml_compiler.h"
 #include "synth/song_loader.h"
 #include "synth/tests/sox_stat.h"
 #include "synth/tests/test_support.h"
 #include "synth/tests/wave_render.h"
+#include "tools/kvvvoice/voice_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -304,6 +306,13 @@ TEST(VoiceSetProgram, MakesTheSetFromAFontAndReplacesAnOlderOne) {
     EXPECT_EQ(synth::parseVoice(*platform::files::readWholeFile(dir / "data" / "pcmgm" / (d.names.at(toneSlot) + ".kvv")))->oneShot, 0);
     EXPECT_EQ(synth::parseVoice(*platform::files::readWholeFile(dir / "data" / "pcmgm" / (d.names.at(bellSlot) + ".kvv")))->oneShot, 1);
     EXPECT_EQ(d.drums[0][36][2], 36);
+    // The tone's loop is the font's 5000 samples exactly, retuned from key 57 corrected by -4
+    // cents to C.
+    const auto tone = synth::parseVoice(*platform::files::readWholeFile(dir / "data" / "pcmgm" / (d.names.at(toneSlot) + ".kvv")));
+    const double rate = synth::kLadderRates[tone->rateCode];
+    const double recorded = 440 * std::pow(2.0, -12 / 12.0) * std::pow(2.0, 4 / 1200.0);
+    EXPECT_NEAR(tone->length - tone->loopStart - tone->loopFraction / 256.0,
+                5000 / (22050 * kvvvoice::kMiddleC / (recorded * rate)), 1.0 / 256);
     // Program 4 decays in the font (sustain 100 dB down): its own envelope falls to silence.
     const Bytes decaying = *platform::files::readWholeFile(dir / "data" / "pcmgm" / (d.names.at(d.programs[3][0]) + ".kvv"));
     EXPECT_EQ(decaying[synth::voice_header::kEnvelopeSets + 24 + 3], 127);
