@@ -161,6 +161,9 @@ std::vector<std::uint8_t> tinyGeneralMidiFont() {
     Sf2PresetSpec kit{"Standard", 128, 0, {}};
     kit.zones.push_back({27, 87, 2, {{56, 0}}});  // drums: no key tracking
     presets.push_back(kit);
+    Sf2PresetSpec room{"Room", 128, 8, {}};  // a kit of a few notes: the standard kit fills the rest
+    room.zones.push_back({35, 40, 1, {{56, 0}}});
+    presets.push_back(room);
     return writeSoundFont(samples, presets);
 }
 

@@ -35,7 +35,7 @@ std::vector<std::uint8_t> writeSoundFont(const std::vector<Sf2SampleSpec>& sampl
                                          const std::vector<Sf2PresetSpec>& presets);
 
 // A General MIDI SoundFont in miniature: all 128 programs of bank 0 and a standard kit
-// (bank 128) with drum notes 27..87, made of a looped tone whose pitch is that of its root key,
+// (bank 128) with drum notes 27..87 and a room kit of notes 35..40, made of a looped tone whose pitch is that of its root key,
 // a decaying tone and a noise burst.
 std::vector<std::uint8_t> tinyGeneralMidiFont();
 

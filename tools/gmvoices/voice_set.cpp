@@ -22,8 +22,6 @@ constexpr double kTargetRmsDb = -20;
 constexpr double kDbPerVolumeUnit = 0.51;  // a volume offset of 1, through the converter's formula
 constexpr int kBaseVolumeOffset = -4;      // headroom for dense songs in the 16-bit mix
 
-double keyHz(double key) { return 440.0 * std::pow(2.0, (key - 69) / 12); }
-
 // An envelope rate byte whose segment takes about `tickUnits` per level step (1..160).
 int rateFor(double tickUnits) {
     const int r = static_cast<int>(std::lround(std::clamp(tickUnits, 1.0, 160.0)));
@@ -131,9 +129,9 @@ public:
             if (!preset) return std::unexpected("the SoundFont has no presets of bank 0");
             const Sf2Zone* zone = nearestZone(*preset, kZoneKey);
             if (!zone) return std::unexpected(fill("preset \"{}\" has no zones", preset->name));
-            const Sf2Sample& sample = font_.samples[zone->sample];
-            const double pitch = keyHz(zone->effectiveRootKey(sample)) *
-                                 std::pow(2.0, -(zone->coarseTune * 100.0 + zone->fineTune + sample.pitchCorrection) / 1200);
+            // Key 60 sounds as the SoundFont plays it, whatever the zone's cents per key; the
+            // engine moves every other key by a semitone.
+            const double pitch = kvvvoice::kMiddleC * std::pow(2.0, -playedCents(*zone, kZoneKey) / 1200);
             auto made = voiceFor(*zone, pitch, fill("gm{}", std::to_string(1000 + program).substr(1)));
             if (!made) return std::unexpected(fill("program {} (\"{}\"): {}", program + 1, preset->name, made.error()));
             set_.programs[static_cast<std::size_t>(program)] = {made->slot, kOwnEnvelopeSet, 0, made->volume};
@@ -149,7 +147,7 @@ public:
                 set_.kits.push_back(*standardKit);  // the standard kit stands in
                 continue;
             }
-            auto made = kit(*own, "k" + std::to_string(k));
+            auto made = kit(*own, "k" + std::to_string(k), &*standardKit);
             if (!made) return std::unexpected(made.error());
             set_.kits.push_back(*made);
         }
@@ -164,6 +162,13 @@ private:
         for (const Sf2Preset& p : font_.presets)
             if (p.bank == 0) return &p;
         return nullptr;
+    }
+
+    // How many cents from its recording the SoundFont plays a zone's sample at `key`.
+    double playedCents(const Sf2Zone& zone, int key) const {
+        const Sf2Sample& sample = font_.samples[zone.sample];
+        return (key - zone.effectiveRootKey(sample)) * zone.scaleTuning + zone.coarseTune * 100.0 + zone.fineTune +
+               sample.pitchCorrection;
     }
 
     const Sf2Zone* nearestZone(const Sf2Preset& preset, int key) const {
@@ -191,21 +196,21 @@ private:
         return f;
     }
 
-    std::expected<std::array<DrumEntry, 128>, std::string> kit(const Sf2Preset& preset, const std::string& prefix) {
+    std::expected<std::array<DrumEntry, 128>, std::string> kit(const Sf2Preset& preset, const std::string& prefix,
+                                                               const std::array<DrumEntry, 128>* standard = nullptr) {
         std::array<DrumEntry, 128> entries{};
         for (DrumEntry& e : entries) e = {0, kOwnEnvelopeSet, 36, 0, 64};  // the silent voice
+        if (standard) entries = *standard;  // a kit's missing notes come from the standard kit
         for (int key = 0; key < 128; ++key) {
             const Sf2Zone* zone = findZone(font_, preset, key, kZoneVelocity);
             if (!zone) {
-                if (key >= kDrumNoteFirst && key <= kDrumNoteLast)
+                if (!standard && key >= kDrumNoteFirst && key <= kDrumNoteLast)
                     return std::unexpected(fill("drum kit \"{}\" has no sound for note {}", preset.name, key));
                 continue;
             }
-            // The SoundFont plays the key at this many cents from the recording; whole semitones
-            // go into the drum's note number, the rest into the retuning.
-            const Sf2Sample& sample = font_.samples[zone->sample];
-            const double cents = (key - zone->effectiveRootKey(sample)) * zone->scaleTuning + zone->coarseTune * 100.0 +
-                                 zone->fineTune + sample.pitchCorrection;
+            // Whole semitones of the SoundFont's shift go into the drum's note number, the rest
+            // into the retuning.
+            const double cents = playedCents(*zone, key);
             const int semitones = std::clamp(static_cast<int>(std::lround(cents / 100)), -36, 59);
             const double pitch = kvvvoice::kMiddleC * std::pow(2.0, (semitones * 100 - cents) / 1200);
             auto made = voiceFor(*zone, pitch, prefix + std::to_string(1000 + key).substr(1));

@@ -41,7 +41,7 @@ TEST(Sf2Reader, ReadsPresetsZonesAndSamples) {
     const Bytes file = tinyGeneralMidiFont();
     auto font = parseSoundFont(file);
     ASSERT_TRUE(font) << font.error().text();
-    ASSERT_EQ(font->presets.size(), 129u);
+    ASSERT_EQ(font->presets.size(), 130u);
     ASSERT_EQ(font->samples.size(), 3u);
     EXPECT_EQ(font->samples[0].name, "tone");
     EXPECT_EQ(font->samples[0].originalPitch, 57);

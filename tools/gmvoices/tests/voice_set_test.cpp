@@ -306,6 +306,13 @@ TEST(VoiceSetProgram, MakesTheSetFromAFontAndReplacesAnOlderOne) {
     EXPECT_EQ(synth::parseVoice(*platform::files::readWholeFile(dir / "data" / "pcmgm" / (d.names.at(toneSlot) + ".kvv")))->oneShot, 0);
     EXPECT_EQ(synth::parseVoice(*platform::files::readWholeFile(dir / "data" / "pcmgm" / (d.names.at(bellSlot) + ".kvv")))->oneShot, 1);
     EXPECT_EQ(d.drums[0][36][2], 36);
+    // The room kit has notes 35..40 of its own, the rest from the standard kit; kits the font
+    // lacks are the standard kit.
+    ASSERT_EQ(d.drums.size(), 9u);
+    // (one sound without key tracking: one voice, named after its first note)
+    for (int note = 35; note <= 40; ++note) EXPECT_EQ(d.names.at(d.drums[1][static_cast<std::size_t>(note)][0]), "k1035");
+    EXPECT_EQ(d.drums[1][41], d.drums[0][41]);
+    EXPECT_EQ(d.drums[2], d.drums[0]);
     // The tone's loop is the font's 5000 samples exactly, retuned from key 57 corrected by -4
     // cents to C.
     const auto tone = synth::parseVoice(*platform::files::readWholeFile(dir / "data" / "pcmgm" / (d.names.at(toneSlot) + ".kvv")));
