@@ -130,6 +130,18 @@ std::expected<synth::LoadedSong, synth::LoadError> loadWithDefaults(const TempDi
     return synth::load_song(dir / "song.fm", (data / "pcm*").string(), data.string());
 }
 
+// Plays `mml` with the voices of the built set (from kvx.cfg) into `wave` at 44,100 Hz.
+bool renderMml(const TempDir& dir, const std::string& mml, int channels, const std::string& wave) {
+    auto song = compileWith(mml, dataFolder() / "kvx.cfg");
+    if (!song) return false;
+    auto loaded = loadWithDefaults(dir, *song, dataFolder());
+    EXPECT_TRUE(loaded) << loaded.error().message;
+    if (!loaded) return false;
+    synth::Engine engine;
+    if (!engine.start(*loaded, {0, channels, 0})) return false;
+    return synth::testing::renderToWave(engine, wave) > 0;
+}
+
 // ---- The set the build made
 
 TEST(GeneratedVoiceSet, DefinesEveryProgramAndDrumNoteAndEveryVoiceLoads) {
@@ -235,15 +247,9 @@ TEST(GeneratedVoiceSet, ProgramsPlayNotesAtTheirPitch) {
         const int slot = d.programs[static_cast<std::size_t>(c.program)][0];
         const std::string mml = "T120,192\r\nA @" + std::to_string(slot) + " o" + std::to_string(note / 12 + 1) +
                                 kNames[note % 12] + "2\r\n";
-        auto song = compileWith(mml, dataFolder() / "kvx.cfg");
-        ASSERT_TRUE(song);
         TempDir dir;
-        auto loaded = loadWithDefaults(dir, *song, dataFolder());
-        ASSERT_TRUE(loaded) << loaded.error().message;
-        synth::Engine engine;
-        ASSERT_TRUE(engine.start(*loaded, {0, 1, 0}));
         const std::string wave = dir.str("note.wav");
-        synth::testing::renderToWave(engine, wave);
+        ASSERT_TRUE(renderMml(dir, mml, 1, wave));
         const double expected = 440.0 * std::pow(2.0, (c.midiNote - 69) / 12.0);
         const double heard = heardPitch(wave, 0.15, 0.8);
         ASSERT_GT(heard, 0);
@@ -263,15 +269,9 @@ TEST(GeneratedVoiceSet, SixteenLoudPartsStayBelowFullScale) {
                std::to_string(d.programs[static_cast<std::size_t>(programs[part])][0]) + " o" +
                std::to_string(3 + part % 3) + " [" + chords[part % 4] + "4 " + chords[(part + 1) % 4] + "4]4\r\n";
     }
-    auto song = compileWith(mml, dataFolder() / "kvx.cfg");
-    ASSERT_TRUE(song);
     TempDir dir;
-    auto loaded = loadWithDefaults(dir, *song, dataFolder());
-    ASSERT_TRUE(loaded) << loaded.error().message;
-    synth::Engine engine;
-    ASSERT_TRUE(engine.start(*loaded, {0, 2, 0}));
     const std::string wave = dir.str("dense.wav");
-    synth::testing::renderToWave(engine, wave);
+    ASSERT_TRUE(renderMml(dir, mml, 2, wave));
     const std::string stat = synth::testing::soxStatText(wave);
     const double peak = std::max(-synth::testing::soxStat(stat, "Minimum amplitude"),
                                  synth::testing::soxStat(stat, "Maximum amplitude"));
