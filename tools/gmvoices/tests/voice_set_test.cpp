@@ -130,6 +130,8 @@ std::expected<synth::LoadedSong, synth::LoadError> loadWithDefaults(const TempDi
     return synth::load_song(dir / "song.fm", (data / "pcm*").string(), data.string());
 }
 
+constexpr const char* kNoteNames[12] = {"c", "c+", "d", "d+", "e", "f", "f+", "g", "g+", "a", "a+", "b"};
+
 // Plays `mml` with the voices of the built set (from kvx.cfg) into `wave` at 44,100 Hz.
 bool renderMml(const TempDir& dir, const std::string& mml, int channels, const std::string& wave) {
     auto song = compileWith(mml, dataFolder() / "kvx.cfg");
@@ -239,14 +241,13 @@ TEST(GeneratedVoiceSet, ProgramsPlayNotesAtTheirPitch) {
         {73, 72}, {73, 86},           // flute
         {80, 57}, {80, 69},           // square lead
     };
-    static constexpr const char* kNames[12] = {"c", "c+", "d", "d+", "e", "f", "f+", "g", "g+", "a", "a+", "b"};
     for (const Case& c : cases) {
         SCOPED_TRACE("program " + std::to_string(c.program + 1) + " note " + std::to_string(c.midiNote));
         // MML note 36 (o4c) is the voice's C4, MIDI note 60.
         const int note = c.midiNote - 24;
         const int slot = d.programs[static_cast<std::size_t>(c.program)][0];
         const std::string mml = "T120,192\r\nA @" + std::to_string(slot) + " o" + std::to_string(note / 12 + 1) +
-                                kNames[note % 12] + "2\r\n";
+                                kNoteNames[note % 12] + "2\r\n";
         TempDir dir;
         const std::string wave = dir.str("note.wav");
         ASSERT_TRUE(renderMml(dir, mml, 1, wave));
@@ -254,6 +255,27 @@ TEST(GeneratedVoiceSet, ProgramsPlayNotesAtTheirPitch) {
         const double heard = heardPitch(wave, 0.15, 0.8);
         ASSERT_GT(heard, 0);
         EXPECT_NEAR(1200 * std::log2(heard / expected), 0.0, 10.0) << heard << " Hz for " << expected << " Hz";
+    }
+}
+
+// Every drum note of the standard kit, played from MML at its note number with its voice,
+// sounds in its own eighth note.
+TEST(GeneratedVoiceSet, EveryDrumNoteSoundsInItsSlot) {
+    const Definitions d = readDefinitions(readText(dataFolder() / "kvx.cfg"));
+    ASSERT_EQ(d.drums.size(), 1u);
+    std::string mml = "T120,192\r\n";
+    for (int note = kDrumNoteFirst; note <= kDrumNoteLast; ++note) {
+        const auto& e = d.drums[0][static_cast<std::size_t>(note)];
+        mml += "A @" + std::to_string(e[0]) + " o" + std::to_string(e[2] / 12 + 1) + kNoteNames[e[2] % 12] + "8\r\n";
+    }
+    TempDir dir;
+    const std::string wave = dir.str("drums.wav");
+    ASSERT_TRUE(renderMml(dir, mml, 1, wave));
+    constexpr double kEighth = 24 * 448.0 / 44100;  // 24 ticks of 448 frames
+    for (int note = kDrumNoteFirst; note <= kDrumNoteLast; ++note) {
+        const double start = (note - kDrumNoteFirst) * kEighth;
+        const std::string stat = synth::testing::soxStatText(wave, start + 0.002, 0.06);
+        EXPECT_GT(synth::testing::soxStat(stat, "RMS\\s+amplitude"), 0.001) << "drum note " << note;
     }
 }
 
