@@ -79,7 +79,8 @@ def main():
         for program, slot in enumerate(slots):
             mml = os.path.join(tmp, "c4.mml")
             with open(mml, "w", newline="") as f:
-                f.write("T120,192\r\nA @%d o4 c2\r\n" % slot)  # MML o4c is C4; c2 lasts about a second
+                # MML o4c is C4; c2 lasts about a second, the rests leave two for the release.
+                f.write("T120,192\r\nA @%d o4 c2 r1\r\n" % slot)
             ours = os.path.join(tmp, "ours.wav")
             subprocess.run([play, mml, cfg, data, ours], check=True)
 
@@ -89,7 +90,7 @@ def main():
             track.append(mido.Message("program_change", program=program, channel=0))
             track.append(mido.Message("note_on", note=60, velocity=100, channel=0))
             track.append(mido.Message("note_off", note=60, velocity=0, channel=0, time=936))
-            track.append(mido.MetaMessage("end_of_track", time=480))
+            track.append(mido.MetaMessage("end_of_track", time=1920))
             mid = os.path.join(tmp, "c4.mid")
             midi.save(mid)
             theirs = os.path.join(tmp, "theirs.wav")

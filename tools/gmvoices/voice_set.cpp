@@ -45,8 +45,10 @@ OwnEnvelope ownEnvelope(const Sf2Zone& z) {
         p[0] = 0x7F;
         p[1] = 0x5F;
     } else {
-        p[0] = 0x40;  // level 128: below what the volume table makes audible
-        p[1] = static_cast<std::uint8_t>(rateFor(attack * kTickUnitsPerSecond / 126));
+        // The SoundFont's attack rises linearly in amplitude, so it is 20 dB down a tenth of the
+        // way in; the engine's rises in dB: from 20 dB down (level 200) in 54 steps.
+        p[0] = 100;
+        p[1] = static_cast<std::uint8_t>(rateFor(attack * kTickUnitsPerSecond / 54));
     }
     // The SoundFont decay runs 100 dB in its time; the level steps are 0.376 dB each.
     const double sustainDb = z.sustainVolEnv / 10.0;
