@@ -78,10 +78,11 @@ constexpr std::array<std::array<std::uint8_t, 8>, 3> kCommonSets = {{
     {0x7F, 0x5F, 0x3F, 0x28, 0x30, 0x20, 0x30, 0x5A},
 }};
 
-// A rate of the ladder that keeps the retuned recording's detail: the lowest at or above the
-// rate at which it would play unchanged.
+// A rate of the ladder that keeps the retuned recording's detail: the lowest at or above twice
+// the rate at which it would play unchanged, since the engine's linear interpolation dulls what
+// lies near half a voice's rate (the telephone's ring lost 15 dB at 4 kHz at the plain rate).
 int rateCodeFor(double sampleRate, double pitchHz) {
-    const double wanted = sampleRate * kvvvoice::kMiddleC / pitchHz * 0.97;
+    const double wanted = sampleRate * kvvvoice::kMiddleC / pitchHz * 1.94;
     for (int code = 7; code > 0; --code)
         if (synth::kLadderRates[static_cast<std::size_t>(code)] >= wanted) return code;
     return 0;
