@@ -30,6 +30,7 @@
 #include "synth/mml/mml_compiler.h"
 #include "synth/player_settings.h"
 #include "synth/rcp/tests/rcp_assembler.h"
+#include "tools/gmvoices/sf2_writer.h"
 #include "tools/kvvvoice/voice_builder.h"
 #include "waveextract/text_file.h"
 #include "waveextract/form_placement.h"
@@ -673,6 +674,20 @@ void vakurotSettings() {
     seed("vakurot_settings", "out_of_range.txt", "option/dispmode=9\nrecent/frmmaincount=1000000\nrecent/frmmainmax=abc\n");
 }
 
+// ---- SoundFonts: the first byte 1 makes the whole voice set, 0 only reads.
+
+void soundFonts() {
+    const Bytes font = gmvoices::tinyGeneralMidiFont();
+    seed("sf2", "general_midi.sf2", withFront(1, font));
+    seed("sf2", "read_only.sf2", withFront(0, font));
+    std::vector<std::int16_t> ramp(64);
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::int16_t>(i * 500);
+    const Bytes small = gmvoices::writeSoundFont(
+        {{"ramp", ramp, 11025, 69, 10, std::pair<std::uint32_t, std::uint32_t>{8, 64}}},
+        {{"one", 0, 0, {{0, 127, 0, {{0, 2}, {3, -4}, {51, 12}, {52, -30}, {17, 200}}}}}});
+    seed("sf2", "small.sf2", withFront(1, small));
+}
+
 void pictures() {
     seed("pbm", "sharp.pbm", "P1\n# a sharp\n5 7\n0 1 0 1 0\n0 1 0 1 1\n0 1 1 1 0\n1 1 0 1 0\n0 1 1 1 0\n1 1 0 1 0\n0 1 0 1 0\n");
     seed("pbm", "packed.pbm", "P1 3 2 101010");
@@ -754,6 +769,7 @@ int main(int argc, char** argv) {
     windowRects();
     vakurotSettings();
     pictures();
+    soundFonts();
     fs::remove_all(root / ".work");
     return 0;
 }

@@ -1,0 +1,398 @@
+// The General MIDI voice set: the one the build made from TimGM6mb (in the build tree's program
+// data folder), and the gmvoices program run on fonts of our own making, broken ones included.
+
+#include "tools/gmvoices/sf2_writer.h"
+#include "tools/gmvoices/voice_set.h"
+
+#include "platform/files/files.h"
+#include "platform/testing/build_paths.h"
+#include "platform/testing/run_tool.h"
+#include "platform/testing/temp_dir.h"
+#include "synth/engine.h"
+#include "synth/engine_tables.h"
+#include "synth/mml/mml_compiler.h"
+#include "synth/song_loader.h"
+#include "synth/tests/sox_stat.h"
+#include "synth/tests/test_support.h"
+#include "synth/tests/wave_render.h"
+#include "tools/kvvvoice/voice_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <sstream>
+
+namespace gmvoices {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using testsupport::runTool;
+using testsupport::TempDir;
+using testsupport::ToolResult;
+
+// ---- The voice-definition format, read token by token as its documented grammar says: sections
+// opened by '*', separators tab, CR, LF, space, ',', ':', '=', comments from ';'.
+
+struct Definitions {
+    std::map<int, std::string> names;
+    std::vector<std::array<int, 6>> programs;
+    std::optional<std::string> drumset;
+    std::vector<int> drumsetPrograms;
+    std::vector<std::vector<std::array<int, 5>>> drums;
+};
+
+Definitions readDefinitions(const std::string& text) {
+    std::vector<std::string> tokens;  // "*" marks a section start
+    std::string token;
+    auto flush = [&] {
+        if (!token.empty()) tokens.push_back(token);
+        token.clear();
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ';') {
+            flush();
+            while (i < text.size() && text[i] != '\n') ++i;
+        } else if (c == '*') {
+            flush();
+            tokens.push_back("*");
+        } else if (std::string_view(" \t\r\n,:=").find(c) != std::string_view::npos) {
+            flush();
+        } else {
+            token += c;
+        }
+    }
+    flush();
+    Definitions d;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i] != "*" || i + 1 == tokens.size()) continue;
+        const std::string section = tokens[++i];
+        std::vector<std::string> entries;
+        while (i + 1 < tokens.size() && tokens[i + 1] != "*") entries.push_back(tokens[++i]);
+        auto numbers = [&](std::size_t width, auto& into) {
+            EXPECT_EQ(entries.size() % width, 0u) << section;
+            for (std::size_t e = 0; e + width <= entries.size(); e += width) {
+                typename std::remove_reference_t<decltype(into)>::value_type row{};
+                for (std::size_t k = 0; k < width; ++k) row[k] = std::stoi(entries[e + k]);
+                into.push_back(row);
+            }
+        };
+        if (section == "pcmfile") {
+            std::vector<std::string> kept;
+            for (const std::string& e : entries)
+                if (e[0] != '\\') kept.push_back(e);
+            for (std::size_t e = 0; e + 1 < kept.size(); e += 2) d.names[std::stoi(kept[e])] = kept[e + 1];
+        } else if (section == "program") {
+            numbers(6, d.programs);
+        } else if (section == "drumset") {
+            d.drumset = entries.empty() ? std::string() : entries[0];
+        } else if (section == "drumsetno") {
+            for (const std::string& e : entries) d.drumsetPrograms.push_back(std::stoi(e));
+        } else if (section == "drum") {
+            numbers(5, d.drums.emplace_back());
+        }
+    }
+    return d;
+}
+
+std::string readText(const fs::path& path) {
+    auto bytes = platform::files::readWholeFile(path);
+    EXPECT_TRUE(bytes) << path;
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
+// The data folder the build wrote the set into, where the player finds it.
+fs::path dataFolder() { return testsupport::buildDir() / "share" / "kvxwin"; }
+
+// The song of `mml`, its voices taken from the definition file `cfg`; the log must hold no warning.
+std::optional<Bytes> compileWith(const std::string& mml, const fs::path& cfg) {
+    const synth::mml::VoiceDefinitionSource source = [&]() -> std::expected<Bytes, synth::mml::SourceFailure> {
+        auto bytes = platform::files::readWholeFile(cfg);
+        if (!bytes) return std::unexpected(synth::mml::SourceFailure::NotFound);
+        return *bytes;
+    };
+    synth::MessageBuffer log;
+    auto song = synth::mml::compileMml(Bytes(mml.begin(), mml.end()), source, log);
+    EXPECT_TRUE(song) << log.text();
+    EXPECT_EQ(log.text().find("Warning"), std::string::npos) << log.text();
+    return song;
+}
+
+// Loads `song` with the player's default voice patterns (<data>/pcm* and <data>).
+std::expected<synth::LoadedSong, synth::LoadError> loadWithDefaults(const TempDir& dir, const Bytes& song,
+                                                                    const fs::path& data) {
+    testsupport::writeBytes(dir / "song.fm", song);
+    return synth::load_song(dir / "song.fm", (data / "pcm*").string(), data.string());
+}
+
+constexpr const char* kNoteNames[12] = {"c", "c+", "d", "d+", "e", "f", "f+", "g", "g+", "a", "a+", "b"};
+
+// Plays `mml` with the voices of the built set (from kvx.cfg) into `wave` at 44,100 Hz.
+bool renderMml(const TempDir& dir, const std::string& mml, int channels, const std::string& wave) {
+    auto song = compileWith(mml, dataFolder() / "kvx.cfg");
+    if (!song) return false;
+    auto loaded = loadWithDefaults(dir, *song, dataFolder());
+    EXPECT_TRUE(loaded) << loaded.error().message;
+    if (!loaded) return false;
+    synth::Engine engine;
+    if (!engine.start(*loaded, {0, channels, 0})) return false;
+    return synth::testing::renderToWave(engine, wave) > 0;
+}
+
+// ---- The set the build made
+
+TEST(GeneratedVoiceSet, DefinesEveryProgramAndDrumNoteAndEveryVoiceLoads) {
+    ASSERT_TRUE(fs::exists(dataFolder() / "kvx.cfg")) << dataFolder();
+    EXPECT_NE(readText(dataFolder() / "COPYING.voices").find("GNU General Public License, version 2"), std::string::npos);
+    for (const char* name : {"kvx.cfg", "kvxgs.cfg"}) {
+        SCOPED_TRACE(name);
+        const fs::path cfg = dataFolder() / name;
+        const Definitions d = readDefinitions(readText(cfg));
+        ASSERT_FALSE(d.names.empty());
+        std::map<std::string, int> shortNames;
+        for (const auto& [slot, voice] : d.names) {
+            EXPECT_LE(voice.size(), 8u) << voice;
+            EXPECT_EQ(++shortNames[voice.substr(0, 8)], 1) << voice;
+            EXPECT_TRUE(slot >= 0 && slot <= 255);
+        }
+        ASSERT_EQ(d.programs.size(), 128u);
+        for (const auto& p : d.programs) {
+            EXPECT_TRUE(d.names.contains(p[0]));
+            EXPECT_TRUE(p[1] >= 1 && p[1] <= 4);
+            EXPECT_EQ(p[2], 0);  // the converter's octave shift already puts notes at their pitch
+        }
+        const std::size_t kits = std::string(name) == "kvxgs.cfg" ? 9 : 1;
+        ASSERT_EQ(d.drums.size(), kits);
+        if (kits == 9) {
+            EXPECT_EQ(d.drumset, "9");
+            EXPECT_EQ(d.drumsetPrograms, (std::vector<int>{1, 9, 17, 25, 26, 33, 41, 49, 57}));
+        } else {
+            EXPECT_FALSE(d.drumset);
+        }
+        const int silent = std::find_if(d.names.begin(), d.names.end(), [](auto& n) { return n.second == "silence"; })->first;
+        for (const auto& kit : d.drums) {
+            ASSERT_EQ(kit.size(), 128u);
+            for (int note = 0; note < 128; ++note) {
+                const auto& e = kit[static_cast<std::size_t>(note)];
+                EXPECT_TRUE(d.names.contains(e[0]));
+                EXPECT_TRUE(e[1] >= 1 && e[1] <= 4);
+                EXPECT_TRUE(e[2] >= 0 && e[2] <= 95) << note;
+                EXPECT_TRUE(e[4] >= 0 && e[4] <= 127) << note;
+                if (note >= kDrumNoteFirst && note <= kDrumNoteLast) {
+                    EXPECT_NE(e[0], silent) << note;
+                }
+            }
+        }
+
+        // Songs that name every voice (a song holds at most 127), taking them from the
+        // definitions, load them all from the default voice folders.
+        std::vector<int> slots;
+        for (const auto& entry : d.names) slots.push_back(entry.first);
+        for (std::size_t from = 0; from < slots.size(); from += 100) {
+            std::string mml = "T120,192\r\n";
+            for (std::size_t k = from; k < std::min(slots.size(), from + 100); ++k)
+                mml += ((k - from) % 16 == 0 ? "\r\nA o4 " : " ") + ("@" + std::to_string(slots[k])) + " c64";
+            mml += "\r\n";
+            auto song = compileWith(mml, cfg);
+            ASSERT_TRUE(song);
+            TempDir dir;
+            auto loaded = loadWithDefaults(dir, *song, dataFolder());
+            ASSERT_TRUE(loaded) << loaded.error().message;
+            for (std::size_t k = from; k < std::min(slots.size(), from + 100); ++k)
+                EXPECT_NE(loaded->voices[static_cast<std::size_t>(slots[k])], nullptr) << d.names.at(slots[k]);
+        }
+    }
+}
+
+// The pitch aubio hears in a rendered file: the median of its estimates from `from` to `to` s.
+double heardPitch(const std::string& wave, double from, double to) {
+    const ToolResult r = runTool({"aubiopitch", "-i", wave, "-p", "yinfft", "-u", "hz", "-l", "0.8"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::vector<double> pitches;
+    std::istringstream lines(r.out);
+    double t = 0, hz = 0;
+    while (lines >> t >> hz)
+        if (t >= from && t <= to && hz > 0) pitches.push_back(hz);
+    if (pitches.empty()) return 0;
+    std::nth_element(pitches.begin(), pitches.begin() + static_cast<std::ptrdiff_t>(pitches.size() / 2), pitches.end());
+    return pitches[pitches.size() / 2];
+}
+
+// Notes played from MML with the programs' voices sound at their equal-tempered pitch.
+TEST(GeneratedVoiceSet, ProgramsPlayNotesAtTheirPitch) {
+    const Definitions d = readDefinitions(readText(dataFolder() / "kvx.cfg"));
+    ASSERT_EQ(d.programs.size(), 128u);
+    struct Case {
+        int program;  // 0-based
+        int midiNote;
+    };
+    const Case cases[] = {
+        {0, 48}, {0, 60}, {0, 84},    // piano
+        {68, 62}, {68, 79},           // oboe
+        {24, 52}, {24, 67},           // nylon guitar
+        {33, 36}, {33, 43},           // fingered bass
+        {40, 67}, {40, 81},           // violin
+        {56, 60}, {56, 72},           // trumpet
+        {73, 72}, {73, 86},           // flute
+        {80, 57}, {80, 69},           // square lead
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("program " + std::to_string(c.program + 1) + " note " + std::to_string(c.midiNote));
+        // MML note 36 (o4c) is the voice's C4, MIDI note 60.
+        const int note = c.midiNote - 24;
+        const int slot = d.programs[static_cast<std::size_t>(c.program)][0];
+        const std::string mml = "T120,192\r\nA @" + std::to_string(slot) + " o" + std::to_string(note / 12 + 1) +
+                                kNoteNames[note % 12] + "2\r\n";
+        TempDir dir;
+        const std::string wave = dir.str("note.wav");
+        ASSERT_TRUE(renderMml(dir, mml, 1, wave));
+        const double expected = 440.0 * std::pow(2.0, (c.midiNote - 69) / 12.0);
+        const double heard = heardPitch(wave, 0.15, 0.8);
+        ASSERT_GT(heard, 0);
+        EXPECT_NEAR(1200 * std::log2(heard / expected), 0.0, 10.0) << heard << " Hz for " << expected << " Hz";
+    }
+}
+
+// Every drum note of the standard kit, played from MML at its note number with its voice,
+// sounds in its own eighth note.
+TEST(GeneratedVoiceSet, EveryDrumNoteSoundsInItsSlot) {
+    const Definitions d = readDefinitions(readText(dataFolder() / "kvx.cfg"));
+    ASSERT_EQ(d.drums.size(), 1u);
+    std::string mml = "T120,192\r\n";
+    for (int note = kDrumNoteFirst; note <= kDrumNoteLast; ++note) {
+        const auto& e = d.drums[0][static_cast<std::size_t>(note)];
+        mml += "A @" + std::to_string(e[0]) + " o" + std::to_string(e[2] / 12 + 1) + kNoteNames[e[2] % 12] + "8\r\n";
+    }
+    TempDir dir;
+    const std::string wave = dir.str("drums.wav");
+    ASSERT_TRUE(renderMml(dir, mml, 1, wave));
+    constexpr double kEighth = 24 * 448.0 / 44100;  // 24 ticks of 448 frames
+    for (int note = kDrumNoteFirst; note <= kDrumNoteLast; ++note) {
+        const double start = (note - kDrumNoteFirst) * kEighth;
+        const std::string stat = synth::testing::soxStatText(wave, start + 0.002, 0.06);
+        EXPECT_GT(synth::testing::soxStat(stat, "RMS\\s+amplitude"), 0.001) << "drum note " << note;
+    }
+}
+
+// Sixteen parts of different programs at full volume stay inside the 16-bit mix.
+TEST(GeneratedVoiceSet, SixteenLoudPartsStayBelowFullScale) {
+    const Definitions d = readDefinitions(readText(dataFolder() / "kvx.cfg"));
+    ASSERT_EQ(d.programs.size(), 128u);
+    std::string mml = "T120,192\r\n";
+    const int programs[16] = {0, 4, 19, 24, 29, 33, 40, 48, 52, 56, 61, 65, 73, 80, 88, 11};
+    const char* chords[4] = {"c", "e", "g", "b"};
+    for (int part = 0; part < 16; ++part) {
+        mml += std::string(1, static_cast<char>('A' + part)) + " v135 @" +
+               std::to_string(d.programs[static_cast<std::size_t>(programs[part])][0]) + " o" +
+               std::to_string(3 + part % 3) + " [" + chords[part % 4] + "4 " + chords[(part + 1) % 4] + "4]4\r\n";
+    }
+    TempDir dir;
+    const std::string wave = dir.str("dense.wav");
+    ASSERT_TRUE(renderMml(dir, mml, 2, wave));
+    const std::string stat = synth::testing::soxStatText(wave);
+    const double peak = std::max(-synth::testing::soxStat(stat, "Minimum amplitude"),
+                                 synth::testing::soxStat(stat, "Maximum amplitude"));
+    EXPECT_GT(peak, 0.05);
+    EXPECT_LT(peak, 0.95) << stat;
+}
+
+// ---- The program on fonts of our own
+
+TEST(VoiceSetProgram, MakesTheSetFromAFontAndReplacesAnOlderOne) {
+    TempDir dir;
+    testsupport::writeBytes(dir / "tiny.sf2", tinyGeneralMidiFont());
+    fs::create_directories(dir / "data" / "pcmgm");
+    testsupport::writeBytes(dir / "data" / "pcmgm" / "stale.kvv", Bytes{1, 2, 3});
+    const ToolResult made = runTool({testsupport::builtProgram("gmvoices"), dir.str("tiny.sf2"), dir.str("data")});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_FALSE(fs::exists(dir / "data" / "pcmgm" / "stale.kvv"));
+    EXPECT_FALSE(fs::exists(dir / "data" / ".gmvoices-new"));
+    const Definitions d = readDefinitions(readText(dir / "data" / "kvxgs.cfg"));
+    ASSERT_EQ(d.programs.size(), 128u);
+    for (const auto& [slot, voice] : d.names) {
+        auto bytes = platform::files::readWholeFile(dir / "data" / "pcmgm" / (voice + ".kvv"));
+        ASSERT_TRUE(bytes) << voice;
+        auto parsed = synth::parseVoice(*bytes);
+        ASSERT_TRUE(parsed) << voice;
+        if (voice != "silence") {
+            EXPECT_EQ(parsed->envelopeSelector, kOwnEnvelopeSet - 1) << voice;
+        }
+    }
+    // The looped tone loops; the bell (no loop in the font) is a one-shot; drums carry no key shift.
+    const int toneSlot = d.programs[0][0], bellSlot = d.programs[1][0];
+    EXPECT_EQ(synth::parseVoice(*platform::files::readWholeFile(dir / "data" / "pcmgm" / (d.names.at(toneSlot) + ".kvv")))->oneShot, 0);
+    EXPECT_EQ(synth::parseVoice(*platform::files::readWholeFile(dir / "data" / "pcmgm" / (d.names.at(bellSlot) + ".kvv")))->oneShot, 1);
+    EXPECT_EQ(d.drums[0][36][2], 36);
+    // The room kit has notes 35..40 of its own, the rest from the standard kit; kits the font
+    // lacks are the standard kit.
+    ASSERT_EQ(d.drums.size(), 9u);
+    // (one sound without key tracking: one voice, named after its first note)
+    for (int note = 35; note <= 40; ++note) EXPECT_EQ(d.names.at(d.drums[1][static_cast<std::size_t>(note)][0]), "k1035");
+    EXPECT_EQ(d.drums[1][41], d.drums[0][41]);
+    EXPECT_EQ(d.drums[2], d.drums[0]);
+    // The tone's loop is the font's 5000 samples exactly, retuned from key 57 corrected by -4
+    // cents to C.
+    const auto tone = synth::parseVoice(*platform::files::readWholeFile(dir / "data" / "pcmgm" / (d.names.at(toneSlot) + ".kvv")));
+    const double rate = synth::kLadderRates[tone->rateCode];
+    const double recorded = 440 * std::pow(2.0, -12 / 12.0) * std::pow(2.0, 4 / 1200.0);
+    EXPECT_NEAR(tone->length - tone->loopStart - tone->loopFraction / 256.0,
+                5000 / (22050 * kvvvoice::kMiddleC / (recorded * rate)), 1.0 / 256);
+    // Program 4 decays in the font (sustain 100 dB down): its own envelope falls to silence.
+    const Bytes decaying = *platform::files::readWholeFile(dir / "data" / "pcmgm" / (d.names.at(d.programs[3][0]) + ".kvv"));
+    EXPECT_EQ(decaying[synth::voice_header::kEnvelopeSets + 24 + 3], 127);
+    const Bytes held = *platform::files::readWholeFile(dir / "data" / "pcmgm" / (d.names.at(toneSlot) + ".kvv"));
+    EXPECT_EQ(held[synth::voice_header::kEnvelopeSets + 24 + 5], 0);
+}
+
+// A broken SoundFont gets a clear error naming the offset, and the data folder stays as it was.
+TEST(VoiceSetProgram, BrokenFontsWriteNothing) {
+    const Bytes good = tinyGeneralMidiFont();
+    Bytes truncated(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() * 2 / 3));
+    Bytes mutated = good;
+    for (std::size_t at = mutated.size() - 60; at < mutated.size(); ++at) mutated[at] = 0xEE;  // the sample headers' end
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* message;
+    };
+    const Case cases[] = {{"empty", {}, "offset 0: the file is empty"},
+                          {"truncated", truncated, "offset 4: the RIFF chunk declares"},
+                          {"mutated", mutated, "offset "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        testsupport::writeBytes(dir / "font.sf2", c.bytes);
+        fs::create_directories(dir / "data");
+        testsupport::writeBytes(dir / "data" / "kvx.cfg", Bytes{'o', 'l', 'd'});
+        const ToolResult r = runTool({testsupport::builtProgram("gmvoices"), dir.str("font.sf2"), dir.str("data")});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("nothing written"), std::string::npos) << r.err;
+        std::vector<fs::path> left;
+        for (const auto& e : fs::recursive_directory_iterator(dir / "data")) left.push_back(e.path().filename());
+        EXPECT_EQ(left, std::vector<fs::path>{"kvx.cfg"});
+        EXPECT_EQ(readText(dir / "data" / "kvx.cfg"), "old");
+    }
+    const ToolResult missing = runTool({testsupport::builtProgram("gmvoices"), "/nonexistent/TimGM6mb.sf2", "/tmp"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("timgm6mb-soundfont"), std::string::npos) << missing.err;
+}
+
+// The build stops, naming the package, when the SoundFont is missing.
+TEST(VoiceSetProgram, BuildCheckNamesThePackage) {
+    const std::string script = (testsupport::sourceDir() / "tools/gmvoices/check_soundfont.cmake").string();
+    const ToolResult missing = runTool({"cmake", "-DSOUNDFONT=/nonexistent/TimGM6mb.sf2", "-P", script});
+    EXPECT_NE(missing.exitCode, 0);
+    EXPECT_NE(missing.err.find("timgm6mb-soundfont"), std::string::npos) << missing.err;
+    TempDir dir;
+    testsupport::writeBytes(dir / "font.sf2", Bytes{1});
+    EXPECT_EQ(runTool({"cmake", "-DSOUNDFONT=" + dir.str("font.sf2"), "-P", script}).exitCode, 0);
+}
+
+}  // namespace
+}  // namespace gmvoices
