@@ -1,6 +1,7 @@
 #include "composer/document/companion_midi.h"
 
 #include "composer/document/midi_helpers.h"
+#include "composer/document/shared_field.h"
 #include "platform/events/poster.h"
 #include "platform/midi/midi_out.h"
 
@@ -52,9 +53,9 @@ double readDouble(const LineRecord& line, std::size_t offset) {
 
 int plainValue(const LineRecord& line, CurveKind which) {
     switch (which) {
-    case kVolumeCurve: return line.volume;
-    case kModulationCurve: return line.modulation;
-    case kPitchBendCurve: return line.pitchBend;
+    case kVolumeCurve: return LoadShared(line.volume);
+    case kModulationCurve: return LoadShared(line.modulation);
+    case kPitchBendCurve: return LoadShared(line.pitchBend);
     }
     return 0;
 }
@@ -83,10 +84,10 @@ int rowValue(const TrackSlot& slot, MixerRow row, int lineValue) {
 
 int lineRowValue(const LineRecord& line, MixerRow row) {
     switch (row) {
-    case kRowPan: return line.pan;
-    case kRowChorus: return line.chorus;
-    case kRowReverb: return line.reverb;
-    case kRowVolume: return line.volume;
+    case kRowPan: return LoadShared(line.pan);
+    case kRowChorus: return LoadShared(line.chorus);
+    case kRowReverb: return LoadShared(line.reverb);
+    case kRowVolume: return LoadShared(line.volume);
     }
     return 0;
 }
@@ -238,12 +239,12 @@ std::uint32_t LineLength(const LineRecord& line, int divisor) {
 }
 
 std::uint32_t SoundingTicks(const LineRecord& line, int periodMs) {
-    const std::uint64_t gate = std::min<int>(line.gateTime, 100);
+    const std::uint64_t gate = std::min<int>(LoadShared(line.gateTime), 100);
     return static_cast<std::uint32_t>(gate * LineLength(line, periodMs) / 100);
 }
 
 int CurveType(const LineRecord& line, CurveKind which) {
-    const int type = recordBytes(line)[kCurveLayouts[which].type];
+    const int type = LoadShared(recordBytes(line)[kCurveLayouts[which].type]);
     return (type >= 1 && type <= 4) ? type : 0;
 }
 
@@ -303,7 +304,7 @@ void StartSlotLine(TrackSlot& slot) {
         slot.lastSent[row] = static_cast<std::uint8_t>(value);
     }
     if (CurveType(line, kVolumeCurve) == 0) {
-        const int value = rowValue(slot, kRowVolume, line.volume);
+        const int value = rowValue(slot, kRowVolume, LoadShared(line.volume));
         SendVolume(out, value, ch);
         slot.lastSent[kRowVolume] = static_cast<std::uint8_t>(value);
     } else {
@@ -327,7 +328,7 @@ void StartSlotLine(TrackSlot& slot) {
             slot.noteOnLine = kNoLine;
             if (slot.mute.load() == 0 && NoteSetNext(line.notes, kLowestNote) != -1) {
                 for (int n = NoteSetNext(line.notes, kLowestNote); n != -1; n = NoteSetNext(line.notes, n + 1))
-                    SendNoteOn(out, n, ch, line.velocity);
+                    SendNoteOn(out, n, ch, LoadShared(line.velocity));
                 slot.noteOnLine = index;
             }
         }
@@ -335,7 +336,7 @@ void StartSlotLine(TrackSlot& slot) {
         // goes on, and the chain's last line ends at its gate time.
         const bool holds = continues ? nextLineContinuesTie(slot) : TieState(line) == kTieStart;
         slot.tieRunning = holds ? 1 : 0;
-        const auto gate = static_cast<std::uint64_t>(std::min<int>(line.gateTime, 100));
+        const auto gate = static_cast<std::uint64_t>(std::min<int>(LoadShared(line.gateTime), 100));
         slot.ticksLeft = holds ? ticks : static_cast<std::uint32_t>(gate * ticks / 100);
         slot.sounding = 1;
     } else {

@@ -8,10 +8,9 @@
 #include "platform/events/events.h"
 #include "platform/ui/canvas_widget.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/pointer.h"
 
-#include <QCursor>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -66,14 +65,7 @@ public:
     void StartAutoScroll(int periodMs) override { v_.autoScroll_->start(periodMs); }
     void StopAutoScroll() override { v_.autoScroll_->stop(); }
     bool IsAutoScrollRunning() const override { return v_.autoScroll_->isActive(); }
-    void MovePointerTo(score::Point p) override {
-        // Only where the window system lets a program move the pointer.
-        const QString platform = QGuiApplication::platformName();
-        if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal") ||
-            platform.startsWith(QLatin1String("wayland")))
-            return;
-        QCursor::setPos(v_.ClientArea().mapToGlobal(QPoint(p.x, p.y)));
-    }
+    void MovePointerTo(score::Point p) override { platform::ui::movePointerTo(v_.ClientArea(), QPoint(p.x, p.y)); }
     // The window that took the press keeps the mouse until the release.
     void CaptureMouse() override {}
     void ReleaseMouse() override {}
@@ -142,6 +134,7 @@ ScoreEditView::ScoreEditView(CQorDoc& document, FrameServices& frame, QWidget* p
     commands_.onUpdate(cmd::kFilePrint, active);
     commands_.onCommand(cmd::kFilePrintPreview, [this] { FilePrintPreview(); });
     commands_.onUpdate(cmd::kFilePrintPreview, active);
+    defineEffectCommands();
 }
 
 ScoreEditView::~ScoreEditView() {

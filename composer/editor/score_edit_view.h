@@ -11,6 +11,7 @@
 //
 // UI thread only.
 
+#include "composer/editor/effect_kind.h"
 #include "composer/editor/score_editing.h"
 #include "composer/editor/score_positions.h"
 #include "composer/editor/score_view.h"
@@ -56,6 +57,16 @@ public:
     void Undo();
     const score::UndoRing& UndoRing() const { return ring_; }
 
+    // --- Effects (score_edit_effects.cpp) -------------------------------------------------------
+    // The selected lines' values of `kind` in the effect sheet (with the function page when
+    // `functionPage` is 1); OK writes them back as one undo step of kind 8.
+    void EditEffect(int kind, int functionPage);
+    // The song default of an effect kind, as the one-value dialog edits it.
+    int GetEffectDefault(int kind) const;
+    std::string_view GetEffectName(int kind) const;
+    EffectRange GetEffectRange(int kind) const;
+    void SetEffectDefault(int kind, int value);
+
     // --- The measure under the anchor -----------------------------------------------------------
     // Where the note palette's monitor button is read; without one the monitor counts as off.
     void SetMonitorSource(std::function<bool()> isMonitorOn) { isMonitorOn_ = std::move(isMonitorOn); }
@@ -74,6 +85,7 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool keyDown(int key, Qt::KeyboardModifiers modifiers);
     bool editingAllowed() const;
+    void defineEffectCommands();
     // Runs `op` on the positions taken from the view and writes them back afterwards.
     template <typename Op>
     void run(Op&& op);

@@ -10,6 +10,7 @@
 #include "composer/document/qor_doc.h"
 #include "composer/editor/staff_geometry.h"
 #include "composer/editor/tests/score_fixture.h"
+#include "composer/editor/tests/edit_frame.h"
 #include "composer/editor/tests/view_fixture.h"
 #include "platform/midi/recording_midi_out.h"
 #include "platform/timer/manual_timer.h"
@@ -30,25 +31,7 @@ namespace {
 using score::Position;
 using score::testing::Pattern;
 
-// A main frame with a real player on a manual clock, playing into the recording device.
-class EditFrame final : public view_test::StubFrame {
-public:
-    EditFrame() { insertMode = true; }
-
-    void SetCaretLine(int line) override { caretLine = line; }
-    Player& GetPlayer() override { return player; }
-    bool IsPlayerIdle() const override { return player.IsPlayerIdle(); }
-    void PlayFromEditor() override { player.PlayFromEditor(); }
-
-    int caretLine = 0;
-    PlayerHost host;
-    platform::timer::ManualTimer timer;
-    std::shared_ptr<platform::midi::MidiCapture> capture = std::make_shared<platform::midi::MidiCapture>();
-    Player player{host, timer, std::make_shared<platform::events::QueuePoster>(),
-                  [this](int) -> std::expected<std::unique_ptr<platform::midi::MidiOut>, platform::midi::MidiError> {
-                      return std::make_unique<platform::midi::RecordingMidiOut>(capture);
-                  }};
-};
+using view_test::EditFrame;
 
 struct ScoreEditViewTest : ::testing::Test {
     EditFrame frame;
