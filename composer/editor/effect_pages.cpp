@@ -63,6 +63,12 @@ int messageOf(QEvent* e) {
     return static_cast<platform::events::PostedEvent*>(e)->number();
 }
 
+// Both pages are dialogs of 234 x 167 units.
+void pageSize(QWidget* page) {
+    const platform::ui::DialogUnits& u = platform::ui::dialogUnits();
+    page->setMinimumSize(u.x(234), u.y(167));
+}
+
 }  // namespace
 
 // --- CNumEdit ------------------------------------------------------------------------------------
@@ -118,6 +124,7 @@ void CSetAllPg::ApplyValue() {
 }
 
 bool CSetAllPg::OnCreatePage() {
+    pageSize(this);
     auto* input = new QGroupBox(QStringLiteral("データ入力"), this);
     placeControl(input, 10, 13, 211, 55);
     label(this, QStringLiteral("値"), 21, 35, 8, 8);
@@ -237,6 +244,7 @@ CConstPage::CConstPage(EffectSheetData& data) : data_(data) {}
 CConstPage::~CConstPage() = default;
 
 bool CConstPage::OnCreatePage() {
+    pageSize(this);
     graph_ = new CLineValueGraph;
     if (!graph_->Create(this)) return false;
     label(this, QStringLiteral("位置"), 11, 9, 15, 8);

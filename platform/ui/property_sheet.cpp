@@ -49,6 +49,10 @@ void PropertySheet::activate(int index) {
         page->destroyed_ = true;  // nothing to tear down
         return;
     }
+    // Controls made while the page is already on screen are shown as a dialog's are, unless
+    // the page hid them on purpose.
+    for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!w->testAttribute(Qt::WA_WState_ExplicitShowHide)) w->show();
     page->OnInitDialog();
 }
 

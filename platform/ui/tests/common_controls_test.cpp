@@ -77,6 +77,7 @@ public:
         : log_(log), name_(std::move(name)), creates_(creates) {}
     bool OnCreatePage() override {
         log_.push_back(name_ + " create");
+        control_ = new QLineEdit(this);
         return creates_;
     }
     void OnInitDialog() override { log_.push_back(name_ + " init"); }
@@ -87,6 +88,9 @@ private:
     std::vector<std::string>& log_;
     std::string name_;
     bool creates_;
+
+public:
+    QLineEdit* control_ = nullptr;
 };
 
 TEST(PropertySheet, BuildsPagesWhenFirstShownAndSettlesThemOnOk) {
@@ -94,13 +98,16 @@ TEST(PropertySheet, BuildsPagesWhenFirstShownAndSettlesThemOnOk) {
         std::vector<std::string> log;
         PropertySheet sheet(QStringLiteral("テンポ"));
         sheet.AddPage(new RecordingPage(log, "a"), QStringLiteral("同一値"));
-        sheet.AddPage(new RecordingPage(log, "b"), QStringLiteral("個別"));
+        auto* second = new RecordingPage(log, "b");
+        sheet.AddPage(second, QStringLiteral("個別"));
         sheet.AddPage(new RecordingPage(log, "c"), QStringLiteral("関数"));
         EXPECT_EQ(sheet.PageCount(), 3);
         QTimer::singleShot(0, &sheet, [&] {
             EXPECT_EQ(log, (std::vector<std::string>{"a create", "a init"}));
             QTabBar* tabs = sheet.Tabs().tabBar();
             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+            ASSERT_NE(second->control_, nullptr);
+            EXPECT_TRUE(second->control_->isVisible()) << "made while the sheet was on screen";
             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
             QTest::mouseClick(findControl<QPushButton>(&sheet, ok ? 1 : 2), Qt::LeftButton);
         });
