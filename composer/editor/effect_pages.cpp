@@ -1,6 +1,7 @@
 #include "composer/editor/effect_pages.h"
 
 #include "composer/document/player.h"
+#include "composer/editor/effect_page_controls.h"
 #include "composer/editor/effect_sheet_data.h"
 #include "composer/editor/line_value_graph.h"
 #include "composer/editor/num_edit_text.h"
@@ -21,6 +22,7 @@ namespace qor {
 
 namespace {
 
+using namespace page_controls;
 using platform::ui::placeControl;
 
 constexpr int kIdValueBox = 440;
@@ -30,44 +32,6 @@ constexpr int kIdPlay = 507;
 constexpr int kIdStop = 312;
 constexpr int kIdPosition = 486;
 constexpr int kIdGraphPlace = 484;
-
-template <typename W>
-W* withId(int id, W* w) {
-    if (id >= 0) platform::ui::setControlId(w, id);
-    return w;
-}
-
-QLabel* label(QWidget* page, const QString& text, int x, int y, int w, int h, int id = -1) {
-    auto* l = withId(id, new QLabel(text, page));
-    placeControl(l, x, y, w, h);
-    return l;
-}
-
-// The box and its spin arrows beside it (the arrows sit at the box's right edge).
-CNumEdit* valueBox(QWidget* page, int x, int y, int w, int h) {
-    auto* box = withId(kIdValueBox, new CNumEdit(page));
-    placeControl(box, x, y, w - 9, h);
-    return box;
-}
-
-platform::ui::UpDownControl* spinBeside(QWidget* page, CNumEdit* box, int x, int y, int w, int h) {
-    auto* spin = withId(kIdSpin, new platform::ui::UpDownControl(page));
-    placeControl(spin, x + w - 9, y, 9, h);
-    spin->setBuddy(box);
-    return spin;
-}
-
-// The posted-message number of a private message, or 0 for other events.
-int messageOf(QEvent* e) {
-    if (e->type() != platform::events::PostedEvent::eventType()) return 0;
-    return static_cast<platform::events::PostedEvent*>(e)->number();
-}
-
-// Both pages are dialogs of 234 x 167 units.
-void pageSize(QWidget* page) {
-    const platform::ui::DialogUnits& u = platform::ui::dialogUnits();
-    page->setMinimumSize(u.x(234), u.y(167));
-}
 
 }  // namespace
 
@@ -128,8 +92,8 @@ bool CSetAllPg::OnCreatePage() {
     auto* input = new QGroupBox(QStringLiteral("データ入力"), this);
     placeControl(input, 10, 13, 211, 55);
     label(this, QStringLiteral("値"), 21, 35, 8, 8);
-    box_ = valueBox(this, 30, 32, 34, 14);
-    spin_ = spinBeside(this, box_, 30, 32, 34, 14);
+    box_ = valueBox(this, kIdValueBox, 30, 32, 34, 14);
+    spin_ = spinBeside(this, kIdSpin, box_, 30, 32, 34, 14);
     slider_ = withId(kIdSlider, new platform::ui::TrackBar(this));
     placeControl(slider_, 63, 25, 147, 26);
     auto* playing = new QGroupBox(QStringLiteral("演奏"), this);
@@ -250,8 +214,8 @@ bool CConstPage::OnCreatePage() {
     label(this, QStringLiteral("位置"), 11, 9, 15, 8);
     position_ = label(this, QStringLiteral("Static"), 28, 9, 18, 8, kIdPosition);
     label(this, QStringLiteral("値"), 54, 9, 8, 8);
-    box_ = valueBox(this, 66, 5, 33, 14);
-    spin_ = spinBeside(this, box_, 66, 5, 33, 14);
+    box_ = valueBox(this, kIdValueBox, 66, 5, 33, 14);
+    spin_ = spinBeside(this, kIdSpin, box_, 66, 5, 33, 14);
     auto* place = withId(kIdGraphPlace, new QFrame(this));
     place->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     place->setStyleSheet(QStringLiteral("background: white"));

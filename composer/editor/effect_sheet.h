@@ -12,6 +12,7 @@
 namespace qor {
 
 class CConstPage;
+class CFuncPage;
 class CSetAllPg;
 class FrameServices;
 
@@ -24,11 +25,16 @@ public:
     // The settings as the same-value page left them (its default may have changed).
     const SongSettings& SameValueSettings() const;
     CSetAllPg& SetAllPage() const { return *setAll_; }
+    EffectSheetData& Data() const { return data_; }
     CConstPage& ConstPage() const { return *constPage_; }
+    // Null for kinds without a curve.
+    CFuncPage* FuncPage() const { return funcPage_; }
 
 private:
+    EffectSheetData& data_;
     CSetAllPg* setAll_;
     CConstPage* constPage_;
+    CFuncPage* funcPage_ = nullptr;
 };
 
 }  // namespace qor

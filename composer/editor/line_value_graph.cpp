@@ -144,8 +144,8 @@ void CLineValueGraph::pressed(QPoint p) {
     area_->setCursor(valueCursor());
     snapPointer(p.x(), p.y());
     dragging_ = true;
+    // The area keeps the mouse until the release (Qt's implicit grab of a pressed button).
     platform::events::send(owner_, WM_VALUELIST_CHANGE);
-    area_->grabMouse();
 }
 
 void CLineValueGraph::moved(QPoint p) {
@@ -163,7 +163,6 @@ void CLineValueGraph::moved(QPoint p) {
 
 void CLineValueGraph::released() {
     if (!dragging_) return;
-    area_->releaseMouse();
     area_->unsetCursor();
     dragging_ = false;
 }

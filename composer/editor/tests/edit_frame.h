@@ -26,7 +26,13 @@ public:
     int caretLine = 0;
     PlayerHost host;
     Timer timer;
-    std::shared_ptr<platform::midi::MidiCapture> capture = std::make_shared<platform::midi::MidiCapture>();
+    // Stamped on the manual clock where there is one.
+    std::shared_ptr<platform::midi::MidiCapture> capture = std::make_shared<platform::midi::MidiCapture>(captureClock());
+    platform::midi::MidiCapture::ClockFunction captureClock() {
+        if constexpr (requires { timer.sinceEpoch(); }) return [this] { return timer.sinceEpoch(); };
+        else return {};
+    }
+
     Player player{host, timer, std::make_shared<platform::events::QueuePoster>(),
                   [this](int) -> std::expected<std::unique_ptr<platform::midi::MidiOut>, platform::midi::MidiError> {
                       return std::make_unique<platform::midi::RecordingMidiOut>(capture);

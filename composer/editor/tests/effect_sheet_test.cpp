@@ -9,6 +9,7 @@
 #include "composer/editor/score_edit_view.h"
 #include "composer/editor/tests/edit_frame.h"
 #include "composer/editor/tests/score_fixture.h"
+#include "composer/editor/tests/sheet_fixture.h"
 #include "composer/frame/command_ids.h"
 #include "platform/ui/canvas_widget.h"
 #include "platform/ui/common_controls.h"
@@ -39,62 +40,8 @@ namespace {
 using platform::ui::findControl;
 using score::testing::Pattern;
 
-template <class Frame>
-struct SheetFixture : ::testing::Test {
-    Frame frame;
-    CQorDoc doc;
-    std::unique_ptr<ScoreEditView> view;
-
-    void Open(const std::vector<LineRecord>& lines, std::uint16_t songKind = kMelodySong) {
-        doc.AllocLines();
-        SongSettings s = doc.GetSettings();
-        s.kind = songKind;
-        doc.SetSettings(s);
-        doc.InsertLines(0, lines.data(), static_cast<int>(lines.size()));
-        doc.SetModifiedFlag(false);
-        view = std::make_unique<ScoreEditView>(doc, frame);
-        view->resize(700, 3 * 139 + 20);
-        view->layout()->activate();
-        view->OnInitialUpdate();
-        view->show();
-    }
-    // Selects lines 0..last of the first row with Shift+Right from the start.
-    void SelectFirst(int n) {
-        for (int i = 0; i < n; ++i) view->KeyRight(true);
-    }
-    // Runs `command` with `drive` acting on the sheet while it is open; `drive` closes it.
-    void WithSheet(int command, std::function<void(CEffectSheet&)> drive) {
-        bool ran = false;
-        QTimer::singleShot(0, [&] {
-            auto* sheet = dynamic_cast<CEffectSheet*>(QApplication::activeModalWidget());
-            ASSERT_NE(sheet, nullptr);
-            ran = true;
-            sheet->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(sheet));
-            drive(*sheet);
-            if (sheet->isVisible()) sheet->reject();
-        });
-        (*view->Commands()->commandHandler(command))(command);
-        EXPECT_TRUE(ran) << "the sheet did not open";
-    }
-};
-
+using namespace sheet_test;
 using EffectSheetTest = SheetFixture<view_test::EditFrame>;
-
-void ShowTab(CEffectSheet& sheet, int index) {
-    QTabBar* tabs = sheet.Tabs().tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
-}
-
-void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
-void Ok(CEffectSheet& sheet) { Click(findControl<QPushButton>(&sheet, 1)); }
-
-template <class T = QWidget>
-T* On(platform::ui::PropertyPage& page, int id) {
-    T* w = findControl<T>(&page, id);
-    EXPECT_NE(w, nullptr) << id;
-    return w;
-}
 
 TEST_F(EffectSheetTest, VolumeModulationAndPitchBendHaveThreeTabsTheOthersTwo) {
     Open(Pattern("qq|q"));
