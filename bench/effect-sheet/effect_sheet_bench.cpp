@@ -1,10 +1,13 @@
 // The effect sheet's costs that grow with the song: opening it on a 3000-line selection and
-// OK back (the copy into the sheet, the undo record of the range and the write-back), and one
-// step of a drag in the per-line graph (the value from the pointer, the bar drawn by difference
-// and the value stored). Run: build/bin/effect_sheet_bench (a Release build). Goals: under
-// 50 ms for the sheet, under 1 ms for a drag step.
+// OK back (the copy into the sheet, the undo record of the range and the write-back), one step
+// of a drag in the per-line graph (the value from the pointer, the bar drawn by difference and
+// the value stored), a curve built over 3000 lines, and the curve preview redrawn over them.
+// Run: build/bin/effect_sheet_bench (a Release build). Goals: under 50 ms for the sheet, under
+// 1 ms for a drag step, under 5 ms for a curve, under 2 ms for a preview frame.
 
 #include "composer/document/qor_doc.h"
+#include "composer/editor/curve_builders.h"
+#include "composer/editor/curve_preview_drawing.h"
 #include "composer/editor/effect_sheet_data.h"
 #include "composer/editor/line_value_drawing.h"
 #include "composer/editor/score_editing.h"
@@ -80,6 +83,49 @@ void GraphDragStep(benchmark::State& state) {
     }
 }
 BENCHMARK(GraphDragStep)->Unit(benchmark::kMicrosecond);
+
+// The curve area of the function page and its lines: 2999 of a song, a sine over them.
+struct CurveBench {
+    CQorDoc doc;
+    CurveArea area{25, 99, 425, 259};
+    CurveBench() { fill(doc); }
+};
+
+void CurveOverWholeSong(benchmark::State& state) {
+    CurveBench b;
+    CurveShape shape{kSineCurve, -8192, 8191, 200, 60, 1};
+    for (auto _ : state) {
+        shape.bottomX = 100 + (shape.bottomX + 1) % 300;
+        benchmark::DoNotOptimize(BuildCurve(b.doc.GetLines(), b.doc.GetLineCount(), kEffectPitchBend, shape, b.area));
+    }
+}
+BENCHMARK(CurveOverWholeSong)->Unit(benchmark::kMillisecond);
+
+void PreviewFrame(benchmark::State& state) {
+    CurveBench b;
+    platform::ui::Bitmap image(b.area.right - b.area.left, b.area.bottom - b.area.top);
+    platform::ui::Canvas canvas(image);
+    preview::PreviewState p;
+    p.lines = b.doc.GetLines();
+    p.count = b.doc.GetLineCount();
+    p.kind = kEffectPitchBend;
+    p.minimum = -8192;
+    p.maximum = 8191;
+    p.width = image.width();
+    p.height = image.height();
+    p.type = static_cast<int>(state.range(0));
+    p.left = -8192;
+    p.right = 8191;
+    p.bottomOffset = 150;
+    p.topOffset = 40;
+    for (auto _ : state) {
+        canvas.fillRect(image.rect(), platform::ui::colors::white);
+        preview::Draw(canvas, p);
+        benchmark::ClobberMemory();
+    }
+}
+// Before a curve is chosen (the lines' own values) and with a sine.
+BENCHMARK(PreviewFrame)->Arg(0)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

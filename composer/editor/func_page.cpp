@@ -15,7 +15,6 @@
 #include <QActionGroup>
 #include <QComboBox>
 #include <QFrame>
-#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QToolBar>
 
@@ -99,28 +98,6 @@ QIcon curveIcon(int type) {
 
 }  // namespace
 
-// The page's own surface: it shows the handles around the curve area and takes the mouse.
-class CFuncPage::HandleLayer final : public ui::CanvasWidget {
-public:
-    explicit HandleLayer(CFuncPage& page) : CanvasWidget(&page), page_(page) {
-        setBackground(ui::colors::classic::menu);
-        setObjectName(QStringLiteral("HandleLayer"));
-    }
-
-protected:
-    void paintCanvas(ui::Canvas& c) override { page_.drawHandles(c); }
-    void mousePressEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton) page_.pressed(e->position().toPoint());
-    }
-    void mouseMoveEvent(QMouseEvent* e) override { page_.moved(e->position().toPoint()); }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton) page_.released();
-    }
-
-private:
-    CFuncPage& page_;
-};
-
 CFuncPage::CFuncPage(EffectSheetData& data)
     : data_(data), leftHandle_(kLeft), rightHandle_(mirrored(kLeft)), bottomHandle_(kBottom), topHandle_(flipped(kBottom)) {
     const EffectRange r = data.GetRange();
@@ -132,7 +109,10 @@ CFuncPage::~CFuncPage() = default;
 
 bool CFuncPage::OnCreatePage() {
     pageSize(this);
-    layer_ = new HandleLayer(*this);
+    // The page's own surface: it shows the handles around the curve area and takes the mouse.
+    layer_ = new DragSurface<CFuncPage>(*this, this);
+    layer_->setBackground(ui::colors::classic::menu);
+    layer_->setObjectName(QStringLiteral("HandleLayer"));
     preview_ = new CCurveGraphWnd;
     if (!preview_->Create(this)) return false;
     label(this, QStringLiteral("左の値"), 13, 33, 22, 8);
@@ -255,6 +235,8 @@ void CFuncPage::drawHandles(ui::Canvas& c) const {
     if (shape_.type == kExponentialCurve || shape_.type == kSineCurve) blit(3, bottomHandle_);
     if (shape_.type == kSineCurve) blit(4, topHandle_);
 }
+
+void CFuncPage::paintSurface(ui::Canvas& c) { drawHandles(c); }
 
 void CFuncPage::redrawHandles() {
     layer_->drawNow([this](ui::Canvas& c) { drawHandles(c); });

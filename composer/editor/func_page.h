@@ -9,6 +9,7 @@
 // written through WriteCurveBlock (curve_block.h).
 
 #include "composer/editor/curve_builders.h"
+#include "composer/editor/drag_surface.h"
 #include "platform/ui/bitmap.h"
 #include "platform/ui/property_sheet.h"
 
@@ -50,9 +51,9 @@ protected:
     bool event(QEvent* e) override;
 
 private:
-    class HandleLayer;
-    friend class HandleLayer;
+    friend class DragSurface<CFuncPage>;
 
+    void paintSurface(platform::ui::Canvas& c);
     void drawHandles(platform::ui::Canvas& c) const;
     void redrawHandles();
     void syncPreview();
@@ -70,7 +71,7 @@ private:
     CurveShape shape_;
     int dragMode_ = 0;
     platform::ui::Bitmap leftHandle_, rightHandle_, bottomHandle_, topHandle_;
-    HandleLayer* layer_ = nullptr;
+    DragSurface<CFuncPage>* layer_ = nullptr;
     CCurveGraphWnd* preview_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     QActionGroup* curves_ = nullptr;

@@ -8,7 +8,6 @@
 
 #include <QBitmap>
 #include <QCursor>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -35,24 +34,6 @@ QCursor valueCursor() {
 
 }  // namespace
 
-class CLineValueGraph::GraphArea final : public platform::ui::CanvasWidget {
-public:
-    explicit GraphArea(CLineValueGraph& graph) : CanvasWidget(&graph), graph_(graph) { setFocusPolicy(Qt::NoFocus); }
-
-protected:
-    void paintCanvas(platform::ui::Canvas& canvas) override { graph::DrawAll(canvas, graph_.State()); }
-    void mousePressEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton) graph_.pressed(e->position().toPoint());
-    }
-    void mouseMoveEvent(QMouseEvent* e) override { graph_.moved(e->position().toPoint()); }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton) graph_.released();
-    }
-
-private:
-    CLineValueGraph& graph_;
-};
-
 CLineValueGraph::CLineValueGraph() = default;
 CLineValueGraph::~CLineValueGraph() = default;
 
@@ -63,7 +44,7 @@ bool CLineValueGraph::Create(QWidget* owner) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    area_ = new GraphArea(*this);
+    area_ = new DragSurface<CLineValueGraph>(*this, this);
     area_->setObjectName(QStringLiteral("ValueGraphArea"));
     bar_ = new QScrollBar(Qt::Horizontal, this);
     bar_->setSingleStep(1);
@@ -86,6 +67,8 @@ void CLineValueGraph::SetScrollRange(int n) {
 }
 
 platform::ui::CanvasWidget& CLineValueGraph::Area() const { return *area_; }
+
+void CLineValueGraph::paintSurface(platform::ui::Canvas& canvas) { graph::DrawAll(canvas, State()); }
 
 graph::GraphState CLineValueGraph::State() const {
     graph::GraphState g;

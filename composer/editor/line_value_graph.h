@@ -12,13 +12,12 @@
 // UI thread only.
 
 #include "composer/document/line_record.h"
+#include "composer/editor/drag_surface.h"
 #include "composer/editor/line_value_drawing.h"
 
 #include <QWidget>
 
 class QScrollBar;
-
-namespace platform::ui { class CanvasWidget; }
 
 namespace qor {
 
@@ -55,9 +54,9 @@ public:
     graph::GraphState State() const;
 
 private:
-    class GraphArea;
-    friend class GraphArea;
+    friend class DragSurface<CLineValueGraph>;
 
+    void paintSurface(platform::ui::Canvas& canvas);
     void pressed(QPoint p);
     void moved(QPoint p);
     void released();
@@ -65,7 +64,7 @@ private:
     void snapPointer(int x, int y);
 
     QWidget* owner_ = nullptr;
-    GraphArea* area_ = nullptr;
+    DragSurface<CLineValueGraph>* area_ = nullptr;
     QScrollBar* bar_ = nullptr;
     int scroll_ = 0;
     bool dragging_ = false;

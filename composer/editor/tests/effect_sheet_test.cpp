@@ -321,10 +321,7 @@ TEST_F(EffectSheetTest, ASliderMoveDuringPlayIsHeardFromTheNextLineAndClosingSto
 using EffectSheetThreadTest = SheetFixture<view_test::ThreadEditFrame>;
 
 TEST_F(EffectSheetThreadTest, SliderMovesWhileTheTimerThreadPlays) {
-    std::vector<LineRecord> lines = Pattern("qqqqqqqq");
-    for (LineRecord& l : lines) l.tempo = 250;  // 240 ms a line
-    Open(lines);
-    SelectFirst(8);
+    OpenShortSelection();
     WithSheet(cmd::kVolume, [&](CEffectSheet& sheet) {
         CSetAllPg& page = sheet.SetAllPage();
         auto* slider = On<platform::ui::TrackBar>(page, 472);

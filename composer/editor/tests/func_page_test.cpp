@@ -232,6 +232,32 @@ for T in range(0, 2000, 20):
     }
 }
 
+// The blocks rebuilt on the page while the same-value page's test play evaluates them on the
+// timer thread. (Built with -fsanitize=thread this shows the blocks are published whole.)
+using FuncPageThreadTest = SheetFixture<view_test::ThreadEditFrame>;
+
+TEST_F(FuncPageThreadTest, BlocksRebuiltWhileATestPlayEvaluatesThem) {
+    OpenShortSelection();
+    WithSheet(cmd::kPitchBend, [&](CEffectSheet& sheet) {
+        ShowTab(sheet, 2);
+        CFuncPage& page = *sheet.FuncPage();
+        ChooseOnToolBar(page, 754);
+        ShowTab(sheet, 0);
+        CSetAllPg& setAll = sheet.SetAllPage();
+        Click(On<QPushButton>(setAll, 507));
+        ShowTab(sheet, 2);
+        auto* spin = On<platform::ui::UpDownControl>(page, 512);
+        // Until WM_PLAYEND has come back from the timer thread.
+        for (int i = 0; setAll.IsPlaying(); ++i) {
+            Click(i % 2 ? &spin->upButton() : &spin->downButton());
+            QCoreApplication::processEvents();
+        }
+    });
+    int bends = 0;
+    for (const auto& m : frame.capture->messages()) bends += (m.bytes[0] & 0xF0) == 0xE0;
+    EXPECT_GT(bends, 8 * 20) << "the curve played at 10 ms steps";
+}
+
 // Pictures of the page for the record: set QOR_EFFECT_SHEET_SHOTS to a folder.
 TEST_F(FuncPageTest, PictureOfTheSine) {
     const char* folder = std::getenv("QOR_EFFECT_SHEET_SHOTS");

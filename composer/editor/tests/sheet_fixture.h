@@ -6,6 +6,7 @@
 #include "composer/editor/effect_sheet.h"
 #include "composer/editor/score_edit_view.h"
 #include "composer/editor/tests/edit_frame.h"
+#include "composer/editor/tests/score_test_lines.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/property_sheet.h"
 
@@ -45,6 +46,13 @@ struct SheetFixture : ::testing::Test {
         view->layout()->activate();
         view->OnInitialUpdate();
         view->show();
+    }
+    // Eight quarter notes at tempo 250 (240 ms a line), all selected: a short play.
+    void OpenShortSelection() {
+        std::vector<LineRecord> lines(8, score::test_lines::Quarter(60));
+        for (LineRecord& l : lines) l.tempo = 250;
+        Open(lines);
+        SelectFirst(8);
     }
     // Selects lines 0..last of the first row with Shift+Right from the start.
     void SelectFirst(int n) {
