@@ -10,6 +10,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/pointer.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -74,6 +75,10 @@ public:
     void RefreshRows(int) override { v_.pendingRepaint_ = true; }
     bool IsInsertMode() const override { return v_.Frame().GetInsertMode(); }
     void ShowMessage(std::string_view utf8) override { platform::ui::messageBox(&v_, fromUtf8(utf8), kCaption); }
+    void Beep() override {
+        ++v_.beeps_;
+        QApplication::beep();
+    }
     bool AskYesNo(std::string_view utf8) override {
         return platform::ui::messageBox(&v_, fromUtf8(utf8), kCaption, platform::ui::MessageButtons::YesNo,
                                         platform::ui::MessageIcon::Question) == platform::ui::Answer::Yes;
@@ -135,6 +140,7 @@ ScoreEditView::ScoreEditView(CQorDoc& document, FrameServices& frame, QWidget* p
     commands_.onCommand(cmd::kFilePrintPreview, [this] { FilePrintPreview(); });
     commands_.onUpdate(cmd::kFilePrintPreview, active);
     defineEffectCommands();
+    defineStructureCommands();
 }
 
 ScoreEditView::~ScoreEditView() {
@@ -216,6 +222,10 @@ void ScoreEditView::run(Op&& op) {
     score::ScoreEditing editing(GetDocument(), state_, ring_, *window_);
     op(model, editing);
     storePositions();
+}
+
+void ScoreEditView::runOp(const WindowOp& op) {
+    run([&](score::PositionModel& m, score::ScoreEditing& e) { op(m, e, *window_); });
 }
 
 bool ScoreEditView::IsAutoScrollRunning() const { return autoScroll_->isActive(); }

@@ -76,6 +76,8 @@ public:
 
     // --- For tests ------------------------------------------------------------------------------
     const score::ScorePositions& Positions() const { return state_; }
+    // System beeps the view has sounded (row-mark searches that found nothing).
+    int Beeps() const { return beeps_; }
     bool IsAutoScrollRunning() const;
 
 private:
@@ -86,6 +88,13 @@ private:
     bool keyDown(int key, Qt::KeyboardModifiers modifiers);
     bool editingAllowed() const;
     void defineEffectCommands();
+    // score_edit_structure.cpp
+    void defineStructureCommands();
+    int tupletCount() const;
+    bool canTie() const;
+    void restructured();
+    using WindowOp = std::function<void(score::PositionModel&, score::ScoreEditing&, score::ScoreEditWindow&)>;
+    void runOp(const WindowOp& op);
     // Runs `op` on the positions taken from the view and writes them back afterwards.
     template <typename Op>
     void run(Op&& op);
@@ -109,6 +118,7 @@ private:
     std::function<bool()> isMonitorOn_;
     PlayEndReceiver* playEnd_ = nullptr;  // child object
     bool measurePlayed_ = false;
+    int beeps_ = 0;
     std::uint32_t measureGeneration_ = 0;
 };
 

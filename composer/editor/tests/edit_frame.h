@@ -19,11 +19,14 @@ public:
     BasicEditFrame() { insertMode = true; }
 
     void SetCaretLine(int line) override { caretLine = line; }
+    bool IsScoreWindowActive() const override { return active; }
+    bool IsActiveView(const ScoreViewBase*) const override { return active; }
     Player& GetPlayer() override { return player; }
     bool IsPlayerIdle() const override { return player.IsPlayerIdle(); }
     void PlayFromEditor() override { player.PlayFromEditor(); }
 
     int caretLine = 0;
+    bool active = true;
     PlayerHost host;
     Timer timer;
     // Stamped on the manual clock where there is one.
