@@ -6,10 +6,9 @@
 #include "composer/editor/score_edit_view.h"
 #include "composer/editor/tests/edit_frame.h"
 #include "composer/editor/tests/score_fixture.h"
+#include "composer/editor/tests/sheet_fixture.h"
 #include "composer/frame/command_ids.h"
 #include "platform/ui/command_table.h"
-
-#include <QLayout>
 
 #include <gtest/gtest.h>
 
@@ -23,20 +22,7 @@ using score::Position;
 using score::testing::Pattern;
 using view_test::EditFrame;
 
-struct StructureViewTest : ::testing::Test {
-    EditFrame frame;
-    CQorDoc doc;
-    std::unique_ptr<ScoreEditView> view;
-
-    void Open(const std::vector<LineRecord>& lines) {
-        doc.AllocLines();
-        doc.InsertLines(0, lines.data(), static_cast<int>(lines.size()));
-        doc.SetModifiedFlag(false);
-        view = std::make_unique<ScoreEditView>(doc, frame);
-        view->resize(700, 2 * 139 + 20);
-        view->layout()->activate();
-        view->OnInitialUpdate();
-    }
+struct StructureViewTest : sheet_test::SheetFixture<EditFrame> {
     bool Enabled(int id) {
         platform::ui::CommandState state(id);
         const auto* update = view->Commands()->updateHandler(id);
