@@ -1,4 +1,4 @@
-// The score view's structure commands: note to rest, tuplets, ties, selecting, moving to the
+// The score view's clipboard and structure commands: cut, copy, paste, note to rest, tuplets, ties, selecting, moving to the
 // first and last rows and the row marks, each with its update rule:
 //   E  the player is idle and this view is the frame's active view;
 //   S  there is a selection;
@@ -11,6 +11,7 @@
 #include "composer/editor/score_structure.h"
 #include "composer/frame/command_ids.h"
 #include "composer/frame/frame_services.h"
+#include "composer/frame/line_clipboard.h"
 #include "platform/ui/canvas_widget.h"
 
 namespace qor {
@@ -36,6 +37,21 @@ void ScoreEditView::defineStructureCommands() {
     auto es = [this, e] { return e() && HasSelection(); };
     auto w = [this] { return Frame().IsScoreWindowActive() && GetDocument().GetLines(); };
 
+    rule(cmd::kEditCut, es, [this] {
+        const auto [first, last] = GetSelectedLines();
+        runOp([&](score::PositionModel& m, score::ScoreEditing& ed, score::ScoreEditWindow& win) {
+            score::CutLines(GetDocument(), Frame().Clipboard(), state_, m, ed, win, first, last);
+        });
+    });
+    rule(cmd::kEditCopy, es, [this] {
+        const auto [first, last] = GetSelectedLines();
+        score::CopyLines(GetDocument(), Frame().Clipboard(), first, last);
+    });
+    rule(cmd::kEditPaste, [this, e] { return e() && !Frame().Clipboard().Empty(); }, [this] {
+        runOp([&](score::PositionModel& m, score::ScoreEditing& ed, score::ScoreEditWindow& win) {
+            score::PasteLines(GetDocument(), Frame().Clipboard(), state_, m, ed, win);
+        });
+    });
     rule(cmd::kNoteToRest, es, [this] {
         const auto [first, last] = GetSelectedLines();
         runOp([&](score::PositionModel&, score::ScoreEditing& ed, score::ScoreEditWindow& win) {

@@ -2,8 +2,10 @@
 
 #include "composer/document/qor_doc.h"
 #include "composer/editor/chord_layout.h"
+#include "composer/frame/line_clipboard.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace qor::score {
 
@@ -85,6 +87,69 @@ bool NoteToRest(ScoreEditing& editing, CQorDoc& doc, int first, int last) {
     doc.ClearTie(first, last);
     doc.SetModifiedFlag();
     return true;
+}
+
+void CopyLines(const CQorDoc& doc, LineClipboard& clipboard, int first, int last) {
+    if (first > last || !doc.GetLines()) return;
+    clipboard.SetClipboardLines(last - first + 1, doc.GetLines() + first, doc.GetSettings());
+}
+
+bool CutLines(CQorDoc& doc, LineClipboard& clipboard, ScorePositions& s, PositionModel& model, ScoreEditing& editing,
+              ScoreEditWindow& w, int first, int last) {
+    if (first > last) return true;
+    if (!editing.SaveUndo(UndoKind::Cut, first, last)) return false;
+    CopyLines(doc, clipboard, first, last);
+    doc.BreakTupletsAround(first, last);
+    doc.ClearTie(first, last);
+    doc.DeleteLines(first, last);
+    w.RebuildRows();
+    const int rows = std::abs(s.anchor.row - s.caret.row);
+    const Position earlier = Earlier(s.anchor, s.caret);
+    s.anchor = s.caret = earlier;
+    s.rememberedColumn = earlier.column;
+    s.topRow = std::max(s.topRow - rows, 0);
+    s.vPosition = s.anchor.row;
+    model.ScrollAnchorIntoView();
+    w.InvalidateAll();
+    return true;
+}
+
+PasteResult PasteLines(CQorDoc& doc, const LineClipboard& clipboard, ScorePositions& s, PositionModel& model,
+                       ScoreEditing& editing, ScoreEditWindow& w) {
+    const int n = clipboard.GetClipboardCount();
+    if (n <= 0) return PasteResult::Pasted;
+    // Found out before anything changes: no lines, no undo step, no modified flag.
+    if (doc.GetLineCount() + n >= kMaxLines) {
+        w.ShowMessage(kMessageOverflow);
+        return PasteResult::Overflow;
+    }
+    const int p = editing.AnchorLine();
+    if (!editing.SaveUndo(UndoKind::Paste, p, p + n - 1)) return PasteResult::Refused;
+    auto position = [&](int i) { return i < doc.GetLineCount() ? TupletPosition(doc.GetLines()[i]) : 0; };
+    if (position(p) == kTupletInner || position(p) == kTupletLast) doc.BreakTupletAt(p);
+    doc.RepairTieAt(p);
+    if (!doc.InsertLines(p, clipboard.GetClipboardData(), n)) {
+        w.ShowMessage(kMessageOverflow);
+        editing.PopUndo();
+        return PasteResult::Overflow;
+    }
+    // A block copied from the middle of a tuplet group.
+    if (position(p) == kTupletInner || position(p) == kTupletLast) doc.ClearTupletForward(p);
+    if (position(p + n - 1) == kTupletFirst || position(p + n - 1) == kTupletInner) doc.ClearTupletBackward(p + n - 1);
+    doc.RepairTieAt(p);
+    w.RebuildRows();
+    int rowEnds = 0;
+    int tail = 0;
+    clipboard.CountClipboardEnds(rowEnds, tail);
+    s.topRow += rowEnds;
+    s.anchor.row += rowEnds;
+    s.anchor.column = rowEnds > 0 ? tail : s.anchor.column + tail;
+    s.caret = s.anchor;
+    s.rememberedColumn = s.anchor.column;
+    s.vPosition = s.anchor.row;
+    model.ScrollAnchorIntoView();
+    w.InvalidateAll();
+    return PasteResult::Pasted;
 }
 
 std::optional<int> PreviousMark(const RowTable& rows, int topRow) {

@@ -11,6 +11,10 @@
 
 #include <optional>
 
+namespace qor {
+class LineClipboard;
+}
+
 namespace qor::score {
 
 // A line's length in thirty-seconds (kinds 1..12): 32, 16, 8, 4, 2, 1 by value, x 3/2 dotted,
@@ -33,6 +37,20 @@ bool CanTie(const RowTable& rows, const LineRecord* lines, Position anchor, Posi
 // value, keeping dots, notes and tuplet bits; the ties of the range are cleared with their
 // repairs, so that no chain is left without its start. False when the undo step was refused.
 bool NoteToRest(ScoreEditing& editing, CQorDoc& document, int first, int last);
+
+// Copy: the selected lines first..last and the song's settings to the line clipboard.
+void CopyLines(const CQorDoc& document, LineClipboard& clipboard, int first, int last);
+// Cut: one undo step of kind 5, the lines to the clipboard, the tuplets and ties around the
+// range repaired, the lines deleted; anchor and caret at the earlier end of the selection, the
+// top row up by the rows the selection spanned. False when the undo step was refused.
+bool CutLines(CQorDoc& document, LineClipboard& clipboard, ScorePositions& s, PositionModel& model,
+              ScoreEditing& editing, ScoreEditWindow& window, int first, int last);
+// Paste at the anchor: one undo step of kind 6, the clipboard's lines inserted with the tuplets
+// and ties at both ends repaired, anchor and caret right after the pasted lines. A paste that
+// would make the part reach 3000 lines shows the overflow message and changes nothing.
+enum class PasteResult { Pasted, Refused, Overflow };
+PasteResult PasteLines(CQorDoc& document, const LineClipboard& clipboard, ScorePositions& s, PositionModel& model,
+                       ScoreEditing& editing, ScoreEditWindow& window);
 
 // The nearest marked row above / below the top row; nullopt when there is none.
 std::optional<int> PreviousMark(const RowTable& rows, int topRow);

@@ -4,6 +4,7 @@
 
 #include "composer/document/player.h"
 #include "composer/editor/tests/view_fixture.h"
+#include "composer/frame/line_clipboard.h"
 #include "platform/events/poster.h"
 #include "platform/midi/recording_midi_out.h"
 #include "platform/timer/manual_timer.h"
@@ -19,6 +20,7 @@ public:
     BasicEditFrame() { insertMode = true; }
 
     void SetCaretLine(int line) override { caretLine = line; }
+    LineClipboard& Clipboard() override { return clipboard; }
     bool IsScoreWindowActive() const override { return active; }
     bool IsActiveView(const ScoreViewBase*) const override { return active; }
     Player& GetPlayer() override { return player; }
@@ -27,6 +29,7 @@ public:
 
     int caretLine = 0;
     bool active = true;
+    LineClipboard clipboard;
     PlayerHost host;
     Timer timer;
     // Stamped on the manual clock where there is one.

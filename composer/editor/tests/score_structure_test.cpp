@@ -3,6 +3,7 @@
 #include "composer/document/midi_helpers.h"
 #include "composer/editor/score_structure.h"
 #include "composer/editor/tests/score_fixture.h"
+#include "composer/frame/line_clipboard.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,97 @@ TEST_F(StructureTest, MarksAreFoundFromTheTopRow) {
     EXPECT_EQ(NextMark(window.rows, 4, 4), std::nullopt);
     EXPECT_EQ(PreviousMark(window.rows, 1), std::nullopt);
     EXPECT_EQ(PreviousMark(window.rows, 0), std::nullopt);
+}
+
+}  // namespace
+}  // namespace qor::score
+
+namespace qor::score {
+namespace {
+
+using namespace test_lines;
+
+struct ClipboardTest : testing::ScoreFixture {
+    LineClipboard clipboard;
+    // The part as its file would hold it: settings and lines.
+    std::string Bytes() const {
+        std::string b(reinterpret_cast<const char*>(doc.GetLines()), static_cast<std::size_t>(doc.GetLineCount()) * sizeof(LineRecord));
+        const SongSettings s = doc.GetSettings();
+        return b + std::string(reinterpret_cast<const char*>(&s), sizeof s) + std::to_string(doc.GetLineCount());
+    }
+    bool Cut(Position a, Position c) {
+        at(a, c);
+        const int x = model.LineIndex(a);
+        const int y = model.LineIndex(c);
+        return CutLines(doc, clipboard, state, model, editing, window, std::min(x, y), std::max(x, y) - 1);
+    }
+    PasteResult Paste(Position a) {
+        at(a);
+        return PasteLines(doc, clipboard, state, model, editing, window);
+    }
+};
+
+std::vector<LineRecord> TwoTriplets() {
+    std::vector<LineRecord> l;
+    for (int g = 0; g < 2; ++g) {
+        l.push_back(Note(kEighthNote, 60, 3 | kTupletFirst));
+        l.push_back(Note(kEighthNote, 62, 3 | kTupletInner));
+        l.push_back(Note(kEighthNote, 64, 3 | kTupletLast));
+    }
+    return l;
+}
+
+TEST_F(ClipboardTest, ACutBetweenTwoTripletsClearsTheirRemnantsAndUndoGivesTheBytesBack) {
+    load(TwoTriplets());
+    const std::string before = Bytes();
+    ASSERT_TRUE(Cut({0, 1}, {0, 5}));  // from the first group's middle to the second's
+    EXPECT_EQ(kinds(), "qq");
+    for (const LineRecord& l : lines()) EXPECT_EQ(l.tupletTie & kTupletBitsMask, 0) << "no group is left half";
+    EXPECT_EQ(clipboard.GetClipboardCount(), 4);
+    EXPECT_EQ(state.anchor, (Position{0, 1}));
+    EXPECT_EQ(state.caret, state.anchor);
+    editing.Undo();
+    EXPECT_EQ(Bytes(), before);
+}
+
+TEST_F(ClipboardTest, APasteInFrontOfATripletsSecondNoteDissolvesIt) {
+    load("qq");
+    CopyLines(doc, clipboard, 0, 0);
+    load(TwoTriplets());
+    const std::string before = Bytes();
+    ASSERT_EQ(Paste({0, 1}), PasteResult::Pasted);
+    EXPECT_EQ(kinds(), "qqqqqqq");
+    const std::vector<LineRecord> l = lines();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(l[static_cast<std::size_t>(i)].tupletTie & kTupletBitsMask, 0) << i;
+    EXPECT_EQ(TupletPosition(l[4]), kTupletFirst) << "the other triplet stays";
+    EXPECT_EQ(state.anchor, (Position{0, 2}));
+    editing.Undo();
+    EXPECT_EQ(Bytes(), before);
+}
+
+TEST_F(ClipboardTest, APasteWithTwoRowEndsLeavesTheAnchorTwoRowsDownAfterIt) {
+    load("q/q/q");
+    CopyLines(doc, clipboard, 0, 4);  // q / q / q: two row ends, one line after the last
+    load("qqqq");
+    ASSERT_EQ(Paste({0, 2}), PasteResult::Pasted);
+    EXPECT_EQ(kinds(), "qqq/q/qqq");
+    EXPECT_EQ(state.anchor, (Position{2, 1}));
+    EXPECT_EQ(state.caret, state.anchor);
+    EXPECT_EQ(model.LineIndex(state.anchor), 7) << "right after the pasted lines";
+}
+
+TEST_F(ClipboardTest, APasteThatWouldFillThePartChangesNothing) {
+    std::vector<LineRecord> many(kMaxLines - 3, Quarter(60));
+    load(many);
+    CopyLines(doc, clipboard, 0, 2);
+    const std::string before = Bytes();
+    doc.SetModifiedFlag(false);
+    EXPECT_EQ(Paste({0, 0}), PasteResult::Overflow);
+    EXPECT_EQ(Bytes(), before);
+    EXPECT_EQ(ring.Count(), 0);
+    EXPECT_FALSE(doc.IsModified());
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_EQ(window.messages[0], kMessageOverflow);
 }
 
 }  // namespace

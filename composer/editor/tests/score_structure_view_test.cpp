@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -41,6 +42,7 @@ TEST_F(StructureViewTest, UpdateRulesByPlayerSelectionAndWindow) {
         bool needsIdle, needsSelection, needsActive;
     };
     const Rule rules[] = {
+        {cmd::kEditCut, true, true, true},      {cmd::kEditCopy, true, true, true},
         {cmd::kNoteToRest, true, true, true},   {cmd::kClearTuplets, true, true, true},
         {cmd::kClearTie, true, true, true},     {cmd::kClearSelection, false, true, true},
         {cmd::kFirstRow, false, false, true},   {cmd::kLastRow, false, false, true},
@@ -55,6 +57,7 @@ TEST_F(StructureViewTest, UpdateRulesByPlayerSelectionAndWindow) {
         }
     };
     check("no selection", true, false, true);
+    EXPECT_FALSE(Enabled(cmd::kEditPaste)) << "an empty clipboard";
     view->KeyRight(true);
     view->KeyRight(true);
     view->KeyRight(true);
@@ -62,12 +65,26 @@ TEST_F(StructureViewTest, UpdateRulesByPlayerSelectionAndWindow) {
     EXPECT_TRUE(Enabled(cmd::kTriplet)) << "three quarters";
     EXPECT_FALSE(Enabled(cmd::kQuadruplet));
     EXPECT_FALSE(Enabled(cmd::kSetTie)) << "different notes";
+    Run(cmd::kEditCopy);
+    EXPECT_EQ(frame.clipboard.GetClipboardCount(), 3);
+    EXPECT_TRUE(Enabled(cmd::kEditPaste));
     frame.player.SetPlayerState(kPlayingWindow);
     check("playing", false, true, true);
     EXPECT_FALSE(Enabled(cmd::kTriplet));
+    EXPECT_FALSE(Enabled(cmd::kEditPaste));
     frame.player.SetPlayerState(kPlayerIdle);
     frame.active = false;
     check("another window", true, true, false);
+    frame.active = true;
+
+    // Cut and paste back through the commands: the part as it was.
+    const std::vector<LineRecord> before(doc.GetLines(), doc.GetLines() + doc.GetLineCount());
+    Run(cmd::kEditCut);
+    EXPECT_EQ(doc.GetLineCount(), 3);
+    Run(cmd::kEditPaste);
+    ASSERT_EQ(doc.GetLineCount(), 6);
+    EXPECT_EQ(std::memcmp(doc.GetLines(), before.data(), before.size() * sizeof(LineRecord)), 0);
+    EXPECT_EQ(view->Anchor(), (Position{0, 3}));
 }
 
 TEST_F(StructureViewTest, ATripletAndATieFromTheSelection) {
