@@ -15,6 +15,10 @@
 
 namespace qor::page_controls {
 
+// The numeric box and its spin arrows keep these ids in every dialog of the editors.
+inline constexpr int kIdValueBox = 440;
+inline constexpr int kIdSpin = 504;
+
 template <typename W>
 W* withId(int id, W* w) {
     if (id >= 0) platform::ui::setControlId(w, id);

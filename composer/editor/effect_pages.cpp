@@ -25,8 +25,6 @@ namespace {
 using namespace page_controls;
 using platform::ui::placeControl;
 
-constexpr int kIdValueBox = 440;
-constexpr int kIdSpin = 504;
 constexpr int kIdSlider = 472;
 constexpr int kIdPlay = 507;
 constexpr int kIdStop = 312;

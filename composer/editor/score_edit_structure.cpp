@@ -1,5 +1,5 @@
 // The score view's clipboard and structure commands: cut, copy, paste, note to rest, tuplets, ties, selecting, moving to the
-// first and last rows and the row marks, each with its update rule:
+// first and last rows, go to row and the row marks, each with its update rule:
 //   E  the player is idle and this view is the frame's active view;
 //   S  there is a selection;
 //   W  a score window is active.
@@ -8,6 +8,7 @@
 #include "composer/editor/score_edit_view.h"
 
 #include "composer/document/qor_doc.h"
+#include "composer/editor/editing_dialogs.h"
 #include "composer/editor/score_structure.h"
 #include "composer/frame/command_ids.h"
 #include "composer/frame/frame_services.h"
@@ -95,6 +96,14 @@ void ScoreEditView::defineStructureCommands() {
     });
     rule(cmd::kLastRow, w, [this] {
         runOp([this](score::PositionModel& m, score::ScoreEditing&, score::ScoreEditWindow&) { m.GoToRow(CQorView::LastRow()); });
+    });
+    rule(cmd::kGoToRow, w, [this] {
+        // Rows count from 1 in the dialog, as the status bar shows them.
+        CLineNumberDlg dialog(this);
+        dialog.lastRowNumber = CQorView::LastRow() + 1;
+        if (dialog.exec() != QDialog::Accepted) return;
+        const int row = std::min(dialog.number - 1, CQorView::LastRow());
+        runOp([row](score::PositionModel& m, score::ScoreEditing&, score::ScoreEditWindow&) { m.GoToRow(row); });
     });
     rule(cmd::kRowMark, w, [this] {
         const int row = Anchor().row;
