@@ -186,6 +186,33 @@ TEST_F(ClipboardTest, APasteWithTwoRowEndsLeavesTheAnchorTwoRowsDownAfterIt) {
     EXPECT_EQ(model.LineIndex(state.anchor), 7) << "right after the pasted lines";
 }
 
+TEST_F(ClipboardTest, APasteIntoAnotherSongPartKeepsTheLinesAsCopied) {
+    load("qq|q");
+    doc.GetLines()[1].velocity = 99;
+    CopyLines(doc, clipboard, 1, 2);
+    CQorDoc other;
+    other.AllocLines();
+    const std::vector<LineRecord> start = testing::Pattern("qq");
+    other.InsertLines(0, start.data(), 2);
+    SongSettings s = other.GetSettings();
+    s.velocity = 10;
+    other.SetSettings(s);
+    testing::FakeScoreWindow w(other);
+    ScorePositions positions;
+    UndoRing otherRing;
+    PositionModel m(positions, w);
+    ScoreEditing e(other, positions, otherRing, w);
+    positions.anchor = positions.caret = {0, 1};
+    ASSERT_EQ(PasteLines(other, clipboard, positions, m, e, w), PasteResult::Pasted);
+    ASSERT_EQ(other.GetLineCount(), 4);
+    EXPECT_EQ(other.GetLines()[1].velocity, 99) << "the clipboard's settings are not applied";
+    EXPECT_EQ(LineKindOf(other.GetLines()[2]), kBarLine);
+    EXPECT_EQ(other.GetSettings().velocity, 10);
+    EXPECT_EQ(positions.anchor, (Position{0, 3}));
+    e.Undo();
+    EXPECT_EQ(other.GetLineCount(), 2);
+}
+
 TEST_F(ClipboardTest, APasteThatWouldFillThePartChangesNothing) {
     std::vector<LineRecord> many(kMaxLines - 3, Quarter(60));
     load(many);
