@@ -6,6 +6,7 @@
 #include "composer/app/settings_dialogs.h"
 #include "composer/frame/frame_services.h"
 #include "composer/document/player.h"
+#include "composer/editor/editing_dialogs.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qt_bridge.h"
 
@@ -244,6 +245,13 @@ std::optional<SignatureChoice> DocumentManager::AskTimeSignature(std::uint16_t c
     CTimeSignatureDlg dialog(area_.window(), code);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return SignatureChoice{static_cast<std::uint16_t>(dialog.Code()), dialog.AllTracks()};
+}
+
+std::optional<std::uint8_t> DocumentManager::AskHold(std::uint8_t value) {
+    CHoldDlg dialog(area_.window());
+    dialog.value = value;
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.value;
 }
 
 void DocumentManager::SetKeySignatureAll(std::uint16_t code) { frame_.SetKeySignatureAll(code); }

@@ -80,6 +80,7 @@ public:
     std::optional<std::uint16_t> AskSongKind(std::uint16_t initial) override;
     std::optional<SignatureChoice> AskKeySignature(std::uint16_t code) override;
     std::optional<SignatureChoice> AskTimeSignature(std::uint16_t code) override;
+    std::optional<std::uint8_t> AskHold(std::uint8_t value) override;
     void SetKeySignatureAll(std::uint16_t code) override;
     void SetTimeSignatureAll(std::uint16_t code) override;
     bool IsDocumentPlaying(const CQorDoc& doc) override;

@@ -1,12 +1,12 @@
 #include "composer/document/companion_midi.h"
 
 #include "composer/document/midi_helpers.h"
+#include "composer/document/shared_field.h"
 #include "platform/events/poster.h"
 #include "platform/midi/midi_out.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
+#include <optional>
 
 namespace qor {
 
@@ -17,52 +17,6 @@ int limitChannel(int channel) { return channel & 0x0F; }
 
 void controller(MidiOut& out, int number, int value, int channel) {
     out.controlChange(limitChannel(channel), number, limit7(value));
-}
-
-// Curve block offsets inside the record (type, resolution, position, rate, base, span, phase).
-struct CurveLayout {
-    std::size_t type, resolution, position, rate, base, span, phase;
-};
-constexpr CurveLayout kCurveLayouts[3] = {
-    {29, 30, 32, 40, 48, 50, 56},    // volume
-    {64, 65, 68, 72, 80, 82, 88},    // modulation
-    {96, 97, 100, 104, 112, 114, 120},  // pitch bend
-};
-
-// The curve bytes are kept exactly as the file holds them (little-endian), so they are read
-// byte by byte from the record's image.
-const std::uint8_t* recordBytes(const LineRecord& line) {
-    return reinterpret_cast<const std::uint8_t*>(&line);
-}
-
-std::uint64_t readLE(const LineRecord& line, std::size_t offset, int bytes) {
-    const std::uint8_t* p = recordBytes(line) + offset;
-    std::uint64_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return v;
-}
-
-double readDouble(const LineRecord& line, std::size_t offset) {
-    const std::uint64_t bits = readLE(line, offset, 8);
-    double d = 0;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
-}
-
-int plainValue(const LineRecord& line, CurveKind which) {
-    switch (which) {
-    case kVolumeCurve: return line.volume;
-    case kModulationCurve: return line.modulation;
-    case kPitchBendCurve: return line.pitchBend;
-    }
-    return 0;
-}
-
-int limitCurve(std::int64_t value, CurveKind which) {
-    if (which == kPitchBendCurve)
-        return static_cast<int>(std::clamp<std::int64_t>(value, -8192, 8191));
-    return static_cast<int>(std::clamp<std::int64_t>(value, 0, 127));
 }
 
 void sendCurveValue(MidiOut& out, CurveKind which, int value, int channel) {
@@ -83,10 +37,10 @@ int rowValue(const TrackSlot& slot, MixerRow row, int lineValue) {
 
 int lineRowValue(const LineRecord& line, MixerRow row) {
     switch (row) {
-    case kRowPan: return line.pan;
-    case kRowChorus: return line.chorus;
-    case kRowReverb: return line.reverb;
-    case kRowVolume: return line.volume;
+    case kRowPan: return LoadShared(line.pan);
+    case kRowChorus: return LoadShared(line.chorus);
+    case kRowReverb: return LoadShared(line.reverb);
+    case kRowVolume: return LoadShared(line.volume);
     }
     return 0;
 }
@@ -134,8 +88,11 @@ void tickCurves(TrackSlot& slot, std::uint32_t elapsed) {
         if (CurveType(line, which) == 0)
             continue;
         const auto res = static_cast<std::uint64_t>(CurveResolutionMs(line, which));
-        if (now / res != before / res)
-            sendCurveValue(*slot.device, which, CurveValue(line, static_cast<std::uint32_t>(now), which), slot.channel);
+        if (now / res == before / res)
+            continue;
+        // While a window rewrites the block, the last value sent stays in force.
+        if (const std::optional<int> v = TryCurveValue(line, static_cast<std::uint32_t>(now), which))
+            sendCurveValue(*slot.device, which, *v, slot.channel);
     }
 }
 
@@ -238,44 +195,8 @@ std::uint32_t LineLength(const LineRecord& line, int divisor) {
 }
 
 std::uint32_t SoundingTicks(const LineRecord& line, int periodMs) {
-    const std::uint64_t gate = std::min<int>(line.gateTime, 100);
+    const std::uint64_t gate = std::min<int>(LoadShared(line.gateTime), 100);
     return static_cast<std::uint32_t>(gate * LineLength(line, periodMs) / 100);
-}
-
-int CurveType(const LineRecord& line, CurveKind which) {
-    const int type = recordBytes(line)[kCurveLayouts[which].type];
-    return (type >= 1 && type <= 4) ? type : 0;
-}
-
-int CurveResolutionMs(const LineRecord& line, CurveKind which) {
-    const int res = recordBytes(line)[kCurveLayouts[which].resolution];
-    return (res >= 10 && res <= 50) ? res : 10;
-}
-
-int CurveValue(const LineRecord& line, std::uint32_t ms, CurveKind which) {
-    const int type = CurveType(line, which);
-    if (type == 0)
-        return limitCurve(plainValue(line, which), which);
-    const CurveLayout& layout = kCurveLayouts[which];
-    const std::uint32_t position = static_cast<std::uint32_t>(readLE(line, layout.position, 4));
-    const double t = static_cast<double>(static_cast<std::uint32_t>(position + ms));
-    const double rate = readDouble(line, layout.rate);
-    const double phase = readDouble(line, layout.phase);
-    const auto base = static_cast<std::int16_t>(readLE(line, layout.base, 2));
-    const auto span = static_cast<std::int16_t>(readLE(line, layout.span, 2));
-    double term = 0;
-    switch (type) {
-    case 1: term = rate * t; break;
-    case 2: term = rate * t * t; break;
-    case 3: term = (1.0 - std::exp(-rate * t)) * span; break;
-    case 4: term = std::sin(rate * t - phase) * span; break;
-    }
-    // A block read from a file may hold any bits: NaN and infinities give the base alone, huge
-    // values are limited before the conversion to an integer.
-    if (!std::isfinite(term))
-        term = 0;
-    term = std::clamp(term, -1.0e9, 1.0e9);
-    return limitCurve(static_cast<std::int64_t>(std::trunc(term)) + base, which);
 }
 
 bool SkipToMusicalLine(TrackSlot& slot) {
@@ -303,7 +224,7 @@ void StartSlotLine(TrackSlot& slot) {
         slot.lastSent[row] = static_cast<std::uint8_t>(value);
     }
     if (CurveType(line, kVolumeCurve) == 0) {
-        const int value = rowValue(slot, kRowVolume, line.volume);
+        const int value = rowValue(slot, kRowVolume, LoadShared(line.volume));
         SendVolume(out, value, ch);
         slot.lastSent[kRowVolume] = static_cast<std::uint8_t>(value);
     } else {
@@ -327,7 +248,7 @@ void StartSlotLine(TrackSlot& slot) {
             slot.noteOnLine = kNoLine;
             if (slot.mute.load() == 0 && NoteSetNext(line.notes, kLowestNote) != -1) {
                 for (int n = NoteSetNext(line.notes, kLowestNote); n != -1; n = NoteSetNext(line.notes, n + 1))
-                    SendNoteOn(out, n, ch, line.velocity);
+                    SendNoteOn(out, n, ch, LoadShared(line.velocity));
                 slot.noteOnLine = index;
             }
         }
@@ -335,7 +256,7 @@ void StartSlotLine(TrackSlot& slot) {
         // goes on, and the chain's last line ends at its gate time.
         const bool holds = continues ? nextLineContinuesTie(slot) : TieState(line) == kTieStart;
         slot.tieRunning = holds ? 1 : 0;
-        const auto gate = static_cast<std::uint64_t>(std::min<int>(line.gateTime, 100));
+        const auto gate = static_cast<std::uint64_t>(std::min<int>(LoadShared(line.gateTime), 100));
         slot.ticksLeft = holds ? ticks : static_cast<std::uint32_t>(gate * ticks / 100);
         slot.sounding = 1;
     } else {

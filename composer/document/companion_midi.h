@@ -6,6 +6,7 @@
 // Values taken from line records are limited to their MIDI range before they are sent (a value
 // read from a file is never trusted), and every division has a non-zero divisor.
 
+#include "composer/document/curve_block.h"
 #include "composer/document/line_record.h"
 #include "composer/document/track_slot.h"
 
@@ -52,16 +53,7 @@ std::uint32_t LineLength(const LineRecord& line, int divisor);
 // Ticks that a note line sounds at `periodMs`: gate time (limited to 100 %) of its length.
 std::uint32_t SoundingTicks(const LineRecord& line, int periodMs);
 
-// Curves: 0 volume, 1 modulation, 2 pitch bend.
-enum CurveKind { kVolumeCurve = 0, kModulationCurve = 1, kPitchBendCurve = 2 };
-
-// The curve type of a line, 0 when it has none (types outside 1..4 count as none).
-int CurveType(const LineRecord& line, CurveKind which);
-// Update interval of the curve in ms: 10..50 (other stored values count as 10).
-int CurveResolutionMs(const LineRecord& line, CurveKind which);
-// The curve's value `ms` after the line's start, limited to 0..127 (volume, modulation) or
-// -8192..8191 (pitch bend); the line's plain value when it has no curve.
-int CurveValue(const LineRecord& line, std::uint32_t ms, CurveKind which);
+// Curves and their evaluation: curve_block.h.
 
 // One play of the track table: what the timer procedure needs besides the slots.
 struct PlayRun {

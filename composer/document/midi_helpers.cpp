@@ -1,5 +1,7 @@
 #include "composer/document/midi_helpers.h"
 
+#include "composer/document/shared_field.h"
+
 #include <bit>
 
 namespace qor {
@@ -31,7 +33,9 @@ int NoteSetBitCount(const NoteSet& set) {
 
 std::uint32_t LineLengthMs(const LineRecord& line) {
     const int kind = LineKindOf(line);
-    if (!IsMusicalKind(kind) || line.tempo == 0) return 0;
+    // The effect sheet's test play may change the tempo while the player reads it.
+    const std::uint16_t tempo = LoadShared(line.tempo);
+    if (!IsMusicalKind(kind) || tempo == 0) return 0;
     // Length in thirty-seconds: 32, 16, 8, 4, 2, 1 for whole .. thirty-second.
     const std::uint64_t units = 32u >> ((kind - 1) % 6);
     std::uint64_t num = 1, den = 1;
@@ -41,7 +45,7 @@ std::uint32_t LineLengthMs(const LineRecord& line) {
     default: break;
     }
     // 240000 ms per whole note at tempo 1; one division keeps dotted values exact to the ms.
-    std::uint64_t ms = (240000u * units * num) / (32u * line.tempo * den);
+    std::uint64_t ms = (240000u * units * num) / (32u * tempo * den);
     const int k = TupletKind(line);
     if (k >= 3 && k <= 7) {
         const std::uint64_t scaled = (k - 1) * ms;

@@ -13,10 +13,10 @@
 #include "platform/events/events.h"
 #include "platform/ui/canvas_widget.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/pointer.h"
 
-#include <QCursor>
+#include <QApplication>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -71,14 +71,7 @@ public:
     void StartAutoScroll(int periodMs) override { v_.autoScroll_->start(periodMs); }
     void StopAutoScroll() override { v_.autoScroll_->stop(); }
     bool IsAutoScrollRunning() const override { return v_.autoScroll_->isActive(); }
-    void MovePointerTo(score::Point p) override {
-        // Only where the window system lets a program move the pointer.
-        const QString platform = QGuiApplication::platformName();
-        if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal") ||
-            platform.startsWith(QLatin1String("wayland")))
-            return;
-        QCursor::setPos(v_.ClientArea().mapToGlobal(QPoint(p.x, p.y)));
-    }
+    void MovePointerTo(score::Point p) override { platform::ui::movePointerTo(v_.ClientArea(), QPoint(p.x, p.y)); }
     // The window that took the press keeps the mouse until the release.
     void CaptureMouse() override {}
     void ReleaseMouse() override {}
@@ -87,6 +80,10 @@ public:
     void RefreshRows(int) override { v_.pendingRepaint_ = true; }
     bool IsInsertMode() const override { return v_.Frame().GetInsertMode(); }
     void ShowMessage(std::string_view utf8) override { platform::ui::messageBox(&v_, fromUtf8(utf8), kCaption); }
+    void Beep() override {
+        ++v_.beeps_;
+        QApplication::beep();
+    }
     bool AskYesNo(std::string_view utf8) override {
         return platform::ui::messageBox(&v_, fromUtf8(utf8), kCaption, platform::ui::MessageButtons::YesNo,
                                         platform::ui::MessageIcon::Question) == platform::ui::Answer::Yes;
@@ -158,6 +155,8 @@ ScoreEditView::ScoreEditView(CQorDoc& document, FrameServices& frame, QWidget* p
         state.enable(chord::CanIdentifyChords(HasSelection(), Frame().IsActiveView(this), GetDocument().GetSettings(),
                                               GetDocument().GetLines(), first, std::min(last, GetDocument().GetLineCount() - 1)));
     });
+    defineEffectCommands();
+    defineStructureCommands();
 }
 
 ScoreEditView::~ScoreEditView() {
@@ -239,6 +238,10 @@ void ScoreEditView::run(Op&& op) {
     score::ScoreEditing editing(GetDocument(), state_, ring_, *window_);
     op(model, editing);
     storePositions();
+}
+
+void ScoreEditView::runOp(const WindowOp& op) {
+    run([&](score::PositionModel& m, score::ScoreEditing& e) { op(m, e, *window_); });
 }
 
 bool ScoreEditView::IsAutoScrollRunning() const { return autoScroll_->isActive(); }

@@ -11,6 +11,7 @@
 //
 // UI thread only.
 
+#include "composer/editor/effect_kind.h"
 #include "composer/editor/score_editing.h"
 #include "composer/editor/score_palettes.h"
 #include "composer/editor/score_positions.h"
@@ -57,6 +58,16 @@ public:
     void Undo();
     const score::UndoRing& UndoRing() const { return ring_; }
 
+    // --- Effects (score_edit_effects.cpp) -------------------------------------------------------
+    // The selected lines' values of `kind` in the effect sheet (with the function page when
+    // `functionPage` is 1); OK writes them back as one undo step of kind 8.
+    void EditEffect(int kind, int functionPage);
+    // The song default of an effect kind, as the one-value dialog edits it.
+    int GetEffectDefault(int kind) const;
+    std::string_view GetEffectName(int kind) const;
+    EffectRange GetEffectRange(int kind) const;
+    void SetEffectDefault(int kind, int value);
+
     // --- The measure under the anchor -----------------------------------------------------------
     // Where the note palette's monitor button is read; without one the monitor counts as off.
     void SetMonitorSource(std::function<bool()> isMonitorOn) { isMonitorOn_ = std::move(isMonitorOn); }
@@ -79,6 +90,8 @@ public:
 
     // --- For tests ------------------------------------------------------------------------------
     const score::ScorePositions& Positions() const { return state_; }
+    // System beeps the view has sounded (row-mark searches that found nothing).
+    int Beeps() const { return beeps_; }
     bool IsAutoScrollRunning() const;
 
 private:
@@ -89,6 +102,14 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool keyDown(int key, Qt::KeyboardModifiers modifiers);
     bool editingAllowed() const;
+    void defineEffectCommands();
+    // score_edit_structure.cpp
+    void defineStructureCommands();
+    int tupletCount() const;
+    bool canTie() const;
+    void restructured();
+    using WindowOp = std::function<void(score::PositionModel&, score::ScoreEditing&, score::ScoreEditWindow&)>;
+    void runOp(const WindowOp& op);
     // Runs `op` on the positions taken from the view and writes them back afterwards.
     template <typename Op>
     void run(Op&& op);
@@ -117,6 +138,7 @@ private:
     const NotePaletteChoice* choice_ = nullptr;
     PlayEndReceiver* playEnd_ = nullptr;  // child object
     bool measurePlayed_ = false;
+    int beeps_ = 0;
     std::uint32_t measureGeneration_ = 0;
 };
 

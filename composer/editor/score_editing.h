@@ -44,6 +44,8 @@ public:
     virtual void ShowMessage(std::string_view utf8) = 0;
     // A Yes/No question; true for Yes.
     virtual bool AskYesNo(std::string_view utf8) = 0;
+    // The system beep (a row-mark search found nothing).
+    virtual void Beep() = 0;
 };
 
 // The result of handing over transcribed lines.

@@ -422,6 +422,21 @@ void PositionModel::GoToRow(int row) {
     w_.InvalidateAll();
 }
 
+void PositionModel::FirstRow() {
+    if (s_.topRow != 0) GoToRow(0);
+}
+
+void PositionModel::SelectAll() {
+    const int last = w_.LastRow();
+    s_.caret = {0, 0};
+    s_.anchor = {last, LineCountOf(last)};
+    s_.topRow = 0;
+    s_.hScroll = 0;
+    s_.vPosition = 0;
+    s_.rememberedColumn = 0;
+    w_.InvalidateAll();
+}
+
 void PositionModel::ScrollAnchorIntoView() {
     const int x = ColumnX(s_.anchor.row, s_.anchor.column);
     if (x + kColumnWidth >= w_.ClientWidth()) {

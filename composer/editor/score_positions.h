@@ -169,6 +169,11 @@ public:
     void ScrollDownExtend(int n, bool keepOldRow);
     // Anchor and caret on `row` (cut to the rows), scrolled into view.
     void GoToRow(int row);
+    // The first-row command: GoToRow (0) unless the window already shows row 0 at the top.
+    void FirstRow();
+    // Select all: the caret at the start, the anchor after the last line of the last row, the
+    // window scrolled to the start.
+    void SelectAll();
     // Horizontal scroll so that the anchor's column is visible; nothing is repainted.
     void ScrollAnchorIntoView();
     // The scroll bars. `thumb` is the position of a Thumb request.

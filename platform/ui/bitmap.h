@@ -41,6 +41,17 @@ inline constexpr Rgb red{255, 0, 0};
 inline constexpr Rgb green{0, 255, 0};
 inline constexpr Rgb blue{0, 0, 255};
 inline constexpr Rgb yellow{255, 255, 0};
+
+// The classic system colours (Windows 95 standard scheme), fixed so that drawings and pixel tests
+// do not depend on the desktop's theme.
+namespace classic {
+inline constexpr Rgb menu{192, 192, 192};
+inline constexpr Rgb buttonFace{192, 192, 192};
+inline constexpr Rgb buttonShadow{128, 128, 128};
+inline constexpr Rgb buttonHighlight{255, 255, 255};
+inline constexpr Rgb activeCaption{0, 0, 128};
+inline constexpr Rgb inactiveCaption{128, 128, 128};
+}  // namespace classic
 }  // namespace colors
 
 struct Point {

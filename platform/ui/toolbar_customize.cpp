@@ -59,7 +59,8 @@ ToolbarCustomizeDialog::ToolbarCustomizeDialog(std::vector<ToolbarEntry> entries
       down_(new QPushButton(QStringLiteral("下へ(&D)"), this)),
       reset_(new QPushButton(QStringLiteral("リセット(&R)"), this)),
       ok_(new QPushButton(QStringLiteral("OK"), this)),
-      cancel_(new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this)) {
+      cancel_(new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this)),
+      help_(new QPushButton(QStringLiteral("ﾍﾙﾌﾟ(&H)"), this)) {
     setObjectName(QStringLiteral("ToolbarCustomize"));
     setWindowTitle(QStringLiteral("ﾂｰﾙﾊﾞｰのｶｽﾀﾏｲｽﾞ"));
     list_->setObjectName(QStringLiteral("buttons"));
@@ -69,7 +70,9 @@ ToolbarCustomizeDialog::ToolbarCustomizeDialog(std::vector<ToolbarEntry> entries
     layout->addWidget(up_, 0, 1);
     layout->addWidget(down_, 1, 1);
     layout->addWidget(reset_, 2, 1);
-    layout->setRowStretch(3, 1);
+    layout->addWidget(help_, 3, 1);
+    help_->hide();
+    layout->setRowStretch(4, 1);
     auto* box = new QDialogButtonBox(this);
     box->addButton(ok_, QDialogButtonBox::AcceptRole);
     box->addButton(cancel_, QDialogButtonBox::RejectRole);
@@ -79,6 +82,9 @@ ToolbarCustomizeDialog::ToolbarCustomizeDialog(std::vector<ToolbarEntry> entries
     connect(up_, &QPushButton::clicked, this, [this] { move(-1); });
     connect(down_, &QPushButton::clicked, this, [this] { move(1); });
     connect(reset_, &QPushButton::clicked, this, [this] { fill(defaults_); });
+    connect(help_, &QPushButton::clicked, this, [this] {
+        if (helpAction_) helpAction_();
+    });
     connect(list_, &QListWidget::currentRowChanged, this, [this] { updateButtons(); });
     fill(entries);
 }
@@ -120,8 +126,15 @@ std::vector<ToolbarEntry> ToolbarCustomizeDialog::entries() const {
     return out;
 }
 
-bool customizeToolbar(QToolBar* toolbar, const std::vector<ToolbarEntry>& defaults, QWidget* parent) {
+void ToolbarCustomizeDialog::setHelp(std::function<void()> help) {
+    helpAction_ = std::move(help);
+    help_->setVisible(static_cast<bool>(helpAction_));
+}
+
+bool customizeToolbar(QToolBar* toolbar, const std::vector<ToolbarEntry>& defaults, QWidget* parent,
+                      std::function<void()> help) {
     ToolbarCustomizeDialog dialog(toolbarEntries(toolbar), defaults, parent);
+    dialog.setHelp(std::move(help));
     if (dialog.exec() != QDialog::Accepted) return false;
     applyToolbarEntries(toolbar, dialog.entries());
     return true;

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QAction;
@@ -37,6 +38,8 @@ public:
                            QWidget* parent = nullptr);
 
     std::vector<ToolbarEntry> entries() const;
+    // A help button that runs `help`; none without one.
+    void setHelp(std::function<void()> help);
 
     QListWidget* list() const { return list_; }
     QPushButton* upButton() const { return up_; }
@@ -44,6 +47,7 @@ public:
     QPushButton* resetButton() const { return reset_; }
     QPushButton* okButton() const { return ok_; }
     QPushButton* cancelButton() const { return cancel_; }
+    QPushButton* helpButton() const { return help_; }
 
 private:
     void fill(const std::vector<ToolbarEntry>& entries);
@@ -58,10 +62,13 @@ private:
     QPushButton* reset_;
     QPushButton* ok_;
     QPushButton* cancel_;
+    QPushButton* help_;
+    std::function<void()> helpAction_;
 };
 
-// Runs the dialog over the toolbar's present layout; on OK applies the new one and answers
-// true.
-bool customizeToolbar(QToolBar* toolbar, const std::vector<ToolbarEntry>& defaults, QWidget* parent = nullptr);
+// Runs the dialog over the toolbar's present layout (with a help button when `help` is given);
+// on OK applies the new one and answers true.
+bool customizeToolbar(QToolBar* toolbar, const std::vector<ToolbarEntry>& defaults, QWidget* parent = nullptr,
+                      std::function<void()> help = {});
 
 }  // namespace platform::ui

@@ -1,5 +1,6 @@
 #include "synth/app/settings_dialog.h"
 
+#include "platform/ui/dialog_units.h"
 #include "platform/ui/qt_bridge.h"
 #include "synth/app/dialog_buttons.h"
 
@@ -28,8 +29,8 @@ SettingsDialog::SettingsDialog(const SettingsDialogSpec& spec, PlayerSettings& s
     : QDialog(parent), spec_(spec), settings_(settings), scratch_(settings) {
     setObjectName(toQString(spec.resource));
     setWindowTitle(toQString(spec.title));
-    // Dialog units of the system font: 1.5 pixels across, 1.625 down.
-    setMinimumSize(spec.widthUnits * 3 / 2, spec.heightUnits * 13 / 8);
+    const platform::ui::DialogUnits& units = platform::ui::dialogUnits();
+    setMinimumSize(units.x(spec.widthUnits), units.y(spec.heightUnits));
 
     auto* top = new QVBoxLayout(this);
     auto* grid = new QGridLayout;

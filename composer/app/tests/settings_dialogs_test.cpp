@@ -226,5 +226,20 @@ TEST_F(QorSettingsDialogs, AResetWithADeviceThatCannotOpenOnlySaysSo) {
     EXPECT_TRUE(frame().GetPlayer().IsPlayerIdle());
 }
 
+// The song's hold default is asked with the hold dialog (111).
+TEST_F(QorSettingsDialogs, TheSongsHoldIsAskedWithTheHoldDialog) {
+    start();
+    CQorDoc* doc = newSong();
+    ASSERT_NE(doc, nullptr);
+    doc->SetModifiedFlag(false);
+    withModalDialog([&] { doc->EditHold(); }, [&](QDialog& d) {
+        EXPECT_EQ(d.objectName(), QStringLiteral("111"));
+        clickControl(&d, 202);
+        clickControl(&d, 1);
+    });
+    EXPECT_EQ(doc->GetSettings().hold, 127);
+    EXPECT_TRUE(doc->IsModified());
+}
+
 }  // namespace
 }  // namespace qor::testing

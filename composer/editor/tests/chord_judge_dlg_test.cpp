@@ -6,6 +6,7 @@
 #include "composer/document/player.h"
 #include "composer/editor/score_edit_view.h"
 #include "composer/editor/tests/score_fixture.h"
+#include "composer/editor/tests/edit_frame.h"
 #include "composer/editor/tests/view_fixture.h"
 #include "composer/frame/command_ids.h"
 #include "platform/testing/run_tool.h"
@@ -77,7 +78,7 @@ protected:
         return out;
     }
 
-    view_test::PlayingFrame frame;
+    view_test::EditFrame frame;
     CQorDoc doc;
     std::unique_ptr<CChordJudgeDlg> dialog;
 };

@@ -10,6 +10,7 @@
 #include "composer/document/qor_doc.h"
 #include "composer/editor/staff_geometry.h"
 #include "composer/editor/tests/score_fixture.h"
+#include "composer/editor/tests/edit_frame.h"
 #include "composer/editor/tests/view_fixture.h"
 #include "platform/midi/recording_midi_out.h"
 #include "platform/timer/manual_timer.h"
@@ -30,7 +31,7 @@ namespace {
 using score::Position;
 using score::testing::Pattern;
 
-using EditFrame = view_test::PlayingFrame;
+using view_test::EditFrame;
 
 struct ScoreEditViewTest : ::testing::Test {
     EditFrame frame;

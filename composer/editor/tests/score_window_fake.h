@@ -50,6 +50,8 @@ public:
         return answerYes;
     }
 
+    void Beep() override { ++beeps; }
+
     void clearRecord() {
         invalidations = caretInfos = refreshes = 0;
         scrolls.clear();
@@ -71,6 +73,7 @@ public:
     std::vector<Invert> inverts;
     std::vector<std::string> messages;
     int timerMs = 0;
+    int beeps = 0;
     Point pointer{-1, -1};
     bool captured = false;
 

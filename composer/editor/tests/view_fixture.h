@@ -84,28 +84,6 @@ public:
     void ShowLineInKeyboardPalette(LineRecord line) override { keyboardLine = line; }
 };
 
-// A main frame with a real player on a manual clock, playing into the recording device (whose
-// time stamps are the manual clock's).
-class PlayingFrame final : public StubFrame {
-public:
-    PlayingFrame() { insertMode = true; }
-
-    void SetCaretLine(int line) override { caretLine = line; }
-    Player& GetPlayer() override { return player; }
-    bool IsPlayerIdle() const override { return player.IsPlayerIdle(); }
-    void PlayFromEditor() override { player.PlayFromEditor(); }
-
-    int caretLine = 0;
-    PlayerHost host;
-    platform::timer::ManualTimer timer;
-    std::shared_ptr<platform::midi::MidiCapture> capture =
-        std::make_shared<platform::midi::MidiCapture>([this] { return timer.sinceEpoch(); });
-    Player player{host, timer, std::make_shared<platform::events::QueuePoster>(),
-                  [this](int) -> std::expected<std::unique_ptr<platform::midi::MidiOut>, platform::midi::MidiError> {
-                      return std::make_unique<platform::midi::RecordingMidiOut>(capture);
-                  }};
-};
-
 // A song part holding `lines`, with the given key and time signature.
 inline void FillSong(CQorDoc& doc, const std::vector<LineRecord>& lines, int key = 0, int time = 5) {
     doc.AllocLines();

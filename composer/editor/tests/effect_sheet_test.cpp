@@ -1,0 +1,361 @@
+// The effect sheet as the user drives it from the score view's effect commands: the slider, the
+// spin arrows and the box of "同一値", the graph, box and arrows of "個別", the test play into the
+// recording MIDI device, and the sheet's OK and Cancel.
+#include "composer/document/companion_midi.h"
+#include "composer/document/qor_doc.h"
+#include "composer/editor/effect_pages.h"
+#include "composer/editor/effect_sheet.h"
+#include "composer/editor/line_value_graph.h"
+#include "composer/editor/score_edit_view.h"
+#include "composer/editor/tests/edit_frame.h"
+#include "composer/editor/tests/score_fixture.h"
+#include "composer/editor/tests/sheet_fixture.h"
+#include "composer/frame/command_ids.h"
+#include "platform/ui/canvas_widget.h"
+#include "platform/ui/common_controls.h"
+#include "platform/ui/control_ids.h"
+#include "platform/ui/scripted_dialogs.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+namespace qor {
+namespace {
+
+using platform::ui::findControl;
+using score::testing::Pattern;
+
+using namespace sheet_test;
+using EffectSheetTest = SheetFixture<view_test::EditFrame>;
+
+TEST_F(EffectSheetTest, VolumeModulationAndPitchBendHaveThreeTabsTheOthersTwo) {
+    Open(Pattern("qq|q"));
+    SelectFirst(2);
+    const int commands[] = {cmd::kTempo, cmd::kGateTime, cmd::kVelocity, cmd::kVolume, cmd::kPan,
+                            cmd::kModulation, cmd::kReverb, cmd::kChorus, cmd::kPitchBend};
+    for (int id : commands) {
+        WithSheet(id, [&](CEffectSheet& sheet) {
+            const bool curves = id == cmd::kVolume || id == cmd::kModulation || id == cmd::kPitchBend;
+            EXPECT_EQ(sheet.PageCount(), curves ? 3 : 2) << id;
+            EXPECT_EQ(sheet.Tabs().tabText(0), QStringLiteral("同一値"));
+            EXPECT_EQ(sheet.Tabs().tabText(1), QStringLiteral("個別"));
+            EXPECT_EQ(sheet.Tabs().currentIndex(), 0);
+        });
+    }
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(view->UndoRing().Count(), 0);
+}
+
+TEST_F(EffectSheetTest, TheVelocitySliderMovedTo100GoesToEveryNoteAndRestAndTheDefault) {
+    Open(Pattern("qr|qq|r"));
+    SelectFirst(6);
+    const std::vector<LineRecord> before(doc.GetLines(), doc.GetLines() + doc.GetLineCount());
+    WithSheet(cmd::kVelocity, [&](CEffectSheet& sheet) {
+        EXPECT_EQ(sheet.windowTitle(), QStringLiteral("ベロシティー"));
+        auto* slider = On<platform::ui::TrackBar>(sheet.SetAllPage(), 472);
+        auto* box = On<CNumEdit>(sheet.SetAllPage(), 440);
+        EXPECT_EQ(slider->value(), 64) << "the song's default";
+        EXPECT_TRUE(box->text().isEmpty());
+        slider->setFocus();
+        for (int i = 0; i < 3; ++i) QTest::keyClick(slider, Qt::Key_PageUp);
+        for (int i = 0; i < 6; ++i) QTest::keyClick(slider, Qt::Key_Right);
+        EXPECT_EQ(slider->value(), 100);
+        EXPECT_EQ(box->text(), QStringLiteral("100"));
+        EXPECT_EQ(On<platform::ui::UpDownControl>(sheet.SetAllPage(), 504)->position(), 100);
+        Ok(sheet);
+    });
+    EXPECT_EQ(doc.GetSettings().velocity, 100);
+    EXPECT_EQ(view->UndoRing().Count(), 1);
+    for (int i = 0; i < doc.GetLineCount(); ++i) {
+        const LineRecord& l = doc.GetLines()[i];
+        if (i <= 5 && !IsBarLine(l)) EXPECT_EQ(l.velocity, 100) << i;
+        else EXPECT_EQ(l.velocity, before[static_cast<std::size_t>(i)].velocity) << i;
+    }
+}
+
+TEST_F(EffectSheetTest, CancelAfterEditsOnEveryPageChangesNothing) {
+    Open(Pattern("qr|qq"));
+    SelectFirst(5);
+    const std::vector<LineRecord> before(doc.GetLines(), doc.GetLines() + doc.GetLineCount());
+    const SongSettings settings = doc.GetSettings();
+    WithSheet(cmd::kVolume, [&](CEffectSheet& sheet) {
+        Click(&On<platform::ui::UpDownControl>(sheet.SetAllPage(), 504)->upButton());
+        ShowTab(sheet, 1);
+        Click(&On<platform::ui::UpDownControl>(sheet.ConstPage(), 504)->downButton());
+        ShowTab(sheet, 2);
+        Click(findControl<QPushButton>(&sheet, 2));
+    });
+    EXPECT_EQ(std::memcmp(doc.GetLines(), before.data(), before.size() * sizeof(LineRecord)), 0);
+    const SongSettings after = doc.GetSettings();
+    EXPECT_EQ(std::memcmp(&after, &settings, sizeof after), 0);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(view->UndoRing().Count(), 0);
+}
+
+TEST_F(EffectSheetTest, TheTempoBoxRepairsWhatIsTypedAndRaisesALowValueWhenLeft) {
+    Open(Pattern("qq"));
+    SelectFirst(2);
+    WithSheet(cmd::kTempo, [&](CEffectSheet& sheet) {
+        auto* box = On<CNumEdit>(sheet.SetAllPage(), 440);
+        auto* slider = On<platform::ui::TrackBar>(sheet.SetAllPage(), 472);
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("-"));
+        EXPECT_TRUE(box->text().isEmpty());
+        QTest::keyClicks(box, QStringLiteral("60"));
+        EXPECT_EQ(box->text(), QStringLiteral("60"));
+        EXPECT_EQ(slider->value(), 60);
+        QTest::keyClicks(box, QStringLiteral("0"));
+        EXPECT_EQ(box->text(), QStringLiteral("250")) << "above the maximum: at once";
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("0"));
+        EXPECT_EQ(box->text(), QStringLiteral("0"));
+        EXPECT_EQ(slider->value(), 250) << "below the minimum: not applied while typing";
+        slider->setFocus();  // the box loses the focus
+        EXPECT_EQ(box->text(), QStringLiteral("1"));
+        EXPECT_EQ(slider->value(), 1);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("3"));
+        Ok(sheet);
+    });
+    EXPECT_EQ(doc.GetLines()[0].tempo, 3) << "tempo 1..9 can be set in the sheet";
+    EXPECT_EQ(doc.GetLines()[1].tempo, 3);
+    EXPECT_EQ(doc.GetSettings().tempo, 3);
+}
+
+// The per-line page over pan values 10, 20, a rest (30), 40.
+struct ConstPageTest : EffectSheetTest {
+    void OpenPans() {
+        std::vector<LineRecord> lines = Pattern("qqrq");
+        for (int i = 0; i < 4; ++i) lines[static_cast<std::size_t>(i)].pan = static_cast<std::uint8_t>(10 * (i + 1));
+        Open(lines);
+        SelectFirst(4);
+    }
+    static QPoint Column(const CLineValueGraph&, int index, int y) { return {index * 28 + 10, y}; }
+};
+
+TEST_F(ConstPageTest, AClickSelectsADragSetsTheValueWithinTheRange) {
+    OpenPans();
+    WithSheet(cmd::kPan, [&](CEffectSheet& sheet) {
+        ShowTab(sheet, 1);
+        CConstPage& page = sheet.ConstPage();
+        CLineValueGraph& g = *page.Graph();
+        QWidget* area = &g.Area();
+        auto* box = On<CNumEdit>(page, 440);
+        auto* position = On<QLabel>(page, 486);
+        EXPECT_EQ(position->text(), QStringLiteral("1"));
+        EXPECT_EQ(box->text(), QStringLiteral("10"));
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_TRUE(g.isVisible());
+
+        QTest::mouseClick(area, Qt::LeftButton, {}, Column(g, 1, 5));
+        EXPECT_EQ(g.current, 1);
+        EXPECT_EQ(position->text(), QStringLiteral("2")) << "one-based";
+        EXPECT_EQ(box->text(), QStringLiteral("20"));
+        EXPECT_EQ(g.GetValue(), 20) << "a click on another column only selects";
+
+        const int h = area->height();
+        QTest::mousePress(area, Qt::LeftButton, {}, Column(g, 1, h / 2));
+        EXPECT_TRUE(g.IsDragging());
+        EXPECT_EQ(g.GetValue(), 127 * (h - h / 2) / h);
+        QTest::mouseMove(area, Column(g, 1, -40));
+        EXPECT_EQ(g.GetValue(), 127) << "above the top: the maximum";
+        EXPECT_EQ(box->text(), QStringLiteral("127"));
+        QTest::mouseMove(area, Column(g, 1, h + 40));
+        EXPECT_EQ(g.GetValue(), 0) << "below the bottom: the minimum";
+        QTest::mouseRelease(area, Qt::LeftButton, {}, Column(g, 1, h + 40));
+        EXPECT_FALSE(g.IsDragging());
+        EXPECT_EQ(On<platform::ui::UpDownControl>(page, 504)->position(), 0);
+
+        QTest::mouseClick(area, Qt::LeftButton, {}, Column(g, 7, 5));
+        EXPECT_EQ(g.current, 1) << "beyond the last line nothing happens";
+        Ok(sheet);
+    });
+    EXPECT_EQ(doc.GetLines()[1].pan, 0);
+    EXPECT_EQ(doc.GetLines()[0].pan, 10);
+}
+
+TEST_F(ConstPageTest, ARestEmptiesTheBoxButTheSpinStillSetsIt) {
+    OpenPans();
+    WithSheet(cmd::kPan, [&](CEffectSheet& sheet) {
+        ShowTab(sheet, 1);
+        CConstPage& page = sheet.ConstPage();
+        CLineValueGraph& g = *page.Graph();
+        auto* box = On<CNumEdit>(page, 440);
+        auto* spin = On<platform::ui::UpDownControl>(page, 504);
+        QTest::mouseClick(&g.Area(), Qt::LeftButton, {}, Column(g, 2, 5));
+        EXPECT_FALSE(box->isEnabled());
+        EXPECT_TRUE(box->text().isEmpty());
+        const int h = g.Area().height();
+        QTest::mouseClick(&g.Area(), Qt::LeftButton, {}, Column(g, 2, h / 4));
+        EXPECT_EQ(g.GetValue(), 30) << "a rest cannot be dragged";
+        Click(&spin->upButton());
+        EXPECT_EQ(g.GetValue(), 31);
+        Ok(sheet);
+    });
+    EXPECT_EQ(doc.GetLines()[2].pan, 31);
+}
+
+// After another line is selected the arrows step from that line's value, not from the value of
+// the line shown before.
+TEST_F(ConstPageTest, TheSpinStepsFromTheNewlySelectedLine) {
+    OpenPans();
+    WithSheet(cmd::kPan, [&](CEffectSheet& sheet) {
+        ShowTab(sheet, 1);
+        CConstPage& page = sheet.ConstPage();
+        CLineValueGraph& g = *page.Graph();
+        auto* spin = On<platform::ui::UpDownControl>(page, 504);
+        QTest::mouseClick(&g.Area(), Qt::LeftButton, {}, Column(g, 3, 5));
+        Click(&spin->upButton());
+        EXPECT_EQ(g.GetValue(), 41);
+        EXPECT_EQ(On<CNumEdit>(page, 440)->text(), QStringLiteral("41"));
+        Ok(sheet);
+    });
+    EXPECT_EQ(doc.GetLines()[3].pan, 41);
+    EXPECT_EQ(doc.GetLines()[0].pan, 10);
+}
+
+TEST_F(ConstPageTest, APageLeftFromScrollPosition3GivesTheStart) {
+    std::vector<LineRecord> lines(40, score::test_lines::Quarter(60));
+    Open(lines);
+    SelectFirst(40);
+    WithSheet(cmd::kPan, [&](CEffectSheet& sheet) {
+        ShowTab(sheet, 1);
+        CLineValueGraph& g = *sheet.ConstPage().Graph();
+        QScrollBar& bar = g.ScrollBar();
+        for (int i = 0; i < 3; ++i) bar.triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        ASSERT_EQ(g.ScrollPosition(), 3);
+        QStyleOptionSlider option;
+        option.initFrom(&bar);
+        option.orientation = Qt::Horizontal;
+        option.minimum = bar.minimum();
+        option.maximum = bar.maximum();
+        option.sliderPosition = bar.sliderPosition();
+        option.sliderValue = bar.value();
+        option.singleStep = bar.singleStep();
+        option.pageStep = bar.pageStep();
+        const QRect page = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSubPage, &bar);
+        ASSERT_FALSE(page.isEmpty());
+        QTest::mouseClick(&bar, Qt::LeftButton, {}, page.center());
+        EXPECT_EQ(g.ScrollPosition(), 0);
+    });
+}
+
+// --- The test play -------------------------------------------------------------------------------
+
+TEST_F(EffectSheetTest, PlayOnARhythmSongUsesChannel10WithoutBankSelect) {
+    Open(Pattern("qqq"), kRhythmSong);
+    SelectFirst(3);
+    WithSheet(cmd::kVelocity, [&](CEffectSheet& sheet) {
+        CSetAllPg& page = sheet.SetAllPage();
+        auto* play = On<QPushButton>(page, 507);
+        auto* stop = On<QPushButton>(page, 312);
+        EXPECT_TRUE(play->isEnabled());
+        EXPECT_FALSE(stop->isEnabled());
+        Click(play);
+        EXPECT_TRUE(page.IsPlaying());
+        EXPECT_FALSE(play->isEnabled());
+        EXPECT_TRUE(stop->isEnabled());
+        EXPECT_TRUE(frame.player.IsPlayerIdle()) << "a dialog's play leaves the player's state idle";
+        frame.timer.advanceMs(5000);
+        QCoreApplication::sendPostedEvents();  // WM_PLAYEND comes as a posted message
+        EXPECT_FALSE(page.IsPlaying());
+        EXPECT_TRUE(play->isEnabled()) << "the end of the lines enables PLAY again";
+        EXPECT_FALSE(stop->isEnabled());
+    });
+    int noteOns = 0;
+    for (const auto& m : frame.capture->messages()) {
+        if ((m.bytes[0] & 0xF0) == 0x90) {
+            ++noteOns;
+            EXPECT_EQ(m.bytes[0], 0x99) << "channel 10";
+        }
+        EXPECT_FALSE((m.bytes[0] & 0xF0) == 0xB0 && m.bytes[1] == 0) << "no bank select";
+    }
+    EXPECT_EQ(noteOns, 3);
+}
+
+TEST_F(EffectSheetTest, ASliderMoveDuringPlayIsHeardFromTheNextLineAndClosingStops) {
+    Open(Pattern("qqqq"));
+    SelectFirst(4);
+    WithSheet(cmd::kVelocity, [&](CEffectSheet& sheet) {
+        CSetAllPg& page = sheet.SetAllPage();
+        auto* slider = On<platform::ui::TrackBar>(page, 472);
+        Click(On<QPushButton>(page, 507));
+        frame.timer.advanceMs(100);  // inside the first quarter (500 ms)
+        slider->setFocus();
+        QTest::keyClick(slider, Qt::Key_End);
+        frame.timer.advanceMs(600);  // into the second line
+        Click(On<QPushButton>(page, 312));
+        EXPECT_FALSE(frame.player.IsDeviceOpen());
+        Click(On<QPushButton>(page, 507));
+        EXPECT_TRUE(frame.player.IsDeviceOpen());
+        sheet.reject();  // closing while playing
+        EXPECT_FALSE(frame.player.IsDeviceOpen());
+    });
+    std::vector<int> velocities;
+    for (const auto& m : frame.capture->messages())
+        if ((m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0) velocities.push_back(m.bytes[2]);
+    ASSERT_GE(velocities.size(), 3u);
+    EXPECT_EQ(velocities[0], 64);
+    EXPECT_EQ(velocities[1], 127) << "the next line";
+    EXPECT_EQ(velocities[2], 127) << "the second play reads the buffer as the page left it";
+}
+
+// The same on the player's timer thread: the page writes the buffer while the timer reads it.
+// (Built with -fsanitize=thread this shows the shared fields have no race.)
+using EffectSheetThreadTest = SheetFixture<view_test::ThreadEditFrame>;
+
+TEST_F(EffectSheetThreadTest, SliderMovesWhileTheTimerThreadPlays) {
+    OpenShortSelection();
+    WithSheet(cmd::kVolume, [&](CEffectSheet& sheet) {
+        CSetAllPg& page = sheet.SetAllPage();
+        auto* slider = On<platform::ui::TrackBar>(page, 472);
+        Click(On<QPushButton>(page, 507));
+        slider->setFocus();
+        // Until WM_PLAYEND has come back from the timer thread.
+        for (int i = 0; page.IsPlaying(); ++i) {
+            QTest::keyClick(slider, i % 2 ? Qt::Key_Left : Qt::Key_PageUp);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(On<QPushButton>(page, 507)->isEnabled());
+    });
+    int noteOns = 0;
+    for (const auto& m : frame.capture->messages()) noteOns += (m.bytes[0] & 0xF0) == 0x90;
+    EXPECT_EQ(noteOns, 8);
+}
+
+// Pictures of both pages for the record: set QOR_EFFECT_SHEET_SHOTS to a folder.
+TEST_F(EffectSheetTest, PicturesOfThePages) {
+    const char* folder = std::getenv("QOR_EFFECT_SHEET_SHOTS");
+    if (!folder) GTEST_SKIP() << "QOR_EFFECT_SHEET_SHOTS not set";
+    std::vector<LineRecord> lines = Pattern("qqrq|qqqq|r");
+    for (std::size_t i = 0; i < lines.size(); ++i) lines[i].pitchBend = static_cast<std::int16_t>(i * 1500 - 6000);
+    lines[5].pitchBendCurve[0] = 4;
+    Open(lines);
+    SelectFirst(static_cast<int>(lines.size()));
+    WithSheet(cmd::kPitchBend, [&](CEffectSheet& sheet) {
+        sheet.resize(520, 440);
+        sheet.grab().save(QString::fromUtf8(folder) + QStringLiteral("/same_value.png"));
+        ShowTab(sheet, 1);
+        QTest::mouseClick(&sheet.ConstPage().Graph()->Area(), Qt::LeftButton, {}, QPoint(3 * 28 + 10, 5));
+        sheet.grab().save(QString::fromUtf8(folder) + QStringLiteral("/per_line.png"));
+    });
+}
+
+}  // namespace
+}  // namespace qor
