@@ -125,6 +125,7 @@ public:
     void StopAutoScroll() override {}
     bool IsAutoScrollRunning() const override { return false; }
     void MovePointerTo(score::Point) override {}
+    void Beep() override {}
     void CaptureMouse() override {}
     void ReleaseMouse() override {}
     void RebuildRows() override { layout_ = score::RebuildRows(doc_.GetLines(), doc_.GetLineCount(), doc_.GetSettings(), rows_); }
