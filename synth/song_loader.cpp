@@ -25,29 +25,6 @@ std::string formatMessage(const char* format, std::string_view argument) {
     return out;
 }
 
-char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-// Wild cards as the folder patterns use them: * any run, ? one byte; ASCII case ignored.
-bool matchesPattern(std::string_view pattern, std::string_view name) {
-    std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || foldAscii(pattern[p]) == foldAscii(name[n]))) {
-            ++p;
-            ++n;
-        } else if (p < pattern.size() && pattern[p] == '*') {
-            starP = p++;
-            starN = n;
-        } else if (starP != std::string_view::npos) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
-}
-
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
 // Index of the last path separator that is a character of its own, or npos.
@@ -98,7 +75,7 @@ std::optional<fs::path> findInPattern(std::string_view pattern, const std::strin
         entries.push_back(it->path().filename().string());
     std::sort(entries.begin(), entries.end());
     for (const std::string& entry : entries) {
-        if (!matchesPattern(wildcard, entry)) continue;
+        if (!platform::files::matchesWildcard(wildcard, entry)) continue;
         const fs::path candidateFolder = folder / entry;
         if (!searchableFolder(candidateFolder)) continue;
         if (auto found = platform::files::findCaseInsensitive(candidateFolder, fileName)) {

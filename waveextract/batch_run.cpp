@@ -1,5 +1,6 @@
 #include "waveextract/batch_run.h"
 
+#include "platform/files/files.h"
 #include "waveextract/common_util.h"
 #include "waveextract/path_util.h"
 #include "waveextract/utf8_chars.h"
@@ -14,27 +15,6 @@
 namespace waveextract {
 namespace {
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool globMatch(std::string_view name, std::string_view pattern) {
-    std::size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || lowerAscii(pattern[p]) == lowerAscii(name[n]))) {
-            ++n;
-            ++p;
-        } else if (p < pattern.size() && pattern[p] == '*') {
-            starP = p++;
-            starN = n;
-        } else if (starP != std::string_view::npos) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
-}
 
 using FileId = std::pair<dev_t, ino_t>;
 
@@ -52,9 +32,9 @@ bool nameTaken(const std::string& path) {
 }  // namespace
 
 bool MatchesPattern(std::string_view name, std::string_view pattern) {
-    if (globMatch(name, pattern)) return true;
+    if (platform::files::matchesWildcard(pattern, name)) return true;
     // As on Windows, "NAME" also answers to "NAME." for a pattern that ends in ".*".
-    return pattern.ends_with(".*") && name.find('.') == std::string_view::npos && globMatch(std::string(name) + ".", pattern);
+    return pattern.ends_with(".*") && name.find('.') == std::string_view::npos && platform::files::matchesWildcard(pattern, std::string(name) + ".");
 }
 
 FolderListing ListFolder(const std::string& folder) {

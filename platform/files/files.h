@@ -92,6 +92,9 @@ inline std::expected<void, FileError> writeFileAtomic(const fs::path& path, cons
 // The entry of `folder` whose name equals `name` ignoring ASCII case; an exact match wins.
 std::optional<fs::path> findCaseInsensitive(const fs::path& folder, std::string_view name);
 
+// A file name against a pattern with wild cards: * any run, ? any one byte; ASCII case ignored.
+bool matchesWildcard(std::string_view pattern, std::string_view name);
+
 // $XDG_CONFIG_HOME/<program> (default ~/.config/<program>), created when missing.
 // SUITE_CONFIG_HOME overrides the base folder (tests use it).
 fs::path settingsDir(std::string_view program);

@@ -72,6 +72,21 @@ void expectLinksKept(const TempDir& dir, const std::vector<Link>& links) {
 
 }  // namespace
 
+TEST(Files, WildcardsMatchNamesIgnoringAsciiCase) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool match;
+    };
+    const Case cases[] = {
+        {"*.kvv", "PIANO.KVV", true}, {"*.kvv", "piano.kv", false}, {"p?ano*", "Piano01.kvv", true},
+        {"*a*b", "xaxxb", true},      {"*a*b", "xaxxbc", false},    {"", "", true},
+        {"*", "", true},              {"?", "", false},             {"a*", "\x82\xa0", false},
+        {"\x82*", "\x82\xa0", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(matchesWildcard(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
 TEST(Files, AtomicWriteThenReadBack) {
     TempDir dir;
     fs::path f = dir.path() / "a.bin";
