@@ -42,7 +42,11 @@ public:
         if (player && player->writing()) pumpUntilWhileWriting = true;
         (void)done;
     }
-    std::optional<std::string> openSongDialog() override { return songDialogAnswer; }
+    std::optional<std::string> openDialog(std::string_view pattern) override {
+        patterns.emplace_back(pattern);
+        return songDialogAnswer;
+    }
+    std::vector<std::string> patterns;
 };
 
 struct PlayerRig {
