@@ -26,7 +26,10 @@ public:
     std::vector<std::pair<int, std::uint32_t>> fades;  // (block count at the call, interval)
     EngineSetup lastSetup;
 
-    std::expected<void, std::string> load(const std::filesystem::path&, std::string_view, std::string_view) override {
+    std::filesystem::path loadedPath;  // the song of the last load
+
+    std::expected<void, std::string> load(const std::filesystem::path& song, std::string_view, std::string_view) override {
+        loadedPath = song;
         if (!loadError.empty()) return std::unexpected(loadError);
         loaded = true;
         return {};
