@@ -7,14 +7,11 @@
 
 #include "platform/audio/output_stream.h"
 #include "platform/events/poster.h"
+#include "platform/mci/mci_system.h"
 
 #include <filesystem>
 #include <memory>
 #include <optional>
-
-namespace platform::mci {
-class WaveAudioDevice;
-}
 
 namespace synth::app {
 
@@ -28,7 +25,8 @@ public:
     virtual void close() = 0;
 };
 
-// platform/mci's waveaudio device, its notices posted to `owner` as MM_MCINOTIFY.
+// platform/mci's waveaudio device through command messages, its notices posted to `owner` as
+// MM_MCINOTIFY.
 class WaveAudioMedia final : public MediaDevice {
 public:
     WaveAudioMedia(platform::events::PosterPtr owner,
@@ -40,7 +38,9 @@ public:
     void close() override;
 
 private:
-    std::unique_ptr<platform::mci::WaveAudioDevice> device_;
+    platform::mci::MciSystem mci_;
+    platform::mci::NotifyTarget notify_;
+    platform::mci::DeviceId id_ = 0;
 };
 
 }  // namespace synth::app
