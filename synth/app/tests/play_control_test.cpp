@@ -202,31 +202,56 @@ TEST(KvxPlayControl, FailedConversionStaysIdleWithItsLogAndNoBox) {
     }
 }
 
-TEST(KvxPlayControl, StopTidiesConvertedFilesByKeepSetting) {
-    struct Case {
-        std::string file;
-        int keep;
-        std::set<std::string> left;
-    };
-    const std::vector<Case> cases = {
-        {"song.mid", 0, {"song.mid"}},
-        {"song.mid", 1, {"song.mid", "song.fm"}},
-        {"song.mid", 2, {"song.fm"}},
-        {"song.rcp", 0, {"song.rcp", "song.mid"}},
-        {"song.rcp", 1, {"song.rcp", "song.mid", "song.fm"}},
-        {"song.rcp", 2, {"song.rcp", "song.fm"}},
-    };
-    for (const Case& c : cases) {
-        TempDir dir;
-        writeText(dir.path() / c.file, "input");
-        ControlRig rig;
-        rig.player.settings.keepFiles = c.keep;
-        rig.player.playFile((dir.path() / c.file).string());
-        ASSERT_EQ(rig.player.state(), PlayState::PlayingConverted);
-        rig.player.stop();
-        EXPECT_EQ(rig.player.state(), PlayState::Idle);
-        EXPECT_EQ(filesIn(dir.path()), c.left) << c.file << " keep " << c.keep;
+namespace {
+
+// A converted song played from `file` (with keep setting `keep`) and stopped: the files left in
+// its folder. `older`: a song and a MIDI file by the derived names were there before.
+struct TidyCase {
+    std::string file;
+    int keep;
+    std::set<std::string> left;
+};
+
+void expectLeftAfterStop(const TidyCase& c, bool older) {
+    TempDir dir;
+    writeText(dir.path() / c.file, "input");
+    if (older) {
+        writeText(dir.path() / "song.fm", "older");
+        if (c.file == "song.rcp") writeText(dir.path() / "song.mid", "older");
     }
+    ControlRig rig;
+    rig.player.settings.keepFiles = c.keep;
+    rig.player.playFile((dir.path() / c.file).string());
+    ASSERT_EQ(rig.player.state(), PlayState::PlayingConverted);
+    rig.player.stop();
+    EXPECT_EQ(rig.player.state(), PlayState::Idle);
+    EXPECT_EQ(filesIn(dir.path()), c.left) << c.file << " keep " << c.keep << (older ? " over older files" : "");
+}
+
+}  // namespace
+
+TEST(KvxPlayControl, StopTidiesConvertedFilesByKeepSetting) {
+    for (const TidyCase& c : std::vector<TidyCase>{
+             {"song.mid", 0, {"song.mid"}},
+             {"song.mid", 1, {"song.mid", "song.fm"}},
+             {"song.mid", 2, {"song.fm"}},
+             {"song.rcp", 0, {"song.rcp", "song.mid"}},
+             {"song.rcp", 1, {"song.rcp", "song.mid", "song.fm"}},
+             {"song.rcp", 2, {"song.rcp", "song.fm"}},
+         })
+        expectLeftAfterStop(c, false);
+}
+
+// A derived file that existed before the conversion replaced it is the user's; the MIDI file the
+// user played still goes with keep setting 2.
+TEST(KvxPlayControl, FilesThatExistedBeforeSurviveStop) {
+    for (const TidyCase& c : std::vector<TidyCase>{
+             {"song.mid", 0, {"song.mid", "song.fm"}},
+             {"song.mid", 2, {"song.fm"}},
+             {"song.rcp", 0, {"song.rcp", "song.mid", "song.fm"}},
+             {"song.rcp", 2, {"song.rcp", "song.mid", "song.fm"}},
+         })
+        expectLeftAfterStop(c, true);
 }
 
 // Stop used to derive the files to delete from the current path, which a drop may have changed
@@ -247,32 +272,6 @@ TEST(KvxPlayControl, StopLeavesAFileDroppedMeanwhileAlone) {
         EXPECT_TRUE(fs::exists(dir.path() / "b.fm")) << keep;
         EXPECT_EQ(fs::exists(dir.path() / "a.fm"), keep == 2);
         EXPECT_EQ(fs::exists(dir.path() / "a.mid"), keep == 0);
-    }
-}
-
-// A derived file that existed before the conversion replaced it is the user's.
-TEST(KvxPlayControl, FilesThatExistedBeforeSurviveStop) {
-    struct Case {
-        std::string file;
-        int keep;
-        std::set<std::string> left;
-    };
-    const std::vector<Case> cases = {
-        {"song.mid", 0, {"song.mid", "song.fm"}},
-        {"song.rcp", 0, {"song.rcp", "song.mid", "song.fm"}},
-        {"song.rcp", 2, {"song.rcp", "song.mid", "song.fm"}},
-    };
-    for (const Case& c : cases) {
-        TempDir dir;
-        writeText(dir.path() / c.file, "input");
-        writeText(dir.path() / "song.fm", "older");
-        if (c.file == "song.rcp") writeText(dir.path() / "song.mid", "older");
-        ControlRig rig;
-        rig.player.settings.keepFiles = c.keep;
-        rig.player.playFile((dir.path() / c.file).string());
-        ASSERT_EQ(rig.player.state(), PlayState::PlayingConverted);
-        rig.player.stop();
-        EXPECT_EQ(filesIn(dir.path()), c.left) << c.file << " keep " << c.keep;
     }
 }
 

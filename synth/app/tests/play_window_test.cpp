@@ -7,6 +7,7 @@
 #include "platform/testing/run_tool.h"
 #include "synth/app/media_device.h"
 #include "synth/rcp/tests/rcp_assembler.h"
+#include "synth/smf/tests/midi_fixtures.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -36,17 +37,12 @@ void writeMml(const fs::path& p) {
 }
 
 void writeMidi(const fs::path& p) {
-    const std::string script =
-        "import sys, mido\n"
-        "f = mido.MidiFile(type=1, ticks_per_beat=48)\n"
-        "f.tracks.append(mido.MidiTrack([mido.MetaMessage('set_tempo', tempo=500000)]))\n"
-        "t = mido.MidiTrack([mido.Message('control_change', control=7, value=127)])\n"
-        "t += [mido.Message('note_on', note=60, velocity=127, time=0), mido.Message('note_off', note=60, time=24),\n"
-        "      mido.Message('note_on', note=60, velocity=127, time=72), mido.Message('note_off', note=60, time=24)]\n"
-        "f.tracks.append(t)\n"
-        "f.save(sys.argv[1])\n";
-    const auto made = runTool({"/usr/bin/python3", "-c", script, p.string()});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
+    testsupport::writeBytes(p, synth::smf::testing::midoFile(
+                                   "track(X('set_tempo', tempo=500000))\n"
+                                   "t = track(M('control_change', control=7, value=127))\n"
+                                   "t += [M('note_on', note=60, velocity=127, time=0), M('note_off', note=60, time=24),\n"
+                                   "      M('note_on', note=60, velocity=127, time=72), M('note_off', note=60, time=24)]\n",
+                                   48));
 }
 
 void writeRcp(const fs::path& p) {
