@@ -7,12 +7,18 @@
 #include "synth/app/wave_device.h"
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace synth::app::testing {
+
+inline void writeText(const std::filesystem::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
 
 // Renders block n (counting from 1 since the last start) as samples of value n. Results come
 // from `results` (index n-1), then `endResult` past its end.

@@ -118,7 +118,6 @@ struct ControlRig {
     FakeMedia* media = nullptr;
 };
 
-void writeText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 std::set<std::string> filesIn(const fs::path& folder) {
     std::set<std::string> names;

@@ -75,8 +75,6 @@ for i in range(n):
     return out;
 }
 
-QListWidget* listOf(MainWindow& w) { return w.findChild<QListWidget*>(QStringLiteral("101")); }
-
 // Shows the current album's files and double clicks the last one.
 void playLastFromTheFileList(WindowRig& rig, const fs::path& file) {
     AlbumStore& albums = rig.player->albums;

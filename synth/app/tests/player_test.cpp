@@ -67,7 +67,6 @@ struct PlayerRig {
     ScriptedRenderer* writerRenderer = nullptr;
 };
 
-void writeText(const std::filesystem::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 }  // namespace
 

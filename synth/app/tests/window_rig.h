@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QListWidget>
+
 #include <memory>
 
 namespace synth::app::testing {
@@ -83,5 +85,8 @@ public:
     std::unique_ptr<DocumentViewer> viewer;
     std::unique_ptr<MainWindow> window;
 };
+
+// The album or file list of the main window (control 101).
+inline QListWidget* listOf(MainWindow& w) { return w.findChild<QListWidget*>(QStringLiteral("101")); }
 
 }  // namespace synth::app::testing
