@@ -4,6 +4,7 @@
 
 #include "synth/app/tests/window_rig.h"
 
+#include "platform/testing/build_paths.h"
 #include "platform/testing/run_tool.h"
 #include "synth/app/media_device.h"
 #include "synth/rcp/tests/rcp_assembler.h"
@@ -28,8 +29,8 @@ namespace audio = platform::audio;
 
 namespace {
 
-// The voice-definition file: program 0 plays the sine voice one octave up.
-constexpr const char* kVoiceDefinitions = "*pcmfile\n0 sine\n*program\n0 1 1 0 0 0\n";
+// The voice-definition file: program 0 plays the sine voice with its own envelope.
+constexpr const char* kVoiceDefinitions = "*pcmfile\n0 sine\n*program\n0 0 1 0 0 0\n";
 
 // Two quarter notes a second apart at 120 beats a minute, each kind written its own way.
 void writeMml(const fs::path& p) {
@@ -115,10 +116,15 @@ TEST(KvxPlayWindow, MmlMidiAndRcpFilesPlayFromTheFileList) {
         const auto clock = std::make_shared<audio::ManualClock>();
         WindowRig rig(PlayerSettings::defaults(""), audio::OutputTarget::waveFile(out / "out.wav", audio::Pacing::Manual, clock));
         std::ofstream(rig.dir / "data" / "kvx.cfg", std::ios::binary) << kVoiceDefinitions;
-        // Envelope set 0, which the MIDI converter picks, starts at full level and releases soon.
-        auto voice = synth::testing::loopedVoice(synth::testing::sine(64, 64));
-        voice.envelopeSets[0] = {0x7F, 0x5F, 0x28, 0x03, 0x00, 0x00, 0x5A, 0x5C};
-        testsupport::writeBytes(rig.dir / "data" / "MUSICSAM" / "pcm1" / "sine.kvv", synth::testing::buildWideVoice(voice));
+        // The voice set: one looped sine voice made from a sox recording by the kvvvoice tool.
+        const fs::path recording = rig.dir / "sine.wav";
+        ASSERT_EQ(runTool({"sox", "-n", "-r", "22050", "-c", "1", "-b", "16", recording.string(), "synth", "1", "sine",
+                           "261.63", "vol", "0.8"})
+                      .exitCode,
+                  0);
+        const auto made = runTool({testsupport::builtProgram("kvvvoice"), "--pitch", "261.63", "--loop-start", "0.5",
+                                   recording.string(), (rig.dir / "data" / "MUSICSAM" / "pcm1" / "sine.kvv").string()});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
         const fs::path work = rig.dir / "work";
         fs::create_directories(work);
         c.write(work / c.name);
