@@ -502,17 +502,15 @@ void MainWindow::waitCursor(bool on) {
 }
 
 void MainWindow::currentFileChanged() {
+    // The album list keeps its own selection and path field; the file list follows the song.
+    if (listMode() != ListMode::Files) return;
     const AlbumStore& albums = player_.albums;
     const Album* a = albums.album(albums.currentAlbum);
-    if (!a) return;
-    const auto file = albums.album_file(albums.currentAlbum, a->currentFile);
+    const auto file = a ? albums.album_file(albums.currentAlbum, a->currentFile) : std::nullopt;
     if (!file) return;
-    // While the album list is shown its selection is an album: only the path field and title.
-    if (listMode() == ListMode::Files) {
-        filling_ = true;
-        list_->setCurrentRow(a->currentFile);
-        filling_ = false;
-    }
+    filling_ = true;
+    list_->setCurrentRow(a->currentFile);
+    filling_ = false;
     path_->setText(toQString(*file));
     showFileTitle(*file);
 }

@@ -11,6 +11,7 @@
 #include "synth/smf/tests/midi_fixtures.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -285,4 +286,25 @@ TEST(KvxPlayWindow, BrokenWaveFilesCannotPlay) {
         EXPECT_EQ(rig.player->state(), PlayState::Idle) << p;
         EXPECT_EQ(rig.dialogs.pending(), 0u) << p;
     }
+}
+
+// In album order the file list follows the songs and the last one ends the sequence.
+TEST(KvxPlayWindow, AlbumOrderPlaysTheNextFileAndSelectsIt) {
+    WindowRig rig;
+    rig.player->settings.programMode = 2;
+    AlbumStore& albums = rig.player->albums;
+    Album* album = albums.album(albums.currentAlbum);
+    ASSERT_NE(album, nullptr);
+    ASSERT_GE(album->files.size(), 2u);
+    album->files.resize(2);
+    album->currentFile = 0;
+    rig.window->command(1);
+    rig.window->command(1);
+    ASSERT_EQ(rig.player->state(), PlayState::PlayingSong);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->currentPath == album->files[1]; }, 10000));
+    EXPECT_EQ(listOf(*rig.window)->currentRow(), 1);
+    EXPECT_EQ(rig.window->findChild<QLineEdit*>(QStringLiteral("102"))->text().toStdString(), album->files[1]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->idle() && !rig.player->streamer()->active(); }, 10000));
+    EXPECT_EQ(album->currentFile, 1);
+    EXPECT_EQ(rig.player->currentPath, album->files[1]);
 }
