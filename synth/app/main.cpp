@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
     auto device = std::make_unique<PlatformWaveDevice>(platform::events::posterFor(&main), kWomDone);
     main.setWaveDeviceHandle(device->handle());
     player.attach(main, std::move(device), std::make_unique<EngineRenderer>(), std::make_unique<EngineRenderer>());
+    player.setMediaDevice(std::make_unique<WaveAudioMedia>(platform::events::posterFor(&main)));
     main.show();
 
     if (args.size() == 1) {

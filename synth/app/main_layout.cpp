@@ -24,16 +24,7 @@ constexpr std::array<MainControl, 14> kControls = {{
 
 }  // namespace
 
-bool commandBuilt(int id, ListMode /*mode*/) {
-    switch (id) {
-    // FIXME: the converters come with their own work, which enables each of them here.
-    case cmd::kMmlToFm:
-    case cmd::kMidToFm:
-    case cmd::kRcpToMid:
-    case cmd::kRcpToFm: return false;
-    default: return true;
-    }
-}
+bool commandBuilt(int /*id*/, ListMode /*mode*/) { return true; }
 
 std::span<const MainControl> mainControls() { return kControls; }
 

@@ -1,6 +1,7 @@
 #include "synth/app/main_window.h"
 
 #include "platform/events/events.h"
+#include "platform/mci/mci_types.h"
 #include "platform/shell/help_window.h"
 #include "platform/ui/qt_bridge.h"
 #include "synth/app/album_dialogs.h"
@@ -10,6 +11,7 @@
 #include "synth/app/settings_file.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
@@ -387,9 +389,7 @@ void MainWindow::command(int id) {
     case cmd::kMmlToFm:
     case cmd::kMidToFm:
     case cmd::kRcpToMid:
-    case cmd::kRcpToFm:
-        // FIXME: the MML compiler and the converters are wired in with the rest of the play control.
-        break;
+    case cmd::kRcpToFm: player_.convert(id); break;
     case cmd::kOption0:
     case cmd::kPlaySettings:
     case cmd::kPcmDirs:
@@ -490,8 +490,29 @@ void MainWindow::keyTimer(bool run) {
         keyboard_.keyTimerStop();
 }
 
-std::optional<std::string> MainWindow::openSongDialog() {
-    return openFmDialog(this, player_.settings.openFolder, player_.currentPath);
+std::optional<std::string> MainWindow::openDialog(std::string_view pattern) {
+    return openPatternDialog(this, player_.settings.openFolder, player_.currentPath, pattern);
+}
+
+void MainWindow::waitCursor(bool on) {
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::currentFileChanged() {
+    // The album list keeps its own selection and path field; the file list follows the song.
+    if (listMode() != ListMode::Files) return;
+    const AlbumStore& albums = player_.albums;
+    const Album* a = albums.album(albums.currentAlbum);
+    const auto file = a ? albums.album_file(albums.currentAlbum, a->currentFile) : std::nullopt;
+    if (!file) return;
+    filling_ = true;
+    list_->setCurrentRow(a->currentFile);
+    filling_ = false;
+    path_->setText(toQString(*file));
+    showFileTitle(*file);
 }
 
 bool MainWindow::event(QEvent* event) {
@@ -499,6 +520,8 @@ bool MainWindow::event(QEvent* event) {
         auto* m = static_cast<platform::events::PostedEvent*>(event);
         if (m->number() == kWomDone && reinterpret_cast<const void*>(m->wParam()) == waveHandle_)
             player_.bufferDone();
+        else if (m->number() == platform::mci::MM_MCINOTIFY)
+            player_.mediaNotice();
         return true;
     }
     return QMainWindow::event(event);

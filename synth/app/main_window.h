@@ -70,7 +70,9 @@ public:
     void showViewer() override;
     void pumpOne() override;
     void pumpUntil(const std::function<bool()>& done) override;
-    std::optional<std::string> openSongDialog() override;
+    std::optional<std::string> openDialog(std::string_view pattern) override;
+    void waitCursor(bool on) override;
+    void currentFileChanged() override;
     void songLoaded(const SongImage& song) override;
     void keyTimer(bool run) override;
 

@@ -1,8 +1,11 @@
 #include "synth/app/player.h"
 
+#include "platform/files/files.h"
 #include "platform/text/cp932.h"
+#include "synth/app/main_layout.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 
 namespace synth::app {
@@ -21,8 +24,30 @@ std::string replaceExtension(std::string_view path, std::size_t oldLength, std::
     return out;
 }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+bool fileExists(const fs::path& path) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+
+// `path` itself, or the entry of its folder whose name matches it ignoring case.
+fs::path foundIgnoringCase(const fs::path& path) {
+    return platform::files::findCaseInsensitive(path.parent_path(), path.filename().string()).value_or(path);
+}
+
+}  // namespace
+
 Player::Player(PlayerSettings s, std::filesystem::path dataFolder)
-    : settings(std::move(s)), dataFolder_(std::move(dataFolder)) {}
+    : clockMs([] {
+          return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+              .count();
+      }),
+      settings(std::move(s)),
+      dataFolder_(std::move(dataFolder)),
+      converters_(std::make_unique<InProcessConverters>()) {}
 
 Player::~Player() {
     // The streamer closes the device in its destructor; it must go before the device. The windows
@@ -57,6 +82,11 @@ std::string Player::viewerStatusLine() const {
     return statusLine;
 }
 
+std::filesystem::path Player::voiceDefinitionPath() const {
+    const char* name = settings.moduleMaker == 1 ? "kvxgs.cfg" : "kvx.cfg";
+    return platform::files::findCaseInsensitive(dataFolder_, name).value_or(dataFolder_ / name);
+}
+
 int Player::read_text_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -80,8 +110,27 @@ void Player::setState(PlayState state) {
 void Player::stop() {
     if (state_ == PlayState::Idle) return;
     stopFlag_ = 1;
-    // FIXME: state 3 (WAVE files through the wave audio device) and the tidying of converted
-    // files come with the rest of the play control.
+    if (state_ == PlayState::PlayingWave) {
+        // The device's notice finishes the stop.
+        if (media_) media_->close();
+        return;
+    }
+    if (state_ == PlayState::PlayingConverted) tidyConverted();
+    setState(PlayState::Idle);
+}
+
+void Player::tidyConverted() {
+    std::error_code error;
+    if (settings.keepFiles == 0 && !converted_.song.empty()) fs::remove(converted_.song, error);
+    if (settings.keepFiles == 2 && !converted_.midi.empty()) fs::remove(converted_.midi, error);
+    converted_ = {};
+}
+
+void Player::mediaNotice() {
+    // A notice of a device already finished with (a stop that gave up waiting) changes nothing.
+    if (state_ != PlayState::PlayingWave) return;
+    if (media_) media_->close();
+    stopFlag_ = 0;
     setState(PlayState::Idle);
 }
 
@@ -95,7 +144,11 @@ bool Player::stopForCommand() {
 }
 
 void Player::waitForStopped() {
-    ui_->pumpUntil([this] { return stopFlag_ == 0 || !streamer_->active(); });
+    ui_->pumpUntil([this] {
+        return (stopFlag_ == 0 || !streamer_->active()) && state_ != PlayState::PlayingWave;
+    });
+    // A device that never sent its notice: finish the stop here.
+    if (state_ == PlayState::PlayingWave) mediaNotice();
     stopFlag_ = 0;
 }
 
@@ -123,15 +176,89 @@ void Player::playFile(const std::string& path) {
         return;
     }
     waitForStopped();
+    play_file();
+    ui_->redrawViewer();
+}
 
-    if (hasExtension(currentPath, "fm")) {
-        read_text_file(replaceExtension(currentPath, 2, "doc"));
+void Player::readCompanionText() {
+    const std::size_t extension = hasExtension(currentPath, "fm") ? 2 : 3;
+    read_text_file(foundIgnoringCase(replaceExtension(currentPath, extension, "doc")));
+}
+
+void Player::play_file() {
+    const auto redraw = [this] { ui_->redrawViewer(); };
+    const fs::path cfg = voiceDefinitionPath();
+    if (hasExtension(currentPath, "mml")) {
+        statusLine = "Using : " + cfg.string();
+        msgbuf.clear();
+        fs::path song;
+        const int result = converters_->compileMml(currentPath, cfg, msgbuf, song);
+        ui_->redrawViewer();
+        if (result != 0) return;
+        readCompanionText();
+        state_ = PlayState::Idle;
+        if (playSong(song.string())) setState(PlayState::PlayingSong);
+    } else if (hasExtension(currentPath, "fm")) {
+        readCompanionText();
         state_ = PlayState::Idle;
         if (playSong(currentPath)) setState(PlayState::PlayingSong);
+    } else if (hasExtension(currentPath, "mid")) {
+        statusLine = "Using : " + cfg.string();
+        msgbuf.clear();
+        ui_->waitCursor(true);
+        const auto song = convertMidi(currentPath, true);
+        if (!song) return;
+        readCompanionText();
+        if (playSong(song->string())) setState(PlayState::PlayingConverted);
+    } else if (hasExtension(currentPath, "wav")) {
+        readCompanionText();
+        playWave();
+    } else if (hasExtension(currentPath, "rcp")) {
+        statusLine = "Using : " + cfg.string();
+        msgbuf.clear();
+        ui_->waitCursor(true);
+        const fs::path expected = midiPathOfRcp(currentPath);
+        const bool existed = fileExists(expected);
+        fs::path midi;
+        if (converters_->rcpToMid(currentPath, msgbuf, redraw, midi) != 0) {
+            ui_->waitCursor(false);
+            ui_->redrawViewer();
+            return;
+        }
+        // The RCP file itself is never deleted; the MIDI file made from it only when it is new.
+        const auto song = convertMidi(midi, !existed && midi == expected);
+        if (!song) return;
+        readCompanionText();
+        if (playSong(song->string())) setState(PlayState::PlayingConverted);
     }
-    // FIXME: MML, MIDI, RCP and WAVE files play once their converters and the wave audio device
-    // are wired into the play control.
+}
+
+std::optional<std::filesystem::path> Player::convertMidi(const std::filesystem::path& midi, bool midiDeletable) {
+    converted_ = {};
+    const fs::path expected = songPathOfMidi(midi);
+    const bool existed = fileExists(expected);
+    fs::path song;
+    const int result = converters_->midToFm(midi, voiceDefinitionPath(), settings, msgbuf,
+                                            [this] { ui_->redrawViewer(); }, song);
+    ui_->waitCursor(false);
     ui_->redrawViewer();
+    if (result != 0) return std::nullopt;
+    // An older song file that the conversion replaced is the user's: it is never deleted.
+    if (!existed && song == expected) converted_.song = song;
+    if (midiDeletable) converted_.midi = midi;
+    return song;
+}
+
+void Player::playWave() {
+    setState(PlayState::PlayingWave);
+    bool started = media_ && media_->open(currentPath);
+    if (started && !media_->play()) {
+        media_->close();
+        started = false;
+    }
+    if (started) return;
+    ui_->show(BoxIcon::Error, "Can't Play!", "");
+    setState(PlayState::Idle);
 }
 
 void Player::bufferDone() {
@@ -141,24 +268,88 @@ void Player::bufferDone() {
         stop();
         stopFlag_ = 0;
         break;
-    case RefillResult::Ended:
-        // FIXME: the next song of the album by the program mode comes with the play control.
-        stop();
-        stopFlag_ = 0;
-        break;
+    case RefillResult::Ended: next_song(); break;
     }
     ui_->redrawViewer();
 }
 
-void Player::convertToWave() {
-    if (!ui_) return;
-    if (!stopForCommand()) return;
-    const auto chosen = ui_->openSongDialog();
-    if (!chosen) return;
+void Player::next_song() {
+    stop();
+    stopFlag_ = 0;
+    // Mode 1 never ends here: the wave output restarts the song itself.
+    if (settings.programMode != 2 && settings.programMode != 3) return;
+    Album* album = albums.album(albums.currentAlbum);
+    if (!album || album->files.empty()) return;
+    const int count = static_cast<int>(album->files.size());
+    int next = album->currentFile + 1;
+    if (settings.programMode == 2 && next >= count) return;
+    if (settings.programMode == 3) next = static_cast<int>(clockMs() % count);
+    album->currentFile = next;
+    ui_->currentFileChanged();
+    playFile(album->files[static_cast<std::size_t>(next)]);
+}
+
+bool Player::beginConversion(std::string_view pattern) {
+    if (!stopForCommand()) return false;
+    const auto chosen = ui_->openDialog(pattern);
+    if (!chosen) return false;
     currentPath = *chosen;
     if (const auto slash = currentPath.rfind('/'); slash != std::string::npos)
         settings.openFolder = currentPath.substr(0, slash + 1);
     waitForStopped();
+    return true;
+}
+
+void Player::beginLog(bool withStatus) {
+    if (withStatus) statusLine = "Using : " + voiceDefinitionPath().string();
+    msgbuf.clear();
+    titleLine.clear();
+    ui_->showViewer();
+}
+
+void Player::convert(int command) {
+    if (!ui_) return;
+    const char* pattern = command == cmd::kMmlToFm ? "*.mml" : command == cmd::kMidToFm ? "*.mid" : "*.rcp";
+    if (!beginConversion(pattern)) return;
+    const fs::path cfg = voiceDefinitionPath();
+    const auto redraw = [this] { ui_->redrawViewer(); };
+    fs::path written;
+    int result = 1;
+    switch (command) {
+    case cmd::kMmlToFm:
+        if (!hasExtension(currentPath, "mml")) return;
+        beginLog(true);
+        result = converters_->compileMml(currentPath, cfg, msgbuf, written);
+        break;
+    case cmd::kMidToFm:
+        beginLog(true);
+        ui_->waitCursor(true);
+        result = converters_->midToFm(currentPath, cfg, settings, msgbuf, redraw, written);
+        ui_->waitCursor(false);
+        break;
+    case cmd::kRcpToMid:
+        beginLog(false);
+        ui_->waitCursor(true);
+        result = converters_->rcpToMid(currentPath, msgbuf, redraw, written);
+        ui_->waitCursor(false);
+        break;
+    case cmd::kRcpToFm:
+        beginLog(false);
+        result = converters_->rcpToMid(currentPath, msgbuf, redraw, written);
+        if (result != 0) break;
+        statusLine = "Using : " + cfg.string();
+        currentPath = written.string();
+        result = converters_->midToFm(fs::path(currentPath), cfg, settings, msgbuf, redraw, written);
+        break;
+    default: return;
+    }
+    ui_->redrawViewer();
+    if (result == 0) ui_->show(BoxIcon::None, "変換が終了しました", "OK");
+}
+
+void Player::convertToWave() {
+    if (!ui_) return;
+    if (!beginConversion("*.fm")) return;
     if (!hasExtension(currentPath, "fm")) return;
 
     WavRequest r;

@@ -6,6 +6,8 @@
 // Window thread only.
 
 #include "synth/app/album_store.h"
+#include "synth/app/converters.h"
+#include "synth/app/media_device.h"
 #include "synth/app/message_boxes.h"
 #include "synth/app/song_renderer.h"
 #include "synth/app/wave_device.h"
@@ -14,6 +16,7 @@
 #include "synth/message_buffer.h"
 #include "synth/player_settings.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -42,8 +45,14 @@ public:
     virtual void pumpOne() = 0;
     // Runs window messages, waiting for them, until `done` returns true.
     virtual void pumpUntil(const std::function<bool()>& done) = 0;
-    // The open dialog for song files: the chosen path, or none when cancelled.
-    virtual std::optional<std::string> openSongDialog() = 0;
+    // The open dialog of one file pattern ("*.fm", "*.mml", "*.mid", "*.rcp"): the chosen path,
+    // or none when cancelled.
+    virtual std::optional<std::string> openDialog(std::string_view pattern) = 0;
+    // The wait cursor around a conversion.
+    virtual void waitCursor(bool /*on*/) {}
+    // The album's current file changed for the next song: select it in the file list, show its
+    // path and title.
+    virtual void currentFileChanged() {}
     // CMD_SONG_LOADED: a song image was read for playing or writing (its voices come next).
     virtual void songLoaded(const SongImage&) {}
     // The keyboard display's timer: started with the wave output, stopped at its shut-down.
@@ -66,8 +75,20 @@ public:
     void stop();
     // A buffer-done message of the wave output.
     void bufferDone();
+    // MM_MCINOTIFY: the media device ended a WAVE file or was closed.
+    void mediaNotice();
+    // A song has ended: the next one of the album by the program mode.
+    void next_song();
     // Command 122: a song file into a WAVE file named after it.
     void convertToWave();
+    // Commands 120 (MML to song), 121 (MIDI to song), 123 (RCP to MIDI), 124 (RCP to song).
+    void convert(int command);
+    // Replaces the media device for WAVE files (none: every WAVE file gives "Can't Play!") and the
+    // converters (default: the in-process ones).
+    void setMediaDevice(std::unique_ptr<MediaDevice> device) { media_ = std::move(device); }
+    void setConverters(std::unique_ptr<Converters> converters) { converters_ = std::move(converters); }
+    // Milliseconds of a steady clock, for the random program mode.
+    std::function<std::int64_t()> clockMs;
     // Nothing plays or is written and no stop is pending.
     bool idle() const { return state_ == PlayState::Idle && stopFlag_ == 0 && !writing_; }
     // The WAVE writer is running (further up the window thread's stack).
@@ -86,6 +107,10 @@ public:
     // The status line as the viewer shows it: "File  : " + current path while playing.
     std::string viewerStatusLine() const;
 
+    // "kvx.cfg" or "kvxgs.cfg" by the module maker, found ignoring case in the data folder; the
+    // path where it should be when it is missing.
+    std::filesystem::path voiceDefinitionPath() const;
+
     // Reads the first 8191 bytes of a text file into msgbuf; 1 (msgbuf empty) when it cannot be
     // opened.
     int read_text_file(const std::filesystem::path& path);
@@ -93,7 +118,24 @@ public:
     WaveStreamer* streamer() { return streamer_.get(); }
 
 private:
+    // What a conversion made for the song that plays in state 2, so that Stop tidies exactly
+    // those files whatever the current path has become since.
+    struct Converted {
+        std::filesystem::path song;  // the song file, when this conversion created it
+        std::filesystem::path midi;  // the MIDI file keep setting 2 deletes
+    };
+
     void setState(PlayState state);
+    void play_file();
+    void readCompanionText();
+    void playWave();
+    // The converted song path, or none after a failure logged into msgbuf.
+    std::optional<std::filesystem::path> convertMidi(const std::filesystem::path& midi, bool createdMidi);
+    void tidyConverted();
+    // Stop, the open dialog of `pattern` (the chosen file becomes the current path) and the wait
+    // for the stop; false when the command ends there.
+    bool beginConversion(std::string_view pattern);
+    void beginLog(bool withStatus);
     bool playSong(const std::string& songPath);
     // Stops what plays for a new command; false while a wave is being written, which is asked to
     // stop and leaves the command for after.
@@ -109,6 +151,9 @@ private:
     std::unique_ptr<WaveDevice> device_;
     std::unique_ptr<SongRenderer> streamRenderer_, writerRenderer_;
     std::unique_ptr<WaveStreamer> streamer_;
+    std::unique_ptr<MediaDevice> media_;
+    std::unique_ptr<Converters> converters_;
+    Converted converted_;
 };
 
 // The extension tests of the play control: the last letters of the path, all lower or all upper

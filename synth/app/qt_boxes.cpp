@@ -62,8 +62,11 @@ std::optional<std::string> openPlayDialog(QWidget* owner, const std::string& fol
                    &filterIndex, "*.fm");
 }
 
-std::optional<std::string> openFmDialog(QWidget* owner, const std::string& folder, const std::string& current) {
-    return runOpen(owner, folder, current, {{QStringLiteral("*.fm"), {QStringLiteral("*.fm")}}}, nullptr, "*.fm");
+std::optional<std::string> openPatternDialog(QWidget* owner, const std::string& folder, const std::string& current,
+                                             std::string_view pattern) {
+    const QString p = QString::fromLatin1(pattern.data(), static_cast<qsizetype>(pattern.size()));
+    const std::string defaultPattern(pattern);
+    return runOpen(owner, folder, current, {{p, {p}}}, nullptr, defaultPattern.c_str());
 }
 
 }  // namespace synth::app

@@ -25,7 +25,9 @@ private:
 // is remembered in `filterIndex`). UTF-8 paths; none when cancelled.
 std::optional<std::string> openPlayDialog(QWidget* owner, const std::string& folder, const std::string& current,
                                           int& filterIndex);
-// The open dialog for song files ("*.fm").
-std::optional<std::string> openFmDialog(QWidget* owner, const std::string& folder, const std::string& current);
+// The open dialogs of one file kind: "*.fm" (open_fm_dialog), "*.mml" (open_mml_dialog), "*.mid"
+// (open_mid_dialog), "*.rcp" (open_rcp_dialog); the pattern is also the filter's description.
+std::optional<std::string> openPatternDialog(QWidget* owner, const std::string& folder, const std::string& current,
+                                             std::string_view pattern);
 
 }  // namespace synth::app

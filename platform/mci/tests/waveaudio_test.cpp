@@ -2,6 +2,7 @@
 // WAVE-file output: what it plays is what sox decodes, modes and positions follow the
 // commands, the end comes as Done, failures as the control's error numbers.
 #include "platform/mci/waveaudio_control.h"
+#include "platform/mci/waveaudio_mci.h"
 
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
@@ -108,3 +109,73 @@ TEST_F(WaveAudioControlTest, FailuresAreTheControlsErrorNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+// The command-message face on a manual clock: a WAVE file of one second (8000 frames) made by sox.
+struct CommandFace {
+    CommandFace() {
+        EXPECT_EQ(runTool({"sox", "-n", "-r", "8000", "-c", "1", "-b", "16", file, "synth", "1", "sine", "440"}).exitCode, 0);
+        installWaveAudio(mci, audio::OutputTarget::null(audio::Pacing::Manual, clock));
+    }
+    MciError open(const std::string& element, DeviceId& id) {
+        OpenParms open;
+        open.deviceType = "waveaudio";
+        open.elementName = element;
+        const MciError e = mci.sendCommand(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, open);
+        id = open.deviceId;
+        return e;
+    }
+    MciError play(DeviceId id) {
+        PlayParms play;
+        play.callback = sink;
+        return mci.sendCommand(id, MCI_PLAY, MCI_NOTIFY, play);
+    }
+
+    testsupport::TempDir dir;
+    std::string file = dir.str("a.wav");
+    std::shared_ptr<audio::ManualClock> clock = std::make_shared<audio::ManualClock>();
+    std::shared_ptr<RecordingNotifySink> sink = std::make_shared<RecordingNotifySink>();
+    MciSystem mci;
+};
+
+}  // namespace
+
+TEST(WaveAudioCommandFace, OnePlayGivesOneNotificationAtTheEndOrAfterClose) {
+    CommandFace f;
+    DeviceId id = 0;
+    ASSERT_EQ(f.open(f.file, id), MCIERR_NO_ERROR);
+    StatusParms status;
+    status.item = MCI_STATUS_LENGTH;
+    ASSERT_EQ(f.mci.sendCommand(id, MCI_STATUS, MCI_STATUS_ITEM, status), MCIERR_NO_ERROR);
+    EXPECT_EQ(status.returnValue, 1000u);
+    ASSERT_EQ(f.play(id), MCIERR_NO_ERROR);
+    f.clock->advance(1000);
+    EXPECT_TRUE(f.sink->take().empty());
+    f.clock->advance(8000);
+    ASSERT_TRUE(f.sink->waitForSize(1, std::chrono::seconds(5)));
+    EXPECT_EQ(f.sink->take(), (std::vector<Notification>{{id, MCI_NOTIFY_SUCCESSFUL}}));
+
+    // Played again and closed on the way: aborted, once.
+    ASSERT_EQ(f.play(id), MCIERR_NO_ERROR);
+    f.clock->advance(1000);
+    GenericParms close;
+    ASSERT_EQ(f.mci.sendCommand(id, MCI_CLOSE, 0, close), MCIERR_NO_ERROR);
+    f.clock->advance(8000);
+    EXPECT_EQ(f.sink->take(), (std::vector<Notification>{{id, MCI_NOTIFY_ABORTED}}));
+    EXPECT_EQ(f.mci.sendCommand(id, MCI_STOP, 0, close), MCIERR_INVALID_DEVICE_ID);
+}
+
+TEST(WaveAudioCommandFace, AnElementThatCannotPlayFailsTheOpen) {
+    CommandFace f;
+    const std::string truncated = f.dir.str("short.wav");
+    std::vector<std::uint8_t> bytes = testsupport::readBytes(f.file);
+    bytes.resize(30);
+    testsupport::writeBytes(truncated, bytes);
+    DeviceId id = 0;
+    EXPECT_EQ(f.open(f.dir.str("missing.wav"), id), kWaveFileNotFound);
+    EXPECT_EQ(f.open(truncated, id), kWaveInvalidFile);
+    EXPECT_EQ(f.open("", id), MCIERR_MISSING_PARAMETER);
+    // A failed open leaves the type free for the next one.
+    EXPECT_EQ(f.open(f.file, id), MCIERR_NO_ERROR);
+}

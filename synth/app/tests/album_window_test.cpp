@@ -23,8 +23,6 @@ using platform::ui::Answer;
 
 namespace {
 
-QListWidget* listOf(MainWindow& w) { return w.findChild<QListWidget*>(QStringLiteral("101")); }
-
 QStringList albumItems(MainWindow& w) {
     QStringList out;
     for (int i = 0; i < listOf(w)->count(); ++i) out << listOf(w)->item(i)->text();

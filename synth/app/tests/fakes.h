@@ -7,12 +7,18 @@
 #include "synth/app/wave_device.h"
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace synth::app::testing {
+
+inline void writeText(const std::filesystem::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
 
 // Renders block n (counting from 1 since the last start) as samples of value n. Results come
 // from `results` (index n-1), then `endResult` past its end.
@@ -26,7 +32,10 @@ public:
     std::vector<std::pair<int, std::uint32_t>> fades;  // (block count at the call, interval)
     EngineSetup lastSetup;
 
-    std::expected<void, std::string> load(const std::filesystem::path&, std::string_view, std::string_view) override {
+    std::filesystem::path loadedPath;  // the song of the last load
+
+    std::expected<void, std::string> load(const std::filesystem::path& song, std::string_view, std::string_view) override {
+        loadedPath = song;
         if (!loadError.empty()) return std::unexpected(loadError);
         loaded = true;
         return {};

@@ -180,12 +180,12 @@ TEST(KvxMainWindow, CommandsNotBuiltYetAreGreyed) {
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
         return ids;
     };
-    // The converters; stop until something plays.
-    EXPECT_EQ(greyed(), (std::vector<int>{110, 120, 121, 123, 124})) << "album list";
+    // Only stop, until something plays.
+    EXPECT_EQ(greyed(), (std::vector<int>{110})) << "album list";
     w.command(1);
-    EXPECT_EQ(greyed(), (std::vector<int>{110, 120, 121, 123, 124})) << "file list";
+    EXPECT_EQ(greyed(), (std::vector<int>{110})) << "file list";
     w.command(601);
-    EXPECT_EQ(greyed(), (std::vector<int>{110, 120, 121, 123, 124})) << "album list again";
+    EXPECT_EQ(greyed(), (std::vector<int>{110})) << "album list again";
 }
 
 TEST(KvxMainWindow, DeleteWithNothingSelectedOnlyWarns) {

@@ -42,7 +42,11 @@ public:
         if (player && player->writing()) pumpUntilWhileWriting = true;
         (void)done;
     }
-    std::optional<std::string> openSongDialog() override { return songDialogAnswer; }
+    std::optional<std::string> openDialog(std::string_view pattern) override {
+        patterns.emplace_back(pattern);
+        return songDialogAnswer;
+    }
+    std::vector<std::string> patterns;
 };
 
 struct PlayerRig {
@@ -63,7 +67,6 @@ struct PlayerRig {
     ScriptedRenderer* writerRenderer = nullptr;
 };
 
-void writeText(const std::filesystem::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 }  // namespace
 

@@ -13,13 +13,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QListWidget>
+
 #include <memory>
 
 namespace synth::app::testing {
 
 struct WindowRig {
     // Sample songs: MUSICSAM holds a.fm (titled), B.FM (untitled), notes.txt; KORG holds k.fm.
-    explicit WindowRig(PlayerSettings settings = PlayerSettings::defaults("")) {
+    // `output`: where the wave output goes (default: the null output, unpaced).
+    explicit WindowRig(PlayerSettings settings = PlayerSettings::defaults(""),
+                       std::optional<platform::audio::OutputTarget> output = std::nullopt)
+        : output_(output.value_or(platform::audio::OutputTarget::null(platform::audio::Pacing::Unpaced))) {
         const auto data = dir.path() / "data";
         song = writeOneNoteSong(data / "MUSICSAM", 20, "a.fm");
         synth::testing::SongSpec untitled;
@@ -63,11 +68,12 @@ private:
         window->setSettingsPath(config() / "kvx95.ini");
         window->setAlbumPath(config() / kAlbumFileName);
         std::filesystem::create_directories(config());
-        auto device = std::make_unique<PlatformWaveDevice>(platform::events::posterFor(window.get()), kWomDone,
-                                                           platform::audio::OutputTarget::null(platform::audio::Pacing::Unpaced));
+        auto device = std::make_unique<PlatformWaveDevice>(platform::events::posterFor(window.get()), kWomDone, output_);
         window->setWaveDeviceHandle(device->handle());
         player->attach(*window, std::move(device), std::make_unique<EngineRenderer>(), std::make_unique<EngineRenderer>());
     }
+
+    platform::audio::OutputTarget output_;
 
 public:
     testsupport::TempDir dir;
@@ -79,5 +85,8 @@ public:
     std::unique_ptr<DocumentViewer> viewer;
     std::unique_ptr<MainWindow> window;
 };
+
+// The album or file list of the main window (control 101).
+inline QListWidget* listOf(MainWindow& w) { return w.findChild<QListWidget*>(QStringLiteral("101")); }
 
 }  // namespace synth::app::testing

@@ -1,0 +1,310 @@
+// The play control through the windows: MML, MIDI and RCP files played from the file list with
+// the real compiler and converters into a WAVE-file output, the stop entry of a converted song,
+// the conversion commands with scripted open dialogs, and WAVE files through the media device.
+
+#include "synth/app/tests/window_rig.h"
+
+#include "platform/testing/build_paths.h"
+#include "platform/testing/run_tool.h"
+#include "synth/app/media_device.h"
+#include "synth/rcp/tests/rcp_assembler.h"
+#include "synth/smf/tests/midi_fixtures.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <fstream>
+#include <sstream>
+
+using namespace synth;
+using namespace synth::app;
+using namespace synth::app::testing;
+using platform::ui::Answer;
+using testsupport::runTool;
+namespace fs = std::filesystem;
+namespace audio = platform::audio;
+
+namespace {
+
+// The voice-definition file: program 0 plays the sine voice with its own envelope.
+constexpr const char* kVoiceDefinitions = "*pcmfile\n0 sine\n*program\n0 0 1 0 0 0\n";
+
+// Two quarter notes a second apart at 120 beats a minute, each kind written its own way.
+void writeMml(const fs::path& p) {
+    std::ofstream(p, std::ios::binary) << "T120,192\r\nV0,sine\r\nA o4 c4 r4 c4\r\n";
+}
+
+void writeMidi(const fs::path& p) {
+    testsupport::writeBytes(p, synth::smf::testing::midoFile(
+                                   "track(X('set_tempo', tempo=500000))\n"
+                                   "t = track(M('control_change', control=7, value=127))\n"
+                                   "t += [M('note_on', note=60, velocity=127, time=0), M('note_off', note=60, time=24),\n"
+                                   "      M('note_on', note=60, velocity=127, time=72), M('note_off', note=60, time=24)]\n",
+                                   48));
+}
+
+void writeRcp(const fs::path& p) {
+    using namespace synth::rcp::testing;
+    testsupport::writeBytes(p, assembleRcp(oneTrack({noteEvent(60, 96, 24, 127), noteEvent(60, 48, 24, 127)})));
+}
+
+// Starts of sounds in a WAVE file read back by Python's wave module, in seconds: a frame louder
+// than 1000 after at least a tenth of a second quieter than a tenth of that.
+std::vector<double> onsets(const fs::path& wave) {
+    const char* script = R"PY(
+import sys, wave, struct
+w = wave.open(sys.argv[1])
+n, ch, rate = w.getnframes(), w.getnchannels(), w.getframerate()
+data = struct.unpack('<%dh' % (n * ch), w.readframes(n))
+quiet = 10**9
+for i in range(n):
+    level = max(abs(data[i * ch + c]) for c in range(ch))
+    if level > 1000:
+        if quiet >= rate // 10: print(i / rate)
+        quiet = 0
+    elif level < 100:
+        quiet += 1
+)PY";
+    const auto found = runTool({"/usr/bin/python3", "-c", script, wave.string()});
+    EXPECT_EQ(found.exitCode, 0) << found.err;
+    std::istringstream lines(found.out);
+    std::vector<double> out;
+    for (double t; lines >> t;) out.push_back(t);
+    return out;
+}
+
+// Shows the current album's files and double clicks the last one.
+void playLastFromTheFileList(WindowRig& rig, const fs::path& file) {
+    AlbumStore& albums = rig.player->albums;
+    ASSERT_TRUE(albums.album_add_file(albums.currentAlbum, file.string()));
+    // The file list, filled again with the album's files.
+    if (rig.window->listMode() == ListMode::Files) rig.window->command(601);
+    rig.window->command(1);
+    rig.window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(rig.window.get()));
+    QListWidget* list = listOf(*rig.window);
+    ASSERT_EQ(list->item(list->count() - 1)->text().toStdString(), file.string());
+    // As the desktop delivers a double click: a click, then the second press as a double click.
+    list->scrollToItem(list->item(list->count() - 1));
+    const QPoint at = list->visualItemRect(list->item(list->count() - 1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+QMenu* fileMenuOf(MainWindow& w) {
+    for (QObject* o : w.menuAction(400)->associatedObjects())
+        if (auto* m = qobject_cast<QMenu*>(o)) return m;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(KvxPlayWindow, MmlMidiAndRcpFilesPlayFromTheFileList) {
+    struct Case {
+        const char* name;
+        void (*write)(const fs::path&);
+        PlayState state;
+    };
+    for (const Case& c : {Case{"song.mid", writeMidi, PlayState::PlayingConverted},
+                          Case{"song.rcp", writeRcp, PlayState::PlayingConverted}, Case{"song.mml", writeMml, PlayState::PlayingSong}}) {
+        testsupport::TempDir out;
+        // The output plays only when the test moves its clock, a little at a time, so that every
+        // buffer-done message is handled before the queued sound runs out.
+        const auto clock = std::make_shared<audio::ManualClock>();
+        WindowRig rig(PlayerSettings::defaults(""), audio::OutputTarget::waveFile(out / "out.wav", audio::Pacing::Manual, clock));
+        std::ofstream(rig.dir / "data" / "kvx.cfg", std::ios::binary) << kVoiceDefinitions;
+        // The voice set: one looped sine voice made from a sox recording by the kvvvoice tool.
+        const fs::path recording = rig.dir / "sine.wav";
+        ASSERT_EQ(runTool({"sox", "-n", "-r", "22050", "-c", "1", "-b", "16", recording.string(), "synth", "1", "sine",
+                           "261.63", "vol", "0.8"})
+                      .exitCode,
+                  0);
+        const auto made = runTool({testsupport::builtProgram("kvvvoice"), "--pitch", "261.63", "--loop-start", "0.5",
+                                   recording.string(), (rig.dir / "data" / "MUSICSAM" / "pcm1" / "sine.kvv").string()});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        const fs::path work = rig.dir / "work";
+        fs::create_directories(work);
+        c.write(work / c.name);
+        std::ofstream(work / "song.doc", std::ios::binary) << "notes on the song";
+        playLastFromTheFileList(rig, work / c.name);
+        EXPECT_EQ(rig.player->state(), c.state) << c.name << "\n" << rig.player->msgbuf.text();
+        EXPECT_EQ(rig.player->msgbuf.text(), "notes on the song") << c.name;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                clock->advance(1024);
+                return rig.player->idle() && !rig.player->streamer()->active();
+            },
+            60000))
+            << c.name;
+        const auto starts = onsets(out / "out.wav");
+        ASSERT_EQ(starts.size(), 2u) << c.name;
+        EXPECT_LT(starts[0], 0.1) << c.name;
+        EXPECT_NEAR(starts[1] - starts[0], 1.0, 0.03) << c.name << " " << starts[0] << " " << starts[1];
+    }
+}
+
+TEST(KvxPlayWindow, StopEntryComesWithAConvertedSongAndStopTidiesIt) {
+    WindowRig rig;
+    rig.player->settings.keepFiles = 0;
+    std::ofstream(rig.dir / "data" / "kvx.cfg", std::ios::binary) << kVoiceDefinitions;
+    const fs::path work = rig.dir / "work";
+    fs::create_directories(work);
+    writeMidi(work / "tune.mid");
+    playLastFromTheFileList(rig, work / "tune.mid");
+    ASSERT_EQ(rig.player->state(), PlayState::PlayingConverted) << rig.player->msgbuf.text();
+    EXPECT_TRUE(fs::exists(work / "tune.fm"));
+    QAction* stop = rig.window->menuAction(110);
+    ASSERT_NE(stop, nullptr);
+    EXPECT_EQ(stop->text(), QStringLiteral("演奏中止(&A)"));
+    QMenu* fileMenu = fileMenuOf(*rig.window);
+    ASSERT_NE(fileMenu, nullptr);
+    EXPECT_EQ(fileMenu->actions().indexOf(stop) + 1, fileMenu->actions().indexOf(rig.window->menuAction(400)));
+
+    QTest::mouseClick(rig.window->findChild<QPushButton*>(QStringLiteral("110")), Qt::LeftButton);
+    EXPECT_EQ(rig.player->state(), PlayState::Idle);
+    EXPECT_EQ(rig.window->menuAction(110), nullptr);
+    EXPECT_FALSE(fs::exists(work / "tune.fm"));
+    EXPECT_TRUE(fs::exists(work / "tune.mid"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.player->idle() && !rig.player->streamer()->active(); }, 5000));
+}
+
+TEST(KvxPlayWindow, FailedConversionLeavesItsLogAndNoBox) {
+    WindowRig rig;
+    std::ofstream(rig.dir / "data" / "kvx.cfg", std::ios::binary) << kVoiceDefinitions;
+    const fs::path work = rig.dir / "work";
+    fs::create_directories(work);
+    std::ofstream(work / "broken.mid", std::ios::binary) << "MThd not really";
+    playLastFromTheFileList(rig, work / "broken.mid");
+    EXPECT_EQ(rig.player->state(), PlayState::Idle);
+    EXPECT_TRUE(rig.dialogs.shown().empty());
+    EXPECT_NE(rig.player->msgbuf.text().find("ERROR"), std::string::npos) << rig.player->msgbuf.text();
+    EXPECT_FALSE(fs::exists(work / "broken.fm"));
+}
+
+TEST(KvxPlayWindow, ConversionCommandsWriteTheirOutputs) {
+    struct Case {
+        int command;
+        const char* input;
+        void (*write)(const fs::path&);
+        std::vector<const char*> outputs;
+    };
+    for (const Case& c : {Case{120, "c.mml", writeMml, {"c.FM"}}, Case{121, "c.mid", writeMidi, {"c.fm"}},
+                          Case{123, "c.rcp", writeRcp, {"c.mid"}}, Case{124, "c.rcp", writeRcp, {"c.mid", "c.fm"}}}) {
+        WindowRig rig;
+        std::ofstream(rig.dir / "data" / "kvx.cfg", std::ios::binary) << kVoiceDefinitions;
+        const fs::path work = rig.dir / "work";
+        fs::create_directories(work);
+        c.write(work / c.input);
+        rig.dialogs.answerFile(QString::fromStdString((work / c.input).string()));
+        rig.dialogs.answerMessage(Answer::Ok, QStringLiteral("変換が終了しました"));
+        rig.window->command(c.command);
+        for (const char* o : c.outputs) EXPECT_TRUE(fs::exists(work / o)) << c.command << " " << o << "\n" << rig.player->msgbuf.text();
+        ASSERT_EQ(rig.dialogs.shown().size(), 2u) << c.command << "\n" << rig.player->msgbuf.text();
+        EXPECT_EQ(rig.dialogs.shown()[0].file.filters.at(0).patterns.at(0),
+                  QString::fromLatin1(c.command == 120 ? "*.mml" : c.command == 121 ? "*.mid" : "*.rcp"));
+        EXPECT_EQ(rig.dialogs.shown()[1].message.caption, QStringLiteral("OK"));
+        EXPECT_TRUE(rig.viewer->isVisible());
+        EXPECT_EQ(rig.player->state(), PlayState::Idle);
+    }
+    // A cancelled dialog does nothing.
+    WindowRig rig;
+    rig.dialogs.cancelFile();
+    rig.window->command(121);
+    EXPECT_EQ(rig.dialogs.shown().size(), 1u);
+    EXPECT_FALSE(rig.viewer->isVisible());
+}
+
+namespace {
+
+// A WAVE file of `seconds` of a 440 Hz tone made by sox.
+fs::path soxWave(const fs::path& folder, double seconds) {
+    const fs::path p = folder / "tone.wav";
+    const auto made = runTool({"sox", "-n", "-r", "22050", "-c", "2", "-b", "16", p.string(), "synth",
+                               std::to_string(seconds), "sine", "440", "vol", "0.5"});
+    EXPECT_EQ(made.exitCode, 0) << made.err;
+    return p;
+}
+
+// The sample bytes of a WAVE file, read by Python's wave module.
+std::string samplesOf(const fs::path& wave) {
+    const auto read = runTool({"/usr/bin/python3", "-c",
+                               "import sys, wave\nw = wave.open(sys.argv[1])\n"
+                               "print(w.getnchannels(), w.getframerate(), w.getsampwidth(), w.readframes(w.getnframes()).hex())",
+                               wave.string()});
+    EXPECT_EQ(read.exitCode, 0) << read.err;
+    return read.out;
+}
+
+}  // namespace
+
+TEST(KvxPlayWindow, WaveFilePlaysThroughTheMediaDevice) {
+    WindowRig rig;
+    const fs::path tone = soxWave(rig.dir.path(), 0.5);
+    testsupport::TempDir out;
+    rig.player->setMediaDevice(std::make_unique<WaveAudioMedia>(
+        platform::events::posterFor(rig.window.get()), audio::OutputTarget::waveFile(out / "out.wav", audio::Pacing::Unpaced)));
+    playLastFromTheFileList(rig, tone);
+    EXPECT_EQ(rig.player->state(), PlayState::PlayingWave);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->idle(); }, 10000));
+    EXPECT_EQ(rig.window->menuAction(110), nullptr);
+    EXPECT_EQ(samplesOf(out / "out.wav"), samplesOf(tone));
+}
+
+TEST(KvxPlayWindow, StopDuringAWaveFileWaitsForTheNotice) {
+    WindowRig rig;
+    const fs::path tone = soxWave(rig.dir.path(), 30);
+    rig.player->setMediaDevice(std::make_unique<WaveAudioMedia>(platform::events::posterFor(rig.window.get()),
+                                                                audio::OutputTarget::null(audio::Pacing::RealTime)));
+    playLastFromTheFileList(rig, tone);
+    ASSERT_EQ(rig.player->state(), PlayState::PlayingWave);
+    ASSERT_NE(rig.window->menuAction(110), nullptr);
+    QTest::mouseClick(rig.window->findChild<QPushButton*>(QStringLiteral("110")), Qt::LeftButton);
+    EXPECT_EQ(rig.player->stopFlag(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->idle(); }, 5000));
+    EXPECT_EQ(rig.window->menuAction(110), nullptr);
+    EXPECT_FALSE(rig.window->findChild<QPushButton*>(QStringLiteral("110"))->isEnabled());
+}
+
+TEST(KvxPlayWindow, BrokenWaveFilesCannotPlay) {
+    WindowRig rig;
+    const fs::path tone = soxWave(rig.dir.path(), 0.2);
+    auto bytes = testsupport::readBytes(tone);
+    const fs::path truncated = rig.dir / "truncated.wav";
+    testsupport::writeBytes(truncated, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 30));
+    const fs::path corrupt = rig.dir / "corrupt.wav";
+    for (std::size_t i = 12; i < 44; ++i) bytes[i] = 0xFF;
+    testsupport::writeBytes(corrupt, bytes);
+    rig.player->setMediaDevice(std::make_unique<WaveAudioMedia>(platform::events::posterFor(rig.window.get()),
+                                                                audio::OutputTarget::null(audio::Pacing::Unpaced)));
+    for (const fs::path& p : {truncated, corrupt}) {
+        rig.dialogs.answerMessage(Answer::Ok, QStringLiteral("Can't Play!"));
+        playLastFromTheFileList(rig, p);
+        EXPECT_EQ(rig.player->state(), PlayState::Idle) << p;
+        EXPECT_EQ(rig.dialogs.pending(), 0u) << p;
+    }
+}
+
+// In album order the file list follows the songs and the last one ends the sequence.
+TEST(KvxPlayWindow, AlbumOrderPlaysTheNextFileAndSelectsIt) {
+    WindowRig rig;
+    rig.player->settings.programMode = 2;
+    AlbumStore& albums = rig.player->albums;
+    Album* album = albums.album(albums.currentAlbum);
+    ASSERT_NE(album, nullptr);
+    ASSERT_GE(album->files.size(), 2u);
+    album->files.resize(2);
+    album->currentFile = 0;
+    rig.window->command(1);
+    rig.window->command(1);
+    ASSERT_EQ(rig.player->state(), PlayState::PlayingSong);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->currentPath == album->files[1]; }, 10000));
+    EXPECT_EQ(listOf(*rig.window)->currentRow(), 1);
+    EXPECT_EQ(rig.window->findChild<QLineEdit*>(QStringLiteral("102"))->text().toStdString(), album->files[1]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->idle() && !rig.player->streamer()->active(); }, 10000));
+    EXPECT_EQ(album->currentFile, 1);
+    EXPECT_EQ(rig.player->currentPath, album->files[1]);
+}
