@@ -126,7 +126,7 @@ LineRecord WithVelocity(LineRecord l, int velocity) {
 }
 
 TEST_F(GoldenTest, ACutFromOneTripletsMiddleToAnothersLeavesNoHalfGroup) {
-    // A triplet 60 61 62, a triplet 63 64 64 whose last note starts a tie into the quarter after it.
+    // A triplet 60 61 62, then a triplet 63 64 64 whose 64s start a tie chain that the quarter after it continues.
     Open({Note(kEighthNote, 60, 3 | kTupletFirst), Note(kEighthNote, 61, 3 | kTupletInner),
           Note(kEighthNote, 62, 3 | kTupletLast), Note(kEighthNote, 63, 3 | kTupletFirst),
           Note(kEighthNote, 64, 3 | kTupletInner | kTieStart), Note(kEighthNote, 64, 3 | kTupletLast | kTieContinue),
