@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <optional>
 #include <tuple>
 
@@ -27,6 +28,19 @@ int rateFor(double tickUnits) {
     const int r = static_cast<int>(std::lround(std::clamp(tickUnits, 1.0, 160.0)));
     if (r < 0x20) return 0x60 - r;
     return 0x60 - std::min((r + 0x20 + 1) / 2, 0x60);
+}
+
+// A drum's definition pan for a SoundFont pan (-500 left .. 500 right). The SoundFont pans with
+// equal power (cosine left, sine right); the converter turns a drum's pan into (pan - 64) / 4
+// steps of the engine's balance, each moving the sides four steps of its volume table apart. The
+// value whose steps come nearest the SoundFont's difference between the sides; a full side
+// stops at the engine's limit.
+int drumPan(int sf2Pan) {
+    const double dbPerVolumeStep = 20 * std::log10(65536.0 / 0xF526);  // the engine's volume table
+    const double angle = (std::clamp(sf2Pan, -500, 500) + 500) / 1000.0 * std::numbers::pi / 2;
+    const double rightOverLeftDb = 20 * std::log10(std::max(std::sin(angle), 1e-6) / std::max(std::cos(angle), 1e-6));
+    const int steps = std::clamp(static_cast<int>(std::lround(rightOverLeftDb / (4 * dbPerVolumeStep))), -16, 15);
+    return 64 + 4 * steps;
 }
 
 double seconds(int timecents) { return std::pow(2.0, timecents / 1200.0); }
@@ -219,7 +233,7 @@ private:
             auto made = voiceFor(*zone, pitch, prefix + std::to_string(1000 + key).substr(1));
             if (!made) return std::unexpected(fill("drum note {} of \"{}\": {}", key, preset.name, made.error()));
             entries[static_cast<std::size_t>(key)] = {made->slot, kOwnEnvelopeSet, 36 + semitones, made->volume,
-                                                      std::clamp(64 + zone->pan * 64 / 500, 0, 127)};
+                                                      drumPan(zone->pan)};
         }
         return entries;
     }
