@@ -170,7 +170,7 @@ bool renderMidi(const TempDir& dir, const Bytes& midi, const std::string& wave,
     if (!loaded) return false;
     synth::Engine engine;
     if (!engine.start(*loaded, setup)) return false;
-    return synth::testing::renderToWave(engine, wave) > 0;
+    return synth::testing::renderToWave(engine, wave, 20000) > 0;
 }
 
 // ---- The set the build made
@@ -302,8 +302,8 @@ TEST(GeneratedVoiceSet, ConvertedMidiNotesSoundAtTheirPitch) {
         SCOPED_TRACE("program " + std::to_string(c.program + 1) + " note " + std::to_string(c.midiNote));
         const std::string note = std::to_string(c.midiNote);
         const Bytes midi = synth::smf::testing::midoFile(
-            "track(X('set_tempo', tempo=500000), M('program_change', program=" + std::to_string(c.program) +
-            "), M('note_on', note=" + note + ", velocity=100), M('note_off', note=" + note + ", time=96))");
+            "track(X('set_tempo', tempo=500000), M('control_change', control=7, value=127), M('program_change', program=" +
+            std::to_string(c.program) + "), M('note_on', note=" + note + ", velocity=127), M('note_off', note=" + note + ", time=96))");
         TempDir dir;
         const std::string wave = dir.str("note.wav");
         ASSERT_TRUE(renderMidi(dir, midi, wave));
@@ -336,9 +336,9 @@ TEST(GeneratedVoiceSet, EveryDrumNoteSoundsInItsSlot) {
 // own eighth note.
 TEST(GeneratedVoiceSet, EveryConvertedDrumNoteSoundsInItsSlot) {
     const Bytes midi = synth::smf::testing::midoFile(
-        "t = track(X('set_tempo', tempo=500000))\n"
+        "t = track(X('set_tempo', tempo=500000), M('control_change', channel=9, control=7, value=127))\n"
         "for n in range(" + std::to_string(kDrumNoteFirst) + ", " + std::to_string(kDrumNoteLast + 1) + "):\n"
-        "    t.append(M('note_on', channel=9, note=n, velocity=100))\n"
+        "    t.append(M('note_on', channel=9, note=n, velocity=127))\n"
         "    t.append(M('note_off', channel=9, note=n, time=24))\n");
     TempDir dir;
     const std::string wave = dir.str("drums.wav");
@@ -351,57 +351,111 @@ TEST(GeneratedVoiceSet, EveryConvertedDrumNoteSoundsInItsSlot) {
     }
 }
 
-// Each side's level (dB of full scale) in the first 50 ms of `count` notes `spacing` frames apart,
-// read back with Python's wave module.
+// Each side's level (dB of full scale) over `length` frames from `from` after each of `count`
+// notes `spacing` frames apart, read back with Python's wave module.
 constexpr const char* kSideLevels = R"PY(
 import sys, wave, struct, math
 w = wave.open(sys.argv[1])
-spacing, count = int(sys.argv[2]), int(sys.argv[3])
+spacing, count, start, length = (int(a) for a in sys.argv[2:6])
 n = w.getnframes()
 data = struct.unpack('<%dh' % (2 * n), w.readframes(n))
 for k in range(count):
-    a = k * spacing + 88
-    frames = range(a, min(a + 2205, n))
+    a = k * spacing + start
+    frames = range(a, min(a + length, n))
     for side in (0, 1):
         power = sum(data[2 * i + side] ** 2 for i in frames) / max(1, len(frames))
         print(10 * math.log10(power / 32768 ** 2 + 1e-12), end=' ')
     print()
 )PY";
 
-std::vector<std::array<double, 2>> sideLevels(const std::string& wave, int spacing, int count) {
-    const ToolResult r = runTool({"/usr/bin/python3", "-c", kSideLevels, wave, std::to_string(spacing), std::to_string(count)});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    std::vector<std::array<double, 2>> levels;
-    std::istringstream lines(r.out);
-    for (std::array<double, 2> l{}; lines >> l[0] >> l[1];) levels.push_back(l);
-    return levels;
+using SideLevels = std::vector<std::array<double, 2>>;
+
+// `count` notes a second apart (the mido `body` appends them to track `t`), played by our engine
+// from the converted file and by the fluidsynth program from the same SoundFont: each side's
+// level over `seconds` from `from` after each note, ours first.
+std::pair<SideLevels, SideLevels> levelsBesideFluidsynth(const std::string& body, int count, double from, double seconds) {
+    const Bytes midi = synth::smf::testing::midoFile("t = track(X('set_tempo', tempo=500000))\n" + body);
+    TempDir dir;
+    testsupport::writeBytes(dir / "notes.mid", midi);
+    EXPECT_TRUE(renderMidi(dir, midi, dir.str("ours.wav"), {0, 0, 0, 0}, {0, 2, 0}));
+    const ToolResult fluid = runTool({"fluidsynth", "-ni", "-q", "-R", "0", "-C", "0", "-r", "44100", "-F", dir.str("fluid.wav"),
+                                      GMVOICES_SOUNDFONT, dir.str("notes.mid")});
+    EXPECT_EQ(fluid.exitCode, 0) << fluid.err;
+    auto levels = [&](const std::string& wave, int spacing) {
+        const ToolResult r = runTool({"/usr/bin/python3", "-c", kSideLevels, wave, std::to_string(spacing), std::to_string(count),
+                                      std::to_string(std::lround(from * 44100)), std::to_string(std::lround(seconds * 44100))});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        SideLevels out;
+        std::istringstream lines(r.out);
+        for (std::array<double, 2> l{}; lines >> l[0] >> l[1];) out.push_back(l);
+        EXPECT_EQ(out.size(), static_cast<std::size_t>(count));
+        return out;
+    };
+    // A second is 96 song ticks of 448 frames in ours.
+    return {levels(dir.str("ours.wav"), 96 * 448), levels(dir.str("fluid.wav"), 44100)};
+}
+
+double power(const std::array<double, 2>& sides) {
+    return 10 * std::log10((std::pow(10.0, sides[0] / 10) + std::pow(10.0, sides[1] / 10)) / 2);
+}
+
+// How far each of ours stands from fluidsynth's, less the median of those differences: the
+// balance between the sounds, whatever the overall level.
+std::vector<double> balanceErrors(const SideLevels& ours, const SideLevels& theirs) {
+    std::vector<double> d;
+    for (std::size_t k = 0; k < std::min(ours.size(), theirs.size()); ++k) d.push_back(power(ours[k]) - power(theirs[k]));
+    std::vector<double> sorted = d;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+    const double median = sorted.empty() ? 0 : sorted[sorted.size() / 2];
+    for (double& e : d) e -= median;
+    return d;
+}
+
+// The balance errors of `names`: their spread under 3 dB, all within 13 dB and all but
+// `outliers` within 6 dB (sounds whose envelope the engine shapes otherwise: a slow attack, a
+// fast decay, measured early).
+void expectBalance(const std::vector<double>& errors, std::size_t outliers, const std::string& what, int first) {
+    double squares = 0;
+    std::size_t beyond = 0;
+    for (std::size_t k = 0; k < errors.size(); ++k) {
+        squares += errors[k] * errors[k];
+        EXPECT_NEAR(errors[k], 0.0, 13.0) << what << " " << first + static_cast<int>(k);
+        if (std::abs(errors[k]) > 6) ++beyond;
+    }
+    EXPECT_LT(std::sqrt(squares / static_cast<double>(std::max<std::size_t>(errors.size(), 1))), 3.0) << what;
+    EXPECT_LE(beyond, outliers) << what;
 }
 
 // Each drum note of the standard kit, a second apart on channel 10, leans to the side the
 // fluidsynth program puts it on from the same SoundFont, by as much (to 3 dB; a full side stops
-// at the engine's limit of 24 dB).
-TEST(GeneratedVoiceSet, ConvertedDrumsPanAsTheSoundFontDoes) {
-    const Bytes midi = synth::smf::testing::midoFile(
-        "t = track(X('set_tempo', tempo=500000))\n"
+// at the engine's limit of 24 dB), and the drums keep the SoundFont's balance (their first 50 ms).
+TEST(GeneratedVoiceSet, ConvertedDrumsPanAndBalanceAsTheSoundFontDoes) {
+    constexpr int kCount = kDrumNoteLast - kDrumNoteFirst + 1;
+    const auto [ours, theirs] = levelsBesideFluidsynth(
         "for n in range(" + std::to_string(kDrumNoteFirst) + ", " + std::to_string(kDrumNoteLast + 1) + "):\n"
         "    t.append(M('note_on', channel=9, note=n, velocity=100))\n"
-        "    t.append(M('note_off', channel=9, note=n, time=96))\n");
-    TempDir dir;
-    testsupport::writeBytes(dir / "drums.mid", midi);
-    ASSERT_TRUE(renderMidi(dir, midi, dir.str("ours.wav"), {0, 0, 0, 0}, {0, 2, 0}));
-    const ToolResult fluid = runTool({"fluidsynth", "-ni", "-q", "-R", "0", "-C", "0", "-r", "44100", "-F", dir.str("fluid.wav"),
-                                      GMVOICES_SOUNDFONT, dir.str("drums.mid")});
-    ASSERT_EQ(fluid.exitCode, 0) << fluid.err;
-    constexpr int kCount = kDrumNoteLast - kDrumNoteFirst + 1;
-    const auto ours = sideLevels(dir.str("ours.wav"), 96 * 448, kCount);  // 96 song ticks of 448 frames
-    const auto theirs = sideLevels(dir.str("fluid.wav"), 44100, kCount);
+        "    t.append(M('note_off', channel=9, note=n, time=96))\n",
+        kCount, 0.002, 0.05);
     ASSERT_EQ(ours.size(), static_cast<std::size_t>(kCount));
     ASSERT_EQ(theirs.size(), static_cast<std::size_t>(kCount));
     for (int k = 0; k < kCount; ++k) {
         const double our = ours[k][0] - ours[k][1], their = theirs[k][0] - theirs[k][1];
-        EXPECT_NEAR(our, std::clamp(their, -24.0, 24.0), 3.0) << "drum note " << kDrumNoteFirst + k << ": left over right "
-                                                               << our << " dB, fluidsynth " << their << " dB";
+        EXPECT_NEAR(our, std::clamp(their, -24.0, 24.0), 3.0)
+            << "drum note " << kDrumNoteFirst + k << ": left over right " << our << " dB, fluidsynth " << their << " dB";
     }
+    expectBalance(balanceErrors(ours, theirs), 3, "drum note", kDrumNoteFirst);
+}
+
+// The 128 programs, each a C4 a second apart, keep the SoundFont's balance (from 50 to 500 ms).
+TEST(GeneratedVoiceSet, ConvertedProgramsBalanceAsTheSoundFontDoes) {
+    const auto [ours, theirs] = levelsBesideFluidsynth(
+        "for p in range(128):\n"
+        "    t.append(M('program_change', program=p, time=0 if p == 0 else 24))\n"
+        "    t.append(M('note_on', note=60, velocity=100))\n"
+        "    t.append(M('note_off', note=60, time=72))\n",
+        128, 0.05, 0.45);
+    ASSERT_EQ(ours.size(), 128u);
+    expectBalance(balanceErrors(ours, theirs), 8, "program", 1);
 }
 
 // Sixteen parts of a General MIDI file, chords at full volume and velocity with drums on
