@@ -311,6 +311,16 @@ TEST(GeneratedVoiceSet, ConvertedMidiNotesSoundAtTheirPitch) {
     }
 }
 
+// Drum notes 35 to 81 played an eighth note apart at 120 beats a minute: each sounds at its start.
+void expectDrumsInTheirSlots(const std::string& wave) {
+    constexpr double kEighth = 24 * 448.0 / 44100;  // 24 ticks of 448 frames
+    for (int note = kDrumNoteFirst; note <= kDrumNoteLast; ++note) {
+        const double start = (note - kDrumNoteFirst) * kEighth;
+        const std::string stat = synth::testing::soxStatText(wave, start + 0.002, 0.06);
+        EXPECT_GT(synth::testing::soxStat(stat, "RMS\\s+amplitude"), 0.001) << "drum note " << note;
+    }
+}
+
 // Every drum note of the standard kit, played from MML at its note number with its voice,
 // sounds in its own eighth note.
 TEST(GeneratedVoiceSet, EveryDrumNoteSoundsInItsSlot) {
@@ -324,12 +334,7 @@ TEST(GeneratedVoiceSet, EveryDrumNoteSoundsInItsSlot) {
     TempDir dir;
     const std::string wave = dir.str("drums.wav");
     ASSERT_TRUE(renderMml(dir, mml, 1, wave));
-    constexpr double kEighth = 24 * 448.0 / 44100;  // 24 ticks of 448 frames
-    for (int note = kDrumNoteFirst; note <= kDrumNoteLast; ++note) {
-        const double start = (note - kDrumNoteFirst) * kEighth;
-        const std::string stat = synth::testing::soxStatText(wave, start + 0.002, 0.06);
-        EXPECT_GT(synth::testing::soxStat(stat, "RMS\\s+amplitude"), 0.001) << "drum note " << note;
-    }
+    expectDrumsInTheirSlots(wave);
 }
 
 // Every drum note of a mido-written file on channel 10, converted with "kvx.cfg", sounds in its
@@ -343,12 +348,7 @@ TEST(GeneratedVoiceSet, EveryConvertedDrumNoteSoundsInItsSlot) {
     TempDir dir;
     const std::string wave = dir.str("drums.wav");
     ASSERT_TRUE(renderMidi(dir, midi, wave));
-    constexpr double kEighth = 24 * 448.0 / 44100;  // 24 song ticks of 448 frames
-    for (int note = kDrumNoteFirst; note <= kDrumNoteLast; ++note) {
-        const double start = (note - kDrumNoteFirst) * kEighth;
-        const std::string stat = synth::testing::soxStatText(wave, start + 0.002, 0.06);
-        EXPECT_GT(synth::testing::soxStat(stat, "RMS\\s+amplitude"), 0.001) << "drum note " << note;
-    }
+    expectDrumsInTheirSlots(wave);
 }
 
 // Each side's level (dB of full scale) over `length` frames from `from` after each of `count`
