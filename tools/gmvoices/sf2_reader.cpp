@@ -324,7 +324,7 @@ const Sf2Zone* findZone(const SoundFont& font, const Sf2Preset& preset, int key,
     const Sf2Zone* best = nullptr;
     std::uint32_t bestLength = 0;
     for (const Sf2Zone& z : preset.zones) {
-        if (key < z.keyLo || key > z.keyHi || velocity < z.velLo || velocity > z.velHi) continue;
+        if (!z.covers(key, velocity)) continue;
         const Sf2Sample& s = font.samples[z.sample];
         if (!best || s.end - s.start > bestLength) {
             best = &z;

@@ -70,6 +70,7 @@ struct Sf2Zone {
     std::int64_t startOffset = 0, endOffset = 0, loopStartOffset = 0, loopEndOffset = 0;
 
     int effectiveRootKey(const Sf2Sample& s) const { return rootKey >= 0 ? rootKey : s.originalPitch; }
+    bool covers(int key, int velocity) const { return key >= keyLo && key <= keyHi && velocity >= velLo && velocity <= velHi; }
 };
 
 struct Sf2Preset {

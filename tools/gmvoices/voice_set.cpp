@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <optional>
 #include <tuple>
 
@@ -17,8 +18,12 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr double kTickUnitsPerSecond = 2756.25;
 constexpr double kDbPerLevelStep = 0.376;  // one envelope level step at full volume
 // Every voice is scaled to this loudness (RMS of its first half second) unless its peak stops
-// it; the definitions' volume offsets make up the rest.
+// it; the definitions' volume offsets make up the rest and give back the SoundFont's own balance:
+// a recording's level less its zone's attenuation, which SoundFont players (fluidsynth among
+// them) apply at 0.4 of its stated centibels, against the level of a typical program.
 constexpr double kTargetRmsDb = -20;
+constexpr double kReferenceLevelDb = -14;  // about the median program of TimGM6mb
+constexpr double kDbPerAttenuationCentibel = 0.04;
 constexpr double kDbPerVolumeUnit = 0.51;  // a volume offset of 1, through the converter's formula
 constexpr int kBaseVolumeOffset = -4;      // headroom for dense songs in the 16-bit mix
 
@@ -27,6 +32,27 @@ int rateFor(double tickUnits) {
     const int r = static_cast<int>(std::lround(std::clamp(tickUnits, 1.0, 160.0)));
     if (r < 0x20) return 0x60 - r;
     return 0x60 - std::min((r + 0x20 + 1) / 2, 0x60);
+}
+
+// The engine's volume table falls this much a step; a pan step moves the sides four steps apart.
+const double kDbPerVolumeStep = 20 * std::log10(65536.0 / 0xF526);
+
+// A drum's pan for a SoundFont pan (-500 left .. 500 right), and the dB its offset must take back.
+// The SoundFont pans with equal power (cosine left, sine right); the converter turns a drum's pan
+// into (pan - 64) / 4 steps of the engine's balance, which raise one side as much as they lower
+// the other, so that a drum off the centre sounds louder than the SoundFont plays it. The value
+// whose steps come nearest the SoundFont's difference between the sides; a full side stops at
+// the engine's limit.
+struct DrumPan {
+    int value = 64;
+    double loudnessDb = 0;
+};
+DrumPan drumPan(int sf2Pan) {
+    const double angle = (std::clamp(sf2Pan, -500, 500) + 500) / 1000.0 * std::numbers::pi / 2;
+    const double rightOverLeftDb = 20 * std::log10(std::max(std::sin(angle), 1e-6) / std::max(std::cos(angle), 1e-6));
+    const int steps = std::clamp(static_cast<int>(std::lround(rightOverLeftDb / (4 * kDbPerVolumeStep))), -16, 15);
+    const double side = std::pow(10.0, 2 * steps * kDbPerVolumeStep / 10);  // power ratio of a side to the centre
+    return {64 + 4 * steps, 10 * std::log10((side + 1 / side) / 2)};
 }
 
 double seconds(int timecents) { return std::pow(2.0, timecents / 1200.0); }
@@ -119,6 +145,12 @@ struct MadeVoice {
     int volume = 0;  // definition volume offset
 };
 
+// A voice as made, before a zone's attenuation: its slot and the dB its offset must give.
+struct StoredVoice {
+    int slot = 0;
+    double offsetDb = 0;
+};
+
 class SetBuilder {
 public:
     explicit SetBuilder(const SoundFont& font) : font_(font) {}
@@ -135,7 +167,7 @@ public:
             // Key 60 sounds as the SoundFont plays it, whatever the zone's cents per key; the
             // engine moves every other key by a semitone.
             const double pitch = kvvvoice::kMiddleC * std::pow(2.0, -playedCents(*zone, kZoneKey) / 1200);
-            auto made = voiceFor(*zone, pitch, fill("gm{}", std::to_string(1000 + program).substr(1)));
+            auto made = voiceFor(*zone, pitch, fill("gm{}", std::to_string(1000 + program).substr(1)), layersDb(*preset, *zone, kZoneKey));
             if (!made) return std::unexpected(fill("program {} (\"{}\"): {}", program + 1, preset->name, made.error()));
             set_.programs[static_cast<std::size_t>(program)] = {made->slot, kOwnEnvelopeSet, 0, made->volume};
         }
@@ -216,23 +248,51 @@ private:
             const double cents = playedCents(*zone, key);
             const int semitones = std::clamp(static_cast<int>(std::lround(cents / 100)), -36, 59);
             const double pitch = kvvvoice::kMiddleC * std::pow(2.0, (semitones * 100 - cents) / 1200);
-            auto made = voiceFor(*zone, pitch, prefix + std::to_string(1000 + key).substr(1));
+            const DrumPan pan = drumPan(zone->pan);
+            auto made = voiceFor(*zone, pitch, prefix + std::to_string(1000 + key).substr(1),
+                                 layersDb(preset, *zone, key) - pan.loudnessDb);
             if (!made) return std::unexpected(fill("drum note {} of \"{}\": {}", key, preset.name, made.error()));
             entries[static_cast<std::size_t>(key)] = {made->slot, kOwnEnvelopeSet, 36 + semitones, made->volume,
-                                                      std::clamp(64 + zone->pan * 64 / 500, 0, 127)};
+                                                      pan.value};
         }
         return entries;
     }
 
+    // A zone's level as the SoundFont plays it: its recording's less its attenuation.
+    static double fontLevelDb(const Sf2Zone& zone, const ZoneSound& sound) {
+        return rmsDb(sound.samples, static_cast<std::size_t>(sound.sampleRate / 2)) - kDbPerAttenuationCentibel * zone.attenuation;
+    }
+
+    // How much louder than `chosen` alone the SoundFont plays `key`, sounding every zone layered
+    // there (a horn section of four recordings; the loudest is not always the longest).
+    double layersDb(const Sf2Preset& preset, const Sf2Zone& chosen, int key) const {
+        double chosenPower = 0, total = 0;
+        for (const Sf2Zone& z : preset.zones) {
+            if (!z.covers(key, kZoneVelocity)) continue;
+            auto sound = zoneSound(font_, z);
+            if (!sound) continue;
+            const double power = std::pow(10.0, fontLevelDb(z, *sound) / 10);
+            total += power;
+            if (&z == &chosen) chosenPower = power;
+        }
+        return chosenPower > 0 && total > chosenPower ? 10 * std::log10(total / chosenPower) : 0;
+    }
+
     // The voice of a zone retuned from `pitchHz` (the recording's pitch as the builder counts
-    // it: what sounds as C); one voice per distinct sound, named after its first user.
-    std::expected<MadeVoice, std::string> voiceFor(const Sf2Zone& zone, double pitchHz, const std::string& name) {
+    // it: what sounds as C); one voice per distinct sound, named after its first user. Its
+    // offset gives the zone's level in the SoundFont's balance, `extraDb` louder (layers, pan).
+    std::expected<MadeVoice, std::string> voiceFor(const Sf2Zone& zone, double pitchHz, const std::string& name, double extraDb) {
         auto sound = zoneSound(font_, zone);
         if (!sound) return std::unexpected(sound.error());
         const OwnEnvelope envelope = ownEnvelope(zone);
         const auto key = std::make_tuple(sound->samples.data(), sound->samples.size(), sound->loopStart.value_or(0),
                                          std::lround(pitchHz * 1000), envelope.parameters, envelope.shift);
-        if (auto found = made_.find(key); found != made_.end()) return found->second;
+        // The same sound may serve zones of different attenuation.
+        auto withAttenuation = [&zone, extraDb](const StoredVoice& v) {
+            const double db = v.offsetDb - kDbPerAttenuationCentibel * zone.attenuation + extraDb;
+            return MadeVoice{v.slot, std::clamp(kBaseVolumeOffset + static_cast<int>(std::lround(db / kDbPerVolumeUnit)), -40, 20)};
+        };
+        if (auto found = made_.find(key); found != made_.end()) return withAttenuation(found->second);
 
         // Loudness: the recording scaled to the target unless its peak forbids; the offset makes up the rest.
         const std::size_t head = static_cast<std::size_t>(sound->sampleRate / 2);
@@ -244,8 +304,7 @@ private:
         std::vector<std::int16_t> scaled(sound->samples.size());
         std::transform(sound->samples.begin(), sound->samples.end(), scaled.begin(),
                        [gain](std::int16_t s) { return static_cast<std::int16_t>(std::lround(s * gain)); });
-        const double shortfallDb = level > -119 ? 20 * std::log10(wanted / gain) : 0;
-        const int volume = std::clamp(kBaseVolumeOffset + static_cast<int>(std::lround(shortfallDb / kDbPerVolumeUnit)), -40, 20);
+        const double offsetDb = level > -119 ? 20 * std::log10(wanted / gain) + level - kReferenceLevelDb : 0;
 
         kvvvoice::BuildOptions options;
         if (!(pitchHz >= 20 && pitchHz <= sound->sampleRate / 2.0))
@@ -275,10 +334,10 @@ private:
         f[synth::voice_header::kEnvelopeLimits + 7] = envelope.shift;
         f[synth::voice_header::kEnvelopeSelector] = kOwnEnvelopeSet - 1;
 
-        const MadeVoice made{static_cast<int>(set_.voices.size()), volume};
-        set_.voices.push_back({made.slot, name, std::move(f)});
-        made_.emplace(key, made);
-        return made;
+        const StoredVoice stored{static_cast<int>(set_.voices.size()), offsetDb};
+        set_.voices.push_back({stored.slot, name, std::move(f)});
+        made_.emplace(key, stored);
+        return withAttenuation(stored);
     }
 
     std::string definitions(bool gs) const {
@@ -307,7 +366,7 @@ private:
 
     const SoundFont& font_;
     VoiceSet set_;
-    std::map<std::tuple<const std::int16_t*, std::size_t, std::size_t, long, std::array<std::uint8_t, 8>, std::uint8_t>, MadeVoice>
+    std::map<std::tuple<const std::int16_t*, std::size_t, std::size_t, long, std::array<std::uint8_t, 8>, std::uint8_t>, StoredVoice>
         made_;
 };
 

@@ -11,6 +11,7 @@
 #include "synth/engine.h"
 #include "synth/engine_tables.h"
 #include "synth/mml/mml_compiler.h"
+#include "synth/smf/tests/midi_fixtures.h"
 #include "synth/song_loader.h"
 #include "synth/tests/sox_stat.h"
 #include "synth/tests/test_support.h"
@@ -144,6 +145,34 @@ bool renderMml(const TempDir& dir, const std::string& mml, int channels, const s
     return synth::testing::renderToWave(engine, wave) > 0;
 }
 
+// The converter's own reading of a definition file; the log must hold no warning.
+std::optional<synth::smf::VoiceDefinitions> convertersDefinitions(const fs::path& cfg) {
+    const std::string text = readText(cfg);
+    synth::MessageBuffer log;
+    auto defs = synth::smf::read_voice_defs({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, log);
+    EXPECT_TRUE(defs) << log.text();
+    EXPECT_EQ(log.text(), "") << cfg;
+    return defs ? std::optional(*defs) : std::nullopt;
+}
+
+// Converts a MIDI file with the definitions of "kvx.cfg" and plays it with the built set into
+// `wave` at 44,100 Hz.
+bool renderMidi(const TempDir& dir, const Bytes& midi, const std::string& wave,
+                const synth::smf::MidiConversionSettings& settings = {0, 0, 0, 0}, synth::EngineSetup setup = {0, 1, 0}) {
+    const auto defs = convertersDefinitions(dataFolder() / "kvx.cfg");
+    if (!defs) return false;
+    synth::MessageBuffer log;
+    const auto song = synth::smf::convertMidi(midi, *defs, settings, log);
+    EXPECT_TRUE(song) << log.text();
+    if (!song) return false;
+    auto loaded = loadWithDefaults(dir, *song, dataFolder());
+    EXPECT_TRUE(loaded) << loaded.error().message;
+    if (!loaded) return false;
+    synth::Engine engine;
+    if (!engine.start(*loaded, setup)) return false;
+    return synth::testing::renderToWave(engine, wave, 20000) > 0;
+}
+
 // ---- The set the build made
 
 TEST(GeneratedVoiceSet, DefinesEveryProgramAndDrumNoteAndEveryVoiceLoads) {
@@ -166,6 +195,9 @@ TEST(GeneratedVoiceSet, DefinesEveryProgramAndDrumNoteAndEveryVoiceLoads) {
             EXPECT_TRUE(p[1] >= 1 && p[1] <= 4);
             EXPECT_EQ(p[2], 0);  // the converter's octave shift already puts notes at their pitch
         }
+        const auto read = convertersDefinitions(cfg);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->drumSetsRead, std::string(name) == "kvxgs.cfg" ? 9 : 1);
         const std::size_t kits = std::string(name) == "kvxgs.cfg" ? 9 : 1;
         ASSERT_EQ(d.drums.size(), kits);
         if (kits == 9) {
@@ -223,15 +255,12 @@ double heardPitch(const std::string& wave, double from, double to) {
     return pitches[pitches.size() / 2];
 }
 
-// Notes played from MML with the programs' voices sound at their equal-tempered pitch.
-TEST(GeneratedVoiceSet, ProgramsPlayNotesAtTheirPitch) {
-    const Definitions d = readDefinitions(readText(dataFolder() / "kvx.cfg"));
-    ASSERT_EQ(d.programs.size(), 128u);
-    struct Case {
-        int program;  // 0-based
-        int midiNote;
-    };
-    const Case cases[] = {
+// Low, middle and high notes of programs of several families.
+struct PitchCase {
+    int program;  // 0-based
+    int midiNote;
+};
+constexpr PitchCase kPitchCases[] = {
         {0, 48}, {0, 60}, {0, 84},    // piano
         {68, 62}, {68, 79},           // oboe
         {24, 52}, {24, 67},           // nylon guitar
@@ -240,8 +269,20 @@ TEST(GeneratedVoiceSet, ProgramsPlayNotesAtTheirPitch) {
         {56, 60}, {56, 72},           // trumpet
         {73, 72}, {73, 86},           // flute
         {80, 57}, {80, 69},           // square lead
-    };
-    for (const Case& c : cases) {
+};
+
+void expectPitch(const std::string& wave, int midiNote) {
+    const double expected = 440.0 * std::pow(2.0, (midiNote - 69) / 12.0);
+    const double heard = heardPitch(wave, 0.15, 0.8);
+    ASSERT_GT(heard, 0);
+    EXPECT_NEAR(1200 * std::log2(heard / expected), 0.0, 10.0) << heard << " Hz for " << expected << " Hz";
+}
+
+// Notes played from MML with the programs' voices sound at their equal-tempered pitch.
+TEST(GeneratedVoiceSet, ProgramsPlayNotesAtTheirPitch) {
+    const Definitions d = readDefinitions(readText(dataFolder() / "kvx.cfg"));
+    ASSERT_EQ(d.programs.size(), 128u);
+    for (const PitchCase& c : kPitchCases) {
         SCOPED_TRACE("program " + std::to_string(c.program + 1) + " note " + std::to_string(c.midiNote));
         // MML note 36 (o4c) is the voice's C4, MIDI note 60.
         const int note = c.midiNote - 24;
@@ -251,10 +292,32 @@ TEST(GeneratedVoiceSet, ProgramsPlayNotesAtTheirPitch) {
         TempDir dir;
         const std::string wave = dir.str("note.wav");
         ASSERT_TRUE(renderMml(dir, mml, 1, wave));
-        const double expected = 440.0 * std::pow(2.0, (c.midiNote - 69) / 12.0);
-        const double heard = heardPitch(wave, 0.15, 0.8);
-        ASSERT_GT(heard, 0);
-        EXPECT_NEAR(1200 * std::log2(heard / expected), 0.0, 10.0) << heard << " Hz for " << expected << " Hz";
+        expectPitch(wave, c.midiNote);
+    }
+}
+
+// The same notes in MIDI files written by mido, converted with "kvx.cfg".
+TEST(GeneratedVoiceSet, ConvertedMidiNotesSoundAtTheirPitch) {
+    for (const PitchCase& c : kPitchCases) {
+        SCOPED_TRACE("program " + std::to_string(c.program + 1) + " note " + std::to_string(c.midiNote));
+        const std::string note = std::to_string(c.midiNote);
+        const Bytes midi = synth::smf::testing::midoFile(
+            "track(X('set_tempo', tempo=500000), M('control_change', control=7, value=127), M('program_change', program=" +
+            std::to_string(c.program) + "), M('note_on', note=" + note + ", velocity=127), M('note_off', note=" + note + ", time=96))");
+        TempDir dir;
+        const std::string wave = dir.str("note.wav");
+        ASSERT_TRUE(renderMidi(dir, midi, wave));
+        expectPitch(wave, c.midiNote);
+    }
+}
+
+// Drum notes 35 to 81 played an eighth note apart at 120 beats a minute: each sounds at its start.
+void expectDrumsInTheirSlots(const std::string& wave) {
+    constexpr double kEighth = 24 * 448.0 / 44100;  // 24 ticks of 448 frames
+    for (int note = kDrumNoteFirst; note <= kDrumNoteLast; ++note) {
+        const double start = (note - kDrumNoteFirst) * kEighth;
+        const std::string stat = synth::testing::soxStatText(wave, start + 0.002, 0.06);
+        EXPECT_GT(synth::testing::soxStat(stat, "RMS\\s+amplitude"), 0.001) << "drum note " << note;
     }
 }
 
@@ -271,12 +334,157 @@ TEST(GeneratedVoiceSet, EveryDrumNoteSoundsInItsSlot) {
     TempDir dir;
     const std::string wave = dir.str("drums.wav");
     ASSERT_TRUE(renderMml(dir, mml, 1, wave));
-    constexpr double kEighth = 24 * 448.0 / 44100;  // 24 ticks of 448 frames
-    for (int note = kDrumNoteFirst; note <= kDrumNoteLast; ++note) {
-        const double start = (note - kDrumNoteFirst) * kEighth;
-        const std::string stat = synth::testing::soxStatText(wave, start + 0.002, 0.06);
-        EXPECT_GT(synth::testing::soxStat(stat, "RMS\\s+amplitude"), 0.001) << "drum note " << note;
+    expectDrumsInTheirSlots(wave);
+}
+
+// Every drum note of a mido-written file on channel 10, converted with "kvx.cfg", sounds in its
+// own eighth note.
+TEST(GeneratedVoiceSet, EveryConvertedDrumNoteSoundsInItsSlot) {
+    const Bytes midi = synth::smf::testing::midoFile(
+        "t = track(X('set_tempo', tempo=500000), M('control_change', channel=9, control=7, value=127))\n"
+        "for n in range(" + std::to_string(kDrumNoteFirst) + ", " + std::to_string(kDrumNoteLast + 1) + "):\n"
+        "    t.append(M('note_on', channel=9, note=n, velocity=127))\n"
+        "    t.append(M('note_off', channel=9, note=n, time=24))\n");
+    TempDir dir;
+    const std::string wave = dir.str("drums.wav");
+    ASSERT_TRUE(renderMidi(dir, midi, wave));
+    expectDrumsInTheirSlots(wave);
+}
+
+// Each side's level (dB of full scale) over `length` frames from `from` after each of `count`
+// notes `spacing` frames apart, read back with Python's wave module.
+constexpr const char* kSideLevels = R"PY(
+import sys, wave, struct, math
+w = wave.open(sys.argv[1])
+spacing, count, start, length = (int(a) for a in sys.argv[2:6])
+n = w.getnframes()
+data = struct.unpack('<%dh' % (2 * n), w.readframes(n))
+for k in range(count):
+    a = k * spacing + start
+    frames = range(a, min(a + length, n))
+    for side in (0, 1):
+        power = sum(data[2 * i + side] ** 2 for i in frames) / max(1, len(frames))
+        print(10 * math.log10(power / 32768 ** 2 + 1e-12), end=' ')
+    print()
+)PY";
+
+using SideLevels = std::vector<std::array<double, 2>>;
+
+// `count` notes a second apart (the mido `body` appends them to track `t`), played by our engine
+// from the converted file and by the fluidsynth program from the same SoundFont: each side's
+// level over `seconds` from `from` after each note, ours first.
+std::pair<SideLevels, SideLevels> levelsBesideFluidsynth(const std::string& body, int count, double from, double seconds) {
+    const Bytes midi = synth::smf::testing::midoFile("t = track(X('set_tempo', tempo=500000))\n" + body);
+    TempDir dir;
+    testsupport::writeBytes(dir / "notes.mid", midi);
+    EXPECT_TRUE(renderMidi(dir, midi, dir.str("ours.wav"), {0, 0, 0, 0}, {0, 2, 0}));
+    const ToolResult fluid = runTool({"fluidsynth", "-ni", "-q", "-R", "0", "-C", "0", "-r", "44100", "-F", dir.str("fluid.wav"),
+                                      GMVOICES_SOUNDFONT, dir.str("notes.mid")});
+    EXPECT_EQ(fluid.exitCode, 0) << fluid.err;
+    auto levels = [&](const std::string& wave, int spacing) {
+        const ToolResult r = runTool({"/usr/bin/python3", "-c", kSideLevels, wave, std::to_string(spacing), std::to_string(count),
+                                      std::to_string(std::lround(from * 44100)), std::to_string(std::lround(seconds * 44100))});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        SideLevels out;
+        std::istringstream lines(r.out);
+        for (std::array<double, 2> l{}; lines >> l[0] >> l[1];) out.push_back(l);
+        EXPECT_EQ(out.size(), static_cast<std::size_t>(count));
+        return out;
+    };
+    // A second is 96 song ticks of 448 frames in ours.
+    return {levels(dir.str("ours.wav"), 96 * 448), levels(dir.str("fluid.wav"), 44100)};
+}
+
+double power(const std::array<double, 2>& sides) {
+    return 10 * std::log10((std::pow(10.0, sides[0] / 10) + std::pow(10.0, sides[1] / 10)) / 2);
+}
+
+// How far each of ours stands from fluidsynth's, less the median of those differences: the
+// balance between the sounds, whatever the overall level.
+std::vector<double> balanceErrors(const SideLevels& ours, const SideLevels& theirs) {
+    std::vector<double> d;
+    for (std::size_t k = 0; k < std::min(ours.size(), theirs.size()); ++k) d.push_back(power(ours[k]) - power(theirs[k]));
+    std::vector<double> sorted = d;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+    const double median = sorted.empty() ? 0 : sorted[sorted.size() / 2];
+    for (double& e : d) e -= median;
+    return d;
+}
+
+// The balance errors of `names`: their spread under 3 dB, all within 13 dB and all but
+// `outliers` within 6 dB (sounds whose envelope the engine shapes otherwise: a slow attack, a
+// fast decay, measured early).
+void expectBalance(const std::vector<double>& errors, std::size_t outliers, const std::string& what, int first) {
+    double squares = 0;
+    std::size_t beyond = 0;
+    for (std::size_t k = 0; k < errors.size(); ++k) {
+        squares += errors[k] * errors[k];
+        EXPECT_NEAR(errors[k], 0.0, 13.0) << what << " " << first + static_cast<int>(k);
+        if (std::abs(errors[k]) > 6) ++beyond;
     }
+    EXPECT_LT(std::sqrt(squares / static_cast<double>(std::max<std::size_t>(errors.size(), 1))), 3.0) << what;
+    EXPECT_LE(beyond, outliers) << what;
+}
+
+// Each drum note of the standard kit, a second apart on channel 10, leans to the side the
+// fluidsynth program puts it on from the same SoundFont, by as much (to 3 dB; a full side stops
+// at the engine's limit of 24 dB), and the drums keep the SoundFont's balance (their first 50 ms).
+TEST(GeneratedVoiceSet, ConvertedDrumsPanAndBalanceAsTheSoundFontDoes) {
+    constexpr int kCount = kDrumNoteLast - kDrumNoteFirst + 1;
+    const auto [ours, theirs] = levelsBesideFluidsynth(
+        "for n in range(" + std::to_string(kDrumNoteFirst) + ", " + std::to_string(kDrumNoteLast + 1) + "):\n"
+        "    t.append(M('note_on', channel=9, note=n, velocity=100))\n"
+        "    t.append(M('note_off', channel=9, note=n, time=96))\n",
+        kCount, 0.002, 0.05);
+    ASSERT_EQ(ours.size(), static_cast<std::size_t>(kCount));
+    ASSERT_EQ(theirs.size(), static_cast<std::size_t>(kCount));
+    for (int k = 0; k < kCount; ++k) {
+        const double our = ours[k][0] - ours[k][1], their = theirs[k][0] - theirs[k][1];
+        EXPECT_NEAR(our, std::clamp(their, -24.0, 24.0), 3.0)
+            << "drum note " << kDrumNoteFirst + k << ": left over right " << our << " dB, fluidsynth " << their << " dB";
+    }
+    expectBalance(balanceErrors(ours, theirs), 3, "drum note", kDrumNoteFirst);
+}
+
+// The 128 programs, each a C4 a second apart, keep the SoundFont's balance (from 50 to 500 ms).
+TEST(GeneratedVoiceSet, ConvertedProgramsBalanceAsTheSoundFontDoes) {
+    const auto [ours, theirs] = levelsBesideFluidsynth(
+        "for p in range(128):\n"
+        "    t.append(M('program_change', program=p, time=0 if p == 0 else 24))\n"
+        "    t.append(M('note_on', note=60, velocity=100))\n"
+        "    t.append(M('note_off', note=60, time=72))\n",
+        128, 0.05, 0.45);
+    ASSERT_EQ(ours.size(), 128u);
+    expectBalance(balanceErrors(ours, theirs), 8, "program", 1);
+}
+
+// Sixteen parts of a General MIDI file, chords at full volume and velocity with drums on
+// channel 10, converted with the player's default effects, stay inside the 16-bit mix.
+TEST(GeneratedVoiceSet, DenseMidiFileStaysBelowFullScale) {
+    const Bytes midi = synth::smf::testing::midoFile(R"PY(
+track(X('set_tempo', tempo=500000))
+programs = [0, 4, 19, 24, 29, 33, 40, 48, 52, 56, 61, 65, 73, 80, 88, 11]
+for ch in range(16):
+    t = track(M('control_change', channel=ch, control=7, value=127),
+              M('control_change', channel=ch, control=11, value=127),
+              M('program_change', channel=ch, program=programs[ch]))
+    low = 36 + 12 * (ch % 4)
+    notes = [35, 38, 49, 42, 57] if ch == 9 else [low, low + 4, low + 7]
+    for bar in range(8):
+        shift = 0 if ch == 9 else [0, 5, 7, 0][bar % 4]
+        for n in notes:
+            t.append(M('note_on', channel=ch, note=n + shift, velocity=127))
+        for i, n in enumerate(notes):
+            t.append(M('note_off', channel=ch, note=n + shift, time=48 if i == 0 else 0))
+)PY");
+    TempDir dir;
+    const std::string wave = dir.str("dense.wav");
+    ASSERT_TRUE(renderMidi(dir, midi, wave, {}, {0, 2, 2}));
+    const std::string stat = synth::testing::soxStatText(wave);
+    const double peak = std::max(-synth::testing::soxStat(stat, "Minimum amplitude"),
+                                 synth::testing::soxStat(stat, "Maximum amplitude"));
+    EXPECT_GT(peak, 0.1);
+    EXPECT_LT(peak, 0.95) << stat;
 }
 
 // Sixteen parts of different programs at full volume stay inside the 16-bit mix.
