@@ -126,7 +126,7 @@ CMelodyInstDlg::CMelodyInstDlg(FrameServices& frame, const SongSettings& setting
     auto* families = new QButtonGroup(this);
     for (int f = 0; f < kFamilyCount; ++f) {
         auto* radio = placed(new QRadioButton(QString::fromLatin1(kFamilyNames[f]), this), kIdFirstFamily + f,
-                             {7 + 78 * (f / 8), 7 + 11 * (f % 8), 76, 10});
+                             {7 + 90 * (f / 8), 7 + 11 * (f % 8), f < 8 ? 88 : 64, 10});
         families->addButton(radio, f);
     }
     list_ = placed(new QListWidget(this), kIdList, {163, 7, 93, 82});
@@ -180,13 +180,13 @@ CRhythmInstDlg::CRhythmInstDlg(FrameServices& frame, const NoteSet& notes, const
     const platform::ui::DialogUnits& u = platform::ui::dialogUnits();
     setFixedSize(u.x(351), u.y(175));
 
-    placed(new QGroupBox(QStringLiteral("楽器"), this), -1, {3, 1, 264, 171});
+    placed(new QGroupBox(this), -1, {3, 1, 264, 171});
     for (int i = 0; i < kDrumNoteCount; ++i) {
         const int note = kFirstDrumNote + i;
         boxes_[static_cast<std::size_t>(i)] =
-            placed(new QCheckBox(this), DrumBoxId(note), {8 + 86 * (i / 21), 10 + 7 * (i % 21), 84, 7});
+            placed(new QCheckBox(this), DrumBoxId(note), {8 + 64 * (i / 16), 8 + 10 * (i % 16), 63, 10});
     }
-    placed(new QGroupBox(QStringLiteral("ドラムセット"), this), -1, {271, 1, 76, 117});
+    placed(new QGroupBox(this), -1, {271, 1, 76, 117});
     const auto kits = DrumKits();
     auto* kitGroup = new QButtonGroup(this);
     for (std::size_t k = 0; k < kits.size(); ++k) {
@@ -194,7 +194,7 @@ CRhythmInstDlg::CRhythmInstDlg(FrameServices& frame, const NoteSet& notes, const
                           {277, 11 + 10 * static_cast<int>(k), 66, 10});
         kitGroup->addButton(kits_[k], static_cast<int>(k));
     }
-    kitOnlyBox_ = placed(new QCheckBox(QStringLiteral("ドラムセットのみ選択"), this), kIdKitOnly, {271, 122, 78, 10});
+    kitOnlyBox_ = placed(new QCheckBox(QStringLiteral("ドラムセットのみ選択"), this), kIdKitOnly, {269, 122, 82, 10});
     addButtons({271, 138, 37, 14}, {310, 138, 37, 14}, {271, 156, 76, 14}, QStringLiteral("ﾃｽﾄ"));
 
     for (int n = NoteSetNext(notes_, kFirstDrumNote); n != -1 && n <= kLastDrumNote; n = NoteSetNext(notes_, n + 1))
