@@ -113,6 +113,30 @@ TEST_F(InstrumentCommandTest, HoldOverASelectionWritesEveryLineAndTheDefault) {
     EXPECT_TRUE(SameBytes(Lines(), before));
 }
 
+TEST_F(InstrumentCommandTest, HoldAndInstrumentWithoutASelectionChangeOnlyTheDefaults) {
+    struct HoldHost : SongPartHost {
+        std::optional<std::uint8_t> AskHold(std::uint8_t) override { return 127; }
+    } host;
+    Open({Quarter(60), Bar(), Quarter(64)});
+    doc.SetHost(&host);
+    const auto before = Lines();
+    (*view->Commands()->commandHandler(cmd::kHold))(cmd::kHold);
+    EXPECT_EQ(doc.GetSettings().hold, 127);
+    EXPECT_TRUE(doc.IsModified());
+    doc.SetModifiedFlag(false);
+    ASSERT_TRUE(WithDialog<CMelodyInstDlg>(cmd::kInstrument, [&](CMelodyInstDlg& d) {
+        Click(findControl<QRadioButton>(&d, CMelodyInstDlg::kIdFirstFamily + 7));
+        auto* list = findControl<QListWidget>(&d, CMelodyInstDlg::kIdList);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        ClickOk(&d);
+    }));
+    EXPECT_EQ(doc.GetSettings().program, 57);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_TRUE(SameBytes(Lines(), before));
+    EXPECT_EQ(view->UndoRing().Count(), 0);
+    doc.SetHost(nullptr);
+}
+
 TEST_F(InstrumentCommandTest, MelodyInstrumentOverASelectionSetsEveryLine) {
     Open({Quarter(60), Bar(), Quarter(64), Quarter(67)});
     SelectFirst(3);
