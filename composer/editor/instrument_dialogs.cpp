@@ -73,15 +73,7 @@ void InstrumentDialog::playBuffer() {
     if (IsPlaying() || !buffer_) return;
     Player& player = frame_.GetPlayer();
     player.ResetTracks(platform::events::posterFor(this));
-    const bool rhythm = settings_.kind == kRhythmSong;
-    const int n = rhythm ? 9 : 0;
-    if (rhythm) player.Track(9).bankFlag = 0;
-    TrackSlot& slot = player.Track(n);
-    slot.channel = static_cast<std::uint8_t>(n);
-    slot.lines = buffer_->data();
-    slot.end = static_cast<std::uint16_t>(buffer_->size());
-    slot.mute = 0;
-    slot.index = 0;
+    player.FillSongSlot(buffer_->data(), static_cast<int>(buffer_->size()), settings_.kind == kRhythmSong);
     if (!player.StartPlay()) return;
     generation_ = player.Generation();
     state_ = kPlaying;

@@ -5,8 +5,6 @@
 
 #include "composer/document/player.h"
 #include "composer/editor/tests/edit_frame.h"
-#include "platform/testing/run_tool.h"
-#include "platform/testing/temp_dir.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/scripted_dialogs.h"
 
@@ -55,27 +53,16 @@ protected:
     bool ButtonsDisabled() const {
         return !button(1)->isEnabled() && !button(2)->isEnabled() && !button(InstrumentDialog::kIdPlay)->isEnabled();
     }
-    void RunToEnd() {
-        for (int ms = 0; ms < 10000 && frame.player.IsDeviceOpen(); ++ms) {
-            frame.timer.advanceMs(1);
-            QCoreApplication::processEvents();
-        }
-        QCoreApplication::processEvents();
-    }
+    void RunToEnd() { view_test::RunToEnd(frame); }
     // The capture's channel messages as mido reads them back from a saved file.
     std::string Heard() {
-        testsupport::TempDir dir;
-        const auto path = dir.path() / "test.mid";
-        EXPECT_TRUE(frame.capture->saveStandardMidiFile(path));
         const char* script =
             "import sys, mido\n"
             "for m in mido.MidiFile(sys.argv[1]):\n"
             "    if m.type == 'note_on' and m.velocity > 0: print('on', m.channel, m.note)\n"
             "    elif m.type == 'program_change': print('program', m.channel, m.program)\n"
             "    elif m.type == 'control_change' and m.control == 0: print('bank', m.channel, m.value)\n";
-        const auto r = testsupport::runTool({"/usr/bin/python3", "-c", script, path.string()});
-        EXPECT_EQ(r.exitCode, 0) << r.err;
-        return r.out;
+        return view_test::ReadWithMido(*frame.capture, script);
     }
 
     view_test::EditFrame frame;
