@@ -90,6 +90,18 @@ void Player::ResetTracks(platform::events::PosterPtr owner) {
     }
 }
 
+TrackSlot& Player::FillSongSlot(const LineRecord* lines, int count, bool rhythm) {
+    const int n = rhythm ? 9 : 0;
+    TrackSlot& slot = Track(n);
+    if (rhythm) slot.bankFlag = 0;
+    slot.channel = static_cast<std::uint8_t>(n);
+    slot.lines = lines;
+    slot.end = static_cast<std::uint16_t>(count);
+    slot.mute = 0;
+    slot.index = 0;
+    return slot;
+}
+
 void Player::SetTrack(int slot, const TrackSlot& values) {
     if (slot < 0 || slot >= kTrackCount)
         return;

@@ -136,6 +136,9 @@ public:
     void SetTrack(int slot, const TrackSlot& values);
     // Single fields: the mixer writes mute, row switches and overrides while a play runs.
     TrackSlot& Track(int slot) { return tracks_[static_cast<std::size_t>(slot)]; }
+    // Step 2 for one song's lines after a reset: slot 0 on channel 0, or for a rhythm song slot
+    // 9 on channel 10 without bank select, playing lines 0..count-1 unmuted from the first.
+    TrackSlot& FillSongSlot(const LineRecord* lines, int count, bool rhythm);
     const TrackTable& Tracks() const { return tracks_; }
 
     // Opens the device, sends each slot's first line and starts the timer. False when nothing

@@ -171,11 +171,14 @@ CValueDlg::CValueDlg(const QString& caption, QWidget* parent) : QDialog(parent) 
 }
 
 int CValueDlg::exec() {
+    // Narrowing the slider's and spin's ranges may move them and report the move: start from
+    // the value as the caller gave it.
+    const int start = value;
     box_->SetRange(kIdValueBox, minimum, maximum);
     slider_->setRange(minimum, maximum);
     slider_->setTickFrequency(maximum < 1000 ? 10 : 1000);
     spin_->setRange(minimum, maximum);
-    showValue(value, true, true, true);
+    showValue(start, true, true, true);
     return QDialog::exec();
 }
 

@@ -165,15 +165,7 @@ void CSetAllPg::play() {
     if (playState_ != 0) return;
     Player& player = frame_.GetPlayer();
     player.ResetTracks(platform::events::posterFor(this));
-    const bool rhythm = settings_.kind == kRhythmSong;
-    const int n = rhythm ? 9 : 0;
-    if (rhythm) player.Track(9).bankFlag = 0;
-    TrackSlot& slot = player.Track(n);
-    slot.channel = static_cast<std::uint8_t>(n);
-    slot.lines = data_.Lines();
-    slot.end = static_cast<std::uint16_t>(data_.Count());
-    slot.mute = 0;
-    slot.index = 0;
+    player.FillSongSlot(data_.Lines(), data_.Count(), settings_.kind == kRhythmSong);
     if (!player.StartPlay()) return;
     generation_ = player.Generation();
     playState_ = 3;

@@ -67,6 +67,16 @@ public:
     std::string_view GetEffectName(int kind) const;
     EffectRange GetEffectRange(int kind) const;
     void SetEffectDefault(int kind, int value);
+    // The song default of `kind` in the one-value dialog; a changed value marks the song modified.
+    void EditEffectDefault(int kind);
+    // Hold (32823): the song default without a selection, else the selected lines and the
+    // default as one undo step.
+    void EditHold();
+    // Instrument (32819): the melody or rhythm dialog on the song's settings; with a selection
+    // its lines take the instrument (and, for a rhythm song, the drum notes) as one undo step.
+    void EditInstrument();
+    // Transpose (32827): the selection's notes by semitones or octaves, as one undo step.
+    void Transpose();
 
     // --- The measure under the anchor -----------------------------------------------------------
     // Where the note palette's monitor button is read; without one the monitor counts as off.

@@ -285,15 +285,9 @@ bool ScoreEditing::PlayCurrentMeasure(Player& player, platform::events::PosterPt
     const SongSettings settings = doc_.GetSettings();
     player.ResetTracks(std::move(owner));
     player.ClearMemberBuffers();
-    const int slotIndex = settings.kind == kRhythmSong ? 9 : 0;
-    TrackSlot& slot = player.Track(slotIndex);
-    if (slotIndex == 9) slot.bankFlag = 0;
-    slot.channel = static_cast<std::uint8_t>(slotIndex);
-    slot.lines = lines + row.firstLine + measure->first;
-    slot.end = static_cast<std::uint16_t>(measure->last - measure->first + 1);
+    TrackSlot& slot = player.FillSongSlot(lines + row.firstLine + measure->first, measure->last - measure->first + 1,
+                                          settings.kind == kRhythmSong);
     slot.tempo = settings.tempo;
-    slot.mute = 0;
-    slot.index = 0;
     player.PlayFromEditor();
     return player.GetPlayerState() == kPlayingEditor;
 }

@@ -57,13 +57,7 @@ protected:
         QTest::mouseClick(list(id)->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(list(id)->viewport(), Qt::LeftButton, {}, at);
     }
-    void RunToEnd() {
-        for (int ms = 0; ms < 10000 && frame.player.IsDeviceOpen(); ++ms) {
-            frame.timer.advanceMs(1);
-            QCoreApplication::processEvents();
-        }
-        QCoreApplication::processEvents();
-    }
+    void RunToEnd() { view_test::RunToEnd(frame); }
     std::vector<Sent> sent(std::uint8_t status) const {
         std::vector<Sent> out;
         for (const auto& m : frame.capture->messages())
@@ -199,9 +193,6 @@ TEST_F(ChordJudgeTest, TheChordOfFourQuartersReadsBackWithMidoAsOneHeldChord) {
     DoubleClick(CChordJudgeDlg::kSecondList, "F");
     ASSERT_TRUE(dialog->IsPlaying());
     RunToEnd();
-    testsupport::TempDir dir;
-    const auto path = dir.path() / "chord.mid";
-    ASSERT_TRUE(frame.capture->saveStandardMidiFile(path));
     // Channel 1's notes: when each starts and ends, in ms.
     const char* script =
         "import sys, mido\n"
@@ -213,10 +204,8 @@ TEST_F(ChordJudgeTest, TheChordOfFourQuartersReadsBackWithMidoAsOneHeldChord) {
         "        on[m.note] = round(t * 1000)\n"
         "    elif m.type in ('note_on', 'note_off') and m.channel == 1:\n"
         "        print(m.note, on.pop(m.note), round(t * 1000))\n";
-    const auto r = testsupport::runTool({"/usr/bin/python3", "-c", script, path.string()});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
     // F A C (65 69 72) from the first quarter through the fourth.
-    EXPECT_EQ(r.out, "65 0 2000\n69 0 2000\n72 0 2000\n");
+    EXPECT_EQ(view_test::ReadWithMido(*frame.capture, script), "65 0 2000\n69 0 2000\n72 0 2000\n");
 }
 
 }  // namespace

@@ -7,10 +7,17 @@
 #include "composer/frame/line_clipboard.h"
 #include "platform/events/poster.h"
 #include "platform/midi/recording_midi_out.h"
+#include "platform/testing/run_tool.h"
+#include "platform/testing/temp_dir.h"
 #include "platform/timer/manual_timer.h"
 #include "platform/timer/thread_timer.h"
 
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
 #include <memory>
+#include <string>
 
 namespace qor::view_test {
 
@@ -47,5 +54,25 @@ public:
 
 using EditFrame = BasicEditFrame<platform::timer::ManualTimer>;
 using ThreadEditFrame = BasicEditFrame<platform::timer::ThreadTimer>;
+
+// Runs the manual clock until the play has closed the device (at most 10 s of it).
+inline void RunToEnd(EditFrame& frame) {
+    for (int ms = 0; ms < 10000 && frame.player.IsDeviceOpen(); ++ms) {
+        frame.timer.advanceMs(1);
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+}
+
+// Saves the capture as a Standard MIDI File and gives what the python `script` prints of it
+// (the file's path is sys.argv[1]); /usr/bin/python3 has mido.
+inline std::string ReadWithMido(const platform::midi::MidiCapture& capture, const char* script) {
+    testsupport::TempDir dir;
+    const auto path = dir.path() / "capture.mid";
+    EXPECT_TRUE(capture.saveStandardMidiFile(path));
+    const auto r = testsupport::runTool({"/usr/bin/python3", "-c", script, path.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return r.out;
+}
 
 }  // namespace qor::view_test
