@@ -6,6 +6,7 @@
 #include "composer/app/document_manager.h"
 #include "composer/frame/humming_window.h"
 #include "composer/app/member_signatures.h"
+#include "composer/app/effect_palette_wnd.h"
 #include "composer/app/note_chord_palettes.h"
 #include "composer/app/palette_bar.h"
 #include "composer/frame/private_messages.h"
@@ -19,10 +20,12 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPixmap>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -293,6 +296,25 @@ void CMainFrame::createPalettes() {
     host.help = [this](int context) { app_.ShowContextHelp(context); };
     notePalettes_ = std::make_unique<NoteChordPalettes>(std::move(host));
     if (!notePalettes_->Create()) qWarning("qor: a palette could not be made");
+
+    // The effect palette floats at the bottom right of the screen, hidden until switched on.
+    effectPalette_ = new CEffectPaletteWnd(this);
+    effectPalette_->SetHelpContextId(kEffectPaletteHelpId);
+    effectPalette_->SetHelpCall([this](int context) { app_.ShowContextHelp(context); });
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect s = screen ? screen->geometry() : QRect(0, 0, 640, 480);
+    effectPalette_->placeAt(s.bottomRight() - QPoint(effectPalette_->width(), effectPalette_->height()) + QPoint(1, 1));
+    effectPalette_->hide();
+    PaletteSwitch sw;
+    sw.commandId = cmd::kEffectPalette;
+    sw.isVisible = [this] { return effectPalette_->isVisible(); };
+    sw.show = [this] { effectPalette_->show(); };
+    sw.hide = [this] { effectPalette_->hide(); };
+    RegisterPalette(std::move(sw));
+}
+
+void CMainFrame::ShowLineInEffectPalette(SongSettings settings, const LineRecord* line, int atEnd) {
+    effectPalette_->ShowLine(settings, line, atEnd);
 }
 
 void CMainFrame::PostPaletteMessage(int number, std::intptr_t wParam, std::intptr_t lParam) {

@@ -40,6 +40,7 @@ class CQorApp;
 class CProgressWnd;
 class CQorChildWnd;
 class CMainFrame;
+class CEffectPaletteWnd;
 class DocumentManager;
 class HummingWindow;
 class NoteChordPalettes;
@@ -181,7 +182,8 @@ public:
     // The note and chord palettes (the other three palettes' lines go nowhere until they exist).
     NoteChordPalettes& NotePalettes() { return *notePalettes_; }
     void SyncNotePalette(LineRecord line) override;
-    void ShowLineInEffectPalette(SongSettings, const LineRecord*, int) override {}
+    void ShowLineInEffectPalette(SongSettings settings, const LineRecord* line, int atEnd) override;
+    CEffectPaletteWnd& EffectPalette() const { return *effectPalette_; }
     void ShowLineInZoomPalette(SongSettings, const LineRecord*, int, int) override {}
     void ShowLineInKeyboardPalette(LineRecord) override {}
     int GetNoteKind() const override;
@@ -217,6 +219,7 @@ private:
     MixerLink mixer_;
     std::vector<PaletteSwitch> palettes_;
     std::unique_ptr<NoteChordPalettes> notePalettes_;
+    CEffectPaletteWnd* effectPalette_ = nullptr;  // a child of the frame
 
     QMdiArea* mdi_ = nullptr;
     CProgressWnd* progress_ = nullptr;

@@ -7,11 +7,13 @@ CPaletteBar::CPaletteBar(QWidget* frame, platform::ui::CommandTable& commands, c
     setHelpHandler([this] { return OnCommandHelp(0); });
 }
 
-bool CPaletteBar::OnCommandHelp(int context) {
-    if (context == 0 && helpId_ != 0) context = kResourceHelpBase + helpId_;
+bool CallPaletteHelp(int context, int helpId, const std::function<void(int)>& call) {
+    if (context == 0 && helpId != 0) context = kResourceHelpBase + helpId;
     if (context == 0) return false;
-    if (helpCall_) helpCall_(context);
+    if (call) call(context);
     return true;
 }
+
+bool CPaletteBar::OnCommandHelp(int context) { return CallPaletteHelp(context, helpId_, helpCall_); }
 
 }  // namespace qor

@@ -12,6 +12,12 @@ namespace qor {
 
 inline constexpr int kResourceHelpBase = 0x20000;
 
+// A palette's WM_COMMANDHELP: `context`, or 0x20000 + `helpId` when that is 0, goes to `call`;
+// false (not handled) when there is none.
+bool CallPaletteHelp(int context, int helpId, const std::function<void(int)>& call);
+// A palette's WM_HELPHITTEST: 0x20000 + `helpId`, 0 when it has none.
+constexpr int PaletteHelpHitTest(int helpId) { return helpId == 0 ? 0 : kResourceHelpBase + helpId; }
+
 class CPaletteBar final : public platform::ui::FloatingPalette {
 public:
     CPaletteBar(QWidget* frame, platform::ui::CommandTable& commands, const QString& title);
@@ -26,7 +32,7 @@ public:
     // false (not handled) when there is none.
     bool OnCommandHelp(int context);
     // WM_HELPHITTEST: 0x20000 + the bar's id, 0 when it has none.
-    int OnHelpHitTest() const { return helpId_ == 0 ? 0 : kResourceHelpBase + helpId_; }
+    int OnHelpHitTest() const { return PaletteHelpHitTest(helpId_); }
 
 private:
     int helpId_ = 0;

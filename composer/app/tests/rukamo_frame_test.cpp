@@ -2,16 +2,21 @@
 // recording from a WAVE file, its result handed to the score view as one undo step, the
 // question before a result is lost, and switching off while it records.
 #include "composer/frame/humming_window.h"
+#include "composer/app/effect_palette_wnd.h"
 #include "composer/app/tests/app_fixture.h"
 #include "composer/document/qor_doc.h"
+#include "composer/editor/effect_palette_display.h"
 #include "composer/editor/score_edit_view.h"
 #include "composer/voice/rukamo.h"
 #include "composer/voice/tests/rukamo_test_support.h"
 #include "platform/ui/canvas_widget.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -155,4 +160,29 @@ TEST_F(QorRukamoInFrame, SwitchingOffWhileRecordingStopsTheRecordingFirst) {
     Microphone(Build({{11025, kA4}}));
     Record();
     EXPECT_EQ(Rukamo().ResultCount(), 1);
+}
+
+TEST_F(QorRukamoInFrame, TheEffectPaletteFollowsTheHummingCaret) {
+    start();
+    ASSERT_TRUE(app->OpenDocumentFile(writeSong("a.qor", 3)));
+    ASSERT_TRUE(frame().Commands().execute(cmd::kEffectPalette));
+    ASSERT_TRUE(frame().Commands().execute(cmd::kHumming));
+    ASSERT_TRUE(frame().IsHummingMode());
+    Microphone(Build({{11025, kC4}, {2205}, {11025, kE4}, {2205}}));
+    Record();
+    ASSERT_EQ(Rukamo().ResultCount(), 2);
+    auto notes = [this] {
+        QStringList out;
+        auto* list = frame().EffectPalette().findChild<QListWidget*>(QString::number(kEffectNoteList));
+        for (int i = 0; list && i < list->count(); ++i) out << list->item(i)->text();
+        return out;
+    };
+    auto instrument = [this] { return frame().EffectPalette().findChild<QLabel*>(QString::number(kEffectLabelFirst))->text(); };
+    for (int i = 0; i < 3; ++i) QTest::keyClick(&Rukamo().ClientArea(), Qt::Key_Right);
+    EXPECT_EQ(instrument(), QStringLiteral("データ終端"));
+    QTest::keyClick(&Rukamo().ClientArea(), Qt::Key_Left);
+    EXPECT_EQ(notes(), QStringList{QStringLiteral(" 64-E")});
+    QTest::keyClick(&Rukamo().ClientArea(), Qt::Key_Left);
+    EXPECT_EQ(notes(), QStringList{QStringLiteral(" 60-C")});
+    EXPECT_EQ(instrument(), QStringLiteral("Acoustic Grand Piano"));
 }
