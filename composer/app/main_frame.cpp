@@ -7,6 +7,7 @@
 #include "composer/frame/humming_window.h"
 #include "composer/app/member_signatures.h"
 #include "composer/app/effect_palette_wnd.h"
+#include "composer/app/keyboard_palette_wnd.h"
 #include "composer/app/note_chord_palettes.h"
 #include "composer/app/palette_bar.h"
 #include "composer/frame/private_messages.h"
@@ -311,7 +312,23 @@ void CMainFrame::createPalettes() {
     sw.show = [this] { effectPalette_->show(); };
     sw.hide = [this] { effectPalette_->hide(); };
     RegisterPalette(std::move(sw));
+
+    // The keyboard palette starts at the middle of the screen.
+    keyboardPalette_ = new CKeyboardPaletteWnd(
+        this, this, [this](int number, std::intptr_t w, std::intptr_t l) { platform::events::post(this, number, w, l); });
+    keyboardPalette_->SetHelpContextId(kKeyboardPaletteHelpId);
+    keyboardPalette_->SetHelpCall([this](int context) { app_.ShowContextHelp(context); });
+    keyboardPalette_->placeAt(s.center());
+    keyboardPalette_->hide();
+    PaletteSwitch keys;
+    keys.commandId = cmd::kKeyboardPalette;
+    keys.isVisible = [this] { return keyboardPalette_->isVisible(); };
+    keys.show = [this] { keyboardPalette_->show(); };
+    keys.hide = [this] { keyboardPalette_->hide(); };
+    RegisterPalette(std::move(keys));
 }
+
+void CMainFrame::ShowLineInKeyboardPalette(LineRecord line) { keyboardPalette_->ShowLine(line); }
 
 void CMainFrame::ShowLineInEffectPalette(SongSettings settings, const LineRecord* line, int atEnd) {
     effectPalette_->ShowLine(settings, line, atEnd);
