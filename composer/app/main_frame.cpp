@@ -305,13 +305,7 @@ void CMainFrame::createPalettes() {
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect s = screen ? screen->geometry() : QRect(0, 0, 640, 480);
     effectPalette_->placeAt(s.bottomRight() - QPoint(effectPalette_->width(), effectPalette_->height()) + QPoint(1, 1));
-    effectPalette_->hide();
-    PaletteSwitch sw;
-    sw.commandId = cmd::kEffectPalette;
-    sw.isVisible = [this] { return effectPalette_->isVisible(); };
-    sw.show = [this] { effectPalette_->show(); };
-    sw.hide = [this] { effectPalette_->hide(); };
-    RegisterPalette(std::move(sw));
+    registerWindowPalette(cmd::kEffectPalette, effectPalette_);
 
     // The keyboard palette starts at the middle of the screen.
     keyboardPalette_ = new CKeyboardPaletteWnd(
@@ -319,13 +313,18 @@ void CMainFrame::createPalettes() {
     keyboardPalette_->SetHelpContextId(kKeyboardPaletteHelpId);
     keyboardPalette_->SetHelpCall([this](int context) { app_.ShowContextHelp(context); });
     keyboardPalette_->placeAt(s.center());
-    keyboardPalette_->hide();
-    PaletteSwitch keys;
-    keys.commandId = cmd::kKeyboardPalette;
-    keys.isVisible = [this] { return keyboardPalette_->isVisible(); };
-    keys.show = [this] { keyboardPalette_->show(); };
-    keys.hide = [this] { keyboardPalette_->hide(); };
-    RegisterPalette(std::move(keys));
+    registerWindowPalette(cmd::kKeyboardPalette, keyboardPalette_);
+}
+
+void CMainFrame::registerWindowPalette(int commandId, QWidget* window) {
+    // Hidden until switched on; the window lives as long as the frame.
+    window->hide();
+    PaletteSwitch sw;
+    sw.commandId = commandId;
+    sw.isVisible = [window] { return window->isVisible(); };
+    sw.show = [window] { window->show(); };
+    sw.hide = [window] { window->hide(); };
+    RegisterPalette(std::move(sw));
 }
 
 void CMainFrame::ShowLineInKeyboardPalette(LineRecord line) { keyboardPalette_->ShowLine(line); }

@@ -210,6 +210,7 @@ private:
     void buildToolBars();
     void buildStatusBar();
     void createPalettes();
+    void registerWindowPalette(int commandId, QWidget* window);
     void applySignatureToMembers(bool key, std::uint16_t code);
     void onSubWindowActivated(QMdiSubWindow* window);
     void placeHummingWindow();

@@ -44,14 +44,8 @@ protected:
     CQorDoc& doc() { return *docs().Documents().front(); }
     std::vector<int> shown() { return notesOf(palette().Line().notes); }
     void openAndSwitchOn() {
-        ASSERT_TRUE(app->OpenDocumentFile(writeSong("a.qor", 3)));  // sixteenths C, C#, D
+        openSongAndShowPalette(cmd::kKeyboardPalette, palette());  // sixteenths C, C#, D
         ASSERT_NE(dynamic_cast<ScoreEditView*>(frame().ActiveView()), nullptr);
-        ASSERT_TRUE(enabled(cmd::kKeyboardPalette));
-        EXPECT_FALSE(palette().isVisible());
-        clickMenuItem(cmd::kKeyboardPalette);
-        ASSERT_TRUE(palette().isVisible());
-        frame().activateWindow();
-        ASSERT_TRUE(pumpUntil([this] { return QApplication::activeWindow() == &frame(); }));
         view().setFocus();
         keyToView(Qt::Key_Home);
         // Insert mode offers a fresh chord; overwrite mode the caret line's own notes.
