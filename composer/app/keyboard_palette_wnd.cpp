@@ -17,7 +17,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-QColor qc(ui::Rgb c) { return QColor(c.r, c.g, c.b); }
+QColor keyboardColor(ui::Rgb c) { return QColor(c.r, c.g, c.b); }
 
 // Bitmap 430: "OK" in black on the button face, 40 x 14.
 ui::Bitmap OkPicture() {
@@ -111,8 +111,8 @@ void CKeyboardPaletteWnd::paintEvent(QPaintEvent* event) {
     StripPalette::paintEvent(event);
     QPainter p(this);
     p.fillRect(0, 15, width(), 1, Qt::white);
-    p.fillRect(0, 16, width(), 20, qc(ui::colors::classic::menu));
-    p.fillRect(0, 36, width(), 1, qc(ui::colors::classic::buttonShadow));
+    p.fillRect(0, 16, width(), 20, keyboardColor(ui::colors::classic::menu));
+    p.fillRect(0, 36, width(), 1, keyboardColor(ui::colors::classic::buttonShadow));
     DrawKeyboardPicture(p, kKeyboardTop);
     for (int n = NoteSetNext(line_.notes, kKeyboardLowest); n >= 0 && n <= kKeyboardHighest; n = NoteSetNext(line_.notes, n + 1))
         DrawMark(p, KeyboardMarkAt(n));

@@ -10,31 +10,31 @@ using namespace qor;
 
 namespace {
 
-NoteSet setOf(std::initializer_list<int> notes) {
+NoteSet chordOf(std::initializer_list<int> notes) {
     NoteSet s{};
     for (int n : notes) NoteSetToggle(n, s);
     return s;
 }
 
-std::vector<int> notesOf(const NoteSet& s) {
+std::vector<int> heldNotes(const NoteSet& s) {
     std::vector<int> out;
     for (int n = NoteSetNext(s, 24); n >= 0; n = NoteSetNext(s, n + 1)) out.push_back(n);
     return out;
 }
 
-struct HitCase {
+struct KeyHitCase {
     int x, y;
     std::optional<int> note;
 };
 
 TEST(KeyboardKeys, HitTest) {
-    const HitCase cases[] = {
+    const KeyHitCase cases[] = {
         {0, 78, 24},   {7, 88, 24},    {8, 78, 26},    {280, 78, 84},  {287, 88, 84},  {335, 88, 95},
         {5, 58, 25},   {10, 77, 25},   {13, 60, 27},   {29, 70, 30},   {45, 70, 34},   {50, 70, 34},
         {11, 70, {}},  {20, 70, {}},   {51, 70, {}},   {0, 57, {}},    {100, 40, {}},  {100, 37, {}},
         {-1, 80, {}},  {336, 80, {}},  {0, 89, {}},    {168, 78, 60},  {173, 60, 61},
     };
-    for (const HitCase& c : cases) {
+    for (const KeyHitCase& c : cases) {
         EXPECT_EQ(KeyboardKeyAt(c.x, c.y), c.note) << c.x << "," << c.y;
     }
 }
@@ -55,15 +55,15 @@ TEST(KeyboardKeys, MarksFollowTheTable) {
 
 TEST(KeyboardKeys, ClicksReplaceAddAndRemove) {
     LineRecord line{};
-    line.notes = setOf({60, 64, 67});
+    line.notes = chordOf({60, 64, 67});
     KeyboardClick(line, 62, false);
-    EXPECT_EQ(notesOf(line.notes), std::vector<int>{62});
+    EXPECT_EQ(heldNotes(line.notes), std::vector<int>{62});
     KeyboardClick(line, 62, true);  // a single note stays
-    EXPECT_EQ(notesOf(line.notes), std::vector<int>{62});
+    EXPECT_EQ(heldNotes(line.notes), std::vector<int>{62});
     KeyboardClick(line, 65, true);
-    EXPECT_EQ(notesOf(line.notes), (std::vector<int>{62, 65}));
+    EXPECT_EQ(heldNotes(line.notes), (std::vector<int>{62, 65}));
     KeyboardClick(line, 62, true);
-    EXPECT_EQ(notesOf(line.notes), std::vector<int>{65});
+    EXPECT_EQ(heldNotes(line.notes), std::vector<int>{65});
 }
 
 TEST(KeyboardKeys, ShownLineLosesItsTiesOnly) {
@@ -85,7 +85,7 @@ TEST(KeyboardKeys, OkStampsValueAndDots) {
     for (const StampCase c : {StampCase{0, 0}, StampCase{1, kDotted}, StampCase{2, kDoubleDotted}, StampCase{3, 0}}) {
         LineRecord line{};
         line.kindDots = kWholeNote | kDoubleDotted;
-        line.notes = setOf({60});
+        line.notes = chordOf({60});
         ASSERT_TRUE(KeyboardStamp(line, kSixteenthNote, c.dots));
         EXPECT_EQ(line.kindDots, kSixteenthNote | c.bits) << c.dots;
     }

@@ -23,7 +23,7 @@
 namespace qor::testing {
 namespace {
 
-std::vector<int> notesOf(const NoteSet& s) {
+std::vector<int> paletteNotes(const NoteSet& s) {
     std::vector<int> out;
     for (int n = NoteSetNext(s, 24); n >= 0; n = NoteSetNext(s, n + 1)) out.push_back(n);
     return out;
@@ -42,7 +42,7 @@ protected:
     CKeyboardPaletteWnd& palette() { return frame().KeyboardPalette(); }
     ScoreEditView& view() { return *dynamic_cast<ScoreEditView*>(frame().ActiveView()); }
     CQorDoc& doc() { return *docs().Documents().front(); }
-    std::vector<int> shown() { return notesOf(palette().Line().notes); }
+    std::vector<int> shown() { return paletteNotes(palette().Line().notes); }
     void openAndSwitchOn() {
         openSongAndShowPalette(cmd::kKeyboardPalette, palette());  // sixteenths C, C#, D
         ASSERT_NE(dynamic_cast<ScoreEditView*>(frame().ActiveView()), nullptr);
@@ -114,7 +114,7 @@ TEST_F(QorKeyboardPalette, OkWritesTheChordAtTheCaretWithTheNotePalettesValue) {
         // The chord lands at the caret (overwrite leaves the caret on the next line).
         auto at = [&]() -> int {
             for (int i = 0; i < doc().GetLineCount(); ++i)
-                if (notesOf(doc().GetLine(i).notes) == std::vector<int>{c.low, c.high}) return i;
+                if (paletteNotes(doc().GetLine(i).notes) == std::vector<int>{c.low, c.high}) return i;
             return -1;
         };
         ASSERT_TRUE(pumpUntil([&] { return at() >= 0; })) << c.insert;
@@ -125,7 +125,7 @@ TEST_F(QorKeyboardPalette, OkWritesTheChordAtTheCaretWithTheNotePalettesValue) {
         EXPECT_EQ(doc().GetLineCount(), before + (c.insert ? 1 : 0));
     }
     const std::vector<std::vector<int>> expected{{64, 67}, {65, 69}, {61}, {62}};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(notesOf(doc().GetLine(i).notes), expected[static_cast<std::size_t>(i)]) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(paletteNotes(doc().GetLine(i).notes), expected[static_cast<std::size_t>(i)]) << i;
 }
 
 TEST_F(QorKeyboardPalette, AnEmptySetSendsNothing) {
@@ -138,7 +138,7 @@ TEST_F(QorKeyboardPalette, AnEmptySetSendsNothing) {
     const LineRecord before = doc().GetLine(0);
     palette().OnToolButtonClicked(kPaletteOkCommand);
     QApplication::processEvents();
-    EXPECT_EQ(notesOf(doc().GetLine(0).notes), notesOf(before.notes));
+    EXPECT_EQ(paletteNotes(doc().GetLine(0).notes), paletteNotes(before.notes));
     EXPECT_FALSE(palette().OkButton()->IsEnabled());
 }
 
