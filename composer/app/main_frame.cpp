@@ -7,6 +7,7 @@
 #include "composer/frame/humming_window.h"
 #include "composer/app/member_signatures.h"
 #include "composer/app/effect_palette_wnd.h"
+#include "composer/app/keyboard_palette_wnd.h"
 #include "composer/app/note_chord_palettes.h"
 #include "composer/app/palette_bar.h"
 #include "composer/frame/private_messages.h"
@@ -304,14 +305,29 @@ void CMainFrame::createPalettes() {
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect s = screen ? screen->geometry() : QRect(0, 0, 640, 480);
     effectPalette_->placeAt(s.bottomRight() - QPoint(effectPalette_->width(), effectPalette_->height()) + QPoint(1, 1));
-    effectPalette_->hide();
+    registerWindowPalette(cmd::kEffectPalette, effectPalette_);
+
+    // The keyboard palette starts at the middle of the screen.
+    keyboardPalette_ = new CKeyboardPaletteWnd(
+        this, this, [this](int number, std::intptr_t w, std::intptr_t l) { platform::events::post(this, number, w, l); });
+    keyboardPalette_->SetHelpContextId(kKeyboardPaletteHelpId);
+    keyboardPalette_->SetHelpCall([this](int context) { app_.ShowContextHelp(context); });
+    keyboardPalette_->placeAt(s.center());
+    registerWindowPalette(cmd::kKeyboardPalette, keyboardPalette_);
+}
+
+void CMainFrame::registerWindowPalette(int commandId, QWidget* window) {
+    // Hidden until switched on; the window lives as long as the frame.
+    window->hide();
     PaletteSwitch sw;
-    sw.commandId = cmd::kEffectPalette;
-    sw.isVisible = [this] { return effectPalette_->isVisible(); };
-    sw.show = [this] { effectPalette_->show(); };
-    sw.hide = [this] { effectPalette_->hide(); };
+    sw.commandId = commandId;
+    sw.isVisible = [window] { return window->isVisible(); };
+    sw.show = [window] { window->show(); };
+    sw.hide = [window] { window->hide(); };
     RegisterPalette(std::move(sw));
 }
+
+void CMainFrame::ShowLineInKeyboardPalette(LineRecord line) { keyboardPalette_->ShowLine(line); }
 
 void CMainFrame::ShowLineInEffectPalette(SongSettings settings, const LineRecord* line, int atEnd) {
     effectPalette_->ShowLine(settings, line, atEnd);

@@ -41,6 +41,7 @@ class CProgressWnd;
 class CQorChildWnd;
 class CMainFrame;
 class CEffectPaletteWnd;
+class CKeyboardPaletteWnd;
 class DocumentManager;
 class HummingWindow;
 class NoteChordPalettes;
@@ -185,7 +186,8 @@ public:
     void ShowLineInEffectPalette(SongSettings settings, const LineRecord* line, int atEnd) override;
     CEffectPaletteWnd& EffectPalette() const { return *effectPalette_; }
     void ShowLineInZoomPalette(SongSettings, const LineRecord*, int, int) override {}
-    void ShowLineInKeyboardPalette(LineRecord) override {}
+    void ShowLineInKeyboardPalette(LineRecord line) override;
+    CKeyboardPaletteWnd& KeyboardPalette() const { return *keyboardPalette_; }
     int GetNoteKind() const override;
     int GetAccidental() const override;
     int GetDots() const override;
@@ -208,6 +210,7 @@ private:
     void buildToolBars();
     void buildStatusBar();
     void createPalettes();
+    void registerWindowPalette(int commandId, QWidget* window);
     void applySignatureToMembers(bool key, std::uint16_t code);
     void onSubWindowActivated(QMdiSubWindow* window);
     void placeHummingWindow();
@@ -220,6 +223,7 @@ private:
     std::vector<PaletteSwitch> palettes_;
     std::unique_ptr<NoteChordPalettes> notePalettes_;
     CEffectPaletteWnd* effectPalette_ = nullptr;  // a child of the frame
+    CKeyboardPaletteWnd* keyboardPalette_ = nullptr;  // a child of the frame
 
     QMdiArea* mdi_ = nullptr;
     CProgressWnd* progress_ = nullptr;

@@ -114,6 +114,17 @@ std::vector<QString> AppTest::childTitles() {
     return titles;
 }
 
+void AppTest::openSongAndShowPalette(int id, QWidget& window) {
+    ASSERT_TRUE(app->OpenDocumentFile(writeSong("a.qor", 3)));
+    ASSERT_NE(frame().ActiveView(), nullptr);
+    ASSERT_TRUE(enabled(id));
+    EXPECT_FALSE(window.isVisible());
+    clickMenuItem(id);
+    ASSERT_TRUE(window.isVisible());
+    frame().activateWindow();
+    ASSERT_TRUE(pumpUntil([this] { return QApplication::activeWindow() == &frame(); }));
+}
+
 void AppTest::clickMenuItem(int id, const std::function<void(QDialog&)>& whileOpen) {
     QAction* item = frame().Commands().action(id);
     ASSERT_TRUE(item);

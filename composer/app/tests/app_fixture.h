@@ -51,6 +51,9 @@ protected:
     // Opens the menu bar's menu that holds `id` and clicks its item, as the user does. A modal
     // dialog it opens is handed to `whileOpen`, which must close it (none: no dialog is waited for).
     void clickMenuItem(int id, const std::function<void(QDialog&)>& whileOpen = {});
+    // Opens a three-note song, switches palette window `window` on with its menu item `id` and
+    // gives the activation back to the frame (the offscreen platform activates what it shows).
+    void openSongAndShowPalette(int id, QWidget& window);
     // Runs `action`, which opens a modal dialog, and hands the dialog to `whileOpen`, which must
     // close it.
     void withModalDialog(const std::function<void()>& action, const std::function<void(QDialog&)>& whileOpen);

@@ -36,15 +36,8 @@ protected:
     }
     ScoreEditView& view() { return *dynamic_cast<ScoreEditView*>(frame().ActiveView()); }
     void openAndSwitchOn() {
-        ASSERT_TRUE(app->OpenDocumentFile(writeSong("a.qor", 3)));  // sixteenths C, C#, D
+        openSongAndShowPalette(cmd::kEffectPalette, palette());  // sixteenths C, C#, D
         ASSERT_NE(dynamic_cast<ScoreEditView*>(frame().ActiveView()), nullptr);
-        ASSERT_TRUE(enabled(cmd::kEffectPalette));
-        EXPECT_FALSE(palette().isVisible());
-        clickMenuItem(cmd::kEffectPalette);
-        ASSERT_TRUE(palette().isVisible());
-        // The offscreen platform activates every window it shows; a desktop keeps the frame's.
-        frame().activateWindow();
-        ASSERT_TRUE(pumpUntil([this] { return QApplication::activeWindow() == &frame(); }));
     }
     void keyToView(Qt::Key key) {
         QTest::keyClick(&view().ClientArea(), key);

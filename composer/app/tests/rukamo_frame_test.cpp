@@ -3,12 +3,15 @@
 // question before a result is lost, and switching off while it records.
 #include "composer/frame/humming_window.h"
 #include "composer/app/effect_palette_wnd.h"
+#include "composer/app/keyboard_keys.h"
+#include "composer/app/keyboard_palette_wnd.h"
 #include "composer/app/tests/app_fixture.h"
 #include "composer/document/qor_doc.h"
 #include "composer/editor/effect_palette_display.h"
 #include "composer/editor/score_edit_view.h"
 #include "composer/voice/rukamo.h"
 #include "composer/voice/tests/rukamo_test_support.h"
+#include "platform/ui/bitmap_tool_button.h"
 #include "platform/ui/canvas_widget.h"
 
 #include <QApplication>
@@ -185,4 +188,22 @@ TEST_F(QorRukamoInFrame, TheEffectPaletteFollowsTheHummingCaret) {
     QTest::keyClick(&Rukamo().ClientArea(), Qt::Key_Left);
     EXPECT_EQ(notes(), QStringList{QStringLiteral(" 60-C")});
     EXPECT_EQ(instrument(), QStringLiteral("Acoustic Grand Piano"));
+}
+
+TEST_F(QorRukamoInFrame, TheKeyboardPalettesOkGoesIntoTheHummingResult) {
+    start();
+    ASSERT_TRUE(app->OpenDocumentFile(writeSong("a.qor", 3)));
+    ASSERT_TRUE(frame().Commands().execute(cmd::kKeyboardPalette));
+    ASSERT_TRUE(frame().Commands().execute(cmd::kHumming));
+    ASSERT_TRUE(frame().IsHummingMode());
+    Microphone(Build({{11025, kC4}, {2205}, {11025, kE4}, {2205}}));
+    Record();
+    ASSERT_EQ(Rukamo().ResultCount(), 2);
+    const int songLines = Document().GetLineCount();
+    CKeyboardPaletteWnd& keys = frame().KeyboardPalette();
+    const KeyMark g = KeyboardMarkAt(67);
+    QTest::mouseClick(&keys, Qt::LeftButton, {}, QPoint(g.x + 2, g.y + 2));
+    QTest::mouseClick(keys.OkButton(), Qt::LeftButton, {}, QPoint(20, 7));
+    ASSERT_TRUE(pumpUntil([this] { return Rukamo().ResultCount() == 3; }));
+    EXPECT_EQ(Document().GetLineCount(), songLines);  // the song part is left alone
 }
