@@ -66,4 +66,38 @@ VoiceParams WithBarValue(VoiceParams params, int barId, int value) {
 
 bool IsRangeAcceptable(const VoiceParams& params) { return params.highestNote >= params.lowestNote; }
 
+int VoiceRecogSession::Scroll(int barId, int code, int position, int thumb) {
+    const int moved = ScrolledPosition(barId, code, position, thumb);
+    params_ = WithBarValue(params_, barId, moved);
+    edited();
+    return moved;
+}
+
+int VoiceRecogSession::KeyRangeChanged(int which, std::uint32_t packed) {
+    // The picker only offers notes of its keyboard; anything else is held to that range.
+    auto note = [](std::uint32_t word) {
+        return static_cast<std::uint16_t>(std::clamp(static_cast<int>(word & 0xFFFFu), kNoteRange.low, kNoteRange.high));
+    };
+    int moved = 0;
+    if (which == 1) {
+        params_.highestNote = note(packed >> 16);
+        moved = params_.highestNote;
+    } else {
+        params_.lowestNote = note(packed);
+        moved = params_.lowestNote;
+    }
+    edited();
+    return moved;
+}
+
+void VoiceRecogSession::SetDefaults() {
+    params_ = DefaultVoiceParams();
+    edited();
+}
+
+void VoiceRecogSession::edited() {
+    if (apply_) apply_(params_);
+    changed_ = true;
+}
+
 }  // namespace qor::voice_recog

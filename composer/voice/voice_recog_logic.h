@@ -6,7 +6,10 @@
 
 #include "composer/voice/voice_params.h"
 
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace qor::voice_recog {
 
@@ -45,5 +48,47 @@ VoiceParams WithBarValue(VoiceParams params, int barId, int value);
 
 // OK stores only when the highest note is not below the lowest.
 bool IsRangeAcceptable(const VoiceParams& params);
+
+// The dialog's states: idle, recording one second, playing a test note.
+enum class RecogState : int { Idle = 0, Recording = 1, Playing = 2 };
+
+// What the dialog does with its parameter copy. Every edit reaches the analysis at once
+// (`apply`), so a recording is analysed with what the user sees; nothing reaches the settings
+// file before OK.
+class VoiceRecogSession {
+public:
+    using Apply = std::function<void(const VoiceParams&)>;
+    VoiceRecogSession(VoiceParams params, Apply apply) : params_(params), apply_(std::move(apply)) {}
+
+    const VoiceParams& Params() const { return params_; }
+    RecogState State() const { return state_; }
+    void SetState(RecogState state) { state_ = state; }
+    bool IsChanged() const { return changed_; }
+    // OK, Cancel, Rec, the close box and Escape act only when idle.
+    bool IsIdle() const { return state_ == RecogState::Idle; }
+
+    // A scroll of bar `barId`: its new position, which the bar's value takes.
+    int Scroll(int barId, int code, int position, int thumb);
+    // The picker moved marker `which` (0 lowest, 1 highest); `packed` = lowest in the low word,
+    // highest in the high word. The moved note, to be played.
+    int KeyRangeChanged(int which, std::uint32_t packed);
+    // "初期値をセット".
+    void SetDefaults();
+    // Cancel: true when the dialog may end without asking.
+    bool CancelNeedsQuestion() const { return changed_; }
+
+private:
+    void edited();
+
+    VoiceParams params_;
+    Apply apply_;
+    RecogState state_ = RecogState::Idle;
+    bool changed_ = false;
+};
+
+// The key-range picker's report: lowest note in the low 16 bits, highest in the high 16 bits.
+constexpr std::uint32_t PackKeyRange(int lowest, int highest) {
+    return (static_cast<std::uint32_t>(lowest) & 0xFFFFu) | ((static_cast<std::uint32_t>(highest) & 0xFFFFu) << 16);
+}
 
 }  // namespace qor::voice_recog

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace qor::voice_recog {
 namespace {
 
@@ -73,6 +75,50 @@ TEST(VoiceRecogLogic, OkNeedsTheHighestNoteNotBelowTheLowest) {
     EXPECT_FALSE(IsRangeAcceptable(params));
     params.highestNote = 60;
     EXPECT_TRUE(IsRangeAcceptable(params));
+}
+
+}  // namespace
+}  // namespace qor::voice_recog
+
+namespace qor::voice_recog {
+namespace {
+
+struct VoiceRecogSessionTest : ::testing::Test {
+    std::vector<VoiceParams> applied;
+    VoiceRecogSession session{DefaultVoiceParams(), [this](const VoiceParams& p) { applied.push_back(p); }};
+};
+
+TEST_F(VoiceRecogSessionTest, EveryEditReachesTheAnalysisAndMarksTheDialogChanged) {
+    EXPECT_FALSE(session.CancelNeedsQuestion());
+    EXPECT_EQ(session.Scroll(kNoiseBar, kLineRight, 7950, 0), 8000);
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied.back().noiseLevel, 8000);
+    EXPECT_TRUE(session.CancelNeedsQuestion());
+
+    EXPECT_EQ(session.KeyRangeChanged(1, PackKeyRange(24, 59)), 59);
+    EXPECT_EQ(session.KeyRangeChanged(0, PackKeyRange(60, 59)), 60);
+    EXPECT_FALSE(IsRangeAcceptable(session.Params()));
+    EXPECT_EQ(applied.back().lowestNote, 60);
+    EXPECT_EQ(applied.back().highestNote, 59);
+    EXPECT_EQ(session.KeyRangeChanged(1, PackKeyRange(60, 60)), 60);
+    EXPECT_TRUE(IsRangeAcceptable(session.Params()));
+    // A damaged report is held to the keyboard's notes.
+    EXPECT_EQ(session.KeyRangeChanged(1, 0xFFFF0000u), 95);
+
+    session.SetDefaults();
+    EXPECT_EQ(session.Params(), DefaultVoiceParams());
+    EXPECT_EQ(applied.back(), DefaultVoiceParams());
+    EXPECT_TRUE(session.CancelNeedsQuestion()) << "defaults count as a change";
+}
+
+TEST_F(VoiceRecogSessionTest, OnlyTheIdleStateMayEnd) {
+    EXPECT_TRUE(session.IsIdle());
+    for (RecogState busy : {RecogState::Recording, RecogState::Playing}) {
+        session.SetState(busy);
+        EXPECT_FALSE(session.IsIdle());
+    }
+    session.SetState(RecogState::Idle);
+    EXPECT_TRUE(session.IsIdle());
 }
 
 }  // namespace
