@@ -69,6 +69,11 @@ struct FrameTools {
     std::function<void()> vocalPractice;   // 32859
     std::function<void()> waveDevice;      // 32882
     std::function<void()> exportMidiFile;  // 32790
+    // The humming tool bar's dialogs; each checks its own sound buffer and says so when it
+    // cannot open. 700: true when the settings ended with OK (they stored themselves). 701: the
+    // singer's own Do when the dialog ended with OK; the frame stores it.
+    std::function<bool()> voiceRecognitionSettings;
+    std::function<std::optional<int>()> detectOwnDo;
     // The mixer, made once after the humming window; nullopt fails the frame's creation.
     std::function<std::optional<MixerLink>(CMainFrame& frame)> makeMixer;
 };

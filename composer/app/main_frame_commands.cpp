@@ -4,6 +4,8 @@
 #include "composer/app/document_manager.h"
 #include "composer/app/main_frame.h"
 #include "composer/app/qor_app.h"
+#include "composer/app/qor_ini.h"
+#include "composer/frame/humming_window.h"
 #include "composer/app/toolbar_pictures.h"
 #include "platform/ui/qt_bridge.h"
 
@@ -233,6 +235,26 @@ void CMainFrame::defineFrameHandlers() {
         s.enable(humming_ != nullptr && CanToggleHumming(Status()));
         s.setCheck(hummingMode_ ? 1 : 0);
     });
+    // Its two dialogs: only while the tool (when there is one) neither records nor plays.
+    auto voiceDialogRule = [this](const auto& dialog) {
+        return [this, &dialog](ui::CommandState& s) {
+            s.enable(static_cast<bool>(dialog) && (humming_ == nullptr || humming_->GetState() == 0));
+        };
+    };
+    target_.onCommand(700, [this] {
+        const auto& settings = options_.tools.voiceRecognitionSettings;
+        if (settings && settings() && humming_) humming_->ReloadVoiceParams();
+    });
+    target_.onUpdate(700, voiceDialogRule(options_.tools.voiceRecognitionSettings));
+    target_.onCommand(701, [this] {
+        const auto& detect = options_.tools.detectOwnDo;
+        if (!detect) return;
+        if (const std::optional<int> note = detect()) {
+            if (auto r = WriteOwnDoNote(options_.iniPath, *note); !r)
+                ShowMessage(DescribeProfileError(r.error()) + "\n" + options_.iniPath.string());
+        }
+    });
+    target_.onUpdate(701, voiceDialogRule(options_.tools.detectOwnDo));
     target_.onCommand(707, [this] { autoTranspose_ = !autoTranspose_; });
     target_.onCommand(708, [this] { playCopiedRange_ = !playCopiedRange_; });
     target_.onCommand(713, [this] { TransferTranscription(); });

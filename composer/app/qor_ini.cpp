@@ -37,6 +37,13 @@ profile::Result<> WriteMidiConfig(const std::filesystem::path& ini, const MidiCo
     return p->save(ini);
 }
 
+profile::Result<> WriteOwnDoNote(const std::filesystem::path& ini, int note) {
+    auto p = profile::Profile::load(ini);
+    if (!p) return std::unexpected(p.error());
+    if (auto r = p->setInt(kUserTransposeSection, kUserTransposeKey, note); !r) return r;
+    return p->save(ini);
+}
+
 int ReadRepeatIntervalMs(const std::filesystem::path& ini) {
     const int ms = profile::readProfileInt(ini, kMidiConfigSection, kRepeatIntervalKey, 1000);
     return std::clamp(ms, 0, kMaxRepeatIntervalMs);

@@ -50,6 +50,9 @@ MidiConfig ReadMidiConfig(const std::filesystem::path& ini, const std::function<
 // Writes the three keys in one atomic rewrite of the file; the old file stays on failure.
 platform::profile::Result<> WriteMidiConfig(const std::filesystem::path& ini, const MidiConfig& config);
 
+// The singer's own Do ("User Data" of "User Data for Transpose") as "%d", in one atomic rewrite.
+platform::profile::Result<> WriteOwnDoNote(const std::filesystem::path& ini, int note);
+
 // "Rep Play Interval", limited to 0..kMaxRepeatIntervalMs.
 int ReadRepeatIntervalMs(const std::filesystem::path& ini);
 

@@ -6,6 +6,8 @@
 #include "composer/app/keyboard_keys.h"
 #include "composer/app/keyboard_palette_wnd.h"
 #include "composer/app/tests/app_fixture.h"
+#include "composer/app/tests/python_ini.h"
+#include "composer/voice/voice_params.h"
 #include "composer/document/qor_doc.h"
 #include "composer/editor/effect_palette_display.h"
 #include "composer/editor/score_edit_view.h"
@@ -206,4 +208,57 @@ TEST_F(QorRukamoInFrame, TheKeyboardPalettesOkGoesIntoTheHummingResult) {
     QTest::mouseClick(keys.OkButton(), Qt::LeftButton, {}, QPoint(20, 7));
     ASSERT_TRUE(pumpUntil([this] { return Rukamo().ResultCount() == 3; }));
     EXPECT_EQ(Document().GetLineCount(), songLines);  // the song part is left alone
+}
+
+// 700 and 701 stay greyed until their dialogs are given, run only while the humming window is
+// idle, and what ends with OK is stored (701) or reloaded by the tool (700).
+TEST_F(QorRukamoInFrame, TheVoiceDialogsRunOnlyWhileTheToolIsIdle) {
+    start();
+    ASSERT_TRUE(app->OpenDocumentFile(writeSong("a.qor", 3)));
+    ASSERT_TRUE(frame().Commands().execute(cmd::kHumming));
+    EXPECT_FALSE(enabled(700));
+    EXPECT_FALSE(enabled(701));
+
+    std::optional<int> measured = 62;
+    int detections = 0;
+    frame().Tools().detectOwnDo = [&] {
+        ++detections;
+        return measured;
+    };
+    bool settingsOk = true;
+    frame().Tools().voiceRecognitionSettings = [&] {
+        auto profile = platform::profile::Profile::load(iniPath);
+        EXPECT_TRUE(profile.has_value());
+        VoiceParams params = DefaultVoiceParams();
+        params.noiseLevel = 5000;
+        EXPECT_TRUE(SaveVoiceParams(*profile, params).has_value());
+        EXPECT_TRUE(profile->save(iniPath).has_value());
+        return settingsOk;
+    };
+    ASSERT_TRUE(enabled(701));
+    ASSERT_TRUE(frame().Commands().execute(701));
+    EXPECT_EQ(ReadIniWithPython(iniPath, "User Data for Transpose", "User Data"), "62");
+    measured = std::nullopt;  // Cancel stores nothing
+    ASSERT_TRUE(frame().Commands().execute(701));
+    EXPECT_EQ(ReadIniWithPython(iniPath, "User Data for Transpose", "User Data"), "62");
+    EXPECT_EQ(detections, 2);
+
+    settingsOk = false;  // Cancel: the tool keeps what it had
+    ASSERT_TRUE(enabled(700));
+    ASSERT_TRUE(frame().Commands().execute(700));
+    EXPECT_EQ(Rukamo().Tool().Engine().GetVoiceParams().noiseLevel, DefaultVoiceParams().noiseLevel);
+    settingsOk = true;
+    ASSERT_TRUE(frame().Commands().execute(700));
+    EXPECT_EQ(Rukamo().Tool().Engine().GetVoiceParams().noiseLevel, 5000);
+
+    auto clock = std::make_shared<platform::audio::ManualClock>();
+    Microphone(Build({{3 * 22050, kA4}}), clock);
+    ASSERT_TRUE(frame().Commands().execute(706));
+    clock->advance(11025);
+    ASSERT_EQ(Rukamo().GetState(), kRukamoRecording);
+    EXPECT_FALSE(enabled(700)) << "not while the humming window records";
+    EXPECT_FALSE(enabled(701));
+    ASSERT_TRUE(frame().Commands().execute(705));
+    ASSERT_TRUE(pumpUntil([&] { return Rukamo().GetState() == kRukamoIdle; }, 30000));
+    EXPECT_TRUE(enabled(701));
 }
