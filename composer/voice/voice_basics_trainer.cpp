@@ -143,8 +143,10 @@ void VoiceBasicsTrainer::Close() {
     // before either can go away.
     play_.Stop(host_.GetPlayer());
     if (state_ == kBasicsRecording) device_.CloseWaveIn();
-    if (state_ != kBasicsIdle) host_.HideIndicator();
+    if (state_ == kBasicsIdle) return;
     state_ = kBasicsIdle;
+    host_.HideIndicator();
+    host_.EnableControls();
 }
 
 // --- Range, Do and settings --------------------------------------------------------------------

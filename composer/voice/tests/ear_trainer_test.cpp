@@ -3,7 +3,7 @@
 // closing while the note plays.
 #include "composer/voice/ear_trainer.h"
 
-#include "composer/voice/tests/rukamo_test_support.h"
+#include "composer/voice/tests/trainer_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -33,12 +33,9 @@ struct FakeEarHost : EarTrainerHost {
     std::string answerName, questionName, score;
 };
 
-class QorEarTrainer : public ::testing::Test {
+class QorEarTrainer : public ::testing::Test, public trainer_test::PlayerOnManualClock {
 protected:
-    QorEarTrainer() {
-        player.Settings().interrupt = 0;
-        host.player = &player;
-    }
+    QorEarTrainer() { host.player = &player; }
 
     // Scripted random numbers, used in turn.
     void Script(std::vector<unsigned> values) { script = std::move(values); }
@@ -53,12 +50,6 @@ protected:
         }
         return false;
     }
-    std::vector<int> NotesPlayed() const {
-        std::vector<int> out;
-        for (const auto& m : capture->messages())
-            if (m.bytes[0] == 0x90 && m.bytes[2] != 0) out.push_back(m.bytes[1]);
-        return out;
-    }
     void Ask(EarOctaves octaves = {}, bool blackKeys = false) {
         trainer.OnQuestion(octaves, blackKeys);
         ASSERT_EQ(trainer.GetState(), kEarPlaying);
@@ -68,14 +59,6 @@ protected:
         ASSERT_EQ(trainer.GetState(), kEarWaiting);
     }
 
-    platform::timer::ManualTimer timer;
-    std::shared_ptr<platform::midi::MidiCapture> capture =
-        std::make_shared<platform::midi::MidiCapture>([this] { return timer.sinceEpoch(); });
-    FakePlayerHost playerHost;
-    Player player{playerHost, timer, std::make_shared<QueuePoster>(),
-                  [this](int) -> std::expected<std::unique_ptr<platform::midi::MidiOut>, platform::midi::MidiError> {
-                      return std::make_unique<platform::midi::RecordingMidiOut>(capture);
-                  }};
     FakeEarHost host;
     std::vector<std::string> sounds;
     std::vector<unsigned> script;

@@ -5,7 +5,7 @@
 // recording leaves nothing running.
 #include "composer/voice/voice_basics_trainer.h"
 
-#include "composer/voice/tests/rukamo_test_support.h"
+#include "composer/voice/tests/trainer_test_support.h"
 #include "platform/profile/profile.h"
 
 #include <gtest/gtest.h>
@@ -17,27 +17,13 @@
 
 using namespace qor;
 using namespace rukamo_test;
+using trainer_test::SoundLog;
 using voice_test::Build;
 
 namespace {
 
 constexpr std::uint32_t kC4 = 84, kC5 = 42;  // square-wave periods: notes 60 and 72
 constexpr std::uint32_t kTwoAndAHalfSeconds = 55125;
-
-struct SoundLog {
-    std::vector<std::string> played;  // names in order; "stop" for a stop
-    TrainerSounds Sounds() {
-        return {.playToEnd = [this](std::string_view n) { played.emplace_back(n); },
-                .stop = [this] { played.emplace_back("stop"); }};
-    }
-    // The names played, without the stops.
-    std::vector<std::string> Names() const {
-        std::vector<std::string> out;
-        for (const auto& p : played)
-            if (p != "stop") out.push_back(p);
-        return out;
-    }
-};
 
 struct FakeBasicsHost : VoiceBasicsHost {
     platform::events::PosterPtr WindowPoster() override { return window; }
@@ -60,10 +46,9 @@ struct FakeBasicsHost : VoiceBasicsHost {
     bool indicator = false;
 };
 
-class QorVoiceBasicsTrainer : public ::testing::Test {
+class QorVoiceBasicsTrainer : public ::testing::Test, public trainer_test::PlayerOnManualClock {
 protected:
     QorVoiceBasicsTrainer() {
-        player.Settings().interrupt = 0;  // 1 ms
         host.player = &player;
         platform::audio::setOutputOverride(platform::audio::OutputTarget::null(platform::audio::Pacing::Unpaced));
     }
@@ -111,13 +96,6 @@ protected:
         ASSERT_TRUE(NextRecording());
         ASSERT_EQ(trainer->GetState(), kBasicsIdle);
     }
-    std::vector<NoteEvent> NoteOns() const {
-        std::vector<NoteEvent> out;
-        for (const auto& m : capture->messages())
-            if ((m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] != 0)
-                out.push_back({static_cast<long>(m.time.count() / 1'000'000), m.bytes[0], m.bytes[1]});
-        return out;
-    }
     void WriteRange(int low, int high) {
         ASSERT_TRUE(platform::profile::writeProfileInt(ini, kSoyogiSection, kRangeLowKey, low));
         ASSERT_TRUE(platform::profile::writeProfileInt(ini, kSoyogiSection, kRangeHighKey, high));
@@ -125,14 +103,6 @@ protected:
 
     testsupport::TempDir dir;
     std::filesystem::path ini = dir / "qor.ini";
-    platform::timer::ManualTimer timer;
-    std::shared_ptr<platform::midi::MidiCapture> capture =
-        std::make_shared<platform::midi::MidiCapture>([this] { return timer.sinceEpoch(); });
-    FakePlayerHost playerHost;
-    Player player{playerHost, timer, std::make_shared<QueuePoster>(),
-                  [this](int) -> std::expected<std::unique_ptr<platform::midi::MidiOut>, platform::midi::MidiError> {
-                      return std::make_unique<platform::midi::RecordingMidiOut>(capture);
-                  }};
     FakeBasicsHost host;
     SoundLog sounds;
     std::unique_ptr<VoiceBasicsTrainer> trainer;
@@ -143,10 +113,7 @@ TEST_F(QorVoiceBasicsTrainer, TheAskedNoteSungBackIsRight) {
     Make();
     Answer(Build({{kTwoAndAHalfSeconds, kC4}}));
     // "prob.wav" first, then the question as a half note (1 s at tempo 120) on channel 0.
-    const auto ons = NoteOns();
-    ASSERT_EQ(ons.size(), 1u);
-    EXPECT_EQ(ons[0].status, 0x90);
-    EXPECT_EQ(ons[0].note, 60);
+    EXPECT_EQ(Notes(), (std::vector<Sounded>{{0x90, 60, 1000}}));
     EXPECT_EQ(sounds.played, (std::vector<std::string>{"stop", "prob.wav", "stop", "stop", "pinpon.wav"}));
     EXPECT_EQ(host.score, "1 1 100%");
     EXPECT_EQ(trainer->LineCount(), 3);
