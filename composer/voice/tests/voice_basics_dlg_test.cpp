@@ -216,15 +216,19 @@ TEST_F(QorVoiceBasicsDialog, OkWritesTheRangeAndTheDo) {
     VoiceToolDialogs hooks;
     hooks.detectDo = [](QWidget*) -> std::optional<int> { return 62; };
     hooks.adjust = [&](QWidget*) {
+        // The settings dialog stores its own section on its OK.
         ++adjusted;
-        return true;
+        return static_cast<bool>(platform::profile::writeProfileInt(ini, kVoiceParamsSection, "Noise Cut Level", 4000));
     };
     Open(hooks);
     EXPECT_EQ(Static(CVoiceBasicsDlg::kDoStatic), "60") << "120 is outside 24..95";
     Click(CVoiceBasicsDlg::kAdjustButton);
     EXPECT_EQ(adjusted, 1);
+    EXPECT_EQ(dialog->Trainer().Engine().GetVoiceParams().noiseLevel, 4000) << "the engine reloaded its settings";
     Click(CVoiceBasicsDlg::kDetectDoButton);
     EXPECT_EQ(Static(CVoiceBasicsDlg::kDoStatic), "62");
+    // The Do dot moved onto D4's key (x 177..).
+    EXPECT_EQ(dialog->RangeKeyboard().image().pixel(56 * 3 + 9 + 2, 42), kDoDotColour);
     // High end: the right-arrow button, then D5; low end: the left-arrow button, then A3.
     const platform::ui::Bitmap before = dialog->RangeKeyboard().image();
     ClickKey(40, 8);

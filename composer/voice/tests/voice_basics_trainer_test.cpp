@@ -157,6 +157,21 @@ TEST_F(QorVoiceBasicsTrainer, WrongAnswersAndTheEncouragementAfterThree) {
     EXPECT_EQ(std::count(sounds.played.begin(), sounds.played.end(), "ganba.wav"), 1);
 }
 
+TEST_F(QorVoiceBasicsTrainer, ARecordingThatCannotStartSaysWhyAndGoesBackToIdle) {
+    WriteRange(60, 60);
+    ASSERT_TRUE(platform::profile::writeProfileInt(ini, kWavConfigSection, kWavInDeviceKey, 99));
+    platform::audio::setInputOverride(std::nullopt);
+    Make();
+    trainer->OnQuestion();
+    const int enables = host.enables;
+    ASSERT_TRUE(RunNoteToEnd());
+    EXPECT_EQ(host.messages, std::vector<std::string>{"範囲外のデバイスIDが指定されました。"});
+    EXPECT_EQ(trainer->GetState(), kBasicsIdle);
+    EXPECT_EQ(host.enables, enables + 1);
+    EXPECT_FALSE(host.indicator);
+    EXPECT_EQ(host.score, "") << "nothing was judged";
+}
+
 TEST_F(QorVoiceBasicsTrainer, ARangeUpsideDownIsSwappedAndRedrawnAtTheNextQuestion) {
     WriteRange(72, 59);
     Make(5);
