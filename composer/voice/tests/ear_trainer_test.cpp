@@ -40,15 +40,15 @@ protected:
     // Scripted random numbers, used in turn.
     void Script(std::vector<unsigned> values) { script = std::move(values); }
     bool RunNoteToEnd() {
-        for (long t = 0; t < 10000; ++t) {
+        bool ended = false;
+        return RunClockUntil([&] {
             for (const Message& m : host.window->takeAll()) {
                 if (m.number != WM_PLAYEND) continue;
                 trainer.OnPlayEnd(static_cast<std::uint32_t>(m.wParam));
-                return true;
+                ended = true;
             }
-            timer.advanceMs(1);
-        }
-        return false;
+            return ended;
+        });
     }
     void Ask(EarOctaves octaves = {}, bool blackKeys = false) {
         trainer.OnQuestion(octaves, blackKeys);

@@ -54,12 +54,7 @@ protected:
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
     }
     bool RunPlayerUntil(const std::function<bool()>& done) {
-        for (int t = 0; t < 10000; ++t) {
-            QCoreApplication::processEvents();
-            if (done()) return true;
-            timer.advanceMs(1);
-        }
-        return false;
+        return RunClockUntil(done, [] { QCoreApplication::processEvents(); });
     }
     const platform::ui::Bitmap& Name(int id) { return findControl<platform::ui::CanvasWidget>(&dialog, id)->image(); }
     QString Static(int id) { return findControl<QLabel>(&dialog, id)->text(); }

@@ -8,6 +8,7 @@
 #include "composer/voice/trainer_score.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,16 @@ struct PlayerOnManualClock {
         }
         return out;
     }
+    // Moves the clock on 1 ms at a time, running `pump` before each step, until `done`; false
+    // when 10 s of the clock pass first.
+    bool RunClockUntil(const std::function<bool()>& done, const std::function<void()>& pump = {}) {
+        for (int t = 0; t < 10000; ++t) {
+            if (pump) pump();
+            if (done()) return true;
+            timer.advanceMs(1);
+        }
+        return false;
+    }
     std::vector<int> NotesPlayed() const {
         std::vector<int> out;
         for (const Sounded& s : Notes()) out.push_back(s.note);
@@ -62,6 +73,20 @@ struct PlayerOnManualClock {
                            return std::make_unique<platform::midi::RecordingMidiOut>(capture);
                        }};
 };
+
+// The Do and the range as Python's configparser reads them from the settings file ("62 74 57"
+// for Do, high, low); nullopt without python3.
+inline std::optional<std::string> TrainerKeysByConfigParser(const std::filesystem::path& ini) {
+    if (::access(voice_test::kPython, X_OK) != 0) return std::nullopt;
+    const auto read = testsupport::runTool(
+        {voice_test::kPython, "-c",
+         "import configparser,sys\n"
+         "c=configparser.ConfigParser()\nc.optionxform=str\nc.read(sys.argv[1],encoding='cp932')\n"
+         "print(c['User Data for Transpose']['User Data'],c['Soyogi']['high'],c['Soyogi']['low'])",
+         ini.string()});
+    EXPECT_EQ(read.exitCode, 0) << read.err;
+    return read.out;
+}
 
 // The judgement sounds by name; with `into` set, each is also played from the program data
 // folder into into/sound-N.wav (N from 1).

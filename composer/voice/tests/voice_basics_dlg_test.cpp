@@ -82,14 +82,8 @@ protected:
         ASSERT_TRUE(b->isEnabled()) << id;
         QTest::mouseClick(b, Qt::LeftButton);
     }
-    // Runs the player's clock with Qt's events until `done`.
     bool RunPlayerUntil(const std::function<bool()>& done) {
-        for (int t = 0; t < 10000; ++t) {
-            QCoreApplication::processEvents();
-            if (done()) return true;
-            timer.advanceMs(1);
-        }
-        return false;
+        return RunClockUntil(done, [] { QCoreApplication::processEvents(); });
     }
     // "出題", the note to its end, the recording, the judgement.
     void Ask() {
@@ -241,14 +235,9 @@ TEST_F(QorVoiceBasicsDialog, OkWritesTheRangeAndTheDo) {
     EXPECT_EQ(dialog->RangeKeyboard().image().pixel(56 * 2 + 41 + 2, 41), kLowMarkColour);
     Click(1);
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
-    if (::access(voice_test::kPython, X_OK) != 0) GTEST_SKIP() << "python3 is not installed";
-    const auto read = runTool({voice_test::kPython, "-c",
-                               "import configparser,sys\n"
-                               "c=configparser.ConfigParser()\nc.optionxform=str\nc.read(sys.argv[1],encoding='cp932')\n"
-                               "print(c['User Data for Transpose']['User Data'],c['Soyogi']['high'],c['Soyogi']['low'])",
-                               ini.string()});
-    ASSERT_EQ(read.exitCode, 0) << read.err;
-    EXPECT_EQ(read.out, "62 74 57\n");
+    const auto read = trainer_test::TrainerKeysByConfigParser(ini);
+    if (!read) GTEST_SKIP() << "python3 is not installed";
+    EXPECT_EQ(*read, "62 74 57\n");
 }
 
 TEST_F(QorVoiceBasicsDialog, EscapeKeepsTheSettingsFileAndAFailedWriteKeepsTheDialog) {

@@ -74,13 +74,11 @@ protected:
     }
     // Runs the player's clock until the question note has ended and hands the messages over.
     bool RunNoteToEnd() {
-        for (long t = 0; t < 10000; ++t) {
-            bool ended = false;
+        bool ended = false;
+        return RunClockUntil([&] {
             for (const Message& m : host.window->takeAll()) ended = Dispatch(m) == WM_PLAYEND || ended;
-            if (ended) return true;
-            timer.advanceMs(1);
-        }
-        return false;
+            return ended;
+        });
     }
     bool NextRecording() {
         if (!host.window->waitForSize(1, std::chrono::seconds(30))) return false;
@@ -274,15 +272,9 @@ TEST_F(QorVoiceBasicsTrainer, SettingsAreReadWithDefaultsAndWrittenOnlyBySave) {
     trainer->RangeClick(56 * 3 + 8, 45);  // low 62
     EXPECT_FALSE(std::filesystem::exists(ini)) << "nothing is written before OK";
     ASSERT_TRUE(trainer->Save());
-    if (::access(voice_test::kPython, X_OK) != 0) GTEST_SKIP() << "python3 is not installed";
-    const auto read = testsupport::runTool(
-        {voice_test::kPython, "-c",
-         "import configparser,sys\n"
-         "c=configparser.ConfigParser()\nc.optionxform=str\nc.read(sys.argv[1],encoding='cp932')\n"
-         "print(c['User Data for Transpose']['User Data'],c['Soyogi']['high'],c['Soyogi']['low'])",
-         ini.string()});
-    ASSERT_EQ(read.exitCode, 0) << read.err;
-    EXPECT_EQ(read.out, "63 72 62\n");
+    const auto read = trainer_test::TrainerKeysByConfigParser(ini);
+    if (!read) GTEST_SKIP() << "python3 is not installed";
+    EXPECT_EQ(*read, "63 72 62\n");
 }
 
 TEST_F(QorVoiceBasicsTrainer, AFailedSaveSaysSoAndKeepsTheFile) {
