@@ -4,8 +4,11 @@
 #include "composer/app/mixer.h"
 #include "composer/app/settings_dialogs.h"
 #include "composer/editor/score_edit_view.h"
+#include "composer/voice/ear_training_dlg.h"
 #include "composer/voice/rukamo.h"
+#include "composer/voice/voice_basics_dlg.h"
 #include "composer/voice/wav_device_dialog.h"
+#include "platform/ui/dialogs.h"
 
 namespace qor {
 
@@ -29,6 +32,28 @@ QorAppOptions ProgramOptions() {
         CQorApp* app = CQorApp::Instance();
         if (!app) return;
         CWavDeviceDlg dialog(app->MainFrame(), app->IniPath());
+        dialog.exec();
+    };
+    // The singing trainers. The voice dialogs that "Adjust" and "ドの検出" open come with their
+    // own work; until then both buttons are greyed.
+    options.tools.vocalBasics = [] {
+        CQorApp* app = CQorApp::Instance();
+        if (!app || !app->MainFrame()) return;
+        CVoiceBasicsDlg dialog(&app->MainFrame()->GetPlayerObject(), app->IniPath(), ProgramTrainerSounds(),
+                               VoiceToolDialogs{}, ClockSeededRandom(), app->MainFrame());
+        if (!dialog.IsReady()) {
+            platform::ui::messageBox(app->MainFrame(), QString::fromUtf8(kMessageCannotStart.data(),
+                                                                         static_cast<qsizetype>(kMessageCannotStart.size())),
+                                     TrainerCaption());
+            return;
+        }
+        dialog.exec();
+    };
+    options.tools.earTraining = [] {
+        CQorApp* app = CQorApp::Instance();
+        if (!app || !app->MainFrame()) return;
+        CEarTrainingDlg dialog(&app->MainFrame()->GetPlayerObject(), ProgramTrainerSounds(), ClockSeededRandom(),
+                               app->MainFrame());
         dialog.exec();
     };
     // The Play menu's settings: the frame stores the value, or sends the reset.

@@ -1,6 +1,6 @@
 #pragma once
 // The composer's windows and tools as the program plugs them into the application: the score
-// editor's view, the humming tool and the wave device dialog.
+// editor's view, the humming tool, the wave device dialog and the singing trainers.
 //
 // UI thread only.
 

@@ -19,11 +19,6 @@ constexpr int kAccompanimentSlot = 1;
 
 bool IsRhythm(const SongSettings& s) { return s.kind == kRhythmSong; }
 
-VoiceParams ParamsFrom(const std::filesystem::path& profile) {
-    auto loaded = platform::profile::Profile::load(profile);
-    return loaded ? LoadVoiceParams(*loaded) : DefaultVoiceParams();
-}
-
 }  // namespace
 
 std::uint8_t DotBits(int dots) {
@@ -51,7 +46,7 @@ bool IsRukamoCommandEnabled(int id, const RukamoCommandStatus& s) {
 }
 
 RukamoTool::RukamoTool(RukamoHost& host, std::filesystem::path profile)
-    : host_(host), profile_(std::move(profile)), engine_(ParamsFrom(profile_)), device_(engine_, profile_) {}
+    : host_(host), profile_(std::move(profile)), engine_(LoadVoiceParamsFrom(profile_)), device_(engine_, profile_) {}
 
 RukamoTool::~RukamoTool() { CloseSession(); }
 
@@ -127,7 +122,7 @@ void RukamoTool::SetSongHeader(const SongSettings& settings, const NoteSet& rhyt
     result_.SetSongHeader(settings, rhythmNotes);
 }
 
-void RukamoTool::ReloadVoiceParams() { engine_.SetVoiceParams(ParamsFrom(profile_)); }
+void RukamoTool::ReloadVoiceParams() { engine_.SetVoiceParams(LoadVoiceParamsFrom(profile_)); }
 
 int RukamoTool::UserDo() const {
     return platform::profile::readProfileInt(profile_, kUserDoSection, kUserDoKey, 0);

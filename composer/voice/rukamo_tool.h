@@ -53,8 +53,6 @@ inline constexpr std::uint32_t kRukamoBufferSeconds = 16;
 inline constexpr double kRukamoRecordSeconds = 15.5;
 inline constexpr int kRukamoMaxMarks = 50;
 
-inline constexpr std::string_view kUserDoSection = "User Data for Transpose";
-inline constexpr std::string_view kUserDoKey = "User Data";
 
 inline constexpr std::string_view kMessageCannotPlayMidi = "MIDI演奏が出来ません。";
 inline constexpr std::string_view kMessageRhythmConflict = "リズムデータが競合しています。\n入力データを演奏します。";

@@ -46,6 +46,11 @@ VoiceParams LoadVoiceParams(const Profile& profile) {
     return out;
 }
 
+VoiceParams LoadVoiceParamsFrom(const std::filesystem::path& path) {
+    auto loaded = Profile::load(path);
+    return loaded ? LoadVoiceParams(*loaded) : DefaultVoiceParams();
+}
+
 platform::profile::Result<> SaveVoiceParams(Profile& profile, const VoiceParams& params) {
     for (const Key& k : kKeys) {
         if (auto r = profile.setInt(kVoiceParamsSection, k.name, params.*k.field); !r) return r;

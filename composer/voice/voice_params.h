@@ -4,6 +4,8 @@
 #include "platform/profile/profile.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <string_view>
 
 namespace qor {
 
@@ -41,9 +43,15 @@ VoiceParams ClampVoiceParams(const VoiceParams& params);
 
 inline constexpr const char* kVoiceParamsSection = "Voice Detect Parameters";
 
+// The singer's own C (do), shared by the humming tool, the do detection and the trainers.
+inline constexpr std::string_view kUserDoSection = "User Data for Transpose";
+inline constexpr std::string_view kUserDoKey = "User Data";
+
 // Reads the nine keys; a missing key takes its default, every value is held within its range
 // (compared as the signed number the file holds, so "-1" becomes the lower bound).
 VoiceParams LoadVoiceParams(const platform::profile::Profile& profile);
+// The same from the settings file at `path`; the defaults when it cannot be read.
+VoiceParams LoadVoiceParamsFrom(const std::filesystem::path& path);
 
 // Writes the nine keys as decimal text into the profile (in memory; the caller saves the file).
 platform::profile::Result<> SaveVoiceParams(platform::profile::Profile& profile,

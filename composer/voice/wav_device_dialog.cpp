@@ -69,6 +69,12 @@ WavDeviceChoice CWavDeviceDlg::SelectedChoice() const {
             DeviceForListPosition(outputList_->currentIndex(), static_cast<int>(devices_.outputs.size()))};
 }
 
+void ShowProfileWriteError(QWidget* dialog, const std::filesystem::path& profile) {
+    platform::ui::messageBox(dialog,
+                             QStringLiteral("設定ファイルに書き込めません。\n%1").arg(QString::fromStdString(profile.string())),
+                             dialog->windowTitle(), platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Warning);
+}
+
 void CWavDeviceDlg::accept() {
     // Read again at OK, so that what others wrote meanwhile stays; a file that cannot be read
     // is not overwritten.
@@ -78,10 +84,7 @@ void CWavDeviceDlg::accept() {
     if (saved && profile) saved = profile->save(profile_);
     if (!saved) {
         // The choice stays in the dialog; the user may try again or cancel.
-        platform::ui::messageBox(this,
-                                 QStringLiteral("設定ファイルに書き込めません。\n%1")
-                                     .arg(QString::fromStdString(profile_.string())),
-                                 windowTitle(), platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Warning);
+        ShowProfileWriteError(this, profile_);
         return;
     }
     QDialog::accept();

@@ -27,6 +27,9 @@ struct WavDeviceLists {
 // The devices platform/audio finds now (as many as there are).
 WavDeviceLists SystemWavDeviceLists();
 
+// The voice dialogs' warning when OK cannot write the settings file; the dialog stays open.
+void ShowProfileWriteError(QWidget* dialog, const std::filesystem::path& profile);
+
 class CWavDeviceDlg : public QDialog {
 public:
     explicit CWavDeviceDlg(QWidget* parent = nullptr, std::filesystem::path profile = QorProfilePath(),

@@ -129,12 +129,24 @@ void AppTest::clickMenuItem(int id, const std::function<void(QDialog&)>& whileOp
     QAction* item = frame().Commands().action(id);
     ASSERT_TRUE(item);
     QMenuBar* bar = frame().menuBar();
-    QMenu* menu = nullptr;
-    for (QAction* a : bar->actions())
-        if (a->menu() && a->menu()->actions().contains(item)) menu = a->menu();
+    QMenu* top = nullptr;
+    QMenu* menu = nullptr;  // the menu that holds the item: the top one or a popup inside it
+    for (QAction* a : bar->actions()) {
+        if (!a->menu()) continue;
+        if (a->menu()->actions().contains(item)) top = menu = a->menu();
+        for (QAction* b : a->menu()->actions())
+            if (b->menu() && b->menu()->actions().contains(item)) {
+                top = a->menu();
+                menu = b->menu();
+            }
+    }
     ASSERT_TRUE(menu) << "no menu holds command " << id;
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-    ASSERT_TRUE(pumpUntil([&] { return menu->isVisible(); }));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top->menuAction()).center());
+    ASSERT_TRUE(pumpUntil([&] { return top->isVisible(); }));
+    if (menu != top) {
+        QTest::mouseClick(top, Qt::LeftButton, {}, top->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(pumpUntil([&] { return menu->isVisible(); }));
+    }
     ASSERT_TRUE(item->isEnabled()) << "command " << id << " is greyed";
     if (!whileOpen) {
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());

@@ -48,8 +48,9 @@ protected:
     bool enabled(int id) { return frame().Commands().query(id).enabled(); }
     int checked(int id) { return frame().Commands().query(id).checked().value_or(0); }
     std::vector<QString> childTitles();
-    // Opens the menu bar's menu that holds `id` and clicks its item, as the user does. A modal
-    // dialog it opens is handed to `whileOpen`, which must close it (none: no dialog is waited for).
+    // Opens the menu bar's menu that holds `id` (and the popup inside it that holds it) and
+    // clicks its item, as the user does. A modal dialog it opens is handed to `whileOpen`, which
+    // must close it (none: no dialog is waited for).
     void clickMenuItem(int id, const std::function<void(QDialog&)>& whileOpen = {});
     // Opens a three-note song, switches palette window `window` on with its menu item `id` and
     // gives the activation back to the frame (the offscreen platform activates what it shows).

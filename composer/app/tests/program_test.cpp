@@ -44,6 +44,28 @@ TEST_F(QorProgram, TheWaveDeviceDialogOpensFromTheToolsMenuAndWritesTheSettingsF
         << "OK writes the composer's own settings file";
 }
 
+// "発声基礎" and "聴音" of the "ｿﾖｷﾞ" menu were greyed: the program gave the frame no trainer.
+TEST_F(QorProgram, TheSoyogiMenuOpensTheTwoTrainers) {
+    start();
+    const struct {
+        int command;
+        const char* id;
+        const char* title;
+    } trainers[] = {{cmd::kVocalBasics, "121", "ソヨギ-発声基礎"}, {cmd::kEarTraining, "116", "ソヨギ-聴音"}};
+    for (const auto& t : trainers) {
+        SCOPED_TRACE(t.title);
+        QString title;
+        clickMenuItem(t.command, [&](QDialog& dialog) {
+            title = dialog.windowTitle();
+            EXPECT_EQ(dialog.objectName(), QString::fromLatin1(t.id));
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        });
+        EXPECT_EQ(title, QString::fromUtf8(t.title));
+    }
+    EXPECT_EQ(platform::profile::readProfileString(iniPath, "Soyogi", "low", "none"), "none")
+        << "Escape stores nothing";
+}
+
 // Every item of the menu bar and the tool bars that is enabled now has a handler.
 std::vector<int> EnabledWithoutHandler(CMainFrame& frame) {
     const platform::ui::CommandTable& commands = frame.Commands();
