@@ -19,18 +19,6 @@ namespace {
 
 QColor keyboardColor(ui::Rgb c) { return QColor(c.r, c.g, c.b); }
 
-// Bitmap 430: "OK" in black on the button face, 40 x 14.
-ui::Bitmap OkPicture() {
-    ui::Bitmap b(40, 14, ui::colors::classic::buttonFace);
-    static constexpr const char* kGlyphs[7] = {
-        ".###..#...#", "#...#.#..#.", "#...#.#.#..", "#...#.##...", "#...#.#.#..", "#...#.#..#.", ".###..#...#",
-    };
-    for (int y = 0; y < 7; ++y)
-        for (int x = 0; x < 11; ++x)
-            if (kGlyphs[y][x] == '#') b.setPixel(14 + x, 3 + y, ui::colors::black);
-    return b;
-}
-
 // Bitmap 417: a dark legend strip with a green dot and "Middle C" in red over six octaves of
 // keys, 336 x 52.
 void DrawKeyboardPicture(QPainter& p, int top) {
@@ -65,6 +53,29 @@ void DrawMark(QPainter& p, KeyMark m) {
 
 }  // namespace
 
+ui::Bitmap PaletteOkPicture() {
+    ui::Bitmap b(40, 14, ui::colors::classic::buttonFace);
+    // A check mark, then "OK".
+    static constexpr int kCheck[][2] = {{4, 7}, {5, 8}, {6, 9}, {7, 8}, {8, 7}, {9, 6}, {10, 5}, {11, 4}, {12, 3}};
+    for (const auto& c : kCheck) {
+        b.setPixel(c[0], c[1], ui::colors::black);
+        b.setPixel(c[0], c[1] + 1, ui::colors::black);
+    }
+    static constexpr const char* kGlyphs[7] = {
+        ".###..#...#", "#...#.#..#.", "#...#.#.#..", "#...#.##...", "#...#.#.#..", "#...#.#..#.", ".###..#...#",
+    };
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 11; ++x)
+            if (kGlyphs[y][x] == '#') b.setPixel(18 + x, 3 + y, ui::colors::black);
+    return b;
+}
+
+void PaintPaletteButtonBand(QPainter& p, int width) {
+    p.fillRect(0, 15, width, 1, Qt::white);
+    p.fillRect(0, 16, width, 20, keyboardColor(ui::colors::classic::menu));
+    p.fillRect(0, 36, width, 1, keyboardColor(ui::colors::classic::buttonShadow));
+}
+
 CKeyboardPaletteWnd::CKeyboardPaletteWnd(QWidget* frame, const NotePaletteChoice* choice, Post post)
     : StripPalette(frame), choice_(choice), post_(std::move(post)) {
     setObjectName(QStringLiteral("keyboardPalette"));
@@ -74,7 +85,7 @@ CKeyboardPaletteWnd::CKeyboardPaletteWnd(QWidget* frame, const NotePaletteChoice
     close_ = new ui::CBitmapToolButton(this, kKeyboardWidth - cross.width() - 3, 2);
     close_->SetBitmap(cross, kPaletteCloseCommand);
     close_->SetClickHandler([this](int command) { OnToolButtonClicked(command); });
-    const ui::Bitmap ok = OkPicture();
+    const ui::Bitmap ok = PaletteOkPicture();
     ok_ = new ui::CBitmapToolButton(this, kKeyboardWidth - ok.width() - 3, 18);
     ok_->SetBitmap(ok, kPaletteOkCommand);
     ok_->SetClickHandler([this](int command) { OnToolButtonClicked(command); });
@@ -110,9 +121,7 @@ void CKeyboardPaletteWnd::OnToolButtonClicked(int command) {
 void CKeyboardPaletteWnd::paintEvent(QPaintEvent* event) {
     StripPalette::paintEvent(event);
     QPainter p(this);
-    p.fillRect(0, 15, width(), 1, Qt::white);
-    p.fillRect(0, 16, width(), 20, keyboardColor(ui::colors::classic::menu));
-    p.fillRect(0, 36, width(), 1, keyboardColor(ui::colors::classic::buttonShadow));
+    PaintPaletteButtonBand(p, width());
     DrawKeyboardPicture(p, kKeyboardTop);
     for (int n = NoteSetNext(line_.notes, kKeyboardLowest); n >= 0 && n <= kKeyboardHighest; n = NoteSetNext(line_.notes, n + 1))
         DrawMark(p, KeyboardMarkAt(n));

@@ -12,9 +12,12 @@
 #include <cstdint>
 #include <functional>
 
+class QPainter;
+
 namespace platform::ui {
+class Bitmap;
 class CBitmapToolButton;
-}
+}  // namespace platform::ui
 
 namespace qor {
 
@@ -23,6 +26,11 @@ class NotePaletteChoice;
 inline constexpr int kKeyboardPaletteHelpId = 12;  // help context 0x20000 + 12
 inline constexpr int kPaletteOkCommand = 1;
 inline constexpr int kPaletteCloseCommand = 2;
+
+// Bitmap 430 of the palette windows' OK buttons: a check mark and "OK", 40 x 14.
+platform::ui::Bitmap PaletteOkPicture();
+// Rows 15-36 of a palette window: the white line, the button band and its shadow line.
+void PaintPaletteButtonBand(QPainter& p, int width);
 
 class CKeyboardPaletteWnd final : public platform::ui::StripPalette {
 public:

@@ -4,18 +4,11 @@
 #include "composer/app/child_frame.h"
 #include "composer/app/keyboard_keys.h"
 #include "composer/app/keyboard_palette_wnd.h"
-#include "composer/app/tests/app_fixture.h"
-#include "composer/document/midi_helpers.h"
-#include "composer/document/qor_doc.h"
-#include "composer/editor/score_edit_view.h"
+#include "composer/app/tests/palette_window_fixture.h"
 #include "composer/frame/command_ids.h"
-#include "platform/ui/bitmap_tool_button.h"
-#include "platform/ui/canvas_widget.h"
 
-#include <QApplication>
 #include <QHelpEvent>
 #include "platform/shell/help_window.h"
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -23,26 +16,16 @@
 namespace qor::testing {
 namespace {
 
-std::vector<int> paletteNotes(const NoteSet& s) {
-    std::vector<int> out;
-    for (int n = NoteSetNext(s, 24); n >= 0; n = NoteSetNext(s, n + 1)) out.push_back(n);
-    return out;
-}
-
 // The middle of a key's mark: a point on the key itself.
 QPoint keyPoint(int note) {
     const KeyMark m = KeyboardMarkAt(note);
     return {m.x + 2, m.y + 2};
 }
 
-class QorKeyboardPalette : public AppTest {
+class QorKeyboardPalette : public PaletteWindowTest {
 protected:
-    QorKeyboardPalette() { useProgramWindows(); }
-
     CKeyboardPaletteWnd& palette() { return frame().KeyboardPalette(); }
-    ScoreEditView& view() { return *dynamic_cast<ScoreEditView*>(frame().ActiveView()); }
-    CQorDoc& doc() { return *docs().Documents().front(); }
-    std::vector<int> shown() { return paletteNotes(palette().Line().notes); }
+    std::vector<int> shown() { return heldNotes(palette().Line().notes); }
     void openAndSwitchOn() {
         openSongAndShowPalette(cmd::kKeyboardPalette, palette());  // sixteenths C, C#, D
         ASSERT_NE(dynamic_cast<ScoreEditView*>(frame().ActiveView()), nullptr);
@@ -56,18 +39,11 @@ protected:
         ASSERT_FALSE(frame().GetInsertMode());
         keyToView(Qt::Key_Home);
     }
-    void keyToView(Qt::Key key) {
-        QTest::keyClick(&view().ClientArea(), key);
-        QApplication::processEvents();
-    }
     void clickKey(int note, Qt::MouseButton button) {
         QTest::mouseClick(&palette(), button, {}, keyPoint(note));
         QApplication::processEvents();
     }
-    void clickOk() {
-        QTest::mouseClick(palette().OkButton(), Qt::LeftButton, {}, QPoint(20, 7));
-        QApplication::processEvents();
-    }
+    void clickOk() { PaletteWindowTest::clickOk(palette().OkButton()); }
 };
 
 TEST_F(QorKeyboardPalette, FollowsTheCaretAndClicksReplaceAddAndRemove) {
@@ -114,7 +90,7 @@ TEST_F(QorKeyboardPalette, OkWritesTheChordAtTheCaretWithTheNotePalettesValue) {
         // The chord lands at the caret (overwrite leaves the caret on the next line).
         auto at = [&]() -> int {
             for (int i = 0; i < doc().GetLineCount(); ++i)
-                if (paletteNotes(doc().GetLine(i).notes) == std::vector<int>{c.low, c.high}) return i;
+                if (heldNotes(doc().GetLine(i).notes) == std::vector<int>{c.low, c.high}) return i;
             return -1;
         };
         ASSERT_TRUE(pumpUntil([&] { return at() >= 0; })) << c.insert;
@@ -125,7 +101,25 @@ TEST_F(QorKeyboardPalette, OkWritesTheChordAtTheCaretWithTheNotePalettesValue) {
         EXPECT_EQ(doc().GetLineCount(), before + (c.insert ? 1 : 0));
     }
     const std::vector<std::vector<int>> expected{{64, 67}, {65, 69}, {61}, {62}};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(paletteNotes(doc().GetLine(i).notes), expected[static_cast<std::size_t>(i)]) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(heldNotes(doc().GetLine(i).notes), expected[static_cast<std::size_t>(i)]) << i;
+}
+
+TEST_F(QorKeyboardPalette, OkIntoTheScoreIsOneUndoStep) {
+    start();
+    openAndSwitchOn();
+    for (const bool insert : {false, true}) {
+        if (insert) keyToView(Qt::Key_Insert);
+        ASSERT_EQ(frame().GetInsertMode(), insert);
+        keyToView(Qt::Key_Home);
+        const std::vector<std::uint8_t> before = songBytes();
+        clickKey(64, Qt::LeftButton);
+        clickKey(67, Qt::RightButton);
+        clickOk();
+        ASSERT_TRUE(pumpUntil([&] { return songBytes() != before; })) << insert;
+        EXPECT_EQ(heldNotes(doc().GetLine(0).notes), (std::vector<int>{64, 67})) << insert;
+        keyToView(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(songBytes(), before) << "one Undo, insert " << insert;
+    }
 }
 
 TEST_F(QorKeyboardPalette, AnEmptySetSendsNothing) {
@@ -138,7 +132,7 @@ TEST_F(QorKeyboardPalette, AnEmptySetSendsNothing) {
     const LineRecord before = doc().GetLine(0);
     palette().OnToolButtonClicked(kPaletteOkCommand);
     QApplication::processEvents();
-    EXPECT_EQ(paletteNotes(doc().GetLine(0).notes), paletteNotes(before.notes));
+    EXPECT_EQ(heldNotes(doc().GetLine(0).notes), heldNotes(before.notes));
     EXPECT_FALSE(palette().OkButton()->IsEnabled());
 }
 

@@ -6,6 +6,7 @@
 #include "composer/app/keyboard_keys.h"
 #include "composer/app/keyboard_palette_wnd.h"
 #include "composer/app/tests/app_fixture.h"
+#include "composer/app/zoom_edit_palette_wnd.h"
 #include "composer/app/tests/python_ini.h"
 #include "composer/voice/voice_params.h"
 #include "composer/document/qor_doc.h"
@@ -206,6 +207,23 @@ TEST_F(QorRukamoInFrame, TheKeyboardPalettesOkGoesIntoTheHummingResult) {
     const KeyMark g = KeyboardMarkAt(67);
     QTest::mouseClick(&keys, Qt::LeftButton, {}, QPoint(g.x + 2, g.y + 2));
     QTest::mouseClick(keys.OkButton(), Qt::LeftButton, {}, QPoint(20, 7));
+    ASSERT_TRUE(pumpUntil([this] { return Rukamo().ResultCount() == 3; }));
+    EXPECT_EQ(Document().GetLineCount(), songLines);  // the song part is left alone
+}
+
+TEST_F(QorRukamoInFrame, TheEnlargedEditPalettesOkGoesIntoTheHummingResult) {
+    start();
+    ASSERT_TRUE(app->OpenDocumentFile(writeSong("a.qor", 3)));
+    ASSERT_TRUE(frame().Commands().execute(cmd::kZoomPalette));
+    ASSERT_TRUE(frame().Commands().execute(cmd::kHumming));
+    ASSERT_TRUE(frame().IsHummingMode());
+    Microphone(Build({{11025, kC4}, {2205}, {11025, kE4}, {2205}}));
+    Record();
+    ASSERT_EQ(Rukamo().ResultCount(), 2);
+    const int songLines = Document().GetLineCount();
+    CZoomEditPaletteWnd& zoom = frame().ZoomPalette();
+    QTest::mouseClick(&zoom, Qt::LeftButton, {}, QPoint(40, 262 - 5 * 25));  // G4
+    QTest::mouseClick(zoom.OkButton(), Qt::LeftButton, {}, QPoint(20, 7));
     ASSERT_TRUE(pumpUntil([this] { return Rukamo().ResultCount() == 3; }));
     EXPECT_EQ(Document().GetLineCount(), songLines);  // the song part is left alone
 }
