@@ -1,11 +1,6 @@
 #include "composer/app/zoom_edit_palette_wnd.h"
 
-#include "composer/app/effect_palette_wnd.h"
-#include "composer/app/keyboard_palette_wnd.h"
-#include "composer/app/palette_bar.h"
 #include "composer/editor/score_palettes.h"
-#include "composer/frame/private_messages.h"
-#include "platform/ui/bitmap_tool_button.h"
 
 #include <QCursor>
 #include <QImage>
@@ -14,8 +9,6 @@
 #include <QPainterPath>
 
 namespace qor {
-
-namespace ui = platform::ui;
 
 namespace {
 
@@ -259,27 +252,17 @@ void DrawZoomContent(QPainter& p, const ZoomEditLine& z, int height) {
 
 CZoomEditPaletteWnd::CZoomEditPaletteWnd(QWidget* frame, const NotePaletteChoice* choice, std::function<bool()> insertMode,
                                          Post post)
-    : StripPalette(frame), choice_(choice), insertMode_(std::move(insertMode)), post_(std::move(post)) {
+    : CLinePaletteWnd(frame, std::move(post), 77), choice_(choice), insertMode_(std::move(insertMode)) {
     setObjectName(QStringLiteral("zoomEditPalette"));
     setWindowTitle(QStringLiteral("拡大編集パレット"));
     setFixedSize(kZoomWidth, kZoomHeight);
     setMouseTracking(true);  // the pencil over the staff
-    const ui::Bitmap cross = EffectCloseCross();
-    close_ = new ui::CBitmapToolButton(this, 77 - cross.width(), 2);
-    close_->SetBitmap(cross, kPaletteCloseCommand);
-    close_->SetClickHandler([this](int command) { OnToolButtonClicked(command); });
-    const ui::Bitmap ok = PaletteOkPicture();
-    ok_ = new ui::CBitmapToolButton(this, 77 - ok.width(), 18);
-    ok_->SetBitmap(ok, kPaletteOkCommand);
-    ok_->SetClickHandler([this](int command) { OnToolButtonClicked(command); });
-    ok_->Enable(false);
-    setHelpHandler([this] { return CallPaletteHelp(0, helpId_, helpCall_); });
     pencil_ = ZoomPencilCursor();
 }
 
 void CZoomEditPaletteWnd::ShowLine(const SongSettings& settings, const LineRecord* rowLines, int index, int atEnd) {
     zoom_.ShowLine(settings, rowLines, index, atEnd != 0, insertMode_ && insertMode_());
-    ok_->Enable(zoom_.Copied());
+    EnableOk(zoom_.Copied());
     update();
 }
 
@@ -287,22 +270,12 @@ void CZoomEditPaletteWnd::OnStaffClick(int, int y, bool keep) {
     if (!overStaff_ || !choice_) return;
     const score::NotePaletteState palette{choice_->GetNoteKind(), choice_->GetDots(), choice_->GetAccidental()};
     if (!zoom_.StaffClick(y, keep, palette)) return;
-    ok_->Enable(true);
+    EnableOk(true);
     update();
 }
 
-void CZoomEditPaletteWnd::OnToolButtonClicked(int command) {
-    if (command == kPaletteCloseCommand) {
-        hide();
-        return;
-    }
-    if (command != kPaletteOkCommand) return;
-    if (post_) post_(WM_PALETTE_KEY, 0, reinterpret_cast<std::intptr_t>(&zoom_.Line()));
-    ok_->Enable(false);
-}
-
 void CZoomEditPaletteWnd::paintEvent(QPaintEvent* event) {
-    StripPalette::paintEvent(event);
+    CLinePaletteWnd::paintEvent(event);
     QPainter p(this);
     PaintPaletteButtonBand(p, width());
     DrawZoomContent(p, zoom_, height());
@@ -316,7 +289,7 @@ void CZoomEditPaletteWnd::mousePressEvent(QMouseEvent* event) {
         OnStaffClick(at.x(), at.y(), event->button() == Qt::RightButton);
         return;
     }
-    StripPalette::mousePressEvent(event);
+    CLinePaletteWnd::mousePressEvent(event);
 }
 
 void CZoomEditPaletteWnd::mouseMoveEvent(QMouseEvent* event) {
@@ -325,7 +298,7 @@ void CZoomEditPaletteWnd::mouseMoveEvent(QMouseEvent* event) {
         if (overStaff_) setCursor(pencil_);
         else unsetCursor();
     }
-    StripPalette::mouseMoveEvent(event);
+    CLinePaletteWnd::mouseMoveEvent(event);
 }
 
 }  // namespace qor

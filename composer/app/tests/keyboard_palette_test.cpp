@@ -107,19 +107,10 @@ TEST_F(QorKeyboardPalette, OkWritesTheChordAtTheCaretWithTheNotePalettesValue) {
 TEST_F(QorKeyboardPalette, OkIntoTheScoreIsOneUndoStep) {
     start();
     openAndSwitchOn();
-    for (const bool insert : {false, true}) {
-        if (insert) keyToView(Qt::Key_Insert);
-        ASSERT_EQ(frame().GetInsertMode(), insert);
-        keyToView(Qt::Key_Home);
-        const std::vector<std::uint8_t> before = songBytes();
+    expectOkIsOneUndoStep(palette().OkButton(), [this] {
         clickKey(64, Qt::LeftButton);
         clickKey(67, Qt::RightButton);
-        clickOk();
-        ASSERT_TRUE(pumpUntil([&] { return songBytes() != before; })) << insert;
-        EXPECT_EQ(heldNotes(doc().GetLine(0).notes), (std::vector<int>{64, 67})) << insert;
-        keyToView(Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(songBytes(), before) << "one Undo, insert " << insert;
-    }
+    });
 }
 
 TEST_F(QorKeyboardPalette, AnEmptySetSendsNothing) {

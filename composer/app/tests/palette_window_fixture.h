@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -39,6 +40,29 @@ protected:
     void clickOk(platform::ui::CBitmapToolButton* ok) {
         QTest::mouseClick(ok, Qt::LeftButton, {}, QPoint(20, 7));
         QApplication::processEvents();
+    }
+    // With the caret at the song's start, in overwrite and then in insert mode: `pickAndOk`
+    // builds the chord E4 G4 on the palette and presses `ok`. The chord lands at the caret with
+    // the note palette's value, and one Undo gives the song's bytes back.
+    void expectOkIsOneUndoStep(platform::ui::CBitmapToolButton* ok, const std::function<void()>& pickChord) {
+        for (const bool insert : {false, true}) {
+            if (frame().GetInsertMode() != insert) keyToView(Qt::Key_Insert);
+            ASSERT_EQ(frame().GetInsertMode(), insert);
+            keyToView(Qt::Key_Home);
+            const int count = doc().GetLineCount();
+            const std::vector<std::uint8_t> before = songBytes();
+            pickChord();
+            clickOk(ok);
+            EXPECT_FALSE(ok->IsEnabled());
+            ASSERT_TRUE(pumpUntil([&] { return songBytes() != before; })) << insert;
+            const LineRecord written = doc().GetLine(0);
+            EXPECT_EQ(heldNotes(written.notes), (std::vector<int>{64, 67})) << insert;
+            EXPECT_EQ(LineKindOf(written), frame().GetNoteKind()) << insert;
+            EXPECT_EQ(doc().GetLineCount(), count + (insert ? 1 : 0)) << insert;
+            EXPECT_EQ(heldNotes(doc().GetLine(1).notes), std::vector<int>{insert ? 60 : 61}) << insert;
+            keyToView(Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(songBytes(), before) << "one Undo, insert " << insert;
+        }
     }
     // The song part as its file would hold it.
     std::vector<std::uint8_t> songBytes() {

@@ -202,25 +202,27 @@ TEST(ZoomEditRules, ThePicturesParts) {
     }
     // Upward: from the lowest head's top to 25 rows above the highest's; downward: from the
     // highest head's bottom to 25 rows below the lowest's; the flags at their ends.
-    ZoomEditLine up;
-    const LineRecord triad = zoomLine(kSixteenthNote, {60, 67});
-    up.ShowLine(keyOf(0), &triad, 0, false, false);
-    const ZoomNotes u = ZoomNoteHeads(up);
-    const auto us = ZoomStem(u, kSixteenthNote, 0);
-    ASSERT_TRUE(us);
-    EXPECT_EQ(us->top, 133 - 25);
-    EXPECT_EQ(us->bottom, 153);
-    EXPECT_EQ(ZoomFlagAt(u, 0, 22).x, 44);
-    EXPECT_EQ(ZoomFlagAt(u, 0, 22).y, 133 - 24);
-    ZoomEditLine down;
-    const LineRecord high = zoomLine(kEighthNote, {72, 76});
-    down.ShowLine(keyOf(0), &high, 0, false, false);
-    const ZoomNotes d = ZoomNoteHeads(down);
-    const auto ds = ZoomStem(d, kEighthNote, 0);
-    ASSERT_TRUE(ds);
-    EXPECT_EQ(ds->top, 108 + 9);
-    EXPECT_EQ(ds->bottom, 118 + 34);
-    EXPECT_EQ(ZoomFlagAt(d, 0, 16).y, 118 + 33 - 16);
+    struct StemCase {
+        LineRecord line;
+        int top, bottom, flagHeight;
+        ZoomPoint flag;
+    };
+    const StemCase stems[] = {
+        {zoomLine(kSixteenthNote, {60, 67}), 133 - 25, 153, 22, {44, 133 - 24}},
+        {zoomLine(kEighthNote, {72, 76}), 108 + 9, 118 + 34, 16, {36, 118 + 33 - 16}},
+    };
+    for (const StemCase& c : stems) {
+        ZoomEditLine z;
+        z.ShowLine(keyOf(0), &c.line, 0, false, false);
+        const ZoomNotes n = ZoomNoteHeads(z);
+        const auto stem = ZoomStem(n, LineKindOf(c.line), 0);
+        ASSERT_TRUE(stem);
+        EXPECT_EQ(stem->top, c.top);
+        EXPECT_EQ(stem->bottom, c.bottom);
+        const ZoomPoint flag = ZoomFlagAt(n, 0, c.flagHeight);
+        EXPECT_EQ(flag.x, c.flag.x);
+        EXPECT_EQ(flag.y, c.flag.y);
+    }
 }
 
 TEST(ZoomEditRules, AccidentalsInFrontOfTheHeads) {

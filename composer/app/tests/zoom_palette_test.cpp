@@ -110,25 +110,20 @@ TEST_F(QorZoomPalette, FollowsTheCaretAndClicksReplaceAddAndRemove) {
 TEST_F(QorZoomPalette, OkWritesTheLineAtTheCaretAsOneUndoStep) {
     start();
     openAndSwitchOn();
-    for (const bool insert : {false, true}) {
-        if (insert) keyToView(Qt::Key_Insert);
-        ASSERT_EQ(frame().GetInsertMode(), insert);
-        keyToView(Qt::Key_Home);
-        const int count = doc().GetLineCount();
-        const std::vector<std::uint8_t> before = songBytes();
+    expectOkIsOneUndoStep(palette().OkButton(), [this] {
         clickStep(kZoomE4, Qt::LeftButton);
         clickStep(kZoomG4, Qt::RightButton);
-        clickOk();
-        EXPECT_FALSE(palette().OkButton()->IsEnabled());
-        ASSERT_TRUE(pumpUntil([&] { return songBytes() != before; })) << insert;
-        const LineRecord written = doc().GetLine(0);
-        EXPECT_EQ(heldNotes(written.notes), (std::vector<int>{64, 67})) << insert;
-        EXPECT_EQ(LineKindOf(written), frame().GetNoteKind()) << insert;
-        EXPECT_EQ(doc().GetLineCount(), count + (insert ? 1 : 0)) << insert;
-        EXPECT_EQ(heldNotes(doc().GetLine(1).notes), std::vector<int>{insert ? 60 : 61}) << insert;
-        keyToView(Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(songBytes(), before) << "one Undo, insert " << insert;
-    }
+    });
+    // An unchanged copied line still goes: overwriting it moves the caret on.
+    keyToView(Qt::Key_Insert);
+    ASSERT_FALSE(frame().GetInsertMode());
+    keyToView(Qt::Key_Home);
+    keyToView(Qt::Key_Right);
+    ASSERT_EQ(shown(), std::vector<int>{61});
+    const std::vector<std::uint8_t> before = songBytes();
+    clickOk();
+    ASSERT_TRUE(pumpUntil([&] { return shown() == std::vector<int>{62}; }));
+    EXPECT_EQ(songBytes(), before);
 }
 
 TEST_F(QorZoomPalette, DrawsTheLineOnItsStaves) {
