@@ -136,6 +136,10 @@ TEST_F(QorKeyboardPalette, MarksSitOnTheirKeys) {
     for (int note : {60, 61}) EXPECT_EQ(image.pixelColor(keyPoint(note)), QColor(0, 0, 255)) << note;
     EXPECT_EQ(image.pixelColor(keyPoint(62)), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(keyPoint(63)), QColor(Qt::black));
+    // The marks' own places: C4 on its white key at (3 x 56 + 2, 37 + 40), C#4 on its black
+    // key at (3 x 56 + 5, 37 + 26), each 5 x 5.
+    for (QPoint middle : {QPoint(170 + 2, 77 + 2), QPoint(173 + 2, 63 + 2)})
+        EXPECT_EQ(image.pixelColor(middle), QColor(0, 0, 255)) << middle.x() << "," << middle.y();
 }
 
 TEST_F(QorKeyboardPalette, TheCrossHidesItAndClosingTheSongIsSafe) {
