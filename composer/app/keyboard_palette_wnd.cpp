@@ -1,35 +1,15 @@
 #include "composer/app/keyboard_palette_wnd.h"
 
-#include "composer/app/effect_palette_wnd.h"
 #include "composer/app/keyboard_keys.h"
-#include "composer/app/palette_bar.h"
 #include "composer/editor/score_palettes.h"
-#include "composer/frame/private_messages.h"
 #include "composer/document/midi_helpers.h"
-#include "platform/ui/bitmap_tool_button.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace qor {
 
-namespace ui = platform::ui;
-
 namespace {
-
-QColor keyboardColor(ui::Rgb c) { return QColor(c.r, c.g, c.b); }
-
-// Bitmap 430: "OK" in black on the button face, 40 x 14.
-ui::Bitmap OkPicture() {
-    ui::Bitmap b(40, 14, ui::colors::classic::buttonFace);
-    static constexpr const char* kGlyphs[7] = {
-        ".###..#...#", "#...#.#..#.", "#...#.#.#..", "#...#.##...", "#...#.#.#..", "#...#.#..#.", ".###..#...#",
-    };
-    for (int y = 0; y < 7; ++y)
-        for (int x = 0; x < 11; ++x)
-            if (kGlyphs[y][x] == '#') b.setPixel(14 + x, 3 + y, ui::colors::black);
-    return b;
-}
 
 // Bitmap 417: a dark legend strip with a green dot and "Middle C" in red over six octaves of
 // keys, 336 x 52.
@@ -66,25 +46,15 @@ void DrawMark(QPainter& p, KeyMark m) {
 }  // namespace
 
 CKeyboardPaletteWnd::CKeyboardPaletteWnd(QWidget* frame, const NotePaletteChoice* choice, Post post)
-    : StripPalette(frame), choice_(choice), post_(std::move(post)) {
+    : CLinePaletteWnd(frame, std::move(post), kKeyboardWidth - 3), choice_(choice) {
     setObjectName(QStringLiteral("keyboardPalette"));
     setWindowTitle(QStringLiteral("ピアノ鍵盤パレット"));
     setFixedSize(kKeyboardWidth, kKeyboardTop + kKeyboardHeight);
-    const ui::Bitmap cross = EffectCloseCross();
-    close_ = new ui::CBitmapToolButton(this, kKeyboardWidth - cross.width() - 3, 2);
-    close_->SetBitmap(cross, kPaletteCloseCommand);
-    close_->SetClickHandler([this](int command) { OnToolButtonClicked(command); });
-    const ui::Bitmap ok = OkPicture();
-    ok_ = new ui::CBitmapToolButton(this, kKeyboardWidth - ok.width() - 3, 18);
-    ok_->SetBitmap(ok, kPaletteOkCommand);
-    ok_->SetClickHandler([this](int command) { OnToolButtonClicked(command); });
-    ok_->Enable(false);
-    setHelpHandler([this] { return CallPaletteHelp(0, helpId_, helpCall_); });
 }
 
 void CKeyboardPaletteWnd::ShowLine(const LineRecord& line) {
     line_ = KeyboardLineFor(line);
-    ok_->Enable(line_.notes.count != 0);
+    EnableOk(line_.notes.count != 0);
     update();
 }
 
@@ -92,27 +62,18 @@ void CKeyboardPaletteWnd::OnKeyClick(int x, int y, bool keep) {
     const std::optional<int> note = KeyboardKeyAt(x, y);
     if (!note) return;
     KeyboardClick(line_, *note, keep);
-    ok_->Enable(true);
+    EnableOk(true);
     update();
 }
 
-void CKeyboardPaletteWnd::OnToolButtonClicked(int command) {
-    if (command == kPaletteCloseCommand) {
-        hide();
-        return;
-    }
-    if (command != kPaletteOkCommand || !choice_) return;
-    if (!KeyboardStamp(line_, choice_->GetNoteKind(), choice_->GetDots())) return;
-    if (post_) post_(WM_PALETTE_KEY, 0, reinterpret_cast<std::intptr_t>(&line_));
-    ok_->Enable(false);
+void CKeyboardPaletteWnd::OnOk() {
+    if (choice_ && KeyboardStamp(line_, choice_->GetNoteKind(), choice_->GetDots())) PostLine(line_);
 }
 
 void CKeyboardPaletteWnd::paintEvent(QPaintEvent* event) {
-    StripPalette::paintEvent(event);
+    CLinePaletteWnd::paintEvent(event);
     QPainter p(this);
-    p.fillRect(0, 15, width(), 1, Qt::white);
-    p.fillRect(0, 16, width(), 20, keyboardColor(ui::colors::classic::menu));
-    p.fillRect(0, 36, width(), 1, keyboardColor(ui::colors::classic::buttonShadow));
+    PaintPaletteButtonBand(p, width());
     DrawKeyboardPicture(p, kKeyboardTop);
     for (int n = NoteSetNext(line_.notes, kKeyboardLowest); n >= 0 && n <= kKeyboardHighest; n = NoteSetNext(line_.notes, n + 1))
         DrawMark(p, KeyboardMarkAt(n));
@@ -125,7 +86,7 @@ void CKeyboardPaletteWnd::mousePressEvent(QMouseEvent* event) {
             OnKeyClick(at.x(), at.y(), event->button() == Qt::RightButton);
         return;
     }
-    StripPalette::mousePressEvent(event);
+    CLinePaletteWnd::mousePressEvent(event);
 }
 
 }  // namespace qor

@@ -6,54 +6,34 @@
 //
 // UI thread only.
 
+#include "composer/app/line_palette_wnd.h"
 #include "composer/document/line_record.h"
-#include "platform/ui/strip_palette.h"
-
-#include <cstdint>
-#include <functional>
-
-namespace platform::ui {
-class CBitmapToolButton;
-}
 
 namespace qor {
 
 class NotePaletteChoice;
 
 inline constexpr int kKeyboardPaletteHelpId = 12;  // help context 0x20000 + 12
-inline constexpr int kPaletteOkCommand = 1;
-inline constexpr int kPaletteCloseCommand = 2;
 
-class CKeyboardPaletteWnd final : public platform::ui::StripPalette {
+class CKeyboardPaletteWnd final : public CLinePaletteWnd {
 public:
-    // `post` sends a palette message to the frame: (message, wParam, lParam).
-    using Post = std::function<void(int, std::intptr_t, std::intptr_t)>;
     CKeyboardPaletteWnd(QWidget* frame, const NotePaletteChoice* choice, Post post);
 
     void ShowLine(const LineRecord& line);
     void OnKeyClick(int x, int y, bool keep);
-    void OnToolButtonClicked(int command);
 
     // The line the posted message points at; it lives until the next ShowLine.
     const LineRecord& Line() const { return line_; }
-    platform::ui::CBitmapToolButton* OkButton() const { return ok_; }
-    platform::ui::CBitmapToolButton* CloseButton() const { return close_; }
-
-    void SetHelpContextId(int id) { helpId_ = id; }
-    void SetHelpCall(std::function<void(int context)> call) { helpCall_ = std::move(call); }
 
 protected:
+    // Stamps the note palette's value and dots; an empty set sends nothing.
+    void OnOk() override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
     const NotePaletteChoice* choice_;
-    Post post_;
     LineRecord line_{};
-    platform::ui::CBitmapToolButton* close_ = nullptr;
-    platform::ui::CBitmapToolButton* ok_ = nullptr;
-    int helpId_ = 0;
-    std::function<void(int)> helpCall_;
 };
 
 }  // namespace qor

@@ -8,6 +8,7 @@
 #include "composer/app/member_signatures.h"
 #include "composer/app/effect_palette_wnd.h"
 #include "composer/app/keyboard_palette_wnd.h"
+#include "composer/app/zoom_edit_palette_wnd.h"
 #include "composer/app/note_chord_palettes.h"
 #include "composer/app/palette_bar.h"
 #include "composer/frame/private_messages.h"
@@ -307,9 +308,16 @@ void CMainFrame::createPalettes() {
     effectPalette_->placeAt(s.bottomRight() - QPoint(effectPalette_->width(), effectPalette_->height()) + QPoint(1, 1));
     registerWindowPalette(cmd::kEffectPalette, effectPalette_);
 
+    // The enlarged-edit palette starts a third of the screen in from its top left.
+    const auto postToFrame = [this](int number, std::intptr_t w, std::intptr_t l) { platform::events::post(this, number, w, l); };
+    zoomPalette_ = new CZoomEditPaletteWnd(this, this, [this] { return GetInsertMode(); }, postToFrame);
+    zoomPalette_->SetHelpContextId(kZoomPaletteHelpId);
+    zoomPalette_->SetHelpCall([this](int context) { app_.ShowContextHelp(context); });
+    zoomPalette_->placeAt(s.topLeft() + QPoint(s.width() / 3, s.height() / 3));
+    registerWindowPalette(cmd::kZoomPalette, zoomPalette_);
+
     // The keyboard palette starts at the middle of the screen.
-    keyboardPalette_ = new CKeyboardPaletteWnd(
-        this, this, [this](int number, std::intptr_t w, std::intptr_t l) { platform::events::post(this, number, w, l); });
+    keyboardPalette_ = new CKeyboardPaletteWnd(this, this, postToFrame);
     keyboardPalette_->SetHelpContextId(kKeyboardPaletteHelpId);
     keyboardPalette_->SetHelpCall([this](int context) { app_.ShowContextHelp(context); });
     keyboardPalette_->placeAt(s.center());
@@ -328,6 +336,15 @@ void CMainFrame::registerWindowPalette(int commandId, QWidget* window) {
 }
 
 void CMainFrame::ShowLineInKeyboardPalette(LineRecord line) { keyboardPalette_->ShowLine(line); }
+
+void CMainFrame::ShowLineInZoomPalette(SongSettings settings, const LineRecord* rowLines, int column, int atEnd) {
+    zoomPalette_->ShowLine(settings, rowLines, column, atEnd);
+}
+
+LineRecord* CMainFrame::GetZoomPaletteLine(LineRecord* line) const {
+    if (line != nullptr) *line = zoomPalette_->Line();
+    return line;
+}
 
 void CMainFrame::ShowLineInEffectPalette(SongSettings settings, const LineRecord* line, int atEnd) {
     effectPalette_->ShowLine(settings, line, atEnd);

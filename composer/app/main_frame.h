@@ -42,6 +42,7 @@ class CQorChildWnd;
 class CMainFrame;
 class CEffectPaletteWnd;
 class CKeyboardPaletteWnd;
+class CZoomEditPaletteWnd;
 class DocumentManager;
 class HummingWindow;
 class NoteChordPalettes;
@@ -190,7 +191,10 @@ public:
     void SyncNotePalette(LineRecord line) override;
     void ShowLineInEffectPalette(SongSettings settings, const LineRecord* line, int atEnd) override;
     CEffectPaletteWnd& EffectPalette() const { return *effectPalette_; }
-    void ShowLineInZoomPalette(SongSettings, const LineRecord*, int, int) override {}
+    void ShowLineInZoomPalette(SongSettings settings, const LineRecord* rowLines, int column, int atEnd) override;
+    // Copies the enlarged-edit palette's line into `line`; gives `line`.
+    LineRecord* GetZoomPaletteLine(LineRecord* line) const;
+    CZoomEditPaletteWnd& ZoomPalette() const { return *zoomPalette_; }
     void ShowLineInKeyboardPalette(LineRecord line) override;
     CKeyboardPaletteWnd& KeyboardPalette() const { return *keyboardPalette_; }
     int GetNoteKind() const override;
@@ -229,6 +233,7 @@ private:
     std::unique_ptr<NoteChordPalettes> notePalettes_;
     CEffectPaletteWnd* effectPalette_ = nullptr;  // a child of the frame
     CKeyboardPaletteWnd* keyboardPalette_ = nullptr;  // a child of the frame
+    CZoomEditPaletteWnd* zoomPalette_ = nullptr;  // a child of the frame
 
     QMdiArea* mdi_ = nullptr;
     CProgressWnd* progress_ = nullptr;

@@ -396,6 +396,7 @@ void CQorApp::ShowContextHelp(int context) {
     switch (context) {
     case 0x20000 + 7: help().showPage("note_palette"); break;
     case 0x20000 + 9: help().showPage("chord_palette"); break;
+    case 0x20000 + 10: help().showPage("zoom_palette"); break;
     case 0x20000 + 12: help().showPage("keyboard_palette"); break;
     case 0x20000 + 13: help().showPage("effect_palette"); break;
     default: ShowHelpTopics(); break;

@@ -4,18 +4,11 @@
 #include "composer/app/child_frame.h"
 #include "composer/app/keyboard_keys.h"
 #include "composer/app/keyboard_palette_wnd.h"
-#include "composer/app/tests/app_fixture.h"
-#include "composer/document/midi_helpers.h"
-#include "composer/document/qor_doc.h"
-#include "composer/editor/score_edit_view.h"
+#include "composer/app/tests/palette_window_fixture.h"
 #include "composer/frame/command_ids.h"
-#include "platform/ui/bitmap_tool_button.h"
-#include "platform/ui/canvas_widget.h"
 
-#include <QApplication>
 #include <QHelpEvent>
 #include "platform/shell/help_window.h"
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -23,26 +16,16 @@
 namespace qor::testing {
 namespace {
 
-std::vector<int> paletteNotes(const NoteSet& s) {
-    std::vector<int> out;
-    for (int n = NoteSetNext(s, 24); n >= 0; n = NoteSetNext(s, n + 1)) out.push_back(n);
-    return out;
-}
-
 // The middle of a key's mark: a point on the key itself.
 QPoint keyPoint(int note) {
     const KeyMark m = KeyboardMarkAt(note);
     return {m.x + 2, m.y + 2};
 }
 
-class QorKeyboardPalette : public AppTest {
+class QorKeyboardPalette : public PaletteWindowTest {
 protected:
-    QorKeyboardPalette() { useProgramWindows(); }
-
     CKeyboardPaletteWnd& palette() { return frame().KeyboardPalette(); }
-    ScoreEditView& view() { return *dynamic_cast<ScoreEditView*>(frame().ActiveView()); }
-    CQorDoc& doc() { return *docs().Documents().front(); }
-    std::vector<int> shown() { return paletteNotes(palette().Line().notes); }
+    std::vector<int> shown() { return heldNotes(palette().Line().notes); }
     void openAndSwitchOn() {
         openSongAndShowPalette(cmd::kKeyboardPalette, palette());  // sixteenths C, C#, D
         ASSERT_NE(dynamic_cast<ScoreEditView*>(frame().ActiveView()), nullptr);
@@ -56,18 +39,11 @@ protected:
         ASSERT_FALSE(frame().GetInsertMode());
         keyToView(Qt::Key_Home);
     }
-    void keyToView(Qt::Key key) {
-        QTest::keyClick(&view().ClientArea(), key);
-        QApplication::processEvents();
-    }
     void clickKey(int note, Qt::MouseButton button) {
         QTest::mouseClick(&palette(), button, {}, keyPoint(note));
         QApplication::processEvents();
     }
-    void clickOk() {
-        QTest::mouseClick(palette().OkButton(), Qt::LeftButton, {}, QPoint(20, 7));
-        QApplication::processEvents();
-    }
+    void clickOk() { PaletteWindowTest::clickOk(palette().OkButton()); }
 };
 
 TEST_F(QorKeyboardPalette, FollowsTheCaretAndClicksReplaceAddAndRemove) {
@@ -114,7 +90,7 @@ TEST_F(QorKeyboardPalette, OkWritesTheChordAtTheCaretWithTheNotePalettesValue) {
         // The chord lands at the caret (overwrite leaves the caret on the next line).
         auto at = [&]() -> int {
             for (int i = 0; i < doc().GetLineCount(); ++i)
-                if (paletteNotes(doc().GetLine(i).notes) == std::vector<int>{c.low, c.high}) return i;
+                if (heldNotes(doc().GetLine(i).notes) == std::vector<int>{c.low, c.high}) return i;
             return -1;
         };
         ASSERT_TRUE(pumpUntil([&] { return at() >= 0; })) << c.insert;
@@ -125,7 +101,16 @@ TEST_F(QorKeyboardPalette, OkWritesTheChordAtTheCaretWithTheNotePalettesValue) {
         EXPECT_EQ(doc().GetLineCount(), before + (c.insert ? 1 : 0));
     }
     const std::vector<std::vector<int>> expected{{64, 67}, {65, 69}, {61}, {62}};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(paletteNotes(doc().GetLine(i).notes), expected[static_cast<std::size_t>(i)]) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(heldNotes(doc().GetLine(i).notes), expected[static_cast<std::size_t>(i)]) << i;
+}
+
+TEST_F(QorKeyboardPalette, OkIntoTheScoreIsOneUndoStep) {
+    start();
+    openAndSwitchOn();
+    expectOkIsOneUndoStep(palette().OkButton(), [this] {
+        clickKey(64, Qt::LeftButton);
+        clickKey(67, Qt::RightButton);
+    });
 }
 
 TEST_F(QorKeyboardPalette, AnEmptySetSendsNothing) {
@@ -138,7 +123,7 @@ TEST_F(QorKeyboardPalette, AnEmptySetSendsNothing) {
     const LineRecord before = doc().GetLine(0);
     palette().OnToolButtonClicked(kPaletteOkCommand);
     QApplication::processEvents();
-    EXPECT_EQ(paletteNotes(doc().GetLine(0).notes), paletteNotes(before.notes));
+    EXPECT_EQ(heldNotes(doc().GetLine(0).notes), heldNotes(before.notes));
     EXPECT_FALSE(palette().OkButton()->IsEnabled());
 }
 
@@ -151,6 +136,10 @@ TEST_F(QorKeyboardPalette, MarksSitOnTheirKeys) {
     for (int note : {60, 61}) EXPECT_EQ(image.pixelColor(keyPoint(note)), QColor(0, 0, 255)) << note;
     EXPECT_EQ(image.pixelColor(keyPoint(62)), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(keyPoint(63)), QColor(Qt::black));
+    // The marks' own places: C4 on its white key at (3 x 56 + 2, 37 + 40), C#4 on its black
+    // key at (3 x 56 + 5, 37 + 26), each 5 x 5.
+    for (QPoint middle : {QPoint(170 + 2, 77 + 2), QPoint(173 + 2, 63 + 2)})
+        EXPECT_EQ(image.pixelColor(middle), QColor(0, 0, 255)) << middle.x() << "," << middle.y();
 }
 
 TEST_F(QorKeyboardPalette, TheCrossHidesItAndClosingTheSongIsSafe) {

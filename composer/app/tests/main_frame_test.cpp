@@ -85,11 +85,11 @@ TEST_F(QorMainFrame, CommandsOfLaterWorkAreGreyed) {
     ASSERT_TRUE(app->OpenDocumentFile(writeSong("a.qor")));
     for (int id : {cmd::kHumming, cmd::kProjectEdit, cmd::kProjectClose, cmd::kExportMidiFile,
                    cmd::kMidiDevice, cmd::kTimerPeriod, cmd::kSoundModuleReset, cmd::kEarTraining, cmd::kWaveDevice,
-                   cmd::kEditCut, cmd::kEditPaste, cmd::kEditUndo, cmd::kTranspose, cmd::kZoomPalette, 700, 713})
+                   cmd::kEditCut, cmd::kEditPaste, cmd::kEditUndo, cmd::kTranspose, 700, 713})
         EXPECT_FALSE(enabled(id)) << id;
     for (int id : {cmd::kFileNew, cmd::kFileOpen, cmd::kFileSave, cmd::kFileClose, cmd::kRepeat, cmd::kAllTracks,
                    cmd::kProjectNew, cmd::kProjectOpen, cmd::kNotePalette, cmd::kChordPalette, cmd::kEffectPalette,
-                   cmd::kKeyboardPalette, cmd::kHelpFinder, cmd::kChordHelp, cmd::kAppAbout, cmd::kDatabase})
+                   cmd::kZoomPalette, cmd::kKeyboardPalette, cmd::kHelpFinder, cmd::kChordHelp, cmd::kAppAbout, cmd::kDatabase})
         EXPECT_TRUE(enabled(id)) << id;
 }
 

@@ -6,6 +6,7 @@
 #include "composer/app/keyboard_keys.h"
 #include "composer/app/keyboard_palette_wnd.h"
 #include "composer/app/tests/app_fixture.h"
+#include "composer/app/zoom_edit_palette_wnd.h"
 #include "composer/app/tests/python_ini.h"
 #include "composer/voice/voice_params.h"
 #include "composer/document/qor_doc.h"
@@ -72,6 +73,25 @@ protected:
             out.push_back({l.kindDots, notes.empty() ? 0 : notes.front()});
         }
         return out;
+    }
+
+    // A result of two notes with palette window `command` switched on.
+    void ResultWithPaletteOn(int command) {
+        start();
+        ASSERT_TRUE(app->OpenDocumentFile(writeSong("a.qor", 3)));
+        ASSERT_TRUE(frame().Commands().execute(command));
+        ASSERT_TRUE(frame().Commands().execute(cmd::kHumming));
+        ASSERT_TRUE(frame().IsHummingMode());
+        Microphone(Build({{11025, kC4}, {2205}, {11025, kE4}, {2205}}));
+        Record();
+        ASSERT_EQ(Rukamo().ResultCount(), 2);
+    }
+    // The palette's OK adds its line to the result; the song part is left alone.
+    void OkIntoTheResult(CLinePaletteWnd& palette) {
+        const int songLines = Document().GetLineCount();
+        QTest::mouseClick(palette.OkButton(), Qt::LeftButton, {}, QPoint(20, 7));
+        ASSERT_TRUE(pumpUntil([this] { return Rukamo().ResultCount() == 3; }));
+        EXPECT_EQ(Document().GetLineCount(), songLines);
     }
 
     // Records the microphone alone through the tool bar.
@@ -193,21 +213,18 @@ TEST_F(QorRukamoInFrame, TheEffectPaletteFollowsTheHummingCaret) {
 }
 
 TEST_F(QorRukamoInFrame, TheKeyboardPalettesOkGoesIntoTheHummingResult) {
-    start();
-    ASSERT_TRUE(app->OpenDocumentFile(writeSong("a.qor", 3)));
-    ASSERT_TRUE(frame().Commands().execute(cmd::kKeyboardPalette));
-    ASSERT_TRUE(frame().Commands().execute(cmd::kHumming));
-    ASSERT_TRUE(frame().IsHummingMode());
-    Microphone(Build({{11025, kC4}, {2205}, {11025, kE4}, {2205}}));
-    Record();
-    ASSERT_EQ(Rukamo().ResultCount(), 2);
-    const int songLines = Document().GetLineCount();
+    ResultWithPaletteOn(cmd::kKeyboardPalette);
     CKeyboardPaletteWnd& keys = frame().KeyboardPalette();
     const KeyMark g = KeyboardMarkAt(67);
     QTest::mouseClick(&keys, Qt::LeftButton, {}, QPoint(g.x + 2, g.y + 2));
-    QTest::mouseClick(keys.OkButton(), Qt::LeftButton, {}, QPoint(20, 7));
-    ASSERT_TRUE(pumpUntil([this] { return Rukamo().ResultCount() == 3; }));
-    EXPECT_EQ(Document().GetLineCount(), songLines);  // the song part is left alone
+    OkIntoTheResult(keys);
+}
+
+TEST_F(QorRukamoInFrame, TheEnlargedEditPalettesOkGoesIntoTheHummingResult) {
+    ResultWithPaletteOn(cmd::kZoomPalette);
+    CZoomEditPaletteWnd& zoom = frame().ZoomPalette();
+    QTest::mouseClick(&zoom, Qt::LeftButton, {}, QPoint(40, 262 - 5 * 25));  // G4
+    OkIntoTheResult(zoom);
 }
 
 // 700 and 701 stay greyed until their dialogs are given, run only while the humming window is
