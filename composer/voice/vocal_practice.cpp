@@ -150,8 +150,8 @@ void VocalPractice::ReloadVoiceParams() { engine_.SetVoiceParams(PracticeVoicePa
 
 void VocalPractice::Prepare() {
     const PracticeChoice choice = host_.Choice();
-    PrepareMelody(melody_, GetTransposition(melody_, choice), std::clamp(choice.speed, kPracticeSpeedMin, kPracticeSpeedMax),
-                  target_);
+    preparedShift_ = GetTransposition(melody_, choice);
+    PrepareMelody(melody_, preparedShift_, std::clamp(choice.speed, kPracticeSpeedMin, kPracticeSpeedMax), target_);
 }
 
 // --- Playing and recording ---------------------------------------------------------------------
@@ -304,7 +304,8 @@ void VocalPractice::AnalyseTake() {
 
 void VocalPractice::JudgeTake() {
     const bool right = CompareTake(TargetLines(), ResultLines(), marks_);
-    ShowInWrittenKey(std::span<LineRecord>(result_).first(resultCount_), GetTransposition(melody_, host_.Choice()));
+    // The shift the take was sung at, even when the controls moved while it was recorded.
+    ShowInWrittenKey(std::span<LineRecord>(result_).first(resultCount_), preparedShift_);
     host_.DrawStripsNow();
     score_.Judge(right, sounds_);
     host_.ShowScore();

@@ -234,6 +234,7 @@ private:
     int countdown_ = 0;
     bool takeUnusable_ = true;  // no take yet
     int doAtStart_ = 0;
+    int preparedShift_ = 0;  // semitones of the melody as last prepared
     std::uint32_t playGeneration_ = 0;
     bool playing_ = false;  // the trainer's play may still run
 };

@@ -145,7 +145,6 @@ CVoicePracticeDlg::CVoicePracticeDlg(FrameServices& frame, std::filesystem::path
     speedText_ = Static(this, 541, QStringLiteral("100%"));
     const OctaveRange range = OctaveRangeOf(melody);
     octaves_ = Bar(this, 544, range.low, range.high, 0);
-    octaves_->setPageStep(1);
     octaveText_ = Static(this, 545, QStringLiteral("0"));
     userDo_ = new QLineEdit(this);
     platform::ui::setControlId(userDo_, 419);

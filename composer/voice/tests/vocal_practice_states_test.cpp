@@ -180,12 +180,25 @@ TEST_F(QorVocalPractice, StopInEveryStateEndsWhatRunsAndKeepsTheTakeOutOfTheJudg
              f.microphone->advance(2205);
          },
          kPracticeRecording, kPracticeStoppingRecording, kMmWimData},
+        {"recording being stopped",
+         [](QorVocalPractice& f) {
+             f.RecAndCountDown();
+             ASSERT_EQ(f.RunUntilMessage(), WM_PLAYEND);
+         },
+         kPracticeStoppingRecording, kPracticeStoppingRecording, kMmWimData},
         {"melody and voice",
          [](QorVocalPractice& f) {
              f.Take();
              f.practice->OnPlay();
          },
          kPracticePlayingBoth, kPracticeStoppingVoice, kMmWomDone},
+        {"voice being stopped",
+         [](QorVocalPractice& f) {
+             f.Take();
+             f.practice->OnPlay();
+             ASSERT_EQ(f.RunUntilMessage(), WM_PLAYEND);
+         },
+         kPracticeStoppingVoice, kPracticeStoppingVoice, kMmWomDone},
         {"melody alone", [](QorVocalPractice& f) { f.practice->OnPlay(); }, kPracticePlayingMelody, kPracticeIdle, 0},
     };
     for (const Case& c : cases) {
