@@ -14,8 +14,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kMelodySlot = 0;
-constexpr int kRhythmSlot = 9;  // MIDI channel 10
 constexpr std::uint8_t kRowEnd = 14;
 constexpr std::uint8_t kBar = 13;
 
@@ -160,14 +158,7 @@ bool VocalPractice::StartMelody() {
     Player* player = host_.GetPlayer();
     if (!player || !buffersReady_) return false;
     player->ResetTracks(host_.WindowPoster());
-    const int slot = melody_.settings.kind == kRhythmSong ? kRhythmSlot : kMelodySlot;
-    TrackSlot& s = player->Track(slot);
-    s.channel = static_cast<std::uint8_t>(slot);
-    s.lines = target_.data();
-    s.end = static_cast<std::uint16_t>(melody_.Count());
-    s.mute = 0;
-    s.index = 0;
-    if (slot == kRhythmSlot) s.bankFlag = 0;
+    player->FillSongSlot(target_.data(), melody_.Count(), melody_.settings.kind == kRhythmSong);
     if (!player->StartPlay()) return false;
     playGeneration_ = player->Generation();
     playing_ = true;
@@ -233,7 +224,7 @@ void VocalPractice::OnTimer(int id) {
         state_ = kPracticeIdle;
         takeUnusable_ = true;
         host_.HideIndicator();
-        host_.ShowMessage(kMessagePracticeNoMidi);
+        host_.ShowMessage(kMessageCannotPlayMidi);
         host_.EnableControls();
         return;
     }
@@ -317,7 +308,7 @@ void VocalPractice::OnPlay() {
     if (state_ != kPracticeIdle) return;
     Prepare();
     if (!StartMelody()) {
-        host_.ShowMessage(kMessagePracticeNoMidi);
+        host_.ShowMessage(kMessageCannotPlayMidi);
         return;
     }
     if (takeUnusable_ || engine_.GetNoteCount() == 0) {

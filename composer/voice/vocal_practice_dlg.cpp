@@ -7,14 +7,13 @@
 #include "composer/editor/staff_geometry.h"
 #include "composer/editor/staff_renderer.h"
 #include "composer/voice/canvas_wave_painter.h"
-#include "composer/voice/countdown_strip.h"
 #include "composer/voice/strip_indicator_wnd.h"
+#include "composer/voice/voice_tool_chrome.h"
 #include "platform/events/events.h"
 #include "platform/ui/canvas_widget.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/dialogs.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,7 +22,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -195,18 +193,8 @@ CVoicePracticeDlg::CVoicePracticeDlg(FrameServices& frame, std::filesystem::path
     connect(speed_, &QScrollBar::valueChanged, this, [this](int v) { speedText_->setText(QStringLiteral("%1%").arg(v)); });
     connect(octaves_, &QScrollBar::valueChanged, this, [this](int v) { octaveText_->setText(QString::number(v)); });
 
-    countdown_ = new QTimer(this);
-    countdown_->setTimerType(Qt::PreciseTimer);
-    connect(countdown_, &QTimer::timeout, this, [this] { practice_->OnTimer(kPracticeTimerId); });
-
-    indicator_ = new CStripIndicatorWnd();
-    indicator_->LoadStrip(kCountdownStripResource, kCountdownPictures);
-    if (!indicator_->CreatePopup(this, -1, 250)) {
-        delete indicator_;
-        indicator_ = nullptr;
-    } else {
-        indicator_->hide();
-    }
+    chrome_ = std::make_unique<VoiceToolChrome>(*this, [this] { practice_->OnTimer(kPracticeTimerId); });
+    chrome_->CreateIndicator(-1, 250);
     EnableControls();
 }
 
@@ -214,10 +202,11 @@ CVoicePracticeDlg::~CVoicePracticeDlg() {
     // The trainer stops what runs and goes while this dialog can still answer it.
     practice_->Shutdown();
     practice_.reset();
-    while (waitCursors_ > 0) EndWaitCursor();
 }
 
-bool CVoicePracticeDlg::IsPracticeReady() const { return practice_->IsPracticeReady() && indicator_ != nullptr; }
+bool CVoicePracticeDlg::IsPracticeReady() const { return practice_->IsPracticeReady() && chrome_->Indicator() != nullptr; }
+
+CStripIndicatorWnd* CVoicePracticeDlg::Indicator() const { return chrome_->Indicator(); }
 
 QWidget& CVoicePracticeDlg::Area() const { return *area_; }
 
@@ -369,39 +358,27 @@ Player* CVoicePracticeDlg::GetPlayer() { return &frame_.GetPlayer(); }
 void CVoicePracticeDlg::ShowMessage(std::string_view utf8) { platform::ui::messageBox(this, Utf8(utf8), kMessageCaption); }
 
 void CVoicePracticeDlg::StartTimer(int id, int ms) {
-    if (id == kPracticeTimerId) countdown_->start(ms);
+    if (id == kPracticeTimerId) chrome_->StartTimer(ms);
 }
 
 void CVoicePracticeDlg::KillTimer(int id) {
-    if (id == kPracticeTimerId) countdown_->stop();
+    if (id == kPracticeTimerId) chrome_->KillTimer();
 }
 
 void CVoicePracticeDlg::ShowIndicator(int picture) {
-    if (!indicator_) return;
+    const CStripIndicatorWnd* indicator = chrome_->Indicator();
+    if (!indicator) return;
     // Across the dialog's middle, 250 pixels below its top, wherever the dialog stands now.
     const QRect r = frameGeometry();
-    indicator_->move(r.x() + (r.width() - indicator_->width()) / 2, r.y() + 250);
-    indicator_->show();
-    indicator_->ShowFrame(picture);
+    chrome_->ShowIndicatorAt({r.x() + (r.width() - indicator->width()) / 2, r.y() + 250}, picture);
 }
 
-void CVoicePracticeDlg::SetIndicatorPicture(int picture) {
-    if (indicator_) indicator_->ShowFrame(picture);
-}
+void CVoicePracticeDlg::SetIndicatorPicture(int picture) { chrome_->SetIndicatorPicture(picture); }
 
-void CVoicePracticeDlg::HideIndicator() {
-    if (indicator_) indicator_->hide();
-}
+void CVoicePracticeDlg::HideIndicator() { chrome_->HideIndicator(); }
 
-void CVoicePracticeDlg::BeginWaitCursor() {
-    ++waitCursors_;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
+void CVoicePracticeDlg::BeginWaitCursor() { chrome_->BeginWaitCursor(); }
 
-void CVoicePracticeDlg::EndWaitCursor() {
-    if (waitCursors_ == 0) return;
-    --waitCursors_;
-    QApplication::restoreOverrideCursor();
-}
+void CVoicePracticeDlg::EndWaitCursor() { chrome_->EndWaitCursor(); }
 
 }  // namespace qor

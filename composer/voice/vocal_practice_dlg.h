@@ -27,7 +27,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
-class QTimer;
 
 namespace platform::ui {
 class Canvas;
@@ -38,6 +37,7 @@ namespace qor {
 class CStripIndicatorWnd;
 class FrameServices;
 class PracticeArea;
+class VoiceToolChrome;
 
 // The smiling face under a line sung right (picture 1360): the face in the left half, its mask
 // in the right half, 60 x 25.
@@ -65,7 +65,7 @@ public:
     platform::ui::Rect ResultStrip() const;
     QWidget& Area() const;
     VocalPractice& Practice() { return *practice_; }
-    CStripIndicatorWnd* Indicator() const { return indicator_; }
+    CStripIndicatorWnd* Indicator() const;
 
     // PracticeHost.
     platform::events::PosterPtr WindowPoster() override { return poster_; }
@@ -103,8 +103,7 @@ private:
     std::unique_ptr<VocalPractice> practice_;
     platform::events::PosterPtr poster_;
     PracticeArea* area_ = nullptr;
-    CStripIndicatorWnd* indicator_ = nullptr;
-    QTimer* countdown_ = nullptr;
+    std::unique_ptr<VoiceToolChrome> chrome_;  // the count-down timer and popup, the wait cursor
     QPushButton* ok_ = nullptr;
     QPushButton* rec_ = nullptr;
     QPushButton* stop_ = nullptr;
@@ -122,7 +121,6 @@ private:
     QScrollBar* octaves_ = nullptr;
     QLabel* octaveText_ = nullptr;
     QLineEdit* userDo_ = nullptr;
-    int waitCursors_ = 0;
 };
 
 }  // namespace qor

@@ -3,7 +3,7 @@
 // whose dialogs are not there; OK offering to save a changed Do (read back by Python's
 // configparser). A WAVE file is the microphone, the player runs on the manual clock.
 #include "composer/app/tests/python_ini.h"
-#include "composer/frame/frame_services.h"
+#include "composer/editor/tests/view_fixture.h"
 #include "composer/frame/line_clipboard.h"
 #include "composer/voice/strip_indicator_wnd.h"
 #include "composer/voice/tests/vocal_practice_test_support.h"
@@ -39,27 +39,12 @@ constexpr std::uint32_t kC4 = 84, kD4 = 75, kE4 = 67;  // square-wave periods
 constexpr std::uint32_t kHalfSecond = 11025;
 
 // The main frame as the dialog sees it: the clipboard and the player.
-class FakeFrame final : public FrameServices {
+class FakeFrame final : public view_test::StubFrame {
 public:
     explicit FakeFrame(Player& player) : player_(player) {}
-    bool IsScoreWindowActive() const override { return true; }
-    bool IsActiveView(const ScoreViewBase*) const override { return true; }
-    bool GetInsertMode() const override { return true; }
-    void ToggleInsertMode() override {}
-    void SetCaretLine(int) override {}
-    void SetCaretBar(int) override {}
-    void SetAnchorLineText(std::string_view) override {}
-    void SetAnchorBarText(std::string_view) override {}
     Player& GetPlayer() override { return player_; }
     bool IsPlayerIdle() const override { return player_.IsPlayerIdle(); }
-    void PlayFromEditor() override {}
     LineClipboard& Clipboard() override { return clipboard; }
-    void ShowPalettes() override {}
-    bool IsAutoTranspose() const override { return false; }
-    bool IsPlayCopiedRange() const override { return false; }
-    bool IsHummingSource(const CQorDoc&) const override { return false; }
-    void SetKeySignatureAll(std::uint16_t) override {}
-    void SetTimeSignatureAll(std::uint16_t) override {}
 
     LineClipboard clipboard;
 

@@ -329,7 +329,7 @@ TEST_F(QorVocalPractice, FailuresToStartSayWhyAndLeaveNothingPlaying) {
     EXPECT_EQ(practice->GetState(), kPracticeIdle);
     EXPECT_TRUE(host.timers.empty());
 
-    EXPECT_EQ(host.messages, (std::vector<std::string>{std::string(kMessagePracticeNoMidi), std::string(kMessagePracticeNoMidi),
+    EXPECT_EQ(host.messages, (std::vector<std::string>{std::string(kMessageCannotPlayMidi), std::string(kMessageCannotPlayMidi),
                                                        "範囲外のデバイスIDが指定されました。",
                                                        "ユーザーデータに24から80の数値で入力して下さい。"}));
 }
