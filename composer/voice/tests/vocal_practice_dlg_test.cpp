@@ -6,6 +6,7 @@
 #include "composer/editor/tests/view_fixture.h"
 #include "composer/frame/line_clipboard.h"
 #include "composer/voice/strip_indicator_wnd.h"
+#include "composer/voice/tests/pixel_count.h"
 #include "composer/voice/tests/vocal_practice_test_support.h"
 #include "composer/voice/vocal_practice_dlg.h"
 #include "composer/editor/note_placement.h"
@@ -31,6 +32,7 @@ using namespace practice_test;
 using platform::ui::findControl;
 using platform::ui::Rgb;
 using voice_test::Build;
+using voice_test::CountPixels;
 namespace colors = platform::ui::colors;
 
 namespace {
@@ -51,14 +53,6 @@ public:
 private:
     Player& player_;
 };
-
-int CountPixels(const platform::ui::Bitmap& image, platform::ui::Rect r, Rgb colour) {
-    int n = 0;
-    for (int y = std::max(r.top, 0); y < std::min(r.bottom, image.height()); ++y)
-        for (int x = std::max(r.left, 0); x < std::min(r.right, image.width()); ++x)
-            if (image.pixel(x, y) == colour) ++n;
-    return n;
-}
 
 class QorVocalPracticeDlg : public PracticeFixture {
 public:
