@@ -22,6 +22,7 @@
 #include "composer/document/player.h"
 #include "composer/voice/trainer_score.h"
 #include "composer/voice/voice_analyzer.h"
+#include "composer/voice/voice_tool_host.h"
 #include "composer/voice/wave_device.h"
 #include "platform/events/poster.h"
 
@@ -129,26 +130,11 @@ bool CompareTake(std::span<const LineRecord> target, std::span<const LineRecord>
 // note - shift, held within 24..95.
 void ShowInWrittenKey(std::span<LineRecord> result, int shift);
 
-// What the trainer needs from its window and the main frame. UI thread only.
-class PracticeHost {
+// What the trainer needs besides: the controls, and drawing. UI thread only.
+class PracticeHost : public VoiceToolHost {
 public:
-    virtual ~PracticeHost() = default;
-    // Receives kMmWimData, kMmWomDone and WM_PLAYEND.
-    virtual platform::events::PosterPtr WindowPoster() = 0;
-    // The main frame's player; null when there is none.
-    virtual Player* GetPlayer() = 0;
-    virtual void ShowMessage(std::string_view utf8) = 0;
-    virtual void StartTimer(int id, int ms) = 0;
-    virtual void KillTimer(int id) = 0;
-    // The count-down popup: shown with a picture (3, 2, 1; 0 while recording), another one,
-    // hidden.
-    virtual void ShowIndicator(int picture) = 0;
-    virtual void SetIndicatorPicture(int picture) = 0;
-    virtual void HideIndicator() = 0;
     // The controls as they stand.
     virtual PracticeChoice Choice() const = 0;
-    virtual void BeginWaitCursor() {}
-    virtual void EndWaitCursor() {}
     // The buttons follow the state.
     virtual void EnableControls() {}
     // Drawing at once: the wave; both strips with the marks; the score statics.

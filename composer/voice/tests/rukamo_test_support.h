@@ -66,7 +66,10 @@ struct FakePlayerHost : qor::PlayerHost {
     std::vector<std::string> messages;
 };
 
-struct FakeRukamoHost : qor::RukamoHost {
+// What every voice tool's window would show: messages, timers, the count-down popup and the
+// wait cursor; `Host` is the tool's own host interface.
+template <typename Host>
+struct FakeToolHost : Host {
     platform::events::PosterPtr WindowPoster() override { return window; }
     qor::Player* GetPlayer() override { return player; }
     void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
@@ -80,6 +83,17 @@ struct FakeRukamoHost : qor::RukamoHost {
     void HideIndicator() override { indicatorShown = false; }
     void BeginWaitCursor() override { ++waitCursors; }
     void EndWaitCursor() override { --waitCursors; }
+
+    std::shared_ptr<QueuePoster> window = std::make_shared<QueuePoster>();
+    qor::Player* player = nullptr;
+    std::vector<std::string> messages;
+    std::map<int, int> timers;
+    bool indicatorShown = false;
+    std::vector<int> pictures;
+    int waitCursors = 0;
+};
+
+struct FakeRukamoHost : FakeToolHost<qor::RukamoHost> {
     bool IsAutoTranspose() const override { return autoTranspose; }
     bool IsPlayCopiedRange() const override { return playCopiedRange; }
     bool GetInsertMode() const override { return insertMode; }
@@ -89,13 +103,6 @@ struct FakeRukamoHost : qor::RukamoHost {
     void DrawNotation() override { ++notationDraws; }
     void UpdatePalettes() override { ++paletteUpdates; }
 
-    std::shared_ptr<QueuePoster> window = std::make_shared<QueuePoster>();
-    qor::Player* player = nullptr;
-    std::vector<std::string> messages;
-    std::map<int, int> timers;
-    bool indicatorShown = false;
-    std::vector<int> pictures;
-    int waitCursors = 0;
     bool autoTranspose = false;
     bool playCopiedRange = false;
     bool insertMode = true;

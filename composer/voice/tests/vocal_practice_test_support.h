@@ -22,33 +22,13 @@ using platform::audio::Pacing;
 using rukamo_test::Line;
 using rukamo_test::NotesOf;
 
-struct FakePracticeHost : qor::PracticeHost {
-    platform::events::PosterPtr WindowPoster() override { return window; }
-    qor::Player* GetPlayer() override { return player; }
-    void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
-    void StartTimer(int id, int ms) override { timers[id] = ms; }
-    void KillTimer(int id) override { timers.erase(id); }
-    void ShowIndicator(int picture) override {
-        indicatorShown = true;
-        pictures.push_back(picture);
-    }
-    void SetIndicatorPicture(int picture) override { pictures.push_back(picture); }
-    void HideIndicator() override { indicatorShown = false; }
+struct FakePracticeHost : rukamo_test::FakeToolHost<qor::PracticeHost> {
     qor::PracticeChoice Choice() const override { return choice; }
-    void BeginWaitCursor() override { ++waitCursors; }
-    void EndWaitCursor() override { --waitCursors; }
     void DrawWaveNow() override { ++waveDraws; }
     void DrawStripsNow() override { ++stripDraws; }
     void ShowScore() override { ++scoreShown; }
 
-    std::shared_ptr<rukamo_test::QueuePoster> window = std::make_shared<rukamo_test::QueuePoster>();
-    qor::Player* player = nullptr;
     qor::PracticeChoice choice;
-    std::vector<std::string> messages;
-    std::map<int, int> timers;
-    bool indicatorShown = false;
-    std::vector<int> pictures;
-    int waitCursors = 0;
     int waveDraws = 0, stripDraws = 0, scoreShown = 0;
 };
 
