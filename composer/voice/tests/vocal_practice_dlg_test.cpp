@@ -132,7 +132,9 @@ TEST_F(QorVocalPracticeDlg, OpensWithTheMelodysRangesAndTheStoredDo) {
 
 TEST_F(QorVocalPracticeDlg, AJudgedTakeShowsTheWaveBothStripsAndAFaceUnderEveryRightLine) {
     Copy();
-    Microphone(Build({{kHalfSecond, kC4}, {kHalfSecond, kD4}, {kHalfSecond, kE4}, {kHalfSecond, kE4}, {kHalfSecond}}));
+    // C D E E, each a little louder or softer: the last line is sung wrong.
+    Microphone(Build({{kHalfSecond, kC4, 9000}, {kHalfSecond, kD4, 14000}, {kHalfSecond, kE4, 6000}, {kHalfSecond, kE4, 11000},
+                      {kHalfSecond}}));
     auto d = MakeDialog();
     RecThroughCountdown(*d);
     for (int id : {1, 363, 311}) EXPECT_FALSE(Enabled(*d, id)) << id;

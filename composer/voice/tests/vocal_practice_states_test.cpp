@@ -86,6 +86,26 @@ TEST_F(QorVocalPractice, ASungTakeIsTranscribedInTheMelodysRhythmAndJudgedRight)
     EXPECT_TRUE(host.messages.empty());
 }
 
+// The engine's per-line tables hold 64 entries: a melody of 64 lines is transcribed and judged
+// on every line, the last ones too.
+TEST_F(QorVocalPractice, SixtyFourLinesAreJudgedWhole) {
+    std::vector<LineRecord> lines;
+    std::vector<std::int16_t> voice;
+    for (int i = 0; i < kPracticeLines; ++i) {
+        lines.push_back(Line(kSixteenthNote, {i % 2 == 0 ? 60 : 64}));
+        lines.back().tempo = 80;  // 187.5 ms a line, 12 s in all
+        const auto piece = Build({{4134, i % 2 == 0 ? kC4 : kE4}});
+        voice.insert(voice.end(), piece.begin(), piece.end());
+    }
+    voice.resize(voice.size() + kHalfSecond, 0);
+    Microphone(voice);
+    Open(lines);
+    Take();
+    ASSERT_EQ(practice->ResultLines().size(), 64u);
+    EXPECT_EQ(std::count(practice->Marks().begin(), practice->Marks().end(), 1), 64);
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"pinpon.wav"});
+}
+
 TEST_F(QorVocalPractice, TransposedMelodyIsSungAtItsPitchAndShownInTheWrittenKey) {
     // Down an octave: the singer sings C3 D3 E3, the result shows C4 D4 E4 under the melody.
     Microphone(Build({{kHalfSecond, 2 * kC4}, {kHalfSecond, 2 * kD4}, {kHalfSecond, 2 * kE4}, {kHalfSecond}}));
