@@ -7,6 +7,7 @@
 #include "composer/voice/ear_training_dlg.h"
 #include "composer/voice/rukamo.h"
 #include "composer/voice/voice_basics_dlg.h"
+#include "composer/voice/vocal_practice_dlg.h"
 #include "composer/voice/wav_device_dialog.h"
 #include "platform/ui/dialogs.h"
 
@@ -27,6 +28,19 @@ QorAppOptions ProgramOptions() {
     options.tools.insertTranscribedLines = [](ScoreViewBase& view, const LineRecord* lines, int n) {
         auto* edit = dynamic_cast<ScoreEditView*>(&view);
         return edit && edit->InsertTranscribedLines(lines, n) == score::TranscribedResult::Inserted;
+    };
+    options.tools.vocalPractice = [] {
+        CQorApp* app = CQorApp::Instance();
+        if (!app || !app->MainFrame()) return;
+        CMainFrame* frame = app->MainFrame();
+        // The Adjust and Do detection dialogs come with their own work; until then their
+        // buttons stay disabled.
+        CVoicePracticeDlg dialog(*frame, app->IniPath(), VoiceToolDialogs{}, ProgramTrainerSounds(), frame);
+        if (!dialog.IsPracticeReady()) {
+            frame->ShowMessage(kMessagePracticeNoMemory);
+            return;
+        }
+        dialog.exec();
     };
     options.tools.waveDevice = [] {
         CQorApp* app = CQorApp::Instance();

@@ -10,8 +10,8 @@
 #include "composer/editor/staff_geometry.h"
 #include "composer/editor/staff_renderer.h"
 #include "composer/voice/canvas_wave_painter.h"
-#include "composer/voice/countdown_strip.h"
 #include "composer/voice/strip_indicator_wnd.h"
+#include "composer/voice/voice_tool_chrome.h"
 #include "platform/events/events.h"
 #include "platform/ui/canvas_widget.h"
 #include "platform/ui/dialogs.h"
@@ -26,7 +26,6 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -127,9 +126,7 @@ CRukamo::CRukamo(FrameServices& frame, std::filesystem::path profile)
     QObject::connect(hBar_, &QScrollBar::valueChanged, this, [this](int value) {
         if (!settingBar_) scrollTo(value);
     });
-    countdown_ = new QTimer(this);
-    countdown_->setTimerType(Qt::PreciseTimer);
-    QObject::connect(countdown_, &QTimer::timeout, this, [this] { tool_.OnTimer(kRukamoTimerId); });
+    chrome_ = std::make_unique<VoiceToolChrome>(*this, [this] { tool_.OnTimer(kRukamoTimerId); });
     InitLine(blankAtEnd_, DefaultSongSettings());
     defineCommands();
     hide();
@@ -137,7 +134,6 @@ CRukamo::CRukamo(FrameServices& frame, std::filesystem::path profile)
 
 CRukamo::~CRukamo() {
     tool_.CloseSession();
-    while (waitCursors_ > 0) EndWaitCursor();
     // The client area goes first: its focus-out would otherwise reach a window half destroyed.
     setFocusProxy(nullptr);
     delete area_;
@@ -155,18 +151,12 @@ bool CRukamo::CreateToolWindow(QWidget* parent) {
         setParent(parent);
         hide();
     }
-    indicator_ = new CStripIndicatorWnd();
-    indicator_->LoadStrip(kCountdownStripResource, kCountdownPictures);
-    if (!indicator_->CreatePopup(this, -1, 250)) {
-        delete indicator_;
-        indicator_ = nullptr;
-        return false;
-    }
-    indicator_->hide();
-    return true;
+    return chrome_->CreateIndicator(-1, 250);
 }
 
 QWidget* CRukamo::FrameWindow() { return frameWindow_ ? static_cast<QWidget*>(frameWindow_) : this; }
+
+CStripIndicatorWnd* CRukamo::Indicator() const { return chrome_->Indicator(); }
 
 QSize CRukamo::SizeForClient(int width) const { return {width, kClientHeight + hBar_->sizeHint().height()}; }
 
@@ -416,41 +406,30 @@ void CRukamo::ShowMessage(std::string_view utf8) {
 }
 
 void CRukamo::StartTimer(int id, int ms) {
-    if (id == kRukamoTimerId) countdown_->start(ms);
+    if (id == kRukamoTimerId) chrome_->StartTimer(ms);
 }
 
 void CRukamo::KillTimer(int id) {
-    if (id == kRukamoTimerId) countdown_->stop();
+    if (id == kRukamoTimerId) chrome_->KillTimer();
 }
 
 void CRukamo::ShowIndicator(int picture) {
-    if (!indicator_) return;
+    const CStripIndicatorWnd* indicator = chrome_->Indicator();
+    if (!indicator) return;
     // Centred over the client area.
     const QPoint origin = area_->mapToGlobal(QPoint(0, 0));
-    indicator_->move(origin.x() + (area_->width() - indicator_->width()) / 2,
-                     origin.y() + (area_->height() - indicator_->height()) / 2);
-    indicator_->show();
-    indicator_->ShowFrame(picture);
+    chrome_->ShowIndicatorAt({origin.x() + (area_->width() - indicator->width()) / 2,
+                              origin.y() + (area_->height() - indicator->height()) / 2},
+                             picture);
 }
 
-void CRukamo::SetIndicatorPicture(int picture) {
-    if (indicator_) indicator_->ShowFrame(picture);
-}
+void CRukamo::SetIndicatorPicture(int picture) { chrome_->SetIndicatorPicture(picture); }
 
-void CRukamo::HideIndicator() {
-    if (indicator_) indicator_->hide();
-}
+void CRukamo::HideIndicator() { chrome_->HideIndicator(); }
 
-void CRukamo::BeginWaitCursor() {
-    ++waitCursors_;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
+void CRukamo::BeginWaitCursor() { chrome_->BeginWaitCursor(); }
 
-void CRukamo::EndWaitCursor() {
-    if (waitCursors_ == 0) return;
-    --waitCursors_;
-    QApplication::restoreOverrideCursor();
-}
+void CRukamo::EndWaitCursor() { chrome_->EndWaitCursor(); }
 
 bool CRukamo::IsAutoTranspose() const { return frame_.IsAutoTranspose(); }
 

@@ -32,7 +32,6 @@
 
 class QMdiSubWindow;
 class QScrollBar;
-class QTimer;
 
 namespace platform::ui {
 class Canvas;
@@ -44,6 +43,7 @@ namespace qor {
 class CStripIndicatorWnd;
 class FrameServices;
 class RukamoClientArea;
+class VoiceToolChrome;
 
 class CRukamo final : public QWidget, public RukamoHost, public HummingWindow {
 public:
@@ -111,7 +111,7 @@ public:
     RukamoTool& Tool() { return tool_; }
     platform::ui::CanvasWidget& ClientArea() const;
     QScrollBar& HorizontalScrollBar() const { return *hBar_; }
-    CStripIndicatorWnd* Indicator() const { return indicator_; }
+    CStripIndicatorWnd* Indicator() const;
     bool IsCaretShown() const { return caretShown_; }
 
     // RukamoHost.
@@ -149,18 +149,17 @@ private:
     int markX(std::uint32_t samplePosition) const;
 
     FrameServices& frame_;
+    // Before the tool: the tool's destructor still hides the popup through it.
+    std::unique_ptr<VoiceToolChrome> chrome_;  // the count-down timer and popup, the wait cursor
     RukamoTool tool_;
     platform::events::PosterPtr poster_;
     RukamoClientArea* area_ = nullptr;
     QMdiSubWindow* frameWindow_ = nullptr;  // the MDI child around this window, when there is one
     QScrollBar* hBar_ = nullptr;
-    CStripIndicatorWnd* indicator_ = nullptr;
-    QTimer* countdown_ = nullptr;
     platform::ui::CommandTarget commands_;
     int firstX_ = 0;          // x of line 0's column before scrolling
     bool caretShown_ = false;  // while the client has the focus
     bool settingBar_ = false;  // scroll bar changes made by the window itself
-    int waitCursors_ = 0;
     LineRecord blankAtEnd_{};  // what the effect palette shows past the last line
 };
 

@@ -23,6 +23,7 @@
 #include "composer/document/player.h"
 #include "composer/voice/rukamo_result.h"
 #include "composer/voice/voice_analyzer.h"
+#include "composer/voice/voice_tool_host.h"
 #include "composer/voice/wave_device.h"
 #include "platform/events/poster.h"
 
@@ -59,24 +60,10 @@ inline constexpr std::string_view kMessageRhythmConflict = "リズムデータ�
 inline constexpr std::string_view kMessageOverflow = "データオーバーフロー！";
 inline constexpr std::string_view kMessageResultCut = "採譜データが100行を超えました。\n100行までを表示します。";
 
-// What the tool needs from its window and the main frame. UI thread only.
-class RukamoHost {
+// What the tool needs besides: the frame's flags and drawing. UI thread only. Its count-down
+// popup is centred over the client area.
+class RukamoHost : public VoiceToolHost {
 public:
-    virtual ~RukamoHost() = default;
-    // Receives kMmWimData, kMmWomDone and WM_PLAYEND.
-    virtual platform::events::PosterPtr WindowPoster() = 0;
-    // The main frame's player; null when there is none (nothing plays).
-    virtual Player* GetPlayer() = 0;
-    virtual void ShowMessage(std::string_view utf8) = 0;
-    virtual void StartTimer(int id, int ms) = 0;
-    virtual void KillTimer(int id) = 0;
-    // The count-down popup: centred over the client area and shown with a picture (3, 2, 1; 0
-    // while recording), another picture, hidden.
-    virtual void ShowIndicator(int picture) = 0;
-    virtual void SetIndicatorPicture(int picture) = 0;
-    virtual void HideIndicator() = 0;
-    virtual void BeginWaitCursor() {}
-    virtual void EndWaitCursor() {}
     // The main frame's flags.
     virtual bool IsAutoTranspose() const = 0;
     virtual bool IsPlayCopiedRange() const = 0;

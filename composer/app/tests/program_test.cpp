@@ -1,5 +1,6 @@
 // The composer as the program wires it: the tools its menus open.
 #include "composer/app/tests/app_fixture.h"
+#include "composer/voice/vocal_practice_dlg.h"
 #include "composer/voice/wave_device_config.h"
 #include "platform/profile/profile.h"
 
@@ -64,6 +65,31 @@ TEST_F(QorProgram, TheSoyogiMenuOpensTheTwoTrainers) {
     }
     EXPECT_EQ(platform::profile::readProfileString(iniPath, "Soyogi", "low", "none"), "none")
         << "Escape stores nothing";
+}
+
+// "発声実践" opens the trainer over the copied lines; Escape closes it with nothing running.
+TEST_F(QorProgram, TheVocalPracticeOpensFromTheSoyogiMenuOverTheCopiedLines) {
+    start();
+    LineRecord line{};
+    InitLine(line, DefaultSongSettings());
+    line.kindDots = kQuarterNote;
+    NoteSetAdd(60, line.notes);
+    const std::vector<LineRecord> lines(3, line);
+    ASSERT_TRUE(frame().Clipboard().SetClipboardLines(3, lines.data(), DefaultSongSettings()));
+    int count = -1;
+    QString title;
+    frame().Commands().updateAll();
+    ASSERT_TRUE(frame().Commands().action(cmd::kVocalPractice)->isEnabled());
+    // The item sits in the "ｿﾖｷﾞ" popup of the Tools menu; its command runs as the item would.
+    withModalDialog([&] { frame().Commands().execute(cmd::kVocalPractice); }, [&](QDialog& dialog) {
+        title = dialog.windowTitle();
+        count = static_cast<CVoicePracticeDlg&>(dialog).Practice().Melody().Count();
+        EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("362"))->isEnabled()) << "no Adjust dialog yet";
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    EXPECT_EQ(title, QStringLiteral("ソヨギ-発声実践"));
+    EXPECT_EQ(count, 3);
+    EXPECT_TRUE(frame().IsPlayerIdle());
 }
 
 // Every item of the menu bar and the tool bars that is enabled now has a handler.

@@ -66,7 +66,10 @@ struct FakePlayerHost : qor::PlayerHost {
     std::vector<std::string> messages;
 };
 
-struct FakeRukamoHost : qor::RukamoHost {
+// What every voice tool's window would show: messages, timers, the count-down popup and the
+// wait cursor; `Host` is the tool's own host interface.
+template <typename Host>
+struct FakeToolHost : Host {
     platform::events::PosterPtr WindowPoster() override { return window; }
     qor::Player* GetPlayer() override { return player; }
     void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
@@ -80,6 +83,17 @@ struct FakeRukamoHost : qor::RukamoHost {
     void HideIndicator() override { indicatorShown = false; }
     void BeginWaitCursor() override { ++waitCursors; }
     void EndWaitCursor() override { --waitCursors; }
+
+    std::shared_ptr<QueuePoster> window = std::make_shared<QueuePoster>();
+    qor::Player* player = nullptr;
+    std::vector<std::string> messages;
+    std::map<int, int> timers;
+    bool indicatorShown = false;
+    std::vector<int> pictures;
+    int waitCursors = 0;
+};
+
+struct FakeRukamoHost : FakeToolHost<qor::RukamoHost> {
     bool IsAutoTranspose() const override { return autoTranspose; }
     bool IsPlayCopiedRange() const override { return playCopiedRange; }
     bool GetInsertMode() const override { return insertMode; }
@@ -89,13 +103,6 @@ struct FakeRukamoHost : qor::RukamoHost {
     void DrawNotation() override { ++notationDraws; }
     void UpdatePalettes() override { ++paletteUpdates; }
 
-    std::shared_ptr<QueuePoster> window = std::make_shared<QueuePoster>();
-    qor::Player* player = nullptr;
-    std::vector<std::string> messages;
-    std::map<int, int> timers;
-    bool indicatorShown = false;
-    std::vector<int> pictures;
-    int waitCursors = 0;
     bool autoTranspose = false;
     bool playCopiedRange = false;
     bool insertMode = true;
@@ -114,41 +121,26 @@ inline std::ostream& operator<<(std::ostream& os, const NoteEvent& e) {
     return os << e.ms << "ms " << std::hex << e.status << std::dec << " " << e.note;
 }
 
-// Members are public so that tables of cases can drive the fixture from lambdas.
-class RukamoFixture : public ::testing::Test {
+// A voice tool's test bed: the player on the manual clock playing into the recording MIDI
+// device, a host `Host` that records what the window would show, and the window's messages
+// handed to the tool (Dispatch). Members are public so that tables of cases can drive the
+// fixture from lambdas.
+template <typename Host>
+class VoiceToolFixture : public ::testing::Test {
 public:
-    RukamoFixture() {
+    VoiceToolFixture() {
         player.Settings().interrupt = 0;  // 1 ms
         host.player = &player;
-        platform::audio::setOutputOverride(platform::audio::OutputTarget::null(platform::audio::Pacing::Unpaced));
     }
-    ~RukamoFixture() override {
-        tool.CloseSession();
+    ~VoiceToolFixture() override {
         platform::audio::setInputOverride(std::nullopt);
         platform::audio::setOutputOverride(std::nullopt);
     }
 
-    // The microphone: `samples` fed at once, or on `clock` (Manual pacing) when given.
-    void Microphone(const std::vector<std::int16_t>& samples, std::shared_ptr<platform::audio::ManualClock> clock = {}) {
-        const auto wav = WriteWave(dir / "mic.wav", samples);
-        platform::audio::setInputOverride(
-            clock ? platform::audio::InputTarget::waveFile(wav, platform::audio::Pacing::Manual, clock)
-                  : platform::audio::InputTarget::waveFile(wav, platform::audio::Pacing::Unpaced));
-    }
-
-    // Opens a session over `clipboard` for a song of `settings`.
-    void Open(const std::vector<qor::LineRecord>& clipboard = {}, qor::SongSettings settings = qor::DefaultSongSettings(),
-              qor::SongSettings clipboardSettings = qor::DefaultSongSettings()) {
-        tool.OpenSession(clipboard.data(), static_cast<int>(clipboard.size()), clipboardSettings);
-        ASSERT_TRUE(tool.IsSessionReady());
-        qor::NoteSet drums{};
-        qor::NoteSetClear(drums);
-        qor::NoteSetAdd(38, drums);
-        tool.SetSongHeader(settings, drums);
-    }
-
     // Hands one window message to the tool as the window would; its number.
-    int Dispatch(const Message& m) {
+    virtual int Dispatch(const Message& m) = 0;
+    template <typename Tool>
+    static int DispatchTo(Tool& tool, const Message& m) {
         if (m.number == qor::kMmWimData) tool.OnWimData();
         else if (m.number == qor::kMmWomDone) tool.OnWomDone();
         else if (m.number == qor::WM_PLAYEND) tool.OnPlayEnd(static_cast<std::uint32_t>(m.wParam));
@@ -163,19 +155,6 @@ public:
         const int got = Dispatch(*host.window->take());
         EXPECT_EQ(got, number);
         return got == number;
-    }
-    // Moves the player's clock on 1 ms at a time until WM_PLAYEND reaches the window, then
-    // dispatches every message; false when none came within `limitMs`.
-    bool RunPlayerToEnd(long limitMs = 60000) {
-        for (long t = 0; t < limitMs; ++t) {
-            if (host.window->size() > 0) {
-                bool ended = false;
-                for (const Message& m : host.window->takeAll()) ended = Dispatch(m) == qor::WM_PLAYEND || ended;
-                if (ended) return true;
-            }
-            timer.advanceMs(1);
-        }
-        return false;
     }
 
     std::vector<NoteEvent> NoteOns() const {
@@ -200,7 +179,50 @@ public:
                                return std::unexpected(platform::midi::MidiError{platform::midi::MidiError::Kind::Unavailable, "test"});
                            return std::make_unique<platform::midi::RecordingMidiOut>(capture);
                        }};
-    FakeRukamoHost host;
+    Host host;
+};
+
+class RukamoFixture : public VoiceToolFixture<FakeRukamoHost> {
+public:
+    RukamoFixture() {
+        platform::audio::setOutputOverride(platform::audio::OutputTarget::null(platform::audio::Pacing::Unpaced));
+    }
+    ~RukamoFixture() override { tool.CloseSession(); }
+
+    // The microphone: `samples` fed at once, or on `clock` (Manual pacing) when given.
+    void Microphone(const std::vector<std::int16_t>& samples, std::shared_ptr<platform::audio::ManualClock> clock = {}) {
+        const auto wav = WriteWave(dir / "mic.wav", samples);
+        platform::audio::setInputOverride(
+            clock ? platform::audio::InputTarget::waveFile(wav, platform::audio::Pacing::Manual, clock)
+                  : platform::audio::InputTarget::waveFile(wav, platform::audio::Pacing::Unpaced));
+    }
+
+    // Opens a session over `clipboard` for a song of `settings`.
+    void Open(const std::vector<qor::LineRecord>& clipboard = {}, qor::SongSettings settings = qor::DefaultSongSettings(),
+              qor::SongSettings clipboardSettings = qor::DefaultSongSettings()) {
+        tool.OpenSession(clipboard.data(), static_cast<int>(clipboard.size()), clipboardSettings);
+        ASSERT_TRUE(tool.IsSessionReady());
+        qor::NoteSet drums{};
+        qor::NoteSetClear(drums);
+        qor::NoteSetAdd(38, drums);
+        tool.SetSongHeader(settings, drums);
+    }
+
+    int Dispatch(const Message& m) override { return DispatchTo(tool, m); }
+    // Moves the player's clock on 1 ms at a time until WM_PLAYEND reaches the window, then
+    // dispatches every message; false when none came within `limitMs`.
+    bool RunPlayerToEnd(long limitMs = 60000) {
+        for (long t = 0; t < limitMs; ++t) {
+            if (host.window->size() > 0) {
+                bool ended = false;
+                for (const Message& m : host.window->takeAll()) ended = Dispatch(m) == qor::WM_PLAYEND || ended;
+                if (ended) return true;
+            }
+            timer.advanceMs(1);
+        }
+        return false;
+    }
+
     qor::RukamoTool tool{host, ini};
 };
 

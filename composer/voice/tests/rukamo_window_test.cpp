@@ -13,6 +13,7 @@
 #include "composer/editor/note_placement.h"
 #include "composer/voice/rukamo.h"
 #include "composer/voice/strip_indicator_wnd.h"
+#include "composer/voice/tests/pixel_count.h"
 #include "composer/voice/tests/rukamo_test_support.h"
 #include "platform/events/events.h"
 #include "platform/profile/profile.h"
@@ -36,6 +37,7 @@ using namespace rukamo_test;
 using platform::audio::ManualClock;
 using platform::ui::Rgb;
 using voice_test::Build;
+using voice_test::CountPixels;
 using voice_test::CanSingMelody;
 using voice_test::SingMelody;
 using voice_test::SungNote;
@@ -122,14 +124,6 @@ bool WaitUntil(const std::function<bool()>& done, int ms = 30000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
-}
-
-int CountPixels(const platform::ui::Bitmap& image, platform::ui::Rect r, Rgb colour) {
-    int n = 0;
-    for (int y = std::max(r.top, 0); y < std::min(r.bottom, image.height()); ++y)
-        for (int x = std::max(r.left, 0); x < std::min(r.right, image.width()); ++x)
-            if (image.pixel(x, y) == colour) ++n;
-    return n;
 }
 
 class QorRukamoWindow : public ::testing::Test {
