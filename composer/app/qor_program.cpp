@@ -5,6 +5,7 @@
 #include "composer/app/settings_dialogs.h"
 #include "composer/editor/score_edit_view.h"
 #include "composer/voice/rukamo.h"
+#include "composer/voice/voice_dialogs.h"
 #include "composer/voice/wav_device_dialog.h"
 
 namespace qor {
@@ -12,6 +13,17 @@ namespace qor {
 namespace {
 
 QWidget* mainWindow() { return CQorApp::Instance() ? CQorApp::Instance()->MainFrame() : nullptr; }
+
+// The voice dialogs play through the main frame's player and keep their settings in qor.ini.
+VoiceToolDialogs ProgramVoiceDialogs(CQorApp& app) {
+    VoiceDialogServices services;
+    services.player = [] () -> Player* {
+        CQorApp* instance = CQorApp::Instance();
+        return instance && instance->MainFrame() ? &instance->MainFrame()->GetPlayerObject() : nullptr;
+    };
+    services.profile = app.IniPath();
+    return MakeVoiceToolDialogs(std::move(services));
+}
 
 }  // namespace
 
@@ -30,6 +42,16 @@ QorAppOptions ProgramOptions() {
         if (!app) return;
         CWavDeviceDlg dialog(app->MainFrame(), app->IniPath());
         dialog.exec();
+    };
+    // The humming tool bar's dialogs (700, 701); the frame stores the Do and reloads the tool.
+    options.tools.voiceRecognitionSettings = [] {
+        CQorApp* app = CQorApp::Instance();
+        return app && ProgramVoiceDialogs(*app).adjust(app->MainFrame());
+    };
+    options.tools.detectOwnDo = []() -> std::optional<int> {
+        CQorApp* app = CQorApp::Instance();
+        if (!app) return std::nullopt;
+        return ProgramVoiceDialogs(*app).detectDo(app->MainFrame());
     };
     // The Play menu's settings: the frame stores the value, or sends the reset.
     options.tools.chooseMidiDevice = [](int device) -> std::optional<int> {
