@@ -206,6 +206,7 @@ QScrollBar* CVoiceRecogDlg::makeBar(int id) {
     bar->setSingleStep(id == kNoiseBar ? 100 : 1);
     bar->setPageStep(id == kNoiseBar ? 1000 : 10);
     bar->setTracking(false);  // the thumb's place counts when it is let go
+    bar->setInvertedControls(false);  // the arrow keys step the way they point
     bar->setMinimumWidth(160);
     connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar](int action) {
         if (action != QAbstractSlider::SliderMove) scrolled(bar, ScrollCodeOf(action));
