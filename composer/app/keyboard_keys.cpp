@@ -1,33 +1,22 @@
 #include "composer/app/keyboard_keys.h"
 
+#include "composer/editor/drawn_keyboard.h"
+
 namespace qor {
 
-namespace {
-
-constexpr int kOctaveWidth = 56;
-constexpr int kWhiteSteps[7] = {0, 2, 4, 5, 7, 9, 11};
-constexpr int kBlackLeft[5] = {5, 13, 29, 37, 45};
-constexpr int kBlackSteps[5] = {1, 3, 6, 8, 10};
-constexpr int kMarkX[12] = {2, 5, 9, 13, 17, 25, 29, 33, 37, 41, 45, 49};
-constexpr int kMarkY[12] = {40, 26, 40, 26, 40, 40, 26, 40, 26, 40, 26, 40};
-
-}  // namespace
-
+// The picture's geometry is the composer's drawn keyboards' (composer/editor/drawn_keyboard.h);
+// the palette's picture starts kKeyboardTop rows down and ends at its right edge.
 std::optional<int> KeyboardKeyAt(int x, int y) {
-    if (x < 0 || x >= kKeyboardWidth || y >= kKeyboardTop + kKeyboardHeight) return std::nullopt;
-    const int base = (x / kOctaveWidth + 2) * 12;
-    const int r = x % kOctaveWidth;
-    if (y >= 78) return base + kWhiteSteps[r / 8];
-    if (y < 58) return std::nullopt;
-    for (int i = 0; i < 5; ++i)
-        if (kBlackLeft[i] <= r && r <= kBlackLeft[i] + 5) return base + kBlackSteps[i];
-    return std::nullopt;
+    if (x >= kKeyboardWidth || y >= kKeyboardTop + kKeyboardHeight) return std::nullopt;
+    const int note = score::KeyboardNoteAt(x, y - kKeyboardTop);
+    if (note == 0) return std::nullopt;
+    return note;
 }
 
 KeyMark KeyboardMarkAt(int note) {
-    const int n = note - kKeyboardLowest;
-    const int pc = n % 12;
-    return {kOctaveWidth * (n / 12) + kMarkX[pc], kKeyboardTop + kMarkY[pc]};
+    const auto mark = score::KeyboardMarkPosition(note);
+    if (!mark) return {-kKeyboardWidth, -kKeyboardHeight};  // off the picture
+    return {mark->x, kKeyboardTop + mark->y};
 }
 
 LineRecord KeyboardLineFor(const LineRecord& line) {

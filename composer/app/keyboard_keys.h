@@ -23,6 +23,7 @@ std::optional<int> KeyboardKeyAt(int x, int y);
 struct KeyMark {
     int x, y;  // client top-left of the 5 x 5 mark
 };
+// Notes 24..95; others are placed off the picture.
 KeyMark KeyboardMarkAt(int note);
 
 // The line as the palette keeps it: the caller's copy without its tie bits.
