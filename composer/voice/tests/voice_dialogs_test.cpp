@@ -2,7 +2,7 @@
 // tone (or silence, or a few bytes) as the microphone, test notes through the player on the
 // manual clock into the recording MIDI device, the scroll bars' steps, the key-range picker's
 // markers, selection and drag, OK and Cancel with the settings file read back by Python, and
-// Escape refused while a recording or a test note runs.
+// Escape refused while a recording or a test note runs. Pictures of both on request.
 #include "composer/voice/voice_dialogs.h"
 
 #include "composer/voice/tests/rukamo_test_support.h"
@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -20,6 +21,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 using namespace qor;
@@ -52,6 +54,21 @@ std::string ReadIni(const std::filesystem::path& ini, const std::string& section
     const auto r = testsupport::runTool({"/usr/bin/python3", "-c", script, ini.string(), section, key});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return r.out;
+}
+
+// With VOICE_DIALOG_SHOTS set to a folder, `windows` are saved there as one picture `name`,
+// placed as on the screen, for a look.
+void SaveShot(const char* name, std::initializer_list<QWidget*> windows) {
+    const char* folder = std::getenv("VOICE_DIALOG_SHOTS");
+    if (!folder) return;
+    QRect all;
+    for (QWidget* w : windows) all |= w->geometry();
+    QImage picture(all.size(), QImage::Format_RGB32);
+    picture.fill(QColor(0, 128, 128));
+    QPainter p(&picture);
+    for (QWidget* w : windows) p.drawPixmap(w->geometry().topLeft() - all.topLeft(), w->grab());
+    p.end();
+    EXPECT_TRUE(picture.save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name)));
 }
 
 class VoiceDialogs : public ::testing::Test {
@@ -150,6 +167,7 @@ TEST_F(VoiceDialogs, DoDetectionMeasuresASoxToneAndMarksItsKey) {
     for (int x = 0; x < wave.width(); ++x)
         for (int y = 0; y < wave.height(); ++y) green += wave.pixelColor(x, y) == QColor(0, 255, 0);
     EXPECT_GT(green, 100);
+    SaveShot("do_detect.png", {&dialog});
 
     Click(dialog, 1);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -401,6 +419,7 @@ TEST_F(VoiceRecogDialog, RecordingsUseTheValuesBeingEdited) {
     EXPECT_EQ(dialog->Picker()->MeasuredNote(), 60);
     const auto dot = PickerDotAt(60);
     EXPECT_EQ(Pixel(*dialog->Picker(), dot->x + 2, dot->y + 2), kRed);
+    SaveShot("voice_recog.png", {dialog.get(), dialog->Picker()});
 
     for (int i = 0; i < 5; ++i) ClickBar(373, QStyle::SC_ScrollBarAddPage);
     ASSERT_EQ(Text(*dialog, 374), "8000");
