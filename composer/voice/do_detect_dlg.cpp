@@ -36,11 +36,7 @@ QPushButton* DoButton(QWidget* parent, const QString& text, const char* id, QRec
 }  // namespace
 
 CDoDetectDlg::CDoDetectDlg(QWidget* parent, VoiceDialogServices services)
-    : QDialog(parent), services_(std::move(services)) {
-    setObjectName(QStringLiteral("377"));
-    setWindowTitle(QStringLiteral("キルネ－ ド の検出"));
-    poster_ = platform::events::posterFor(this);
-    bench_ = std::make_unique<VoiceTestBench>(*this, services_.profile, ReadVoiceParams(services_.profile));
+    : CVoiceDialogBase(parent, std::move(services), 377, QStringLiteral("キルネ－ ド の検出")) {
 
     const int stored = platform::profile::readProfileInt(services_.profile, kUserDoSection, kUserDoKey, 0);
     DoLabel(this, QStringLiteral("ドの登録 Note No : %1").arg(stored), QRect(8, 10, 336, 20), "433");
@@ -62,19 +58,12 @@ CDoDetectDlg::CDoDetectDlg(QWidget* parent, VoiceDialogServices services)
     cancel_ = DoButton(this, QStringLiteral("ｷｬﾝｾﾙ"), "2", QRect(272, 216, 72, 24));
     setFixedSize(352, 248);
 
-    connect(rec_, &QPushButton::clicked, this, [this] { record(); });
+    connect(rec_, &QPushButton::clicked, this, [this] {
+        if (bench_->Record()) enableButtons();
+    });
     connect(ok_, &QPushButton::clicked, this, &CDoDetectDlg::accept);
     connect(cancel_, &QPushButton::clicked, this, &CDoDetectDlg::reject);
     showValues();
-}
-
-CDoDetectDlg::~CDoDetectDlg() { bench_->Stop(); }
-
-Player* CDoDetectDlg::GetPlayer() { return services_.player ? services_.player() : nullptr; }
-
-void CDoDetectDlg::ShowMessage(std::string_view utf8) {
-    platform::ui::messageBox(this, QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())),
-                             QStringLiteral("キルネ"));
 }
 
 void CDoDetectDlg::accept() {
@@ -84,16 +73,6 @@ void CDoDetectDlg::accept() {
         return;
     }
     QDialog::accept();
-}
-
-void CDoDetectDlg::reject() {
-    // Neither the buffer nor the test line may go while the device or the player uses them.
-    if (!bench_->IsIdle()) return;
-    QDialog::reject();
-}
-
-void CDoDetectDlg::record() {
-    if (bench_->Record()) enableButtons();
 }
 
 bool CDoDetectDlg::event(QEvent* e) {
@@ -137,11 +116,6 @@ void CDoDetectDlg::keyClicked(int x, int y) {
 void CDoDetectDlg::showValues() {
     frequency_->setText(QString::fromStdString(FrequencyText(bench_->Frequency())));
     noteText_->setText(QString::fromStdString(NoteText(note_)));
-}
-
-void CDoDetectDlg::enableButtons() {
-    const bool idle = bench_->IsIdle();
-    for (QPushButton* b : {ok_, cancel_, rec_}) b->setEnabled(idle);
 }
 
 }  // namespace qor

@@ -44,16 +44,14 @@ struct VoiceDialogServices {
 
 VoiceToolDialogs MakeVoiceToolDialogs(VoiceDialogServices services);
 
-class CDoDetectDlg final : public QDialog, public VoiceDialogHost {
+// What both dialogs share: their bench, the window messages' poster, the frame's player, the
+// message boxes, and OK, Cancel and Rec enabled only while idle.
+class CVoiceDialogBase : public QDialog, public VoiceDialogHost {
 public:
-    CDoDetectDlg(QWidget* parent, VoiceDialogServices services);
-    ~CDoDetectDlg() override;
-
     bool IsBufferReady() const { return bench_->IsBufferReady(); }
-    int ChosenNote() const { return note_; }
     VoiceTestBench& Bench() { return *bench_; }
 
-    void accept() override;
+    // The close box and Escape: Cancel, only while idle.
     void reject() override;
 
     // VoiceDialogHost.
@@ -62,23 +60,38 @@ public:
     void ShowMessage(std::string_view utf8) override;
 
 protected:
-    bool event(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
+    CVoiceDialogBase(QWidget* parent, VoiceDialogServices services, int id, const QString& title);
+    ~CVoiceDialogBase() override;
 
-private:
-    void record();
-    void keyClicked(int x, int y);
-    void showValues();
+    // OK, Cancel and Rec: enabled in state 0 only.
     void enableButtons();
 
     VoiceDialogServices services_;
     platform::events::PosterPtr poster_;
     std::unique_ptr<VoiceTestBench> bench_;
-    int note_ = 0;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QPushButton* rec_ = nullptr;
+};
+
+class CDoDetectDlg final : public CVoiceDialogBase {
+public:
+    CDoDetectDlg(QWidget* parent, VoiceDialogServices services);
+
+    int ChosenNote() const { return note_; }
+
+    void accept() override;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void keyClicked(int x, int y);
+    void showValues();
+
+    int note_ = 0;
     QLabel* frequency_ = nullptr;
     QLabel* noteText_ = nullptr;
     VoiceWaveView* wave_ = nullptr;
@@ -115,23 +128,14 @@ private:
     int highest_ = 95;
 };
 
-class CVoiceRecogDlg final : public QDialog, public VoiceDialogHost {
+class CVoiceRecogDlg final : public CVoiceDialogBase {
 public:
     CVoiceRecogDlg(QWidget* parent, VoiceDialogServices services);
-    ~CVoiceRecogDlg() override;
 
-    bool IsBufferReady() const { return bench_->IsBufferReady(); }
     const VoiceParams& Params() const { return session_->Params(); }
-    VoiceTestBench& Bench() { return *bench_; }
     CKeyRangeWnd* Picker() const { return picker_; }
 
     void accept() override;  // OK (556)
-    void reject() override;  // the close box and Escape: Cancel without asking, only when idle
-
-    // VoiceDialogHost.
-    platform::events::PosterPtr WindowPoster() override { return poster_; }
-    Player* GetPlayer() override;
-    void ShowMessage(std::string_view utf8) override;
 
 protected:
     bool event(QEvent* event) override;
@@ -145,19 +149,12 @@ private:
     void cancel();
     void setDefaults();
     void showParams();
-    void enableButtons();
     void setText(int id, const QString& text);
 
-    VoiceDialogServices services_;
-    platform::events::PosterPtr poster_;
-    std::unique_ptr<VoiceTestBench> bench_;
     std::unique_ptr<voice_recog::VoiceRecogSession> session_;
     int measuredNote_ = 0;
     bool pickerPlaced_ = false;
     CKeyRangeWnd* picker_ = nullptr;
-    QPushButton* ok_ = nullptr;
-    QPushButton* cancel_ = nullptr;
-    QPushButton* rec_ = nullptr;
     VoiceWaveView* wave_ = nullptr;
 };
 

@@ -118,11 +118,7 @@ void CKeyRangeWnd::mousePressEvent(QMouseEvent* e) {
 // --- CVoiceRecogDlg ------------------------------------------------------------------------------
 
 CVoiceRecogDlg::CVoiceRecogDlg(QWidget* parent, VoiceDialogServices services)
-    : QDialog(parent), services_(std::move(services)) {
-    setObjectName(QStringLiteral("124"));
-    setWindowTitle(QStringLiteral("キルネ-音声認識の設定"));
-    poster_ = platform::events::posterFor(this);
-    bench_ = std::make_unique<VoiceTestBench>(*this, services_.profile, ReadVoiceParams(services_.profile));
+    : CVoiceDialogBase(parent, std::move(services), 124, QStringLiteral("キルネ-音声認識の設定")) {
     session_ = std::make_unique<VoiceRecogSession>(bench_->Engine().GetVoiceParams(), [this](const VoiceParams& p) {
         bench_->Engine().SetVoiceParams(p);
     });
@@ -187,15 +183,6 @@ CVoiceRecogDlg::CVoiceRecogDlg(QWidget* parent, VoiceDialogServices services)
     picker_ = new CKeyRangeWnd(this);
     showParams();
     picker_->SetRange(Params().lowestNote, Params().highestNote);
-}
-
-CVoiceRecogDlg::~CVoiceRecogDlg() { bench_->Stop(); }
-
-Player* CVoiceRecogDlg::GetPlayer() { return services_.player ? services_.player() : nullptr; }
-
-void CVoiceRecogDlg::ShowMessage(std::string_view utf8) {
-    platform::ui::messageBox(this, QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())),
-                             QStringLiteral("キルネ"));
 }
 
 QScrollBar* CVoiceRecogDlg::makeBar(int id) {
@@ -321,17 +308,6 @@ void CVoiceRecogDlg::cancel() {
             return;
     }
     QDialog::reject();
-}
-
-void CVoiceRecogDlg::reject() {
-    // Neither the buffer nor the test line may go while the device or the player uses them.
-    if (!bench_->IsIdle()) return;
-    QDialog::reject();
-}
-
-void CVoiceRecogDlg::enableButtons() {
-    const bool idle = bench_->IsIdle();
-    for (QPushButton* b : {ok_, cancel_, rec_}) b->setEnabled(idle);
 }
 
 }  // namespace qor

@@ -4,7 +4,7 @@
 #include "composer/voice/voice_dialog_logic.h"
 
 #include "composer/frame/private_messages.h"
-#include "composer/voice/tests/rukamo_test_support.h"
+#include "composer/voice/tests/voice_dialog_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -27,20 +27,9 @@ struct FakeDialogHost : VoiceDialogHost {
     std::vector<std::string> messages;
 };
 
-class VoiceBench : public ::testing::Test {
+class VoiceBench : public voice_dialog_test::VoiceDialogRig {
 protected:
-    VoiceBench() {
-        player.Settings().interrupt = 0;
-        host.player = &player;
-    }
-    ~VoiceBench() override { platform::audio::setInputOverride(std::nullopt); }
-
-    void Microphone(const std::vector<std::int16_t>& samples, std::shared_ptr<platform::audio::ManualClock> clock = {}) {
-        const auto wav = WriteWave(dir / "mic.wav", samples);
-        platform::audio::setInputOverride(
-            clock ? platform::audio::InputTarget::waveFile(wav, platform::audio::Pacing::Manual, clock)
-                  : platform::audio::InputTarget::waveFile(wav, platform::audio::Pacing::Unpaced));
-    }
+    VoiceBench() { host.player = &player; }
     // Waits for the window's next message; its number.
     int NextMessage() {
         if (!host.window->waitForSize(1, std::chrono::seconds(30))) return 0;
@@ -56,16 +45,6 @@ protected:
         return std::nullopt;
     }
 
-    testsupport::TempDir dir;
-    std::filesystem::path ini = dir / "qor.ini";
-    platform::timer::ManualTimer timer;
-    std::shared_ptr<platform::midi::MidiCapture> capture =
-        std::make_shared<platform::midi::MidiCapture>([this] { return timer.sinceEpoch(); });
-    FakePlayerHost playerHost;
-    Player player{playerHost, timer, std::make_shared<QueuePoster>(),
-                  [this](int) -> std::expected<std::unique_ptr<platform::midi::MidiOut>, platform::midi::MidiError> {
-                      return std::make_unique<platform::midi::RecordingMidiOut>(capture);
-                  }};
     FakeDialogHost host;
     VoiceTestBench bench{host, ini, DefaultVoiceParams()};
 };

@@ -5,8 +5,8 @@
 // Escape refused while a recording or a test note runs. Pictures of both on request.
 #include "composer/voice/voice_dialogs.h"
 
-#include "composer/voice/tests/rukamo_test_support.h"
-#include "platform/testing/run_tool.h"
+#include "composer/app/tests/python_ini.h"
+#include "composer/voice/tests/voice_dialog_test_support.h"
 #include "platform/ui/scripted_dialogs.h"
 
 #include <QApplication>
@@ -45,17 +45,6 @@ bool WaitFor(const std::function<bool()>& done, int ms = 30000) {
     return true;
 }
 
-std::string ReadIni(const std::filesystem::path& ini, const std::string& section, const std::string& key) {
-    const char* script =
-        "import configparser, sys\n"
-        "c = configparser.RawConfigParser()\n"
-        "c.read(sys.argv[1], encoding='cp932')\n"
-        "sys.stdout.write(c.get(sys.argv[2], sys.argv[3]))\n";
-    const auto r = testsupport::runTool({"/usr/bin/python3", "-c", script, ini.string(), section, key});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    return r.out;
-}
-
 // With VOICE_DIALOG_SHOTS set to a folder, `windows` are saved there as one picture `name`,
 // placed as on the screen, for a look.
 void SaveShot(const char* name, std::initializer_list<QWidget*> windows) {
@@ -71,19 +60,9 @@ void SaveShot(const char* name, std::initializer_list<QWidget*> windows) {
     EXPECT_TRUE(picture.save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name)));
 }
 
-class VoiceDialogs : public ::testing::Test {
+class VoiceDialogs : public voice_dialog_test::VoiceDialogRig {
 protected:
-    VoiceDialogs() { player.Settings().interrupt = 0; }
-    ~VoiceDialogs() override { platform::audio::setInputOverride(std::nullopt); }
-
     VoiceDialogServices Services() { return {[this] { return &player; }, ini}; }
-
-    void Microphone(const std::vector<std::int16_t>& samples, std::shared_ptr<platform::audio::ManualClock> clock = {}) {
-        const auto wav = WriteWave(dir / "mic.wav", samples);
-        platform::audio::setInputOverride(
-            clock ? platform::audio::InputTarget::waveFile(wav, platform::audio::Pacing::Manual, clock)
-                  : platform::audio::InputTarget::waveFile(wav, platform::audio::Pacing::Unpaced));
-    }
     // A one-second sine from sox as the microphone.
     void Tone(const std::string& hz, const std::string& volume) {
         const auto wav = dir / "tone.wav";
@@ -127,16 +106,6 @@ protected:
     static QColor Pixel(QWidget& w, int x, int y) { return w.grab().toImage().pixelColor(x, y); }
 
     platform::ui::ScriptedDialogs dialogs{[](const std::string& m) { ADD_FAILURE() << m; }};
-    testsupport::TempDir dir;
-    std::filesystem::path ini = dir / "qor.ini";
-    platform::timer::ManualTimer timer;
-    std::shared_ptr<platform::midi::MidiCapture> capture =
-        std::make_shared<platform::midi::MidiCapture>([this] { return timer.sinceEpoch(); });
-    FakePlayerHost playerHost;
-    Player player{playerHost, timer, std::make_shared<QueuePoster>(),
-                  [this](int) -> std::expected<std::unique_ptr<platform::midi::MidiOut>, platform::midi::MidiError> {
-                      return std::make_unique<platform::midi::RecordingMidiOut>(capture);
-                  }};
 };
 
 // --- Do detection --------------------------------------------------------------------------------
@@ -254,8 +223,8 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return dialog->Picker()->isVisible(); }));
     }
     QScrollBar* Bar(int id) { return dialog->findChild<QScrollBar*>(QString::number(id)); }
-    // Clicks a part of a scroll bar as the user does.
-    void ClickBar(int id, QStyle::SubControl part) {
+    // Where a part of a scroll bar is now.
+    QRect BarPart(int id, QStyle::SubControl part) {
         QScrollBar* bar = Bar(id);
         QStyleOptionSlider option;
         option.initFrom(bar);
@@ -266,20 +235,13 @@ protected:
         option.sliderValue = bar->value();
         option.singleStep = bar->singleStep();
         option.pageStep = bar->pageStep();
-        const QRect r = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
-        QTest::mouseClick(bar, Qt::LeftButton, {}, r.center());
+        return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
     }
+    // Clicks a part of a scroll bar as the user does.
+    void ClickBar(int id, QStyle::SubControl part) { QTest::mouseClick(Bar(id), Qt::LeftButton, {}, BarPart(id, part).center()); }
     void DragThumb(int id, int dx) {
         QScrollBar* bar = Bar(id);
-        QStyleOptionSlider option;
-        option.initFrom(bar);
-        option.orientation = Qt::Horizontal;
-        option.minimum = bar->minimum();
-        option.maximum = bar->maximum();
-        option.sliderPosition = bar->sliderPosition();
-        option.sliderValue = bar->value();
-        option.pageStep = bar->pageStep();
-        const QPoint from = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar).center();
+        const QPoint from = BarPart(id, QStyle::SC_ScrollBarSlider).center();
         QTest::mousePress(bar, Qt::LeftButton, {}, from);
         QTest::mouseMove(bar, from + QPoint(dx / 2, 0));
         QTest::mouseMove(bar, from + QPoint(dx, 0));
@@ -365,7 +327,7 @@ TEST_F(VoiceRecogDialog, DefaultsMarkTheDialogChangedSoCancelAsks) {
     Click(*dialog, 555);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
-    EXPECT_EQ(ReadIni(ini, "Voice Detect Parameters", "Noise Cut Level"), "5000") << "Cancel stores nothing";
+    EXPECT_EQ(qor::testing::ReadIniWithPython(ini, "Voice Detect Parameters", "Noise Cut Level"), "5000") << "Cancel stores nothing";
 
     // Unchanged, Cancel does not ask.
     Open();
@@ -395,7 +357,7 @@ TEST_F(VoiceRecogDialog, TheRangeComesFromThePickerAndOkStoresTheNineKeys) {
         {"Noise Cut Level", "3100"},      {"Rise Time for Melody", "40"},  {"Fall Time for Melody", "20"},
         {"Rise Time for Rhythm", "20"},        {"Fall Time for Rhythm", "10"},  {"Next Data Percent", "63"},
     };
-    for (const auto& [key, value] : stored) EXPECT_EQ(ReadIni(ini, "Voice Detect Parameters", key), value) << key;
+    for (const auto& [key, value] : stored) EXPECT_EQ(qor::testing::ReadIniWithPython(ini, "Voice Detect Parameters", key), value) << key;
 }
 
 TEST_F(VoiceRecogDialog, AReadOnlySettingsFileIsReportedAndTheDialogStays) {
@@ -406,7 +368,7 @@ TEST_F(VoiceRecogDialog, AReadOnlySettingsFileIsReportedAndTheDialogStays) {
     dialogs.answerMessage(Answer::Ok, "設定ファイルに書き込めません。");
     Click(*dialog, 556);
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(ReadIni(ini, "Voice Detect Parameters", "Noise Cut Level"), "4000");
+    EXPECT_EQ(qor::testing::ReadIniWithPython(ini, "Voice Detect Parameters", "Noise Cut Level"), "4000");
 }
 
 TEST_F(VoiceRecogDialog, RecordingsUseTheValuesBeingEdited) {
