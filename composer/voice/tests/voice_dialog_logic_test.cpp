@@ -5,6 +5,8 @@
 
 #include "composer/frame/private_messages.h"
 #include "composer/voice/tests/voice_dialog_test_support.h"
+#include "composer/voice/wave_device_config.h"
+#include "platform/profile/profile.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +118,17 @@ TEST_F(VoiceBench, TheTestNoteIsOneQuarterOnTheFirstChannelAndEndsTheStateOnlyWi
     EXPECT_EQ(notes[1][1], 61);
     EXPECT_EQ(times[1] - times[0], 500);
     for (std::size_t i = 2; i < notes.size(); ++i) EXPECT_EQ(notes[i][1], 61) << "no other note";
+}
+
+TEST_F(VoiceBench, AnInputThatDoesNotOpenIsReportedAndNothingRecords) {
+    Microphone(Build({{22050, kC4Period}}));
+    const int past = static_cast<int>(platform::audio::inputDevices().size());
+    ASSERT_TRUE(platform::profile::writeProfileInt(ini, kWavConfigSection, kWavInDeviceKey, past));
+    EXPECT_FALSE(bench.Record());
+    EXPECT_TRUE(bench.IsIdle());
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"範囲外のデバイスIDが指定されました。"}));
+    EXPECT_FALSE(bench.OnWimData());
+    EXPECT_FALSE(bench.HasRecording());
 }
 
 TEST_F(VoiceBench, WithoutAPlayerOrADeviceNothingPlaysAndTheStateStays) {
