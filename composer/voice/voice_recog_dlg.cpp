@@ -196,7 +196,10 @@ QScrollBar* CVoiceRecogDlg::makeBar(int id) {
     bar->setInvertedControls(false);  // the arrow keys step the way they point
     bar->setMinimumWidth(160);
     connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar](int action) {
-        if (action != QAbstractSlider::SliderMove) scrolled(bar, ScrollCodeOf(action));
+        if (action != QAbstractSlider::SliderMove)
+            scrolled(bar, ScrollCodeOf(action));
+        else if (!bar->isSliderDown())
+            bar->setSliderPosition(bar->value());  // the wheel: a bar of these dialogs does not follow it
     });
     connect(bar, &QAbstractSlider::sliderReleased, this, [this, bar] { scrolled(bar, kThumbPosition); });
     return bar;

@@ -19,6 +19,7 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -301,7 +302,14 @@ TEST_F(VoiceRecogDialog, ScrollBarsStepByTheirCodes) {
         EXPECT_EQ(voice_recog::BarValue(dialog->Bench().Engine().GetVoiceParams(), c.bar), c.want) << "the analysis follows";
         dialog->close();
     }
-    // The thumb: its place where it is let go.
+    // The wheel moves nothing; the thumb counts where it is let go.
+    Open("[Voice Detect Parameters]\r\nNext Data Percent=63\r\n");
+    QWheelEvent wheel(QPointF(20, 5), Bar(470)->mapToGlobal(QPointF(20, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Bar(470), &wheel);
+    EXPECT_EQ(Bar(470)->value(), 63);
+    EXPECT_EQ(dialog->Params().swingPercent, 63);
+    dialog->close();
     Open("[Voice Detect Parameters]\r\nNext Data Percent=63\r\n");
     DragThumb(470, 40);
     const int moved = Bar(470)->value();
