@@ -104,6 +104,10 @@ private:
 // takes the activation; the picker itself does not keep lowest <= highest.
 class CKeyRangeWnd final : public platform::ui::StripPalette {
 public:
+    // A thin border around the client area (336 x 60), whose coordinates the picker's geometry
+    // (PickerHitAt and the picture places) uses.
+    static constexpr int kBorder = 1;
+
     explicit CKeyRangeWnd(QDialog* parent);
 
     // Both only store; the caller repaints.

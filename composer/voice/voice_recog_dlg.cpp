@@ -68,9 +68,9 @@ QPushButton* RecogButton(QWidget* parent, const QString& text, int id) {
 
 // --- CKeyRangeWnd --------------------------------------------------------------------------------
 
-CKeyRangeWnd::CKeyRangeWnd(QDialog* parent) : StripPalette(parent, kPickerBarRows), parent_(parent) {
+CKeyRangeWnd::CKeyRangeWnd(QDialog* parent) : StripPalette(parent, kPickerBarRows + kBorder), parent_(parent) {
     setObjectName(QStringLiteral("keyRangePicker"));
-    setFixedSize(kPickerWidth, kPickerHeight);
+    setFixedSize(kPickerWidth + 2 * kBorder, kPickerHeight + 2 * kBorder);
     setCursor(Qt::ArrowCursor);
 }
 
@@ -84,8 +84,11 @@ void CKeyRangeWnd::SetMeasuredNote(int note) { measured_ = note; }
 void CKeyRangeWnd::paintEvent(QPaintEvent* e) {
     StripPalette::paintEvent(e);
     QPainter p(this);
+    p.setPen(Qt::black);
+    p.drawRect(0, 0, width() - 1, height() - 1);
+    p.translate(kBorder, kBorder);
     const platform::ui::Rgb c = platform::ui::colors::classic::activeCaption;
-    p.fillRect(0, kPickerBarRows, width(), height() - kPickerBarRows, QColor(c.r, c.g, c.b));
+    p.fillRect(0, kPickerBarRows, kPickerWidth, kPickerHeight - kPickerBarRows, QColor(c.r, c.g, c.b));
     p.drawImage(0, kPickerBarRows, VoiceKeyboardPicture(true));
     const score::KeyboardMark selector = PickerSelectorAt(selected_);
     p.drawImage(QPoint(selector.x, selector.y), SelectorPicture(), QRect(selected_ * 20, 0, 20, 12));
@@ -96,7 +99,7 @@ void CKeyRangeWnd::paintEvent(QPaintEvent* e) {
 }
 
 void CKeyRangeWnd::mousePressEvent(QMouseEvent* e) {
-    const QPoint at = e->position().toPoint();
+    const QPoint at = e->position().toPoint() - QPoint(kBorder, kBorder);
     const PickerHit hit = e->button() == Qt::LeftButton ? PickerHitAt(at.x(), at.y()) : PickerHit{};
     switch (hit.kind) {
     case PickerHit::Kind::DragBar: StripPalette::mousePressEvent(e); return;

@@ -223,6 +223,12 @@ protected:
         Show(*dialog);
         ASSERT_TRUE(WaitFor([&] { return dialog->Picker()->isVisible(); }));
     }
+    // The picker's client coordinates in its window, and a pixel there.
+    static QPoint InPicker(int x, int y) { return {x + CKeyRangeWnd::kBorder, y + CKeyRangeWnd::kBorder}; }
+    QColor PickerPixel(int x, int y) {
+        const QPoint at = InPicker(x, y);
+        return Pixel(*dialog->Picker(), at.x(), at.y());
+    }
     QScrollBar* Bar(int id) { return dialog->findChild<QScrollBar*>(QString::number(id)); }
     // Where a part of a scroll bar is now.
     QRect BarPart(int id, QStyle::SubControl part) {
@@ -252,11 +258,11 @@ protected:
     void ClickKey(int note) {
         const auto at = PickerDotAt(note);
         ASSERT_TRUE(at.has_value());
-        QTest::mouseClick(dialog->Picker(), Qt::LeftButton, {}, QPoint(at->x + 2, at->y + 2));
+        QTest::mouseClick(dialog->Picker(), Qt::LeftButton, {}, InPicker(at->x + 2, at->y + 2));
     }
     void Select(int marker) {
         const score::KeyboardMark s = PickerSelectorAt(marker);
-        QTest::mouseClick(dialog->Picker(), Qt::LeftButton, {}, QPoint(s.x + 5, s.y + 5));
+        QTest::mouseClick(dialog->Picker(), Qt::LeftButton, {}, InPicker(s.x + 5, s.y + 5));
     }
     // Moves a marker and lets its test note play to the end.
     void MoveMarker(int marker, int note) {
@@ -388,7 +394,7 @@ TEST_F(VoiceRecogDialog, RecordingsUseTheValuesBeingEdited) {
     EXPECT_EQ(Text(*dialog, 365), "262Hz");
     EXPECT_EQ(dialog->Picker()->MeasuredNote(), 60);
     const auto dot = PickerDotAt(60);
-    EXPECT_EQ(Pixel(*dialog->Picker(), dot->x + 2, dot->y + 2), kRed);
+    EXPECT_EQ(PickerPixel(dot->x + 2, dot->y + 2), kRed);
     SaveShot("voice_recog.png", {dialog.get(), dialog->Picker()});
 
     for (int i = 0; i < 5; ++i) ClickBar(373, QStyle::SC_ScrollBarAddPage);
@@ -397,24 +403,25 @@ TEST_F(VoiceRecogDialog, RecordingsUseTheValuesBeingEdited) {
     ASSERT_TRUE(WaitFor([&] { return dialog->Bench().IsIdle(); }));
     EXPECT_EQ(Text(*dialog, 365), "0Hz");
     EXPECT_EQ(dialog->Picker()->MeasuredNote(), 60) << "the marker stays";
-    EXPECT_EQ(Pixel(*dialog->Picker(), dot->x + 2, dot->y + 2), kRed);
+    EXPECT_EQ(PickerPixel(dot->x + 2, dot->y + 2), kRed);
 }
 
 TEST_F(VoiceRecogDialog, ThePickersMarkersClicksAndDrag) {
     Open("[Voice Detect Parameters]\r\nNote Low=36\r\nNote High=83\r\n");
     CKeyRangeWnd& picker = *dialog->Picker();
-    EXPECT_EQ(picker.size(), QSize(336, 60));
+    EXPECT_EQ(picker.size(), QSize(338, 62));
+    EXPECT_EQ(picker.grab().toImage().pixelColor(0, 30), QColor(Qt::black)) << "the thin border";
     EXPECT_EQ(picker.Lowest(), 36);
     EXPECT_EQ(picker.Highest(), 83);
     const auto low = PickerMarkerAt(36), high = PickerMarkerAt(83);
-    EXPECT_EQ(Pixel(picker, low->x + 2, low->y + 3), kBlue);
-    EXPECT_EQ(Pixel(picker, high->x + 2, high->y + 3), kRed);
-    EXPECT_EQ(Pixel(picker, 100, 3), QColor(0, 0, 128)) << "the drag bar";
+    EXPECT_EQ(PickerPixel(low->x + 2, low->y + 3), kBlue);
+    EXPECT_EQ(PickerPixel(high->x + 2, high->y + 3), kRed);
+    EXPECT_EQ(PickerPixel(100, 3), QColor(0, 0, 128)) << "the drag bar";
 
     dialog->activateWindow();
     ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == dialog.get(); }, 5000));
     // The picker's client point (62, 30) is C sharp of the second octave, for the lowest marker.
-    QTest::mouseClick(&picker, Qt::LeftButton, {}, QPoint(62, 30));
+    QTest::mouseClick(&picker, Qt::LeftButton, {}, InPicker(62, 30));
     EXPECT_EQ(picker.Lowest(), 37);
     ASSERT_TRUE(WaitFor([&] { return dialog->Bench().State() == VoiceDialogState::Playing; }, 5000));
     EXPECT_EQ(Text(*dialog, 550), "37");
@@ -425,8 +432,8 @@ TEST_F(VoiceRecogDialog, ThePickersMarkersClicksAndDrag) {
     ASSERT_TRUE(RunPlayerUntil([&] { return dialog->Bench().IsIdle(); }));
     EXPECT_EQ(NoteOns(), (std::vector<std::vector<std::uint8_t>>{{0x90, 37, 64}}));
     const auto moved = PickerMarkerAt(37);
-    EXPECT_EQ(Pixel(picker, moved->x + 2, moved->y + 3), kBlue);
-    EXPECT_NE(Pixel(picker, low->x + 2, low->y + 3), kBlue);
+    EXPECT_EQ(PickerPixel(moved->x + 2, moved->y + 3), kBlue);
+    EXPECT_NE(PickerPixel(low->x + 2, low->y + 3), kBlue);
 
     // The selector: the highest button pressed, a key moves that marker.
     Select(kPickerHighest);
@@ -438,10 +445,10 @@ TEST_F(VoiceRecogDialog, ThePickersMarkersClicksAndDrag) {
 
     // The bar drags the picker by the pointer's travel.
     const QPoint start = picker.pos();
-    QTest::mousePress(&picker, Qt::LeftButton, {}, QPoint(100, 4));
+    QTest::mousePress(&picker, Qt::LeftButton, {}, InPicker(100, 4));
     ASSERT_TRUE(picker.isDragging());
-    QTest::mouseMove(&picker, QPoint(130, 24));
-    QTest::mouseRelease(&picker, Qt::LeftButton, {}, QPoint(130, 24));
+    QTest::mouseMove(&picker, InPicker(130, 24));
+    QTest::mouseRelease(&picker, Qt::LeftButton, {}, InPicker(130, 24));
     EXPECT_EQ(picker.pos(), start + QPoint(30, 20));
     EXPECT_EQ(picker.Lowest(), 37) << "a drag picks no key";
     EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == dialog.get(); }, 5000));
