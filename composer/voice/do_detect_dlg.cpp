@@ -3,10 +3,8 @@
 #include "composer/frame/private_messages.h"
 #include "composer/voice/rukamo_tool.h"
 #include "composer/voice/voice_dialog_pictures.h"
-#include "composer/voice/voice_params.h"
 #include "platform/events/events.h"
 #include "platform/profile/profile.h"
-#include "platform/ui/dialogs.h"
 
 #include <QGroupBox>
 #include <QLabel>
