@@ -8,6 +8,7 @@
 #include "composer/voice/rukamo.h"
 #include "composer/voice/voice_basics_dlg.h"
 #include "composer/voice/vocal_practice_dlg.h"
+#include "composer/voice/voice_dialogs.h"
 #include "composer/voice/wav_device_dialog.h"
 #include "platform/ui/dialogs.h"
 
@@ -16,6 +17,17 @@ namespace qor {
 namespace {
 
 QWidget* mainWindow() { return CQorApp::Instance() ? CQorApp::Instance()->MainFrame() : nullptr; }
+
+// The voice dialogs play through the main frame's player and keep their settings in qor.ini.
+VoiceToolDialogs ProgramVoiceDialogs(CQorApp& app) {
+    VoiceDialogServices services;
+    services.player = [] () -> Player* {
+        CQorApp* instance = CQorApp::Instance();
+        return instance && instance->MainFrame() ? &instance->MainFrame()->GetPlayerObject() : nullptr;
+    };
+    services.profile = app.IniPath();
+    return MakeVoiceToolDialogs(std::move(services));
+}
 
 }  // namespace
 
@@ -33,11 +45,9 @@ QorAppOptions ProgramOptions() {
         CQorApp* app = CQorApp::Instance();
         if (!app || !app->MainFrame()) return;
         CMainFrame* frame = app->MainFrame();
-        // The Adjust and Do detection dialogs come with their own work; until then their
-        // buttons stay disabled.
-        CVoicePracticeDlg dialog(*frame, app->IniPath(), VoiceToolDialogs{}, ProgramTrainerSounds(), frame);
+        CVoicePracticeDlg dialog(*frame, app->IniPath(), ProgramVoiceDialogs(*app), ProgramTrainerSounds(), frame);
         if (!dialog.IsPracticeReady()) {
-            frame->ShowMessage(kMessagePracticeNoMemory);
+            frame->ShowMessage(kMessageCannotStart);
             return;
         }
         dialog.exec();
@@ -48,13 +58,12 @@ QorAppOptions ProgramOptions() {
         CWavDeviceDlg dialog(app->MainFrame(), app->IniPath());
         dialog.exec();
     };
-    // The singing trainers. The voice dialogs that "Adjust" and "ドの検出" open come with their
-    // own work; until then both buttons are greyed.
+    // The singing trainers; "Adjust" and "ドの検出" open the humming tool bar's dialogs.
     options.tools.vocalBasics = [] {
         CQorApp* app = CQorApp::Instance();
         if (!app || !app->MainFrame()) return;
         CVoiceBasicsDlg dialog(&app->MainFrame()->GetPlayerObject(), app->IniPath(), ProgramTrainerSounds(),
-                               VoiceToolDialogs{}, ClockSeededRandom(), app->MainFrame());
+                               ProgramVoiceDialogs(*app), ClockSeededRandom(), app->MainFrame());
         if (!dialog.IsReady()) {
             platform::ui::messageBox(app->MainFrame(), QString::fromUtf8(kMessageCannotStart.data(),
                                                                          static_cast<qsizetype>(kMessageCannotStart.size())),
@@ -69,6 +78,16 @@ QorAppOptions ProgramOptions() {
         CEarTrainingDlg dialog(&app->MainFrame()->GetPlayerObject(), ProgramTrainerSounds(), ClockSeededRandom(),
                                app->MainFrame());
         dialog.exec();
+    };
+    // The humming tool bar's dialogs (700, 701); the frame stores the Do and reloads the tool.
+    options.tools.voiceRecognitionSettings = [] {
+        CQorApp* app = CQorApp::Instance();
+        return app && ProgramVoiceDialogs(*app).adjust(app->MainFrame());
+    };
+    options.tools.detectOwnDo = []() -> std::optional<int> {
+        CQorApp* app = CQorApp::Instance();
+        if (!app) return std::nullopt;
+        return ProgramVoiceDialogs(*app).detectDo(app->MainFrame());
     };
     // The Play menu's settings: the frame stores the value, or sends the reset.
     options.tools.chooseMidiDevice = [](int device) -> std::optional<int> {

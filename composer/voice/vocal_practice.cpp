@@ -174,7 +174,7 @@ void VocalPractice::StopMelody() {
 bool VocalPractice::StartVoiceRecording() {
     if (sounds_.stop) sounds_.stop();
     if (!engine_.IsBufferReady()) {
-        host_.ShowMessage(kMessagePracticeWaveMemory);
+        host_.ShowMessage(kMessageNoWaveMemory);
         return false;
     }
     if (auto text = WaveOpenErrorText(device_.OpenWaveIn(host_.WindowPoster()))) {

@@ -60,8 +60,6 @@ inline constexpr int kPracticeSpeedNormal = 100;
 inline constexpr int kPracticeLowestNote = 24;
 inline constexpr int kPracticeHighestNote = 95;
 
-inline constexpr std::string_view kMessagePracticeNoMemory = "メモリ不足で起動できません。";
-inline constexpr std::string_view kMessagePracticeWaveMemory = "ウェーブデバイス用のメモリーが足りません。";
 inline constexpr std::string_view kMessagePracticeTooLong = "演奏時間を１６秒以内にして下さい。";
 inline constexpr std::string_view kMessagePracticeWaveOutOpen = "Wave再生デバイスがオープンできません。";
 inline constexpr std::string_view kMessagePracticeWaveOutPlay = "Wave再生ができません。";

@@ -44,8 +44,6 @@ inline constexpr double kBasicsRecordSeconds = 2.5;
 inline constexpr std::string_view kSoyogiSection = "Soyogi";
 inline constexpr std::string_view kRangeLowKey = "low";
 inline constexpr std::string_view kRangeHighKey = "high";
-inline constexpr std::string_view kMessageNoWaveMemory = "ウェーブデバイス用のメモリーが足りません。";
-inline constexpr std::string_view kMessageCannotStart = "メモリ不足で起動できません。";
 
 // Lines of the staff strip.
 inline constexpr int kQuestionLine = 0;

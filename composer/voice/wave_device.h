@@ -39,6 +39,11 @@ inline constexpr std::uint32_t kRecordingPrepareFailed = 1;
 inline constexpr std::uint32_t kRecordingAddBufferFailed = 2;
 inline constexpr std::uint32_t kRecordingStartFailed = 3;
 
+// The voice tools' and trainers' messages when their sound buffer is missing: at opening, and
+// at the start of a recording.
+inline constexpr std::string_view kMessageCannotStart = "メモリ不足で起動できません。";
+inline constexpr std::string_view kMessageNoWaveMemory = "ウェーブデバイス用のメモリーが足りません。";
+
 // The message the voice tools show for an open result; nullopt for results they pass over
 // (0 and anything not in their table).
 std::optional<std::string_view> WaveOpenErrorText(int result);

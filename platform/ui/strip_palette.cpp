@@ -44,8 +44,8 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::black); }
 };
 
-StripPalette::StripPalette(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
+StripPalette::StripPalette(QWidget* owner, int stripRows)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), stripRows_(stripRows) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     if (owner) owner->installEventFilter(this);
@@ -72,7 +72,7 @@ bool StripPalette::event(QEvent* e) {
 
 bool StripPalette::eventFilter(QObject* watched, QEvent* e) {
     // The strip follows the owner's activation.
-    if (watched == parentWidget() && e->type() == QEvent::ActivationChange) update(0, 0, width(), kStripRows);
+    if (watched == parentWidget() && e->type() == QEvent::ActivationChange) update(0, 0, width(), stripRows_);
     return QWidget::eventFilter(watched, e);
 }
 
@@ -80,7 +80,7 @@ void StripPalette::paintEvent(QPaintEvent*) {
     const QWidget* owner = parentWidget();
     const bool active = owner && owner->isActiveWindow();
     const Rgb c = active ? colors::classic::activeCaption : colors::classic::inactiveCaption;
-    QPainter(this).fillRect(0, 0, width(), kStripRows, QColor(c.r, c.g, c.b));
+    QPainter(this).fillRect(0, 0, width(), stripRows_, QColor(c.r, c.g, c.b));
 }
 
 void StripPalette::showOutline(QPoint screen) {
@@ -91,7 +91,7 @@ void StripPalette::showOutline(QPoint screen) {
 
 void StripPalette::mousePressEvent(QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
-    if (e->button() != Qt::LeftButton || p.y() > kStripRows) {
+    if (e->button() != Qt::LeftButton || p.y() > stripRows_) {
         QWidget::mousePressEvent(e);
         return;
     }

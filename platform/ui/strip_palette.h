@@ -17,10 +17,10 @@ namespace platform::ui {
 
 class StripPalette : public QWidget {
 public:
-    // Client rows 0..kStripRows - 1 are the caption strip; a press on rows 0..kStripRows drags.
+    // Client rows 0..stripRows - 1 are the caption strip; a press on rows 0..stripRows drags.
     static constexpr int kStripRows = 15;
 
-    explicit StripPalette(QWidget* owner);
+    explicit StripPalette(QWidget* owner, int stripRows = kStripRows);
     ~StripPalette() override;
 
     // Moves the window's top-left corner to a screen point, where the window system allows it.
@@ -43,6 +43,7 @@ private:
     class Outline;
     void showOutline(QPoint screen);
 
+    int stripRows_;
     bool dragging_ = false;
     QPoint grab_;
     std::unique_ptr<Outline> outline_;

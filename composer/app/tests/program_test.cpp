@@ -1,11 +1,13 @@
 // The composer as the program wires it: the tools its menus open.
 #include "composer/app/tests/app_fixture.h"
 #include "composer/voice/vocal_practice_dlg.h"
+#include "composer/voice/voice_basics_dlg.h"
 #include "composer/voice/wave_device_config.h"
 #include "platform/profile/profile.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -67,6 +69,35 @@ TEST_F(QorProgram, TheSoyogiMenuOpensTheTwoTrainers) {
         << "Escape stores nothing";
 }
 
+// The trainer's "ドの検出" opens the program's own Do detection over it; the key clicked there
+// becomes the trainer's Do, which only the trainer's OK would store.
+TEST_F(QorProgram, TheBasicsTrainerTakesItsDoFromTheDoDetection) {
+    start();
+    QString shown;
+    bool opened = false;
+    clickMenuItem(cmd::kVocalBasics, [&](QDialog& basics) {
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* detect = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!detect || detect == &basics || opened) return;
+            opened = true;
+            EXPECT_EQ(detect->objectName(), QStringLiteral("377"));
+            // D4 (62): the second white key of the keyboard's fourth octave, drawn at (8, 36).
+            QTest::mouseClick(detect, Qt::LeftButton, {}, QPoint(8 + 3 * 56 + 8 + 3, 36 + 45));
+            auto* ok = detect->findChild<QPushButton*>(QStringLiteral("1"));
+            EXPECT_TRUE(pumpUntil([&] { return ok->isEnabled(); })) << "the test note ends";
+            clickControl(detect, 1);
+        });
+        watch.start(10);
+        clickControl(&basics, CVoiceBasicsDlg::kDetectDoButton);
+        shown = basics.findChild<QLabel*>(QString::number(CVoiceBasicsDlg::kDoStatic))->text();
+        QTest::keyClick(&basics, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(shown, QStringLiteral("62"));
+    EXPECT_EQ(platform::profile::readProfileString(iniPath, "User Data for Transpose", "User Data", "none"), "none");
+}
+
 // "発声実践" opens the trainer over the copied lines; Escape closes it with nothing running.
 TEST_F(QorProgram, TheVocalPracticeOpensFromTheSoyogiMenuOverTheCopiedLines) {
     start();
@@ -84,7 +115,7 @@ TEST_F(QorProgram, TheVocalPracticeOpensFromTheSoyogiMenuOverTheCopiedLines) {
     withModalDialog([&] { frame().Commands().execute(cmd::kVocalPractice); }, [&](QDialog& dialog) {
         title = dialog.windowTitle();
         count = static_cast<CVoicePracticeDlg&>(dialog).Practice().Melody().Count();
-        EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("362"))->isEnabled()) << "no Adjust dialog yet";
+        EXPECT_TRUE(dialog.findChild<QPushButton*>(QStringLiteral("362"))->isEnabled()) << "Adjust opens the settings dialog";
         QTest::keyClick(&dialog, Qt::Key_Escape);
     });
     EXPECT_EQ(title, QStringLiteral("ソヨギ-発声実践"));

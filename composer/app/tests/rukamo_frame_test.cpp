@@ -13,6 +13,7 @@
 #include "composer/editor/effect_palette_display.h"
 #include "composer/editor/score_edit_view.h"
 #include "composer/voice/rukamo.h"
+#include "composer/voice/voice_dialogs.h"
 #include "composer/voice/tests/rukamo_test_support.h"
 #include "platform/ui/bitmap_tool_button.h"
 #include "platform/ui/canvas_widget.h"
@@ -22,6 +23,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -278,4 +280,36 @@ TEST_F(QorRukamoInFrame, TheVoiceDialogsRunOnlyWhileTheToolIsIdle) {
     ASSERT_TRUE(frame().Commands().execute(705));
     ASSERT_TRUE(pumpUntil([&] { return Rukamo().GetState() == kRukamoIdle; }, 30000));
     EXPECT_TRUE(enabled(701));
+}
+
+// The program's own dialogs behind 701 and 700: a key clicked on the Do detection's keyboard is
+// heard and stored by the frame; the settings' OK stores the values and the tool reloads them.
+TEST_F(QorRukamoInFrame, TheProgramsVoiceDialogsStoreTheDoAndTheValues) {
+    useProgramWindows();
+    start();
+    ASSERT_TRUE(app->OpenDocumentFile(writeSong("a.qor", 3)));
+    ASSERT_TRUE(frame().Commands().execute(cmd::kHumming));
+    ASSERT_TRUE(enabled(701));
+    withModalDialog([&] { frame().Commands().execute(701); }, [&](QDialog& d) {
+        auto* dialog = dynamic_cast<CDoDetectDlg*>(&d);
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(8 + 3 * 56 + 4, 36 + 45));  // C4
+        ASSERT_TRUE(pumpUntil([&] { return dialog->Bench().IsIdle(); }, 10000));
+        clickControl(dialog, 1);
+    });
+    EXPECT_EQ(ReadIniWithPython(iniPath, "User Data for Transpose", "User Data"), "60");
+    bool heard = false;
+    for (const auto& m : capture->messages()) heard = heard || m.bytes == std::vector<std::uint8_t>{0x90, 60, 64};
+    EXPECT_TRUE(heard) << "the clicked key plays through the frame's player";
+
+    ASSERT_TRUE(enabled(700));
+    withModalDialog([&] { frame().Commands().execute(700); }, [&](QDialog& d) {
+        auto* bar = d.findChild<QScrollBar*>(QStringLiteral("373"));
+        ASSERT_NE(bar, nullptr);
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_Right);  // one line: 100 more
+        clickControl(&d, 556);
+    });
+    EXPECT_EQ(ReadIniWithPython(iniPath, "Voice Detect Parameters", "Noise Cut Level"), "3100");
+    EXPECT_EQ(Rukamo().Tool().Engine().GetVoiceParams().noiseLevel, 3100);
 }
