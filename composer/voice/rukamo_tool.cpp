@@ -145,13 +145,7 @@ RukamoCommandStatus RukamoTool::CommandStatus(bool clipboardEmpty) const {
 
 std::optional<std::string_view> RukamoTool::OpenAndRecord() {
     StopProgramSound();
-    if (auto text = WaveOpenErrorText(device_.OpenWaveIn(host_.WindowPoster()))) return text;
-    const std::uint32_t started = device_.StartRecording(kRukamoRecordSeconds);
-    if (auto text = StartRecordingErrorText(started)) {
-        device_.CloseWaveIn();
-        return text;
-    }
-    return std::nullopt;
+    return device_.OpenAndRecord(host_.WindowPoster(), kRukamoRecordSeconds);
 }
 
 bool RukamoTool::OnRecStart() {

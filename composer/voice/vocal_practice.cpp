@@ -177,12 +177,7 @@ bool VocalPractice::StartVoiceRecording() {
         host_.ShowMessage(kMessageNoWaveMemory);
         return false;
     }
-    if (auto text = WaveOpenErrorText(device_.OpenWaveIn(host_.WindowPoster()))) {
-        host_.ShowMessage(*text);
-        return false;
-    }
-    if (auto text = StartRecordingErrorText(device_.StartRecording(kPracticeRecordSeconds))) {
-        device_.CloseWaveIn();
+    if (auto text = device_.OpenAndRecord(host_.WindowPoster(), kPracticeRecordSeconds)) {
         host_.ShowMessage(*text);
         return false;
     }

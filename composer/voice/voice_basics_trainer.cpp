@@ -90,12 +90,7 @@ bool VoiceBasicsTrainer::StartVoiceRecording() {
         host_.ShowMessage(kMessageNoWaveMemory);
         return false;
     }
-    if (auto text = WaveOpenErrorText(device_.OpenWaveIn(host_.WindowPoster()))) {
-        host_.ShowMessage(*text);
-        return false;
-    }
-    if (auto text = StartRecordingErrorText(device_.StartRecording(kBasicsRecordSeconds))) {
-        device_.CloseWaveIn();
+    if (auto text = device_.OpenAndRecord(host_.WindowPoster(), kBasicsRecordSeconds)) {
         host_.ShowMessage(*text);
         return false;
     }

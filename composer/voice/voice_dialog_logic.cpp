@@ -68,12 +68,7 @@ bool VoiceTestBench::Record() {
         host_.ShowMessage(kMessageNoWaveMemory);
         return false;
     }
-    if (auto text = WaveOpenErrorText(device_.OpenWaveIn(host_.WindowPoster()))) {
-        host_.ShowMessage(*text);
-        return false;
-    }
-    if (auto text = StartRecordingErrorText(device_.StartRecording(kVoiceDialogRecordSeconds))) {
-        device_.CloseWaveIn();
+    if (auto text = device_.OpenAndRecord(host_.WindowPoster(), kVoiceDialogRecordSeconds)) {
         host_.ShowMessage(*text);
         return false;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <utility>
 
 namespace qor {
 
@@ -50,6 +51,15 @@ int CWaveDevice::DeviceNumber(const char* key) const {
 
 int CWaveDevice::OpenWaveIn(platform::events::PosterPtr window) {
     return static_cast<int>(in_.open(DeviceNumber(kWavInDeviceKey), kVoiceFormat, std::move(window), kMmWimData));
+}
+
+std::optional<std::string_view> CWaveDevice::OpenAndRecord(platform::events::PosterPtr window, double seconds) {
+    if (auto text = WaveOpenErrorText(OpenWaveIn(std::move(window)))) return text;
+    if (auto text = StartRecordingErrorText(StartRecording(seconds))) {
+        CloseWaveIn();
+        return text;
+    }
+    return std::nullopt;
 }
 
 std::uint32_t CWaveDevice::StartRecording(double seconds) {

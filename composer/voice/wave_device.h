@@ -64,6 +64,9 @@ public:
     // Records seconds x 44100 bytes (truncated, at most the buffer) into the engine's buffer
     // from its start. Results kRecordingStarted .. kRecordingStartFailed.
     std::uint32_t StartRecording(double seconds);
+    // OpenWaveIn, then StartRecording of `seconds`: the message the voice tools show when either
+    // fails (the input is closed again then), nullopt when the recording runs.
+    std::optional<std::string_view> OpenAndRecord(platform::events::PosterPtr window, double seconds);
     // The partly filled buffer then comes back with kMmWimData.
     int StopRecording();
     // Closes the input; a failing close is answered by a reset and a second close.
