@@ -17,6 +17,7 @@
 #include "composer/voice/trainer_play.h"
 #include "composer/voice/trainer_questions.h"
 #include "composer/voice/trainer_score.h"
+#include "composer/voice/voice_tool_host.h"
 #include "platform/events/poster.h"
 
 #include <cstdint>
@@ -33,14 +34,8 @@ enum EarState : int {
 
 inline constexpr std::string_view kMessageNoOctave = "音域を指定して下さい。";
 
-class EarTrainerHost {
+class EarTrainerHost : public VoiceWindowHost {
 public:
-    virtual ~EarTrainerHost() = default;
-    // Receives WM_PLAYEND.
-    virtual platform::events::PosterPtr WindowPoster() = 0;
-    // The main frame's player; null when there is none (nothing plays).
-    virtual Player* GetPlayer() = 0;
-    virtual void ShowMessage(std::string_view utf8) = 0;
     // OK and "出題" enabled unless a note plays; "ヒント" and "決定" only while a question waits.
     virtual void EnableButtons() = 0;
     // The chosen answer's name (static 514) and, after the judgement, the question's (520).

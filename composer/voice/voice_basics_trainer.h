@@ -22,6 +22,7 @@
 #include "composer/voice/trainer_score.h"
 #include "composer/voice/voice_analyzer.h"
 #include "composer/voice/wave_device.h"
+#include "composer/voice/voice_tool_host.h"
 #include "platform/events/poster.h"
 #include "platform/profile/profile.h"
 
@@ -50,14 +51,8 @@ inline constexpr int kQuestionLine = 0;
 inline constexpr int kSungLine = 2;
 
 // What the trainer needs from its window and the main frame. UI thread only.
-class VoiceBasicsHost {
+class VoiceBasicsHost : public VoiceWindowHost {
 public:
-    virtual ~VoiceBasicsHost() = default;
-    // Receives WM_PLAYEND and the wave input's kMmWimData.
-    virtual platform::events::PosterPtr WindowPoster() = 0;
-    // The main frame's player; null when there is none (nothing plays).
-    virtual Player* GetPlayer() = 0;
-    virtual void ShowMessage(std::string_view utf8) = 0;
     // OK, "出題", "Adjust" and "ドの検出" follow the state (enabled only when idle).
     virtual void EnableControls() = 0;
     // The staff strip, at once.

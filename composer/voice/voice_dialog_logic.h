@@ -18,6 +18,7 @@
 #include "composer/editor/drawn_keyboard.h"
 #include "composer/voice/voice_analyzer.h"
 #include "composer/voice/wave_device.h"
+#include "composer/voice/voice_tool_host.h"
 #include "platform/events/poster.h"
 
 #include <cstdint>
@@ -40,15 +41,7 @@ inline constexpr std::string_view kMessageCannotWriteSettings = "設定ファイ
 enum class VoiceDialogState : int { Idle = 0, Recording = 1, Playing = 2 };
 
 // What the bench needs from its window and the main frame. UI thread only.
-class VoiceDialogHost {
-public:
-    virtual ~VoiceDialogHost() = default;
-    // Receives kMmWimData and WM_PLAYEND.
-    virtual platform::events::PosterPtr WindowPoster() = 0;
-    // The main frame's player; null when there is none (nothing plays).
-    virtual Player* GetPlayer() = 0;
-    virtual void ShowMessage(std::string_view utf8) = 0;
-};
+using VoiceDialogHost = VoiceWindowHost;
 
 // The test line: a quarter note of `note` at tempo 120 on the piano, velocity 64, pan 64,
 // reverb 40, gate time 100, volume 127, no curves.

@@ -12,14 +12,20 @@
 
 namespace qor {
 
-class VoiceToolHost {
+// What every voice window gives its logic: its messages, the player, message boxes.
+class VoiceWindowHost {
 public:
-    virtual ~VoiceToolHost() = default;
-    // Receives kMmWimData, kMmWomDone and WM_PLAYEND.
+    virtual ~VoiceWindowHost() = default;
+    // Receives kMmWimData, kMmWomDone and WM_PLAYEND, as the tool uses them.
     virtual platform::events::PosterPtr WindowPoster() = 0;
     // The main frame's player; null when there is none (nothing plays).
     virtual Player* GetPlayer() = 0;
     virtual void ShowMessage(std::string_view utf8) = 0;
+};
+
+// The tools that count down before they record.
+class VoiceToolHost : public VoiceWindowHost {
+public:
     virtual void StartTimer(int id, int ms) = 0;
     virtual void KillTimer(int id) = 0;
     // The count-down popup: shown with a picture (3, 2, 1; 0 while recording), another picture,
