@@ -4,6 +4,7 @@
 //   pinpon.wav  a bright two-tone chime, high then low, for a right answer (0.9 s)
 //   buu.wav     a low buzzer for a wrong answer (0.6 s)
 //   ganba.wav   a cheerful rising arpeggio that encourages after three wrong answers (1.1 s)
+#include "platform/audio/wave_file.h"
 #include "platform/files/files.h"
 
 #include <algorithm>
@@ -48,28 +49,14 @@ std::vector<std::uint8_t> WaveFile(const Samples& samples, double peak) {
     double largest = 0;
     for (double s : samples) largest = std::max(largest, std::abs(s));
     const double gain = largest > 0 ? peak * 32767.0 / largest : 0;
-    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
-    std::vector<std::uint8_t> file;
-    auto put = [&](std::uint32_t v, int bytes) {
-        for (int b = 0; b < bytes; ++b) file.push_back(static_cast<std::uint8_t>(v >> (8 * b)));
-    };
-    auto tag = [&](const char* t) { file.insert(file.end(), t, t + 4); };
-    tag("RIFF");
-    put(36 + dataBytes, 4);
-    tag("WAVE");
-    tag("fmt ");
-    put(16, 4);
-    put(1, 2);            // PCM
-    put(1, 2);            // mono
-    put(kRate, 4);
-    put(kRate * 2, 4);    // bytes per second
-    put(2, 2);            // block align
-    put(16, 2);           // bits per sample
-    tag("data");
-    put(dataBytes, 4);
+    const platform::audio::PcmFormat format{.sampleRate = kRate, .channels = 1, .bitsPerSample = 16};
+    const auto header = platform::audio::waveHeader(format, static_cast<std::uint32_t>(samples.size() * 2));
+    std::vector<std::uint8_t> file(header.begin(), header.end());
     for (double s : samples) {
-        const auto v = static_cast<std::int16_t>(std::lround(std::clamp(s * gain, -32767.0, 32767.0)));
-        put(static_cast<std::uint16_t>(v), 2);
+        const auto v = static_cast<std::uint16_t>(
+            static_cast<std::int16_t>(std::lround(std::clamp(s * gain, -32767.0, 32767.0))));
+        file.push_back(static_cast<std::uint8_t>(v));
+        file.push_back(static_cast<std::uint8_t>(v >> 8));
     }
     return file;
 }
