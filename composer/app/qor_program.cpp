@@ -10,7 +10,6 @@
 #include "composer/voice/vocal_practice_dlg.h"
 #include "composer/voice/voice_dialogs.h"
 #include "composer/voice/wav_device_dialog.h"
-#include "platform/ui/dialogs.h"
 
 namespace qor {
 
@@ -65,9 +64,7 @@ QorAppOptions ProgramOptions() {
         CVoiceBasicsDlg dialog(&app->MainFrame()->GetPlayerObject(), app->IniPath(), ProgramTrainerSounds(),
                                ProgramVoiceDialogs(*app), ClockSeededRandom(), app->MainFrame());
         if (!dialog.IsReady()) {
-            platform::ui::messageBox(app->MainFrame(), QString::fromUtf8(kMessageCannotStart.data(),
-                                                                         static_cast<qsizetype>(kMessageCannotStart.size())),
-                                     TrainerCaption());
+            app->MainFrame()->ShowMessage(kMessageCannotStart);
             return;
         }
         dialog.exec();
