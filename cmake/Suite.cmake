@@ -3,11 +3,14 @@
 add_library(suite_options INTERFACE)
 target_include_directories(suite_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_options(suite_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local -Wno-missing-field-initializers)
+# The sanitizer build optimises too: the tests then run on code shaped like the release build's,
+# where reliance on undefined behaviour and timing shows.
+set(suite_optimised $<OR:$<NOT:$<CONFIG:Debug>>,$<BOOL:${SUITE_SANITIZE}>>)
 # GCC 12 reports false array-bounds/restrict/stringop warnings inside the standard library when it
-# inlines at -O2 and above (GCC bugs 105329, 105651, 106199); the sanitizer builds catch the real ones.
+# inlines (GCC bugs 105329, 105651, 106199); the sanitizer builds catch the real ones.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   target_compile_options(suite_options INTERFACE
-    $<$<NOT:$<CONFIG:Debug>>:-Wno-array-bounds -Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread>)
+    $<${suite_optimised}:-Wno-array-bounds -Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread>)
 endif()
 if(SUITE_WERROR)
   target_compile_options(suite_options INTERFACE -Werror)
@@ -16,8 +19,8 @@ if(SUITE_SANITIZE)
   target_compile_options(suite_options INTERFACE -fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer -fno-sanitize-recover=undefined,float-cast-overflow)
   target_link_options(suite_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
   # Line tables are all a sanitizer report needs; full debug information doubles the object files
-  # and the link time.
-  target_compile_options(suite_options INTERFACE $<$<CONFIG:Debug>:-g1>)
+  # and the link time. -O1 keeps the reports' stacks readable.
+  target_compile_options(suite_options INTERFACE $<$<CONFIG:Debug>:-g1 -O1>)
 endif()
 # The player's and the engine's headers use "slots" as a name, which Qt's keyword macros would
 # replace: one setting for every target, so that no header works in one target and not another.
@@ -39,15 +42,13 @@ if(SUITE_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
 
-# Sanitizer options and the leak suppressions are compiled into every test, so they hold however
-# the test is started (ctest, a debugger, by hand).
+# Sanitizer options and the leak suppressions are compiled into every test, and into every program
+# of a sanitizer build, so they hold however it is started (ctest, a debugger, by hand).
 file(READ ${PROJECT_SOURCE_DIR}/scripts/lsan.supp SUITE_LSAN_SUPPRESSIONS)
 configure_file(${PROJECT_SOURCE_DIR}/platform/testing/sanitizer_defaults.cpp.in
                ${PROJECT_BINARY_DIR}/generated/sanitizer_defaults.cpp @ONLY)
-if(SUITE_TESTS)
-  add_library(suite_sanitizer_defaults OBJECT ${PROJECT_BINARY_DIR}/generated/sanitizer_defaults.cpp)
-  target_link_libraries(suite_sanitizer_defaults PRIVATE suite_options)
-endif()
+add_library(suite_sanitizer_defaults OBJECT ${PROJECT_BINARY_DIR}/generated/sanitizer_defaults.cpp)
+target_link_libraries(suite_sanitizer_defaults PRIVATE suite_options)
 
 option(SUITE_UNITY "Compile the files of each target in batches" ON)
 set(SUITE_UNITY_BATCH 8 CACHE STRING "Most files in one batch")
@@ -117,6 +118,9 @@ function(suite_program name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE suite_options ${ARG_LIBS})
+  if(SUITE_SANITIZE)
+    target_link_libraries(${name} PRIVATE suite_sanitizer_defaults)
+  endif()
   suite_defer_unity(${name})
 endfunction()
 
