@@ -120,8 +120,20 @@ WaveResult WaveIn::open(const InputTarget& target, const PcmFormat& format, even
     d.recordedFrames.store(0);
     d.current = nullptr;
     d.fill = 0;
+    // On a manual clock the caller's advance is the device thread: filled buffers go back there,
+    // at the manual time they filled, instead of whenever the notifier next looks in real time.
+    const bool manual = effectiveInputTarget(target).pacing == Pacing::Manual;
     auto stream = openInputStream(
-        target, format, [&d](std::span<const std::uint8_t> in) { return d.push(in); }, [&d] { d.endOfInput(); });
+        target, format,
+        [&d, manual](std::span<const std::uint8_t> in) {
+            const std::size_t taken = d.push(in);
+            if (manual) d.notifyReady();
+            return taken;
+        },
+        [&d, manual] {
+            d.endOfInput();
+            if (manual) d.notifyReady();
+        });
     if (!stream) {
         d.lastError = stream.error().message;
         return fromAudioError(stream.error());

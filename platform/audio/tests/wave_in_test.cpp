@@ -197,6 +197,31 @@ TEST_F(WaveInTest, OddSizedBufferTakesWholeFramesOnly) {
     EXPECT_EQ(memory[0][1000], 0xEE);
 }
 
+// On a manual clock a buffer comes back within the advance that filled it, also when the
+// manual input stands in for the default device: a test that moves the clock in small steps
+// sees the data message at the step it is due, whatever the notifier thread is doing.
+TEST_F(WaveInTest, OnAManualClockTheBufferComesBackWithinTheAdvanceThatFilledIt) {
+    for (bool throughOverride : {false, true}) {
+        SCOPED_TRACE(throughOverride ? "the default device overridden" : "a manual target");
+        WaveIn input;
+        const InputTarget manual = InputTarget::null(Pacing::Manual, clock);
+        if (throughOverride) setInputOverride(manual);
+        ASSERT_EQ(input.open(throughOverride ? InputTarget::defaultDevice() : manual, kVoiceFormat, owner, kWimData),
+                  WaveResult::Ok);
+        std::vector<std::uint8_t> memory(2000);
+        WaveInBuffer buffer(memory.data(), memory.size());
+        ASSERT_EQ(input.prepare(buffer), WaveResult::Ok);
+        ASSERT_EQ(input.addBuffer(buffer), WaveResult::Ok);
+        ASSERT_EQ(input.start(), WaveResult::Ok);
+        clock->advance(999);
+        EXPECT_EQ(owner->takeAll().size(), 0u);
+        clock->advance(1);
+        EXPECT_EQ(owner->takeAll().size(), 1u) << "due at the step that filled the buffer";
+        EXPECT_EQ(input.close(), WaveResult::Ok);
+        setInputOverride(std::nullopt);
+    }
+}
+
 TEST_F(WaveInTest, CallsOutOfOrderAreRefused) {
     WaveInBuffer b(memory[0].data(), 0);
     EXPECT_EQ(in.prepare(b), WaveResult::InvalidHandle);
