@@ -4,6 +4,7 @@
 #include "platform/files/files.h"
 #include "platform/mci/mci_process.h"
 #include "platform/shell/single_instance.h"
+#include "platform/ui/translations.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -14,6 +15,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    platform::ui::installJapaneseQtTexts(app);
     app.setApplicationName(QStringLiteral("QXCD32"));
     if (!qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE")) app.setStyle(QStringLiteral("Windows"));
 

@@ -4,11 +4,13 @@
 #include "wavebrowser/audio_sound_player.h"
 #include "wavebrowser/main_form.h"
 #include "wavebrowser/qt_message_boxes.h"
+#include "platform/ui/translations.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    platform::ui::installJapaneseQtTexts(app);
     app.setApplicationName(QStringLiteral("PELNIX"));
     // Grey faces and bevelled 3-D panels and buttons, unless the user asks for another style.
     if (!qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE")) app.setStyle(QStringLiteral("Windows"));

@@ -1,5 +1,6 @@
 // Vakurot: the program's parts wired by VakurotProgram, whose main form's Load runs the
 // start-up; a second start raises the first and ends.
+#include "platform/ui/translations.h"
 #include "waveextract/program.h"
 #include "waveextract/settings_store.h"
 
@@ -7,6 +8,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    platform::ui::installJapaneseQtTexts(app);
     app.setApplicationName(QStringLiteral("Vakurot"));
     // Grey faces and bevelled 3-D panels and buttons, unless the user asks for another style.
     if (!qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE")) app.setStyle(QStringLiteral("Windows"));

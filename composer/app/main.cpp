@@ -12,10 +12,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("qor"));
-    app.setApplicationDisplayName(QString::fromUtf8(qor::kAppTitle));
-    // Grey faces and bevelled 3-D frames, unless the user asks for another style.
-    if (!qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE")) app.setStyle(QStringLiteral("Windows"));
+    qor::PrepareApplication(app);
 
     std::vector<std::string> arguments(argv + 1, argv + argc);
     std::error_code ec;

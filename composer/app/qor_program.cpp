@@ -10,6 +10,9 @@
 #include "composer/voice/vocal_practice_dlg.h"
 #include "composer/voice/voice_dialogs.h"
 #include "composer/voice/wav_device_dialog.h"
+#include "platform/ui/translations.h"
+
+#include <QApplication>
 
 namespace qor {
 
@@ -119,6 +122,13 @@ QorAppOptions ProgramOptions() {
         if (CQorApp* app = CQorApp::Instance()) ExportProjectMidiFile(*app);
     };
     return options;
+}
+
+void PrepareApplication(QApplication& app) {
+    platform::ui::installJapaneseQtTexts(app);
+    // No display name: Qt would append it to every caption the window system shows.
+    app.setApplicationName(QStringLiteral("qor"));
+    if (!qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE")) app.setStyle(QStringLiteral("Windows"));
 }
 
 }  // namespace qor

@@ -6,8 +6,14 @@
 
 #include "composer/app/qor_app.h"
 
+class QApplication;
+
 namespace qor {
 
 QorAppOptions ProgramOptions();
+
+// What the program sets on the application before its first window: its name, Qt's dialogs in
+// Japanese, the grey Windows style (unless QT_STYLE_OVERRIDE asks for another).
+void PrepareApplication(QApplication& app);
 
 }  // namespace qor

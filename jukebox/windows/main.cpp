@@ -5,6 +5,7 @@
 #include "jukebox/settings.h"
 #include "jukebox/single_instance.h"
 #include "platform/files/files.h"
+#include "platform/ui/translations.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     if (!lock) return 0;
 
     QApplication app(argc, argv);
+    platform::ui::installJapaneseQtTexts(app);
     app.setApplicationName(QStringLiteral("TONEK96"));
     if (!qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE")) app.setStyle(QStringLiteral("Windows"));
 

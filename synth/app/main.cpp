@@ -9,6 +9,7 @@
 #include "synth/app/main_window.h"
 #include "synth/app/qt_boxes.h"
 #include "synth/app/settings_file.h"
+#include "platform/ui/translations.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -20,6 +21,7 @@ namespace shell = platform::shell;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    platform::ui::installJapaneseQtTexts(app);
     app.setApplicationName(QStringLiteral("kvxwin"));
     if (!qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE")) app.setStyle(QStringLiteral("Windows"));
     std::vector<std::string> args;

@@ -1,4 +1,5 @@
 // The composer as the program wires it: the tools its menus open.
+#include "composer/app/qor_program.h"
 #include "composer/app/tests/app_fixture.h"
 #include "composer/voice/vocal_practice_dlg.h"
 #include "composer/voice/voice_basics_dlg.h"
@@ -11,9 +12,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QTranslator>
 
 #include <algorithm>
 #include <functional>
@@ -25,6 +28,25 @@ class QorProgram : public AppTest {
 protected:
     QorProgram() { useProgramWindows(); }
 };
+
+// The window system shows a set display name after every caption ("キルネ-調号の設定 — キルネ"):
+// the program sets none, and Qt's own dialogs come in Japanese.
+TEST(QorApplication, CaptionsGetNoSuffixAndQtsDialogsSpeakJapanese) {
+    const QString name = QCoreApplication::applicationName();
+    const bool hadOverride = qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE");
+    if (!hadOverride) qputenv("QT_STYLE_OVERRIDE", QApplication::style()->name().toUtf8());
+    PrepareApplication(*qApp);
+    const QString displayName = QGuiApplication::applicationDisplayName();
+    const QString lookIn = QCoreApplication::translate("QFileDialog", "Look in:");
+    const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+    for (QTranslator* t : qApp->findChildren<QTranslator*>()) delete t;
+    QCoreApplication::setApplicationName(name);
+    if (!hadOverride) qunsetenv("QT_STYLE_OVERRIDE");
+
+    EXPECT_EQ(displayName, QStringLiteral("qor")) << "only the application name, which Qt does not append";
+    EXPECT_NE(lookIn, QStringLiteral("Look in:"));
+    EXPECT_NE(cancel, QStringLiteral("Cancel"));
+}
 
 // The Tools menu's wave device command was always greyed: the program never gave the main frame
 // the dialog.

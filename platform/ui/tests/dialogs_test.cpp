@@ -4,17 +4,21 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qt_dialog_service.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "platform/ui/translations.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -288,6 +292,30 @@ TEST(QtDialogs, SaveDialogAddsTheExtensionAndAsksBeforeReplacing) {
     EXPECT_FALSE(qt.file(nullptr, save));
     EXPECT_EQ(script.pending(), 0u);
     EXPECT_TRUE(failures.list.empty());
+}
+
+TEST(QtDialogs, FileDialogSpeaksJapaneseOnceTheProgramsLoadQtsTexts) {
+    RealDialogsAllowed allowed;
+    ASSERT_TRUE(installJapaneseQtTexts(*QCoreApplication::instance())) << "qt6-translations-l10n is missing";
+    QtDialogService qt;
+    FileRequest open{FileRequest::Kind::Open, {}, parseFileFilter(QStringLiteral("すべてのﾌｧｲﾙ (*.*)|*.*"))};
+    open.folder = QDir::tempPath();
+    QStringList texts;
+    onNextModal([&](QWidget* w) {
+        for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
+            if (auto* label = w->findChild<QLabel*>(QString::fromLatin1(name))) texts << label->text();
+        if (auto* box = w->findChild<QDialogButtonBox*>())
+            for (QAbstractButton* b : box->buttons()) texts << b->text();
+        QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection);
+    });
+    EXPECT_FALSE(qt.file(nullptr, open));
+    for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>()) delete t;
+
+    ASSERT_EQ(texts.size(), 5) << texts.join(u'|').toStdString();
+    for (const char16_t* english : {u"Look in:", u"File name:", u"Files of type:", u"Open", u"&Open", u"Cancel"})
+        EXPECT_FALSE(texts.contains(QString::fromUtf16(english))) << texts.join(u'|').toStdString();
+    const QRegularExpression kana(QStringLiteral("[\\x{3040}-\\x{30ff}\\x{4e00}-\\x{9fff}]"));
+    for (const QString& text : texts) EXPECT_TRUE(text.contains(kana)) << text.toStdString();
 }
 
 }  // namespace
