@@ -36,10 +36,9 @@ AlbumNameDialog::AlbumNameDialog(Kind kind, AlbumStore& store, QWidget* parent)
 void AlbumNameDialog::confirm() {
     const std::string typed = edit_->text().toStdString();
     const auto name = albumNameFromEdit(typed);
-    // A name the album file could not hold is refused here and the dialog stays for another try.
-    const auto refusal = name ? albumTextRefusal(*name, true) : albumTextRefusal(typed, true);
-    if (refusal) {
-        if (store_.boxes) store_.boxes->show(BoxIcon::Warning, *refusal, kConfirmCaption);
+    // A name the album file could not give back is refused here and the dialog stays for another try.
+    if (!name || !albumNameStorable(*name)) {
+        if (store_.boxes) store_.boxes->show(BoxIcon::Warning, kBadAlbumName, kConfirmCaption);
         return;
     }
     if (kind_ == Kind::New)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace synth::app {
 
@@ -125,20 +126,29 @@ std::string AlbumStore::album_name(int index) const {
 
 namespace {
 constexpr std::size_t kAlbumLineBytes = 256;  // the reader's longest name or path
+
+// The probe stores below stand in for albums 0 and 1 as the start-up builds them.
+AlbumStore probeStore() {
+    AlbumStore probe;
+    probe.album_add("");
+    probe.album_add("");
+    return probe;
+}
 }  // namespace
 
-std::optional<std::string_view> albumTextRefusal(std::string_view utf8, bool isName) {
-    // The reader looks at bytes: a double-byte character whose second byte is '[' or ']' ("ー",
-    // "ゼ", "ゾ" ...) splits a line as the bracket itself does.
-    const auto cp932 = text::utf8ToCp932(utf8, text::Conversion::Strict);
-    const std::string_view breaks = isName ? "[]\r\n" : "[\r\n";
-    if (cp932 && cp932->find_first_of(breaks) == std::string::npos && cp932->size() <= kAlbumLineBytes)
-        return std::nullopt;
-    if (isName)
-        return "アルバム名に使えない文字が含まれています\n"
-               "（[ ] と改行、シフトJISにない文字、シフトJISで [ ] を含む「ー」「ゼ」「ゾ」などは使えません）";
-    return "このファイルはアルバムに記録できません\n"
-           "（パスに [ や改行、シフトJISにない文字、シフトJISで [ を含む「ー」「ゼ」などがあるか、256バイトを超えています）";
+bool albumNameStorable(std::string_view utf8) {
+    AlbumStore probe = probeStore();
+    return probe.album_add(std::string(utf8)) && !albumFileRefusal(probe);
+}
+
+bool albumFileStorable(const AlbumStore& store, int album, std::string_view path) {
+    const Album* a = store.album(album);
+    if (!a) return false;
+    // Only whether it is the album's first path matters to the reader.
+    AlbumStore probe = probeStore();
+    probe.album_add("a");
+    if (!a->files.empty()) probe.album_add_file(2, "a");
+    return probe.album_add_file(2, std::string(path)) && !albumFileRefusal(probe);
 }
 
 std::optional<std::string> albumNameFromEdit(std::string_view utf8) {
@@ -174,10 +184,31 @@ void addSampleAlbum(AlbumStore& store, const std::string& name, const std::files
     if (a->currentFile > 0) a->currentFile = 0;
 }
 
-void readAlbumText(std::string_view t, AlbumStore& store) {
+namespace {
+// Bytes of the CP932 character at `i`: a lead byte takes its trail byte along, so that a '['
+// or ']' there is part of the character.
+std::size_t charBytes(std::string_view t, std::size_t i) {
+    if (!text::isLeadByte(t[i]) || i + 1 >= t.size()) return 1;
+    const auto trail = static_cast<unsigned char>(t[i + 1]);
+    return (trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC) ? 2 : 1;
+}
+}  // namespace
+
+bool readAlbumText(std::string_view t, AlbumStore& store) {
+    // A file is no user action: what does not fit is counted here and said once by the caller.
+    MessageBoxes* const boxes = std::exchange(store.boxes, nullptr);
+    bool whole = true;
     const std::size_t n = t.size();
     std::size_t i = 0;
     auto lineEnd = [](char c) { return c == '\r' || c == '\n'; };
+    // Moves i over characters until `stop` holds or the next one would pass the line limit.
+    auto takeUntil = [&](std::size_t start, auto stop) {
+        while (i < n && !stop(t[i])) {
+            const std::size_t w = charBytes(t, i);
+            if (i - start + w > kAlbumLineBytes) break;
+            i += w;
+        }
+    };
     while (i < n) {
         if (lineEnd(t[i]) || t[i] == ' ') {
             ++i;
@@ -185,18 +216,20 @@ void readAlbumText(std::string_view t, AlbumStore& store) {
         }
         if (t[i] == '[') {
             const std::size_t start = ++i;
-            while (i < n && t[i] != ']' && !lineEnd(t[i]) && i - start < kAlbumLineBytes) ++i;
+            takeUntil(start, [&](char c) { return c == ']' || lineEnd(c); });
             const std::string_view name = t.substr(start, i - start);
             if (i < n && (t[i] == ']' || lineEnd(t[i]))) ++i;
-            store.album_add(text::toUtf8(name));
+            whole = store.album_add(text::toUtf8(name)) && whole;
         }
         while (i < n && lineEnd(t[i])) ++i;
         const std::size_t start = i;
-        while (i < n && t[i] != '[' && !lineEnd(t[i]) && i - start < kAlbumLineBytes) ++i;
+        takeUntil(start, [&](char c) { return c == '[' || lineEnd(c); });
         if (i < n && t[i] == '[') continue;  // the text before '[' is dropped; a new album starts
-        if (i > start) store.album_add_file(store.count() - 1, text::toUtf8(t.substr(start, i - start)));
+        if (i > start) whole = store.album_add_file(store.count() - 1, text::toUtf8(t.substr(start, i - start))) && whole;
         if (i < n && lineEnd(t[i])) ++i;
     }
+    store.boxes = boxes;
+    return whole;
 }
 
 std::string albumText(const AlbumStore& store) {
@@ -210,40 +243,55 @@ std::string albumText(const AlbumStore& store) {
     return out;
 }
 
-bool loadAlbumFile(const std::filesystem::path& path, AlbumStore& store) {
+AlbumFileRead loadAlbumFile(const std::filesystem::path& path, AlbumStore& store) {
     // The pool holds 256 KiB; a file much larger than that is no album file of ours.
     const auto bytes = platform::files::readWholeFile(path, std::size_t{4} << 20);
-    if (!bytes) return false;
-    readAlbumText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), store);
-    return true;
+    AlbumFileRead read = AlbumFileRead::Whole;
+    if (!bytes)
+        read = bytes.error().kind == platform::files::FileError::Kind::NotFound ? AlbumFileRead::Missing
+                                                                              : AlbumFileRead::Unreadable;
+    else if (!readAlbumText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), store))
+        read = AlbumFileRead::Partly;
+    if (read == AlbumFileRead::Partly || read == AlbumFileRead::Unreadable) {
+        store.keepAlbumFile = true;
+        if (store.boxes)
+            store.boxes->show(BoxIcon::Warning,
+                              "アルバムファイル " + path.string() +
+                                  (read == AlbumFileRead::Partly
+                                       ? " のアルバムが入りきらないため、入る分だけを読み込みました"
+                                       : " を読み込めません") +
+                                  "\n（このファイルは書き換えません）",
+                              kConfirmCaption);
+    }
+    return read;
 }
-
-namespace {
-// Whether the reader gives `utf8` back as it is: a name ends at ']' or a line end, a path at '['
-// or a line end. (The dialogs refuse more, so that every name can also be a path's folder.)
-bool readsBack(std::string_view utf8, bool isName) {
-    const auto cp932 = text::utf8ToCp932(utf8, text::Conversion::Strict);
-    return cp932 && cp932->find_first_of(isName ? "]\r\n" : "[\r\n") == std::string::npos &&
-           cp932->size() <= kAlbumLineBytes;
-}
-}  // namespace
 
 std::optional<std::string> albumFileRefusal(const AlbumStore& store) {
-    const auto refusal = [](const std::string& entry, bool isName) -> std::optional<std::string> {
-        if (readsBack(entry, isName)) return std::nullopt;
-        return std::string(albumTextRefusal(entry, isName).value_or("")) + "\n" + entry;
+    // Read the text back after the same sample albums, and compare.
+    AlbumStore again;
+    for (int k = 0; k < std::min(store.count(), 2); ++k) {
+        again.album_add(store.album(k)->name);
+        for (const std::string& f : store.album(k)->files) again.album_add_file(k, f);
+    }
+    readAlbumText(albumText(store), again);
+    const auto refusal = [](const std::string& entry) {
+        return "アルバムファイルに記録できない名前かパスがあります\n" + entry;
     };
     for (int k = 2; k < store.count(); ++k) {
         const Album& a = *store.album(k);
-        if (auto why = refusal(a.name, true)) return why;
-        for (const std::string& f : a.files)
-            if (auto why = refusal(f, false)) return why;
+        const Album* b = again.album(k);
+        if (!b || b->name != a.name) return refusal(a.name);
+        for (std::size_t f = 0; f < a.files.size(); ++f)
+            if (f >= b->files.size() || b->files[f] != a.files[f]) return refusal(a.files[f]);
+        if (b->files.size() != a.files.size()) return refusal(a.name);
     }
+    if (again.count() != store.count()) return refusal(again.album_name(again.count() - 1));
     return std::nullopt;
 }
 
 std::expected<void, std::string> saveAlbumFile(const std::filesystem::path& path, const AlbumStore& store) {
     // Written as it is, such an entry would come back as other albums and lose the rest.
+    if (store.keepAlbumFile) return {};
     if (const auto why = albumFileRefusal(store)) return std::unexpected("Can not open " + path.string() + "!\n" + *why);
     if (!platform::files::writeFileAtomic(path, albumText(store))) return std::unexpected("Can not open " + path.string() + "!");
     return {};
@@ -253,7 +301,8 @@ void buildStartupAlbums(AlbumStore& store, const std::filesystem::path& dataFold
                         const std::filesystem::path& albumFile, int rememberedAlbum) {
     addSampleAlbum(store, kSampleAlbumName, dataFolder, "MUSICSAM");
     addSampleAlbum(store, kKorgAlbumName, dataFolder, "KORG");
-    if (!loadAlbumFile(albumFile, store)) store.album_add(kOtherAlbumName);
+    const AlbumFileRead read = loadAlbumFile(albumFile, store);
+    if (read == AlbumFileRead::Missing || read == AlbumFileRead::Unreadable) store.album_add(kOtherAlbumName);
     store.currentAlbum = rememberedAlbum;
     store.clampCurrentAlbum();
 }

@@ -67,6 +67,8 @@ public:
     void clampCurrentAlbum();
 
     int currentAlbum = 0;  // the settings' field 924
+    // The album file was not read whole: writing it would lose what the store had no room for.
+    bool keepAlbumFile = false;
 
 private:
     bool fits(std::size_t more, std::size_t less = 0);
@@ -81,10 +83,23 @@ inline constexpr const char* kKorgAlbumName = "(株)コルグ社提供の３曲"
 inline constexpr const char* kOtherAlbumName = "その他のデータ(名前は変更してね)";
 inline constexpr const char* kAlbumFileName = "album.txt";
 
-// Why `utf8` cannot go into "album.txt" as an album name (`isName`) or a file path, as the text of
-// the box that says so; none when it can. The file's reader splits lines at '[' and ends a name at
-// ']', and holds only CP932 text of at most 256 bytes a line.
-std::optional<std::string_view> albumTextRefusal(std::string_view utf8, bool isName);
+// The album file's reader takes whole CP932 characters: a double-byte character whose second
+// byte is '[' or ']' ("ー", "ゼ", "ゾ" ...) is no bracket. What it cannot give back is refused
+// or left out with these texts.
+inline constexpr const char* kBadAlbumName =
+    "アルバム名に使えない文字が含まれています\n（] と改行、シフトJISにない文字は使えません）";
+inline constexpr const char* kFileNotRecorded =
+    "このファイルはアルバムに記録できません\nアルバムに加えずに演奏します\n"
+    "（[ や改行、シフトJISにない文字を含むパス、256バイトを超えるパス、"
+    "アルバムの２番目以降で空白から始まるパスは記録できません）";
+
+// Whether the album file gives `utf8` back as it is as an album name: CP932 text of at most 256
+// bytes without a ']' character or a line end.
+bool albumNameStorable(std::string_view utf8);
+// Whether `path` appended to `album` gives itself back from the album file: CP932 text of at
+// most 256 bytes without a '[' character or a line end, and leading blanks only as the album's
+// first path.
+bool albumFileStorable(const AlbumStore& store, int album, std::string_view path);
 
 // An album name as the name dialogs take it: the first line, cut at 255 CP932 bytes on a character
 // boundary. None when the line holds a character CP932 cannot hold.
@@ -96,18 +111,26 @@ void addSampleAlbum(AlbumStore& store, const std::string& name, const std::files
                     const std::string& subfolder);
 
 // The albums of "album.txt" (its bytes) appended to the store: "[name]" starts an album, the
-// lines after it are its paths; a path before any header joins the last album there is.
-void readAlbumText(std::string_view cp932, AlbumStore& store);
+// lines after it are its paths; a path before any header joins the last album there is. Albums
+// and paths the store has no room for are left out without a box; false when there were any.
+bool readAlbumText(std::string_view cp932, AlbumStore& store);
 // Albums 2 onward as "album.txt" holds them.
 std::string albumText(const AlbumStore& store);
-// Reads the album file into the store; false when it cannot be read.
-bool loadAlbumFile(const std::filesystem::path& path, AlbumStore& store);
-// The first album name or path of the file's albums that the file cannot hold (a name read from
-// a file can: "褜" is read as 0xED 0x41 and written as 0xFA 0x5D), with the reason; none when
-// the file would read back as it is.
+enum class AlbumFileRead {
+    Whole,       // every album and path is in the store
+    Missing,     // there is no album file
+    Partly,      // the store had no room for all of it
+    Unreadable,  // it exists but could not be read (or is far larger than the store)
+};
+// Reads the album file into the store. A file read partly or not at all is said once through
+// the store's boxes and marked to be kept: saveAlbumFile then leaves it as it is.
+AlbumFileRead loadAlbumFile(const std::filesystem::path& path, AlbumStore& store);
+// The first album name or path of the file's albums that would not read back as it is (a name
+// read from a file with a byte CP932 lacks, a path with leading blanks that the 256-album limit
+// moved behind another path), with the reason; none when the file would read back as it is.
 std::optional<std::string> albumFileRefusal(const AlbumStore& store);
 // Replaces the album file whole; on failure (or when albumFileRefusal refuses) the old file stays
-// and the error says "Can not open <path>!".
+// and the error says "Can not open <path>!". A file the store keeps is not written.
 std::expected<void, std::string> saveAlbumFile(const std::filesystem::path& path, const AlbumStore& store);
 
 // Start-up's album steps: the two sample albums, the albums of `albumFile` (the one album

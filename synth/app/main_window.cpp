@@ -291,13 +291,14 @@ void MainWindow::backToAlbums() {
 
 bool MainWindow::appendFile(const std::string& path) {
     AlbumStore& albums = player_.albums;
+    path_->setText(toQString(path));
+    showFileTitle(path);
     if (!albums.valid(albums.currentAlbum)) return false;
-    if (const auto refusal = albumTextRefusal(path, false)) {
-        boxes_.show(BoxIcon::Warning, *refusal, kConfirmCaption);
+    if (!albumFileStorable(albums, albums.currentAlbum, path)) {
+        boxes_.show(BoxIcon::Warning, kFileNotRecorded, kConfirmCaption);
         return false;
     }
     if (!albums.album_add_file(albums.currentAlbum, path)) return false;
-    path_->setText(toQString(path));
     if (listMode() == ListMode::Files) {
         filling_ = true;
         list_->addItem(toQString(path));
@@ -305,6 +306,24 @@ bool MainWindow::appendFile(const std::string& path) {
         filling_ = false;
     }
     return true;
+}
+
+void MainWindow::takeFile(const std::string& path, bool playAppended) {
+    player_.currentPath = path;
+    if (appendFile(path)) {
+        if (playAppended) command(cmd::kPlay);
+        return;
+    }
+    // The album could not take it (the file cannot hold its path, or the store is full): it
+    // plays all the same, as the album's file would.
+    if (listMode() == ListMode::Albums) {
+        player_.settings.listMode = static_cast<std::int32_t>(ListMode::Files);
+        fillList();
+        applyCaptions();
+        path_->setText(toQString(path));
+        showFileTitle(path);
+    }
+    player_.playFile(path);
 }
 
 void MainWindow::deleteSelected() {
@@ -324,9 +343,7 @@ void MainWindow::dropFiles(const std::vector<std::string>& paths) {
         boxes_.show(BoxIcon::Error, "1個しか受け付けられません");
         return;
     }
-    if (!appendFile(paths.front())) return;
-    player_.currentPath = paths.front();
-    command(cmd::kPlay);
+    takeFile(paths.front(), true);
 }
 
 void MainWindow::command(int id) {
@@ -364,10 +381,9 @@ void MainWindow::command(int id) {
             break;
         }
         if (auto chosen = openPlayDialog(this, player_.settings.openFolder, player_.currentPath, playFilter_)) {
-            player_.currentPath = *chosen;
             if (const auto slash = chosen->rfind('/'); slash != std::string::npos)
                 player_.settings.openFolder = chosen->substr(0, slash + 1);
-            appendFile(*chosen);
+            takeFile(*chosen, false);
         }
         break;
     case cmd::kRenameOrClear:

@@ -93,8 +93,12 @@ private:
     void selectionChanged(int row);
     void cmdPlay();
     void showFileTitle(const std::string& path);
-    // Appends a file to the current album; false (with a box) when the album cannot hold it.
+    // Shows a file in the path field and the title label and appends it to the current album;
+    // false (with a box) when the album cannot hold it.
     bool appendFile(const std::string& path);
+    // A file from a drop, the command line or the open dialog becomes the current path and is
+    // appended; then CMD_PLAY follows when `playAppended`. One the album cannot hold plays at once.
+    void takeFile(const std::string& path, bool playAppended);
     void deleteSelected();
     void showHelp(const char* page);
     void backToAlbums();

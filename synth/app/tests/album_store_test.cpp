@@ -70,6 +70,14 @@ TEST(KvxAlbumFile, ReadsAsTheReaderSplitsIt) {
          {{"sample", {}}, {"korg", {}}, {"My Album", {"/a b/c.fm", "/d.mid"}}}},
         {"an empty file", "", {{"sample", {}}, {"korg", {}}}},
         {"a header cut by the end of the file", "[Unfinished", {{"sample", {}}, {"korg", {}}, {"Unfinished", {}}}},
+        // "データ" holds "ー" (0x81 0x5B), "ゾウ" "ゾ" (0x83 0x5D), "ユーザー" two of "ー": the
+        // second byte of a character is no bracket.
+        {"brackets as second bytes of double-byte characters",
+         "[\x83\x66\x81\x5B\x83\x5E]\r\n/home/\x83\x86\x81\x5B\x83\x55\x81\x5B/a.fm\r\n[\x83\x5D\x83\x45]\r\n",
+         {{"sample", {}}, {"korg", {}}, {"データ", {"/home/ユーザー/a.fm"}}, {"ゾウ", {}}}},
+        {"a header is cut at 256 bytes before a character that would pass them",
+         "[" + std::string(255, 'n') + "\x83\x5D]\r\n",
+         {{"sample", {}}, {"korg", {}}, {std::string(255, 'n'), {"ゾ]"}}}},
     };
     for (const auto& c : cases) EXPECT_EQ(readThrough(c.file), c.albums) << c.what;
 }
@@ -114,43 +122,86 @@ TEST(KvxAlbumFile, MissingFileGivesThePlaceholderAndTheCurrentAlbumIsClamped) {
     EXPECT_EQ(store.currentAlbum, 2);
 }
 
-// A name read from a hand-made file can hold a character CP932 writes back with a ']' byte (the
-// NEC row 0xED 0x41 is written as 0xFA 0x5D): saving it would cut the album there.
+// A store read from a hand-made file can hold what would not read back: a byte CP932 lacks, or a
+// path with leading blanks that the 256-album limit moved behind another album's path.
 TEST(KvxAlbumFile, AStoreThatWouldNotReadBackIsNotSavedAndTheOldFileStays) {
     testsupport::TempDir dir;
     const auto path = dir.path() / "album.txt";
     const std::string old = "[old]\r\n/a.fm\r\n\r\n";
-    platform::files::writeFileAtomic(path, old);
-    AlbumStore store;
-    store.album_add("sample 1");
-    store.album_add("sample 2");
-    readAlbumText("[x\xED\x41]\r\n/b.fm\r\n", store);
-    ASSERT_EQ(store.count(), 3);
-    ASSERT_TRUE(albumFileRefusal(store));
-    const auto saved = saveAlbumFile(path, store);
-    ASSERT_FALSE(saved);
-    EXPECT_NE(saved.error().find("Can not open"), std::string::npos);
-    EXPECT_EQ(testsupport::readFile(path), old);
+    std::string past256;
+    for (int k = 2; k < AlbumStore::kMaxAlbums; ++k) past256 += "[a" + std::to_string(k) + "]\r\n";
+    past256 += "/last.fm\r\n[one too many]\r\n  /leading blanks.fm\r\n";
+    for (const std::string& file : {std::string("[x\x85\x40]\r\n/b.fm\r\n"), past256}) {
+        platform::files::writeFileAtomic(path, old);
+        AlbumStore store;
+        store.album_add("sample 1");
+        store.album_add("sample 2");
+        readAlbumText(file, store);
+        ASSERT_TRUE(albumFileRefusal(store));
+        const auto saved = saveAlbumFile(path, store);
+        ASSERT_FALSE(saved);
+        EXPECT_NE(saved.error().find("Can not open"), std::string::npos);
+        EXPECT_EQ(testsupport::readFile(path), old);
+    }
 
     AlbumStore fine;
     fine.album_add("sample 1");
     fine.album_add("sample 2");
-    readAlbumText("[x\x88\x9F]\r\n/b.fm\r\n[\x83\x5B]\r\n", fine);  // "ゼ" (0x83 0x5B) reads back in a name
+    // "ゼ" (0x83 0x5B) in a name; "褜" read as 0xED 0x41 is written as 0xFA 0x5D and read as itself.
+    readAlbumText("[x\x88\x9F]\r\n/b.fm\r\n[\x83\x5B]\r\n[x\xED\x41]\r\n  /first.fm\r\n/second.fm\r\n", fine);
+    ASSERT_EQ(fine.count(), 5);
     EXPECT_FALSE(albumFileRefusal(fine));
+    ASSERT_TRUE(saveAlbumFile(path, fine));
+    AlbumStore again;
+    again.album_add("sample 1");
+    again.album_add("sample 2");
+    EXPECT_EQ(loadAlbumFile(path, again), AlbumFileRead::Whole);
+    for (int k = 2; k < 5; ++k) {
+        EXPECT_EQ(again.album(k)->name, fine.album(k)->name);
+        EXPECT_EQ(again.album(k)->files, fine.album(k)->files);
+    }
 }
 
-TEST(KvxAlbumFile, TextThatWouldReadBackAsAnotherAlbumIsRefused) {
-    EXPECT_FALSE(albumTextRefusal("/home/u/曲/a.fm", false));
-    EXPECT_FALSE(albumTextRefusal("/home/u/a]b.fm", false));  // a path line ends only at '[' or a line end
-    EXPECT_FALSE(albumTextRefusal("お気に入り", true));
-    for (const char* bad : {"/x/[1].fm", "/x/a\nb.fm", "/x/a\rb.fm", "/x/\xF0\x9F\x8E\xB5.fm"})
-        EXPECT_TRUE(albumTextRefusal(bad, false)) << bad;
-    EXPECT_TRUE(albumTextRefusal("/x/" + std::string(254, 'a'), false));
-    for (const char* bad : {"a]b", "[a", "a\nb", "\xF0\x9F\x8E\xB5", "コーヒー", "ゾウ"})
-        EXPECT_TRUE(albumTextRefusal(bad, true)) << bad;
-    // "ー" is 0x81 0x5B in CP932: the reader would split the line there.
-    EXPECT_TRUE(albumTextRefusal("/home/ユーザー/a.fm", false));
-    EXPECT_FALSE(albumTextRefusal("/home/ゾウ/a.fm", false));
+// Only what the reader would not give back is refused: CP932 has no "é", a '[' starts an album
+// in a path line and a ']' ends a name, lines end at CR and LF, and the reader takes 256 bytes.
+TEST(KvxAlbumFile, OnlyWhatWouldNotReadBackIsRefused) {
+    AlbumStore store;
+    store.album_add("sample 1");
+    store.album_add("sample 2");
+    store.album_add("empty");
+    store.album_add("holds one");
+    store.album_add_file(3, "/a.fm");
+    const std::string folder = "/" + std::string(250, 'd');  // 251 bytes
+    const struct {
+        std::string path;
+        bool first, later;  // storable as an album's first path, and behind another
+    } paths[] = {
+        {"/home/u/曲/a.fm", true, true},
+        {"/home/ユーザー/ミュージック/m.mid", true, true},
+        {"/home/ゾウ/ゼロ.fm", true, true},
+        {"/home/u/a]b.fm", true, true},
+        {folder + "/a.fm", true, true},   // 256 bytes
+        {folder + "/ab.fm", false, false},  // 257
+        {folder + "/" + "\xE3\x83\xBC.f", true, true},  // 256 with "ー"
+        {"/x/Café.mid", false, false},
+        {"/x/[1].fm", false, false},
+        {"/x/a\nb.fm", false, false},
+        {"/x/a\rb.fm", false, false},
+        {"/x/\xF0\x9F\x8E\xB5.fm", false, false},
+        {"  /blank first.fm", true, false},
+        {"/trailing blank.fm ", true, true},
+    };
+    for (const auto& p : paths) {
+        EXPECT_EQ(albumFileStorable(store, 2, p.path), p.first) << p.path;
+        EXPECT_EQ(albumFileStorable(store, 3, p.path), p.later) << p.path;
+    }
+    EXPECT_FALSE(albumFileStorable(store, 9, "/a.fm"));
+
+    for (const char* good : {"お気に入り", "データ", "コーヒー", "ゾウ", "[a", "その他のデータ(名前は変更してね)", " blank", ""})
+        EXPECT_TRUE(albumNameStorable(good)) << good;
+    for (const char* bad : {"a]b", "a\nb", "Café", "\xF0\x9F\x8E\xB5"}) EXPECT_FALSE(albumNameStorable(bad)) << bad;
+    EXPECT_TRUE(albumNameStorable(std::string(256, 'n')));
+    EXPECT_FALSE(albumNameStorable(std::string(257, 'n')));
 
     // The name dialogs take the first line, cut at 255 CP932 bytes without splitting a character.
     EXPECT_EQ(albumNameFromEdit("first\nsecond"), "first");
@@ -161,6 +212,56 @@ TEST(KvxAlbumFile, TextThatWouldReadBackAsAnotherAlbumIsRefused) {
     EXPECT_EQ(platform::text::toCp932(*cut).size(), 255u);
     EXPECT_EQ(albumNameFromEdit(kana)->size(), 127u * 3);
     EXPECT_FALSE(albumNameFromEdit("\xF0\x9F\x8E\xB5"));
+}
+
+// An album file larger than the store: what fits is read, the rest is said once, and the file is
+// never written over. One that cannot be read at all gives the placeholder album and is kept too.
+TEST(KvxAlbumFile, AFileTheStoreCannotHoldIsSaidOnceAndKept) {
+    testsupport::TempDir dir;
+    const auto path = dir.path() / "album.txt";
+    std::string overPool;
+    for (int k = 0; k < 4; ++k) {
+        overPool += "[big " + std::to_string(k) + "]\r\n";
+        for (int f = 0; f < 300; ++f) overPool += "/" + std::string(240, 'p') + "/" + std::to_string(f) + ".fm\r\n";
+    }
+    std::string overCount;
+    for (int k = 0; k < 300; ++k) overCount += "[a" + std::to_string(k) + "]\r\n/a.fm\r\n";
+    const struct {
+        const char* what;
+        std::string file;
+        AlbumFileRead read;
+        const char* said;
+    } cases[] = {
+        {"past the pool", overPool, AlbumFileRead::Partly, " のアルバムが入りきらないため、入る分だけを読み込みました"},
+        {"past 256 albums", overCount, AlbumFileRead::Partly, " のアルバムが入りきらないため、入る分だけを読み込みました"},
+        {"past what is read at all", std::string(std::size_t{5} << 20, 'x'), AlbumFileRead::Unreadable, " を読み込めません"},
+    };
+    for (const auto& c : cases) {
+        platform::files::writeFileAtomic(path, c.file);
+        AlbumStore store;
+        RecordingBoxes boxes;
+        store.boxes = &boxes;
+        buildStartupAlbums(store, dir.path(), path, 0);
+        ASSERT_EQ(boxes.boxes.size(), 1u) << c.what;
+        EXPECT_EQ(boxes.boxes[0].text, "アルバムファイル " + path.string() + c.said + "\n（このファイルは書き換えません）") << c.what;
+        EXPECT_TRUE(store.keepAlbumFile) << c.what;
+        if (c.read == AlbumFileRead::Unreadable) {
+            ASSERT_EQ(store.count(), 3) << c.what;
+            EXPECT_EQ(store.album_name(2), kOtherAlbumName);
+        } else {
+            EXPECT_GT(store.count(), 3) << c.what;
+        }
+        // Editing goes on as usual; the file stays as it was.
+        store.album_add("new");
+        EXPECT_TRUE(saveAlbumFile(path, store)) << c.what;
+        EXPECT_EQ(testsupport::readFile(path), c.file) << c.what;
+        AlbumStore direct;
+        EXPECT_EQ(loadAlbumFile(path, direct), c.read) << c.what;
+    }
+    std::filesystem::remove(path);
+    AlbumStore none;
+    EXPECT_EQ(loadAlbumFile(path, none), AlbumFileRead::Missing);
+    EXPECT_FALSE(none.keepAlbumFile);
 }
 
 // --- the store ---

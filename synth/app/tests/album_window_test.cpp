@@ -4,6 +4,8 @@
 
 #include "synth/app/tests/window_rig.h"
 
+#include "platform/testing/run_tool.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +17,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <tuple>
 
 using namespace synth;
 using namespace synth::app;
@@ -181,27 +184,111 @@ TEST(KvxAlbumWindow, AlbumsAreMadeFilledEditedAndFoundAgain) {
     EXPECT_EQ(listOf(again)->currentRow(), 2);
 }
 
-TEST(KvxAlbumWindow, TextTheAlbumFileCannotHoldIsRefused) {
+// Every file plays, dropped or given on the command line (the same path) or taken by the open
+// dialog; a path the album file could not give back is said once and left out of the album.
+TEST(KvxAlbumWindow, EveryFilePlaysAndTheAlbumKeepsWhatReadsBack) {
+    namespace fs = std::filesystem;
+    testsupport::TempDir out;
+    const fs::path wave = out / "out.wav";
+    WindowRig rig(PlayerSettings::defaults(""), platform::audio::OutputTarget::waveFile(wave, platform::audio::Pacing::Unpaced));
+    MainWindow& w = *rig.window;
+    w.show();
+    clickRow(w, 2);  // the placeholder album, empty
+    clickButton(w, "1");
+    ASSERT_EQ(w.listMode(), ListMode::Files);
+
+    const fs::path home = rig.dir / "ホーム";
+    const std::string deep = std::string(140, 'd');
+    const struct {
+        fs::path file;
+        bool recorded;
+        bool byDialog;
+    } cases[] = {
+        {home / "ユーザー" / "ミュージック" / "m.fm", true, false},
+        {home / "Café.fm", false, false},
+        {home / deep / deep / "long.fm", false, false},  // over 300 bytes
+        {home / "[live].fm", false, true},
+        {home / "ゾウ.fm", true, true},
+    };
+    std::vector<std::string> recorded;
+    for (const auto& c : cases) {
+        const std::string path = c.file.string();
+        fs::create_directories(c.file.parent_path());
+        testsupport::writeBytes(c.file, testsupport::readBytes(rig.song.song));
+        fs::remove(wave);
+        if (c.byDialog) rig.dialogs.answerFile(QString::fromStdString(path));
+        if (!c.recorded) rig.dialogs.answerMessage(Answer::Ok, QStringLiteral("このファイルはアルバムに記録できません"));
+        if (c.byDialog)
+            clickButton(w, "107");
+        else
+            drop(w, {path});
+        EXPECT_EQ(rig.dialogs.pending(), 0u) << path;
+        EXPECT_EQ(textOf(w, "102"), QString::fromStdString(path));
+        EXPECT_EQ(textOf(w, "titleLabel"), QStringLiteral("One note")) << path;
+        if (c.recorded) recorded.push_back(path);
+        // The open dialog only adds a file the album takes; the song starts by "演奏".
+        if (c.byDialog && c.recorded) clickButton(w, "1");
+        EXPECT_EQ(rig.player->currentPath, path);
+        ASSERT_EQ(rig.player->state(), PlayState::PlayingSong) << path << "\n" << rig.player->msgbuf.text();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->idle(); }, 20000)) << path;
+        const auto level = testsupport::runTool(
+            {"/usr/bin/python3", "-c",
+             "import sys, wave, array\nw = wave.open(sys.argv[1])\n"
+             "print(max(abs(v) for v in array.array('h', w.readframes(w.getnframes()))))",
+             wave.string()});
+        ASSERT_EQ(level.exitCode, 0) << level.err;
+        EXPECT_GT(std::stoi(level.out), 1000) << path;
+        EXPECT_EQ(rig.player->albums.album(2)->files, recorded) << path;
+        EXPECT_EQ(listOf(w)->count(), static_cast<int>(recorded.size()));
+    }
+
+    // The album file gives back what the album took.
+    rig.restart();
+    EXPECT_EQ(rig.player->albums.album(2)->files, recorded);
+    EXPECT_EQ(rig.dialogs.pending(), 0u);
+}
+
+// The title label follows the file just added or dropped, not the one selected before.
+TEST(KvxAlbumWindow, TheTitleFollowsTheFileTaken) {
     WindowRig rig;
     MainWindow& w = *rig.window;
-    const std::size_t before = rig.player->albums.album(0)->files.size();
-    const auto odd = rig.dir.path() / "data" / "[live].fm";
-    testsupport::writeBytes(odd, testsupport::readBytes(rig.song.song));
-    rig.dialogs.answerMessage(Answer::Ok, QStringLiteral("このファイルはアルバムに記録できません"));
-    drop(w, {odd.string()});
-    EXPECT_EQ(rig.player->albums.album(0)->files.size(), before);
-    EXPECT_EQ(w.listMode(), ListMode::Albums);
-    EXPECT_EQ(rig.player->state(), PlayState::Idle);
+    w.show();
+    clickButton(w, "1");  // the sample album: a.fm ("One note") and B.FM (untitled)
+    ASSERT_EQ(w.listMode(), ListMode::Files);
+    const std::string titled = rig.song.song.string();
+    const std::string untitled = (rig.dir.path() / "data" / "MUSICSAM" / "B.FM").string();
+    for (const auto& [path, title, byDialog] :
+         {std::tuple{untitled, QStringLiteral("no title"), false}, std::tuple{titled, QStringLiteral("One note"), false},
+          std::tuple{untitled, QStringLiteral("no title"), true}, std::tuple{titled, QStringLiteral("One note"), true}}) {
+        if (byDialog) {
+            rig.dialogs.answerFile(QString::fromStdString(path));
+            clickButton(w, "107");
+        } else {
+            drop(w, {path});
+            clickButton(w, "110");
+        }
+        EXPECT_EQ(textOf(w, "titleLabel"), title) << path << " " << byDialog;
+    }
+}
 
-    // The same from the open dialog.
-    clickButton(w, "1");
-    rig.dialogs.answerFile(QString::fromStdString(odd.string()));
-    rig.dialogs.answerMessage(Answer::Ok, QStringLiteral("このファイルはアルバムに記録できません"));
-    clickButton(w, "107");
-    EXPECT_EQ(rig.player->albums.album(0)->files.size(), before);
+// Names are refused only for what the album file cannot hold: "データ" holds "ー" (0x81 0x5B)
+// and "[" does no harm in a name; "]" would end it.
+TEST(KvxAlbumWindow, AlbumNamesTakeWhatTheFileHolds) {
+    WindowRig rig;
+    MainWindow& w = *rig.window;
+    // A refused name leaves the dialog open: Cancel closes it.
+    const auto orCancel = [](const char* edit, const QString& name) {
+        return [edit, name](QWidget& d) {
+            typeName(edit, name)(d);
+            if (d.isVisible()) clickButton(d, "2");
+        };
+    };
+    clickRow(w, 2);
+    withDialog([&] { clickButton(w, "109"); }, orCancel("603", QStringLiteral("データ")));
+    withDialog([&] { clickButton(w, "107"); }, orCancel("602", QStringLiteral("[ゾウ")));
+    EXPECT_EQ(albumItems(w).mid(2), (QStringList{"データ", "[ゾウ"}));
 
-    // A name with a bracket: the dialog says so and stays until a good name or Cancel.
-    clickButton(w, "601");
+    // A name with a closing bracket: the dialog says so and stays until a good name or Cancel.
     rig.dialogs.answerMessage(Answer::Ok, QStringLiteral("アルバム名に使えない文字が含まれています"));
     bool stayed = false;
     withDialog([&] { clickButton(w, "107"); }, [&](QWidget& d) {
@@ -210,8 +297,42 @@ TEST(KvxAlbumWindow, TextTheAlbumFileCannotHoldIsRefused) {
         clickButton(d, "2");
     });
     EXPECT_TRUE(stayed);
-    EXPECT_EQ(rig.player->albums.count(), 3);
+    EXPECT_EQ(rig.player->albums.count(), 4);
     EXPECT_EQ(rig.dialogs.pending(), 0u);
+
+    rig.restart();
+    EXPECT_EQ(albumItems(*rig.window).mid(2), (QStringList{"データ", "[ゾウ"}));
+}
+
+// An album file larger than the album store starts the player with one message and is left as it
+// was at exit.
+TEST(KvxAlbumWindow, AnOverLargeAlbumFileIsSaidOnceAndKept) {
+    WindowRig rig;
+    rig.window->shutDown();
+    const auto albumFile = rig.config() / kAlbumFileName;
+    std::string big;
+    for (int k = 0; k < 400; ++k) {
+        big += "[album " + std::to_string(k) + "]\r\n";
+        for (int f = 0; f < 40; ++f) big += "/music/" + std::string(100, 'm') + "/" + std::to_string(f) + ".fm\r\n";
+    }
+    ASSERT_GT(big.size(), std::size_t{4} * AlbumStore::kPoolBytes);
+    testsupport::writeFile(albumFile, big);
+    rig.dialogs.answerMessage(Answer::Ok, QStringLiteral("入る分だけを読み込みました"));
+    rig.restart();
+    EXPECT_EQ(rig.dialogs.pending(), 0u);
+    MainWindow& w = *rig.window;
+    w.show();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_GT(albumItems(w).size(), 3);
+    // Editing goes on as usual.
+    clickRow(w, 3);
+    rig.dialogs.answerMessage(Answer::Yes, QStringLiteral("すべて削除してもいいですか"));
+    clickButton(w, "105");
+    withDialog([&] { clickButton(w, "107"); }, typeName("602", QStringLiteral("新しい")));
+    EXPECT_EQ(albumItems(w).last(), QStringLiteral("新しい"));
+    EXPECT_EQ(rig.dialogs.pending(), 0u);
+    EXPECT_TRUE(w.shutDown());
+    EXPECT_EQ(testsupport::readFile(albumFile), big);
 }
 
 TEST(KvxAlbumWindow, FailedAlbumWriteIsReportedAndTheOldFileStays) {

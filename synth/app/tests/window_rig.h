@@ -60,6 +60,7 @@ private:
         const auto data = dir.path() / "data";
         player = std::make_unique<Player>(std::move(settings), data);
         player->albums.boxes = &boxes;
+        boxes.setOwner(nullptr);  // start-up's boxes come before the window, as in the program
         buildStartupAlbums(player->albums, data, config() / kAlbumFileName, player->settings.currentAlbum);
         keyboard = std::make_unique<KeyboardWindow>(player->settings);
         viewer = std::make_unique<DocumentViewer>(*player);
