@@ -32,10 +32,12 @@ MenuStates menuctl(int state, bool hasEntries, bool entrySelected, const MenuSta
 }
 
 std::string ListRowText(const FoundEntry& entry) {
-    char address[16];
-    std::snprintf(address, sizeof address, "%7llX",
-                  static_cast<unsigned long long>(entry.Address) & 0xFFFFFFFULL);
-    return PathUtil::FileNamePart(entry.FileName, PathStyle::Native) + ":" + address;
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%7llX", static_cast<unsigned long long>(entry.Address));
+    // A longer number keeps its last seven digits, zeros included: masking the number instead
+    // would lose them ("10000001" shows "0000001", not "      1").
+    const std::string_view address(digits);
+    return PathUtil::FileNamePart(entry.FileName, PathStyle::Native) + ":" + std::string(address.substr(address.size() - 7));
 }
 
 std::string ListTypeText(const FoundEntry& entry) {

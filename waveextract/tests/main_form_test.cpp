@@ -28,6 +28,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -229,6 +230,29 @@ TEST_F(MainFormTest, SavingAFindWritesTheWaveSoxMade) {
     EXPECT_EQ(runTool({"soxi", saved.string()}).exitCode, 0);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Vakuro 1.63 - second.wav"));
     EXPECT_EQ(script.shown().back().file.filters.size(), 1u);
+}
+
+// A find 256 MiB into a file showed "      1" (the address masked to 28 bits); the row keeps
+// the last seven digits, and the saved find is the WAVE that lies there.
+TEST_F(MainFormTest, AFindPast256MiBShowsItsLastSevenDigitsAndSavesWhatLiesThere) {
+    const fs::path big = dir_ / "big.bin";
+    ASSERT_EQ(runTool({"truncate", "-s", "268435456", big.string()}).exitCode, 0);
+    {
+        std::ofstream append(big, std::ios::binary | std::ios::app);
+        append << testsupport::readFile(source(kSources[1].name));
+    }
+    ScriptedDialogs script(failTest());
+    MainForm& form = start();
+    form.ShowBars(6);
+    ASSERT_TRUE(form.OpenAndScan(q(big)));
+    ASSERT_EQ(form.list()->rowCount(), 1);
+    EXPECT_EQ(cell(0, 0), QStringLiteral("big.bin:0000001"));
+    clickRow(0);
+    const fs::path saved = dir_ / "found.wav";
+    script.answerFile(q(saved), -1, QStringLiteral("保存"));
+    act("M_FS_2")->trigger();
+    ASSERT_EQ(script.pending(), 0u);
+    EXPECT_EQ(runTool({"cmp", saved.string(), source(kSources[1].name).string()}).exitCode, 0);
 }
 
 TEST_F(MainFormTest, MissingFilesAndFilesWithoutFinds) {
