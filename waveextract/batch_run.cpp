@@ -89,6 +89,7 @@ bool BatchSearch::dirscan(const std::string& folder, const std::string& pattern,
             if (services_.showFile) services_.showFile(file);
             const ScanOutcome outcome = services_.scan(file);
             if (outcome.error && services_.showScanError) services_.showScanError(ScanErrorMessage(*outcome.error, file));
+            if (outcome.findsDropped && services_.showFindsLeftOut) services_.showFindsLeftOut(std::string(kFindsLeftOutText));
             if (stopped()) break;
             if (!outcome.error) count = outcome.entryCount;
             if (services_.showCount) services_.showCount(count);

@@ -54,6 +54,7 @@ public:
         std::function<void(const std::string& file)> showFile;          // lbldir
         std::function<void(int entries)> showCount;                     // lblcnt
         std::function<void(const std::string& text)> showScanError;     // the finder's message
+        std::function<void(const std::string& text)> showFindsLeftOut;  // the table is full: said once
         std::function<void()> pumpEvents;                               // the message loop runs
     };
 

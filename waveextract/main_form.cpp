@@ -38,7 +38,6 @@ using platform::ui::MessageIcon;
 
 const QString kFileMissing = QStringLiteral("ﾌｧｲﾙが見つかりせん");
 const QString kNoResources = QStringLiteral("ﾌｧｲﾙ中にﾘｿｰｽが見つかりせん");
-const QString kFindsLeftOut = QStringLiteral("見つかったﾘｿｰｽが 32767 個を超えたため、それより後のﾘｿｰｽは一覧に入れていません。");
 
 struct ToolButtonSpec {
     const char* key;
@@ -451,7 +450,7 @@ bool MainForm::OpenAndScan(const QString& file) {
     recent_.Add(currentFile_.toStdString());
     updateCaption();
     menuctl(1);
-    if (outcome.findsDropped) showMessage(kFindsLeftOut, static_cast<int>(MessageIcon::Information));
+    if (outcome.findsDropped) showMessage(platform::ui::toQString(kFindsLeftOutText), static_cast<int>(MessageIcon::Information));
     return true;
 }
 

@@ -164,6 +164,26 @@ TEST_F(BatchFormsTest, SaveWritesNumberedFilesAndRefusesToCloseMeanwhile) {
     EXPECT_FALSE(save.isVisible());
 }
 
+// Past 32,767 finds the search listed the first ones and dropped the rest, another file's find
+// among them, without a word.
+TEST_F(BatchFormsTest, SearchSaysSoWhenFindsPassTheTable) {
+    const std::string header("RIFF\x1a\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x80\x3e\0\0\x02\0", 34);
+    std::string many;
+    for (int i = 0; i < 33000; ++i) many += header;
+    writeFile(dir_ / "full/many.bin", many);
+    writeFile(dir_ / "full/other.wav", waves_[0]);
+    ScriptedDialogs script(failTest());
+    BatchSearchForm search(*form_, store_, form_.get());
+    search.show();
+    search.Text1()->setText(q(dir_ / "full"));
+    script.answerMessage(Answer::Ok, QStringLiteral("32767"));
+    QTest::mouseClick(search.Command2(0), Qt::LeftButton);
+    EXPECT_EQ(script.pending(), 0u);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].message.icon, platform::ui::MessageIcon::Information);
+    EXPECT_EQ(form_->list()->rowCount(), FoundTable::kMaxEntries);
+}
+
 TEST_F(BatchFormsTest, MenuCommandsOpenTheForms) {
     // The program wires F11 and F12; here the seams stand for it.
     MainFormSeams seams;

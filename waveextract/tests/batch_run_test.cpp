@@ -163,6 +163,32 @@ TEST(BatchSearchWalk, FindsEqualScanningEachFileAlone) {
     EXPECT_EQ(CheckSearchFolder(" " + dir.str("tree") + " "), std::nullopt);
 }
 
+// A walk whose finds passed 32,767 dropped the rest without a word (a later file's find simply
+// missing); it says so once, as opening a single file does, also when one file filled the
+// table exactly and the next holds a find.
+TEST(BatchSearchWalk, FindsPastAFullTableAreLeftOutWithOneMessage) {
+    const std::string header("RIFF\x1a\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x80\x3e\0\0\x02\0", 34);
+    for (const int headers : {33000, FoundTable::kMaxEntries}) {
+        SCOPED_TRACE(headers);
+        TempDir dir;
+        std::string many;
+        for (int i = 0; i < headers; ++i) many += header;
+        writeFile(dir / "many.bin", many);
+        soxWave(dir, "other.wav", "8000");
+        FoundTable table;
+        std::vector<std::string> told;
+        BatchSearch::Services s;
+        s.list = [](const std::string&) { return FolderListing{{"many.bin", "other.wav"}, {}}; };
+        s.scan = [&](const std::string& file) { return ScanWaveData(table, file); };
+        s.showFindsLeftOut = [&](const std::string& text) { told.push_back(text); };
+        BatchSearch search(s);
+        ASSERT_TRUE(search.dirscan(dir.path().string(), "*.*", false));
+        ASSERT_TRUE(search.dirscan(dir.path().string(), "*.*", false));  // the same table again: said already
+        EXPECT_EQ(table.count(), FoundTable::kMaxEntries);
+        EXPECT_EQ(told, std::vector<std::string>{std::string(kFindsLeftOutText)});
+    }
+}
+
 namespace {
 
 // A table of finds over WAVE data made by sox, and a save run with scripted answers.
