@@ -138,7 +138,7 @@ public:
         if (running_) stop_ = true;
     }
     // SaveAllRun after CheckSaveRequest passed. nullopt, doing nothing, while a run goes on.
-    // Only a complete run ends with the full bar and the completion message.
+    // Every run ends with the full bar, the completion message and the bar back at 0.
     std::optional<Ending> run(const SaveRequest& request);
 
 private:

@@ -184,6 +184,28 @@ TEST_F(BatchFormsTest, SearchSaysSoWhenFindsPassTheTable) {
     EXPECT_EQ(form_->list()->rowCount(), FoundTable::kMaxEntries);
 }
 
+// 中断 during a save ended the run without "一括保存が終了しました" and left the bar half full.
+TEST_F(BatchFormsTest, SaveStoppedMidwayEndsWithTheEndMessageAndAnEmptyBar) {
+    ScriptedDialogs script(failTest());
+    ScanWaveData(table_, (dir_ / "tree/prog.exe").string());
+    ASSERT_EQ(table_.count(), 2);
+    fs::create_directory(dir_ / "out");
+    BatchSaveForm save(table_, q(dir_ / "out"), store_, form_.get());
+    save.show();
+    int barAtTheMessage = -1;
+    QTimer::singleShot(0, &save, [&] { QTest::mouseClick(save.Command2(0), Qt::LeftButton); });  // 中断(&S)
+    script.answerMessage(Answer::Ok, QStringLiteral("一括保存が終了しました")).whileShown([&] {
+        barAtTheMessage = save.ProgressBar1()->value();
+    });
+    QTest::mouseClick(save.Command2(0), Qt::LeftButton);
+    EXPECT_EQ(script.pending(), 0u) << "no end message";
+    EXPECT_EQ(barAtTheMessage, 100);
+    EXPECT_EQ(save.ProgressBar1()->value(), 0);
+    EXPECT_TRUE(fs::exists(dir_ / "out/samp0000.WAV"));
+    EXPECT_FALSE(fs::exists(dir_ / "out/samp0001.WAV"));
+    EXPECT_EQ(save.Command2(0)->text(), QStringLiteral("一括保存(&R)"));
+}
+
 TEST_F(BatchFormsTest, MenuCommandsOpenTheForms) {
     // The program wires F11 and F12; here the seams stand for it.
     MainFormSeams seams;
