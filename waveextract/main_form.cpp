@@ -529,15 +529,26 @@ void MainForm::ToolTipToStatus(QPoint point) {
     panel1_->setText(platform::ui::toQString(kReadyText));
 }
 
-void MainForm::listPressed(QPoint point, Qt::MouseButton button, QPoint global) {
-    lastMouseDown_ = point;
-    if (button != Qt::RightButton) return;
-    for (int i = 0; i < 4; ++i) command(QStringLiteral("M_PS1_%1").arg(i))->setChecked(i == viewMode_);
+void MainForm::offerPopupItems() {
     const bool offered = table_.count() > 0 && selected_ > 0;
     command(QStringLiteral("M_PS2_0"))->setEnabled(offered && seams_.play);
     command(QStringLiteral("M_PS2_1"))->setEnabled(offered);
     command(QStringLiteral("M_PS2_2"))->setEnabled(offered);
     command(QStringLiteral("M_PS2_3"))->setEnabled(offered && seams_.property);
+}
+
+void MainForm::listPressed(QPoint point, Qt::MouseButton button, QPoint global) {
+    lastMouseDown_ = point;
+    if (button != Qt::RightButton) return;
+    for (int i = 0; i < 4; ++i) command(QStringLiteral("M_PS1_%1").arg(i))->setChecked(i == viewMode_);
+    // The menu acts on the row under the pointer, so that row becomes the selected one; a press
+    // beside the rows keeps the selection.
+    if (const int row = list_->SelectedIndex(point); row > 0) {
+        list_->selectEntry(row);
+        selected_ = row;
+        if (state_ == 1) menuctl(1);
+    }
+    offerPopupItems();
     popup_->popup(global);
 }
 

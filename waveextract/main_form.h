@@ -102,6 +102,8 @@ private:
     void buildToolbar();
     void toolbarClick(const QString& key);
     void listPressed(QPoint point, Qt::MouseButton button, QPoint global);
+    // The popup's play, save and property: offered when an entry is selected (Ctrl+R follows).
+    void offerPopupItems();
     void itemClicked();
     void runSeam(const std::function<void()>& seam);
     void showMessage(const QString& text, int icon);
