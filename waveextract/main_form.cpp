@@ -224,8 +224,11 @@ void MainForm::buildMenus() {
     }
     connect(addCommand(popup_, QStringLiteral("M_PS2_0"), QStringLiteral("再生(&P)")), &QAction::triggered, this,
             [this] { command(QStringLiteral("M_RS_0"))->trigger(); });
-    connect(addCommand(popup_, QStringLiteral("M_PS2_1"), QStringLiteral("ﾌｧｲﾙに保存(&S)..."), QKeySequence(Qt::CTRL | Qt::Key_R)),
-            &QAction::triggered, this, [this] { SaveFind(); });
+    QAction* saveToFile = addCommand(popup_, QStringLiteral("M_PS2_1"), QStringLiteral("ﾌｧｲﾙに保存(&S)..."),
+                                     QKeySequence(Qt::CTRL | Qt::Key_R));
+    connect(saveToFile, &QAction::triggered, this, [this] { SaveFind(); });
+    // A shortcut only works in a shown widget: the window carries Ctrl+R for the hidden menu.
+    addAction(saveToFile);
     commands_[QStringLiteral("M_PS2_2")] = popup_->addSeparator();
     connect(addCommand(popup_, QStringLiteral("M_PS2_3"), QStringLiteral("ﾌﾟﾛﾊﾟﾃｨ(&P)")), &QAction::triggered, this,
             [this] { command(QStringLiteral("M_RS_4"))->trigger(); });
@@ -387,6 +390,7 @@ void MainForm::menuctl(int state) {
     set("stop", offered(s.stopButton, seams_.stop));
     set("property", offered(s.propertyButton, seams_.property));
     panel1_->setText(QString::fromUtf8(s.panel1.data(), static_cast<qsizetype>(s.panel1.size())));
+    offerPopupItems();
     if (list_->isVisible()) list_->shownView()->setFocus();
 }
 

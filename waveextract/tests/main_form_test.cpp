@@ -214,6 +214,26 @@ TEST_F(MainFormTest, RightClickPopsTheMenuWithItsItemsInStep) {
     form.popupMenu()->hide();
 }
 
+// Ctrl+R (ﾌｧｲﾙに保存) lived only in the hidden popup, so it did nothing in the window.
+TEST_F(MainFormTest, CtrlRSavesTheSelectedFindFromTheWindow) {
+    ScriptedDialogs script(failTest());  // a dialog before a row is selected fails
+    MainForm& form = start();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(&form, Qt::Key_R, Qt::ControlModifier);
+    script.answerFile(q(resources()));
+    act("M_FS_1")->trigger();
+    QTest::keyClick(&form, Qt::Key_R, Qt::ControlModifier);
+    clickRow(2);
+    const fs::path saved = dir_ / "third.wav";
+    script.answerFile(q(saved), -1, QStringLiteral("保存"));
+    QTest::keyClick(&form, Qt::Key_R, Qt::ControlModifier);
+    ASSERT_EQ(script.pending(), 0u) << "Ctrl+R showed the save dialog";
+    EXPECT_EQ(runTool({"cmp", saved.string(), source(kSources[2].name).string()}).exitCode, 0);
+    act("new")->trigger();
+    QTest::keyClick(&form, Qt::Key_R, Qt::ControlModifier);  // cleared: nothing to save
+    EXPECT_EQ(script.shown().size(), 2u);
+}
+
 TEST_F(MainFormTest, SavingAFindWritesTheWaveSoxMade) {
     ScriptedDialogs script(failTest());
     MainForm& form = start();
