@@ -5,6 +5,8 @@
 
 #include <QApplication>
 
+#include <string>
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Vakurot"));
@@ -12,8 +14,8 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE")) app.setStyle(QStringLiteral("Windows"));
     waveextract::SettingsStore store;
     waveextract::VakurotProgram program(store);
-    // The first argument as it is: a path may hold blanks.
-    const QString commandLine = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    // The first argument's bytes as they are: a path may hold blanks, or be a CP932 name.
+    const std::string commandLine = argc > 1 ? std::string(argv[1]) : std::string();
     if (program.Start(commandLine) != waveextract::CommonUtil::AppStartup::Outcome::Continue) return 0;
     return app.exec();
 }

@@ -350,7 +350,10 @@ void MainForm::runSeam(const std::function<void()>& seam) {
     if (seam) seam();
 }
 
-CommonUtil::AppStartup::Outcome MainForm::Load(const QString& commandLine) {
+CommonUtil::AppStartup::Outcome MainForm::Load(const std::string& commandLine) {
+    // The settings make the start folder current: a relative name is taken before that.
+    std::error_code error;
+    const std::string file = CommandLineFile(commandLine, std::filesystem::current_path(error).string());
     OptionSettings(0);
     const auto outcome = startup_.Phase1(this, store_, hooks_, [this](const QString& name) {
         ClearList();
@@ -363,7 +366,7 @@ CommonUtil::AppStartup::Outcome MainForm::Load(const QString& commandLine) {
     show();
     LayoutMain();
     startup_.Phase2(hooks_);
-    if (!commandLine.isEmpty() && PathUtil::IsExist(commandLine.toStdString())) OpenAndScan(commandLine);
+    if (!file.empty()) OpenAndScan(file);
     return outcome;
 }
 
@@ -428,11 +431,12 @@ void MainForm::showMessage(const QString& text, int icon) {
                              static_cast<MessageIcon>(icon));
 }
 
-bool MainForm::OpenAndScan(const QString& file) {
-    const std::string name = file.toStdString();
+bool MainForm::OpenAndScan(const QString& file) { return OpenAndScan(file.toStdString()); }
+
+bool MainForm::OpenAndScan(const std::string& name) {
     const std::string resolved = name.empty() || !PathUtil::IsExist(name) ? std::string() : ShellUtil::ResolveShortcut(name);
     if (resolved.empty()) {
-        showMessage(kFileMissing + QLatin1Char('\n') + file, static_cast<int>(MessageIcon::Question));
+        showMessage(kFileMissing + QLatin1Char('\n') + QString::fromStdString(name), static_cast<int>(MessageIcon::Question));
         return false;
     }
     table_.clear();

@@ -40,6 +40,13 @@ std::string ListRowText(const FoundEntry& entry) {
     return PathUtil::FileNamePart(entry.FileName, PathStyle::Native) + ":" + std::string(address.substr(address.size() - 7));
 }
 
+std::string CommandLineFile(std::string_view argument, std::string_view startFolder) {
+    if (argument.empty() || argument.front() == '/') return std::string(argument);
+    std::string file(startFolder);
+    if (file.empty() || file.back() != '/') file += '/';
+    return file + std::string(argument);
+}
+
 std::string ListTypeText(const FoundEntry& entry) {
     std::string channel(ChannelName(entry.Channels));
     channel.resize(6, ' ');

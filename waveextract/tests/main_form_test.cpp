@@ -89,7 +89,7 @@ protected:
         seams_.property = [this] { ++properties_; };
         form_ = std::make_unique<MainForm>(table_, store_, seams_);
         form_->resize(640, 480);
-        EXPECT_EQ(form_->Load(commandLine), CommonUtil::AppStartup::Outcome::Continue);
+        EXPECT_EQ(form_->Load(commandLine.toStdString()), CommonUtil::AppStartup::Outcome::Continue);
         QApplication::setActiveWindow(form_.get());
         return *form_;
     }
@@ -325,8 +325,10 @@ TEST_F(MainFormTest, CommandLineAndDroppedFiles) {
     }
     form_.reset();
     {
-        ScriptedDialogs script(failTest());  // no message at all
+        ScriptedDialogs script(failTest());
+        script.answerMessage(Answer::Ok, QStringLiteral("ﾌｧｲﾙが見つかりせん\n") + q(dir_ / "gone with blanks.exe"));
         MainForm& form = start(q(dir_ / "gone with blanks.exe"));
+        EXPECT_EQ(script.pending(), 0u) << "a name that cannot be opened is named";
         EXPECT_EQ(form.list()->rowCount(), 0);
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(q(resources())), QUrl::fromLocalFile(q(dir_ / "plain.txt"))});

@@ -117,7 +117,7 @@ protected:
             store_, platform::mci::WaveAudioControl::Setup{
                         platform::audio::OutputTarget::waveFile(out_, platform::audio::Pacing::Manual, clock_), status_,
                         std::make_shared<platform::timer::ManualTimer>()});
-        EXPECT_EQ(program_->Start(commandLine == CommandLine::SourceFile ? q(source_) : QString()),
+        EXPECT_EQ(program_->Start(commandLine == CommandLine::SourceFile ? source_.string() : std::string()),
                   CommonUtil::AppStartup::Outcome::Continue);
         QApplication::setActiveWindow(&program_->form());
         return *program_;
