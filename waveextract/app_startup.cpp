@@ -13,7 +13,15 @@ namespace waveextract {
 namespace ShellUtil {
 namespace {
 
-// Takes drops of local files for the form it filters.
+// Takes drops of local files for the form it filters, always as a copy: the program only reads
+// the file, and a source that honours a move would delete it. A drag that offers no copy is refused.
+bool acceptAsCopy(QDropEvent* event) {
+    if (!(event->possibleActions() & Qt::CopyAction) || GetDroppedFiles(event->mimeData()).isEmpty()) return false;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
 class DropFilter : public QObject {
 public:
     DropFilter(QObject* parent, std::function<void(const QString&)> onDrop) : QObject(parent), onDrop_(std::move(onDrop)) {
@@ -23,17 +31,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
-            auto* drag = static_cast<QDropEvent*>(event);
-            if (!GetDroppedFiles(drag->mimeData()).isEmpty()) {
-                drag->acceptProposedAction();
-                return true;
-            }
+            if (acceptAsCopy(static_cast<QDropEvent*>(event))) return true;
         } else if (event->type() == QEvent::Drop) {
             auto* drop = static_cast<QDropEvent*>(event);
-            const QString name = GetDroppedFiles(drop->mimeData());
-            if (!name.isEmpty()) {
-                drop->acceptProposedAction();
-                if (onDrop_) onDrop_(name);
+            if (acceptAsCopy(drop)) {
+                if (onDrop_) onDrop_(GetDroppedFiles(drop->mimeData()));
                 return true;
             }
         }

@@ -68,6 +68,9 @@ BatchSearchForm::BatchSearchForm(MainForm& main, SettingsStore& store, QWidget* 
           s.showScanError = [this](const std::string& text) {
               ask(this, QString::fromStdString(text), platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Warning);
           };
+          s.showFindsLeftOut = [this](const std::string& text) {
+              ask(this, QString::fromStdString(text), platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Information);
+          };
           s.pumpEvents = pump;
           return s;
       }()),

@@ -89,6 +89,7 @@ bool BatchSearch::dirscan(const std::string& folder, const std::string& pattern,
             if (services_.showFile) services_.showFile(file);
             const ScanOutcome outcome = services_.scan(file);
             if (outcome.error && services_.showScanError) services_.showScanError(ScanErrorMessage(*outcome.error, file));
+            if (outcome.findsDropped && services_.showFindsLeftOut) services_.showFindsLeftOut(std::string(kFindsLeftOutText));
             if (stopped()) break;
             if (!outcome.error) count = outcome.entryCount;
             if (services_.showCount) services_.showCount(count);
@@ -199,11 +200,10 @@ std::optional<BatchSave::Ending> BatchSave::run(const SaveRequest& request) {
         if (services_.progress) services_.progress(total > 0 ? written * 100 / total : 0);
         ++number;
     }
-    if (ending == Ending::Complete) {
-        if (services_.progress) services_.progress(100);
-        services_.message(std::string(kSaveDoneText), BoxIcon::Information);
-        if (services_.progress) services_.progress(0);
-    }
+    // Every ending, a stop, Cancel and a failed write among them, closes the run the same way.
+    if (services_.progress) services_.progress(100);
+    services_.message(std::string(kSaveDoneText), BoxIcon::Information);
+    if (services_.progress) services_.progress(0);
     running_ = false;
     return ending;
 }

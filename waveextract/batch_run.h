@@ -54,6 +54,7 @@ public:
         std::function<void(const std::string& file)> showFile;          // lbldir
         std::function<void(int entries)> showCount;                     // lblcnt
         std::function<void(const std::string& text)> showScanError;     // the finder's message
+        std::function<void(const std::string& text)> showFindsLeftOut;  // the table is full: said once
         std::function<void()> pumpEvents;                               // the message loop runs
     };
 
@@ -137,7 +138,7 @@ public:
         if (running_) stop_ = true;
     }
     // SaveAllRun after CheckSaveRequest passed. nullopt, doing nothing, while a run goes on.
-    // Only a complete run ends with the full bar and the completion message.
+    // Every run ends with the full bar, the completion message and the bar back at 0.
     std::optional<Ending> run(const SaveRequest& request);
 
 private:

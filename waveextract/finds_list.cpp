@@ -4,6 +4,7 @@
 #include "waveextract/toolbar_pictures.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QListView>
 #include <QTreeView>
 
@@ -121,6 +122,12 @@ QAbstractItemView* FindsList::shownView() const {
 int FindsList::SelectedIndex(QPoint point) const {
     const QModelIndex index = shownView()->indexAt(point);
     return index.isValid() ? index.row() + 1 : 0;
+}
+
+void FindsList::selectEntry(int entry) {
+    const QModelIndex index = model_->index(entry - 1, 0);
+    if (index.isValid())
+        icons_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 int FindsList::currentEntry() const {

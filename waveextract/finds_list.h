@@ -55,6 +55,8 @@ public:
     int SelectedIndex(QPoint point) const;
     // The entry number of the current row, 0 when none.
     int currentEntry() const;
+    // Makes entry `entry`'s row the current and only selected one.
+    void selectEntry(int entry);
     int rowCount() const { return model_->rowCount(); }
 
 private:

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 
+#include <string>
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     platform::ui::installJapaneseQtTexts(app);
@@ -14,8 +16,8 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE")) app.setStyle(QStringLiteral("Windows"));
     waveextract::SettingsStore store;
     waveextract::VakurotProgram program(store);
-    // The first argument as it is: a path may hold blanks.
-    const QString commandLine = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    // The first argument's bytes as they are: a path may hold blanks, or be a CP932 name.
+    const std::string commandLine = argc > 1 ? std::string(argv[1]) : std::string();
     if (program.Start(commandLine) != waveextract::CommonUtil::AppStartup::Outcome::Continue) return 0;
     return app.exec();
 }

@@ -38,7 +38,6 @@ using platform::ui::MessageIcon;
 
 const QString kFileMissing = QStringLiteral("ﾌｧｲﾙが見つかりせん");
 const QString kNoResources = QStringLiteral("ﾌｧｲﾙ中にﾘｿｰｽが見つかりせん");
-const QString kFindsLeftOut = QStringLiteral("見つかったﾘｿｰｽが 32767 個を超えたため、それより後のﾘｿｰｽは一覧に入れていません。");
 
 struct ToolButtonSpec {
     const char* key;
@@ -225,8 +224,11 @@ void MainForm::buildMenus() {
     }
     connect(addCommand(popup_, QStringLiteral("M_PS2_0"), QStringLiteral("再生(&P)")), &QAction::triggered, this,
             [this] { command(QStringLiteral("M_RS_0"))->trigger(); });
-    connect(addCommand(popup_, QStringLiteral("M_PS2_1"), QStringLiteral("ﾌｧｲﾙに保存(&S)..."), QKeySequence(Qt::CTRL | Qt::Key_R)),
-            &QAction::triggered, this, [this] { SaveFind(); });
+    QAction* saveToFile = addCommand(popup_, QStringLiteral("M_PS2_1"), QStringLiteral("ﾌｧｲﾙに保存(&S)..."),
+                                     QKeySequence(Qt::CTRL | Qt::Key_R));
+    connect(saveToFile, &QAction::triggered, this, [this] { SaveFind(); });
+    // A shortcut only works in a shown widget: the window carries Ctrl+R for the hidden menu.
+    addAction(saveToFile);
     commands_[QStringLiteral("M_PS2_2")] = popup_->addSeparator();
     connect(addCommand(popup_, QStringLiteral("M_PS2_3"), QStringLiteral("ﾌﾟﾛﾊﾟﾃｨ(&P)")), &QAction::triggered, this,
             [this] { command(QStringLiteral("M_RS_4"))->trigger(); });
@@ -348,7 +350,10 @@ void MainForm::runSeam(const std::function<void()>& seam) {
     if (seam) seam();
 }
 
-CommonUtil::AppStartup::Outcome MainForm::Load(const QString& commandLine) {
+CommonUtil::AppStartup::Outcome MainForm::Load(const std::string& commandLine) {
+    // The settings make the start folder current: a relative name is taken before that.
+    std::error_code error;
+    const std::string file = CommandLineFile(commandLine, std::filesystem::current_path(error).string());
     OptionSettings(0);
     const auto outcome = startup_.Phase1(this, store_, hooks_, [this](const QString& name) {
         ClearList();
@@ -361,7 +366,7 @@ CommonUtil::AppStartup::Outcome MainForm::Load(const QString& commandLine) {
     show();
     LayoutMain();
     startup_.Phase2(hooks_);
-    if (!commandLine.isEmpty() && PathUtil::IsExist(commandLine.toStdString())) OpenAndScan(commandLine);
+    if (!file.empty()) OpenAndScan(file);
     return outcome;
 }
 
@@ -388,6 +393,7 @@ void MainForm::menuctl(int state) {
     set("stop", offered(s.stopButton, seams_.stop));
     set("property", offered(s.propertyButton, seams_.property));
     panel1_->setText(QString::fromUtf8(s.panel1.data(), static_cast<qsizetype>(s.panel1.size())));
+    offerPopupItems();
     if (list_->isVisible()) list_->shownView()->setFocus();
 }
 
@@ -425,11 +431,12 @@ void MainForm::showMessage(const QString& text, int icon) {
                              static_cast<MessageIcon>(icon));
 }
 
-bool MainForm::OpenAndScan(const QString& file) {
-    const std::string name = file.toStdString();
+bool MainForm::OpenAndScan(const QString& file) { return OpenAndScan(file.toStdString()); }
+
+bool MainForm::OpenAndScan(const std::string& name) {
     const std::string resolved = name.empty() || !PathUtil::IsExist(name) ? std::string() : ShellUtil::ResolveShortcut(name);
     if (resolved.empty()) {
-        showMessage(kFileMissing + QLatin1Char('\n') + file, static_cast<int>(MessageIcon::Question));
+        showMessage(kFileMissing + QLatin1Char('\n') + QString::fromStdString(name), static_cast<int>(MessageIcon::Question));
         return false;
     }
     table_.clear();
@@ -451,7 +458,7 @@ bool MainForm::OpenAndScan(const QString& file) {
     recent_.Add(currentFile_.toStdString());
     updateCaption();
     menuctl(1);
-    if (outcome.findsDropped) showMessage(kFindsLeftOut, static_cast<int>(MessageIcon::Information));
+    if (outcome.findsDropped) showMessage(platform::ui::toQString(kFindsLeftOutText), static_cast<int>(MessageIcon::Information));
     return true;
 }
 
@@ -530,15 +537,26 @@ void MainForm::ToolTipToStatus(QPoint point) {
     panel1_->setText(platform::ui::toQString(kReadyText));
 }
 
-void MainForm::listPressed(QPoint point, Qt::MouseButton button, QPoint global) {
-    lastMouseDown_ = point;
-    if (button != Qt::RightButton) return;
-    for (int i = 0; i < 4; ++i) command(QStringLiteral("M_PS1_%1").arg(i))->setChecked(i == viewMode_);
+void MainForm::offerPopupItems() {
     const bool offered = table_.count() > 0 && selected_ > 0;
     command(QStringLiteral("M_PS2_0"))->setEnabled(offered && seams_.play);
     command(QStringLiteral("M_PS2_1"))->setEnabled(offered);
     command(QStringLiteral("M_PS2_2"))->setEnabled(offered);
     command(QStringLiteral("M_PS2_3"))->setEnabled(offered && seams_.property);
+}
+
+void MainForm::listPressed(QPoint point, Qt::MouseButton button, QPoint global) {
+    lastMouseDown_ = point;
+    if (button != Qt::RightButton) return;
+    for (int i = 0; i < 4; ++i) command(QStringLiteral("M_PS1_%1").arg(i))->setChecked(i == viewMode_);
+    // The menu acts on the row under the pointer, so that row becomes the selected one; a press
+    // beside the rows keeps the selection.
+    if (const int row = list_->SelectedIndex(point); row > 0) {
+        list_->selectEntry(row);
+        selected_ = row;
+        if (state_ == 1) menuctl(1);
+    }
+    offerPopupItems();
     popup_->popup(global);
 }
 

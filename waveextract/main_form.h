@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -49,12 +50,14 @@ public:
     ~MainForm() override;
 
     // The form's Load: start-up phase 1, the empty list, shown, phase 2, then the command line
-    // (the first argument as it is) opened when it names an existing file.
-    CommonUtil::AppStartup::Outcome Load(const QString& commandLine);
+    // (the first argument's bytes as they are, relative to the current folder) opened when it
+    // is not empty; a name that cannot be opened gets the message.
+    CommonUtil::AppStartup::Outcome Load(const std::string& commandLine);
 
     void menuctl(int state);
     bool ClearList();
     bool OpenAndScan(const QString& file);
+    bool OpenAndScan(const std::string& file);  // the name's bytes (a CP932 name stays as it is)
     // The batch search's hold on the window: "(Directory Search)" as the file, the table and the
     // list emptied, state 1 (the items that depend on the table stay set for the empty one).
     void BeginDirectorySearch();
@@ -102,6 +105,8 @@ private:
     void buildToolbar();
     void toolbarClick(const QString& key);
     void listPressed(QPoint point, Qt::MouseButton button, QPoint global);
+    // The popup's play, save and property: offered when an entry is selected (Ctrl+R follows).
+    void offerPopupItems();
     void itemClicked();
     void runSeam(const std::function<void()>& seam);
     void showMessage(const QString& text, int icon);

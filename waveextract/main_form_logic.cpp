@@ -32,10 +32,19 @@ MenuStates menuctl(int state, bool hasEntries, bool entrySelected, const MenuSta
 }
 
 std::string ListRowText(const FoundEntry& entry) {
-    char address[16];
-    std::snprintf(address, sizeof address, "%7llX",
-                  static_cast<unsigned long long>(entry.Address) & 0xFFFFFFFULL);
-    return PathUtil::FileNamePart(entry.FileName, PathStyle::Native) + ":" + address;
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%7llX", static_cast<unsigned long long>(entry.Address));
+    // A longer number keeps its last seven digits, zeros included: masking the number instead
+    // would lose them ("10000001" shows "0000001", not "      1").
+    const std::string_view address(digits);
+    return PathUtil::FileNamePart(entry.FileName, PathStyle::Native) + ":" + std::string(address.substr(address.size() - 7));
+}
+
+std::string CommandLineFile(std::string_view argument, std::string_view startFolder) {
+    if (argument.empty() || argument.front() == '/') return std::string(argument);
+    std::string file(startFolder);
+    if (file.empty() || file.back() != '/') file += '/';
+    return file + std::string(argument);
 }
 
 std::string ListTypeText(const FoundEntry& entry) {

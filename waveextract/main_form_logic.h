@@ -37,6 +37,11 @@ std::string ListRowText(const FoundEntry& entry);
 std::string ListTypeText(const FoundEntry& entry);
 std::string ListSizeText(const FoundEntry& entry);
 
+// The file a command-line argument names: empty for an empty argument, otherwise the argument
+// taken against `startFolder` (the folder the program was started in) unless it is absolute.
+// The bytes are kept as they are: blanks, and names that are not UTF-8.
+std::string CommandLineFile(std::string_view argument, std::string_view startFolder);
+
 // Samples per second as kHz in the pattern "###.##": no leading zeros, at most two decimals,
 // the point always written ("8.", "22.05", "44.1"); halves round away from zero (11025 gives
 // "11.03").

@@ -54,8 +54,8 @@ VakurotProgram::~VakurotProgram() {
 
 SplashForm* VakurotProgram::splash() const { return splash_.data(); }
 
-CommonUtil::AppStartup::Outcome VakurotProgram::Start(const QString& commandLine) {
-    commandLineFile_ = !commandLine.isEmpty();
+CommonUtil::AppStartup::Outcome VakurotProgram::Start(const std::string& commandLine) {
+    commandLineFile_ = !commandLine.empty();
     return form_->Load(commandLine);
 }
 

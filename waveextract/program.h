@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 
 namespace waveextract {
 
@@ -30,7 +31,7 @@ public:
     ~VakurotProgram() override;
 
     // The main form's Load with `commandLine` (the first argument as it is).
-    CommonUtil::AppStartup::Outcome Start(const QString& commandLine);
+    CommonUtil::AppStartup::Outcome Start(const std::string& commandLine);
 
     MainForm& form() { return *form_; }
     Playback& playback() { return *playback_; }

@@ -66,8 +66,8 @@ std::string ScanError::text() const {
 
 ScanOutcome ScanWaveData(FoundTable& table, const std::string& fileName, std::size_t blockBytes) {
     ScanOutcome outcome;
-    if (table.full()) {
-        // Nothing more fits; whoever filled the table has said so.
+    if (table.full() && table.droppedFindsNoted()) {
+        // Nothing more fits and the user has been told.
         outcome.entryCount = table.count();
         return outcome;
     }

@@ -53,6 +53,7 @@ public:
 
     // True the first time finds had to be left out since the last clear(): the user is told once.
     bool noteDroppedFinds();
+    bool droppedFindsNoted() const { return droppedNoted_; }
 
 private:
     std::vector<FoundEntry> entries_;
@@ -64,11 +65,16 @@ struct ScanError {
     std::string text() const;  // the error's text for the user
 };
 
+// What the user is told, once per table, when finds were left out of a full table.
+inline constexpr std::string_view kFindsLeftOutText =
+    "見つかったﾘｿｰｽが 32767 個を超えたため、それより後のﾘｿｰｽは一覧に入れていません。";
+
 struct ScanOutcome {
     // The table's entry count after the scan (not the finds of this file); 0 when it failed.
     int entryCount = 0;
     std::optional<ScanError> error;
-    // The table filled up: finds behind the first 32767 were left out. Set once per table.
+    // This scan met a find that no longer fit: finds behind the first 32767 were left out.
+    // Set once per table.
     bool findsDropped = false;
 };
 

@@ -164,6 +164,48 @@ TEST_F(BatchFormsTest, SaveWritesNumberedFilesAndRefusesToCloseMeanwhile) {
     EXPECT_FALSE(save.isVisible());
 }
 
+// Past 32,767 finds the search listed the first ones and dropped the rest, another file's find
+// among them, without a word.
+TEST_F(BatchFormsTest, SearchSaysSoWhenFindsPassTheTable) {
+    const std::string header("RIFF\x1a\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x80\x3e\0\0\x02\0", 34);
+    std::string many;
+    for (int i = 0; i < 33000; ++i) many += header;
+    writeFile(dir_ / "full/many.bin", many);
+    writeFile(dir_ / "full/other.wav", waves_[0]);
+    ScriptedDialogs script(failTest());
+    BatchSearchForm search(*form_, store_, form_.get());
+    search.show();
+    search.Text1()->setText(q(dir_ / "full"));
+    script.answerMessage(Answer::Ok, QStringLiteral("32767"));
+    QTest::mouseClick(search.Command2(0), Qt::LeftButton);
+    EXPECT_EQ(script.pending(), 0u);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].message.icon, platform::ui::MessageIcon::Information);
+    EXPECT_EQ(form_->list()->rowCount(), FoundTable::kMaxEntries);
+}
+
+// 中断 during a save ended the run without "一括保存が終了しました" and left the bar half full.
+TEST_F(BatchFormsTest, SaveStoppedMidwayEndsWithTheEndMessageAndAnEmptyBar) {
+    ScriptedDialogs script(failTest());
+    ScanWaveData(table_, (dir_ / "tree/prog.exe").string());
+    ASSERT_EQ(table_.count(), 2);
+    fs::create_directory(dir_ / "out");
+    BatchSaveForm save(table_, q(dir_ / "out"), store_, form_.get());
+    save.show();
+    int barAtTheMessage = -1;
+    QTimer::singleShot(0, &save, [&] { QTest::mouseClick(save.Command2(0), Qt::LeftButton); });  // 中断(&S)
+    script.answerMessage(Answer::Ok, QStringLiteral("一括保存が終了しました")).whileShown([&] {
+        barAtTheMessage = save.ProgressBar1()->value();
+    });
+    QTest::mouseClick(save.Command2(0), Qt::LeftButton);
+    EXPECT_EQ(script.pending(), 0u) << "no end message";
+    EXPECT_EQ(barAtTheMessage, 100);
+    EXPECT_EQ(save.ProgressBar1()->value(), 0);
+    EXPECT_TRUE(fs::exists(dir_ / "out/samp0000.WAV"));
+    EXPECT_FALSE(fs::exists(dir_ / "out/samp0001.WAV"));
+    EXPECT_EQ(save.Command2(0)->text(), QStringLiteral("一括保存(&R)"));
+}
+
 TEST_F(BatchFormsTest, MenuCommandsOpenTheForms) {
     // The program wires F11 and F12; here the seams stand for it.
     MainFormSeams seams;

@@ -163,6 +163,32 @@ TEST(BatchSearchWalk, FindsEqualScanningEachFileAlone) {
     EXPECT_EQ(CheckSearchFolder(" " + dir.str("tree") + " "), std::nullopt);
 }
 
+// A walk whose finds passed 32,767 dropped the rest without a word (a later file's find simply
+// missing); it says so once, as opening a single file does, also when one file filled the
+// table exactly and the next holds a find.
+TEST(BatchSearchWalk, FindsPastAFullTableAreLeftOutWithOneMessage) {
+    const std::string header("RIFF\x1a\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x80\x3e\0\0\x02\0", 34);
+    for (const int headers : {33000, FoundTable::kMaxEntries}) {
+        SCOPED_TRACE(headers);
+        TempDir dir;
+        std::string many;
+        for (int i = 0; i < headers; ++i) many += header;
+        writeFile(dir / "many.bin", many);
+        soxWave(dir, "other.wav", "8000");
+        FoundTable table;
+        std::vector<std::string> told;
+        BatchSearch::Services s;
+        s.list = [](const std::string&) { return FolderListing{{"many.bin", "other.wav"}, {}}; };
+        s.scan = [&](const std::string& file) { return ScanWaveData(table, file); };
+        s.showFindsLeftOut = [&](const std::string& text) { told.push_back(text); };
+        BatchSearch search(s);
+        ASSERT_TRUE(search.dirscan(dir.path().string(), "*.*", false));
+        ASSERT_TRUE(search.dirscan(dir.path().string(), "*.*", false));  // the same table again: said already
+        EXPECT_EQ(table.count(), FoundTable::kMaxEntries);
+        EXPECT_EQ(told, std::vector<std::string>{std::string(kFindsLeftOutText)});
+    }
+}
+
 namespace {
 
 // A table of finds over WAVE data made by sox, and a save run with scripted answers.
@@ -196,6 +222,11 @@ protected:
     std::string out(const std::string& name) { return readFile(dir / "out" / name); }
     bool done() const {
         return std::any_of(messages.begin(), messages.end(), [](const auto& m) { return m.first == kSaveDoneText; });
+    }
+    // The run closed as every run does: the end message last, the bar full and then back at 0.
+    bool closed() const {
+        return !messages.empty() && messages.back() == std::pair(std::string(kSaveDoneText), BoxIcon::Information) &&
+               bar.size() >= 2 && bar[bar.size() - 2] == 100 && bar.back() == 0;
     }
 
     TempDir dir;
@@ -236,7 +267,7 @@ TEST_F(BatchSaveRun, TakenNamesByChoice) {
     EXPECT_EQ(out("samp0008.WAV"), waves[0]);
     EXPECT_EQ(out("samp0010.WAV"), waves[2]);
 
-    // ユーザーに確認: No moves on, Yes overwrites, Cancel ends without the completion message.
+    // ユーザーに確認: No moves on, Yes overwrites, Cancel ends the run.
     fs::remove_all(dir / "out");
     fs::create_directory(dir / "out");
     for (const char* n : {"samp0007.WAV", "samp0008.WAV", "samp0010.WAV"}) writeFile(dir / "out" / n, "old");
@@ -249,12 +280,12 @@ TEST_F(BatchSaveRun, TakenNamesByChoice) {
     EXPECT_EQ(out("samp0008.WAV"), waves[0]);
     EXPECT_EQ(out("samp0009.WAV"), waves[1]);
     EXPECT_EQ(out("samp0010.WAV"), "old");
-    EXPECT_FALSE(done());
+    EXPECT_TRUE(closed());
 
     // 処理を中断
     messages.clear();
     ASSERT_EQ(BatchSave(table, services()).run(request(SameName::Stop)), BatchSave::Ending::StopChoice);
-    ASSERT_EQ(messages.size(), 1u);
+    ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].first, kSaveStopChoiceText);
     EXPECT_EQ(messages[0].second, BoxIcon::Critical);
 
@@ -282,7 +313,7 @@ TEST_F(BatchSaveRun, OverwriteNeverReplacesASourceNorTheRunsOwnFiles) {
         EXPECT_EQ(out("samp000" + std::to_string(i + 3) + ".WAV"), waves[static_cast<std::size_t>(i)]);
     }
 
-    // Every one of the 10,000 names taken: the run says so and stops, without the completion message.
+    // Every one of the 10,000 names taken: the run says so and stops.
     for (int i = 0; i < 10000; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "full%04d.WAV", i);
@@ -292,8 +323,49 @@ TEST_F(BatchSaveRun, OverwriteNeverReplacesASourceNorTheRunsOwnFiles) {
     SaveRequest full = request(SameName::Skip, "0");
     full.base = "full";
     ASSERT_EQ(BatchSave(table, services()).run(full), BatchSave::Ending::NoNameLeft);
-    ASSERT_EQ(messages.size(), 1u);
+    ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].first, kSaveNoNameLeftText);
+    EXPECT_TRUE(closed());
+}
+
+// A run ended by 中断, Cancel, the "処理を中断" choice or a failed write used to end without
+// "一括保存が終了しました" and left the bar where it stood; every ending closes the same way.
+TEST_F(BatchSaveRun, EveryEndingShowsTheEndMessageAndEmptiesTheBar) {
+    enum class Setup { Plain, NameTaken, WriteFails, StopPressed };
+    struct Case {
+        Setup setup;
+        SameName choice;
+        BatchSave::Ending ending;
+    };
+    const Case cases[] = {
+        {Setup::Plain, SameName::Ask, BatchSave::Ending::Complete},
+        {Setup::NameTaken, SameName::Ask, BatchSave::Ending::Cancelled},
+        {Setup::NameTaken, SameName::Stop, BatchSave::Ending::StopChoice},
+        {Setup::WriteFails, SameName::Ask, BatchSave::Ending::WriteFailed},
+        {Setup::StopPressed, SameName::Ask, BatchSave::Ending::StopRequested},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.ending));
+        fs::remove_all(dir / "out");
+        fs::create_directory(dir / "out");
+        if (c.setup == Setup::NameTaken) writeFile(dir / "out/samp0008.WAV", "old");
+        messages.clear();
+        bar.clear();
+        answers = {BatchSave::Answer::Cancel};
+        auto s = services();
+        if (c.setup == Setup::WriteFails) {
+            s.write = [](int, const std::string&) {
+                return std::expected<void, ExtractError>(std::unexpected(ExtractError{ExtractError::Kind::WriteFailed, 28}));
+            };
+        }
+        BatchSave* self = nullptr;
+        if (c.setup == Setup::StopPressed) s.pumpEvents = [&self] { self->requestStop(); };  // 中断 after the first write
+        BatchSave run(table, s);
+        self = &run;
+        EXPECT_EQ(run.run(request(c.choice)), c.ending);
+        EXPECT_TRUE(closed()) << (messages.empty() ? std::string("no message") : messages.back().first);
+        EXPECT_FALSE(run.running());
+    }
 }
 
 TEST_F(BatchSaveRun, ManyEntriesFailuresStopsAndChecks) {
@@ -322,11 +394,11 @@ TEST_F(BatchSaveRun, ManyEntriesFailuresStopsAndChecks) {
     auto failing = services();
     failing.write = [](int, const std::string&) { return std::expected<void, ExtractError>(std::unexpected(ExtractError{ExtractError::Kind::WriteFailed, 28})); };
     ASSERT_EQ(BatchSave(table, failing).run(request(SameName::Ask, "500")), BatchSave::Ending::WriteFailed);
-    ASSERT_EQ(messages.size(), 2u);
+    ASSERT_EQ(messages.size(), 3u);
     EXPECT_TRUE(messages[0].first.ends_with(dir.str("src/prog.exe") + " -> " + dir.str("out/samp0500.WAV")));
     EXPECT_EQ(messages[1].first, kSaveWriteFailedText);
     EXPECT_EQ(messages[1].second, BoxIcon::Question);
-    EXPECT_TRUE(bar.empty() || bar.back() != 100);
+    EXPECT_TRUE(closed());
 
     // A stop request during the run; a second run refused while one goes on.
     BatchSave* self = nullptr;
@@ -344,7 +416,7 @@ TEST_F(BatchSaveRun, ManyEntriesFailuresStopsAndChecks) {
     EXPECT_TRUE(fs::exists(dir / "out/samp0700.WAV"));
     EXPECT_FALSE(fs::exists(dir / "out/samp0701.WAV"));
     EXPECT_FALSE(fs::exists(dir / "out/samp0600.WAV"));
-    EXPECT_FALSE(done());
+    EXPECT_TRUE(done());
     EXPECT_FALSE(stopped.running());
 
     struct Check {

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <utility>
+
 using namespace waveextract;
 
 namespace {
@@ -62,11 +66,24 @@ TEST(ListRows, TextsOfAFind) {
     EXPECT_EQ(ListTypeText(e), "WAVE MONO   8.kHz");
     e.Channels = 3;
     EXPECT_EQ(ListTypeText(e), "WAVE ETC    8.kHz");
-    // Only the last seven hex digits of a find at 0x10000000 or beyond.
-    e.Address = 0x1ABCDEF01;
-    EXPECT_EQ(ListRowText(e), "game.res:BCDEF01");
-    e.Address = 0x10000000;
-    EXPECT_EQ(ListRowText(e), "game.res:      0");
+}
+
+// Finds at 0x10000000 and beyond showed their address masked to 28 bits and padded with
+// blanks ("      1"); the row keeps the last seven hex digits, zeros included.
+TEST(ListRows, AddressesPastSevenDigitsKeepTheirLastSeven) {
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {1, "      1"},           {0xFFFFFFF, "FFFFFFF"},   {0x10000000, "0000000"},
+        {0x10000001, "0000001"},  {0x1ABCDEF01, "BCDEF01"}, {0x7FFF00000AB, "00000AB"},
+    };
+    FoundEntry e;
+    e.FileName = "/data/big.bin";
+    for (const auto& [address, text] : cases) {
+        e.Address = address;
+        EXPECT_EQ(ListRowText(e), std::string("big.bin:") + text) << std::hex << address;
+    }
+    // The property form names the whole address.
+    e.Address = 0x10000001;
+    EXPECT_NE(PropertyValuesText(e).find("\n0x10000001\n"), std::string::npos) << PropertyValuesText(e);
 }
 
 TEST(ListRows, RatesInTheHashPattern) {

@@ -28,6 +28,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -88,7 +89,7 @@ protected:
         seams_.property = [this] { ++properties_; };
         form_ = std::make_unique<MainForm>(table_, store_, seams_);
         form_->resize(640, 480);
-        EXPECT_EQ(form_->Load(commandLine), CommonUtil::AppStartup::Outcome::Continue);
+        EXPECT_EQ(form_->Load(commandLine.toStdString()), CommonUtil::AppStartup::Outcome::Continue);
         QApplication::setActiveWindow(form_.get());
         return *form_;
     }
@@ -213,6 +214,26 @@ TEST_F(MainFormTest, RightClickPopsTheMenuWithItsItemsInStep) {
     form.popupMenu()->hide();
 }
 
+// Ctrl+R (ﾌｧｲﾙに保存) lived only in the hidden popup, so it did nothing in the window.
+TEST_F(MainFormTest, CtrlRSavesTheSelectedFindFromTheWindow) {
+    ScriptedDialogs script(failTest());  // a dialog before a row is selected fails
+    MainForm& form = start();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(&form, Qt::Key_R, Qt::ControlModifier);
+    script.answerFile(q(resources()));
+    act("M_FS_1")->trigger();
+    QTest::keyClick(&form, Qt::Key_R, Qt::ControlModifier);
+    clickRow(2);
+    const fs::path saved = dir_ / "third.wav";
+    script.answerFile(q(saved), -1, QStringLiteral("保存"));
+    QTest::keyClick(&form, Qt::Key_R, Qt::ControlModifier);
+    ASSERT_EQ(script.pending(), 0u) << "Ctrl+R showed the save dialog";
+    EXPECT_EQ(runTool({"cmp", saved.string(), source(kSources[2].name).string()}).exitCode, 0);
+    act("new")->trigger();
+    QTest::keyClick(&form, Qt::Key_R, Qt::ControlModifier);  // cleared: nothing to save
+    EXPECT_EQ(script.shown().size(), 2u);
+}
+
 TEST_F(MainFormTest, SavingAFindWritesTheWaveSoxMade) {
     ScriptedDialogs script(failTest());
     MainForm& form = start();
@@ -229,6 +250,29 @@ TEST_F(MainFormTest, SavingAFindWritesTheWaveSoxMade) {
     EXPECT_EQ(runTool({"soxi", saved.string()}).exitCode, 0);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Vakuro 1.63 - second.wav"));
     EXPECT_EQ(script.shown().back().file.filters.size(), 1u);
+}
+
+// A find 256 MiB into a file showed "      1" (the address masked to 28 bits); the row keeps
+// the last seven digits, and the saved find is the WAVE that lies there.
+TEST_F(MainFormTest, AFindPast256MiBShowsItsLastSevenDigitsAndSavesWhatLiesThere) {
+    const fs::path big = dir_ / "big.bin";
+    ASSERT_EQ(runTool({"truncate", "-s", "268435456", big.string()}).exitCode, 0);
+    {
+        std::ofstream append(big, std::ios::binary | std::ios::app);
+        append << testsupport::readFile(source(kSources[1].name));
+    }
+    ScriptedDialogs script(failTest());
+    MainForm& form = start();
+    form.ShowBars(6);
+    ASSERT_TRUE(form.OpenAndScan(q(big)));
+    ASSERT_EQ(form.list()->rowCount(), 1);
+    EXPECT_EQ(cell(0, 0), QStringLiteral("big.bin:0000001"));
+    clickRow(0);
+    const fs::path saved = dir_ / "found.wav";
+    script.answerFile(q(saved), -1, QStringLiteral("保存"));
+    act("M_FS_2")->trigger();
+    ASSERT_EQ(script.pending(), 0u);
+    EXPECT_EQ(runTool({"cmp", saved.string(), source(kSources[1].name).string()}).exitCode, 0);
 }
 
 TEST_F(MainFormTest, MissingFilesAndFilesWithoutFinds) {
@@ -281,8 +325,10 @@ TEST_F(MainFormTest, CommandLineAndDroppedFiles) {
     }
     form_.reset();
     {
-        ScriptedDialogs script(failTest());  // no message at all
+        ScriptedDialogs script(failTest());
+        script.answerMessage(Answer::Ok, QStringLiteral("ﾌｧｲﾙが見つかりせん\n") + q(dir_ / "gone with blanks.exe"));
         MainForm& form = start(q(dir_ / "gone with blanks.exe"));
+        EXPECT_EQ(script.pending(), 0u) << "a name that cannot be opened is named";
         EXPECT_EQ(form.list()->rowCount(), 0);
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(q(resources())), QUrl::fromLocalFile(q(dir_ / "plain.txt"))});

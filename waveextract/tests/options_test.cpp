@@ -72,11 +72,11 @@ protected:
     }
 
     // One run of the main form over the user's store in SUITE_CONFIG_HOME.
-    MainForm& run() {
+    MainForm& run(const std::string& commandLine = {}) {
         form_.reset();
         store_ = std::make_unique<SettingsStore>();
         form_ = std::make_unique<MainForm>(table_, *store_);
-        EXPECT_EQ(form_->Load({}), CommonUtil::AppStartup::Outcome::Continue);
+        EXPECT_EQ(form_->Load(commandLine), CommonUtil::AppStartup::Outcome::Continue);
         QApplication::setActiveWindow(form_.get());
         return *form_;
     }
@@ -149,6 +149,47 @@ TEST_F(OptionsTest, AFirstStartTakesTheDefaultsAndASecondRunKeepsEverything) {
     item->trigger();
     EXPECT_EQ(second.currentFile(), q(dir_ / "Sounds.DAT"));
     EXPECT_EQ(second.list()->rowCount(), 1);
+}
+
+// The start folder was made current before the command line was looked at, so "Vakurot mix.bin"
+// started empty without a word; names are taken from the folder the program was started in,
+// their bytes as they are (a CP932 name too), and one that cannot be opened is named.
+TEST_F(OptionsTest, CommandLineNamesAreTakenFromTheFolderStartedIn) {
+    {
+        ScriptedDialogs script(failTest());
+        run().setStartFolder(q(dir_ / "other folder"));
+        form_->close();
+    }
+    const std::string cp932Name = "\x83\x54\x83\x45\x83\x93\x83\x68.bin";  // サウンド.bin
+    fs::copy_file(dir_ / "Sounds.DAT", dir_ / "start" / "mix.bin");
+    fs::copy_file(dir_ / "Sounds.DAT", dir_ / "start" / cp932Name);
+    fs::create_directories(dir_ / "start" / "sub");
+    struct Case {
+        std::string argument;
+        std::string opened;  // the file whose find is listed; empty: none, and the message
+    };
+    const Case cases[] = {
+        {"mix.bin", (dir_ / "start" / "mix.bin").string()},
+        {"sub/../mix.bin", (dir_ / "start" / "sub/../mix.bin").string()},
+        {cp932Name, (dir_ / "start" / cp932Name).string()},
+        {(dir_ / "Sounds.DAT").string(), (dir_ / "Sounds.DAT").string()},
+        {"gone.bin", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        fs::current_path(dir_ / "start");
+        ScriptedDialogs script(failTest());
+        if (c.opened.empty())
+            script.answerMessage(Answer::Ok, QStringLiteral("ﾌｧｲﾙが見つかりせん\n") + q(dir_ / "start" / c.argument));
+        MainForm& form = run(c.argument);
+        EXPECT_EQ(fs::current_path(), dir_ / "other folder");
+        EXPECT_EQ(script.pending(), 0u);
+        ASSERT_EQ(form.list()->rowCount(), c.opened.empty() ? 0 : 1);
+        if (!c.opened.empty()) {
+            EXPECT_EQ(table_.entry(1)->FileName, c.opened);
+        }
+        form.close();
+    }
 }
 
 TEST_F(OptionsTest, TheDialogRefusesBadValuesAndKeepsThemOnCancel) {

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -116,7 +117,7 @@ protected:
             store_, platform::mci::WaveAudioControl::Setup{
                         platform::audio::OutputTarget::waveFile(out_, platform::audio::Pacing::Manual, clock_), status_,
                         std::make_shared<platform::timer::ManualTimer>()});
-        EXPECT_EQ(program_->Start(commandLine == CommandLine::SourceFile ? q(source_) : QString()),
+        EXPECT_EQ(program_->Start(commandLine == CommandLine::SourceFile ? source_.string() : std::string()),
                   CommonUtil::AppStartup::Outcome::Continue);
         QApplication::setActiveWindow(&program_->form());
         return *program_;
@@ -217,6 +218,26 @@ TEST_F(PlaybackTest, F5PlaysTheCurrentRow) {
     QTest::keyClick(&form(), Qt::Key_F5);
     EXPECT_EQ(form().selectedEntry(), 2);
     EXPECT_EQ(p.control().Length(), 2500);
+    EXPECT_EQ(form().state(), 2);
+}
+
+// A right press left the selection where it was, so 再生 in the popup played the row selected
+// before instead of the one the menu was opened on.
+TEST_F(PlaybackTest, ThePopupPlaysTheRowItWasOpenedOn) {
+    ScriptedDialogs script(failTest());
+    VakurotProgram& p = start();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+    form().ShowBars(6);
+    clickRow(0);
+    QAbstractItemView* view = form().list()->shownView();
+    QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier,
+                      view->visualRect(form().list()->model()->index(1, 0)).center());
+    QMenu* popup = form().popupMenu();
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(form().list()->currentEntry(), 2) << "the row under the pointer is selected";
+    QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, popup->actionGeometry(act("M_PS2_0")).center());
+    EXPECT_EQ(form().selectedEntry(), 2);
+    EXPECT_EQ(p.control().Length(), 2500) << "the long find plays";
     EXPECT_EQ(form().state(), 2);
 }
 

@@ -157,6 +157,47 @@ TEST(DropWindows, TheFirstDroppedPathArrivesExactly) {
     EXPECT_EQ(got.size(), 1);
 }
 
+// Drops were accepted with the proposed action, a move when the source proposed one (Shift):
+// a source that honours a move deletes the file. They are taken as a copy, or not at all.
+TEST(DropWindows, DropsAreTakenAsACopyOnly) {
+    struct Case {
+        Qt::DropActions offered;
+        Qt::KeyboardModifiers modifiers;
+        bool taken;
+    };
+    const Case cases[] = {
+        {Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier, true},  // proposes a move
+        {Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::NoModifier, true},
+        {Qt::MoveAction, Qt::NoModifier, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.offered));
+        QWidget form;
+        QStringList got;
+        ShellUtil::DragAccept(&form, true, [&](const QString& name) { got << name; });
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QStringLiteral("/w/a.wav"))});
+        QDragEnterEvent enter(QPoint(5, 5), c.offered, &data, Qt::LeftButton, c.modifiers);
+        if (c.modifiers == Qt::ShiftModifier) {
+            ASSERT_EQ(enter.proposedAction(), Qt::MoveAction);
+        }
+        QApplication::sendEvent(&form, &enter);
+        EXPECT_EQ(enter.isAccepted(), c.taken);
+        QDragMoveEvent move(QPoint(6, 6), c.offered, &data, Qt::LeftButton, c.modifiers);
+        QApplication::sendEvent(&form, &move);
+        EXPECT_EQ(move.isAccepted(), c.taken);
+        QDropEvent drop(QPointF(6, 6), c.offered, &data, Qt::LeftButton, c.modifiers);
+        QApplication::sendEvent(&form, &drop);
+        EXPECT_EQ(drop.isAccepted(), c.taken);
+        EXPECT_EQ(got.size(), c.taken ? 1 : 0);
+        if (c.taken) {
+            EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+            EXPECT_EQ(move.dropAction(), Qt::CopyAction);
+            EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+        }
+    }
+}
+
 class Starters : public ::testing::Test {
 protected:
     // A stub that writes its arguments, one a line, to "args" beside itself.
