@@ -312,12 +312,12 @@ struct SheetKeepsEditsTest : EffectSheetTest {
         ASSERT_EQ(sheet.FuncPage()->Shape().type, kSineCurve);
     }
     // What the graph shows must be every column drawn afresh from the lines.
-    static void ExpectGraphShowsTheLines(CEffectSheet& sheet) {
+    static void ExpectGraphShowsTheLines(CEffectSheet& sheet, const char* after) {
         CLineValueGraph& g = Graph(sheet);
         platform::ui::Bitmap fresh(g.Area().width(), g.Area().height(), platform::ui::colors::white);
         platform::ui::Canvas canvas(fresh);
         graph::DrawAll(canvas, g.State());
-        EXPECT_TRUE(g.Area().image() == fresh) << "stale columns on the per-line page";
+        EXPECT_TRUE(g.Area().image() == fresh) << "stale columns on the per-line page after " << after;
     }
     // Saves the song and reads each line's volume and volume curve type back with Python.
     std::string SavedVolumes() {
@@ -388,18 +388,20 @@ TEST_F(SheetKeepsEditsTest, OkKeepsWhatEveryPageLeft) {
 TEST_F(SheetKeepsEditsTest, ThePerLinePageShowsWhatTheOtherPagesWrote) {
     OpenFourNotes();
     WithSheet(cmd::kVolume, [&](CEffectSheet& sheet) {
+        ShowTab(sheet, 2);  // every page built: no resize redraws the graph later
         ShowTab(sheet, 1);
         auto* box = On<CNumEdit>(sheet.ConstPage(), 440);
         auto* spin = On<platform::ui::UpDownControl>(sheet.ConstPage(), 504);
         EXPECT_EQ(box->text(), QStringLiteral("64"));
+        ExpectGraphShowsTheLines(sheet, "opening");  // drawn as the user sees it
         TypeSameValue(sheet, QStringLiteral("120"));
         ShowTab(sheet, 1);
         EXPECT_EQ(box->text(), QStringLiteral("120"));
         EXPECT_EQ(spin->position(), 120);
-        ExpectGraphShowsTheLines(sheet);
+        ExpectGraphShowsTheLines(sheet, "the same value");
         ChooseSine(sheet);
         ShowTab(sheet, 1);
-        ExpectGraphShowsTheLines(sheet);
+        ExpectGraphShowsTheLines(sheet, "a sine");
         Ok(sheet);
     });
     EXPECT_EQ(SavedVolumes(), "120/4 120/4 120/4 120/4\n");
