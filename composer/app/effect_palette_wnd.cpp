@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QListWidget>
 
+#include <algorithm>
+
 namespace qor {
 
 namespace ui = platform::ui;
@@ -16,6 +18,7 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr int kClientWidth = 188;
+constexpr int kClientHeight = 174;
 constexpr int kBarUnitsHeight = 106;
 
 struct Caption {
@@ -59,25 +62,29 @@ CEffectPaletteWnd::CEffectPaletteWnd(QWidget* frame) : StripPalette(frame) {
     close_->SetClickHandler([this](int command) { OnToolButtonClicked(command); });
 
     buildValueBar();
-    setFixedSize(kClientWidth, kStripRows + bar_->height());
+    setFixedSize(kClientWidth, kClientHeight);
     bar_->move(0, kStripRows);
     setHelpHandler([this] { return OnCommandHelp(0); });
     showValues();
 }
 
 void CEffectPaletteWnd::buildValueBar() {
-    // Template 432 at the bottom of the window, with a top border.
-    const ui::DialogUnits& du = ui::dialogUnits();
+    // Template 432 fills the window under the strip, with a top border. Its 106 units down are
+    // made to fit there when the dialog font's units would make it taller.
+    const int barHeight = kClientHeight - kStripRows;
+    ui::DialogUnits du = ui::dialogUnits();
+    du.baseY = std::min(du.baseY, (barHeight * 8 + 3) / kBarUnitsHeight);  // du.y(106) <= barHeight
     bar_ = new QWidget(this);
     bar_->setObjectName(QString::number(kEffectValueBarId));
     bar_->setFont(ui::toQFont(ui::japaneseDialogFont()));
-    bar_->setFixedSize(kClientWidth, du.y(kBarUnitsHeight) + 2);
+    bar_->setFixedSize(kClientWidth, barHeight);
+    auto* inner = new QWidget(bar_);
+    inner->setGeometry(0, 0, kClientWidth, barHeight);
+    // The border lies over the template's top rows, above its first control.
     auto* border = new QFrame(bar_);
     border->setFrameShape(QFrame::HLine);
     border->setFrameShadow(QFrame::Sunken);
     border->setGeometry(0, 0, kClientWidth, 2);
-    auto* inner = new QWidget(bar_);
-    inner->setGeometry(0, 2, kClientWidth, du.y(kBarUnitsHeight));
 
     auto sunken = [inner, &du](int id, int left, int top, int width, int height, const QString& text) {
         auto* l = new QLabel(text, inner);

@@ -49,7 +49,11 @@ CKeyboardPaletteWnd::CKeyboardPaletteWnd(QWidget* frame, const NotePaletteChoice
     : CLinePaletteWnd(frame, std::move(post), kKeyboardWidth - 3), choice_(choice) {
     setObjectName(QStringLiteral("keyboardPalette"));
     setWindowTitle(QStringLiteral("ピアノ鍵盤パレット"));
-    setFixedSize(kKeyboardWidth, kKeyboardTop + kKeyboardHeight);
+    // The client area is two pixels narrower and lower than strip, band and picture: the
+    // picture's two right columns and two bottom rows stay out of sight.
+    setFixedSize(kKeyboardWidth - 2, kKeyboardTop + kKeyboardHeight - 2);
+    // The strip and the free parts of the button band move the window.
+    setMoveRows(kKeyboardTop);
 }
 
 void CKeyboardPaletteWnd::ShowLine(const LineRecord& line) {

@@ -2,7 +2,7 @@
 // CKeyboardPaletteWnd: a floating six-octave piano keyboard with the notes of one score line
 // marked on their keys. A left key click replaces the chord, a right click adds or removes a
 // note; OK stamps the note palette's value and dots and hands the line on (WM_PALETTE_KEY).
-// It never takes the activation and moves by its caption strip.
+// It never takes the activation and moves by its caption strip and button band.
 //
 // UI thread only.
 

@@ -6,10 +6,13 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qt_bridge.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <algorithm>
 
 namespace qor {
 
@@ -44,6 +47,21 @@ QLineEdit* lineEdit(QWidget* d, int x, int y, int w, int h) {
     return e;
 }
 
+QString transposeGuide(int minimum, int maximum) { return QStringLiteral("min = %1  max = %2").arg(minimum).arg(maximum); }
+
+// Units beyond the template's 65 that the transpose guide needs to show its widest text for any
+// notes (limits -71..0 and 0..71) whole in `font`.
+int transposeGuideGrowth(const QFontMetrics& font, const platform::ui::DialogUnits& u) {
+    auto widest = [&](int from, int to) {
+        int best = from;
+        for (int v = from; v <= to; ++v)
+            if (font.horizontalAdvance(QString::number(v)) > font.horizontalAdvance(QString::number(best))) best = v;
+        return best;
+    };
+    const int pixels = font.horizontalAdvance(transposeGuide(widest(24 - 95, 0), widest(0, 95 - 24))) + 1;
+    return std::max(0, (pixels * 4 + u.baseX - 1) / u.baseX - 65);
+}
+
 }  // namespace
 
 TransposeLimits TransposeLimitsOf(int lowest, int highest) {
@@ -76,7 +94,10 @@ CheckedNumber CheckRowNumber(std::string_view typed, int last) {
 CTransposeDlg::CTransposeDlg(int lowest, int highest, QWidget* parent)
     : QDialog(parent), limits_(TransposeLimitsOf(lowest, highest)) {
     setObjectName(QStringLiteral("113"));
-    frameDialog(this, QStringLiteral("編集－トランスポーズ"), 179, 75, {7, 4, 115, 64}, {129, 8, 44, 14}, {129, 24, 44, 14});
+    // The guide, the frame around it and the dialog widen when the font needs more room.
+    const int grow = transposeGuideGrowth(fontMetrics(), platform::ui::dialogUnits());
+    frameDialog(this, QStringLiteral("編集－トランスポーズ"), 179 + grow, 75, {7, 4, 115 + grow, 64},
+                {129 + grow, 8, 44, 14}, {129 + grow, 24, 44, 14});
     octaves_ = withId(460, new QRadioButton(QStringLiteral("オクターブで指定する"), this));
     placeControl(octaves_, 15, 15, 99, 10);
     semitones_ = withId(461, new QRadioButton(QStringLiteral("半音で指定する"), this));
@@ -85,7 +106,7 @@ CTransposeDlg::CTransposeDlg(int lowest, int highest, QWidget* parent)
     spin_ = withId(kIdSpin, new platform::ui::UpDownControl(this));
     placeControl(spin_, 40, 52, 8, 11);
     spin_->setBuddy(box_);
-    guide_ = label(this, QStringLiteral("Guid"), 51, 53, 65, 8, 453);
+    guide_ = label(this, QStringLiteral("Guid"), 51, 53, 65 + grow, 8, 453);
     semitones_->setChecked(true);
     QObject::connect(octaves_, &QRadioButton::clicked, this, [this] { setUp(true); });
     QObject::connect(semitones_, &QRadioButton::clicked, this, [this] { setUp(false); });
@@ -96,7 +117,7 @@ CTransposeDlg::CTransposeDlg(int lowest, int highest, QWidget* parent)
 void CTransposeDlg::setUp(bool octaves) {
     const int lo = octaves ? limits_.octaveMinimum : limits_.semitoneMinimum;
     const int hi = octaves ? limits_.octaveMaximum : limits_.semitoneMaximum;
-    guide_->setText(QStringLiteral("min = %1  max = %2").arg(lo).arg(hi));
+    guide_->setText(transposeGuide(lo, hi));
     spin_->setRange(lo, hi);
     spin_->setPosition(0);
     box_->setText(QStringLiteral("0"));

@@ -56,6 +56,10 @@ void CNumEdit::focusOutEvent(QFocusEvent* event) {
 }
 
 void CNumEdit::check(int moment) {
+    // Leaving settles only what was typed and not yet applied. Text the page wrote, or a number
+    // already reported, has taken effect; applying it again would undo what other pages did to
+    // the lines since (the sheet's OK leaves every page).
+    if (static_cast<NumEditMoment>(moment) == NumEditMoment::Leaving && !isModified()) return;
     const std::string typed = text().left(static_cast<qsizetype>(kNumEditMaxChars)).toStdString();
     const NumEditOutcome r = CheckNumEditText(typed, minimum_, maximum_, static_cast<NumEditMoment>(moment));
     switch (r.action) {
@@ -63,7 +67,9 @@ void CNumEdit::check(int moment) {
     case NumEditOutcome::Action::Replace: setText(QString::fromStdString(r.text)); break;
     case NumEditOutcome::Action::Keep: break;
     }
-    if (r.report && parentWidget()) platform::events::send(parentWidget(), WM_NUMEDIT_CHANGE, id_);
+    if (!r.report) return;
+    setModified(false);
+    if (parentWidget()) platform::events::send(parentWidget(), WM_NUMEDIT_CHANGE, id_);
 }
 
 // --- CSetAllPg -----------------------------------------------------------------------------------
@@ -239,6 +245,15 @@ void CConstPage::OnInitDialog() {
 }
 
 void CConstPage::OnKillActive() { box_->Commit(); }
+
+// The other pages write the same lines: the bars and the current line's box are drawn again
+// from the buffer whenever the page comes to the front.
+void CConstPage::OnSetActive() {
+    graph_->Redraw();
+    const int v = graph_->GetValue();
+    showBox(v, graph_->IsValueLine());
+    spin_->setPosition(v);
+}
 
 bool CConstPage::event(QEvent* e) {
     switch (messageOf(e)) {

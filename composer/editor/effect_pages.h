@@ -36,7 +36,8 @@ class FrameServices;
 // Takes whole numbers within a range: repairs what is typed after every key release and sends
 // WM_NUMEDIT_CHANGE (wParam = its control id) to its parent when the text holds a number to
 // apply (num_edit_text.h). A value below the minimum is raised when the box loses the focus or
-// on Commit (the sheet's OK).
+// on Commit (the sheet's OK). Leaving reports only text typed since the last report: what the
+// page wrote with SetNumber, or a number already reported, is not applied a second time.
 class CNumEdit final : public QLineEdit {
 public:
     explicit CNumEdit(QWidget* parent = nullptr) : QLineEdit(parent) {}
@@ -111,6 +112,7 @@ protected:
     bool OnCreatePage() override;
     void OnInitDialog() override;
     void OnKillActive() override;
+    void OnSetActive() override;
     bool event(QEvent* e) override;
 
 private:

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <new>
 
 namespace qor {
@@ -170,24 +171,43 @@ CRhythmInstDlg::CRhythmInstDlg(FrameServices& frame, const NoteSet& notes, const
     setObjectName(QStringLiteral("117"));
     setWindowTitle(QStringLiteral("リズム楽器の選択"));
     const platform::ui::DialogUnits& u = platform::ui::dialogUnits();
-    setFixedSize(u.x(351), u.y(175));
 
-    placed(new QGroupBox(this), -1, {3, 1, 264, 171});
-    for (int i = 0; i < kDrumNoteCount; ++i) {
-        const int note = kFirstDrumNote + i;
-        boxes_[static_cast<std::size_t>(i)] =
-            placed(new QCheckBox(this), DrumBoxId(note), {8 + 64 * (i / 16), 8 + 10 * (i % 16), 63, 10});
-    }
-    placed(new QGroupBox(this), -1, {271, 1, 76, 117});
+    for (int i = 0; i < kDrumNoteCount; ++i)
+        boxes_[static_cast<std::size_t>(i)] = new QCheckBox(this);
+    // Four columns of sixteen boxes, each column at least 63 units wide and as wide as the
+    // longest name any kit puts in it; the kit panel on the right moves along.
+    constexpr int kRows = 16;
+    constexpr int kColumns = (kDrumNoteCount + kRows - 1) / kRows;
+    std::array<int, kColumns> widths;
+    widths.fill(63);
     const auto kits = DrumKits();
+    for (int i = 0; i < kDrumNoteCount; ++i) {
+        QCheckBox* box = boxes_[static_cast<std::size_t>(i)];
+        int& width = widths[static_cast<std::size_t>(i / kRows)];
+        for (std::size_t k = 0; k < kits.size(); ++k) {
+            box->setText(platform::ui::toQString(DrumNoteName(static_cast<int>(k), kFirstDrumNote + i)));
+            width = std::max(width, (box->sizeHint().width() * 4 + u.baseX - 1) / u.baseX);
+        }
+    }
+    int x = 8;
+    for (int i = 0; i < kDrumNoteCount; ++i) {
+        const int column = i / kRows;
+        placed(boxes_[static_cast<std::size_t>(i)], DrumBoxId(kFirstDrumNote + i),
+               {x, 8 + 10 * (i % kRows), widths[static_cast<std::size_t>(column)], 10});
+        if (i % kRows == kRows - 1) x += widths[static_cast<std::size_t>(column)] + 1;
+    }
+    const int shift = x + widths.back() + 4 - 267;  // the frame's right edge past the template's
+    setFixedSize(u.x(351 + shift), u.y(175));
+    placed(new QGroupBox(this), -1, {3, 1, 264 + shift, 171})->lower();  // under the boxes made before it
+    placed(new QGroupBox(this), -1, {271 + shift, 1, 76, 117});
     auto* kitGroup = new QButtonGroup(this);
     for (std::size_t k = 0; k < kits.size(); ++k) {
         kits_[k] = placed(new QRadioButton(platform::ui::toQString(kits[k].label), this), kits[k].radioId,
-                          {277, 11 + 10 * static_cast<int>(k), 66, 10});
+                          {277 + shift, 11 + 10 * static_cast<int>(k), 66, 10});
         kitGroup->addButton(kits_[k], static_cast<int>(k));
     }
-    kitOnlyBox_ = placed(new QCheckBox(QStringLiteral("ドラムセットのみ選択"), this), kIdKitOnly, {269, 122, 82, 10});
-    addButtons({271, 138, 37, 14}, {310, 138, 37, 14}, {271, 156, 76, 14}, QStringLiteral("ﾃｽﾄ"));
+    kitOnlyBox_ = placed(new QCheckBox(QStringLiteral("ドラムセットのみ選択"), this), kIdKitOnly, {269 + shift, 122, 82, 10});
+    addButtons({271 + shift, 138, 37, 14}, {310 + shift, 138, 37, 14}, {271 + shift, 156, 76, 14}, QStringLiteral("ﾃｽﾄ"));
 
     for (int n = NoteSetNext(notes_, kFirstDrumNote); n != -1 && n <= kLastDrumNote; n = NoteSetNext(notes_, n + 1))
         boxes_[static_cast<std::size_t>(n - kFirstDrumNote)]->setChecked(true);

@@ -104,6 +104,11 @@ void CLineValueGraph::RedrawCurrent() {
     area_->drawNow([&](platform::ui::Canvas& c) { graph::DrawColumn(c, g, graph::ColumnX(g, current), current); });
 }
 
+void CLineValueGraph::Redraw() {
+    area_->invalidate();
+    area_->repaintNow();
+}
+
 void CLineValueGraph::pressed(QPoint p) {
     const int index = p.x() / graph::kColumnWidth + scroll_;
     if (index != current) {
@@ -160,8 +165,7 @@ void CLineValueGraph::scrollTo(int position) {
     position = std::clamp(position, 0, std::max(count - 1, 0));
     if (position == scroll_) return;
     scroll_ = position;
-    area_->invalidate();
-    area_->repaintNow();
+    Redraw();
 }
 
 }  // namespace qor

@@ -37,6 +37,8 @@ public:
     bool IsValueLine() const;
     int GetPosition() const { return current + 1; }
     void RedrawCurrent();
+    // Every column again from the lines, at once.
+    void Redraw();
 
     // Set by the page.
     LineRecord* lines = nullptr;

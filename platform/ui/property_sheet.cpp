@@ -43,17 +43,20 @@ void PropertySheet::showEvent(QShowEvent* event) {
 void PropertySheet::activate(int index) {
     if (index < 0 || index >= static_cast<int>(pages_.size())) return;
     PropertyPage* page = pages_[static_cast<std::size_t>(index)];
-    if (page->created_) return;
-    page->created_ = true;
-    if (!page->OnCreatePage()) {
-        page->destroyed_ = true;  // nothing to tear down
-        return;
+    if (!page->created_) {
+        page->created_ = true;
+        if (!page->OnCreatePage()) {
+            page->destroyed_ = true;  // nothing to tear down
+            return;
+        }
+        // Controls made while the page is already on screen are shown as a dialog's are, unless
+        // the page hid them on purpose.
+        for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!w->testAttribute(Qt::WA_WState_ExplicitShowHide)) w->show();
+        page->OnInitDialog();
     }
-    // Controls made while the page is already on screen are shown as a dialog's are, unless
-    // the page hid them on purpose.
-    for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!w->testAttribute(Qt::WA_WState_ExplicitShowHide)) w->show();
-    page->OnInitDialog();
+    // Pages added before the sheet is shown are told when it shows.
+    if (!page->destroyed_ && isVisible()) page->OnSetActive();
 }
 
 void PropertySheet::done(int result) {

@@ -3,7 +3,8 @@
 //
 // A page's controls are built when its tab is first shown (the framework creates a page's dialog
 // when it is first activated): PropertyPage::OnCreatePage builds them and may refuse, then
-// OnInitDialog fills them. Before OK closes the sheet every built page gets OnKillActive, so that
+// OnInitDialog fills them. Every time a built page becomes the current tab it gets OnSetActive,
+// so that it can show again what other pages changed meanwhile. Before OK closes the sheet every built page gets OnKillActive, so that
 // values still being typed are settled. When the sheet ends (OK, Cancel, closing) every built
 // page gets OnDestroyPage once, while its controls still exist.
 //
@@ -30,6 +31,7 @@ protected:
     // Builds the page's controls; false: the page cannot be shown (it stays empty).
     virtual bool OnCreatePage() { return true; }
     virtual void OnInitDialog() {}
+    virtual void OnSetActive() {}
     virtual void OnKillActive() {}
     virtual void OnDestroyPage() {}
 

@@ -45,7 +45,7 @@ protected:
 };
 
 StripPalette::StripPalette(QWidget* owner, int stripRows)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), stripRows_(stripRows) {
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), stripRows_(stripRows), moveRows_(stripRows) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     if (owner) owner->installEventFilter(this);
@@ -91,7 +91,7 @@ void StripPalette::showOutline(QPoint screen) {
 
 void StripPalette::mousePressEvent(QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
-    if (e->button() != Qt::LeftButton || p.y() > stripRows_) {
+    if (e->button() != Qt::LeftButton || p.y() > moveRows_) {
         QWidget::mousePressEvent(e);
         return;
     }

@@ -23,6 +23,9 @@ public:
     explicit StripPalette(QWidget* owner, int stripRows = kStripRows);
     ~StripPalette() override;
 
+    // A left press on client rows 0..rows starts the move (rows 0..stripRows unless set).
+    void setMoveRows(int rows) { moveRows_ = rows; }
+
     // Moves the window's top-left corner to a screen point, where the window system allows it.
     void placeAt(QPoint screen);
     bool isDragging() const { return dragging_; }
@@ -44,6 +47,7 @@ private:
     void showOutline(QPoint screen);
 
     int stripRows_;
+    int moveRows_;
     bool dragging_ = false;
     QPoint grab_;
     std::unique_ptr<Outline> outline_;

@@ -79,6 +79,19 @@ TEST_F(QorEffectPalette, AClickKeepsTheFrameActiveAndTheStripMovesThePalette) {
     EXPECT_TRUE(pumpUntil([this] { return QApplication::activeWindow() == &frame(); }));
 }
 
+// The client area was 188 x 189: it is 188 x 174, and the value bar's controls still fit in it.
+TEST_F(QorEffectPalette, ItsClientAreaIs188By174WithTheValueBarInside) {
+    start();
+    openAndSwitchOn();
+    EXPECT_EQ(palette().size(), QSize(188, 174));
+    const QRect client = palette().rect();
+    for (const QWidget* w : palette().ValueBar()->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&palette()) || w->parentWidget()->parentWidget() != palette().ValueBar()) continue;
+        const QRect at(w->mapTo(&palette(), QPoint(0, 0)), w->size());
+        EXPECT_TRUE(client.contains(at)) << w->objectName().toStdString() << " at " << at.y() << "+" << at.height();
+    }
+}
+
 TEST_F(QorEffectPalette, TheCrossHidesItAndTheSwitchShowsItAgain) {
     start();
     openAndSwitchOn();

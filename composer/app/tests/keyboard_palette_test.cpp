@@ -142,6 +142,24 @@ TEST_F(QorKeyboardPalette, MarksSitOnTheirKeys) {
         EXPECT_EQ(image.pixelColor(middle), QColor(0, 0, 255)) << middle.x() << "," << middle.y();
 }
 
+// The palette moved only from its caption strip and was 336 x 89: the button band moves it too,
+// and its client area is 334 x 87.
+TEST_F(QorKeyboardPalette, TheStripAndTheButtonBandMoveIt) {
+    start();
+    openAndSwitchOn();
+    EXPECT_EQ(palette().size(), QSize(334, 87));
+    const QPoint start = palette().pos();
+    QTest::mousePress(&palette(), Qt::LeftButton, {}, QPoint(100, 30));
+    EXPECT_TRUE(palette().isDragging());
+    QTest::mouseMove(&palette(), QPoint(140, 55));
+    QTest::mouseRelease(&palette(), Qt::LeftButton, {}, QPoint(140, 55));
+    EXPECT_EQ(palette().pos(), start + QPoint(40, 25));
+    QTest::mousePress(&palette(), Qt::LeftButton, {}, QPoint(100, 45));  // the keyboard's legend
+    EXPECT_FALSE(palette().isDragging());
+    QTest::mouseRelease(&palette(), Qt::LeftButton, {}, QPoint(100, 45));
+    EXPECT_TRUE(pumpUntil([this] { return QApplication::activeWindow() == &frame(); }));
+}
+
 TEST_F(QorKeyboardPalette, TheCrossHidesItAndClosingTheSongIsSafe) {
     start();
     openAndSwitchOn();

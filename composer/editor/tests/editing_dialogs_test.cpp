@@ -7,12 +7,14 @@
 #include "platform/ui/common_controls.h"
 #include "platform/ui/scripted_dialogs.h"
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QToolButton>
 
 #include <cstdlib>
+#include <utility>
 
 namespace qor {
 namespace {
@@ -76,6 +78,25 @@ TEST(EditingDialogs, TransposeLimitsRadiosAndTheRangeCheck) {
     EXPECT_EQ(r, QDialog::Accepted);
     EXPECT_EQ(dialog.result, -24);
     EXPECT_EQ(script.pending(), 0u);
+}
+
+// The guide was cut ("min = -36  max = 3…" for notes 60..65): every text the radios can bring up
+// must fit the label, and the label must stay inside the dialog's frame.
+TEST(EditingDialogs, TheTransposeGuideShowsWhole) {
+    const std::pair<int, int> notes[] = {{60, 65}, {60, 60}, {34, 85}, {24, 24}, {95, 95}, {24, 95}, {47, 71}};
+    for (const auto& [lowest, highest] : notes) {
+        CTransposeDlg dialog(lowest, highest);
+        dialog.show();
+        auto* guide = findControl<QLabel>(&dialog, 453);
+        QGroupBox* frame = dialog.findChild<QGroupBox*>();
+        ASSERT_NE(frame, nullptr);
+        for (const int radio : {460, 461}) {
+            QTest::mouseClick(findControl<QRadioButton>(&dialog, radio), Qt::LeftButton);
+            const int drawn = guide->fontMetrics().horizontalAdvance(guide->text());
+            EXPECT_LE(drawn, guide->contentsRect().width()) << guide->text().toStdString();
+            EXPECT_TRUE(frame->geometry().contains(guide->geometry())) << guide->text().toStdString();
+        }
+    }
 }
 
 TEST(EditingDialogs, HoldCancelAfterAChangeAsks) {

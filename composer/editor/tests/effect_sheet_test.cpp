@@ -5,17 +5,23 @@
 #include "composer/document/qor_doc.h"
 #include "composer/editor/effect_pages.h"
 #include "composer/editor/effect_sheet.h"
+#include "composer/editor/func_page.h"
+#include "composer/editor/line_value_drawing.h"
 #include "composer/editor/line_value_graph.h"
 #include "composer/editor/score_edit_view.h"
 #include "composer/editor/tests/edit_frame.h"
 #include "composer/editor/tests/score_fixture.h"
 #include "composer/editor/tests/sheet_fixture.h"
 #include "composer/frame/command_ids.h"
+#include "platform/testing/run_tool.h"
+#include "platform/testing/temp_dir.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/canvas_widget.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/scripted_dialogs.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
@@ -27,12 +33,16 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace qor {
 namespace {
@@ -254,6 +264,147 @@ TEST_F(ConstPageTest, APageLeftFromScrollPosition3GivesTheStart) {
         QTest::mouseClick(&bar, Qt::LeftButton, {}, page.center());
         EXPECT_EQ(g.ScrollPosition(), 0);
     });
+}
+
+// --- What OK keeps ----------------------------------------------------------------------------------
+
+// Four quarter notes with volume 64 under a volume sheet: every page edits the same lines, and the
+// saved song must hold what the pages showed when OK was pressed.
+struct SheetKeepsEditsTest : EffectSheetTest {
+    static constexpr int kSineCommand = 754;
+
+    void OpenFourNotes() {
+        std::vector<LineRecord> lines = Pattern("qqqq");
+        for (LineRecord& l : lines) l.volume = 64;
+        Open(lines);
+        SelectFirst(4);
+    }
+    static CLineValueGraph& Graph(CEffectSheet& sheet) { return *sheet.ConstPage().Graph(); }
+    static QPoint Column(int index, int y) { return {index * graph::kColumnWidth + 10, y}; }
+    static void Select(CEffectSheet& sheet, int index) {
+        QTest::mouseClick(&Graph(sheet).Area(), Qt::LeftButton, {}, Column(index, 5));
+    }
+    // On "個別": selects the column, then drags its bar to `value`.
+    static void DragBar(CEffectSheet& sheet, int index, int value) {
+        Select(sheet, index);
+        QWidget* area = &Graph(sheet).Area();
+        const int h = area->height();
+        int y = 0;
+        while (y < h && graph::ValueAtY(y, h, 0, 127) > value) ++y;
+        ASSERT_EQ(graph::ValueAtY(y, h, 0, 127), value);
+        QTest::mousePress(area, Qt::LeftButton, {}, Column(index, h / 2));
+        QTest::mouseMove(area, Column(index, y));
+        QTest::mouseRelease(area, Qt::LeftButton, {}, Column(index, y));
+        EXPECT_EQ(Graph(sheet).GetValue(), value);
+    }
+    static void TypeSameValue(CEffectSheet& sheet, const QString& text) {
+        ShowTab(sheet, 0);
+        auto* box = On<CNumEdit>(sheet.SetAllPage(), 440);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+    static void ChooseSine(CEffectSheet& sheet) {
+        ShowTab(sheet, 2);
+        QToolBar* bar = sheet.FuncPage()->ToolBar();
+        for (QAction* a : bar->actions())
+            if (a->objectName() == QString::number(kSineCommand)) QTest::mouseClick(bar->widgetForAction(a), Qt::LeftButton);
+        ASSERT_EQ(sheet.FuncPage()->Shape().type, kSineCurve);
+    }
+    // What the graph shows must be every column drawn afresh from the lines.
+    static void ExpectGraphShowsTheLines(CEffectSheet& sheet, const char* after) {
+        CLineValueGraph& g = Graph(sheet);
+        platform::ui::Bitmap fresh(g.Area().width(), g.Area().height(), platform::ui::colors::white);
+        platform::ui::Canvas canvas(fresh);
+        graph::DrawAll(canvas, g.State());
+        EXPECT_TRUE(g.Area().image() == fresh) << "stale columns on the per-line page after " << after;
+    }
+    // Saves the song and reads each line's volume and volume curve type back with Python.
+    std::string SavedVolumes() {
+        testsupport::TempDir dir;
+        const auto path = dir.path() / "song.qor";
+        EXPECT_TRUE(doc.OnSaveDocument(path));
+        const auto read = testsupport::runTool({"/usr/bin/python3", "-c", R"(import struct, sys
+d = open(sys.argv[1], 'rb').read()
+n = struct.unpack_from('<H', d, 6)[0]
+print(' '.join('%d/%d' % struct.unpack_from('<BB', d, 30 + 128 * i + 28) for i in range(n)))
+)", path.string()});
+        EXPECT_EQ(read.exitCode, 0) << read.err;
+        return read.out;
+    }
+};
+
+// At OK every page was settled again: the same-value page applied its box to every line once
+// more and the per-line page wrote its box into the current line, so per-line edits were lost.
+TEST_F(SheetKeepsEditsTest, OkKeepsWhatEveryPageLeft) {
+    struct Case {
+        const char* name;
+        std::function<void(CEffectSheet&)> drive;
+        const char* saved;  // volume/curve type of each line
+    };
+    const Case cases[] = {
+        {"same value, then one line dragged",
+         [](CEffectSheet& sheet) {
+             TypeSameValue(sheet, QStringLiteral("30"));
+             ShowTab(sheet, 1);
+             DragBar(sheet, 2, 104);
+             Select(sheet, 0);
+             EXPECT_EQ(On<CNumEdit>(sheet.ConstPage(), 440)->text(), QStringLiteral("30"));
+         },
+         "30/0 30/0 104/0 30/0\n"},
+        {"one line typed, then the same value with OK on that page",
+         [](CEffectSheet& sheet) {
+             ShowTab(sheet, 1);
+             Select(sheet, 1);
+             auto* box = On<CNumEdit>(sheet.ConstPage(), 440);
+             box->setFocus();
+             box->selectAll();
+             QTest::keyClicks(box, QStringLiteral("90"));
+             TypeSameValue(sheet, QStringLiteral("20"));
+         },
+         "20/0 20/0 20/0 20/0\n"},
+        {"a sine, then one line dragged",
+         [](CEffectSheet& sheet) {
+             ChooseSine(sheet);
+             ShowTab(sheet, 1);
+             DragBar(sheet, 2, 104);
+             Select(sheet, 0);
+         },
+         "64/4 64/4 104/0 64/4\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenFourNotes();
+        WithSheet(cmd::kVolume, [&](CEffectSheet& sheet) {
+            c.drive(sheet);
+            Ok(sheet);
+        });
+        EXPECT_EQ(SavedVolumes(), c.saved);
+    }
+}
+
+// The per-line page kept the bars and the box it drew last, though the other pages had rewritten
+// the lines; OK then wrote that stale box back into the current line.
+TEST_F(SheetKeepsEditsTest, ThePerLinePageShowsWhatTheOtherPagesWrote) {
+    OpenFourNotes();
+    WithSheet(cmd::kVolume, [&](CEffectSheet& sheet) {
+        ShowTab(sheet, 2);  // every page built: no resize redraws the graph later
+        ShowTab(sheet, 1);
+        auto* box = On<CNumEdit>(sheet.ConstPage(), 440);
+        auto* spin = On<platform::ui::UpDownControl>(sheet.ConstPage(), 504);
+        EXPECT_EQ(box->text(), QStringLiteral("64"));
+        ExpectGraphShowsTheLines(sheet, "opening");  // drawn as the user sees it
+        TypeSameValue(sheet, QStringLiteral("120"));
+        ShowTab(sheet, 1);
+        EXPECT_EQ(box->text(), QStringLiteral("120"));
+        EXPECT_EQ(spin->position(), 120);
+        ExpectGraphShowsTheLines(sheet, "the same value");
+        ChooseSine(sheet);
+        ShowTab(sheet, 1);
+        ExpectGraphShowsTheLines(sheet, "a sine");
+        Ok(sheet);
+    });
+    EXPECT_EQ(SavedVolumes(), "120/4 120/4 120/4 120/4\n");
 }
 
 // --- The test play -------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // device and read back with mido.
 #include "composer/editor/instrument_dialogs.h"
 
+#include "composer/document/instrument_names.h"
 #include "composer/document/player.h"
 #include "composer/editor/tests/edit_frame.h"
 #include "platform/ui/control_ids.h"
@@ -14,6 +15,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -191,6 +194,33 @@ TEST_F(RhythmDialogTest, OpensOnTheKitWithItsNamesAndTheSongsNotes) {
             EXPECT_EQ(box(27)->text(), QStringLiteral("-"));
             EXPECT_EQ(box(88)->text(), QStringLiteral("-"));
             Screenshot(*rhythm, "rhythm_instrument.png");
+        }
+    }
+}
+
+// The boxes were 63 units wide whatever the kit, cutting names such as "Acoustic Bass Drum" and
+// "Guitar cutting noise(down)": under every kit each name must fit the text part of its box, and
+// the boxes stay clear of each other, of the kit panel and of the dialog's edge.
+TEST_F(RhythmDialogTest, EveryKitsNamesShowWhole) {
+    Open(0, 1, {36});
+    QRect boxes;
+    for (int note = kFirstDrumNote; note <= kLastDrumNote; ++note) boxes |= box(note)->geometry();
+    EXPECT_LT(boxes.right(), control<QRadioButton>(210)->geometry().left());
+    EXPECT_LE(control<QPushButton>(2)->geometry().right(), rhythm->width());
+    for (const DrumKit& kit : DrumKits()) {
+        Click(control<QRadioButton>(kit.radioId));
+        ASSERT_TRUE(control<QRadioButton>(kit.radioId)->isChecked()) << kit.label;
+        for (int note = kFirstDrumNote; note <= kLastDrumNote; ++note) {
+            QCheckBox* b = box(note);
+            QStyleOptionButton option;
+            option.initFrom(b);
+            option.text = b->text();
+            const QRect text = b->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, b);
+            EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), text.width()) << kit.label << " " << note << " "
+                                                                                  << b->text().toStdString();
+            if (note + 16 <= kLastDrumNote) {
+                EXPECT_LT(b->geometry().right(), box(note + 16)->x()) << "the next column, note " << note;
+            }
         }
     }
 }

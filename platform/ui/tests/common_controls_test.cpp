@@ -120,6 +120,28 @@ TEST(PropertySheet, BuildsPagesWhenFirstShownAndSettlesThemOnOk) {
     }
 }
 
+// A page shows what the other pages changed only if it hears each time it comes to the front.
+TEST(PropertySheet, TellsAPageEachTimeItComesToTheFront) {
+    struct CountingPage final : PropertyPage {
+        int fronts = 0;
+        void OnSetActive() override { ++fronts; }
+    };
+    PropertySheet sheet(QStringLiteral("テンポ"));
+    auto* first = new CountingPage;
+    auto* second = new CountingPage;
+    sheet.AddPage(first, QStringLiteral("同一値"));
+    sheet.AddPage(second, QStringLiteral("個別"));
+    QTimer::singleShot(0, &sheet, [&] {
+        EXPECT_EQ(first->fronts, 1);
+        QTabBar* tabs = sheet.Tabs().tabBar();
+        for (int index : {1, 0, 1}) QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+        sheet.reject();
+    });
+    sheet.exec();
+    EXPECT_EQ(first->fronts, 2);
+    EXPECT_EQ(second->fronts, 2);
+}
+
 TEST(DialogUnits, FollowTheDialogFontAndRoundAsWindowsDoes) {
     const DialogUnits u{7, 15};
     EXPECT_EQ(u.x(4), 7);
