@@ -271,6 +271,20 @@ TEST_F(QorMainFrame, JapaneseMenusAndBothToolBars) {
     EXPECT_EQ(frame().HummingToolBar()->actions().size(), 18);
     EXPECT_FALSE(frame().HummingToolBar()->isVisible());
     EXPECT_EQ(frame().Commands().action(cmd::kPlay)->toolTip(), QStringLiteral("演奏開始"));
+    // The humming tool bar's tips are the short forms the user reads on the buttons.
+    const std::pair<int, const char*> tips[] = {
+        {700, "音声認識の調整"},   {701, "Ｃ（ド）を計測"}, {702, "採譜の再変換"},     {703, "音の切れ目を戻す"},
+        {704, "演奏と録音開始"},   {705, "録音停止"},       {706, "録音開始"},         {707, "自動移調"},
+        {708, "コピー範囲も演奏"}, {709, "１オクターブ下げる"}, {710, "１オクターブ上げる"}, {711, "演奏開始"},
+        {712, "演奏停止"},         {713, "転送"},
+    };
+    for (const auto& [id, tip] : tips) {
+        const auto onBar = frame().HummingToolBar()->actions();
+        const bool onTheBar = std::any_of(onBar.begin(), onBar.end(),
+                                          [&](QAction* a) { return a == frame().Commands().action(id); });
+        EXPECT_TRUE(onTheBar) << id;
+        EXPECT_EQ(frame().Commands().action(id)->toolTip(), QString::fromUtf8(tip)) << id;
+    }
 
     // The tool bar's visibility command.
     frame().Commands().execute(cmd::kViewToolBar);
