@@ -207,6 +207,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -222,6 +223,8 @@ private:
     void registerWindowPalette(int commandId, QWidget* window);
     void applySignatureToMembers(bool key, std::uint16_t code);
     void onSubWindowActivated(QMdiSubWindow* window);
+    // Title, menus and command states after any change of the active child, none included.
+    void followActiveChild();
     void placeHummingWindow();
     void fillWindowMenu(QMenu* menu);
 
@@ -246,7 +249,7 @@ private:
     std::vector<QMenu*> scoreMenus_;  // resource 3: a score window active
     bool showingScoreMenus_ = false;
     QString baseTitle_;
-    QMdiSubWindow* lastActive_ = nullptr;
+    QPointer<QMdiSubWindow> lastActive_;
 
     LineClipboard clipboard_;
     bool insertMode_ = true;

@@ -378,7 +378,8 @@ void CMainFrame::fillWindowMenu(QMenu* window) {
 }
 
 void CMainFrame::SyncMenus() {
-    const bool score = ActiveChildKind() == ActiveChild::Score;
+    // The score windows' menus while the tool is on, so that 32881 stays at hand.
+    const bool score = ActiveChildKind() == ActiveChild::Score || hummingMode_;
     if (score == showingScoreMenus_ && !menuBar()->actions().isEmpty()) return;
     showingScoreMenus_ = score;
     menuBar()->clear();

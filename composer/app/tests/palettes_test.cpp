@@ -15,7 +15,9 @@
 #include "platform/shell/help_window.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QListWidget>
 #include <QToolBar>
@@ -287,6 +289,36 @@ TEST_F(QorPalettes, InHummingModeTheHummingWindowTakesTheInputButNotTheSpareButt
     EXPECT_EQ(watcher.spares, 1);
     EXPECT_EQ(songLines(), before);
     view->removeEventFilter(&watcher);
+}
+
+// The humming window is a child like a song window: the palettes once went away and their
+// switches greyed while it was active, so nothing could reach the result from them.
+TEST_F(QorPalettes, InHummingModeThePalettesStayWithTheHummingWindow) {
+    start();
+    ASSERT_TRUE(app->OpenDocumentFile(writeSong("a.qor", 3)));
+    switchOn();
+    const int windows[] = {cmd::kZoomPalette, cmd::kKeyboardPalette, cmd::kEffectPalette};
+    for (int id : windows) clickMenuItem(id);
+    const auto before = songLines();
+    clickMenuItem(cmd::kHumming);
+    ASSERT_TRUE(frame().IsHummingMode());
+    auto* rukamo = dynamic_cast<CRukamo*>(frame().Humming());
+    ASSERT_NE(rukamo, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return frame().MdiArea().currentSubWindow() == rukamo->FrameWindow(); }));
+    frame().Commands().updateAll();
+    for (int id : {cmd::kNotePalette, cmd::kChordPalette, cmd::kZoomPalette, cmd::kKeyboardPalette, cmd::kEffectPalette}) {
+        EXPECT_TRUE(enabled(id)) << id;
+        EXPECT_EQ(checked(id), 1) << id;
+    }
+    EXPECT_TRUE(noteBar().isVisible());
+    EXPECT_TRUE(chordBar().isVisible());
+    EXPECT_TRUE(frame().ZoomPalette().isVisible());
+    EXPECT_TRUE(frame().KeyboardPalette().isVisible());
+    EXPECT_TRUE(frame().EffectPalette().isVisible());
+
+    click(607);  // a quarter rest into the result
+    EXPECT_EQ(rukamo->ResultCount(), 1);
+    EXPECT_EQ(songLines(), before);
 }
 
 // Every button has a picture of its own (the spare button's is blank), drawn in black on the
