@@ -159,6 +159,12 @@ FrameStatus CMainFrame::Status() const {
     return s;
 }
 
+bool CMainFrame::IsInMixer(const QWidget* widget) const {
+    for (; widget && mixer_.window; widget = widget->parentWidget())
+        if (widget == mixer_.window) return true;
+    return false;
+}
+
 bool CMainFrame::IsScoreWindowActive() const { return qor::IsScoreWindowActive(Status()); }
 
 QPrinter* CMainFrame::PrinterSetup() { return &app_.PrinterSetup(); }

@@ -128,6 +128,8 @@ public:
     CQorChildWnd* ActiveScoreChild() const;
     ScoreViewBase* ActiveView() const;
     bool IsHummingMode() const { return hummingMode_; }
+    // Whether `widget` is the mixer window or inside it.
+    bool IsInMixer(const QWidget* widget) const;
     // The humming tool's window (null without FrameTools::makeHummingWindow).
     HummingWindow* Humming() const { return humming_; }
     // 32881: on takes the active view as the source; off asks first when a result would be
