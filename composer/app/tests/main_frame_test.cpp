@@ -264,6 +264,8 @@ void ClickCloseBox(QMdiSubWindow& window) {
     const int border = window.style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &window);
     o.rect = QRect(border, border, window.width() - 2 * border, window.style()->pixelMetric(QStyle::PM_TitleBarHeight, &o, &window));
     const QPoint box = window.style()->subControlRect(QStyle::CC_TitleBar, &o, QStyle::SC_TitleBarCloseButton, &window).center();
+    // The caption's buttons act on what the pointer hovers: it comes from the window's middle.
+    QTest::mouseMove(&window, window.rect().center());
     QTest::mouseMove(&window, box);
     QTest::mouseClick(&window, Qt::LeftButton, {}, box);
 }
