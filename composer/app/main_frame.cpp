@@ -60,6 +60,9 @@ CMainFrame::CMainFrame(CQorApp& app, FrameOptions options) : app_(app), options_
     progress_ = new CProgressWnd(this);  // hidden until the MIDI file export shows it
     setCentralWidget(mdi_);
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) { onSubWindowActivated(w); });
+    // The area reports no activation when its last active child goes away; the title and the
+    // menus follow what is left once the area has let go of the child.
+    mdi_->viewport()->installEventFilter(this);
 
     commands_ = new ui::CommandTable(this);
     commands_->setRoute([this] {
@@ -123,8 +126,11 @@ void CMainFrame::StopEverything() {
 ActiveChild CMainFrame::ActiveChildKind() const {
     QMdiSubWindow* w = mdi_->currentSubWindow();
     if (!w) return ActiveChild::None;
+    if (w->isHidden()) return ActiveChild::None;
     if (mixer_.window && w == mixer_.window) return ActiveChild::Mixer;
-    return dynamic_cast<CQorChildWnd*>(w) ? ActiveChild::Score : ActiveChild::None;
+    // Every other child counts as a score window: the song windows and the humming window, which
+    // takes the palettes' input while the tool is on.
+    return ActiveChild::Score;
 }
 
 CQorChildWnd* CMainFrame::ActiveScoreChild() const {
@@ -151,6 +157,12 @@ FrameStatus CMainFrame::Status() const {
     s.clipboardLines = clipboard_.GetClipboardCount();
     s.hummingWindowIdle = !humming_ || humming_->GetState() == 0;
     return s;
+}
+
+bool CMainFrame::IsInMixer(const QWidget* widget) const {
+    for (; widget && mixer_.window; widget = widget->parentWidget())
+        if (widget == mixer_.window) return true;
+    return false;
 }
 
 bool CMainFrame::IsScoreWindowActive() const { return qor::IsScoreWindowActive(Status()); }
@@ -202,7 +214,7 @@ void CMainFrame::SetHummingMode(bool on, bool ask) {
         humming_->FrameWindow()->hide();
         hummingSource_ = nullptr;
     }
-    commands_->updateAll();
+    followActiveChild();
 }
 
 void CMainFrame::TransferTranscription() {
@@ -249,9 +261,19 @@ void CMainFrame::onSubWindowActivated(QMdiSubWindow* window) {
             child->OnMdiActivate(lastActive_ && mixer_.window && lastActive_ == mixer_.window);
         lastActive_ = window;
     }
+    followActiveChild();
+}
+
+void CMainFrame::followActiveChild() {
     SyncMenus();
     UpdateFrameTitle();
     commands_->updateAll();
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == mdi_->viewport() && event->type() == QEvent::ChildRemoved)
+        QTimer::singleShot(0, this, [this] { followActiveChild(); });
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // --- status panes and insert mode --------------------------------------------------------------

@@ -128,6 +128,8 @@ public:
     CQorChildWnd* ActiveScoreChild() const;
     ScoreViewBase* ActiveView() const;
     bool IsHummingMode() const { return hummingMode_; }
+    // Whether `widget` is the mixer window or inside it.
+    bool IsInMixer(const QWidget* widget) const;
     // The humming tool's window (null without FrameTools::makeHummingWindow).
     HummingWindow* Humming() const { return humming_; }
     // 32881: on takes the active view as the source; off asks first when a result would be
@@ -207,6 +209,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -222,6 +225,8 @@ private:
     void registerWindowPalette(int commandId, QWidget* window);
     void applySignatureToMembers(bool key, std::uint16_t code);
     void onSubWindowActivated(QMdiSubWindow* window);
+    // Title, menus and command states after any change of the active child, none included.
+    void followActiveChild();
     void placeHummingWindow();
     void fillWindowMenu(QMenu* menu);
 
@@ -246,7 +251,7 @@ private:
     std::vector<QMenu*> scoreMenus_;  // resource 3: a score window active
     bool showingScoreMenus_ = false;
     QString baseTitle_;
-    QMdiSubWindow* lastActive_ = nullptr;
+    QPointer<QMdiSubWindow> lastActive_;
 
     LineClipboard clipboard_;
     bool insertMode_ = true;

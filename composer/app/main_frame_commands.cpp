@@ -129,19 +129,19 @@ const CommandText kCommandTexts[] = {
     {cmd::kContextHelp, "ﾍﾙﾌﾟ", "ﾎﾞﾀﾝ、ﾒﾆｭｰ、ｳｨﾝﾄﾞｳのﾍﾙﾌﾟを表示\nﾍﾙﾌﾟ", QKeySequence(Qt::SHIFT | Qt::Key_F1)},
     {cmd::kInsertKey, "", "", QKeySequence(Qt::Key_Insert)},
     // Humming tool bar.
-    {700, "音声認識設定", "音声認識の設定\n音声認識設定"},
-    {701, "ド測定", "自分のドを測定\nド測定"},
-    {702, "再変換", "録音を採譜し直す\n再変換"},
-    {703, "区切り取り消し", "最後の区切りを取り消す\n区切り取り消し"},
-    {704, "演奏録音", "伴奏を演奏しながら録音\n演奏録音"},
+    {700, "音声認識設定", "音声認識の設定\n音声認識の調整"},
+    {701, "ド測定", "自分のドを測定\nＣ（ド）を計測"},
+    {702, "再変換", "録音を採譜し直す\n採譜の再変換"},
+    {703, "区切り取り消し", "最後の区切りを取り消す\n音の切れ目を戻す"},
+    {704, "演奏録音", "伴奏を演奏しながら録音\n演奏と録音開始"},
     {705, "録音停止", "録音を止める\n録音停止"},
     {706, "録音開始", "録音を始める\n録音開始"},
     {707, "自動移調", "自分のドに合わせて移調\n自動移調"},
-    {708, "コピー範囲演奏", "コピーした範囲を一緒に演奏\nコピー範囲演奏"},
-    {709, "オクターブ下", "1オクターブ下げる\nオクターブ下"},
-    {710, "オクターブ上", "1オクターブ上げる\nオクターブ上"},
-    {711, "結果演奏", "採譜結果を演奏\n結果演奏"},
-    {712, "結果演奏停止", "採譜結果の演奏を止める\n結果演奏停止"},
+    {708, "コピー範囲演奏", "コピーした範囲を一緒に演奏\nコピー範囲も演奏"},
+    {709, "オクターブ下", "1オクターブ下げる\n１オクターブ下げる"},
+    {710, "オクターブ上", "1オクターブ上げる\n１オクターブ上げる"},
+    {711, "結果演奏", "採譜結果を演奏\n演奏開始"},
+    {712, "結果演奏停止", "採譜結果の演奏を止める\n演奏停止"},
     {713, "転送", "採譜結果を楽譜に入れる\n転送"},
 };
 
@@ -378,7 +378,8 @@ void CMainFrame::fillWindowMenu(QMenu* window) {
 }
 
 void CMainFrame::SyncMenus() {
-    const bool score = ActiveChildKind() == ActiveChild::Score;
+    // The score windows' menus while the tool is on, so that 32881 stays at hand.
+    const bool score = ActiveChildKind() == ActiveChild::Score || hummingMode_;
     if (score == showingScoreMenus_ && !menuBar()->actions().isEmpty()) return;
     showingScoreMenus_ = score;
     menuBar()->clear();

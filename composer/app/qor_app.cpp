@@ -2,6 +2,7 @@
 
 #include "composer/app/about_dialog.h"
 #include "composer/app/child_frame.h"
+#include "composer/app/context_help_mode.h"
 #include "composer/app/data_base.h"
 #include "composer/frame/command_ids.h"
 #include "composer/app/document_manager.h"
@@ -55,6 +56,7 @@ CQorApp::CQorApp(QorAppOptions options)
 }
 
 CQorApp::~CQorApp() {
+    helpMode_.reset();
     if (frame_) {
         frame_->StopEverything();
         // The song parts' windows go now: the frame no longer follows activations.
@@ -312,13 +314,23 @@ void CQorApp::defineCommands() {
     // Help: the mixer's context (6) has a page of its own; every other context request of the
     // main frame and the score windows shows the topics.
     for (int id : {cmd::kHelpIndex, cmd::kHelpFinder, cmd::kDefaultHelp}) target_.onCommand(id, [this] { ShowHelpTopics(); });
-    for (int id : {cmd::kHelp, cmd::kContextHelp})
-        target_.onCommand(id, [this] {
-            if (frame_ && frame_->ActiveChildKind() == ActiveChild::Mixer)
-                help().showPage("mixer");
-            else
-                ShowHelpTopics();
-        });
+    target_.onCommand(cmd::kHelp, [this] {
+        if (frame_ && frame_->ActiveChildKind() == ActiveChild::Mixer)
+            help().showPage("mixer");
+        else
+            ShowHelpTopics();
+    });
+    // Context help: the next click asks the window under it for its page.
+    target_.onCommand(cmd::kContextHelp, [this] {
+        if (!helpMode_)
+            helpMode_ = std::make_unique<ContextHelpMode>([this](QWidget* clicked) {
+                if (frame_ && frame_->IsInMixer(clicked))
+                    help().showPage("mixer");
+                else
+                    ShowHelpTopics();
+            });
+        helpMode_->Enter();
+    });
     target_.onCommand(cmd::kHelpUsing, [this] { ShowHelpOnHelp(); });
     target_.onCommand(cmd::kChordHelp, [this] { ShowChordHelp(); });
     target_.onCommand(cmd::kAppAbout, [this] { ShowAbout(); });

@@ -32,6 +32,7 @@ class HelpWindow;
 namespace qor {
 
 class CDataBase;
+class ContextHelpMode;
 class CQorDoc;
 class DocumentManager;
 
@@ -173,6 +174,7 @@ private:
     std::unique_ptr<CDataBase> database_;
     bool databaseIsMain_ = false;
     std::unique_ptr<platform::shell::HelpWindow> help_;
+    std::unique_ptr<ContextHelpMode> helpMode_;  // made at the first Shift+F1
     std::unique_ptr<platform::shell::SingleInstance> instance_;
     std::unique_ptr<QPrinter> printer_;
     std::vector<std::filesystem::path> handedOver_;  // empty paths only raise the frame

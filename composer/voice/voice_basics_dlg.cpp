@@ -240,6 +240,10 @@ void CVoiceBasicsDlg::ShowScore(int questions, int correct, std::string_view rat
 
 void CVoiceBasicsDlg::ShowIndicator() {
     if (!indicator_) return;
+    // Centred over the dialog where it stands now: the popup was made before the dialog was
+    // placed, and the user may have moved it since.
+    const QRect r = frameGeometry();
+    indicator_->move(r.x() + (r.width() - indicator_->width()) / 2, r.y() + (r.height() - indicator_->height()) / 2);
     indicator_->ShowFrame(0);
     indicator_->show();
 }

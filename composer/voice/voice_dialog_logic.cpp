@@ -2,8 +2,10 @@
 
 #include "composer/document/midi_helpers.h"
 #include "composer/voice/program_sounds.h"
+#include "composer/voice/voice_params.h"
 #include "platform/profile/profile.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace qor {
@@ -140,7 +142,9 @@ PickerHit PickerHitAt(int x, int y) {
     }
     const int note = score::KeyboardNoteAt(x, y - kPickerBarRows);
     if (note == 0) return {};
-    return {PickerHit::Kind::Key, note};
+    // The keyboard's right edge counts as its last key (B5), so the picker only ever holds a note
+    // the dialog keeps and a marker can show.
+    return {PickerHit::Kind::Key, std::min(note, kNoteRange.high)};
 }
 
 std::optional<score::KeyboardMark> PickerDotAt(int note) {

@@ -122,7 +122,7 @@ inline constexpr int kPickerHeight = score::kKeyboardHeight + kPickerBarRows;
 inline constexpr int kPickerLowest = 0;        // markers
 inline constexpr int kPickerHighest = 1;
 
-// What a press at a client point of the picker hits.
+// What a press at a client point of the picker hits; a key is always a note of 24..95.
 struct PickerHit {
     enum class Kind { DragBar, Selector, Key, Nothing };
     Kind kind = Kind::Nothing;

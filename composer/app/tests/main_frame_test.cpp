@@ -8,11 +8,16 @@
 #include "platform/ui/status_panes.h"
 
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QMenuBar>
 #include <QTest>
 #include <QToolBar>
 
+#include <algorithm>
 #include <fstream>
+#include <utility>
 
 namespace qor::testing {
 namespace {
@@ -241,6 +246,61 @@ TEST_F(QorMainFrame, ASettingsFileThatCannotBeWrittenIsReported) {
     EXPECT_FALSE(frame().SaveSettings());
 }
 
+// What the user sees of the frame: its caption and its menu bar's titles.
+QStringList MenuTitles(CMainFrame& frame) {
+    QStringList t;
+    for (QAction* a : frame.menuBar()->actions()) t << a->text();
+    return t;
+}
+
+// Clicks the close box in a song window's caption, as the user does.
+void ClickCloseBox(QMdiSubWindow& window) {
+    QStyleOptionTitleBar o;
+    o.initFrom(&window);
+    o.subControls = QStyle::SC_All;
+    o.titleBarFlags = window.windowFlags();
+    o.titleBarState = window.windowState();
+    o.text = window.windowTitle();
+    const int border = window.style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &window);
+    o.rect = QRect(border, border, window.width() - 2 * border, window.style()->pixelMetric(QStyle::PM_TitleBarHeight, &o, &window));
+    const QPoint box = window.style()->subControlRect(QStyle::CC_TitleBar, &o, QStyle::SC_TitleBarCloseButton, &window).center();
+    // The caption's buttons act on what the pointer hovers: it comes from the window's middle.
+    QTest::mouseMove(&window, window.rect().center());
+    QTest::mouseMove(&window, box);
+    QTest::mouseClick(&window, Qt::LeftButton, {}, box);
+}
+
+// Closing the last song window (its close box) or the project that holds it left the caption
+// naming the closed song and the score windows' menus on the bar: the MDI area does not report
+// that no child is active then.
+TEST_F(QorMainFrame, TitleAndMenusFollowTheActiveChildDownToNone) {
+    useProgramWindows();  // with the mixer among the children
+    start();
+    const QString caption = frame().windowTitle();
+    const QStringList frameMenus = MenuTitles(frame());
+    ASSERT_EQ(frameMenus.size(), 6);
+
+    const auto ownCaptionAndMenus = [&] {
+        return pumpUntil([&] { return frame().windowTitle() == caption && MenuTitles(frame()) == frameMenus; }, 2000);
+    };
+    ASSERT_TRUE(app->OpenDocumentFile(writeSong("a.qor")));
+    ASSERT_NE(frame().windowTitle(), caption);
+    ASSERT_NE(MenuTitles(frame()), frameMenus);
+    ClickCloseBox(*frame().ActiveScoreChild());
+    ASSERT_TRUE(pumpUntil([&] { return docs().Documents().empty(); }));
+    EXPECT_TRUE(ownCaptionAndMenus()) << frame().windowTitle().toStdString();
+    EXPECT_FALSE(enabled(cmd::kFileSave));
+
+    const fs::path member = writeSong("b.qor");
+    makeProject({member});
+    const QString projectCaption = frame().windowTitle();
+    ASSERT_TRUE(app->OpenDocumentFile(member));
+    ASSERT_NE(MenuTitles(frame()), frameMenus);
+    clickMenuItem(cmd::kProjectClose);
+    ASSERT_TRUE(pumpUntil([&] { return docs().Documents().empty(); }));
+    EXPECT_TRUE(ownCaptionAndMenus()) << frame().windowTitle().toStdString() << " after " << projectCaption.toStdString();
+}
+
 TEST_F(QorMainFrame, JapaneseMenusAndBothToolBars) {
     start();
     auto titles = [&] {
@@ -271,6 +331,20 @@ TEST_F(QorMainFrame, JapaneseMenusAndBothToolBars) {
     EXPECT_EQ(frame().HummingToolBar()->actions().size(), 18);
     EXPECT_FALSE(frame().HummingToolBar()->isVisible());
     EXPECT_EQ(frame().Commands().action(cmd::kPlay)->toolTip(), QStringLiteral("演奏開始"));
+    // The humming tool bar's tips are the short forms the user reads on the buttons.
+    const std::pair<int, const char*> tips[] = {
+        {700, "音声認識の調整"},   {701, "Ｃ（ド）を計測"}, {702, "採譜の再変換"},     {703, "音の切れ目を戻す"},
+        {704, "演奏と録音開始"},   {705, "録音停止"},       {706, "録音開始"},         {707, "自動移調"},
+        {708, "コピー範囲も演奏"}, {709, "１オクターブ下げる"}, {710, "１オクターブ上げる"}, {711, "演奏開始"},
+        {712, "演奏停止"},         {713, "転送"},
+    };
+    for (const auto& [id, tip] : tips) {
+        const auto onBar = frame().HummingToolBar()->actions();
+        const bool onTheBar = std::any_of(onBar.begin(), onBar.end(),
+                                          [&](QAction* a) { return a == frame().Commands().action(id); });
+        EXPECT_TRUE(onTheBar) << id;
+        EXPECT_EQ(frame().Commands().action(id)->toolTip(), QString::fromUtf8(tip)) << id;
+    }
 
     // The tool bar's visibility command.
     frame().Commands().execute(cmd::kViewToolBar);

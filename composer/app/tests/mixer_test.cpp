@@ -304,8 +304,13 @@ TEST_F(QorMixer, ContextHelpWhileTheMixerIsActiveShowsTheMixerPage) {
     ASSERT_TRUE(app->HelpWindowIfOpen());
     EXPECT_EQ(app->HelpWindowIfOpen()->currentPage(), QStringLiteral("mixer"));
     EXPECT_TRUE(app->OpenDocumentFile(writeSong("a.qor")));
+    // Context help: the page of the window clicked next, the song window's topics or the mixer's.
     frame().Commands().execute(cmd::kContextHelp);
+    QTest::mouseClick(frame().ActiveView(), Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_EQ(app->HelpWindowIfOpen()->currentPage(), QStringLiteral("index"));
+    frame().Commands().execute(cmd::kContextHelp);
+    QTest::mouseClick(Panel(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(app->HelpWindowIfOpen()->currentPage(), QStringLiteral("mixer"));
 }
 
 TEST_F(QorMixer, AMixerThatCannotBeMadeFailsTheFramesCreation) {

@@ -15,7 +15,9 @@
 #include "platform/shell/help_window.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QListWidget>
 #include <QToolBar>
@@ -287,6 +289,89 @@ TEST_F(QorPalettes, InHummingModeTheHummingWindowTakesTheInputButNotTheSpareButt
     EXPECT_EQ(watcher.spares, 1);
     EXPECT_EQ(songLines(), before);
     view->removeEventFilter(&watcher);
+}
+
+// The humming window is a child like a song window: the palettes once went away and their
+// switches greyed while it was active, so nothing could reach the result from them.
+TEST_F(QorPalettes, InHummingModeThePalettesStayWithTheHummingWindow) {
+    start();
+    ASSERT_TRUE(app->OpenDocumentFile(writeSong("a.qor", 3)));
+    switchOn();
+    const int windows[] = {cmd::kZoomPalette, cmd::kKeyboardPalette, cmd::kEffectPalette};
+    for (int id : windows) clickMenuItem(id);
+    const auto before = songLines();
+    clickMenuItem(cmd::kHumming);
+    ASSERT_TRUE(frame().IsHummingMode());
+    auto* rukamo = dynamic_cast<CRukamo*>(frame().Humming());
+    ASSERT_NE(rukamo, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return frame().MdiArea().currentSubWindow() == rukamo->FrameWindow(); }));
+    frame().Commands().updateAll();
+    for (int id : {cmd::kNotePalette, cmd::kChordPalette, cmd::kZoomPalette, cmd::kKeyboardPalette, cmd::kEffectPalette}) {
+        EXPECT_TRUE(enabled(id)) << id;
+        EXPECT_EQ(checked(id), 1) << id;
+    }
+    EXPECT_TRUE(noteBar().isVisible());
+    EXPECT_TRUE(chordBar().isVisible());
+    EXPECT_TRUE(frame().ZoomPalette().isVisible());
+    EXPECT_TRUE(frame().KeyboardPalette().isVisible());
+    EXPECT_TRUE(frame().EffectPalette().isVisible());
+
+    click(607);  // a quarter rest into the result
+    EXPECT_EQ(rukamo->ResultCount(), 1);
+    EXPECT_EQ(songLines(), before);
+}
+
+// Shift+F1 once only opened the topics, and a click on a palette after it wrote into the song.
+// Now the pointer turns into the help pointer, the next click shows the clicked window's page
+// and changes nothing, and Escape leaves the mode.
+TEST_F(QorPalettes, HelpModeShowsTheClickedWindowsPageAndLeavesTheSongAlone) {
+    start();
+    ASSERT_TRUE(app->OpenDocumentFile(writeSong("a.qor", 3)));
+    switchOn();
+    frame().activateWindow();
+    ASSERT_TRUE(pumpUntil([this] { return QApplication::activeWindow() == &frame(); }));
+    const auto before = songLines();
+    auto helpPointer = [] { return QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WhatsThisCursor; };
+    auto page = [this] { return app->HelpWindowIfOpen() ? app->HelpWindowIfOpen()->currentPage() : QString(); };
+
+    frame().ActiveView()->setFocus();
+    QTest::keyClick(frame().ActiveView(), Qt::Key_F1, Qt::ShiftModifier);
+    ASSERT_TRUE(helpPointer());
+    click(607);  // the quarter rest button
+    EXPECT_EQ(page(), QStringLiteral("note_palette"));
+    EXPECT_FALSE(helpPointer());
+    EXPECT_EQ(songLines(), before);
+    EXPECT_FALSE(document().IsModified());
+
+    // The "?" tool button; a click in the score window shows the topics and moves nothing.
+    QToolButton* button = nullptr;
+    for (auto* b : frame().MainToolBar()->findChildren<QToolButton*>())
+        if (b->defaultAction() == frame().Commands().action(cmd::kContextHelp)) button = b;
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(helpPointer());
+    app->HelpWindowIfOpen()->close();
+    auto* view = dynamic_cast<ScoreEditView*>(frame().ActiveView());
+    ASSERT_NE(view, nullptr);
+    const score::Position caret = view->Positions().caret;
+    const QPoint middle(view->width() / 2, view->height() / 2);
+    QWidget* under = view->childAt(middle) ? view->childAt(middle) : view;
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(view, middle));
+    EXPECT_EQ(page(), QStringLiteral("index")) << "the topics";
+    EXPECT_TRUE(view->Positions().caret == caret) << "the click placed no caret";
+    EXPECT_FALSE(helpPointer());
+
+    // Escape leaves the mode; the next click acts again.
+    app->HelpWindowIfOpen()->close();
+    frame().activateWindow();
+    ASSERT_TRUE(pumpUntil([this] { return QApplication::activeWindow() == &frame(); }));
+    frame().ActiveView()->setFocus();
+    QTest::keyClick(frame().ActiveView(), Qt::Key_F1, Qt::ShiftModifier);
+    ASSERT_TRUE(helpPointer());
+    QTest::keyClick(frame().ActiveView(), Qt::Key_Escape);
+    EXPECT_FALSE(helpPointer());
+    click(607);
+    EXPECT_EQ(songLines().size(), before.size() + 1);
 }
 
 // Every button has a picture of its own (the spare button's is blank), drawn in black on the

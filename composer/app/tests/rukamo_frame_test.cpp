@@ -140,6 +140,21 @@ TEST_F(QorRukamoInFrame, TheResultGoesIntoTheScoreAsOneUndoStep) {
     EXPECT_EQ(SongLines(), (std::vector<Written>{{kSixteenthNote, 60}, {kSixteenthNote, 61}, {kSixteenthNote, 62}}));
 }
 
+// With the tool on, the humming window is the active child; the menu bar once fell back to the
+// frame's menus, which have no "ルカモ", and the tool could only be left from the tool bar.
+TEST_F(QorRukamoInFrame, TheToolsMenuSwitchesTheToolOnAndOff) {
+    start();
+    ASSERT_TRUE(app->OpenDocumentFile(writeSong("a.qor", 3)));
+    clickMenuItem(cmd::kHumming);
+    ASSERT_TRUE(frame().IsHummingMode());
+    ASSERT_TRUE(pumpUntil([&] { return frame().MdiArea().currentSubWindow() == Rukamo().FrameWindow(); }));
+    EXPECT_EQ(checked(cmd::kHumming), 1);
+    clickMenuItem(cmd::kHumming);
+    EXPECT_FALSE(frame().IsHummingMode());
+    EXPECT_FALSE(Rukamo().isVisible());
+    EXPECT_EQ(frame().ActiveScoreChild(), docs().FrameOf(Document())) << "the song window is active again";
+}
+
 TEST_F(QorRukamoInFrame, SwitchingOffAsksBeforeAResultIsLostAndTheFrameWaits) {
     start();
     ASSERT_TRUE(app->OpenDocumentFile(writeSong("a.qor", 3)));

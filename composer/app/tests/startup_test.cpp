@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QProcess>
+#include <QTest>
 #include <QUrl>
 
 namespace qor::testing {
@@ -192,7 +193,10 @@ TEST_F(QorStartup, HelpShowsOurOwnPages) {
     EXPECT_EQ(app->HelpWindowIfOpen()->currentPage(), QStringLiteral("index"));
     frame().Commands().execute(cmd::kChordHelp);
     EXPECT_EQ(app->HelpWindowIfOpen()->currentPage(), QStringLiteral("chord"));
+    // Context help waits for a click; the empty client area has no page of its own: the topics.
     frame().Commands().execute(cmd::kContextHelp);
+    EXPECT_EQ(app->HelpWindowIfOpen()->currentPage(), QStringLiteral("chord"));
+    QTest::mouseClick(frame().MdiArea().viewport(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(app->HelpWindowIfOpen()->currentPage(), QStringLiteral("index"));
 }
 

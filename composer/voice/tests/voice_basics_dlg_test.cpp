@@ -204,6 +204,29 @@ TEST_F(QorVoiceBasicsDialog, EscapeWhileTheNotePlaysOrWhileRecordingStopsBoth) {
     QCoreApplication::processEvents();
 }
 
+// The recording lamp was made before the dialog was placed and stood at the screen's top left;
+// it is centred over the dialog wherever the dialog stands when the lamp is shown.
+TEST_F(QorVoiceBasicsDialog, TheRecordingLampStandsInTheMiddleOfTheDialog) {
+    if (!HaveSox()) GTEST_SKIP() << "sox is not installed";
+    Open();
+    for (const QPoint place : {QPoint(300, 200), QPoint(40, 90)}) {
+        dialog->move(place);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->frameGeometry().topLeft() == place; }));
+        Microphone(261.63, std::make_shared<platform::audio::ManualClock>());
+        Click(kQuestion);
+        ASSERT_TRUE(RunPlayerUntil([&] { return dialog->Trainer().GetState() == kBasicsRecording; }));
+        ASSERT_TRUE(dialog->Indicator()->isVisible());
+        const QRect lamp = dialog->Indicator()->frameGeometry();
+        const QRect over = dialog->frameGeometry();
+        EXPECT_LE(std::abs(lamp.center().x() - over.center().x()), 1) << place.x();
+        EXPECT_LE(std::abs(lamp.center().y() - over.center().y()), 1) << place.y();
+        QTest::keyClick(dialog.get(), Qt::Key_Escape);  // stops the recording and closes
+        EXPECT_FALSE(dialog->Indicator()->isVisible());
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    }
+}
+
 TEST_F(QorVoiceBasicsDialog, OkWritesTheRangeAndTheDo) {
     ASSERT_TRUE(platform::profile::writeProfileInt(ini, kUserDoSection, kUserDoKey, 120));
     int adjusted = 0;

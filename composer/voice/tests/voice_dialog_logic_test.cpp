@@ -196,6 +196,7 @@ TEST(VoiceDialogKeyboards, ClientPointsByTable) {
         {6, 28, K::Nothing, 0},    {3, 0, K::DragBar, 0},     {300, 8, K::DragBar, 0},  {300, 9, K::Nothing, 0},
         {7, 12, K::Selector, 0},   {25, 22, K::Selector, 0},  {26, 12, K::Nothing, 0},  {7, 23, K::Nothing, 0},
         {33, 12, K::Selector, 1},  {51, 22, K::Selector, 1},  {52, 22, K::Nothing, 0},  {335, 59, K::Key, 95},
+        {336, 59, K::Key, 95},  // the right edge: the last key, not a 96 the dialog cannot keep
     };
     for (const auto& c : pickerCases) {
         const PickerHit hit = PickerHitAt(c.x, c.y);

@@ -408,6 +408,22 @@ TEST_F(VoiceRecogDialog, RecordingsUseTheValuesBeingEdited) {
     EXPECT_EQ(PickerPixel(dot->x + 2, dot->y + 2), kDot);
 }
 
+// A click on the picker's right edge once set 高音 95 in the dialog while the picker kept 96 and
+// lost its marker: both hold the last key now.
+TEST_F(VoiceRecogDialog, TheKeyboardsRightEdgeIsItsLastKeyForPickerAndDialog) {
+    Open("[Voice Detect Parameters]\r\nNote Low=36\r\nNote High=83\r\n");
+    CKeyRangeWnd& picker = *dialog->Picker();
+    Select(kPickerHighest);
+    QTest::mouseClick(&picker, Qt::LeftButton, {}, InPicker(336, 59));
+    ASSERT_TRUE(WaitFor([&] { return Text(*dialog, 551) == "95"; }, 5000));
+    EXPECT_EQ(picker.Highest(), 95);
+    ASSERT_TRUE(RunPlayerUntil([&] { return dialog->Bench().IsIdle(); }));
+    EXPECT_EQ(NoteOns(), (std::vector<std::vector<std::uint8_t>>{{0x90, 95, 64}}));
+    const auto marker = PickerMarkerAt(95);
+    ASSERT_TRUE(marker.has_value());
+    EXPECT_EQ(PickerPixel(marker->x + 2, marker->y + 3), kRed) << "the marker stays on the keyboard";
+}
+
 TEST_F(VoiceRecogDialog, ThePickersMarkersClicksAndDrag) {
     Open("[Voice Detect Parameters]\r\nNote Low=36\r\nNote High=83\r\n");
     CKeyRangeWnd& picker = *dialog->Picker();
