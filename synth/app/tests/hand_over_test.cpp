@@ -89,7 +89,7 @@ TEST_F(KvxHandOver, SecondStartWithAFileReadsTheSettingsTheFirstSaved) {
     PlayerSettings mine = PlayerSettings::defaults((dir_.path() / "data" / "kvxwin").string());
     mine.currentAlbum = 2;
     ASSERT_TRUE(saveSettingsFile(settings_, mine));
-    QProcess* first = start({});
+    QProcess* first = start({}, QProcess::SeparateChannels);
     ASSERT_TRUE(waitListening());
     // The file on disk now differs from what the first instance holds (defaults: rate 4).
     PlayerSettings stale = PlayerSettings::defaults("/nowhere");
@@ -100,6 +100,9 @@ TEST_F(KvxHandOver, SecondStartWithAFileReadsTheSettingsTheFirstSaved) {
     ASSERT_TRUE(first->waitForFinished(30000)) << "the first instance did not quit";
     EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first->exitCode(), 0);
+    // A sanitizer build reports only our own leaks: those inside system libraries are suppressed
+    // in the program as in the tests.
+    EXPECT_FALSE(first->readAllStandardError().contains("LeakSanitizer"));
     ASSERT_TRUE(waitListening()) << "the second instance does not answer";
     EXPECT_EQ(second->state(), QProcess::Running);
 
