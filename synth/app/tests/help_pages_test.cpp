@@ -76,3 +76,24 @@ TEST(KvxHelpPages, MmlManualExamplesCompileAndErrorExamplesFail) {
     // Every error a text can cause has its example (0, 1 and 7 need files or 128 lines; 4 and 24 never occur).
     EXPECT_EQ(errors, (std::set<int>{2, 3, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 25}));
 }
+
+// The page once promised time bases from 1 while the compiler refuses 1..3: the ranges the page
+// gives for the T line are the ones the compiler takes, ends included, and nothing beyond them.
+TEST(KvxHelpPages, TempoLineRangesAreTheCompilers) {
+    const std::string page = testsupport::readFile(testsupport::sourceDir() / "synth/app/res/help/mml.html");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(page, m, std::regex(R"(テンポは (\d+)～(\d+).*タイムベースは全音符の長さ (\d+)～(\d+))")));
+    const int tempoLow = std::stoi(m[1]), tempoHigh = std::stoi(m[2]), baseLow = std::stoi(m[3]), baseHigh = std::stoi(m[4]);
+    auto compiles = [](int tempo, int timebase) {
+        const std::string text = "T" + std::to_string(tempo) + "," + std::to_string(timebase) + "\r\nA c\r\n";
+        MessageBuffer log;
+        return mml::compileMml(mml::Bytes(text.begin(), text.end()), allVoices(), log).has_value();
+    };
+    for (int tempo : {tempoLow, tempoHigh}) {
+        for (int timebase : {baseLow, baseHigh}) EXPECT_TRUE(compiles(tempo, timebase)) << tempo << "," << timebase;
+    }
+    EXPECT_FALSE(compiles(tempoLow - 1, 192));
+    EXPECT_FALSE(compiles(tempoHigh + 1, 192));
+    EXPECT_FALSE(compiles(120, baseLow - 1));
+    EXPECT_FALSE(compiles(120, baseHigh + 1));
+}
