@@ -3,7 +3,7 @@
 
 #include "platform/testing/build_paths.h"
 #include "platform/testing/temp_dir.h"
-#include "platform/text/cp932.h"
+#include "synth/app/tests/help_examples.h"
 #include "synth/mml/mml_compiler.h"
 #include "synth/mml/mml_error.h"
 
@@ -15,31 +15,6 @@
 using namespace synth;
 
 namespace {
-
-struct PageExample {
-    std::string text;  // CP932, CR LF line ends
-    int error = -1;    // -1: must compile
-};
-
-std::string unescapeHtml(std::string s) {
-    for (const auto& [entity, plain] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}}) {
-        for (std::size_t at = s.find(entity); at != std::string::npos; at = s.find(entity, at + 1))
-            s.replace(at, std::string_view(entity).size(), plain);
-    }
-    return s;
-}
-
-std::vector<PageExample> examplesOf(const std::string& page) {
-    std::vector<PageExample> out;
-    static const std::regex block(R"(<pre class="mml(-error" data-error="(\d+))?">([^<]*)</pre>)");
-    for (auto it = std::sregex_iterator(page.begin(), page.end(), block); it != std::sregex_iterator(); ++it) {
-        std::string text = std::regex_replace(unescapeHtml((*it)[3].str()), std::regex("\n"), "\r\n") + "\r\n";
-        const auto cp932 = platform::text::utf8ToCp932(text, platform::text::Conversion::Strict);
-        EXPECT_TRUE(cp932) << text;
-        out.push_back({cp932.value_or(""), (*it)[2].matched ? std::stoi((*it)[2].str()) : -1});
-    }
-    return out;
-}
 
 // A voice-definition text naming every voice, as the program's KVX.CFG does.
 mml::VoiceDefinitionSource allVoices() {
@@ -55,10 +30,10 @@ mml::VoiceDefinitionSource allVoices() {
 TEST(KvxHelpPages, MmlManualExamplesCompileAndErrorExamplesFail) {
     const std::string page = testsupport::readFile(testsupport::sourceDir() / "synth/app/res/help/mml.html");
     ASSERT_FALSE(page.empty());
-    const auto examples = examplesOf(page);
+    const auto examples = testsupport::mmlExamplesOf(page);
     int good = 0;
     std::set<int> errors;
-    for (const PageExample& e : examples) {
+    for (const testsupport::HelpExample& e : examples) {
         MessageBuffer log;
         const auto song = mml::compileMml(mml::Bytes(e.text.begin(), e.text.end()), allVoices(), log);
         if (e.error < 0) {
