@@ -81,7 +81,11 @@ std::expected<OutputStreamPtr, AudioError> openOutputStream(const OutputTarget& 
         if (target.kind == OutputTarget::Kind::Null) {
             sink = detail::makeNullSink();
         } else {
-            auto made = detail::makeWaveFileSink(numbered(target.wavePath, number), format);
+            const std::uint64_t limit =
+                target.pacing == Pacing::Unpaced
+                    ? std::uint64_t{kUnpacedWaveFileSeconds} * static_cast<std::uint64_t>(format.bytesPerSecond())
+                    : UINT64_MAX;
+            auto made = detail::makeWaveFileSink(numbered(target.wavePath, number), format, limit);
             if (!made) return std::unexpected(made.error());
             sink = std::move(*made);
         }

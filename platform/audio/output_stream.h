@@ -16,7 +16,10 @@
 //   null                  null output paced in real time
 //   null-unpaced          null output that pulls as fast as the callback delivers
 //   wav:PATH              WAVE file written in real time (silence padding is not written)
-//   wav-unpaced:PATH      WAVE file written as fast as the callback delivers
+//   wav-unpaced:PATH      WAVE file written as fast as the callback delivers (no padding
+//                         either), at most kUnpacedWaveFileSeconds of sound: a program that
+//                         never ends its sound (a song played again and again) writes the
+//                         first hour and then plays on into nothing
 //   portaudio             PortAudio's default device, no fallback (an error when it fails)
 // In PATH, "%n" becomes the number of the stream in this process (1, 2, ...), so that every
 // stream keeps its own file; without it each stream replaces the file when it closes.
@@ -61,6 +64,9 @@ enum class StreamEnd {
 };
 
 class OutputStream;
+
+// The most sound an unpaced WAVE-file output writes, in seconds of its format.
+inline constexpr int kUnpacedWaveFileSeconds = 3600;
 
 // A clock for tests: advancing it pulls and "plays" frames of every stream opened with
 // Pacing::Manual on it, on the calling thread, synchronously.

@@ -20,10 +20,16 @@ public:
 // so the target is either the old file or a complete new one. Every write is checked.
 class WaveFileSink final : public Sink {
 public:
-    WaveFileSink(std::filesystem::path target, files::ReplacingFile file, const PcmFormat& format)
-        : target_(std::move(target)), file_(std::move(file)), format_(format) {}
+    WaveFileSink(std::filesystem::path target, files::ReplacingFile file, const PcmFormat& format,
+                 std::uint64_t maxDataBytes)
+        : target_(std::move(target)), file_(std::move(file)), format_(format), maxDataBytes_(maxDataBytes) {}
 
     void consume(std::span<const std::uint8_t> frames) override {
+        if (dataBytes_ + frames.size() > maxDataBytes_) {
+            const std::uint64_t room = dataBytes_ < maxDataBytes_ ? maxDataBytes_ - dataBytes_ : 0;
+            const auto frameBytes = static_cast<std::uint64_t>(format_.bytesPerFrame());
+            frames = frames.first(static_cast<std::size_t>(room / frameBytes * frameBytes));
+        }
         if (!error_.empty() || frames.empty()) return;
         // The data size field is 32 bits; stop before it would overflow.
         if (dataBytes_ + frames.size() > std::uint64_t{0xFFFFFFFF} - 44) {
@@ -64,6 +70,7 @@ private:
     std::filesystem::path target_;
     std::optional<files::ReplacingFile> file_;  // empty once finished
     PcmFormat format_;
+    std::uint64_t maxDataBytes_;
     std::uint64_t dataBytes_ = 0;
     std::string error_;
 };
@@ -73,11 +80,12 @@ private:
 std::unique_ptr<Sink> makeNullSink() { return std::make_unique<NullSink>(); }
 
 std::expected<std::unique_ptr<Sink>, AudioError> makeWaveFileSink(const std::filesystem::path& path,
-                                                                   const PcmFormat& format) {
+                                                                   const PcmFormat& format,
+                                                                   std::uint64_t maxDataBytes) {
     if (path.empty()) return std::unexpected(AudioError{AudioError::Kind::NoDevice, "no WAVE output path"});
     auto file = files::ReplacingFile::create(path);
     if (!file) return std::unexpected(AudioError{AudioError::Kind::Io, file.error().message});
-    auto sink = std::make_unique<WaveFileSink>(path, std::move(*file), format);
+    auto sink = std::make_unique<WaveFileSink>(path, std::move(*file), format, maxDataBytes);
     if (!sink->reserveHeader()) return std::unexpected(AudioError{AudioError::Kind::Io, sink->error()});
     return sink;
 }

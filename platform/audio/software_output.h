@@ -22,8 +22,10 @@ public:
 };
 
 std::unique_ptr<Sink> makeNullSink();
+// Frames past `maxDataBytes` of sample data are dropped (no more than a WAVE file's 4 GiB).
 std::expected<std::unique_ptr<Sink>, AudioError> makeWaveFileSink(const std::filesystem::path& path,
-                                                                   const PcmFormat& format);
+                                                                   const PcmFormat& format,
+                                                                   std::uint64_t maxDataBytes = UINT64_MAX);
 
 class SoftwareOutput final : public OutputStream {
 public:

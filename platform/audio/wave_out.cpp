@@ -87,9 +87,12 @@ struct WaveOut::Impl {
                 current = nullptr;
             }
         }
-        if (at < frames * frameBytes) std::memset(out.data() + at, format.silenceByte(), frames * frameBytes - at);
+        // What no buffer fills is the stream's silence padding: heard, and counted as played,
+        // but never written into a WAVE file, which so holds the queued sound alone (an
+        // unpaced file would otherwise fill with silence as fast as the disk takes it while
+        // the owner prepares its next buffer).
         deviceFrame += frames;
-        return frames;
+        return at / frameBytes;
     }
 
     // Gives back every buffer whose last frame has been heard.

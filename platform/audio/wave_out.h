@@ -86,7 +86,8 @@ public:
     static WaveResult queryFormat(int device, const PcmFormat& format);
 
     // Opens `device` (kWaveMapper or an index of outputDevices()). The device plays silence
-    // until buffers are queued.
+    // until buffers are queued (and whenever the queue runs dry); a WAVE-file device writes only
+    // the buffers' sound.
     WaveResult open(int device, const PcmFormat& format, events::PosterPtr owner, int doneMessage);
     // Opens an explicit target (tests: null or WAVE file on a manual clock).
     WaveResult open(const OutputTarget& target, const PcmFormat& format, events::PosterPtr owner,

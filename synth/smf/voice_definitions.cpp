@@ -1,7 +1,6 @@
 #include "synth/smf/voice_definitions.h"
 
 #include <algorithm>
-#include <climits>
 #include <string_view>
 
 namespace synth::smf {
@@ -69,17 +68,20 @@ private:
 };
 
 // A decimal number with an optional sign, as atoi reads it (0 when there are no digits), held
-// inside the int range.
+// inside +-kNumberLimit: every field is a byte or a small count, and the readers and the
+// converter add to and subtract from them ("*drumsetno" 1-based, envelope + 0x0F), which must
+// not overflow an int whatever the file says.
+constexpr long long kNumberLimit = 1 << 24;
+
 int number(std::string_view token) {
     std::size_t i = 0;
     bool negative = false;
     if (i < token.size() && (token[i] == '+' || token[i] == '-')) negative = token[i++] == '-';
     long long value = 0;
     for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
-        value = std::min<long long>(value * 10 + (token[i] - '0'), static_cast<long long>(INT_MAX) + 1);
+        value = std::min(value * 10 + (token[i] - '0'), kNumberLimit);
     }
-    if (negative) value = -value;
-    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+    return static_cast<int>(negative ? -value : value);
 }
 
 void warn(MessageBuffer& msgbuf, const char* section, int entry, const char* what) {

@@ -6,7 +6,8 @@
 // The tables start empty (all zero) for every conversion; every entry that does not fit them
 // (slot above 255, name over 12 bytes, more than 128 programs or drum notes, more than 16 drum
 // sets or set programs, voice slot outside 0..255, a drum set count that is no digit) is logged
-// and skipped.
+// and skipped. Every number is held within +-2^24 as it is read, so that no sum made of it
+// overflows.
 
 #include "synth/message_buffer.h"
 #include "synth/smf/smf_error.h"

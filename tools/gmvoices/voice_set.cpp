@@ -156,7 +156,6 @@ public:
     explicit SetBuilder(const SoundFont& font) : font_(font) {}
 
     std::expected<VoiceSet, std::string> run() {
-        set_.voices.push_back({0, "silence", silentVoice()});
         for (int program = 0; program < 128; ++program) {
             const Sf2Preset* preset = nullptr;
             for (int p = program; p >= 0 && !preset; --p) preset = font_.findPreset(0, p);  // a lower program stands in
@@ -171,6 +170,9 @@ public:
             if (!made) return std::unexpected(fill("program {} (\"{}\"): {}", program + 1, preset->name, made.error()));
             set_.programs[static_cast<std::size_t>(program)] = {made->slot, kOwnEnvelopeSet, 0, made->volume};
         }
+        nameProgramVoices();
+        silentSlot_ = static_cast<int>(set_.voices.size());
+        set_.voices.push_back({silentSlot_, "silence", silentVoice()});
         const Sf2Preset* standard = font_.findPreset(128, 0);
         if (!standard) return std::unexpected("the SoundFont has no standard drum kit (bank 128, program 0)");
         auto standardKit = kit(*standard, "dr");
@@ -193,6 +195,24 @@ public:
     }
 
 private:
+    // The named programs' voices take their names. A voice that already has one (a font whose
+    // programs share a sound) is copied under the second name, so that every name exists.
+    void nameProgramVoices() {
+        std::vector<bool> named(set_.voices.size(), false);
+        for (const NamedProgram& n : kNamedPrograms) {
+            ProgramEntry& entry = set_.programs[static_cast<std::size_t>(n.program)];
+            const auto slot = static_cast<std::size_t>(entry.slot);
+            if (!named[slot]) {
+                set_.voices[slot].name = n.name;
+                named[slot] = true;
+                continue;
+            }
+            entry.slot = static_cast<int>(set_.voices.size());
+            set_.voices.push_back({entry.slot, n.name, set_.voices[slot].bytes});
+            named.push_back(true);
+        }
+    }
+
     const Sf2Preset* firstMelodic() const {
         for (const Sf2Preset& p : font_.presets)
             if (p.bank == 0) return &p;
@@ -234,7 +254,7 @@ private:
     std::expected<std::array<DrumEntry, 128>, std::string> kit(const Sf2Preset& preset, const std::string& prefix,
                                                                const std::array<DrumEntry, 128>* standard = nullptr) {
         std::array<DrumEntry, 128> entries{};
-        for (DrumEntry& e : entries) e = {0, kOwnEnvelopeSet, 36, 0, 64};  // the silent voice
+        for (DrumEntry& e : entries) e = {silentSlot_, kOwnEnvelopeSet, 36, 0, 64};
         if (standard) entries = *standard;  // a kit's missing notes come from the standard kit
         for (int key = 0; key < 128; ++key) {
             const Sf2Zone* zone = findZone(font_, preset, key, kZoneVelocity);
@@ -366,6 +386,7 @@ private:
 
     const SoundFont& font_;
     VoiceSet set_;
+    int silentSlot_ = 0;
     std::map<std::tuple<const std::int16_t*, std::size_t, std::size_t, long, std::array<std::uint8_t, 8>, std::uint8_t>, StoredVoice>
         made_;
 };

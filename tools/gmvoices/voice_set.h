@@ -28,6 +28,18 @@ inline constexpr int kZoneKey = 60, kZoneVelocity = 64;
 inline constexpr std::array<int, 9> kGsKitPrograms = {1, 9, 17, 25, 26, 33, 41, 49, 57};
 inline constexpr int kOwnEnvelopeSet = 4;
 
+// Voices with a name of their own, for the V lines of MML songs (the help lists them); every
+// other voice is named after its first user ("gm040" program 41, "dr036" drum note 36). The
+// piano is slot 0, the voice of a part that chooses none.
+struct NamedProgram {
+    int program;  // 0-based
+    const char* name;
+};
+inline constexpr std::array<NamedProgram, 8> kNamedPrograms = {{
+    {0, "piano"}, {16, "organ"}, {24, "guitar"}, {33, "bass"},
+    {40, "violin"}, {48, "strings"}, {56, "trumpet"}, {73, "flute"},
+}};
+
 struct ProgramEntry {
     int slot = 0, envelope = kOwnEnvelopeSet, octave = 0, volume = 0;
 };
@@ -43,7 +55,8 @@ struct VoiceSet {
     };
     std::vector<VoiceFile> voices;
     std::array<ProgramEntry, 128> programs{};
-    // Drum sets by kit: [0] the standard kit; notes without a sound play the silent voice.
+    // Drum sets by kit: [0] the standard kit; notes without a sound play the silent voice, which
+    // follows the programs' voices.
     std::vector<std::array<DrumEntry, 128>> kits;
     std::string kvx, kvxgs;  // the two voice-definition files
 };

@@ -92,6 +92,27 @@ TEST(OutputStream, EmptyWaveFileHasAValidHeader) {
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 }
 
+// An unpaced WAVE file of sound that never ends once grew by gigabytes a minute; it holds the
+// first kUnpacedWaveFileSeconds of it, and the stream plays on.
+TEST(OutputStream, UnpacedWaveFileStopsAtItsDocumentedLength) {
+    TempDir dir;
+    const auto path = dir / "endless.wav";
+    const PcmFormat format{1000, 1, 16};
+    auto stream = openOutputStream(OutputTarget::waveFile(path, Pacing::Unpaced), format, [](std::span<std::uint8_t> out) {
+        std::memset(out.data(), 0x11, out.size());
+        return out.size() / 2;
+    });
+    ASSERT_TRUE(stream) << stream.error().message;
+    ASSERT_TRUE((*stream)->start());
+    const std::uint64_t limit = std::uint64_t{kUnpacedWaveFileSeconds} * 1000;
+    for (int i = 0; i < 6000 && (*stream)->framesPlayed() < limit + 20000; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE((*stream)->framesPlayed(), limit + 20000);
+    ASSERT_TRUE((*stream)->close());
+    EXPECT_EQ(audio_test::soxi("-s", path), std::to_string(limit));
+    EXPECT_EQ(audio_test::readBytes(path).size(), 44 + 2 * limit);
+}
+
 TEST(OutputStream, WaveFileInAMissingFolderFailsAtOpen) {
     TempDir dir;
     auto stream = openOutputStream(OutputTarget::waveFile(dir / "no" / "such.wav", Pacing::Unpaced),

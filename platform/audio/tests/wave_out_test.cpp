@@ -3,6 +3,8 @@
 #include "platform/audio/tests/audio_test_support.h"
 
 #include <array>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -117,6 +119,49 @@ TEST_F(WaveOutTest, RotatingBuffersPlayGaplessIntoAWaveFile) {
     ASSERT_EQ(out.close(), WaveResult::Ok);
     EXPECT_EQ(audio_test::soxRawSamples(path, 16), expected);
     EXPECT_EQ(audio_test::soxi("-r", path), "22050");
+}
+
+// An unpaced WAVE file once filled with silence as fast as the disk took it while its owner was
+// late with the next buffer (gigabytes a minute): the time without a buffer is heard and counted
+// but not written, so the file holds the queued buffers back to back.
+TEST_F(WaveOutTest, WaveFileHoldsTheQueuedSoundWithoutTheWaits) {
+    audio_test::TempDir dir;
+    const auto path = dir / "late.wav";
+    const PcmFormat mono{8000, 1, 16};
+    ASSERT_EQ(out.open(OutputTarget::waveFile(path, Pacing::Manual, clock), mono, owner, kDone), WaveResult::Ok);
+    clock->advance(3000);  // nothing queued yet
+    Buffers b(mono, 400);
+    std::vector<std::uint8_t> expected;
+    for (std::size_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(out.prepare(b.headers[i]), WaveResult::Ok);
+        ASSERT_EQ(out.write(b.headers[i]), WaveResult::Ok);
+        expected.insert(expected.end(), b.data[i].begin(), b.data[i].end());
+        clock->advance(400 + 5000 * i);  // the buffer, then a wait for the next
+    }
+    EXPECT_EQ(doneTags(), (std::vector<std::intptr_t>{0, 1, 2}));
+    EXPECT_EQ(out.framesPlayed(), 3000u + 3 * 400 + 5000 + 10000) << "the waits are heard";
+    for (auto& h : b.headers) EXPECT_EQ(out.unprepare(h), WaveResult::Ok);
+    ASSERT_EQ(out.close(), WaveResult::Ok);
+    EXPECT_EQ(audio_test::soxRawSamples(path, 16), expected);
+}
+
+TEST(WaveOut, UnpacedWaveFileOfAStreamThatWaitsStaysItsSoundsSize) {
+    audio_test::TempDir dir;
+    const auto path = dir / "unpaced.wav";
+    const PcmFormat mono{8000, 1, 16};
+    auto owner = std::make_shared<QueuePoster>();
+    WaveOut out;
+    ASSERT_EQ(out.open(OutputTarget::waveFile(path, Pacing::Unpaced), mono, owner, kDone), WaveResult::Ok);
+    std::vector<std::uint8_t> data = audio_test::rampBytes(800, 1, 16, 0);
+    WaveBuffer h(data.data(), data.size());
+    out.prepare(h);
+    out.write(h);
+    ASSERT_TRUE(owner->waitForSize(1, std::chrono::seconds(10)));
+    // The device goes on without a buffer, as fast as it may, while the owner takes its time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    out.unprepare(h);
+    ASSERT_EQ(out.close(), WaveResult::Ok);
+    EXPECT_EQ(audio_test::soxRawSamples(path, 16), data);
 }
 
 TEST_F(WaveOutTest, ResetReturnsEveryQueuedBufferInOrderAndRestartsThePosition) {

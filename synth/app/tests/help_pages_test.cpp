@@ -3,7 +3,7 @@
 
 #include "platform/testing/build_paths.h"
 #include "platform/testing/temp_dir.h"
-#include "platform/text/cp932.h"
+#include "synth/app/tests/help_examples.h"
 #include "synth/mml/mml_compiler.h"
 #include "synth/mml/mml_error.h"
 
@@ -15,31 +15,6 @@
 using namespace synth;
 
 namespace {
-
-struct PageExample {
-    std::string text;  // CP932, CR LF line ends
-    int error = -1;    // -1: must compile
-};
-
-std::string unescapeHtml(std::string s) {
-    for (const auto& [entity, plain] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}}) {
-        for (std::size_t at = s.find(entity); at != std::string::npos; at = s.find(entity, at + 1))
-            s.replace(at, std::string_view(entity).size(), plain);
-    }
-    return s;
-}
-
-std::vector<PageExample> examplesOf(const std::string& page) {
-    std::vector<PageExample> out;
-    static const std::regex block(R"(<pre class="mml(-error" data-error="(\d+))?">([^<]*)</pre>)");
-    for (auto it = std::sregex_iterator(page.begin(), page.end(), block); it != std::sregex_iterator(); ++it) {
-        std::string text = std::regex_replace(unescapeHtml((*it)[3].str()), std::regex("\n"), "\r\n") + "\r\n";
-        const auto cp932 = platform::text::utf8ToCp932(text, platform::text::Conversion::Strict);
-        EXPECT_TRUE(cp932) << text;
-        out.push_back({cp932.value_or(""), (*it)[2].matched ? std::stoi((*it)[2].str()) : -1});
-    }
-    return out;
-}
 
 // A voice-definition text naming every voice, as the program's KVX.CFG does.
 mml::VoiceDefinitionSource allVoices() {
@@ -55,10 +30,10 @@ mml::VoiceDefinitionSource allVoices() {
 TEST(KvxHelpPages, MmlManualExamplesCompileAndErrorExamplesFail) {
     const std::string page = testsupport::readFile(testsupport::sourceDir() / "synth/app/res/help/mml.html");
     ASSERT_FALSE(page.empty());
-    const auto examples = examplesOf(page);
+    const auto examples = testsupport::mmlExamplesOf(page);
     int good = 0;
     std::set<int> errors;
-    for (const PageExample& e : examples) {
+    for (const testsupport::HelpExample& e : examples) {
         MessageBuffer log;
         const auto song = mml::compileMml(mml::Bytes(e.text.begin(), e.text.end()), allVoices(), log);
         if (e.error < 0) {
@@ -75,4 +50,25 @@ TEST(KvxHelpPages, MmlManualExamplesCompileAndErrorExamplesFail) {
     EXPECT_GE(good, 15);
     // Every error a text can cause has its example (0, 1 and 7 need files or 128 lines; 4 and 24 never occur).
     EXPECT_EQ(errors, (std::set<int>{2, 3, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 25}));
+}
+
+// The page once promised time bases from 1 while the compiler refuses 1..3: the ranges the page
+// gives for the T line are the ones the compiler takes, ends included, and nothing beyond them.
+TEST(KvxHelpPages, TempoLineRangesAreTheCompilers) {
+    const std::string page = testsupport::readFile(testsupport::sourceDir() / "synth/app/res/help/mml.html");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(page, m, std::regex(R"(テンポは (\d+)～(\d+).*タイムベースは全音符の長さ (\d+)～(\d+))")));
+    const int tempoLow = std::stoi(m[1]), tempoHigh = std::stoi(m[2]), baseLow = std::stoi(m[3]), baseHigh = std::stoi(m[4]);
+    auto compiles = [](int tempo, int timebase) {
+        const std::string text = "T" + std::to_string(tempo) + "," + std::to_string(timebase) + "\r\nA c\r\n";
+        MessageBuffer log;
+        return mml::compileMml(mml::Bytes(text.begin(), text.end()), allVoices(), log).has_value();
+    };
+    for (int tempo : {tempoLow, tempoHigh}) {
+        for (int timebase : {baseLow, baseHigh}) EXPECT_TRUE(compiles(tempo, timebase)) << tempo << "," << timebase;
+    }
+    EXPECT_FALSE(compiles(tempoLow - 1, 192));
+    EXPECT_FALSE(compiles(tempoHigh + 1, 192));
+    EXPECT_FALSE(compiles(120, baseLow - 1));
+    EXPECT_FALSE(compiles(120, baseHigh + 1));
 }

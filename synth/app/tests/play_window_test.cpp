@@ -77,6 +77,19 @@ for i in range(n):
     return out;
 }
 
+// The voice set: one looped sine voice made from a sox recording by the kvvvoice tool.
+void writeVoiceSet(WindowRig& rig) {
+    std::ofstream(rig.dir / "data" / "kvx.cfg", std::ios::binary) << kVoiceDefinitions;
+    const fs::path recording = rig.dir / "sine.wav";
+    ASSERT_EQ(runTool({"sox", "-n", "-r", "22050", "-c", "1", "-b", "16", recording.string(), "synth", "1", "sine",
+                       "261.63", "vol", "0.8"})
+                  .exitCode,
+              0);
+    const auto made = runTool({testsupport::builtProgram("kvvvoice"), "--pitch", "261.63", "--loop-start", "0.5",
+                               recording.string(), (rig.dir / "data" / "MUSICSAM" / "pcm1" / "sine.kvv").string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+}
+
 // Shows the current album's files and double clicks the last one.
 void playLastFromTheFileList(WindowRig& rig, const fs::path& file) {
     AlbumStore& albums = rig.player->albums;
@@ -116,16 +129,7 @@ TEST(KvxPlayWindow, MmlMidiAndRcpFilesPlayFromTheFileList) {
         // buffer-done message is handled before the queued sound runs out.
         const auto clock = std::make_shared<audio::ManualClock>();
         WindowRig rig(PlayerSettings::defaults(""), audio::OutputTarget::waveFile(out / "out.wav", audio::Pacing::Manual, clock));
-        std::ofstream(rig.dir / "data" / "kvx.cfg", std::ios::binary) << kVoiceDefinitions;
-        // The voice set: one looped sine voice made from a sox recording by the kvvvoice tool.
-        const fs::path recording = rig.dir / "sine.wav";
-        ASSERT_EQ(runTool({"sox", "-n", "-r", "22050", "-c", "1", "-b", "16", recording.string(), "synth", "1", "sine",
-                           "261.63", "vol", "0.8"})
-                      .exitCode,
-                  0);
-        const auto made = runTool({testsupport::builtProgram("kvvvoice"), "--pitch", "261.63", "--loop-start", "0.5",
-                                   recording.string(), (rig.dir / "data" / "MUSICSAM" / "pcm1" / "sine.kvv").string()});
-        ASSERT_EQ(made.exitCode, 0) << made.err;
+        ASSERT_NO_FATAL_FAILURE(writeVoiceSet(rig));
         const fs::path work = rig.dir / "work";
         fs::create_directories(work);
         c.write(work / c.name);
@@ -145,6 +149,27 @@ TEST(KvxPlayWindow, MmlMidiAndRcpFilesPlayFromTheFileList) {
         EXPECT_LT(starts[0], 0.1) << c.name;
         EXPECT_NEAR(starts[1] - starts[0], 1.0, 0.03) << c.name << " " << starts[0] << " " << starts[1];
     }
+}
+
+// With SUITE_AUDIO_OUT=wav-unpaced:PATH a song that repeats from its L once wrote without end
+// (gigabytes of silence while the window refilled the buffers). The file holds the song: one
+// pass, the fade of the second, and nothing more.
+TEST(KvxPlayWindow, UnpacedWaveOutputEndsWithTheSong) {
+    testsupport::TempDir out;
+    WindowRig rig(PlayerSettings::defaults(""), audio::OutputTarget::waveFile(out / "out.wav", audio::Pacing::Unpaced));
+    ASSERT_NO_FATAL_FAILURE(writeVoiceSet(rig));
+    const fs::path song = rig.dir / "loop.mml";
+    std::ofstream(song, std::ios::binary) << "T120,192\r\nV0,sine\r\nA o4 L c4 r4\r\n";
+    playLastFromTheFileList(rig, song);
+    ASSERT_EQ(rig.player->state(), PlayState::PlayingSong) << rig.player->msgbuf.text();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->idle() && !rig.player->streamer()->active(); }, 60000));
+    const auto seconds = runTool({"soxi", "-D", (out / "out.wav").string()});
+    ASSERT_EQ(seconds.exitCode, 0) << seconds.err;
+    // A pass of a second, then the fast fade's 128 steps and the last buffers: about 9 s
+    // whatever the machine's speed (the old file held minutes of silence, more the slower the
+    // window was).
+    EXPECT_GT(std::stod(seconds.out), 1.0) << seconds.out;
+    EXPECT_LT(std::stod(seconds.out), 10.0) << seconds.out;
 }
 
 TEST(KvxPlayWindow, StopEntryComesWithAConvertedSongAndStopTidiesIt) {

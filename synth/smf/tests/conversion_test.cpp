@@ -223,5 +223,26 @@ TEST(MidiConversion, DrumProgramChoosesTheDrumSet) {
     EXPECT_TRUE(contains(c.events(0), {0x73, 3, 0xFC, 24, 0x7F, 0x00, 0x7B, 0x01, 0x78, 0x10, 0x70, 9}));
 }
 
+// A voice-definition file may hold any number: "*drumsetno -2147483648" once overflowed an int
+// while it was read, and an envelope set of 2147483647 when the converter wrote it. Each number
+// is held in range first, and the conversion goes on.
+TEST(MidiConversion, DefinitionNumbersBeyondTheIntRangeConvert) {
+    for (const char* extreme : {"-2147483648", "2147483647", "-99999999999999999999", "+99999999999999999999"}) {
+        const std::string x = extreme;
+        std::string text = "*pcmfile\n0 sine\n*program\n";
+        for (int p = 0; p < 3; ++p) text += "0 " + x + " " + x + " " + x + " " + x + " " + x + "\n";
+        text += "*drumset 1\n*drumsetno " + x + " 1\n*drum\n";
+        for (int n = 0; n < 128; ++n) text += "0 " + x + " " + x + " " + x + " " + x + "\n";
+        MessageBuffer log;
+        const auto defs = read_voice_defs({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, log);
+        ASSERT_TRUE(defs) << x << log.text();
+        const auto c = convert(midoFile("track(M('program_change', program=1), M('note_on', note=60, velocity=127),"
+                                        "M('note_off', note=60, time=48), M('note_on', channel=9, note=36, velocity=127),"
+                                        "M('note_off', channel=9, note=36, time=48))"),
+                               *defs);
+        EXPECT_TRUE(c.song) << x << c.log.text();
+    }
+}
+
 }  // namespace
 }  // namespace synth::smf

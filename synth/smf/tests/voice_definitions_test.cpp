@@ -141,6 +141,26 @@ TEST(VoiceDefinitions, EntriesOutsideTheTablesAreSkipped) {
               "something wrong in def. file at drum:[0]too many drum sets\n");
 }
 
+// Numbers beyond the int range once overflowed while read ("*drumsetno -2147483648" less 1);
+// every number is held within +-2^24, which keeps each byte a field stands for.
+TEST(VoiceDefinitions, NumbersAreHeldInRange) {
+    const struct {
+        const char* token;
+        int value;
+    } cases[] = {
+        {"-2147483648", -(1 << 24)}, {"2147483647", 1 << 24}, {"99999999999999999999", 1 << 24},
+        {"-99999999999999999999", -(1 << 24)}, {"16777215", 16777215}, {"-300", -300}, {"+12x", 12}, {"-", 0},
+    };
+    for (const auto& c : cases) {
+        const std::string token = c.token;
+        const auto r = read("*program\n0 1 " + token + " " + token + " 0 0\n*drumsetno " + token + "\n");
+        ASSERT_TRUE(r.defs) << token;
+        EXPECT_EQ(r.defs->programs[0].octave, c.value) << token;
+        EXPECT_EQ(r.defs->programs[0].volumeOffset, c.value) << token;
+        EXPECT_EQ(r.defs->drumSetPrograms[0], c.value - 1) << token;
+    }
+}
+
 TEST(VoiceDefinitions, DrumSetForProgram) {
     const auto r = read("*drumset 3 *drumsetno 1 26 33 41");
     ASSERT_TRUE(r.defs);

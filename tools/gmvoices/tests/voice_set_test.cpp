@@ -8,6 +8,7 @@
 #include "platform/testing/build_paths.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
+#include "synth/app/tests/help_examples.h"
 #include "synth/engine.h"
 #include "synth/engine_tables.h"
 #include "synth/mml/mml_compiler.h"
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 
 namespace gmvoices {
@@ -134,7 +136,7 @@ std::expected<synth::LoadedSong, synth::LoadError> loadWithDefaults(const TempDi
 constexpr const char* kNoteNames[12] = {"c", "c+", "d", "d+", "e", "f", "f+", "g", "g+", "a", "a+", "b"};
 
 // Plays `mml` with the voices of the built set (from kvx.cfg) into `wave` at 44,100 Hz.
-bool renderMml(const TempDir& dir, const std::string& mml, int channels, const std::string& wave) {
+bool renderMml(const TempDir& dir, const std::string& mml, int channels, const std::string& wave, int maxBlocks = 2000) {
     auto song = compileWith(mml, dataFolder() / "kvx.cfg");
     if (!song) return false;
     auto loaded = loadWithDefaults(dir, *song, dataFolder());
@@ -142,7 +144,7 @@ bool renderMml(const TempDir& dir, const std::string& mml, int channels, const s
     if (!loaded) return false;
     synth::Engine engine;
     if (!engine.start(*loaded, {0, channels, 0})) return false;
-    return synth::testing::renderToWave(engine, wave) > 0;
+    return synth::testing::renderToWave(engine, wave, maxBlocks) > 0;
 }
 
 // The converter's own reading of a definition file; the log must hold no warning.
@@ -239,6 +241,56 @@ TEST(GeneratedVoiceSet, DefinesEveryProgramAndDrumNoteAndEveryVoiceLoads) {
                 EXPECT_NE(loaded->voices[static_cast<std::size_t>(slots[k])], nullptr) << d.names.at(slots[k]);
         }
     }
+}
+
+// A song that chose no voice was silent: slot 0 held the silent voice. Slot 0 is the piano, in
+// both definition files, and the named voices of kNamedPrograms are their programs' voices.
+TEST(GeneratedVoiceSet, SlotZeroIsThePianoAndNamedVoicesAreTheirPrograms) {
+    for (const char* name : {"kvx.cfg", "kvxgs.cfg"}) {
+        SCOPED_TRACE(name);
+        const Definitions d = readDefinitions(readText(dataFolder() / name));
+        ASSERT_EQ(d.programs.size(), 128u);
+        EXPECT_EQ(d.programs[0][0], 0);
+        EXPECT_EQ(d.names.at(0), "piano");
+        for (const NamedProgram& n : kNamedPrograms) {
+            EXPECT_EQ(d.names.at(d.programs[static_cast<std::size_t>(n.program)][0]), n.name);
+            EXPECT_TRUE(fs::exists(dataFolder() / kVoiceFolder / (std::string(n.name) + ".kvv"))) << n.name;
+        }
+    }
+}
+
+// The MML manual lists the voices a V line may name: exactly the named voices, each with the
+// General MIDI program whose voice it is.
+TEST(GeneratedVoiceSet, MmlManualListsTheNamedVoices) {
+    const std::string page = readText(testsupport::sourceDir() / "synth/app/res/help/mml.html");
+    const Definitions d = readDefinitions(readText(dataFolder() / "kvx.cfg"));
+    static const std::regex row(R"(<tr><td><code>(\w+)</code></td><td>[^<]*</td><td>(\d+)</td></tr>)");
+    std::map<std::string, int> listed;
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), row); it != std::sregex_iterator(); ++it)
+        listed[(*it)[1].str()] = std::stoi((*it)[2].str());
+    std::map<std::string, int> named;
+    for (const NamedProgram& n : kNamedPrograms) named[n.name] = n.program + 1;
+    EXPECT_EQ(listed, named);
+    for (const auto& [voice, program] : listed)
+        EXPECT_EQ(d.names.at(d.programs.at(static_cast<std::size_t>(program - 1))[0]), voice);
+}
+
+// Every example of the MML manual, compiled as written with the shipped voices (the piano for
+// parts that choose none, "piano" and "strings" of its V lines), plays something audible.
+TEST(GeneratedVoiceSet, EveryMmlManualExampleSounds) {
+    const std::string page = readText(testsupport::sourceDir() / "synth/app/res/help/mml.html");
+    int played = 0;
+    for (const testsupport::HelpExample& e : testsupport::mmlExamplesOf(page)) {
+        if (e.error >= 0) continue;
+        SCOPED_TRACE(e.text);
+        TempDir dir;
+        const std::string wave = dir.str("example.wav");
+        ASSERT_TRUE(renderMml(dir, e.text, 1, wave, 200));  // 9 s: one example repeats from its L
+        const std::string stat = synth::testing::soxStatText(wave);
+        EXPECT_GT(synth::testing::soxStat(stat, "RMS\\s+amplitude"), 0.005) << stat;
+        ++played;
+    }
+    EXPECT_GE(played, 15);
 }
 
 // The pitch aubio hears in a rendered file: the median of its estimates from `from` to `to` s.
