@@ -94,6 +94,9 @@ void Playback::Stop() {
 }
 
 void Playback::StatusUpdate() {
+    // A tick posted just before the end of the sound arrives after Done has closed the device,
+    // which has no times then: the end's times stay shown.
+    if (control_.Mode() == platform::mci::MCI_MODE_NOT_READY) return;
     window_.showPanel2(SecondsText(control_.Position()) + "/" + SecondsText(control_.Length()) + "秒");
 }
 

@@ -206,6 +206,26 @@ TEST_F(PlaybackTest, TimesPauseStopAndAnotherRow) {
     EXPECT_EQ(p.control().UpdateInterval(), 0);
 }
 
+// A status tick queued behind the end of a resumed play used to read the closed device and
+// leave "0.00/0.00秒" in panel 2.
+TEST_F(PlaybackTest, AStatusTickQueuedBehindTheEndKeepsTheEndsTimes) {
+    ScriptedDialogs script(failTest());
+    VakurotProgram& p = start();
+    clickRow(1);
+    act("M_RS_0")->trigger();
+    advance(8000);
+    act("pause")->trigger();
+    act("pause")->trigger();
+    ASSERT_EQ(form().state(), 2);
+    ASSERT_EQ(p.control().UpdateInterval(), 1000);
+    clock_->advance(12000 + 4096);  // the end: Done is posted
+    status_->advanceMs(1000);       // and a tick behind it
+    QApplication::processEvents();
+    EXPECT_EQ(form().state(), 1);
+    EXPECT_EQ(p.control().Mode(), 524);
+    EXPECT_EQ(panel2(), QStringLiteral("2.50/2.50秒"));
+}
+
 // Play used to take the row under the last mouse press, so F5 after arrow keys played another find.
 TEST_F(PlaybackTest, F5PlaysTheCurrentRow) {
     ScriptedDialogs script(failTest());
