@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -243,6 +244,23 @@ TEST_F(MainFormTest, MissingFilesAndFilesWithoutFinds) {
     EXPECT_EQ(script.shown()[1].message.icon, platform::ui::MessageIcon::Question);
     EXPECT_EQ(script.shown()[1].message.caption, QStringLiteral("Vakuro 1.63"));
     EXPECT_EQ(form.state(), 0);
+}
+
+// Started with no file, the details view's columns used to take a third of the list's width
+// before the layout (about 33 px), which cut "Address" and "Type".
+TEST_F(MainFormTest, DetailColumnsTakeAThirdOfTheLaidOutList) {
+    MainForm& form = start();
+    form.ShowBars(6);
+    QTreeView* details = form.list()->detailsView();
+    ASSERT_TRUE(details->isVisible());
+    const int third = form.list()->width() / 3;
+    ASSERT_GT(third, 100);
+    const QStringList headers{QStringLiteral("Address"), QStringLiteral("Type"), QStringLiteral("Size")};
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(details->columnWidth(c), third);
+        EXPECT_GT(details->columnWidth(c), details->header()->fontMetrics().horizontalAdvance(headers[c]) + 8);
+    }
 }
 
 TEST_F(MainFormTest, AFullTableSaysOnceThatLaterFindsWereLeftOut) {
