@@ -554,6 +554,21 @@ void waveFiles() {
     program.insert(program.end(), {'R', 'I', 'F', 'F', 0, 0, 0, 0x80, 'W', 'A', 'V', 'E'});
     seed("wave_finder", "program.exe", program);
     seed("wave_finder", "bare.wav", one);
+
+    // Finds whose headers claim more than their files hold: cut inside the samples, after a
+    // chunk before "data", and a few bytes that claim 268 MB.
+    Bytes cut = wave({11025, 1, 16}, 30, std::string_view("LIST\x05\x00\x00\x00INFOx\x00", 14));
+    cut.resize(cut.size() - 21);
+    seed("wave_copy", "cut_samples.wav", cut);
+    Bytes early = wave({8000, 2, 8}, 50, std::string_view("fact\x04\x00\x00\x00\x32\x00\x00\x00", 12));
+    early.resize(40);
+    early.insert(early.begin(), {'M', 'Z'});
+    seed("wave_copy", "cut_in_chunk_header.bin", early);
+    Bytes claims = wave({8000, 1, 8}, 20);
+    for (int i = 0; i < 4; ++i) claims[4 + i] = static_cast<std::uint8_t>(0x0FFFFFF0u >> (8 * i));
+    for (int i = 0; i < 4; ++i) claims[40 + i] = static_cast<std::uint8_t>(0x0FFFFFCCu >> (8 * i));
+    seed("wave_copy", "claims_268mb.bin", claims);
+    seed("wave_copy", "program.exe", program);
 }
 
 void put16le(Bytes& b, std::uint16_t v) {
