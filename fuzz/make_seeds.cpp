@@ -33,6 +33,8 @@
 #include "tools/gmvoices/sf2_writer.h"
 #include "tools/kvvvoice/voice_builder.h"
 #include "waveextract/text_file.h"
+#include "waveextract/file_recent.h"
+#include "waveextract/settings_store.h"
 #include "waveextract/form_placement.h"
 #include "waveextract/picture_draw.h"
 #include "waveextract/picture_util.h"
@@ -552,6 +554,21 @@ void waveFiles() {
     program.insert(program.end(), {'R', 'I', 'F', 'F', 0, 0, 0, 0x80, 'W', 'A', 'V', 'E'});
     seed("wave_finder", "program.exe", program);
     seed("wave_finder", "bare.wav", one);
+
+    // Finds whose headers claim more than their files hold: cut inside the samples, after a
+    // chunk before "data", and a few bytes that claim 268 MB.
+    Bytes cut = wave({11025, 1, 16}, 30, std::string_view("LIST\x05\x00\x00\x00INFOx\x00", 14));
+    cut.resize(cut.size() - 21);
+    seed("wave_copy", "cut_samples.wav", cut);
+    Bytes early = wave({8000, 2, 8}, 50, std::string_view("fact\x04\x00\x00\x00\x32\x00\x00\x00", 12));
+    early.resize(40);
+    early.insert(early.begin(), {'M', 'Z'});
+    seed("wave_copy", "cut_in_chunk_header.bin", early);
+    Bytes claims = wave({8000, 1, 8}, 20);
+    for (int i = 0; i < 4; ++i) claims[4 + i] = static_cast<std::uint8_t>(0x0FFFFFF0u >> (8 * i));
+    for (int i = 0; i < 4; ++i) claims[40 + i] = static_cast<std::uint8_t>(0x0FFFFFCCu >> (8 * i));
+    seed("wave_copy", "claims_268mb.bin", claims);
+    seed("wave_copy", "program.exe", program);
 }
 
 void put16le(Bytes& b, std::uint16_t v) {
@@ -672,6 +689,30 @@ void vakurotSettings() {
          "recent/frmmaincount=1\nrecent/frmmainmax=5\nrecent/frmmain0=/home/user/a.wav\nrecent/frmmain1=/home/user/B.EXE\n"
          "toolbar/frmmain=save,-,!new,open,play\n");
     seed("vakurot_settings", "out_of_range.txt", "option/dispmode=9\nrecent/frmmaincount=1000000\nrecent/frmmainmax=abc\n");
+
+    // The program's registry.txt as its own end of a run writes it, a hand edit, and one that
+    // cannot be read (which must be left as it is).
+    const fs::path store = root / ".work" / "registry.txt";
+    fs::create_directories(store.parent_path());
+    fs::remove(store);
+    {
+        waveextract::SettingsStore settings(store);
+        if (!waveextract::SaveOptions(settings, {3, "/home/user/音", false, true})) std::exit(1);
+        waveextract::CFileRecent recent(settings);
+        recent.setForm("frmmain", {});
+        recent.ReadRecent();
+        recent.Add("/home/user/a.wav");
+        recent.Add("/home/user/ゲーム/B.EXE");
+        if (!recent.SaveRecent() || !settings.SaveSetting("rect", "frmmain", "1200,900,9000,6000") ||
+            !settings.SaveSetting("toolbar", "frmmain", "save,-,!new,open,play"))
+            std::exit(1);
+    }
+    seed("vakurot_registry", "written.txt", readBack(store));
+    seed("vakurot_registry", "hand_edited.txt",
+         "; edited by hand\r\n[VAKUROT\\option]\r\n  \"dispmode\" = sz:\"7\"\r\n\"dir\"=sz:\"  \"\r\n\"toolbar\"=dword:00000001\r\n"
+         "[vakurot\\RECENT]\r\n\"frmmaincount\"=sz:\"3\"\r\n\"frmmainmax\"=sz:\"2\"\r\n\"frmmain0\"=sz:\"/x\\x81\"\r\n"
+         "\"frmmain1\"=sz:\"\"\r\n");
+    seed("vakurot_registry", "unreadable.txt", "[VAKUROT\\option]\r\n\"dispmode\"=sz:\"2\"\r\nnot a line\r\n");
 }
 
 // ---- SoundFonts: the first byte 1 makes the whole voice set, 0 only reads.

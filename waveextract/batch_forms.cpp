@@ -162,7 +162,14 @@ BatchSaveForm::BatchSaveForm(const FoundTable& table, const QString& startFolder
       save_(table,
             [this, &table] {
                 BatchSave::Services s;
-                s.write = [&table](int entry, const std::string& target) { return ExtractWave(table, entry, target); };
+                s.write = [this, &table](int entry, const std::string& target) {
+                    Padding padding = Padding::ZeroFill;
+                    if (const std::int64_t zeros = PaddingBytes(table, entry); zeros >= kLargePaddingBytes &&
+                        ask(this, QString::fromStdString(PaddingQuestion(table.entry(entry)->FileName, zeros)),
+                            platform::ui::MessageButtons::YesNo, platform::ui::MessageIcon::Question) != platform::ui::Answer::Yes)
+                        padding = Padding::SourceOnly;
+                    return ExtractWave(table, entry, target, padding);
+                };
                 s.ask = [this](const std::string& question) {
                     switch (ask(this, QString::fromStdString(question), platform::ui::MessageButtons::YesNoCancel,
                                 platform::ui::MessageIcon::Question)) {

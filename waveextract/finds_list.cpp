@@ -72,8 +72,25 @@ FindsList::FindsList(const FoundTable& table, QWidget* parent)
 
 void FindsList::SetListColumns() {
     model_->showEntries(false);
+    setColumnWidths();
+}
+
+void FindsList::setColumnWidths() {
+    // A hidden list still has its default width, which would leave the columns too narrow for
+    // their headers.
+    columnsPending_ = !isVisible();
     const int third = width() / 3;
     for (int c = 0; c < 3; ++c) details_->setColumnWidth(c, third);
+}
+
+void FindsList::showEvent(QShowEvent* event) {
+    QStackedWidget::showEvent(event);
+    if (columnsPending_) setColumnWidths();
+}
+
+void FindsList::resizeEvent(QResizeEvent* event) {
+    QStackedWidget::resizeEvent(event);
+    if (columnsPending_ && isVisible()) setColumnWidths();
 }
 
 void FindsList::FillListItems() {

@@ -36,7 +36,8 @@ class FindsList : public QStackedWidget {
 public:
     explicit FindsList(const FoundTable& table, QWidget* parent = nullptr);
 
-    // SetListColumns: no rows, the three columns each a third of the list's width.
+    // SetListColumns: no rows, the three columns each a third of the list's width (the width
+    // it has once shown, when it is built before the window is laid out).
     void SetListColumns();
     // FillListItems: SetListColumns, then one row per entry.
     void FillListItems();
@@ -59,11 +60,18 @@ public:
     void selectEntry(int entry);
     int rowCount() const { return model_->rowCount(); }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void setColumnWidths();
+
     FindsModel* model_;
     QListView* icons_;
     QTreeView* details_;
     int mode_ = 0;
+    bool columnsPending_ = false;  // built while hidden: the widths wait for the laid-out list
 };
 
 }  // namespace waveextract

@@ -465,7 +465,14 @@ bool MainForm::OpenAndScan(const std::string& name) {
 void MainForm::SaveFind() {
     if (!DialogUtil::ShowSaveDialog(dialog_, QStringLiteral("保存"), QStringLiteral("*.WAV|*.WAV"))) return;
     const std::string target = dialog_.FileName.toStdString();
-    if (const auto saved = ExtractWave(table_, selected_, target); !saved) {
+    Padding padding = Padding::ZeroFill;
+    if (const std::int64_t zeros = PaddingBytes(table_, selected_); zeros >= kLargePaddingBytes) {
+        const QString question = QString::fromStdString(PaddingQuestion(table_.entry(selected_)->FileName, zeros));
+        if (platform::ui::messageBox(this, question, platform::ui::toQString(kFullTitle), platform::ui::MessageButtons::YesNo,
+                                     MessageIcon::Question) != platform::ui::Answer::Yes)
+            padding = Padding::SourceOnly;
+    }
+    if (const auto saved = ExtractWave(table_, selected_, target, padding); !saved) {
         const FoundEntry* entry = table_.entry(selected_);
         showMessage(QString::fromStdString(ExtractErrorMessage(saved.error(), entry ? entry->FileName : std::string(), target)),
                     static_cast<int>(MessageIcon::Error));

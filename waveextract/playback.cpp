@@ -33,7 +33,8 @@ Playback::Playback(platform::mci::WaveAudioControl& control, const FoundTable& t
     : control_(control), table_(table), playbackFile_(std::move(playbackFile)), window_(window) {}
 
 bool Playback::extract(int entry) {
-    if (const auto copied = ExtractWave(table_, entry, playbackFile_); !copied) {
+    // Only what the source holds: a header that claims more must not fill the disk with zeros.
+    if (const auto copied = ExtractWave(table_, entry, playbackFile_, Padding::SourceOnly); !copied) {
         const FoundEntry* found = table_.entry(entry);
         window_.showMessage(ExtractErrorMessage(copied.error(), found ? found->FileName : std::string(), playbackFile_),
                             std::string(kFullTitle), PlaybackWindow::Icon::Critical);
@@ -94,6 +95,9 @@ void Playback::Stop() {
 }
 
 void Playback::StatusUpdate() {
+    // A tick posted just before the end of the sound arrives after Done has closed the device,
+    // which has no times then: the end's times stay shown.
+    if (control_.Mode() == platform::mci::MCI_MODE_NOT_READY) return;
     window_.showPanel2(SecondsText(control_.Position()) + "/" + SecondsText(control_.Length()) + "秒");
 }
 

@@ -12,17 +12,28 @@ std::string sectionKey(std::string_view section) { return std::string(kAppKey) +
 
 SettingsStore::SettingsStore() : file_(platform::registry::userRegistryPath(kProgramName)) {}
 
+platform::registry::Result<platform::registry::Registry>& SettingsStore::loaded() const {
+    if (!store_) store_ = file_.read();
+    return *store_;
+}
+
 std::string SettingsStore::GetSetting(std::string_view section, std::string_view key, std::string_view fallback) const {
-    const auto value = file_.query(sectionKey(section), key);
-    if (!value || !*value || (*value)->type != platform::registry::ValueType::String) return std::string(fallback);
-    const auto& data = (*value)->data;
-    return platform::text::toUtf8(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    const auto& store = loaded();
+    const auto value = store ? platform::registry::stringValue(*store, sectionKey(section), key) : std::nullopt;
+    if (!value) return std::string(fallback);
+    return platform::text::toUtf8(*value);
 }
 
 bool SettingsStore::SaveSetting(std::string_view section, std::string_view key, std::string_view value) {
+    auto& store = loaded();
+    if (!store) return false;
     const std::string path = sectionKey(section);
-    if (!file_.createKey(path)) return false;
-    return file_.set(path, key, platform::registry::Value::string(platform::text::toCp932(value))).has_value();
+    platform::registry::Registry changed = *store;
+    if (!changed.createKey(path) || !changed.setValue(path, key, platform::registry::Value::string(platform::text::toCp932(value))))
+        return false;
+    if (!changed.save(file_.path())) return false;
+    *store = std::move(changed);
+    return true;
 }
 
 }  // namespace waveextract

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,6 +38,8 @@ private:
     std::map<std::pair<std::string, std::string>, std::string> values_;
 };
 
+// The file is read once, at the first call; every change is written through at once (the old
+// file stays when the write fails). A file that cannot be read is not written over.
 class SettingsStore : public SettingsAccess {
 public:
     // The user's store of the program (userRegistryPath("Vakurot")).
@@ -51,7 +54,11 @@ public:
     const std::filesystem::path& path() const { return file_.path(); }
 
 private:
+    // The store as read, with the changes written since.
+    platform::registry::Result<platform::registry::Registry>& loaded() const;
+
     platform::registry::RegistryFile file_;
+    mutable std::optional<platform::registry::Result<platform::registry::Registry>> store_;
 };
 
 }  // namespace waveextract

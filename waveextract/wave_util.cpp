@@ -21,6 +21,57 @@ std::string withDetail(std::string_view text, int errnum) {
     return out;
 }
 
+void putLe32(std::uint8_t* at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// Follows the chunks of a find through its bytes as they are copied (in order, from the
+// start) and finds the chunk that the copy's end cuts: its size field and the size it gets.
+class ChunkCut {
+public:
+    explicit ChunkCut(std::uint64_t copyBytes) : end_(copyBytes) {}
+
+    void feed(const std::uint8_t* bytes, std::uint64_t at, std::size_t count) {
+        while (!found_ && next_ + 8 <= end_) {
+            for (; have_ < 8; ++have_) {
+                const std::uint64_t want = next_ + have_;
+                if (want >= at + count) return;  // the rest of the header comes with the next piece
+                header_[have_] = bytes[want - at];
+            }
+            const std::uint64_t size = std::uint64_t{header_[4]} | std::uint64_t{header_[5]} << 8 |
+                                       std::uint64_t{header_[6]} << 16 | std::uint64_t{header_[7]} << 24;
+            const std::uint64_t body = next_ + 8;
+            if (body + size > end_) {
+                found_ = true;
+                newSize_ = static_cast<std::uint32_t>(end_ - body);
+                return;
+            }
+            next_ = body + size + (size & 1);  // chunks are padded to even sizes
+            have_ = 0;
+        }
+    }
+    bool found() const { return found_; }
+    std::uint64_t sizeField() const { return next_ + 4; }
+    std::uint32_t newSize() const { return newSize_; }
+
+private:
+    std::uint64_t end_;
+    std::uint64_t next_ = 12;  // the first chunk header, after "RIFF", the size and "WAVE"
+    std::uint8_t header_[8] = {};
+    std::size_t have_ = 0;
+    bool found_ = false;
+    std::uint32_t newSize_ = 0;
+};
+
+// The bytes of the find that its file holds (at most FileSize), or nullopt when the file
+// cannot be examined.
+std::optional<std::int64_t> heldBytes(const FoundEntry& e, int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    const std::int64_t start = e.Address - 1;
+    return std::clamp<std::int64_t>(static_cast<std::int64_t>(st.st_size) - start, 0, e.FileSize);
+}
+
 }  // namespace
 
 std::string_view ChannelName(std::int16_t channels) {
@@ -115,7 +166,23 @@ std::string ExtractError::text() const {
     return {};
 }
 
-std::expected<void, ExtractError> ExtractWave(const FoundTable& table, int number, const std::string& target) {
+std::int64_t PaddingBytes(const FoundTable& table, int number) {
+    const FoundEntry* e = table.entry(number);
+    if (e == nullptr || e->FileSize <= 0 || e->Address < 1) return 0;
+    const int fd = ::open(e->FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return 0;
+    const auto held = heldBytes(*e, fd);
+    ::close(fd);
+    return held ? e->FileSize - *held : 0;
+}
+
+std::string PaddingQuestion(std::string_view source, std::int64_t zeros) {
+    return "このﾘｿｰｽはﾌｧｲﾙの終わりを越えています。\n" + std::string(source) + "\n足りない " + std::to_string(zeros) +
+           " ﾊﾞｲﾄを 0 で埋めて保存しますか?\n(いいえ: ﾌｧｲﾙにある分だけを保存します)";
+}
+
+std::expected<void, ExtractError> ExtractWave(const FoundTable& table, int number, const std::string& target,
+                                              Padding padding) {
     using Kind = ExtractError::Kind;
     const FoundEntry* e = table.entry(number);
     if (e == nullptr || e->FileSize <= 0 || e->Address < 1) return std::unexpected(ExtractError{Kind::NoSuchEntry, 0});
@@ -140,7 +207,10 @@ std::expected<void, ExtractError> ExtractWave(const FoundTable& table, int numbe
     std::vector<std::uint8_t> piece(std::min<std::size_t>(kExtractPieceBytes, static_cast<std::size_t>(e->FileSize)));
     const off_t start = static_cast<off_t>(e->Address - 1);
     std::size_t done = 0;
-    const std::size_t total = static_cast<std::size_t>(e->FileSize);
+    std::size_t total = static_cast<std::size_t>(e->FileSize);
+    if (padding == Padding::SourceOnly) total = static_cast<std::size_t>(heldBytes(*e, fd).value_or(e->FileSize));
+    const bool cut = total < static_cast<std::size_t>(e->FileSize);
+    ChunkCut chunks(total);
     bool sourceEnded = false;
     while (done < total) {
         const std::size_t want = std::min(piece.size(), total - done);
@@ -156,8 +226,20 @@ std::expected<void, ExtractError> ExtractWave(const FoundTable& table, int numbe
         }
         // The declared size may run past the end of the file: the rest is zeros.
         std::fill(piece.begin() + static_cast<std::ptrdiff_t>(got), piece.begin() + static_cast<std::ptrdiff_t>(want), 0);
+        if (cut) chunks.feed(piece.data(), done, want);
         if (auto w = out->write(piece.data(), want); !w) return std::unexpected(ExtractError{Kind::WriteFailed, w.error().errnum});
         done += want;
+    }
+    if (cut && total >= 8) {
+        // The copy's header says what the copy holds.
+        std::uint8_t size[4];
+        putLe32(size, static_cast<std::uint32_t>(total - 8));
+        if (auto w = out->writeAt(4, size, 4); !w) return std::unexpected(ExtractError{Kind::WriteFailed, w.error().errnum});
+        if (chunks.found()) {
+            putLe32(size, chunks.newSize());
+            if (auto w = out->writeAt(chunks.sizeField(), size, 4); !w)
+                return std::unexpected(ExtractError{Kind::WriteFailed, w.error().errnum});
+        }
     }
     if (auto c = out->commit(); !c) return std::unexpected(ExtractError{Kind::WriteFailed, c.error().errnum});
     return {};

@@ -100,10 +100,30 @@ struct ExtractError {
     std::string text() const;  // the error's text for the user
 };
 
+// How an extraction treats a find whose declared size runs past the end of its file.
+enum class Padding {
+    ZeroFill,    // the declared size, zeros for what the file does not hold
+    SourceOnly,  // only what the file holds; the RIFF size and the size of the chunk that the
+                 // file's end cuts are cut to match, so that the copy reads as a whole WAVE
+};
+
 // Writes the bytes of entry `number` (FileSize bytes from Address) to `target`, which it
-// creates or replaces; bytes past the end of the source are written as zeros. The target is
+// creates or replaces, bytes past the end of the source as `padding` says. The target is
 // written beside itself and renamed into place, in pieces, so a failure keeps the old one.
-std::expected<void, ExtractError> ExtractWave(const FoundTable& table, int number, const std::string& target);
+std::expected<void, ExtractError> ExtractWave(const FoundTable& table, int number, const std::string& target,
+                                              Padding padding = Padding::ZeroFill);
+
+// The zero bytes a ZeroFill extraction of entry `number` writes past the end of its file; 0
+// when the file holds the whole find or cannot be examined (the extraction then says why).
+std::int64_t PaddingBytes(const FoundTable& table, int number);
+
+// Padding from which a save asks before it writes the zeros: a find whose header claims far
+// more than its file holds would otherwise fill a disk from a file of a few bytes.
+inline constexpr std::int64_t kLargePaddingBytes = std::int64_t{1} << 20;
+
+// The question a save asks before it writes `zeros` bytes past the end of `source`: Yes fills
+// them with zeros, No saves what the file holds (Padding::SourceOnly).
+std::string PaddingQuestion(std::string_view source, std::int64_t zeros);
 
 // The message shown for a failed extraction: the error's text, a line break, the source,
 // " -> " and the target.

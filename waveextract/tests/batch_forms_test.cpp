@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -204,6 +205,29 @@ TEST_F(BatchFormsTest, SaveStoppedMidwayEndsWithTheEndMessageAndAnEmptyBar) {
     EXPECT_TRUE(fs::exists(dir_ / "out/samp0000.WAV"));
     EXPECT_FALSE(fs::exists(dir_ / "out/samp0001.WAV"));
     EXPECT_EQ(save.Command2(0)->text(), QStringLiteral("一括保存(&R)"));
+}
+
+// A find whose header claimed 3 MiB more than its file holds was saved with all of it as
+// zeros, without a word: each such find is asked about; No saves what the file holds.
+TEST_F(BatchFormsTest, SaveAsksBeforeWritingALargePadding) {
+    std::string claims = waves_[0];
+    const std::uint32_t riff = static_cast<std::uint32_t>(claims.size()) + (3u << 20) - 8;
+    std::memcpy(claims.data() + 4, &riff, 4);
+    writeFile(dir_ / "claims.bin", claims + waves_[1] + claims);  // the last find is the cut one
+    ScriptedDialogs script(failTest());
+    ScanWaveData(table_, (dir_ / "claims.bin").string());
+    ASSERT_EQ(table_.count(), 3);
+    fs::create_directory(dir_ / "out");
+    BatchSaveForm save(table_, q(dir_ / "out"), store_, form_.get());
+    save.show();
+    script.answerMessage(Answer::Yes, QStringLiteral("0 で埋めて保存しますか"))
+        .answerMessage(Answer::No, QStringLiteral("0 で埋めて保存しますか"))
+        .answerMessage(Answer::Ok, QStringLiteral("一括保存が終了しました"));
+    QTest::mouseClick(save.Command2(0), Qt::LeftButton);
+    ASSERT_EQ(script.pending(), 0u);
+    EXPECT_EQ(fs::file_size(dir_ / "out/samp0000.WAV"), claims.size() + (3u << 20)) << "Yes: zeros to the declared size";
+    EXPECT_EQ(readFile(dir_ / "out/samp0001.WAV"), waves_[1]);
+    EXPECT_EQ(fs::file_size(dir_ / "out/samp0002.WAV"), claims.size()) << "No: what the file holds";
 }
 
 TEST_F(BatchFormsTest, MenuCommandsOpenTheForms) {

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -275,6 +276,54 @@ TEST_F(MainFormTest, AFindPast256MiBShowsItsLastSevenDigitsAndSavesWhatLiesThere
     EXPECT_EQ(runTool({"cmp", saved.string(), source(kSources[1].name).string()}).exitCode, 0);
 }
 
+// 8-bit mono PCM at 8000 Hz whose header claims `declared` bytes while the file holds
+// `samples` samples of it.
+std::string claimingWave(std::uint32_t declared, std::uint32_t samples) {
+    std::string w = "RIFF";
+    auto put32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) w.push_back(static_cast<char>(v >> (8 * i))); };
+    put32(declared - 8);
+    w += "WAVEfmt ";
+    put32(16);
+    w += std::string("\x01\0\x01\0\x40\x1f\0\0\x40\x1f\0\0\x01\0\x08\0", 16);
+    w += "data";
+    put32(declared - 44);
+    for (std::uint32_t i = 0; i < samples; ++i) w.push_back(static_cast<char>(128 + (i % 32) - 16));
+    return w;
+}
+
+// A find whose header claims far more than its file holds used to be saved with all the
+// missing bytes as zeros, without a word: the save now asks first.
+TEST_F(MainFormTest, ASaveOfALargelyPaddedFindAsksFirst) {
+    constexpr std::uint32_t kDeclared = 3u << 20, kSamples = 8000;
+    testsupport::writeFile(dir_ / "claims.bin", "MZ" + claimingWave(kDeclared, kSamples));
+    testsupport::writeFile(dir_ / "short.bin", "MZ" + claimingWave(kSamples + 44 + 1000, kSamples));
+    ScriptedDialogs script(failTest());
+    MainForm& form = start();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(form.OpenAndScan(q(dir_ / "claims.bin")));
+    clickRow(0);
+    const fs::path held = dir_ / "held.wav", filled = dir_ / "filled.wav";
+    script.answerFile(q(held)).answerMessage(Answer::No, QStringLiteral("足りない %1 ﾊﾞｲﾄを 0 で埋めて").arg(kDeclared - 44 - kSamples));
+    QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(script.pending(), 0u);
+    EXPECT_EQ(script.shown().back().message.icon, platform::ui::MessageIcon::Question);
+    EXPECT_EQ(fs::file_size(held), 44u + kSamples) << "No: what the file holds";
+    EXPECT_EQ(soxi(held, "-s"), std::to_string(kSamples));
+    script.answerFile(q(filled)).answerMessage(Answer::Yes, QStringLiteral("0 で埋めて"));
+    QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(script.pending(), 0u);
+    EXPECT_EQ(fs::file_size(filled), kDeclared) << "Yes: zeros to the declared size";
+    EXPECT_EQ(soxi(filled, "-s"), std::to_string(kDeclared - 44));
+
+    // A little padding is written without a question.
+    ASSERT_TRUE(form.OpenAndScan(q(dir_ / "short.bin")));
+    clickRow(0);
+    script.answerFile(q(dir_ / "short.wav"));
+    QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(script.pending(), 0u);
+    EXPECT_EQ(fs::file_size(dir_ / "short.wav"), kSamples + 44u + 1000u);
+}
+
 TEST_F(MainFormTest, MissingFilesAndFilesWithoutFinds) {
     ScriptedDialogs script(failTest());
     MainForm& form = start();
@@ -287,6 +336,23 @@ TEST_F(MainFormTest, MissingFilesAndFilesWithoutFinds) {
     EXPECT_EQ(script.shown()[1].message.icon, platform::ui::MessageIcon::Question);
     EXPECT_EQ(script.shown()[1].message.caption, QStringLiteral("Vakuro 1.63"));
     EXPECT_EQ(form.state(), 0);
+}
+
+// Started with no file, the details view's columns used to take a third of the list's width
+// before the layout (about 33 px), which cut "Address" and "Type".
+TEST_F(MainFormTest, DetailColumnsTakeAThirdOfTheLaidOutList) {
+    MainForm& form = start();
+    form.ShowBars(6);
+    QTreeView* details = form.list()->detailsView();
+    ASSERT_TRUE(details->isVisible());
+    const int third = form.list()->width() / 3;
+    ASSERT_GT(third, 100);
+    const QStringList headers{QStringLiteral("Address"), QStringLiteral("Type"), QStringLiteral("Size")};
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(details->columnWidth(c), third);
+        EXPECT_GT(details->columnWidth(c), details->header()->fontMetrics().horizontalAdvance(headers[c]) + 8);
+    }
 }
 
 TEST_F(MainFormTest, AFullTableSaysOnceThatLaterFindsWereLeftOut) {

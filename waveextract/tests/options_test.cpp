@@ -3,6 +3,7 @@
 #include "waveextract/main_form.h"
 #include "waveextract/option_form.h"
 
+#include "platform/testing/file_opens.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/ui/toolbar_customize.h"
@@ -190,6 +191,20 @@ TEST_F(OptionsTest, CommandLineNamesAreTakenFromTheFolderStartedIn) {
         }
         form.close();
     }
+}
+
+// Each setting read at start used to read and parse the whole store again (nine reads).
+TEST_F(OptionsTest, AStartReadsTheStoreOnce) {
+    ScriptedDialogs script(failTest());
+    ASSERT_TRUE(run().OpenAndScan(q(dir_ / "Sounds.DAT")));
+    form_->close();
+    const fs::path file = store_->path();
+    ASSERT_TRUE(fs::exists(file));
+    testsupport::FileOpens opens(file);
+    ASSERT_TRUE(opens.active());
+    MainForm& second = run();
+    EXPECT_EQ(opens.take(), 1);
+    EXPECT_EQ(second.recent().Value(0), (dir_ / "Sounds.DAT").string()) << "what the one read holds is used";
 }
 
 TEST_F(OptionsTest, TheDialogRefusesBadValuesAndKeepsThemOnCancel) {

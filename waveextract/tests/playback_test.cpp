@@ -29,6 +29,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -205,6 +206,48 @@ TEST_F(PlaybackTest, TimesPauseStopAndAnotherRow) {
     EXPECT_EQ(form().state(), 1);
     EXPECT_EQ(panel2(), QStringLiteral("0.10秒"));
     EXPECT_EQ(p.control().UpdateInterval(), 0);
+}
+
+// A status tick queued behind the end of a resumed play used to read the closed device and
+// leave "0.00/0.00秒" in panel 2.
+TEST_F(PlaybackTest, AStatusTickQueuedBehindTheEndKeepsTheEndsTimes) {
+    ScriptedDialogs script(failTest());
+    VakurotProgram& p = start();
+    clickRow(1);
+    act("M_RS_0")->trigger();
+    advance(8000);
+    act("pause")->trigger();
+    act("pause")->trigger();
+    ASSERT_EQ(form().state(), 2);
+    ASSERT_EQ(p.control().UpdateInterval(), 1000);
+    clock_->advance(12000 + 4096);  // the end: Done is posted
+    status_->advanceMs(1000);       // and a tick behind it
+    QApplication::processEvents();
+    EXPECT_EQ(form().state(), 1);
+    EXPECT_EQ(p.control().Mode(), 524);
+    EXPECT_EQ(panel2(), QStringLiteral("2.50/2.50秒"));
+}
+
+// A click on the row of a file of a few kilobytes whose header claims 268 MB used to write the
+// 268 MB, zeros and all, into the temporary folder. What the file holds is copied and played.
+TEST_F(PlaybackTest, AFindThatClaimsFarMoreThanItsFileHoldsPlaysWhatTheFileHolds) {
+    std::string tiny = handMadeWave(1, 1, 8, 8000);  // one second
+    const std::uint32_t riff = 0x0FFFFFF0, data = riff - 36;
+    std::memcpy(tiny.data() + 4, &riff, 4);
+    std::memcpy(tiny.data() + 40, &data, 4);
+    testsupport::writeFile(dir_ / "tiny.bin", tiny);
+    ScriptedDialogs script(failTest());
+    VakurotProgram& p = start();
+    ASSERT_TRUE(form().OpenAndScan(q(dir_ / "tiny.bin")));
+    ASSERT_EQ(p.table().entry(1)->FileSize, 0x0FFFFFF8);
+    clickRow(0);
+    EXPECT_EQ(fs::file_size(p.playback().playbackFile()), tiny.size());
+    EXPECT_EQ(panel2(), QStringLiteral("1.00秒"));
+    act("M_RS_0")->trigger();
+    ASSERT_EQ(form().state(), 2);
+    advance(8000 + 4096);
+    EXPECT_EQ(form().state(), 1);
+    EXPECT_EQ(soxSamples(out_, "unsigned", 8), tiny.substr(44));
 }
 
 // Play used to take the row under the last mouse press, so F5 after arrow keys played another find.

@@ -4,6 +4,7 @@
 
 #include "waveextract/wave_util.h"
 
+#include "platform/audio/wave_decode.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
 
@@ -282,6 +283,79 @@ TEST_F(WaveRealData, DeclaredSizePastTheEndOfTheFile) {
     for (std::size_t i = keptSampleBytes; i + 4 <= a.size(); i += 4) {
         ASSERT_EQ(std::memcmp(a.data() + i, &zero, 4), 0) << i;
     }
+}
+
+// Playing such a find used to write its declared size, zeros included, to the temporary
+// folder; only what the file holds is copied now, with sizes that say so.
+TEST_F(WaveRealData, ASourceOnlyCopyHoldsWhatTheFileHoldsAndReadsWhole) {
+    struct Cut {
+        const char* source;
+        std::size_t kept;  // bytes of the WAVE left in the file
+    };
+    const Cut cuts[] = {
+        {"pcm16_44100_mono", bytes("pcm16_44100_mono").size() * 3 / 5},
+        {"pcm8_11025_mono_odd", bytes("pcm8_11025_mono_odd").size() - 1},
+        {"msadpcm_11025_mono", bytes("msadpcm_11025_mono").size() / 2 + 3},  // inside a block
+        {"ulaw_8000_stereo", 300},
+    };
+    for (const Cut& c : cuts) {
+        SCOPED_TRACE(c.source);
+        const Bytes& whole = bytes(c.source);
+        const fs::path file = *dir_ / "cut_source.bin";
+        writeFile(file, Bytes(5, 'x') + whole.substr(0, c.kept));
+        FoundTable table;
+        ASSERT_EQ(ScanWaveData(table, file.string()).entryCount, 1);
+        EXPECT_EQ(PaddingBytes(table, 1), static_cast<std::int64_t>(whole.size() - c.kept));
+
+        const fs::path out = *dir_ / "source_only.wav";
+        ASSERT_TRUE(ExtractWave(table, 1, out.string(), Padding::SourceOnly));
+        const Bytes got = readFile(out);
+        ASSERT_EQ(got.size(), c.kept);
+        EXPECT_EQ(got.substr(8, 28), whole.substr(8, 28)) << "the format is the find's";
+        // Read whole by our own decoder (what playback opens) and by sox, as the samples that
+        // the file held.
+        EXPECT_TRUE(platform::audio::decodeWaveFile(out)) << "the player opens it";
+        const auto r = runTool({"sox", "-V2", out.string(), "-t", "f32", "-"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "") << "sox reads it without a warning";
+        const Bytes all = decoded(source(c.source));
+        EXPECT_EQ(r.out, all.substr(0, r.out.size()));
+        if (c.kept > 100) {
+            EXPECT_FALSE(r.out.empty()) << "the samples the file held play";
+        }
+    }
+    // Cut inside the data chunk's header, a find holds no sound: neither reader takes it.
+    {
+        writeFile(*dir_ / "cut_source.bin", bytes("pcm16_22050_stereo").substr(0, 40));
+        FoundTable table;
+        ASSERT_EQ(ScanWaveData(table, (*dir_ / "cut_source.bin").string()).entryCount, 1);
+        ASSERT_TRUE(ExtractWave(table, 1, (*dir_ / "no_data.wav").string(), Padding::SourceOnly));
+        EXPECT_EQ(fs::file_size(*dir_ / "no_data.wav"), 40u);
+        EXPECT_FALSE(platform::audio::decodeWaveFile(*dir_ / "no_data.wav"));
+        EXPECT_NE(runTool({"sox", (*dir_ / "no_data.wav").string(), "-n"}).exitCode, 0);
+    }
+    // A find whose file holds all of it is copied as it is.
+    FoundTable table;
+    ASSERT_EQ(ScanWaveData(table, source("pcm16_44100_mono").string()).entryCount, 1);
+    EXPECT_EQ(PaddingBytes(table, 1), 0);
+    ASSERT_TRUE(ExtractWave(table, 1, (*dir_ / "whole.wav").string(), Padding::SourceOnly));
+    EXPECT_EQ(readFile(*dir_ / "whole.wav"), bytes("pcm16_44100_mono"));
+}
+
+// A 64-byte file whose header claims 268 MB: a copy for playback holds the 64 bytes.
+TEST(ExtractWaveSizes, AHeaderThatClaimsFarMoreThanTheFileHolds) {
+    testsupport::TempDir dir;
+    Bytes file("RIFF\xf0\xff\xff\x0fWAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x40\x1f\0\0\x01\0\x08\0data\xcc\xff\xff\x0f", 44);
+    file += Bytes(20, '\x80');
+    const fs::path source = dir / "tiny.bin";
+    writeFile(source, file);
+    FoundTable table;
+    ASSERT_EQ(ScanWaveData(table, source.string()).entryCount, 1);
+    EXPECT_EQ(PaddingBytes(table, 1), 0x0FFFFFF8 - 64);
+    EXPECT_GE(PaddingBytes(table, 1), kLargePaddingBytes);
+    ASSERT_TRUE(ExtractWave(table, 1, (dir / "played.wav").string(), Padding::SourceOnly));
+    EXPECT_EQ(fs::file_size(dir / "played.wav"), 64u);
+    EXPECT_EQ(soxiField(dir / "played.wav", "-s"), "20");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "platform/shell/help_window.h"
 #include "platform/testing/build_paths.h"
+#include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
 #include "waveextract/tests/windows_test_support.h"
 
@@ -23,6 +24,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -426,6 +428,51 @@ TEST(StartupWindows, ASecondStartRaisesTheFirstAndEnds) {
     EXPECT_FALSE(form.isMinimized());
     EXPECT_FALSE(fs::exists(dir / "probe-registry.txt")) << "the second start read or wrote no settings";
     ::unsetenv("SUITE_RUNTIME_DIR");
+}
+
+// A SIGTERM (a log-out, kill) used to end the program at once: the playback file stayed in the
+// temporary folder and the settings were not saved.
+TEST(StartupWindows, SigtermEndsTheProgramAsItsExitCommandDoes) {
+    TempDir dir;
+    const fs::path wave = dir / "tone.wav";
+    ASSERT_EQ(testsupport::runTool({"sox", "-n", "-r", "8000", "-b", "16", "-c", "1", wave.string(), "synth", "0.1", "sine", "440"})
+                  .exitCode,
+              0)
+        << "sox is needed";
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const char* name : {"SUITE_RUNTIME_DIR", "SUITE_CONFIG_HOME", "TMP"}) {
+        fs::create_directories(dir / name);
+        env.insert(QString::fromLatin1(name), q(dir / name));
+    }
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    const auto playbackFiles = [&] {
+        int files = 0;
+        for (const auto& entry : fs::directory_iterator(dir / "TMP")) {
+            const std::string name = entry.path().filename().string();
+            files += name.starts_with("VAK") && name.ends_with(".WAV");
+        }
+        return files;
+    };
+    program.start(QString::fromStdString(testsupport::builtProgram("Vakurot")), {q(wave)});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    QElapsedTimer clock;
+    clock.start();
+    while (playbackFiles() == 0 && program.state() == QProcess::Running && clock.elapsed() < 60000) program.waitForFinished(20);
+    ASSERT_EQ(playbackFiles(), 1) << "the program made its playback file";
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(playbackFiles(), 0) << "the playback file is removed";
+    const fs::path registry = dir / "SUITE_CONFIG_HOME" / "Vakurot" / "registry.txt";
+    ASSERT_TRUE(fs::exists(registry)) << "the settings are saved";
+    SettingsStore saved(registry);
+    EXPECT_EQ(saved.GetSetting("option", "dispmode"), "0");
+    EXPECT_EQ(saved.GetSetting("recent", "frmmain0"), wave.string());
+    EXPECT_FALSE(saved.GetSetting("rect", "frmmain").empty());
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+// The wave extractor's registry.txt as the program reads it at start (options, recent files,
+// window rectangle, toolbar layout) and writes it at the end. What comes back stays within its
+// bounds; a file that reads is saved and reads back as written; one that does not is left
+// exactly as it was.
+#include "fuzz/fuzz_input.h"
+#include "platform/registry/registry.h"
+#include "platform/text/cp932.h"
+#include "waveextract/file_recent.h"
+#include "waveextract/form_placement.h"
+#include "waveextract/settings_store.h"
+#include "waveextract/toolbar_layout.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string fileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What a text saved through the store reads back as: the file holds CP932.
+std::string stored(const std::string& utf8) { return platform::text::toUtf8(platform::text::toCp932(utf8)); }
+
+bool within(const waveextract::CFileRecent& list) {
+    return list.Count() >= 0 && list.Count() <= list.max() && list.max() <= waveextract::CFileRecent::kHighestIndex &&
+           static_cast<int>(list.menuTexts().size()) == list.Count() + 1;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace waveextract;
+    const auto file = fuzz::writeScratchFile("registry.txt", fuzz::bytesOf(data, size));
+    const bool readable = platform::registry::Registry::load(file).has_value();
+
+    SettingsStore store(file);
+    const OptionValues options = LoadOptions(store, "/cwd");
+    if (options.dispmode < 0 || options.dispmode > 3 || options.dir.empty()) std::abort();
+    CFileRecent recent(store);
+    recent.setForm("frmmain", {});
+    recent.ReadRecent();
+    if (!within(recent)) std::abort();
+    using namespace CommonUtil;
+    constexpr int kScreenWidth = 15360, kScreenHeight = 11520;
+    const FormRect rect = RestoreWindowRect(store.GetSetting("rect", "frmmain"), {120, 240, 4800, 3600}, 2, kScreenWidth,
+                                            kScreenHeight);
+    const std::vector<std::string> known{"new", "open", "save", "play"};
+    const auto toolbar = ParseToolbarLayout(store.GetSetting("toolbar", "frmmain"), known);
+
+    // The end of a run: everything written back.
+    recent.Add("/fuzz/new.wav");
+    const std::string rectText = *SaveWindowRect(rect, WindowState::Normal);
+    bool saved = SaveOptions(store, options);
+    saved = recent.SaveRecent() && saved;
+    saved = store.SaveSetting("rect", "frmmain", rectText) && saved;
+    if (toolbar) saved = store.SaveSetting("toolbar", "frmmain", ToolbarLayoutText(*toolbar)) && saved;
+    if (!readable) {
+        if (saved || fileBytes(file) != fuzz::textOf(data, size)) std::abort();
+        return 0;
+    }
+    if (!saved) std::abort();
+
+    SettingsStore again(file);
+    OptionValues expected = options;
+    expected.dir = stored(options.dir);
+    if (LoadOptions(again, "/cwd") != expected) std::abort();
+    CFileRecent reread(again);
+    reread.setForm("frmmain", {});
+    reread.ReadRecent();
+    if (reread.Count() != recent.Count() || reread.max() != recent.max()) std::abort();
+    for (int i = 0; i <= recent.Count(); ++i)
+        if (reread.Value(i) != stored(recent.Value(i))) std::abort();
+    if (again.GetSetting("rect", "frmmain") != rectText) std::abort();
+    if (toolbar && ParseToolbarLayout(again.GetSetting("toolbar", "frmmain"), known) != toolbar) std::abort();
+    return 0;
+}
