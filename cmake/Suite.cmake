@@ -49,11 +49,22 @@ endif()
 
 # Sanitizer options and the leak suppressions are compiled into every test, and into every program
 # of a sanitizer build, so they hold however it is started (ctest, a debugger, by hand).
+# Programs leave out the strict string checks: system libraries they load on a real display
+# (libxkbcommon) read past the ends of strings that are not terminated.
 file(READ ${PROJECT_SOURCE_DIR}/scripts/lsan.supp SUITE_LSAN_SUPPRESSIONS)
-configure_file(${PROJECT_SOURCE_DIR}/platform/testing/sanitizer_defaults.cpp.in
-               ${PROJECT_BINARY_DIR}/generated/sanitizer_defaults.cpp @ONLY)
-add_library(suite_sanitizer_defaults OBJECT ${PROJECT_BINARY_DIR}/generated/sanitizer_defaults.cpp)
-target_link_libraries(suite_sanitizer_defaults PRIVATE suite_options)
+foreach(kind IN ITEMS test program)
+  if(kind STREQUAL "test")
+    set(SUITE_ASAN_OPTIONS "detect_leaks=1:strict_string_checks=1")
+    set(target suite_sanitizer_defaults)
+  else()
+    set(SUITE_ASAN_OPTIONS "detect_leaks=1")
+    set(target suite_program_sanitizer_defaults)
+  endif()
+  configure_file(${PROJECT_SOURCE_DIR}/platform/testing/sanitizer_defaults.cpp.in
+                 ${PROJECT_BINARY_DIR}/generated/${target}.cpp @ONLY)
+  add_library(${target} OBJECT ${PROJECT_BINARY_DIR}/generated/${target}.cpp)
+  target_link_libraries(${target} PRIVATE suite_options)
+endforeach()
 
 option(SUITE_UNITY "Compile the files of each target in batches" ON)
 set(SUITE_UNITY_BATCH 8 CACHE STRING "Most files in one batch")
@@ -125,7 +136,7 @@ function(suite_program name)
   add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE suite_options suite_optimise ${ARG_LIBS})
   if(SUITE_SANITIZE)
-    target_link_libraries(${name} PRIVATE suite_sanitizer_defaults)
+    target_link_libraries(${name} PRIVATE suite_program_sanitizer_defaults)
   endif()
   suite_defer_unity(${name})
 endfunction()
