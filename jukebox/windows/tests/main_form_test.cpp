@@ -3,9 +3,11 @@
 // hints at the cursor, volume controls and the power key.
 #include "jukebox/windows/tests/window_fixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QImage>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolTip>
@@ -251,6 +253,34 @@ TEST_F(JukeboxWindow, KeysWhoseWindowsAreNotThereAreGreyed) {
     click("VolLabel");
     EXPECT_EQ(setUps, 1);
     EXPECT_EQ(volumeWindows, 1);
+}
+
+TEST_F(JukeboxWindow, BadListLinesAreReportedOnceInABoxThatDoesNotStopPlay) {
+    // A list with a bad line once stopped every Play at a modal box about it.
+    songs(2, 4000);
+    std::string list = testsupport::readFile(dir / "TONEK.DT0");
+    list += "bad line\r\n";
+    std::ofstream(dir / "TONEK.DT0", std::ios::binary) << list;
+    MainForm& f = open();
+    auto reports = [&] {
+        QList<QMessageBox*> shown;
+        for (QMessageBox* box : f.findChildren<QMessageBox*>())
+            if (box->isVisible()) shown.push_back(box);
+        return shown;
+    };
+    for (int play = 1; play <= 2; ++play) {
+        click("PlaySpeedButton");
+        ASSERT_TRUE(waitUntil([&] { return showing("Song1"); })) << f.statusLine().toStdString();
+        ASSERT_EQ(reports().size(), 1u) << play;
+        click("StopSpeedButton");
+    }
+    QMessageBox* box = reports().front();
+    EXPECT_EQ(box->windowModality(), Qt::NonModal);
+    EXPECT_EQ(box->text().toStdString(), badLinesRecordedMessage(0));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(testsupport::readFile(dir / badLineFileName(0)), "bad line\r\n");
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    EXPECT_TRUE(reports().isEmpty());
 }
 
 TEST_F(JukeboxWindow, NoVolumeDeviceLeavesTheNameAndANotice) {
