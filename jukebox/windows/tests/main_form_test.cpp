@@ -138,22 +138,23 @@ TEST_F(JukeboxWindow, PauseAndPlayResume) {
 }
 
 TEST_F(JukeboxWindow, ModeAndOrderKeys) {
+    // The keys act on the press; every press is released, as a button held past the end of a
+    // test once made the next test's scroll bars ignore their clicks.
     songs(1, 4000);
     MainForm& f = open();
-    QTest::mousePress(find("ModeSpeedButton"), Qt::LeftButton);
-    QTest::mouseRelease(find("ModeSpeedButton"), Qt::LeftButton);
+    QTest::mouseClick(find("ModeSpeedButton"), Qt::LeftButton);
     EXPECT_EQ(find<QLabel>("ModeLabel")->text(), "LS1");
-    QTest::mousePress(find("ModeSpeedButton"), Qt::RightButton);
-    QTest::mousePress(find("ModeSpeedButton"), Qt::RightButton);
+    QTest::mouseClick(find("ModeSpeedButton"), Qt::RightButton);
+    QTest::mouseClick(find("ModeSpeedButton"), Qt::RightButton);
     EXPECT_EQ(find<QLabel>("ModeLabel")->text(), "ESY");
     EXPECT_EQ(f.settings().PLAYMOD, 5);
-    QTest::mousePress(find("ModeSpeedButton"), Qt::LeftButton);
+    QTest::mouseClick(find("ModeSpeedButton"), Qt::LeftButton);
     EXPECT_EQ(f.settings().PLAYMOD, 0);
 
     click("RndSpeedButton");
     EXPECT_EQ(find<QLabel>("InfoLabel")->text(), "NEW");
-    QTest::mousePress(find("RndSpeedButton"), Qt::RightButton);
-    QTest::mousePress(find("RndSpeedButton"), Qt::RightButton);
+    QTest::mouseClick(find("RndSpeedButton"), Qt::RightButton);
+    QTest::mouseClick(find("RndSpeedButton"), Qt::RightButton);
     EXPECT_EQ(find<QLabel>("InfoLabel")->text(), "RND");
     EXPECT_EQ(f.settings().RNDMODE, 2);
 
@@ -161,7 +162,7 @@ TEST_F(JukeboxWindow, ModeAndOrderKeys) {
     f.settings().RNDMODE = 0;
     click("PlaySpeedButton");
     ASSERT_TRUE(waitUntil([&] { return showing("Song1"); }));
-    QTest::mousePress(find("ModeSpeedButton"), Qt::LeftButton);
+    QTest::mouseClick(find("ModeSpeedButton"), Qt::LeftButton);
     EXPECT_EQ(f.settings().PLAYMOD, 0);
     click("StopSpeedButton");
 }
