@@ -142,7 +142,8 @@ function(suite_program name)
 endfunction()
 
 # suite_test(NAME SOURCES... [LIBS ...] [GUI]) : a GoogleTest program; CTest runs it once per
-# test suite (NAME.Suite). GUI tests get a QApplication (offscreen platform) before the tests run.
+# test suite (NAME.Suite) and once whole in a random order (NAME.shuffled). GUI tests get a
+# QApplication (offscreen platform) before the tests run.
 function(suite_test name)
   if(NOT SUITE_TESTS)
     return()
@@ -163,6 +164,7 @@ set(TEST_NAME [==[${name}]==])
 set(LIST_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.txt]==])
 set(TEST_ENVIRONMENT [==[SUITE_SOURCE_DIR=${PROJECT_SOURCE_DIR}]==])
 set(TEST_TIMEOUT 300)
+set(TEST_WHOLE_TIMEOUT 1500)
 include([==[${PROJECT_SOURCE_DIR}/cmake/add_suite_tests.cmake]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})

@@ -1,7 +1,10 @@
 # Included by CTest before the tests run (each test program's test include file): lists the GoogleTest
 # suites of one test program and adds one CTest test per suite, so a program starts once per suite
 # instead of once per test. The list is cached beside the program and made again when it changes.
-#   TEST_PROGRAM, TEST_NAME, LIST_FILE, TEST_ENVIRONMENT, TEST_TIMEOUT
+# One more test runs the whole program with its tests in a new random order each time
+# (NAME.shuffled; the seed is in its output), so a test that leaves state behind for another, or
+# needs state another leaves, fails there even when every suite passes alone.
+#   TEST_PROGRAM, TEST_NAME, LIST_FILE, TEST_ENVIRONMENT, TEST_TIMEOUT, TEST_WHOLE_TIMEOUT
 if(NOT EXISTS "${TEST_PROGRAM}")
   add_test("${TEST_NAME}_NOT_BUILT" "${TEST_PROGRAM}")
   return()
@@ -34,3 +37,6 @@ foreach(suite IN LISTS suites)
   set_tests_properties("${TEST_NAME}.${suite}" PROPERTIES
     ENVIRONMENT "${TEST_ENVIRONMENT}" TIMEOUT "${TEST_TIMEOUT}")
 endforeach()
+add_test("${TEST_NAME}.shuffled" "${TEST_PROGRAM}" --gtest_shuffle)
+set_tests_properties("${TEST_NAME}.shuffled" PROPERTIES
+  ENVIRONMENT "${TEST_ENVIRONMENT}" TIMEOUT "${TEST_WHOLE_TIMEOUT}")

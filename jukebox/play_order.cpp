@@ -29,8 +29,7 @@ public:
         ListLineView l = viewListLine(line(c));
         return joinListLine(l.name, l.path, l.vol, "1");
     }
-    // Splits the lines the loader would accept into candidates, in pool sequence; sets the
-    // others aside.
+    // Splits the lines that can play into candidates, in pool sequence; sets the others aside.
     std::vector<Candidate> candidates(int n, std::array<BadLines, 2>& skipped) const;
 
 private:
@@ -54,9 +53,11 @@ std::vector<Candidate> Pool::candidates(int n, std::array<BadLines, 2>& skipped)
     if (n == 0 || n == 2) sequence.push_back(0);
     for (std::uint8_t list : sequence) {
         lists_[list]->forEachLine([&](std::string_view line, LineStart start) {
+            // Every line is used as read: fields after the fourth are ignored, and only a line
+            // without a feel that is a number (too few fields among them) cannot play.
             ListLineView l = viewListLine(line);
             auto feel = feelValue(l.feel);
-            if (!CheckListLine(line) || !feel) {
+            if (!feel) {
                 skipped[list].add(*lists_[list], line, start);
                 return;
             }
@@ -240,7 +241,6 @@ struct Playable {
 std::vector<Playable> playableLines(const ListText& list) {
     std::vector<Playable> out;
     list.forEachLine([&](std::string_view line, LineStart start) {
-        if (!CheckListLine(line)) return;
         ListLineView l = viewListLine(line);
         auto feel = feelValue(l.feel);
         if (feel && entersOrder(*feel)) out.push_back({start, static_cast<std::uint32_t>(l.name.size())});

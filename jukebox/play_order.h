@@ -55,9 +55,10 @@ struct PlayOrder {
 };
 
 // BuildPlayOrder for n = 0, 1 or 2 over its pool: list n, or for n = 2 list 1's lines
-// followed by list 0's (a list the pool does not use may be empty). Lines that CheckListLine
-// rejects or whose feel is not a whole number are skipped (and set aside for the caller to
-// report); of the others only feel 0, 1 and 2 can enter.
+// followed by list 0's (a list the pool does not use may be empty). Every line is used as read,
+// fields after the fourth ignored; only a line whose feel is not a whole number (a line of too
+// few fields among them) is skipped and set aside for the caller to report. Of the others only
+// feel 0, 1 and 2 can enter.
 //   NOR: every line with feel 0..2 once, a new-song mark removed from its name, sorted.
 //   NEW: the marked lines first (sorted, marks kept), then the random draw over the others.
 //   RND: the random draw over all lines.
@@ -85,7 +86,7 @@ EasyList PrepareEasyList(std::string_view folder, const std::vector<std::string>
                          RandomSource& random);
 
 // Appends to `order`, in list order, every line of `list` whose name holds "by " + artist
-// (plain, case-sensitive) and whose feel is 0, 1 or 2. Malformed lines are skipped.
+// (plain, case-sensitive) and whose feel is 0, 1 or 2; lines are used as read, as above.
 void CollectArtistSongs(const ListText& list, std::string_view artist, std::vector<std::string>& order);
 // The artist mode: list 0's songs artist by artist, then list 1's (a list whose file does not
 // exist is passed as nullptr); NOR keeps that sequence, NEW sorts it, RND shuffles it.

@@ -294,12 +294,17 @@ bool Playback::buildPlayOrder(int n) {
 }
 
 void Playback::reportBadLines(const ListText (&lists)[2], const std::array<BadLines, 2>& bad) {
-    // The lines stay in the list file; its bad-line file shows the user which they are.
+    // The lines stay in the list file; its bad-line file shows the user which they are. Play
+    // finds them again each time: they are recorded and reported when the list's text is new,
+    // and the report never waits for the user, so neither Play nor auto start stops at it.
     for (int list = 0; list < 2; ++list) {
         if (bad[list].empty()) continue;
+        const std::size_t text = std::hash<std::string_view>{}(lists[list].bytes());
+        if (reportedBadLines_[static_cast<std::size_t>(list)] == text) continue;
+        reportedBadLines_[static_cast<std::size_t>(list)] = text;
         const fs::path file = fileIn(c_.folders.ProgramFolder, badLineFileName(list));
-        c_.view.message(recordBadLines(file, lists[list], bad[list]) ? badLinesRecordedMessage(list)
-                                                                      : badLinesNotRecordedMessage(list));
+        c_.view.report(recordBadLines(file, lists[list], bad[list]) ? badLinesRecordedMessage(list)
+                                                                     : badLinesNotRecordedMessage(list));
     }
 }
 

@@ -75,6 +75,8 @@ public:
     virtual void showModeLabel() = 0;
     // The jukebox's own message box (UTF-8).
     virtual void message(const std::string& text) = 0;
+    // A report that must not hold up playing: shown without waiting for the user (UTF-8).
+    virtual void report(const std::string& text) = 0;
     // An error report that is not the jukebox's own: a device's error text, a file that cannot
     // be opened.
     virtual void errorBox(const std::string& text) = 0;
@@ -210,6 +212,8 @@ private:
     int orderListNo_ = 0;
     int introSeconds_ = kIntroSeconds;
     std::optional<int> jumpTarget_;   // the entry Back, Next or SEL asked for
+    // By list: the hash of the text whose bad lines were last reported, so each is reported once.
+    std::array<std::optional<std::size_t>, 2> reportedBadLines_;
     bool busy_ = false;
 };
 

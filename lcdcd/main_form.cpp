@@ -2,6 +2,7 @@
 
 #include "lcdcd/key_pictures.h"
 #include "platform/text/cp932.h"
+#include "platform/ui/dialogs.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -43,11 +44,21 @@ MainForm::MainForm(MainFormSetup setup, QWidget* parent)
         dbPanel_->button(k)->clicked = [this](int i) { deck_.directButtonClicked(i); };
     }
     modePanel_->lamps()->clicked = [this](int k) { deck_.lampClicked(k); };
-    connect(dbPanel_->pageSelector(), &QScrollBar::valueChanged, this, [this](int page) { deck_.pageSelected(page); });
+    connect(dbPanel_->pageSelector(), &QScrollBar::valueChanged, this, [this] { deck_.pageSelected(dbPanel_->selectedPage()); });
     setFixedWidth(pixels(kFormWidth));
     deck_.load();
     const WindowPosition at = loadPosition(deck_.settings(), screen_, kFormWidth, height() * kTwipsPerPixel);
     move(pixels(at.left), pixels(at.top));
+    // A settings file that could not be read is named once, over the window, as the other
+    // programs do; the player runs on with the defaults and leaves the file as it is.
+    if (setup.file) {
+        if (std::string problem = setup.file->takeProblem(); !problem.empty()) {
+            QTimer::singleShot(0, this, [this, problem = QString::fromStdString(problem)] {
+                platform::ui::messageBox(this, problem, QStringLiteral("QXCD32"), platform::ui::MessageButtons::Ok,
+                                         platform::ui::MessageIcon::Warning);
+            });
+        }
+    }
 }
 
 void MainForm::buildToolbar() {

@@ -26,6 +26,10 @@ namespace qxcd {
 
 namespace {
 
+// The dialog's size in twips.
+constexpr int kOptionsWidth = 8235;
+constexpr int kOptionsHeight = 4425;
+
 using platform::text::toCp932;
 using platform::text::toUtf8;
 
@@ -49,17 +53,23 @@ QString trackLine(int n, const QString& title, bool spaced) {
     return QStringLiteral("(%1)").arg(n, 2, 10, QLatin1Char('0')) + (spaced ? QStringLiteral(" ") : QString()) + title;
 }
 
-// An option group of radio buttons with ids 0.., laid out in a frame.
-QButtonGroup* optionGroup(QGroupBox* frame, const char* name, std::initializer_list<const char*> captions) {
+enum class Arrange { Column, Pairs };
+
+// An option group of radio buttons with ids 0.., laid out in a frame: one under the other, or
+// (to fit the dialog's width) the first on its own line and the others two to a line.
+QButtonGroup* optionGroup(QGroupBox* frame, const char* name, std::initializer_list<const char*> captions,
+                          Arrange arrange = Arrange::Column) {
     auto* group = new QButtonGroup(frame);
     group->setObjectName(QString::fromLatin1(name));
-    auto* lay = new QVBoxLayout(frame);
+    auto* lay = new QGridLayout(frame);
     int id = 0;
     for (const char* c : captions) {
         auto* r = new QRadioButton(QString::fromUtf8(c), frame);
         r->setObjectName(QStringLiteral("%1_%2").arg(QString::fromLatin1(name)).arg(id));
+        if (arrange == Arrange::Column) lay->addWidget(r, id, 0);
+        else if (id == 0) lay->addWidget(r, 0, 0, 1, 2);
+        else lay->addWidget(r, (id + 1) / 2, (id + 1) % 2);
         group->addButton(r, id++);
-        lay->addWidget(r);
     }
     return group;
 }
@@ -120,7 +130,16 @@ OptionsDialog::OptionsDialog(Deck& deck, const platform::mci::AuxDeviceList* aux
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(tabs_);
     lay->addLayout(keys);
-    lay->setSizeConstraint(QLayout::SetFixedSize);
+    // One size for every page, with a fixed border. The pages hold what the form held in its
+    // 9-point font, so they are laid out as tightly.
+    QFont small = font();
+    small.setPixelSize(12);
+    setFont(small);
+    for (QLayout* l : findChildren<QLayout*>()) {
+        l->setContentsMargins(2, 2, 2, 2);
+        l->setSpacing(1);
+    }
+    setFixedSize(pixels(kOptionsWidth), pixels(kOptionsHeight));
 
     // The volume page: a line for each device whose capabilities can be read, keeping its id.
     if (aux) {
@@ -497,13 +516,13 @@ QWidget* OptionsDialog::settingsPage() {
     style_->setCurrentIndex(styleChoiceIndex(s.PSTYLE32));
     d->addWidget(style_, 0, 1);
     auto* play = new QGroupBox(QStringLiteral("CD挿入後の演奏ﾓｰﾄﾞ"), disc);
-    playMode_ = optionGroup(play, "O_PlayMode", {"NORMAL", "REPEAT ALL", "RANDOM"});
+    playMode_ = optionGroup(play, "O_PlayMode", {"NORMAL", "REPEAT ALL", "RANDOM"}, Arrange::Pairs);
     checkIn(playMode_, now.playMode);
     auto* prog = new QGroupBox(QStringLiteral("CD挿入後のPROGRAMﾓｰﾄﾞ"), disc);
-    progMode_ = optionGroup(prog, "O_ProgMode", {"PROGRAMﾓｰﾄﾞにしない", "PROGRAM 1", "PROGRAM 2"});
+    progMode_ = optionGroup(prog, "O_ProgMode", {"PROGRAMﾓｰﾄﾞにしない", "PROGRAM 1", "PROGRAM 2"}, Arrange::Pairs);
     checkIn(progMode_, now.progMode);
-    d->addWidget(play, 1, 0);
-    d->addWidget(prog, 1, 1);
+    d->addWidget(play, 1, 0, 1, 2);
+    d->addWidget(prog, 2, 0, 1, 2);
     lay->addWidget(disc, 0, 1);
 
     auto* version = new QGroupBox(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"), page);

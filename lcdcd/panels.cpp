@@ -196,15 +196,17 @@ DbPanel::DbPanel(QWidget* parent) : QWidget(parent) {
     selector_ = new QScrollBar(Qt::Vertical, this);
     selector_->setObjectName(QStringLiteral("V_DSW"));
     selector_->setGeometry(pixels(7380), 0, pixels(195), pixels(330));
-    // The higher page at the top end.
-    selector_->setInvertedAppearance(true);
-    selector_->setInvertedControls(true);
+    // The higher page at the top end: the bar's value counts down from the last page, so its
+    // top arrow, which lowers the value, goes up a page (Qt's inverted look leaves the arrows
+    // as they were).
     selector_->hide();
     pageLabel_ = label(this, "L_DSWC", "1", 7620, 30, 9, QColor(255, 255, 0));
     pageLabel_->setAlignment(Qt::AlignCenter);
     pageLabel_->setFixedWidth(pixels(400));
     pageLabel_->hide();
 }
+
+int DbPanel::selectedPage() const { return selector_->maximum() - selector_->value(); }
 
 void DbPanel::show(const DirectButtons& b, const Settings& s) {
     for (int k = 0; k < kDirectButtons; ++k) {
@@ -218,7 +220,7 @@ void DbPanel::show(const DirectButtons& b, const Settings& s) {
     }
     const QSignalBlocker quiet(selector_);
     selector_->setRange(0, b.lastPage());
-    selector_->setValue(b.page());
+    selector_->setValue(b.lastPage() - b.page());
     selector_->setVisible(b.selectorShown());
     pageLabel_->setText(QString::number(b.page() + 1));
     pageLabel_->setVisible(b.selectorShown());

@@ -94,6 +94,8 @@ public:
     explicit DbPanel(QWidget* parent);
     DirectButtonLabel* button(int k) const { return buttons_[static_cast<std::size_t>(k)]; }
     QScrollBar* pageSelector() const { return selector_; }
+    // The page the selector stands at (0 for the first).
+    int selectedPage() const;
     QLabel* pageLabel() const { return pageLabel_; }
     void show(const DirectButtons& b, const Settings& s);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace qxcd {
 
@@ -50,9 +51,17 @@ void writeFontSet(SettingsFile& file, const std::string& section, const std::str
 
 SettingsFile::SettingsFile(std::filesystem::path path) : path_(std::move(path)) {
     auto loaded = platform::profile::Profile::load(path_);
-    if (loaded) profile_ = std::move(*loaded);
-    else readable_ = false;
+    if (loaded) {
+        profile_ = std::move(*loaded);
+        return;
+    }
+    readable_ = false;
+    const bool tooLarge = loaded.error().file && loaded.error().file->kind == platform::files::FileError::Kind::TooLarge;
+    problem_ = std::string(tooLarge ? "設定ﾌｧｲﾙが大きすぎて読めません。" : "設定ﾌｧｲﾙを開けません。") + "\n" +
+               path_.string() + "\n今回は標準の設定で起動します。\n設定ﾌｧｲﾙは書き換えず、設定は保存しません。";
 }
+
+std::string SettingsFile::takeProblem() { return std::exchange(problem_, {}); }
 
 std::optional<std::string> SettingsFile::readIni(std::string_view section, std::string_view key) const {
     auto v = profile_.value(section, key);

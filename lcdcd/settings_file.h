@@ -43,6 +43,9 @@ public:
 
     // Saves what the writes changed; true when there was nothing to save or the save worked.
     bool commit();
+    // Once: what the user is told (UTF-8) of a file that exists but could not be read, naming
+    // it; empty when it was read, and after the first call.
+    std::string takeProblem();
     // Whether the last commit that had something to save failed.
     bool saveFailed() const { return saveFailed_; }
 
@@ -50,6 +53,7 @@ private:
     std::filesystem::path path_;
     platform::profile::Profile profile_;
     bool readable_ = true;
+    std::string problem_;
     bool saveFailed_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "lyriccd/color_window.h"
 
+#include "lyriccd/button_pictures.h"
 #include "lyriccd/font_qt.h"
 #include <QCloseEvent>
 #include <QPushButton>
@@ -8,7 +9,8 @@ namespace zelcdn {
 
 ColorWindow::ColorWindow(int mode, const QString& caption, std::uint32_t text, std::uint32_t background, Hooks hooks,
                          QWidget* parent)
-    : CanvasWidget(parent), mode_(mode), text_(text), background_(background), hooks_(std::move(hooks)) {
+    : CanvasWidget(parent), mode_(mode), text_(text), background_(background), hooks_(std::move(hooks)),
+      icon_(discIcon()) {
     setWindowFlags(Qt::Window);
     setObjectName(QStringLiteral("ZELCOLOR"));
     setWindowTitle(caption);
@@ -33,12 +35,14 @@ ColorWindow::ColorWindow(int mode, const QString& caption, std::uint32_t text, s
         }
     });
     connect(key(303, QStringLiteral("OK"), 60, 90), &QPushButton::clicked, this, [this] {
-        if (hooks_.ok(text_, background_)) close();
+        hooks_.ok(text_, background_);
+        close();
     });
     connect(key(304, QStringLiteral("ｷｬﾝｾﾙ"), 158, 90), &QPushButton::clicked, this, &QWidget::close);
 }
 
 void ColorWindow::paintCanvas(platform::ui::Canvas& c) {
+    c.bitBlt(10, 10, icon_);
     c.setBackgroundMode(platform::ui::BackgroundMode::Transparent);
     c.setTextColor(platform::ui::colors::black);
     c.textOut(160, 10, "サンプル");

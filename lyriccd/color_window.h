@@ -1,10 +1,12 @@
 #pragma once
 // The colour window (class `ZELCOLOR`): "文字色" 301 and "背景色" 302 choose the working text and
-// background colours, shown on a sample; "OK" 303 hands them on and "ｷｬﾝｾﾙ" 304 closes. Key
-// presses go to the main window's keyboard control.
+// background colours, shown on a sample beside the program's icon; "OK" 303 hands them on and
+// closes, whatever the owner then does with them; "ｷｬﾝｾﾙ" 304 closes. Key presses go to the main
+// window's keyboard control.
 //
 // Thread rules: UI thread only.
 
+#include "platform/ui/bitmap.h"
 #include "platform/ui/canvas_widget.h"
 
 #include <cstdint>
@@ -22,8 +24,8 @@ public:
     struct Hooks {
         // The colour chooser from `initial`; nullopt when cancelled.
         std::function<std::optional<std::uint32_t>(std::uint32_t initial)> choose;
-        // OK: false keeps the window open (the user cancelled a question).
-        std::function<bool(std::uint32_t text, std::uint32_t background)> ok;
+        // OK, before the window closes (also when the owner's question is cancelled).
+        std::function<void(std::uint32_t text, std::uint32_t background)> ok;
         std::function<void()> closed;
         std::function<void(QKeyEvent*, bool)> keys;
     };
@@ -44,6 +46,7 @@ private:
     int mode_;
     std::uint32_t text_, background_;
     Hooks hooks_;
+    platform::ui::Bitmap icon_;   // ICOCD1
 };
 
 }  // namespace zelcdn

@@ -6,7 +6,10 @@
 #include "platform/text/cp932.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+
+#include <sys/stat.h>
 
 namespace zelcdn {
 
@@ -46,21 +49,59 @@ std::optional<int> intOf(const Profile& p, std::string_view section, std::string
     return v;
 }
 
-DiscResult<Profile> DiscFile::load() const {
-    if (!active()) return Profile{};
+void DiscFile::close() {
+    path_.clear();
+    cache_ = std::make_shared<Cache>();
+}
+
+DiscFile::Stamp DiscFile::stamp() const {
+    struct ::stat st {};
+    if (::stat(path_.c_str(), &st) != 0) return {};
+    return {true, static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
+            static_cast<std::uint64_t>(st.st_size), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+DiscResult<std::shared_ptr<const Profile>> DiscFile::shared() const {
+    if (!active()) return std::make_shared<const Profile>();
+    // Taken before the read: a change during it shows at the next look.
+    const Stamp now = stamp();
+    if (cache_->profile && cache_->settled && cache_->stamp == now) return cache_->profile;
     auto p = Profile::load(path_);
     if (!p) return std::unexpected(fromProfile(p.error(), path_));
-    return std::move(*p);
+    // File times move in clock ticks of a few milliseconds; a change older than this margin
+    // when it was read cannot hide behind an unchanged stamp.
+    constexpr std::int64_t kSettledNs = 100'000'000;
+    const std::int64_t wallNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                    std::chrono::system_clock::now().time_since_epoch())
+                                    .count();
+    cache_->stamp = now;
+    cache_->settled = !now.exists || wallNs - now.modifiedNs > kSettledNs;
+    cache_->profile = std::make_shared<const Profile>(std::move(*p));
+    return cache_->profile;
+}
+
+DiscResult<Profile> DiscFile::load() const {
+    auto p = shared();
+    if (!p) return std::unexpected(p.error());
+    return **p;
+}
+
+DiscResult<> DiscFile::save(Profile p) const {
+    if (auto saved = p.save(path_); !saved) return std::unexpected(fromProfile(saved.error(), path_));
+    // What was just written is what the file holds.
+    cache_->stamp = stamp();
+    cache_->settled = true;
+    cache_->profile = std::make_shared<const Profile>(std::move(p));
+    return {};
 }
 
 DiscResult<> DiscFile::change(const std::function<void(Profile&)>& edit) const {
     if (!active()) return {};
-    auto p = Profile::load(path_);
-    if (!p) return std::unexpected(fromProfile(p.error(), path_));
+    auto p = load();
+    if (!p) return std::unexpected(p.error());
     edit(*p);
     if (!p->modified()) return {};
-    if (auto saved = p->save(path_); !saved) return std::unexpected(fromProfile(saved.error(), path_));
-    return {};
+    return save(std::move(*p));
 }
 
 namespace disc_keys {
@@ -98,14 +139,15 @@ DiscResult<> DiscFile::open(const fs::path& workdir, int trackCount, std::uint32
     order = PlayOrder::identity(trackCount);
     const std::string name = fileName(trackCount, discLength);
     path_ = workdir / name;
+    cache_ = std::make_shared<Cache>();
     if (!fs::exists(path_))
         if (auto other = platform::files::findCaseInsensitive(workdir, name)) path_ = *other;
 
-    auto loaded = Profile::load(path_);
+    auto loaded = load();
     if (!loaded) {
         // Never write over a file we could not read.
-        auto e = fromProfile(loaded.error(), path_);
-        path_.clear();
+        auto e = loaded.error();
+        close();
         return std::unexpected(e);
     }
     Profile& p = *loaded;
@@ -158,31 +200,29 @@ DiscResult<> DiscFile::open(const fs::path& workdir, int trackCount, std::uint32
                 (void)p.setString(backgroundColorSection(), numberKey(t), backColor);
     }
     if (!p.modified()) return {};
-    if (auto saved = p.save(path_); !saved) return std::unexpected(fromProfile(saved.error(), path_));
-    return {};
+    return save(std::move(p));
 }
 
 DiscResult<> DiscFile::writeOrder(const PlayOrder& order) {
     if (!active()) return {};
-    auto loaded = Profile::load(path_);
-    if (!loaded) return std::unexpected(fromProfile(loaded.error(), path_));
+    auto loaded = load();
+    if (!loaded) return std::unexpected(loaded.error());
     setOrder(*loaded, order);
-    if (auto saved = loaded->save(path_); !saved) return std::unexpected(fromProfile(saved.error(), path_));
-    return {};
+    return save(std::move(*loaded));
 }
 
 std::optional<std::string> DiscFile::readText(std::string_view section, std::string_view key) const {
     if (!active()) return std::nullopt;
-    auto p = Profile::load(path_);
+    auto p = shared();
     if (!p) return std::nullopt;
-    return textOf(*p, section, key);
+    return textOf(**p, section, key);
 }
 
 std::optional<int> DiscFile::readInt(std::string_view section, std::string_view key) const {
     if (!active()) return std::nullopt;
-    auto p = Profile::load(path_);
+    auto p = shared();
     if (!p) return std::nullopt;
-    return intOf(*p, section, key);
+    return intOf(**p, section, key);
 }
 
 std::string DiscFile::title() const {
@@ -207,15 +247,14 @@ DiscResult<> DiscFile::writeUserText(std::string_view section, std::string_view 
 
 DiscResult<> DiscFile::writeUserTexts(const std::vector<UserText>& texts, std::size_t maxBytes) {
     if (!active()) return {};
-    auto p = Profile::load(path_);
-    if (!p) return std::unexpected(fromProfile(p.error(), path_));
+    auto p = load();
+    if (!p) return std::unexpected(p.error());
     for (const auto& t : texts) {
         const std::string clean = platform::profile::stripLineBreaks(t.text);
         if (auto set = p->setString(t.section, t.key, platform::text::truncate(clean, maxBytes)); !set)
             return std::unexpected(fromProfile(set.error(), path_));
     }
-    if (auto saved = p->save(path_); !saved) return std::unexpected(fromProfile(saved.error(), path_));
-    return {};
+    return save(std::move(*p));
 }
 
 std::vector<std::string> songListEntries(const DiscFile& file, const PlayOrder& order) {

@@ -13,6 +13,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,7 +73,7 @@ public:
     // keeps the file in use (Write error).
     DiscResult<> open(const fs::path& workdir, int trackCount, std::uint32_t discLength, PlayOrder& order);
     // No file in use (no work directory, or the disc went).
-    void close() { path_.clear(); }
+    void close();
     bool active() const { return !path_.empty(); }
     const fs::path& path() const { return path_; }
 
@@ -94,8 +95,11 @@ public:
     };
     DiscResult<> writeUserTexts(const std::vector<UserText>& texts, std::size_t maxBytes);
 
-    // The whole file, read once (empty without a file in use).
+    // The whole file (empty without a file in use). The file is read once and again only when
+    // it changed on disk; what this program writes is kept without reading it back. Copies of a
+    // DiscFile share what was read.
     DiscResult<platform::profile::Profile> load() const;
+    DiscResult<std::shared_ptr<const platform::profile::Profile>> shared() const;
     // Reads the file, lets `edit` change it and writes it back in one save (not at all when
     // nothing changed).
     DiscResult<> change(const std::function<void(platform::profile::Profile&)>& edit) const;
@@ -106,7 +110,27 @@ public:
     std::optional<int> readInt(std::string_view section, std::string_view key) const;
 
 private:
+    // What identifies one state of the file on disk: a write, or an atomic replacement,
+    // changes at least one of them.
+    struct Stamp {
+        bool exists = false;
+        std::int64_t modifiedNs = 0;
+        std::uint64_t bytes = 0, inode = 0;
+        friend bool operator==(const Stamp&, const Stamp&) = default;
+    };
+    struct Cache {
+        Stamp stamp;
+        std::shared_ptr<const platform::profile::Profile> profile;  // null until read
+        // False when the file was read within moments of its last change: a write in the same
+        // clock tick would leave the stamp as it is, so the next look reads again.
+        bool settled = false;
+    };
+    Stamp stamp() const;
+    // Saves `p` over the file and keeps it as what the file holds.
+    DiscResult<> save(platform::profile::Profile p) const;
+
     fs::path path_;
+    std::shared_ptr<Cache> cache_ = std::make_shared<Cache>();
 };
 
 // Reads of a loaded file with the missing markers: nullopt for a missing key, the text

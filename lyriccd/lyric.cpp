@@ -83,9 +83,9 @@ void LyricDisplay::layout() {
 void LyricDisplay::selectTrack(const DiscFile& file, Position position) {
     const int t = positionTrack(position);
     track_ = t;
-    const auto loaded = file.load();
+    const auto loaded = file.shared();
     const platform::profile::Profile none;
-    const platform::profile::Profile& p = loaded ? *loaded : none;
+    const platform::profile::Profile& p = loaded ? **loaded : none;
 
     std::string name = textOf(p, disc_keys::namesSection(), std::to_string(t)).value_or(disc_keys::noSongName());
     char caption[16];

@@ -395,13 +395,13 @@ void MainWindow::openColorWindow(int mode, int song, const DiscFile& file, int t
             }
             client_->setCaptionBackground(rgbOf(bg));
             recreateMainControls();
-            return true;
+            return;
         }
-        if (mode == kColorAllSongs && !askOkCancel("全部の曲の色を変更します。\nよろしいですか?")) return false;
+        // Cancel of the question writes nothing; the window closes all the same.
+        if (mode == kColorAllSongs && !askOkCancel("全部の曲の色を変更します。\nよろしいですか?")) return;
         if (auto saved = storeLyricColors(file, tracksFor(mode == kColorAllSongs, song, trackCount), fg, bg); !saved)
             player_->reportFileError(saved.error());
         lyricSelectTrack();
-        return true;
     };
     hooks.closed = [this] {
         player_->setColorWindowOpen(false);

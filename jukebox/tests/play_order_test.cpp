@@ -81,6 +81,40 @@ TEST(PlayOrder, MalformedLinesAreSkippedNotFatal) {
     }
 }
 
+TEST(PlayOrder, LinesPlayAsReadAndOnlyThoseWithoutAFeelAreSetAside) {
+    // A line with a fifth field was once set aside as malformed although it plays: every line
+    // is used as read, and fields after the feel are ignored.
+    struct Case {
+        const char* what;
+        std::string line;
+        bool plays;
+    };
+    const Case cases[] = {
+        {"fifth field", "Fifth\t/m/f.mid\t+0\t1\tx", true},
+        {"empty fifth field", "Empty\t/m/e.mid\t-1\t0\t", true},
+        {"control byte in the name", "Ctl\x01\t/m/c.mid\t+0\t2", true},
+        {"feel not a number", "Word\t/m/w.mid\t+0\tx", false},
+        {"no feel field", "Three\t/m/t.mid\t+0", false},
+        {"name only", "Name\t", false},
+    };
+    for (const Case& c : cases) {
+        for (int order : {0, 1, 2}) {
+            ScriptedRandom random({0, 0, 0});  // enough draws for an L song and its copy
+            PlayOrder o = build(0, {c.line}, order, random);
+            EXPECT_EQ(o.skippedLines[0].count(), c.plays ? 0u : 1u) << c.what << " " << order;
+            EXPECT_EQ(!o.lines.empty(), c.plays) << c.what << " " << order;
+            if (!o.lines.empty()) {
+                EXPECT_EQ(o.lines[0], c.line) << c.what << " " << order;
+            }
+        }
+    }
+    // The artist mode uses lines as read too.
+    const ListText list = text({"Song by Zed\t/m/z.mid\t+0\t1\tx"});
+    std::vector<std::string> byArtist;
+    CollectArtistSongs(list, "Zed", byArtist);
+    EXPECT_EQ(byArtist, std::vector<std::string>{"Song by Zed\t/m/z.mid\t+0\t1\tx"});
+}
+
 TEST(PlayOrder, NorKeepsLongLinesWhole) {
     // A marked line longer than 258 bytes keeps its path: only the mark is removed.
     std::string longPath = "/m/" + std::string(300, 'p') + ".mid";

@@ -110,7 +110,7 @@ class FakeView final : public PlaybackView {
 public:
     std::vector<Status> statuses;
     std::string line;
-    std::vector<std::string> messages, errors;
+    std::vector<std::string> messages, reports, errors;
     LabelColour play = LabelColour::Teal, pause = LabelColour::Teal;
     int modeLabels = 0, paints = 0;
 
@@ -123,6 +123,7 @@ public:
     void setPauseLabel(LabelColour c) override { pause = c; }
     void showModeLabel() override { ++modeLabels; }
     void message(const std::string& text) override { messages.push_back(text); }
+    void report(const std::string& text) override { reports.push_back(text); }
     void errorBox(const std::string& text) override { errors.push_back(text); }
     void letMessagesRun() override { ++paints; }
 };
@@ -637,10 +638,11 @@ TEST(Playback, ErrorsStopWithTheirMessages) {
     }
 }
 
-TEST(Playback, MalformedListLinesAreReportedAndKeptInTheList) {
-    // Lines the order could not use were once left out without a word. Now each list's bad
-    // lines go to its bad-line file, once however often Play finds them, and a message names
-    // that file; the list file keeps every line.
+TEST(Playback, MalformedListLinesAreReportedOnceWithoutHoldingUpPlayAndKeptInTheList) {
+    // Lines the order could not use were once left out without a word; then every Play stopped
+    // at a message box about them (auto start waited behind it). Now each list's bad lines go
+    // to its bad-line file and are reported once for each text of the list, in a report that
+    // does not wait; the list file keeps every line.
     for (bool recordable : {true, false}) {
         Rig rig;
         rig.settings.PLAYMOD = 2;
@@ -650,20 +652,29 @@ TEST(Playback, MalformedListLinesAreReportedAndKeptInTheList) {
         rig.list(1, {"list one\tbad", line("C", rig.songPath("C"))});
         if (!recordable) fs::create_directory(rig.dir / badLineFileName(1));
         Playback& pb = rig.start();
-        for (int play = 1; play <= 2; ++play) {
+        for (int play = 1; play <= 3; ++play) {
             pb.PlaySpeedButtonClick();
             EXPECT_EQ(rig.player.current(), "A.mid") << recordable;
             pb.StopSpeedButtonClick();
         }
         const std::string second = recordable ? badLinesRecordedMessage(1) : badLinesNotRecordedMessage(1);
-        EXPECT_EQ(rig.view.messages, (std::vector<std::string>{badLinesRecordedMessage(0), second,
-                                                               badLinesRecordedMessage(0), second}));
+        EXPECT_TRUE(rig.view.messages.empty()) << recordable;
+        EXPECT_EQ(rig.view.reports, (std::vector<std::string>{badLinesRecordedMessage(0), second}));
         EXPECT_EQ(testsupport::readFile(rig.dir / badLineFileName(0)),
                   line("B", rig.songPath("B"), "+0", "x") + "\r\ntwo\ttabs\t+0\r\n");
         if (recordable) {
             EXPECT_EQ(testsupport::readFile(rig.dir / badLineFileName(1)), "list one\tbad\r\n");
         }
         EXPECT_EQ(testsupport::readFile(rig.dir / listFileName(0)), joinCrLf(list0));
+
+        // A changed list is reported again, with only its new bad line added to the file.
+        rig.list(0, {line("A", rig.songPath("A")), "two\ttabs\t+0", "new\tbad"});
+        rig.view.reports.clear();
+        pb.PlaySpeedButtonClick();
+        EXPECT_EQ(rig.player.current(), "A.mid");
+        EXPECT_EQ(rig.view.reports, std::vector<std::string>{badLinesRecordedMessage(0)});
+        EXPECT_EQ(testsupport::readFile(rig.dir / badLineFileName(0)),
+                  line("B", rig.songPath("B"), "+0", "x") + "\r\ntwo\ttabs\t+0\r\nnew\tbad\r\n");
     }
 }
 

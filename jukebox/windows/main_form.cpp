@@ -496,6 +496,16 @@ void MainForm::message(const std::string& text) {
     if (showMessage) showMessage(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
+void MainForm::report(const std::string& text) {
+    // A box without its own event loop: the song plays on while it stands.
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("TONEK96"),
+                                QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                                QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
 void MainForm::errorBox(const std::string& text) {
     if (showError) showError(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }

@@ -136,6 +136,7 @@ private:
     void setPauseLabel(LabelColour colour) override;
     void showModeLabel() override;
     void message(const std::string& text) override;
+    void report(const std::string& text) override;
     void errorBox(const std::string& text) override;
     void letMessagesRun() override;
 

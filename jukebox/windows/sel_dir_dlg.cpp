@@ -6,11 +6,13 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeView>
 
 namespace jukebox {
@@ -46,6 +48,12 @@ SelDirDlg::SelDirDlg(QWidget* parent) : QDialog(parent), current_(QDir::homePath
         current_ = model_->filePath(index);
         dirPanel_->setText(current_);
     });
+    // The tree is read in the background: rows come in above the start folder after goTo and
+    // push it down out of view. Each folder read brings it back, until the user takes over.
+    connect(model_, &QFileSystemModel::directoryLoaded, this, [this] { scrollToCurrent(); });
+    connect(model_, &QAbstractItemModel::layoutChanged, this, [this] { scrollToCurrent(); });
+    connect(tree_->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { followCurrent_ = false; });
+    tree_->viewport()->installEventFilter(this);
     connect(ok, &QPushButton::clicked, this, [this] { OkBitBtnClick(); });
     connect(cans, &QPushButton::clicked, this, [this] { CansBitBtnClick(); });
 }
@@ -56,10 +64,27 @@ bool SelDirDlg::goTo(const QString& folder) {
     const QModelIndex index = model_->index(clean);
     if (!index.isValid()) return false;
     tree_->setCurrentIndex(index);
-    tree_->scrollTo(index);
     current_ = model_->filePath(index);
     dirPanel_->setText(current_);
+    followCurrent_ = true;
+    scrollToCurrent();
     return true;
+}
+
+void SelDirDlg::scrollToCurrent() {
+    const QModelIndex index = tree_->currentIndex();
+    if (followCurrent_ && index.isValid()) tree_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+bool SelDirDlg::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == tree_->viewport() && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::Wheel))
+        followCurrent_ = false;
+    return QDialog::eventFilter(watched, e);
+}
+
+void SelDirDlg::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    scrollToCurrent();  // the tree has its size only now
 }
 
 std::string SelDirDlg::choose(std::string_view chosenFolder) {

@@ -29,7 +29,12 @@ public:
     // Moves it to a folder, as a click in the tree does; false when there is no such folder.
     bool goTo(const QString& folder);
 
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
+    void scrollToCurrent();
     void OkBitBtnClick();
     void CansBitBtnClick();
 
@@ -38,6 +43,7 @@ private:
     QFileSystemModel* model_;
     QLabel* dirPanel_;
     QString current_;
+    bool followCurrent_ = false;  // keep the current folder in view while the tree is read
     std::string answer_;
 };
 

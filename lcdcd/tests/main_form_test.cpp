@@ -3,6 +3,7 @@
 
 #include "lcdcd/main_form.h"
 #include "form_test_support.h"
+#include "platform/ui/scripted_dialogs.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -10,6 +11,8 @@
 #include <QSlider>
 #include <QToolButton>
 #include <QtTest/QTest>
+
+#include <map>
 
 namespace {
 
@@ -90,6 +93,30 @@ TEST(MainForm, AnUnwritableSettingsFileShowsTheFailureAndKeepsTheFile) {
 
 namespace {
 
+TEST(MainForm, AnOverLargeSettingsFileIsNamedOnceAndKeptAsItIs) {
+    // An over-large QXCD32.ini once started the player with its defaults and said nothing.
+    TempDir dir;
+    const fs::path ini = dir / "QXCD32.ini";
+    writeFile(ini, "[QXCD32]\r\nSTYLE32=57\r\n");
+    fs::resize_file(ini, platform::profile::kMaxProfileBytes + 1);
+    auto digest = [&] { return runTool({"sha256sum", ini.string()}).out; };
+    const std::string before = digest();
+    platform::ui::ScriptedDialogs dialogs([](const std::string& m) { ADD_FAILURE() << m; });
+    dialogs.answerMessage(platform::ui::Answer::Ok, QString::fromStdString("設定ﾌｧｲﾙが大きすぎて読めません。\n" + ini.string()));
+    {
+        FormRig rig(ini);
+        QTest::qWait(50);
+        EXPECT_EQ(dialogs.pending(), 0u);
+        ASSERT_EQ(dialogs.shown().size(), 1u) << "once";
+        EXPECT_EQ(dialogs.shown()[0].message.caption, QStringLiteral("QXCD32"));
+        // Power off: the exit's writes do not reach the file.
+        QTest::mouseClick(rig.form->button(Key::PowerSw), Qt::LeftButton);
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(digest(), before);
+}
+
 struct PlayingFormTest : ::testing::Test {
     static void SetUpTestSuite() {
         images = new TempDir;
@@ -119,6 +146,40 @@ TEST_F(PlayingFormTest, ReadsTheDiscAndShowsItsTotals) {
     for (int k = 0; k < 3; ++k) EXPECT_TRUE(f.form->dbPanel()->button(k)->isVisibleTo(f.form->dbPanel())) << k;
     EXPECT_FALSE(f.form->dbPanel()->button(3)->isVisibleTo(f.form->dbPanel()));
     EXPECT_TRUE(f.form->button(Key::Play)->isEnabled());
+}
+
+TEST_F(PlayingFormTest, DisabledTransportKeysShowADimFace) {
+    // The six transport keys once looked the same disabled (no disc, after eject) as enabled.
+    PlayingForm f(cue(), "");
+    // The mean grey of the symbol: the pixels of the key's face that differ from its corner.
+    auto symbolGrey = [&](Key k) {
+        const QImage face = f.form->button(k)->grab().toImage();
+        const QRgb background = face.pixel(1, 1);
+        long sum = 0, count = 0;
+        for (int y = 2; y < face.height() - 2; ++y)
+            for (int x = 2; x < face.width() - 2; ++x)
+                if (face.pixel(x, y) != background) {
+                    sum += qGray(face.pixel(x, y));
+                    ++count;
+                }
+        return count > 0 ? static_cast<int>(sum / count) : -1;
+    };
+    const Key transport[] = {Key::Prev, Key::Next, Key::Play, Key::Pause, Key::Stop, Key::Eject};
+    std::map<Key, int> enabled;
+    for (Key k : transport)
+        if (f.form->button(k)->isEnabled()) enabled[k] = symbolGrey(k);
+    ASSERT_TRUE(enabled.count(Key::Play));
+    ASSERT_TRUE(enabled.count(Key::Eject));
+    f.click(Key::Eject);
+    f.run(100);
+    for (Key k : transport) {
+        ASSERT_FALSE(f.form->button(k)->isEnabled()) << keyInfo(k).key;
+        const int grey = symbolGrey(k);
+        EXPECT_GT(grey, 0) << keyInfo(k).key << ": the symbol is still drawn";
+        if (enabled.count(k)) {
+            EXPECT_LT(grey, enabled[k] - 60) << keyInfo(k).key;
+        }
+    }
 }
 
 TEST_F(PlayingFormTest, DirectButtonPauseAndStopWithRealClicks) {
@@ -155,6 +216,37 @@ TEST_F(PlayingFormTest, AutoplayStartsAfterTheLoad) {
     EXPECT_TRUE(f.form->button(Key::Play)->isChecked());
     f.run(3000);
     EXPECT_EQ(f.form->deck().state().Play_State, 2);
+}
+
+TEST(DirectButtonPages, TheTopArrowGoesToTheHigherPage) {
+    // On a 25-track disc the top arrow once did nothing on page 1 and the bottom arrow went to
+    // page 2: the higher page is at the top end.
+    TempDir images;
+    std::string lengths = "4";
+    for (int t = 2; t <= 25; ++t) lengths += ",4";
+    ASSERT_TRUE(makeImage(images.path(), "many", lengths)) << "tools/cdimage/make_cd_image.py needs python3 and sox";
+    PlayingForm f(images / "many.cue", "[QXCD32]\r\nSTYLE32=56\r\n");
+    QScrollBar* pages = f.form->findChild<QScrollBar*>(QStringLiteral("V_DSW"));
+    auto* label = f.form->findChild<QLabel*>(QStringLiteral("L_DSWC"));
+    ASSERT_NE(pages, nullptr);
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(pages->isVisible());
+    auto arrow = [&](bool top) {
+        QTest::mouseClick(pages, Qt::LeftButton, {}, QPoint(pages->width() / 2, top ? 2 : pages->height() - 3));
+    };
+    auto first = [&] { return f.form->dbPanel()->button(0)->text(); };
+    EXPECT_EQ(label->text(), QStringLiteral("1"));
+    arrow(false);
+    EXPECT_EQ(label->text(), QStringLiteral("1")) << "no page below the first";
+    arrow(true);
+    EXPECT_EQ(label->text(), QStringLiteral("2"));
+    EXPECT_EQ(first(), QStringLiteral("21"));
+    EXPECT_FALSE(f.form->dbPanel()->button(5)->isVisibleTo(f.form->dbPanel())) << "five entries on page 2";
+    arrow(true);
+    EXPECT_EQ(label->text(), QStringLiteral("2")) << "no page above the last";
+    arrow(false);
+    EXPECT_EQ(label->text(), QStringLiteral("1"));
+    EXPECT_EQ(first(), QStringLiteral("01"));
 }
 
 }  // namespace

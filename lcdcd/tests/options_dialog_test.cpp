@@ -89,6 +89,31 @@ struct OptionsDialogTest : ::testing::Test {
     std::optional<PlayingForm> form;
 };
 
+TEST_F(OptionsDialogTest, OneFixedSizeForEveryPageWithNothingCutOff) {
+    // The dialog once took each page's own size (726 x 467, 726 x 379 on "QXCD32"); it is
+    // 8235 x 4425 twips with a fixed border, and every page fits in it.
+    start();
+    OptionsDialog* d = openDialog();
+    ASSERT_NE(d, nullptr);
+    for (int i = 0; i < d->tabs()->count(); ++i) {
+        page(i);
+        QApplication::processEvents();
+        EXPECT_EQ(d->size(), QSize(549, 295)) << "page " << i;
+        EXPECT_EQ(d->minimumSize(), d->maximumSize()) << "page " << i;
+        QWidget* shown = d->tabs()->currentWidget();
+        const QSize need = shown->minimumSizeHint();
+        EXPECT_LE(need.width(), shown->width()) << "page " << i;
+        EXPECT_LE(need.height(), shown->height()) << "page " << i;
+        for (QWidget* w : shown->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(shown) || w->isWindow()) continue;
+            const QRect at(w->mapTo(shown, QPoint(0, 0)), w->size());
+            EXPECT_TRUE(shown->rect().contains(at)) << "page " << i << ": " << w->objectName().toStdString() << " "
+                                                    << w->metaObject()->className();
+        }
+    }
+    d->reject();
+}
+
 TEST_F(OptionsDialogTest, OkStoresTitlesFontsVolumeProgrammeAndModes) {
     start();
     OptionsDialog* d = openDialog();

@@ -8,7 +8,10 @@
 #include "platform/profile/profile.h"
 #include "platform/text/cp932.h"
 
+#include <chrono>
 #include <csignal>
+#include <fstream>
+#include <thread>
 #include <sys/resource.h>
 
 namespace {
@@ -170,6 +173,32 @@ TEST_F(DiscFileTest, TextsReadBackAreCutAndTheMissingMarkerCountsAsMissing) {
     EXPECT_EQ(file.readInt(disc_keys::orderSection(), "numplay"), 3);
     ASSERT_TRUE(platform::profile::writeProfileInt(path(), disc_keys::orderSection(), "numplay", kMissingInt));
     EXPECT_EQ(file.readInt(disc_keys::orderSection(), "numplay"), std::nullopt);
+}
+
+TEST_F(DiscFileTest, ReadsFollowChangesOnDiskAndWritesThroughCopies) {
+    // The file is read once and kept; what is kept must not outlive a change. A change made in
+    // place, of the same size, by another program a moment later:
+    DiscFile file;
+    open(file);
+    EXPECT_EQ(file.title(), toCp932("ﾀｲﾄﾙ未入力"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::string bytes = readFile(path());
+    const std::size_t at = bytes.find(toCp932("ﾀｲﾄﾙ未入力"));
+    ASSERT_NE(at, std::string::npos);
+    {
+        std::fstream in(path(), std::ios::in | std::ios::out | std::ios::binary);
+        in.seekp(static_cast<std::streamoff>(at));
+        in.write("Sunrise 01", 10);
+    }
+    EXPECT_EQ(file.title(), "Sunrise 01");
+    // A write through a copy (as the dialogs make them) is seen by the original.
+    DiscFile copy = file;
+    ASSERT_TRUE(copy.writeUserText("ZELCD", "artist", "Pelkoran", 79));
+    EXPECT_EQ(file.artist(), "Pelkoran");
+    EXPECT_EQ(platform::profile::Profile::parse(readFile(path())).getString("ZELCD", "artist", ""), "Pelkoran");
+    // Replaced whole by another program.
+    ASSERT_TRUE(platform::profile::writeProfileString(path(), "ZELCD", "artist", "Other"));
+    EXPECT_EQ(file.artist(), "Other");
 }
 
 TEST_F(DiscFileTest, UserTextsCarryNoLineBreaksIntoTheFile) {

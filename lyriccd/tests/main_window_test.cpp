@@ -2,6 +2,7 @@
 // buttons, keys and menus driving the player, playback into a WAVE file, closing, and the
 // work-directory dialog.
 
+#include "lyriccd/button_pictures.h"
 #include "lyriccd/disc_dialogs.h"
 #include "lyriccd/editor_window.h"
 #include "lyriccd/font_qt.h"
@@ -10,6 +11,7 @@
 #include "lyriccd/workdir_dialog.h"
 #include "lyric_test_support.h"
 #include "platform/text/cp932.h"
+#include "platform/ui/qt_bridge.h"
 #include "platform/ui/scripted_dialogs.h"
 
 #include <QAbstractButton>
@@ -755,6 +757,9 @@ TEST_F(MainWindowTest, LyricFontsColoursAndCopiesGoToTheDiscsFile) {
     QApplication::processEvents();
     const QImage sample = colors->grab().toImage();
     EXPECT_EQ(QColor(sample.pixel(200, 40)), QColor(0, 0, 255));  // the sample's background
+    // The icon at 10,10 (once left out).
+    EXPECT_EQ(sample.copy(10, 10, 32, 32).convertToFormat(QImage::Format_RGB32),
+              platform::ui::toQImage(discIcon()).convertToFormat(QImage::Format_RGB32));
     if (const char* path = std::getenv("ZELCDN_COLOR_SCREENSHOT")) sample.save(QString::fromLocal8Bit(path));
     QTest::mouseClick(colors->findChild<QPushButton*>("303"), Qt::LeftButton);
     QApplication::processEvents();
@@ -767,7 +772,18 @@ TEST_F(MainWindowTest, LyricFontsColoursAndCopiesGoToTheDiscsFile) {
                   ->size(),
               64u);
 
-    // All songs: every track's keys.
+    // All songs: Cancel of the question writes nothing and closes the window (it once stayed
+    // open); OK writes every track's keys.
+    const std::string beforeAll = readFile(file);
+    pickInDialog("DIA_COLOR", "195", 0, "198");
+    trigger(kMenuLyricColor);
+    colors = shownColorWindow();
+    ASSERT_NE(colors, nullptr);
+    dialogs.answerMessage(Answer::Cancel, "全部の曲の色を変更します。");
+    QTest::mouseClick(colors->findChild<QPushButton*>("303"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(shownColorWindow(), nullptr);
+    EXPECT_EQ(readFile(file), beforeAll);
     pickInDialog("DIA_COLOR", "195", 0, "198");
     trigger(kMenuLyricColor);
     colors = shownColorWindow();

@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QValidator>
+#include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -50,6 +53,60 @@ QMessageBox::ButtonRole roleOf(Answer a) {
         case Answer::Cancel: return QMessageBox::RejectRole;
         default: return QMessageBox::ActionRole;
     }
+}
+
+// Whole point sizes in low..high; while typing, what can still grow into one (Qt's own integer
+// validator lets "26" stand for a range that ends at 22, as it has no more digits).
+class PointSizeValidator final : public QValidator {
+public:
+    PointSizeValidator(int low, int high, QObject* parent) : QValidator(parent), low_(low), high_(high) {}
+    State validate(QString& input, int&) const override {
+        if (input.isEmpty()) return Intermediate;
+        for (QChar c : input)
+            if (!c.isDigit()) return Invalid;
+        bool ok = false;
+        const long long v = input.toLongLong(&ok);
+        if (!ok) return Invalid;
+        if (v >= low_ && v <= high_) return Acceptable;
+        for (long long from = v * 10, to = v * 10 + 9; from <= high_; from *= 10, to = to * 10 + 9)
+            if (to >= low_) return Intermediate;
+        return Invalid;
+    }
+
+private:
+    int low_, high_;
+};
+
+// Qt's font dialog offers every size from its own list and takes any typed size up to 512;
+// with a range only the sizes inside it are offered and can be typed. The dialog fills its size
+// list again for each family and style, so the sizes outside are hidden after every refill.
+void limitFontSizes(QFontDialog& dialog, int minPoints, int maxPoints) {
+    if (minPoints <= 0 && maxPoints <= 0) return;
+    const int low = minPoints > 0 ? minPoints : 1, high = maxPoints > 0 ? maxPoints : 512;
+    auto allSizes = [](const QAbstractItemModel* model) {
+        if (!model || model->rowCount() == 0) return false;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            bool number = false;
+            model->index(row, 0).data().toString().toInt(&number);
+            if (!number) return false;
+        }
+        return true;
+    };
+    for (QListView* list : dialog.findChildren<QListView*>(Qt::FindDirectChildrenOnly)) {
+        QAbstractItemModel* model = list->model();
+        if (!allSizes(model)) continue;
+        auto hideOutside = [list, model, low, high] {
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const int points = model->index(row, 0).data().toString().toInt();
+                list->setRowHidden(row, points < low || points > high);
+            }
+        };
+        hideOutside();
+        QObject::connect(model, &QAbstractItemModel::modelReset, list, hideOutside);
+    }
+    // The size field is the one line that can be typed in.
+    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+        if (!edit->isReadOnly()) edit->setValidator(new PointSizeValidator(low, high, edit));
 }
 
 }  // namespace
@@ -159,10 +216,12 @@ std::optional<ColorAnswer> QtDialogService::color(QWidget* owner, const ColorReq
 
 std::optional<FontAnswer> QtDialogService::font(QWidget* owner, const FontRequest& request) {
     refuseIfForbidden("font dialog", request.title);
-    bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, toQFont(request.initial), ownerOr(owner), request.title,
-                                         QFontDialog::DontUseNativeDialog);
-    if (!ok) return std::nullopt;
+    QFontDialog dialog(toQFont(request.initial), ownerOr(owner));
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    dialog.setWindowTitle(request.title);
+    limitFontSizes(dialog, request.minPoints, request.maxPoints);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QFont f = dialog.selectedFont();
     Font out = request.initial;
     out.family = f.family().toStdString();
     // Font dialogs speak points; at 96 pixels per inch a point is 4/3 pixel.

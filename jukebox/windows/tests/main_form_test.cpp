@@ -3,9 +3,11 @@
 // hints at the cursor, volume controls and the power key.
 #include "jukebox/windows/tests/window_fixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QImage>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolTip>
@@ -136,22 +138,23 @@ TEST_F(JukeboxWindow, PauseAndPlayResume) {
 }
 
 TEST_F(JukeboxWindow, ModeAndOrderKeys) {
+    // The keys act on the press; every press is released, as a button held past the end of a
+    // test once made the next test's scroll bars ignore their clicks.
     songs(1, 4000);
     MainForm& f = open();
-    QTest::mousePress(find("ModeSpeedButton"), Qt::LeftButton);
-    QTest::mouseRelease(find("ModeSpeedButton"), Qt::LeftButton);
+    QTest::mouseClick(find("ModeSpeedButton"), Qt::LeftButton);
     EXPECT_EQ(find<QLabel>("ModeLabel")->text(), "LS1");
-    QTest::mousePress(find("ModeSpeedButton"), Qt::RightButton);
-    QTest::mousePress(find("ModeSpeedButton"), Qt::RightButton);
+    QTest::mouseClick(find("ModeSpeedButton"), Qt::RightButton);
+    QTest::mouseClick(find("ModeSpeedButton"), Qt::RightButton);
     EXPECT_EQ(find<QLabel>("ModeLabel")->text(), "ESY");
     EXPECT_EQ(f.settings().PLAYMOD, 5);
-    QTest::mousePress(find("ModeSpeedButton"), Qt::LeftButton);
+    QTest::mouseClick(find("ModeSpeedButton"), Qt::LeftButton);
     EXPECT_EQ(f.settings().PLAYMOD, 0);
 
     click("RndSpeedButton");
     EXPECT_EQ(find<QLabel>("InfoLabel")->text(), "NEW");
-    QTest::mousePress(find("RndSpeedButton"), Qt::RightButton);
-    QTest::mousePress(find("RndSpeedButton"), Qt::RightButton);
+    QTest::mouseClick(find("RndSpeedButton"), Qt::RightButton);
+    QTest::mouseClick(find("RndSpeedButton"), Qt::RightButton);
     EXPECT_EQ(find<QLabel>("InfoLabel")->text(), "RND");
     EXPECT_EQ(f.settings().RNDMODE, 2);
 
@@ -159,7 +162,7 @@ TEST_F(JukeboxWindow, ModeAndOrderKeys) {
     f.settings().RNDMODE = 0;
     click("PlaySpeedButton");
     ASSERT_TRUE(waitUntil([&] { return showing("Song1"); }));
-    QTest::mousePress(find("ModeSpeedButton"), Qt::LeftButton);
+    QTest::mouseClick(find("ModeSpeedButton"), Qt::LeftButton);
     EXPECT_EQ(f.settings().PLAYMOD, 0);
     click("StopSpeedButton");
 }
@@ -251,6 +254,34 @@ TEST_F(JukeboxWindow, KeysWhoseWindowsAreNotThereAreGreyed) {
     click("VolLabel");
     EXPECT_EQ(setUps, 1);
     EXPECT_EQ(volumeWindows, 1);
+}
+
+TEST_F(JukeboxWindow, BadListLinesAreReportedOnceInABoxThatDoesNotStopPlay) {
+    // A list with a bad line once stopped every Play at a modal box about it.
+    songs(2, 4000);
+    std::string list = testsupport::readFile(dir / "TONEK.DT0");
+    list += "bad line\r\n";
+    std::ofstream(dir / "TONEK.DT0", std::ios::binary) << list;
+    MainForm& f = open();
+    auto reports = [&] {
+        QList<QMessageBox*> shown;
+        for (QMessageBox* box : f.findChildren<QMessageBox*>())
+            if (box->isVisible()) shown.push_back(box);
+        return shown;
+    };
+    for (int play = 1; play <= 2; ++play) {
+        click("PlaySpeedButton");
+        ASSERT_TRUE(waitUntil([&] { return showing("Song1"); })) << f.statusLine().toStdString();
+        ASSERT_EQ(reports().size(), 1u) << play;
+        click("StopSpeedButton");
+    }
+    QMessageBox* box = reports().front();
+    EXPECT_EQ(box->windowModality(), Qt::NonModal);
+    EXPECT_EQ(box->text().toStdString(), badLinesRecordedMessage(0));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(testsupport::readFile(dir / badLineFileName(0)), "bad line\r\n");
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    EXPECT_TRUE(reports().isEmpty());
 }
 
 TEST_F(JukeboxWindow, NoVolumeDeviceLeavesTheNameAndANotice) {

@@ -26,6 +26,8 @@ protected:
             if (remote().isVisible()) remote().close();
         });
         QTest::mousePress(find("IcoSpeedButton"), Qt::RightButton);
+        // Released, or the tests after this one would click with the right button held.
+        QTest::mouseRelease(find("IcoSpeedButton"), Qt::RightButton);
     }
     void moveOnStar(Qt::MouseButtons buttons, QPoint global) {
         QWidget* star = findIn(&remote(), "FreePanel");

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeView>
 
 #include <sys/stat.h>
 
@@ -301,6 +302,29 @@ TEST_F(SettingsDialog, TheSaveKeyWritesEveryKeyInOrder) {
     EXPECT_TRUE(messages[1].contains("TONEK96.INI")) << messages[1].toStdString();
     EXPECT_EQ(testsupport::readFile(file), before);
     EXPECT_EQ(w.main().settings().ADJUSTV, 44);
+}
+
+TEST_F(SettingsDialog, TheChooserShowsItsStartFolderAmongManyOthers) {
+    // The chooser once opened with its start folder selected but scrolled out of view.
+    for (int i = 0; i < 120; ++i) fs::create_directories(dir / ("folder" + std::to_string(1000 + i)));
+    const fs::path start = dir / "folder1110";
+    ProgramWindows& w = openAll();
+    bool seen = false;
+    withChooser([&](SelDirDlg& chooser) {
+        auto* tree = findIn<QTreeView>(&chooser, "SelDirectoryListBox");
+        auto shown = [&] {
+            const QModelIndex current = tree->currentIndex();
+            const QRect row = tree->visualRect(current);
+            return current.isValid() && current.data().toString() == "folder1110" &&
+                   tree->viewport()->rect().contains(row);
+        };
+        seen = waitUntil(shown, 3000);
+        // Still there once every folder of the tree has been read.
+        QTest::qWait(300);
+        seen = seen && shown();
+        clickIn(&chooser, "OkBitBtn");
+    }, [&] { EXPECT_EQ(w.chooseFolderFrom(start.string()), start.string()); });
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(SettingsDialog, TheChooserAnswersAndBrowseFillsTheFolderFields) {

@@ -10,6 +10,9 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QListView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrinter>
@@ -316,6 +319,70 @@ TEST(QtDialogs, FileDialogSpeaksJapaneseOnceTheProgramsLoadQtsTexts) {
         EXPECT_FALSE(texts.contains(QString::fromUtf16(english))) << texts.join(u'|').toStdString();
     const QRegularExpression kana(QStringLiteral("[\\x{3040}-\\x{30ff}\\x{4e00}-\\x{9fff}]"));
     for (const QString& text : texts) EXPECT_TRUE(text.contains(kana)) << text.toStdString();
+}
+
+TEST(QtDialogs, FontDialogOffersAndTakesOnlyTheRequestedSizes) {
+    // The dialog once offered 6 to 72 points for a 4 to 22 request and quietly made a chosen 26
+    // into 22.
+    RealDialogsAllowed allowed;
+    QtDialogService qt;
+    FontRequest request;
+    request.title = QStringLiteral("フォント");
+    request.initial.family = QFontDatabase::families().value(0).toStdString();
+    request.initial.height = -16;
+    request.minPoints = 4;
+    request.maxPoints = 22;
+    std::vector<QStringList> offered;
+    QString typed;
+    onNextModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFontDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        QListView* sizes = nullptr;
+        QLineEdit* sizeEdit = nullptr;
+        for (QListView* list : dialog->findChildren<QListView*>(Qt::FindDirectChildrenOnly)) {
+            bool numbers = list->model()->rowCount() > 0;
+            for (int row = 0; row < list->model()->rowCount(); ++row)
+                numbers = numbers && list->model()->index(row, 0).data().toString().toInt() > 0;
+            if (numbers) sizes = list;
+        }
+        for (QLineEdit* edit : dialog->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+            if (!edit->isReadOnly()) sizeEdit = edit;
+        ASSERT_NE(sizes, nullptr);
+        ASSERT_NE(sizeEdit, nullptr);
+        auto shown = [&] {
+            QStringList out;
+            for (int row = 0; row < sizes->model()->rowCount(); ++row)
+                if (!sizes->isRowHidden(row)) out << sizes->model()->index(row, 0).data().toString();
+            return out;
+        };
+        offered.push_back(shown());
+        // Another family fills the size list again.
+        for (const QString& family : QFontDatabase::families()) {
+            if (family.toStdString() == request.initial.family) continue;
+            dialog->setCurrentFont(QFont(family, 10));
+            offered.push_back(shown());
+            break;
+        }
+        sizeEdit->clear();
+        QTest::keyClicks(sizeEdit, QStringLiteral("26"));
+        typed = sizeEdit->text();
+        sizeEdit->clear();
+        QTest::keyClicks(sizeEdit, QStringLiteral("18"));
+        QTest::keyClick(sizeEdit, Qt::Key_Tab);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    const auto answer = qt.font(nullptr, request);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->font.height, -24) << "18 points";
+    EXPECT_EQ(typed, QStringLiteral("2"));
+    ASSERT_FALSE(offered.empty());
+    for (const QStringList& sizes : offered) {
+        EXPECT_FALSE(sizes.isEmpty());
+        for (const QString& size : sizes) {
+            EXPECT_GE(size.toInt(), 4) << size.toStdString();
+            EXPECT_LE(size.toInt(), 22) << size.toStdString();
+        }
+    }
 }
 
 }  // namespace
