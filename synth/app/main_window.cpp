@@ -311,7 +311,11 @@ bool MainWindow::appendFile(const std::string& path) {
 void MainWindow::takeFile(const std::string& path, bool playAppended) {
     player_.currentPath = path;
     if (appendFile(path)) {
-        if (playAppended) command(cmd::kPlay);
+        if (!playAppended) return;
+        // In the album list the first CMD_PLAY only opens the album's file list, with the file
+        // selected; a file handed over is meant to sound, so the second one plays it.
+        if (listMode() == ListMode::Albums) command(cmd::kPlay);
+        command(cmd::kPlay);
         return;
     }
     // The album could not take it (the file cannot hold its path, or the store is full): it

@@ -97,7 +97,8 @@ private:
     // false (with a box) when the album cannot hold it.
     bool appendFile(const std::string& path);
     // A file from a drop, the command line or the open dialog becomes the current path and is
-    // appended; then CMD_PLAY follows when `playAppended`. One the album cannot hold plays at once.
+    // appended; when `playAppended` it then plays, the album list first giving way to the album's
+    // file list. One the album cannot hold plays at once.
     void takeFile(const std::string& path, bool playAppended);
     void deleteSelected();
     void showHelp(const char* page);

@@ -1,11 +1,13 @@
 // Two kvxwin processes. A second start with a file asks the running instance to save and quit,
 // waits for it, and only then reads the settings (it used to read them first and write its stale
-// copy at exit). A second start without a file raises the first and ends.
+// copy at exit). A second start without a file raises the first and ends. A file given on the
+// command line sounds, on a first start as after a hand-over.
 
 #include "platform/shell/single_instance.h"
 #include "platform/testing/build_paths.h"
 #include "synth/app/settings_file.h"
 #include "synth/app/tests/song_files.h"
+#include "synth/tests/sox_stat.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -129,6 +131,41 @@ TEST_F(KvxHandOver, SecondStartWithAFileReadsTheSettingsTheFirstSaved) {
     EXPECT_EQ(last.voicePattern1, (dir_.path() / "data" / "kvxwin" / "pcm*").string());
     // The album file went through both instances: the song joined "Mine".
     EXPECT_EQ(testsupport::readFile(albums), "[Mine]\r\n/old/one.fm\r\n" + song_.string() + "\r\n\r\n");
+}
+
+// No settings yet, so the album list shows: the file given on the command line, to a first start
+// or handed over to a running instance, sounds at once.
+TEST_F(KvxHandOver, AFileOnTheCommandLinePlaysFromFreshSettings) {
+    for (const bool handOver : {false, true}) {
+        SCOPED_TRACE(handOver ? "handed over" : "first start");
+        const auto config = dir_.path() / (handOver ? "config-handed" : "config-first");
+        const auto wave = dir_.path() / (handOver ? "handed.wav" : "first.wav");
+        env_.insert(QStringLiteral("SUITE_CONFIG_HOME"), QString::fromStdString(config.string()));
+        // Unpaced: the short song is written at once, and the file is complete when it ends.
+        env_.insert(QStringLiteral("SUITE_AUDIO_OUT"), QString::fromStdString("wav-unpaced:" + wave.string()));
+        QProcess* first = nullptr;
+        if (handOver) {
+            first = start({});
+            ASSERT_TRUE(waitListening());
+        }
+        QProcess* player = start({QString::fromStdString(song_.string())});
+        if (first) {
+            ASSERT_TRUE(first->waitForFinished(30000)) << "the first instance did not quit";
+        }
+        ASSERT_TRUE(waitListening());
+        QElapsedTimer clock;
+        clock.start();
+        while (!std::filesystem::exists(wave) && clock.elapsed() < 30000) QThread::msleep(50);
+        ASSERT_TRUE(std::filesystem::exists(wave)) << "nothing played";
+        const double peak = synth::testing::soxStat(synth::testing::soxStatText(wave.string()), "Maximum amplitude");
+        EXPECT_GT(peak, 0.02);
+
+        const auto reply = SingleInstance::request("kvxwin", "quit", "", std::chrono::seconds(30));
+        ASSERT_TRUE(reply) << reply.error().message;
+        ASSERT_TRUE(player->waitForFinished(30000));
+        // It left the album list for the file list it played from.
+        EXPECT_EQ(loadSettingsFile(config / "kvxwin" / "kvx95.ini", "/nowhere").listMode, 1);
+    }
 }
 
 // A start that could not listen ran on alone, unaware of any other instance.

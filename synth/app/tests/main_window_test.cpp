@@ -223,8 +223,8 @@ TEST(KvxMainWindow, OpenInTheFileListAppendsTheChosenFile) {
 }
 
 // A song dropped on the album list joins the current album, whose file list opens with it
-// selected; nothing plays yet.
-TEST(KvxMainWindow, SongDroppedOnTheAlbumListOpensTheFileList) {
+// selected, and plays.
+TEST(KvxMainWindow, SongDroppedOnTheAlbumListOpensTheFileListAndPlays) {
     WindowRig rig;
     const std::string path = rig.song.song.string();
     rig.window->dropFiles({path});
@@ -233,7 +233,9 @@ TEST(KvxMainWindow, SongDroppedOnTheAlbumListOpensTheFileList) {
     EXPECT_EQ(listItems(*rig.window).back(), QString::fromStdString(path));
     EXPECT_EQ(rig.window->findChild<QListWidget*>(QStringLiteral("101"))->currentRow(), listItems(*rig.window).size() - 1);
     EXPECT_EQ(text(named(*rig.window, "102")), QString::fromStdString(path));
-    EXPECT_EQ(rig.player->state(), PlayState::Idle);
+    EXPECT_EQ(rig.player->currentPath, path);
+    EXPECT_EQ(rig.player->state(), PlayState::PlayingSong);
+    EXPECT_TRUE(named(*rig.window, "110")->isEnabled());
 }
 
 // A song dropped on the file list joins the album and plays; the stop entry and button come and
