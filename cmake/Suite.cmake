@@ -141,9 +141,9 @@ function(suite_program name)
   suite_defer_unity(${name})
 endfunction()
 
-# suite_test(NAME SOURCES... [LIBS ...] [GUI]) : a GoogleTest program; CTest runs it once per
-# test suite (NAME.Suite) and once whole in a random order (NAME.shuffled). GUI tests get a
-# QApplication (offscreen platform) before the tests run.
+# suite_test(NAME SOURCES... [LIBS ...] [GUI]) : a GoogleTest program; CTest runs it whole, its
+# tests shuffled (cmake/add_suite_tests.cmake). GUI tests get a QApplication (offscreen platform)
+# before the tests run.
 function(suite_test name)
   if(NOT SUITE_TESTS)
     return()
@@ -161,10 +161,8 @@ function(suite_test name)
   file(GENERATE OUTPUT ${include_file} CONTENT "\
 set(TEST_PROGRAM [==[$<TARGET_FILE:${name}>]==])
 set(TEST_NAME [==[${name}]==])
-set(LIST_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.txt]==])
 set(TEST_ENVIRONMENT [==[SUITE_SOURCE_DIR=${PROJECT_SOURCE_DIR}]==])
-set(TEST_TIMEOUT 300)
-set(TEST_WHOLE_TIMEOUT 1500)
+set(TEST_TIMEOUT 600)
 include([==[${PROJECT_SOURCE_DIR}/cmake/add_suite_tests.cmake]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
