@@ -6,13 +6,13 @@
 // Usage: bench_disc_file_reads [tracks, default 3] [seconds a track, default 5].
 // Exit status 1 when the file was read more than once.
 
+#include "bench/lyriccd/bench_support.h"
 #include "lyriccd/main_window.h"
 #include "platform/mci/cdaudio_device.h"
 #include "platform/mci/cdaudio_image_drive.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QProcess>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -27,20 +27,10 @@
 
 namespace fs = std::filesystem;
 namespace mci = platform::mci;
-using Clock = std::chrono::steady_clock;
+using lyricbench::Clock;
+using lyricbench::msSince;
 
 namespace {
-
-bool makeImage(const fs::path& base, int tracks, int seconds) {
-    QProcess p;
-    p.start(QStringLiteral("python3"),
-            {QString::fromStdString(std::string(LYRICBENCH_SOURCE_DIR) + "/tools/cdimage/make_cd_image.py"),
-             QString::fromStdString(base.string()), "--tracks", QString::number(tracks), "--seconds",
-             QString::number(seconds)});
-    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
 // Counts the times a file of the watched folder was opened for reading and closed again.
 class ReadCounter {
@@ -82,7 +72,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const fs::path dir = fs::temp_directory_path() / ("bench_disc_file_reads_" + std::to_string(::getpid()));
     fs::create_directories(dir / "work");
-    if (!makeImage(dir / "disc", tracks, seconds)) {
+    if (!lyricbench::makeImage(dir / "disc", {"--tracks", QString::number(tracks), "--seconds", QString::number(seconds)})) {
         std::fprintf(stderr, "bench_disc_file_reads: cannot make the disc image (python3 and sox are needed)\n");
         return 1;
     }
@@ -96,20 +86,10 @@ int main(int argc, char** argv) {
     setup.output = platform::audio::OutputTarget::null(platform::audio::Pacing::RealTime);
     auto cd = mci::installCdAudio(system, setup);
 
-    zelcdn::MainWindowSetup w;
-    w.mci = &system;
-    w.workdir = (dir / "work").string();
-    w.workdirValid = true;
-    w.loaded.options.dispsong = 1;
-    zelcdn::MainWindow window(w);
-    window.show();
+    auto opened = lyricbench::openOnDisc(app, system, dir / "work", "bench_disc_file_reads");
+    if (!opened) return 1;
+    zelcdn::MainWindow& window = *opened;
     auto& player = window.player();
-    const auto ready = Clock::now();
-    while (player.state().disc_present != 1 && msSince(ready) < 10000) app.processEvents(QEventLoop::AllEvents, 5);
-    if (player.state().disc_present != 1) {
-        std::fprintf(stderr, "bench_disc_file_reads: the disc was not read\n");
-        return 1;
-    }
     // The disc's file as a long-used one looks: lyrics for every track, and notes.
     (void)player.discFile().change([tracks](platform::profile::Profile& p) {
         for (int t = 1; t <= tracks; ++t)

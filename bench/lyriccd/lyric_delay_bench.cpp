@@ -5,13 +5,13 @@
 // position it reports trails that clock when the text changes) is shown apart.
 // Usage: bench_lyric_delay [lines, default 10]. Build without sanitizers for real figures.
 
+#include "bench/lyriccd/bench_support.h"
 #include "lyriccd/main_window.h"
 #include "platform/mci/cdaudio_device.h"
 #include "platform/mci/cdaudio_image_drive.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QProcess>
 
 #include <unistd.h>
 
@@ -24,22 +24,8 @@
 
 namespace fs = std::filesystem;
 namespace mci = platform::mci;
-using Clock = std::chrono::steady_clock;
-
-namespace {
-
-bool makeImage(const fs::path& base, int seconds) {
-    QProcess p;
-    p.start(QStringLiteral("python3"),
-            {QString::fromStdString(std::string(LYRICBENCH_SOURCE_DIR) + "/tools/cdimage/make_cd_image.py"),
-             QString::fromStdString(base.string()), "--variant", "one", "--seconds", QString::number(seconds),
-             "--signal", "click"});
-    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-
-}  // namespace
+using lyricbench::Clock;
+using lyricbench::msSince;
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -47,7 +33,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const fs::path dir = fs::temp_directory_path() / ("bench_lyric_delay_" + std::to_string(::getpid()));
     fs::create_directories(dir / "work");
-    if (!makeImage(dir / "disc", lines + 3)) {
+    if (!lyricbench::makeImage(dir / "disc", {"--variant", "one", "--seconds", QString::number(lines + 3), "--signal", "click"})) {
         std::fprintf(stderr, "bench_lyric_delay: cannot make the disc image (python3 and sox are needed)\n");
         return 1;
     }
@@ -61,20 +47,10 @@ int main(int argc, char** argv) {
     setup.output = platform::audio::OutputTarget::waveFile(dir / "out.wav", platform::audio::Pacing::RealTime);
     auto cd = mci::installCdAudio(system, setup);
 
-    zelcdn::MainWindowSetup w;
-    w.mci = &system;
-    w.workdir = (dir / "work").string();
-    w.workdirValid = true;
-    w.loaded.options.dispsong = 1;
-    zelcdn::MainWindow window(w);
-    window.show();
+    auto opened = lyricbench::openOnDisc(app, system, dir / "work", "bench_lyric_delay");
+    if (!opened) return 1;
+    zelcdn::MainWindow& window = *opened;
     auto& player = window.player();
-    const auto ready = Clock::now();
-    while (player.state().disc_present != 1 && msSince(ready) < 10000) app.processEvents(QEventLoop::AllEvents, 5);
-    if (player.state().disc_present != 1) {
-        std::fprintf(stderr, "bench_lyric_delay: the disc was not read\n");
-        return 1;
-    }
     (void)player.discFile().change([lines](platform::profile::Profile& p) {
         for (int i = 1; i <= lines; ++i) {
             (void)p.setInt(zelcdn::disc_keys::timesSection(1), std::to_string(i), i - 1);
