@@ -3,9 +3,14 @@
 add_library(suite_options INTERFACE)
 target_include_directories(suite_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_options(suite_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local -Wno-missing-field-initializers)
-# The sanitizer build optimises too: the tests then run on code shaped like the release build's,
-# where reliance on undefined behaviour and timing shows.
+# The sanitizer build optimises the libraries and programs (not the tests' own code, which only
+# costs compile time there): the tests then run on code shaped like the release build's, where
+# reliance on undefined behaviour and on evaluation order shows.
 set(suite_optimised $<OR:$<NOT:$<CONFIG:Debug>>,$<BOOL:${SUITE_SANITIZE}>>)
+add_library(suite_optimise INTERFACE)
+if(SUITE_SANITIZE)
+  target_compile_options(suite_optimise INTERFACE $<$<CONFIG:Debug>:-O1>)
+endif()
 # GCC 12 reports false array-bounds/restrict/stringop warnings inside the standard library when it
 # inlines (GCC bugs 105329, 105651, 106199); the sanitizer builds catch the real ones.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
@@ -19,8 +24,8 @@ if(SUITE_SANITIZE)
   target_compile_options(suite_options INTERFACE -fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer -fno-sanitize-recover=undefined,float-cast-overflow)
   target_link_options(suite_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
   # Line tables are all a sanitizer report needs; full debug information doubles the object files
-  # and the link time. -O1 keeps the reports' stacks readable.
-  target_compile_options(suite_options INTERFACE $<$<CONFIG:Debug>:-g1 -O1>)
+  # and the link time.
+  target_compile_options(suite_options INTERFACE $<$<CONFIG:Debug>:-g1>)
 endif()
 # The player's and the engine's headers use "slots" as a name, which Qt's keyword macros would
 # replace: one setting for every target, so that no header works in one target and not another.
@@ -110,6 +115,7 @@ function(suite_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PUBLIC suite_options ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE suite_optimise)
   suite_defer_unity(${name})
 endfunction()
 
@@ -117,7 +123,7 @@ endfunction()
 function(suite_program name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
-  target_link_libraries(${name} PRIVATE suite_options ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE suite_options suite_optimise ${ARG_LIBS})
   if(SUITE_SANITIZE)
     target_link_libraries(${name} PRIVATE suite_sanitizer_defaults)
   endif()
