@@ -164,8 +164,12 @@ Result<Profile> Profile::load(const fs::path& path) {
 std::string Profile::serialize() const {
     std::string out;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        out += lines_[i].text;
-        if (i + 1 < lines_.size() || finalLineEnding_) out += eol_;
+        const std::string& text = lines_[i].text;
+        out += text;
+        if (i + 1 == lines_.size() && !finalLineEnding_) break;
+        // A line that ends in CR needs CR LF after it, or the reader would take its CR for the
+        // line ending.
+        out += eol_ == "\n" && !text.empty() && text.back() == '\r' ? "\r\n" : eol_;
     }
     return out;
 }

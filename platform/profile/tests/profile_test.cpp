@@ -132,6 +132,26 @@ TEST(Profile, WritingOneKeyKeepsTheRestOfTheFile) {
     EXPECT_EQ(readProfileInt(ini, "midi", "device", 0), -1);
 }
 
+// In a file with LF line endings, a line ending in CR CR LF lost one CR at every save, so the
+// value on that line read back shorter. (Other lines take the file's line ending.)
+TEST(Profile, ASaveKeepsTheCarriageReturnsAtTheEndOfALine) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"[a]\nk=v\r\r\nx=1\n", "[a]\nk=v\r\r\nx=2\n"},
+        {"[a]\r\nk=v\r\r\nx=1\r\n", "[a]\r\nk=v\r\r\nx=2\r\n"},
+        {"[a]\nk=v\r\r\r\n;\r\n\r\nx=1", "[a]\nk=v\r\r\r\n;\n\nx=2"},
+        {"[a]\nx=1\nk=v\r", "[a]\nx=2\nk=v\r"},
+    };
+    for (const auto& [file, expected] : cases) {
+        SCOPED_TRACE(testing::PrintToString(file));
+        Profile profile = Profile::parse(file);
+        const auto value = profile.value("a", "k");
+        ASSERT_TRUE(profile.setString("a", "x", "2"));
+        const std::string written = profile.serialize();
+        EXPECT_EQ(written, expected);
+        EXPECT_EQ(Profile::parse(written).value("a", "k"), value);
+    }
+}
+
 TEST(Profile, NewKeysAndSectionsGoWhereWindowsPutsThem) {
     struct Case { const char* name; std::string before; const char* section; const char* key;
                   std::string after; };
