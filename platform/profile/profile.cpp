@@ -254,12 +254,16 @@ Result<> Profile::setString(std::string_view section, std::string_view key, std:
     if (auto ok = checkName(key, false); !ok) return ok;
     if (auto ok = checkValue(value); !ok) return ok;
 
+    // A value that reading would change (blanks at either end, a pair of quotes around it) is
+    // written in quotes, which reading takes off again.
+    const std::string stored =
+        unquote(trim(value)) == value ? std::string(value) : "\"" + std::string(value) + "\"";
     auto entryLine = [&](std::string_view name) {
         Line l;
         l.kind = Line::Kind::Entry;
         l.name = std::string(name);
-        l.value = std::string(trim(value));
-        l.text = l.name + "=" + std::string(value);
+        l.value = std::string(trim(stored));
+        l.text = l.name + "=" + stored;
         return l;
     };
 

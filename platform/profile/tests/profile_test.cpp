@@ -216,6 +216,23 @@ TEST(Profile, RemovesKeysAndSections) {
     EXPECT_EQ(readFile(ini), "[B]\r\n");
 }
 
+// A value with blanks at either end, or with quotes around it, read back without them once
+// saved (the jukebox's settings changed at every save); such values are written in quotes.
+TEST(Profile, ValuesReadBackAsTheyWereSet) {
+    const std::pair<std::string, std::string> cases[] = {
+        {" a ", "K=\" a \""},     {"\t", "K=\"\t\""},   {"\"x\"", "K=\"\"x\"\""}, {"'y'", "K=\"'y'\""},
+        {"\"", "K=\""},           {"a \"b\"", "K=a \"b\""}, {"", "K="},                {"C:/x y/", "K=C:/x y/"},
+    };
+    for (const auto& [value, line] : cases) {
+        SCOPED_TRACE(testing::PrintToString(value));
+        Profile p = Profile::parse("[S]\r\nK=old\r\n");
+        ASSERT_TRUE(p.setString("S", "K", value));
+        EXPECT_EQ(p.value("S", "K"), value);
+        EXPECT_EQ(p.serialize(), "[S]\r\n" + line + "\r\n");
+        EXPECT_EQ(Profile::parse(p.serialize()).value("S", "K"), value);
+    }
+}
+
 TEST(Profile, RefusesTextThatWouldBreakTheLineStructure) {
     struct Case { std::string section, key, value; ProfileError::Kind kind; };
     const Case cases[] = {
