@@ -70,6 +70,10 @@ std::string unquote(std::string_view v) {
     return std::string(v);
 }
 
+// A value as read: up to its first NUL (the Windows calls return C strings), without the blanks
+// before that and one pair of quotes.
+std::string readValue(std::string_view stored) { return unquote(trim(stored.substr(0, stored.find('\0')))); }
+
 }  // namespace
 
 int parseProfileInt(std::string_view s) {
@@ -207,7 +211,7 @@ std::optional<std::string> Profile::value(std::string_view section, std::string_
     if (header == std::string::npos) return std::nullopt;
     std::size_t at = findKey(header, key);
     if (at == std::string::npos) return std::nullopt;
-    return unquote(lines_[at].value);
+    return readValue(lines_[at].value);
 }
 
 std::string Profile::getString(std::string_view section, std::string_view key,
@@ -245,7 +249,7 @@ std::vector<std::pair<std::string, std::string>> Profile::entries(std::string_vi
     if (header == std::string::npos) return out;
     std::size_t end = sectionEnd(header);
     for (std::size_t i = header + 1; i < end; ++i)
-        if (lines_[i].kind == Line::Kind::Entry) out.emplace_back(lines_[i].name, unquote(lines_[i].value));
+        if (lines_[i].kind == Line::Kind::Entry) out.emplace_back(lines_[i].name, readValue(lines_[i].value));
     return out;
 }
 

@@ -233,6 +233,21 @@ TEST(Profile, ValuesReadBackAsTheyWereSet) {
     }
 }
 
+// A value holding a NUL read back whole, and could then not be saved again (the jukebox's
+// settings dialog could never save); a value ends at its first NUL, as a C string would.
+TEST(Profile, AValueEndsAtItsFirstNul) {
+    Profile p = Profile::parse(std::string("[S]\nK=abc\0def\nL=\"x \0y\"\nM=\0\n", 27));
+    EXPECT_EQ(p.value("S", "K"), "abc");
+    EXPECT_EQ(p.value("S", "L"), "\"x");
+    EXPECT_EQ(p.value("S", "M"), "");
+    EXPECT_EQ(p.entries("S")[0].second, "abc");
+    for (const char* key : {"K", "L", "M"}) {
+        const std::string value = *p.value("S", key);
+        ASSERT_TRUE(p.setString("S", key, value));
+        EXPECT_EQ(Profile::parse(p.serialize()).value("S", key), value);
+    }
+}
+
 TEST(Profile, RefusesTextThatWouldBreakTheLineStructure) {
     struct Case { std::string section, key, value; ProfileError::Kind kind; };
     const Case cases[] = {
