@@ -9,6 +9,9 @@
 #include "platform/profile/profile.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -43,7 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(saved.has_value());
     qor::RecentFileList again;
     again.Load(*saved);
-    require(again.Entries() == recent.Entries());
+    // Paths holding a line break are kept for the run only.
+    std::vector<std::filesystem::path> kept;
+    for (const auto& path : recent.Entries())
+        if (path.string().find_first_of("\r\n") == std::string::npos) kept.push_back(path);
+    require(again.Entries() == kept);
     require(qor::SaveVoiceParams(*saved, voice).has_value() && qor::SaveWavDeviceChoice(*saved, wave).has_value());
     const Profile reread = Profile::parse(saved->serialize());
     require(qor::LoadVoiceParams(reread) == voice && qor::LoadWavDeviceChoice(reread) == wave);
