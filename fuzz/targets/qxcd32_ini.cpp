@@ -92,6 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         writeFonts(file, st, first.settings.fonts);
         require(file.commit());
     }
-    require(same(readAll(path, tracks), first));
+    // Titles and the volume device are saved with their line breaks made blanks.
+    Read saved = first;
+    const auto strip = [](std::string& text) { text = platform::profile::stripLineBreaks(text); };
+    strip(saved.st.Disc_Title);
+    for (std::string& title : saved.st.Track_Title) strip(title);
+    if (saved.volume) strip(*saved.volume);
+    require(same(readAll(path, tracks), saved));
     return 0;
 }
