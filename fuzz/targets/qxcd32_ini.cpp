@@ -92,12 +92,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         writeFonts(file, st, first.settings.fonts);
         require(file.commit());
     }
-    // Titles and the volume device are saved with their line breaks made blanks.
+    // Titles and the volume device are saved with their line breaks made blanks (and a single
+    // blank reads as nothing).
     Read saved = first;
-    const auto strip = [](std::string& text) { text = platform::profile::stripLineBreaks(text); };
+    const auto strip = [](std::string& text) {
+        text = platform::profile::stripLineBreaks(text);
+        if (text == " ") text.clear();
+    };
     strip(saved.st.Disc_Title);
     for (std::string& title : saved.st.Track_Title) strip(title);
-    if (saved.volume) strip(*saved.volume);
+    if (saved.volume) {
+        strip(*saved.volume);
+        if (saved.volume->empty()) saved.volume.reset();
+    }
     require(same(readAll(path, tracks), saved));
     return 0;
 }
