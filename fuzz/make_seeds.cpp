@@ -218,7 +218,7 @@ void synthFiles() {
         }
         // The first byte chooses the rate, channels, effect and fade.
         seed("fm_song", name + ".fm", withFront(static_cast<std::uint8_t>(n * 0x29), *song));
-        seed("fm_title", name + ".fm", *song);
+        seed("fm_title", name + ".fm", withFront(0, *song));  // the first byte chooses the kind of file
         seed("channel_labels", name + ".fm", *song);
     }
     seed("voice_cfg", "kvx.cfg", definitions);
@@ -299,6 +299,7 @@ void midiFiles() {
     seed("smf", "smpte.mid", formatOneSong("", true));
     seed("smf_title", "titled.mid", formatOneSong("\x83\x65\x83\x58\x83\x67 title", false));
     seed("smf_title", "untitled.mid", capturedSong());
+    seed("fm_title", "titled.mid", withFront(1, formatOneSong("\x83\x65\x83\x58\x83\x67 title", false)));
 }
 
 void rcpFiles() {
@@ -317,6 +318,7 @@ void rcpFiles() {
                                       {0xED, 0, 36, 30}, {0x90, 12, 0, 0}, {0xF5, 0, 0, 0}, {0xFD, 0, 0, 0}}});
     song.tracks.push_back({.channel = 1, .comment = "empty"});
     seed("rcp", "song.rcp", assembleRcp(song));
+    seed("fm_title", "song.rcp", withFront(2, assembleRcp(song)));
 
     RcpSong led = oneTrack({noteEvent(48, 24, 24, 64)});
     led.leading = "RC junk in front RCM";

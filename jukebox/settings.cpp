@@ -105,7 +105,8 @@ Settings readSettings(const Profile& profile) {
             numberOf(s, k) = v;
             continue;
         }
-        std::string v = profile.getString(kSettingsSection, k.name, defaults.*k.text);
+        // A lone CR in the file is part of a value; made a blank, so that the value can be saved.
+        std::string v = platform::profile::stripLineBreaks(profile.getString(kSettingsSection, k.name, defaults.*k.text));
         v = std::string(platform::text::truncate(v, kMaxSettingText));
         if (k.kind == Kind::Folder) v = withFinalSlash(v);
         if (k.kind == Kind::VolumeWord) {

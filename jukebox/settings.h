@@ -75,7 +75,8 @@ struct SettingsError {
 // Every key from `profile`, with the defaults above for missing keys and for integers that do
 // not convert. Byte keys keep their low 8 bits, then every value out of its range takes its
 // default (ranges of pixels, points and seconds are clamped instead); folder keys get a final
-// '/'; texts are cut to kMaxSettingText bytes; a volume word that is not 8 hex digits takes
+// '/'; texts have line breaks made blanks and are cut to kMaxSettingText bytes (so that every
+// value read can be saved); a volume word that is not 8 hex digits takes
 // the default and is kept in upper case.
 Settings readSettings(const platform::profile::Profile& profile);
 // Every key, in the order the settings dialog saves them, integers as decimal text; nothing

@@ -30,7 +30,11 @@ profile::Result<> RecentFileList::Save(const std::filesystem::path& ini) const {
     for (const std::filesystem::path& path : entries_) {
         auto bytes = text::utf8ToCp932(path.string(), text::Conversion::Strict);
         if (!bytes) continue;
-        if (auto r = p->setString(kRecentFileSection, KeyName(key), *bytes); !r) return r;
+        if (auto r = p->setString(kRecentFileSection, KeyName(key), *bytes); !r) {
+            // A path with a line break cannot be a line of the file; it is kept for this run.
+            if (r.error().kind == profile::ProfileError::Kind::InvalidValue) continue;
+            return r;
+        }
         ++key;
     }
     for (; key < size_; ++key) p->removeKey(kRecentFileSection, KeyName(key));

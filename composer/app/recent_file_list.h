@@ -3,8 +3,8 @@
 // qor.ini in a section of its own, "Recent File List", as "File1" .. "File4" (CP932 paths).
 //
 // Paths are full paths and compared exactly (file names on this system differ by letter case).
-// A path that has no CP932 form stays in the list for this run but is not written; the keys
-// after it move up so the section never has a gap.
+// A path that has no CP932 form, or that holds a line break, stays in the list for this run
+// but is not written; the keys after it move up so the section never has a gap.
 
 #include "platform/profile/profile.h"
 

@@ -1,11 +1,15 @@
-// RCP sequence files: the converter. A MIDI file that comes out must be sound: its header
-// counts its chunks, every event is a whole channel or meta message with a delta time of at
-// most 4 bytes, every chunk ends with its end-of-track event, and no note is left sounding.
+// RCP sequence files: the converter, in memory and through the player's entry point, which
+// writes the same MIDI file beside the RCP file or nothing. A MIDI file that comes out must be
+// sound: its header counts its chunks, every event is a whole channel or meta message with a
+// delta time of at most 4 bytes, every chunk ends with its end-of-track event, and no note is
+// left sounding.
 #include "fuzz/fuzz_input.h"
+#include "platform/files/files.h"
 #include "synth/rcp/rcp_converter.h"
 
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <span>
 
 namespace {
@@ -82,5 +86,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool failure = log.text().contains("ERROR!") || log.text().starts_with("Gee");
     require(log.truncated() || midi.has_value() != failure);
     if (midi) checkMidi(*midi);
+
+    // The player's entry writes that MIDI file beside the RCP file, or nothing.
+    const auto rcpFile = fuzz::writeScratchFile("SONG.RCP", fuzz::bytesOf(data, size));
+    const std::filesystem::path midFile = synth::rcp::midiPathFor(rcpFile.string());
+    std::filesystem::remove(midFile);
+    synth::MessageBuffer messages;
+    int repaints = 0;
+    std::filesystem::path written;
+    const int status = synth::rcp::rcp_to_mid(rcpFile.string(), messages, [&](synth::rcp::ViewerErase) { ++repaints; },
+                                              &written);
+    require(repaints > 0);
+    if (status == 0) {
+        require(midi && written == midFile);
+        const auto bytes = platform::files::readWholeFile(midFile, std::size_t{1} << 20);
+        require(bytes && *bytes == *midi);
+    } else {
+        require(status == 1 && !midi && !std::filesystem::exists(midFile));
+        require(messages.truncated() || messages.text().contains("ERROR!") || messages.text().contains("Gee"));
+    }
     return 0;
 }

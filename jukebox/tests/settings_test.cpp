@@ -95,6 +95,12 @@ TEST(Settings, TextKeys) {
     EXPECT_EQ(s.INITVOL, "5A003C00");
     EXPECT_EQ(fromIni("INITVOL=BFFF\r\n").INITVOL, "BFFFBFFF");  // not 8 hex digits: default
     EXPECT_EQ(fromIni("INITVOL=GFFFBFFF\r\n").INITVOL, "BFFFBFFF");
+    // Regression: a lone CR stayed in the text, and the settings could then never be saved.
+    const Settings withCr = fromIni("CNVTR36=conv %\r-O#\r\nEDTPATH=a\rb\r\n");
+    EXPECT_EQ(withCr.CNVTR36, "conv % -O#");
+    EXPECT_EQ(withCr.EDTPATH, "a b");
+    Profile saved;
+    EXPECT_TRUE(writeSettings(saved, withCr));
 
     // Texts are cut at 1023 bytes on a character boundary.
     std::string longText = "a";

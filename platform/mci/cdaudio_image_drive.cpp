@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <system_error>
 
 namespace platform::mci {
@@ -83,6 +84,109 @@ std::vector<std::pair<std::string, std::string>> fileLines(const std::string& te
     return out;
 }
 
+// libcdio reads a cue sheet a line of at most 4095 bytes at a time, with case-sensitive keywords
+// and words split at blanks, tabs and CRs; it trusts the order of the tracks and their indexes
+// (a sheet with track 99 before track 01 makes it read outside its tables). So the sheet is
+// checked first the way libcdio will read it: tracks 01, 02, ... up to 99, each with an INDEX
+// 01, indexes ascending in each track and all times in order. What libcdio checks well itself
+// (track modes, FLAGS, CATALOG, unknown words) is left to it. The reason, with its line
+// number, when the sheet is refused.
+std::optional<std::string> cueSheetProblem(std::string_view text) {
+    constexpr std::size_t kMaxLineBytes = 4000;
+    if (text.find('\0') != std::string_view::npos) return "a NUL byte";
+    const auto words = [](std::string_view line) {
+        std::vector<std::string_view> out;
+        std::size_t at = 0;
+        while (at < line.size()) {
+            const std::size_t start = line.find_first_not_of(" \t\r", at);
+            if (start == std::string_view::npos) break;
+            const std::size_t end = std::min(line.find_first_of(" \t\r", start), line.size());
+            out.push_back(line.substr(start, end - start));
+            at = end;
+        }
+        return out;
+    };
+    const auto number = [](std::string_view word) -> std::optional<int> {  // one or two digits
+        if (word.empty() || word.size() > 2) return std::nullopt;
+        int value = 0;
+        for (char c : word) {
+            if (c < '0' || c > '9') return std::nullopt;
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    };
+    // "mm:ss:ff" in sectors (or libcdio's "0"); minutes up to 99.
+    const auto time = [&](std::string_view word) -> std::optional<int> {
+        if (word == "0") return 0;
+        const std::size_t first = word.find(':');
+        const std::size_t second = first == std::string_view::npos ? first : word.find(':', first + 1);
+        if (second == std::string_view::npos) return std::nullopt;
+        const auto mm = number(word.substr(0, first));
+        const auto ss = number(word.substr(first + 1, second - first - 1));
+        const auto ff = number(word.substr(second + 1));
+        if (!mm || !ss || !ff || *ss >= 60 || *ff >= kCdFramesPerSecond) return std::nullopt;
+        return (*mm * 60 + *ss) * kCdFramesPerSecond + *ff;
+    };
+
+    bool fileSeen = false;
+    int track = 0;             // the current track's number; 0 before the first
+    int lastIndex = -1;        // the current track's last INDEX number
+    bool hasStart = false;     // the current track has its INDEX 01
+    int lastTime = -1;         // the last INDEX time of the sheet, in sectors
+    int lastStart = -1;        // the last track's INDEX 01, in sectors
+    int lineNumber = 0;
+    const auto at = [&](const std::string& why) { return "line " + std::to_string(lineNumber) + ": " + why; };
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineNumber;
+        if (line.size() > kMaxLineBytes) return at("a line too long");
+        const auto w = words(line);
+        if (w.empty()) continue;
+        const std::string_view key = w.front();
+        if (key == "FILE") {
+            fileSeen = true;
+        } else if (key == "TRACK") {
+            const auto n = w.size() > 1 ? number(w[1]) : std::nullopt;
+            if (!fileSeen) return at("TRACK before FILE");
+            if (track == 99) return at("more than 99 tracks");
+            if (!n || w.size() < 3) return at("TRACK wants a number and a mode");
+            if (track > 0 && !hasStart) return at("track " + std::to_string(track) + " has no INDEX 01");
+            if (*n != track + 1) {
+                const std::string expected = (track < 9 ? "0" : "") + std::to_string(track + 1);
+                return at("TRACK " + std::string(w[1]) + " where TRACK " + expected + " belongs");
+            }
+            track = *n;
+            lastIndex = -1;
+            hasStart = false;
+        } else if (key == "INDEX") {
+            if (track == 0) return at("INDEX before the first TRACK");
+            const auto n = w.size() > 1 ? number(w[1]) : std::nullopt;
+            const auto t = w.size() > 2 ? time(w[2]) : std::nullopt;
+            if (!n || !t) return at("INDEX wants a number and a time mm:ss:ff");
+            if (*n <= lastIndex) return at("INDEX " + std::string(w[1]) + " out of order");
+            if (*t < lastTime) return at("INDEX " + std::string(w[1]) + " earlier than the one before");
+            if (*n == 1) {
+                if (*t <= lastStart) return at("track " + std::to_string(track) + " starts where track " + std::to_string(track - 1) + " starts");
+                hasStart = true;
+                lastStart = *t;
+            } else if (*n > 1 && !hasStart) {
+                return at("INDEX " + std::string(w[1]) + " before INDEX 01");
+            }
+            lastIndex = *n;
+            lastTime = *t;
+        } else if (key == "PREGAP" || key == "POSTGAP") {
+            if (track == 0) return at(std::string(key) + " before the first TRACK");
+            if (w.size() < 2 || !time(w[1])) return at(std::string(key) + " wants a time mm:ss:ff");
+        }
+    }
+    if (track == 0) return "no TRACK";
+    if (!hasStart) return "track " + std::to_string(track) + " has no INDEX 01";
+    return std::nullopt;
+}
+
 std::expected<Loaded, CdSourceError> openImage(const fs::path& cue) {
     const std::string name = cue.string();
     auto fail = [&](const std::string& why) { return std::unexpected(CdSourceError{"disc image " + name + ": " + why}); };
@@ -108,6 +212,8 @@ std::expected<Loaded, CdSourceError> openImage(const fs::path& cue) {
     const fs::path bin = cue.parent_path() / binName;
     std::error_code ec;
     if (!fs::is_regular_file(bin, ec)) return fail("its bin file " + bin.string() + " is missing");
+
+    if (const auto problem = cueSheetProblem(text)) return fail("not a cue sheet libcdio can read (" + *problem + ")");
 
     std::unique_ptr<Staging> staging;
     fs::path opened = cue;

@@ -8,8 +8,9 @@
 // A cue sheet names one BINARY file of raw little-endian sectors (libcdio reads no more than
 // one, and only under the cue sheet's own name: another name is shown to it through a private
 // folder of links). A bad image (missing, unreadable, not a cue sheet, several or no FILE
-// lines, a bin file that is missing or too short, an impossible table of contents) leaves the
-// drive empty ("not ready"); lastError() says why, and it is printed once on stderr.
+// lines, tracks or indexes out of order, a bin file that is missing or too short, an
+// impossible table of contents) leaves the drive empty ("not ready"); lastError() says why,
+// and it is printed once on stderr.
 
 #include "platform/mci/cdaudio_source.h"
 

@@ -70,6 +70,10 @@ std::string unquote(std::string_view v) {
     return std::string(v);
 }
 
+// A value as read: up to its first NUL (the Windows calls return C strings), without the blanks
+// before that and one pair of quotes.
+std::string readValue(std::string_view stored) { return unquote(trim(stored.substr(0, stored.find('\0')))); }
+
 }  // namespace
 
 int parseProfileInt(std::string_view s) {
@@ -164,8 +168,12 @@ Result<Profile> Profile::load(const fs::path& path) {
 std::string Profile::serialize() const {
     std::string out;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        out += lines_[i].text;
-        if (i + 1 < lines_.size() || finalLineEnding_) out += eol_;
+        const std::string& text = lines_[i].text;
+        out += text;
+        if (i + 1 == lines_.size() && !finalLineEnding_) break;
+        // A line that ends in CR needs CR LF after it, or the reader would take its CR for the
+        // line ending.
+        out += eol_ == "\n" && !text.empty() && text.back() == '\r' ? "\r\n" : eol_;
     }
     return out;
 }
@@ -203,7 +211,7 @@ std::optional<std::string> Profile::value(std::string_view section, std::string_
     if (header == std::string::npos) return std::nullopt;
     std::size_t at = findKey(header, key);
     if (at == std::string::npos) return std::nullopt;
-    return unquote(lines_[at].value);
+    return readValue(lines_[at].value);
 }
 
 std::string Profile::getString(std::string_view section, std::string_view key,
@@ -241,7 +249,7 @@ std::vector<std::pair<std::string, std::string>> Profile::entries(std::string_vi
     if (header == std::string::npos) return out;
     std::size_t end = sectionEnd(header);
     for (std::size_t i = header + 1; i < end; ++i)
-        if (lines_[i].kind == Line::Kind::Entry) out.emplace_back(lines_[i].name, unquote(lines_[i].value));
+        if (lines_[i].kind == Line::Kind::Entry) out.emplace_back(lines_[i].name, readValue(lines_[i].value));
     return out;
 }
 
@@ -250,12 +258,16 @@ Result<> Profile::setString(std::string_view section, std::string_view key, std:
     if (auto ok = checkName(key, false); !ok) return ok;
     if (auto ok = checkValue(value); !ok) return ok;
 
+    // A value that reading would change (blanks at either end, a pair of quotes around it) is
+    // written in quotes, which reading takes off again.
+    const std::string stored =
+        unquote(trim(value)) == value ? std::string(value) : "\"" + std::string(value) + "\"";
     auto entryLine = [&](std::string_view name) {
         Line l;
         l.kind = Line::Kind::Entry;
         l.name = std::string(name);
-        l.value = std::string(trim(value));
-        l.text = l.name + "=" + std::string(value);
+        l.value = std::string(trim(stored));
+        l.text = l.name + "=" + stored;
         return l;
     };
 

@@ -6,7 +6,8 @@
 // - Names and values are CP932 bytes, kept as they are; convert at the UI boundary.
 // - Reading: the first matching section and the first matching key win; spaces and tabs around
 //   names and values are dropped, and one pair of matching quotes ('..' or "..") around a value
-//   is removed. Lines starting with ';' are comments.
+//   is removed. A value ends at its first NUL, so that what is read can be written again.
+//   Lines starting with ';' are comments.
 // - Writing keeps every other line of the file as it was (comments, order, unknown lines, the
 //   file's line ending). A changed key keeps its spelling; a new key goes after the last key of
 //   its section; a new section goes at the end.

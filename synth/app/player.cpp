@@ -87,18 +87,24 @@ std::filesystem::path Player::voiceDefinitionPath() const {
     return platform::files::findCaseInsensitive(dataFolder_, name).value_or(dataFolder_ / name);
 }
 
-int Player::read_text_file(const std::filesystem::path& path) {
+std::optional<std::string> readViewerText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        msgbuf.clear();
-        return 1;
-    }
+    if (!in) return std::nullopt;
     std::string text(MessageBuffer::kCapacity, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(in.gcount()));
     // The buffer is a C string: it ends at the first NUL.
     if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-    msgbuf.set(text);
+    return text;
+}
+
+int Player::read_text_file(const std::filesystem::path& path) {
+    const auto text = readViewerText(path);
+    if (!text) {
+        msgbuf.clear();
+        return 1;
+    }
+    msgbuf.set(*text);
     return 0;
 }
 

@@ -25,6 +25,10 @@
 
 namespace synth::app {
 
+// A text file as the viewer shows it (a song's companion ".doc"): its first
+// MessageBuffer::kCapacity bytes up to the first NUL; nullopt when it cannot be opened.
+std::optional<std::string> readViewerText(const std::filesystem::path& path);
+
 enum class PlayState {
     Idle = 0,
     PlayingSong = 1,       // a song file or a song compiled from MML

@@ -129,6 +129,25 @@ TEST(QorIni, RecentFilesInTheirOwnSectionWithJapaneseNames) {
     EXPECT_EQ(profile::readProfileInt(ini, "MIDI Config", "Device", 0), 1);
 }
 
+// A path holding a line break (a file name may, and a hand-edited qor.ini may hold a lone CR)
+// failed the whole save, so the recent files were never saved again; such a path is kept for
+// this run only, like one without a CP932 form.
+TEST(QorIni, APathWithALineBreakDoesNotStopTheRecentFilesBeingSaved) {
+    TempDir dir;
+    const fs::path ini = dir.path() / "qor.ini";
+    writeFile(ini, "[Recent File List]\r\nFile1=/tmp/x\ry.qor\r\nFile2=/tmp/b.qor\r\n");
+    auto p = profile::Profile::load(ini);
+    ASSERT_TRUE(p);
+    RecentFileList list;
+    list.Load(*p);
+    list.Add("/tmp/new\nline.qor");
+    list.Add("/tmp/c.qor");
+    const std::vector<fs::path> expected = {"/tmp/c.qor", "/tmp/new\nline.qor", "/tmp/x\ry.qor", "/tmp/b.qor"};
+    EXPECT_EQ(list.Entries(), expected);
+    ASSERT_TRUE(list.Save(ini));
+    EXPECT_EQ(slurp(ini), "[Recent File List]\r\nFile1=/tmp/c.qor\r\nFile2=/tmp/b.qor\r\n");
+}
+
 TEST(QorIni, PythonConfigparserReadsWhatWeWrote) {
     if (!havePython()) GTEST_SKIP() << "python3 is not installed";
     TempDir dir;

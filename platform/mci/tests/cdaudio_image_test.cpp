@@ -253,7 +253,20 @@ TEST_F(Images, BadImagesLeaveTheDriveEmptyWithAReason) {
     std::string shortCue(plainBytes.begin(), plainBytes.end());
     shortCue.replace(shortCue.find("plain.bin"), 9, "short.bin");
 
-    const std::pair<fs::path, const char*> cases[] = {
+    // A sheet of these lines after a FILE line naming a bin file that is there.
+    auto sheet = [](const std::vector<std::string>& lines) {
+        std::string text = "FILE \"short.bin\" BINARY\n";
+        for (const auto& line : lines) text += "  " + line + "\n";
+        return text;
+    };
+    auto twoDigits = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+    std::vector<std::string> hundredTracks;  // a second each
+    for (int track = 1; track <= 100; ++track) {
+        hundredTracks.push_back("TRACK " + twoDigits(track % 100) + " AUDIO");
+        hundredTracks.push_back("INDEX 01 " + twoDigits(track / 60) + ":" + twoDigits(track % 60) + ":00");
+    }
+
+    const std::pair<fs::path, std::string> cases[] = {
         {bad / "absent.cue", "no such file"},
         {bad.path(), "not a file"},
         {write("garbage.cue", std::string("\x01\x02\xff not a cue sheet\n")), "disc image"},
@@ -263,6 +276,31 @@ TEST_F(Images, BadImagesLeaveTheDriveEmptyWithAReason) {
         {write("nofile.cue", "TRACK 01 AUDIO\n"), "no FILE line"},
         {write("short.cue", shortCue), "disc image"},
         {write("huge.cue", std::string(2u << 20, 'x')), "too large"},
+        // libcdio trusts the order of a sheet's tracks and indexes and read outside its tables
+        // when track 99 came first; such sheets are refused before it sees them.
+        {write("order.cue", sheet({"TRACK 99 AUDIO", "INDEX 01 00:00:00", "TRACK 01 AUDIO", "INDEX 01 00:01:00"})),
+         "can read (line 2: TRACK 99 where TRACK 01 belongs)"},
+        {write("skip.cue", sheet({"TRACK 01 AUDIO", "INDEX 01 00:00:00", "TRACK 03 AUDIO", "INDEX 01 00:01:00"})),
+         "TRACK 03 where TRACK 02 belongs"},
+        {write("hundred.cue", sheet(hundredTracks)), "more than 99 tracks"},
+        {write("nostart.cue", sheet({"TRACK 01 AUDIO", "INDEX 00 00:00:00", "TRACK 02 AUDIO", "INDEX 01 00:01:00"})),
+         "track 1 has no INDEX 01"},
+        {write("laststart.cue", sheet({"TRACK 01 AUDIO", "INDEX 01 00:00:00", "TRACK 02 AUDIO"})), "track 2 has no INDEX 01"},
+        {write("back.cue", sheet({"TRACK 01 AUDIO", "INDEX 01 00:02:00", "TRACK 02 AUDIO", "INDEX 01 00:01:00"})),
+         "INDEX 01 earlier than the one before"},
+        {write("same.cue", sheet({"TRACK 01 AUDIO", "INDEX 01 00:01:00", "TRACK 02 AUDIO", "INDEX 01 00:01:00"})),
+         "track 2 starts where track 1 starts"},
+        {write("gapback.cue", sheet({"TRACK 01 AUDIO", "INDEX 01 00:02:00", "TRACK 02 AUDIO", "INDEX 00 00:01:00"})),
+         "INDEX 00 earlier than the one before"},
+        {write("indexes.cue", sheet({"TRACK 01 AUDIO", "INDEX 01 00:00:00", "INDEX 00 00:01:00"})), "INDEX 00 out of order"},
+        {write("orphan.cue", sheet({"INDEX 01 00:00:00", "TRACK 01 AUDIO", "INDEX 01 00:00:00"})), "INDEX before the first TRACK"},
+        {write("time.cue", sheet({"TRACK 01 AUDIO", "INDEX 01 00:60:00"})), "INDEX wants a number and a time"},
+        {write("minutes.cue", sheet({"TRACK 01 AUDIO", "INDEX 01 99999999999:00:00"})), "INDEX wants a number and a time"},
+        {write("pregap.cue", sheet({"TRACK 01 AUDIO", "PREGAP 00:00:75", "INDEX 01 00:00:00"})), "PREGAP wants a time"},
+        {write("nomode.cue", sheet({"TRACK 01", "INDEX 01 00:00:00"})), "TRACK wants a number and a mode"},
+        {write("long.cue", sheet({"REM " + std::string(5000, 'x') + " TRACK 02 AUDIO", "TRACK 01 AUDIO", "INDEX 01 00:00:00"})),
+         "line 2: a line too long"},
+        {write("nul.cue", sheet({"TRACK 01 AUDIO", std::string("REM \0", 5), "INDEX 01 00:00:00"})), "a NUL byte"},
     };
     for (const auto& [path, reason] : cases) {
         SCOPED_TRACE(path.string());

@@ -132,6 +132,26 @@ TEST(Profile, WritingOneKeyKeepsTheRestOfTheFile) {
     EXPECT_EQ(readProfileInt(ini, "midi", "device", 0), -1);
 }
 
+// In a file with LF line endings, a line ending in CR CR LF lost one CR at every save, so the
+// value on that line read back shorter. (Other lines take the file's line ending.)
+TEST(Profile, ASaveKeepsTheCarriageReturnsAtTheEndOfALine) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"[a]\nk=v\r\r\nx=1\n", "[a]\nk=v\r\r\nx=2\n"},
+        {"[a]\r\nk=v\r\r\nx=1\r\n", "[a]\r\nk=v\r\r\nx=2\r\n"},
+        {"[a]\nk=v\r\r\r\n;\r\n\r\nx=1", "[a]\nk=v\r\r\r\n;\n\nx=2"},
+        {"[a]\nx=1\nk=v\r", "[a]\nx=2\nk=v\r"},
+    };
+    for (const auto& [file, expected] : cases) {
+        SCOPED_TRACE(testing::PrintToString(file));
+        Profile profile = Profile::parse(file);
+        const auto value = profile.value("a", "k");
+        ASSERT_TRUE(profile.setString("a", "x", "2"));
+        const std::string written = profile.serialize();
+        EXPECT_EQ(written, expected);
+        EXPECT_EQ(Profile::parse(written).value("a", "k"), value);
+    }
+}
+
 TEST(Profile, NewKeysAndSectionsGoWhereWindowsPutsThem) {
     struct Case { const char* name; std::string before; const char* section; const char* key;
                   std::string after; };
@@ -194,6 +214,38 @@ TEST(Profile, RemovesKeysAndSections) {
     ASSERT_TRUE(removeProfileKey(ini, "B", "Z"));
     ASSERT_TRUE(removeProfileSection(ini, "A"));
     EXPECT_EQ(readFile(ini), "[B]\r\n");
+}
+
+// A value with blanks at either end, or with quotes around it, read back without them once
+// saved (the jukebox's settings changed at every save); such values are written in quotes.
+TEST(Profile, ValuesReadBackAsTheyWereSet) {
+    const std::pair<std::string, std::string> cases[] = {
+        {" a ", "K=\" a \""},     {"\t", "K=\"\t\""},   {"\"x\"", "K=\"\"x\"\""}, {"'y'", "K=\"'y'\""},
+        {"\"", "K=\""},           {"a \"b\"", "K=a \"b\""}, {"", "K="},                {"C:/x y/", "K=C:/x y/"},
+    };
+    for (const auto& [value, line] : cases) {
+        SCOPED_TRACE(testing::PrintToString(value));
+        Profile p = Profile::parse("[S]\r\nK=old\r\n");
+        ASSERT_TRUE(p.setString("S", "K", value));
+        EXPECT_EQ(p.value("S", "K"), value);
+        EXPECT_EQ(p.serialize(), "[S]\r\n" + line + "\r\n");
+        EXPECT_EQ(Profile::parse(p.serialize()).value("S", "K"), value);
+    }
+}
+
+// A value holding a NUL read back whole, and could then not be saved again (the jukebox's
+// settings dialog could never save); a value ends at its first NUL, as a C string would.
+TEST(Profile, AValueEndsAtItsFirstNul) {
+    Profile p = Profile::parse(std::string("[S]\nK=abc\0def\nL=\"x \0y\"\nM=\0\n", 27));
+    EXPECT_EQ(p.value("S", "K"), "abc");
+    EXPECT_EQ(p.value("S", "L"), "\"x");
+    EXPECT_EQ(p.value("S", "M"), "");
+    EXPECT_EQ(p.entries("S")[0].second, "abc");
+    for (const char* key : {"K", "L", "M"}) {
+        const std::string value = *p.value("S", key);
+        ASSERT_TRUE(p.setString("S", key, value));
+        EXPECT_EQ(Profile::parse(p.serialize()).value("S", key), value);
+    }
 }
 
 TEST(Profile, RefusesTextThatWouldBreakTheLineStructure) {
