@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const FoundEntry& e = *table.entry(n);
         const std::int64_t zeros = PaddingBytes(table, n);
         const std::int64_t held = e.FileSize - zeros;
-        if (zeros < 0 || held < 34) std::abort();  // the scan read a 34-byte header there
+        // A header may declare less than its own 34 bytes; the copy then holds what it declares.
+        if (zeros < 0 || held < 8) std::abort();
         const std::string_view find = source.substr(static_cast<std::size_t>(e.Address - 1), static_cast<std::size_t>(held));
 
         if (!ExtractWave(table, n, copy.string(), Padding::SourceOnly)) std::abort();
