@@ -64,6 +64,15 @@ protected:
         ::unsetenv("SUITE_CONFIG_HOME");
     }
 
+    // The finds of `file` in the table and a save form over them, shown, saving into dir_/out.
+    std::unique_ptr<BatchSaveForm> saveFormOver(const fs::path& file) {
+        ScanWaveData(table_, file.string());
+        fs::create_directory(dir_ / "out");
+        auto save = std::make_unique<BatchSaveForm>(table_, q(dir_ / "out"), store_, form_.get());
+        save->show();
+        return save;
+    }
+
     testsupport::TempDir dir_;
     std::vector<std::string> waves_;
     FoundTable table_;
@@ -129,11 +138,9 @@ TEST_F(BatchFormsTest, StopEndsALongWalkAtOnce) {
 
 TEST_F(BatchFormsTest, SaveWritesNumberedFilesAndRefusesToCloseMeanwhile) {
     ScriptedDialogs script(failTest());
-    ScanWaveData(table_, (dir_ / "tree/prog.exe").string());
+    const auto form = saveFormOver(dir_ / "tree/prog.exe");
     ASSERT_EQ(table_.count(), 2);
-    fs::create_directory(dir_ / "out");
-    BatchSaveForm save(table_, q(dir_ / "out"), store_, form_.get());
-    save.show();
+    BatchSaveForm& save = *form;
     EXPECT_EQ(save.lblsample()->text(), q(dir_ / "out/samp0000.WAV"));
     save.Text1(1)->setText(QStringLiteral("snd"));
     save.Text1(2)->setText(QStringLiteral("12345"));
@@ -188,11 +195,9 @@ TEST_F(BatchFormsTest, SearchSaysSoWhenFindsPassTheTable) {
 // 中断 during a save ended the run without "一括保存が終了しました" and left the bar half full.
 TEST_F(BatchFormsTest, SaveStoppedMidwayEndsWithTheEndMessageAndAnEmptyBar) {
     ScriptedDialogs script(failTest());
-    ScanWaveData(table_, (dir_ / "tree/prog.exe").string());
+    const auto form = saveFormOver(dir_ / "tree/prog.exe");
     ASSERT_EQ(table_.count(), 2);
-    fs::create_directory(dir_ / "out");
-    BatchSaveForm save(table_, q(dir_ / "out"), store_, form_.get());
-    save.show();
+    BatchSaveForm& save = *form;
     int barAtTheMessage = -1;
     QTimer::singleShot(0, &save, [&] { QTest::mouseClick(save.Command2(0), Qt::LeftButton); });  // 中断(&S)
     script.answerMessage(Answer::Ok, QStringLiteral("一括保存が終了しました")).whileShown([&] {
@@ -215,11 +220,9 @@ TEST_F(BatchFormsTest, SaveAsksBeforeWritingALargePadding) {
     std::memcpy(claims.data() + 4, &riff, 4);
     writeFile(dir_ / "claims.bin", claims + waves_[1] + claims);  // the last find is the cut one
     ScriptedDialogs script(failTest());
-    ScanWaveData(table_, (dir_ / "claims.bin").string());
+    const auto form = saveFormOver(dir_ / "claims.bin");
     ASSERT_EQ(table_.count(), 3);
-    fs::create_directory(dir_ / "out");
-    BatchSaveForm save(table_, q(dir_ / "out"), store_, form_.get());
-    save.show();
+    BatchSaveForm& save = *form;
     script.answerMessage(Answer::Yes, QStringLiteral("0 で埋めて保存しますか"))
         .answerMessage(Answer::No, QStringLiteral("0 で埋めて保存しますか"))
         .answerMessage(Answer::Ok, QStringLiteral("一括保存が終了しました"));
