@@ -2,6 +2,7 @@
 
 #include "wavebrowser/form_style.h"
 #include "wavebrowser/texts.h"
+#include "wavebrowser/wave_folder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -60,7 +61,8 @@ void DirListBox::setPath(const std::string& folder) {
     QListWidgetItem* current = nullptr;
     for (const DirListEntry& e : dirListEntries(path_)) {
         auto* item = new QListWidgetItem(e.open ? open : closed,
-                                         QString(e.depth * 2, QLatin1Char(' ')) + fromNative(e.label), this);
+                                         QString(e.depth * 2, QLatin1Char(' ')) + QString::fromStdString(displayName(e.label)),
+                                         this);
         item->setData(Qt::UserRole, QByteArray::fromStdString(e.path));
         if (e.path == path_) current = item;
     }
