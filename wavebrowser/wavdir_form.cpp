@@ -1,5 +1,6 @@
 #include "wavebrowser/wavdir_form.h"
 
+#include "platform/ui/program_end.h"
 #include "wavebrowser/form_style.h"
 #include "wavebrowser/texts.h"
 #include "wavebrowser/wave_folder.h"
@@ -146,7 +147,8 @@ void WavDirForm::driveChosen(int index) {
 void WavDirForm::showPok() { pok_->setText(QString::fromStdString(logic_.pok())); }
 
 void WavDirForm::reject() {
-    logic_.cancelClicked();
+    // Closed because the program is told to end: nothing is listed again on the way out.
+    if (!platform::ui::programEnding()) logic_.cancelClicked();
     QDialog::reject();
 }
 
