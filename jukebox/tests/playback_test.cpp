@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -616,6 +618,15 @@ TEST(Playback, ErrorsStopWithTheirMessages) {
          },
          "", "Locked.mid）は再生できない形式です"},
         {"no list file", [](Rig&) {}, "", "TONEK.DT0）がありません"},
+        // A FIFO held the jukebox in its open until a writer came.
+        {"a FIFO as the song",
+         [](Rig& r) {
+             ASSERT_EQ(::mkfifo((r.dir / "pipe.mid").c_str(), 0644), 0);
+             r.list(0, {line("Pipe", (r.dir / "pipe.mid").string())});
+         },
+         "ＭＩＤＩファイル（ ", ""},
+        {"a FIFO as the list file", [](Rig& r) { ASSERT_EQ(::mkfifo((r.dir / listFileName(0)).c_str(), 0644), 0); },
+         "", "TONEK.DT0）を読み込めません"},
     };
     for (const Case& c : cases) {
         Rig rig;
