@@ -27,8 +27,8 @@ void pump() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 // A box of the program's own caption.
 platform::ui::Answer ask(QWidget* owner, const QString& text, platform::ui::MessageButtons buttons,
-                         platform::ui::MessageIcon icon) {
-    return platform::ui::messageBox(owner, text, qs(kFullTitle), buttons, icon);
+                         platform::ui::MessageIcon icon, int defaultButton = 0) {
+    return platform::ui::messageBox(owner, text, qs(kFullTitle), buttons, icon, defaultButton);
 }
 
 // "参照...": the directory chooser over the box's text.
@@ -166,7 +166,7 @@ BatchSaveForm::BatchSaveForm(const FoundTable& table, const QString& startFolder
                     Padding padding = Padding::ZeroFill;
                     if (const std::int64_t zeros = PaddingBytes(table, entry); zeros >= kLargePaddingBytes &&
                         ask(this, QString::fromStdString(PaddingQuestion(table.entry(entry)->FileName, zeros)),
-                            platform::ui::MessageButtons::YesNo, platform::ui::MessageIcon::Question) != platform::ui::Answer::Yes)
+                            platform::ui::MessageButtons::YesNo, platform::ui::MessageIcon::Question, 1) != platform::ui::Answer::Yes)
                         padding = Padding::SourceOnly;
                     return ExtractWave(table, entry, target, padding);
                 };

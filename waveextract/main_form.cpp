@@ -473,8 +473,9 @@ void MainForm::SaveFind() {
     Padding padding = Padding::ZeroFill;
     if (const std::int64_t zeros = PaddingBytes(table_, selected_); zeros >= kLargePaddingBytes) {
         const QString question = QString::fromStdString(PaddingQuestion(table_.entry(selected_)->FileName, zeros));
+        // いいえ is the default: Return must not fill the disk with zeros.
         if (platform::ui::messageBox(this, question, platform::ui::toQString(kFullTitle), platform::ui::MessageButtons::YesNo,
-                                     MessageIcon::Question) != platform::ui::Answer::Yes)
+                                     MessageIcon::Question, 1) != platform::ui::Answer::Yes)
             padding = Padding::SourceOnly;
     }
     if (const auto saved = ExtractWave(table_, selected_, target, padding); !saved) {
