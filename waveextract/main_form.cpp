@@ -460,7 +460,8 @@ bool MainForm::OpenAndScan(const std::string& name) {
     }
     list_->FillListItems();
     currentFile_ = QString::fromStdString(resolved);
-    recent_.Add(currentFile_.toStdString());
+    // One spelling per file, so that the list holds it once however it was named.
+    recent_.Add(PathUtil::AbsoluteFilePath(resolved));
     updateCaption();
     menuctl(1);
     if (outcome.findsDropped) showMessage(platform::ui::toQString(kFindsLeftOutText), static_cast<int>(MessageIcon::Information));
