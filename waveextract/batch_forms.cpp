@@ -1,6 +1,7 @@
 #include "waveextract/batch_forms.h"
 
 #include "platform/ui/dialogs.h"
+#include "platform/ui/program_end.h"
 #include "platform/ui/qt_bridge.h"
 #include "waveextract/common_util.h"
 #include "waveextract/form_util.h"
@@ -72,6 +73,7 @@ BatchSearchForm::BatchSearchForm(MainForm& main, SettingsStore& store, QWidget* 
               ask(this, QString::fromStdString(text), platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Information);
           };
           s.pumpEvents = pump;
+          s.ending = platform::ui::programEnding;
           return s;
       }()),
       text1_(new QLineEdit(this)), command1_(new QPushButton(QStringLiteral("参照..."), this)),
@@ -187,6 +189,7 @@ BatchSaveForm::BatchSaveForm(const FoundTable& table, const QString& startFolder
                 s.showSample = [this](const std::string& name) { lblsample_->setText(QString::fromStdString(name)); };
                 s.progress = [this](int percent) { bar_->setValue(percent); };
                 s.pumpEvents = pump;
+                s.ending = platform::ui::programEnding;
                 return s;
             }()),
       text1_{new QLineEdit(this), new QLineEdit(this), new QLineEdit(this)},
