@@ -617,18 +617,21 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+void MainForm::Unload() {
+    if (unloaded_) return;
+    unloaded_ = true;
+    if (seams_.closeDevice) seams_.closeDevice();
+    CommonUtil::CloseMainForm(this, store_, [this] {
+        if (seams_.unload) seams_.unload();
+        OptionSettings(-1);
+        if (!recent_.SaveRecent())
+            showMessage(QStringLiteral("ﾌｧｲﾙ履歴を保存できません。\n") + QString::fromStdString(store_.path().string()),
+                        static_cast<int>(MessageIcon::Warning));
+    });
+}
+
 void MainForm::closeEvent(QCloseEvent* event) {
-    if (!unloaded_) {
-        unloaded_ = true;
-        if (seams_.closeDevice) seams_.closeDevice();
-        CommonUtil::CloseMainForm(this, store_, [this] {
-            if (seams_.unload) seams_.unload();
-            OptionSettings(-1);
-            if (!recent_.SaveRecent())
-                showMessage(QStringLiteral("ﾌｧｲﾙ履歴を保存できません。\n") + QString::fromStdString(store_.path().string()),
-                            static_cast<int>(MessageIcon::Warning));
-        });
-    }
+    Unload();
     event->accept();
 }
 

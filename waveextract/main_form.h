@@ -73,6 +73,9 @@ public:
     void OptionSettings(int mode);
     // The toolbar's customise dialog; the layout is saved under the form's name.
     void CustomizeToolbar();
+    // What closing the form does, once: the playback device closed and its file removed, the
+    // window rectangle, the settings and the recent-file list saved, the help window closed.
+    void Unload();
 
     // The state the program keeps.
     const QString& currentFile() const { return currentFile_; }
