@@ -1,4 +1,4 @@
-// The built program told to end by SIGTERM (a log-out, kill) in each state a user can leave it
+// The built program told to end by SIGTERM (a log-out, kill; SIGHUP alike) in each state a user can leave it
 // in: idle, a box open at start-up or in the main loop, a batch save or a batch search running,
 // its settings not writable. It ends as its exit command does, without asking: the settings and
 // the recent-file list saved where they can be (a failure said on standard error), the playback
@@ -254,10 +254,11 @@ TEST(ProgramEnd, SigtermInEveryStateEndsAsTheExitCommandDoes) {
                 EXPECT_EQ(run.err().find("second.bin"), std::string::npos) << "the walk went on after the signal";
             }
         }
-        // A later start is the first instance again: it shows its own window.
+        // A later start is the first instance again: it shows its own window. Its terminal going
+        // away (SIGHUP) ends it as SIGTERM does.
         ProgramRun later(dir.path(), {}, "wait:frmmain;say:shown", inChild);
         EXPECT_TRUE(later.said("shown")) << later.err();
-        later.signal(SIGTERM);
+        later.signal(SIGHUP);
         EXPECT_TRUE(later.endedWell()) << later.err();
         fs::permissions(settings, fs::perms::owner_all);
     }
