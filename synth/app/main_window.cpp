@@ -225,6 +225,7 @@ void MainWindow::greyCommandsNotBuilt() {
 }
 
 void MainWindow::fillList() {
+    outsideFile_.reset();
     filling_ = true;
     list_->clear();
     AlbumStore& albums = player_.albums;
@@ -261,7 +262,15 @@ void MainWindow::selectionChanged(int row) {
     }
     Album* a = albums.album(albums.currentAlbum);
     if (!a || row >= static_cast<int>(a->files.size())) return;
+    outsideFile_.reset();
     a->currentFile = row;
+    // The current row may come without a selection (focus into a list without one): the
+    // highlight follows it, so that it shows the file the path field shows.
+    if (QListWidgetItem* item = list_->item(row); item && !item->isSelected()) {
+        filling_ = true;
+        item->setSelected(true);
+        filling_ = false;
+    }
     const std::string& path = a->files[static_cast<std::size_t>(row)];
     path_->setText(toQString(path));
     showFileTitle(path);
@@ -275,6 +284,10 @@ void MainWindow::cmdPlay() {
         fillList();
         applyCaptions();
         redrawViewer();
+        return;
+    }
+    if (outsideFile_) {
+        player_.playFile(*outsideFile_);
         return;
     }
     const Album* a = albums.album(albums.currentAlbum);
@@ -300,6 +313,7 @@ bool MainWindow::appendFile(const std::string& path) {
     }
     if (!albums.album_add_file(albums.currentAlbum, path)) return false;
     if (listMode() == ListMode::Files) {
+        outsideFile_.reset();
         filling_ = true;
         list_->addItem(toQString(path));
         list_->setCurrentRow(list_->count() - 1);
@@ -324,10 +338,23 @@ void MainWindow::takeFile(const std::string& path, bool playAppended) {
         player_.settings.listMode = static_cast<std::int32_t>(ListMode::Files);
         fillList();
         applyCaptions();
-        path_->setText(toQString(path));
-        showFileTitle(path);
     }
+    showOutsideFile(path);
     player_.playFile(path);
+}
+
+void MainWindow::showOutsideFile(const std::string& path) {
+    // A row left highlighted would be another song than the one the path field shows and "演奏"
+    // plays.
+    AlbumStore& albums = player_.albums;
+    if (Album* a = albums.album(albums.currentAlbum)) a->currentFile = -1;
+    filling_ = true;
+    list_->setCurrentRow(-1);
+    list_->clearSelection();
+    filling_ = false;
+    outsideFile_ = path;
+    path_->setText(toQString(path));
+    showFileTitle(path);
 }
 
 void MainWindow::deleteSelected() {
@@ -528,6 +555,7 @@ void MainWindow::currentFileChanged() {
     const Album* a = albums.album(albums.currentAlbum);
     const auto file = a ? albums.album_file(albums.currentAlbum, a->currentFile) : std::nullopt;
     if (!file) return;
+    outsideFile_.reset();
     filling_ = true;
     list_->setCurrentRow(a->currentFile);
     filling_ = false;

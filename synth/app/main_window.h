@@ -15,6 +15,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
 class QAction;
 class QLabel;
@@ -100,6 +102,9 @@ private:
     // appended; when `playAppended` it then plays, the album list first giving way to the album's
     // file list. One the album cannot hold plays at once.
     void takeFile(const std::string& path, bool playAppended);
+    // A file the album could not take, in the file list: no row is highlighted (the album has no
+    // current file), the path field and the title label show it, and "演奏" plays it again.
+    void showOutsideFile(const std::string& path);
     void deleteSelected();
     void showHelp(const char* page);
     void backToAlbums();
@@ -117,6 +122,7 @@ private:
     bool shutDown_ = false;
     bool closePending_ = false;
     bool filling_ = false;
+    std::optional<std::string> outsideFile_;  // see showOutsideFile
 
     QScrollArea* scroll_ = nullptr;
     QWidget* client_ = nullptr;
