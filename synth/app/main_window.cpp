@@ -3,6 +3,7 @@
 #include "platform/events/events.h"
 #include "platform/mci/mci_types.h"
 #include "platform/shell/help_window.h"
+#include "platform/ui/program_end.h"
 #include "platform/ui/qt_bridge.h"
 #include "synth/app/album_dialogs.h"
 #include "synth/app/document_viewer.h"
@@ -286,6 +287,9 @@ void MainWindow::cmdPlay() {
         redrawViewer();
         return;
     }
+    // A box closed by the end of the program returns into code that would play: nothing new
+    // starts once the program is told to end.
+    if (platform::ui::programEnding()) return;
     if (outsideFile_) {
         player_.playFile(*outsideFile_);
         return;
@@ -340,7 +344,12 @@ void MainWindow::takeFile(const std::string& path, bool playAppended) {
         applyCaptions();
     }
     showOutsideFile(path);
-    player_.playFile(path);
+    if (!platform::ui::programEnding()) player_.playFile(path);
+}
+
+void MainWindow::addFile(const std::string& path) {
+    player_.currentPath = path;
+    appendFile(path);
 }
 
 void MainWindow::showOutsideFile(const std::string& path) {

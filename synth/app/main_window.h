@@ -47,6 +47,9 @@ public:
     void command(int id);
     // Dropped files (also the start-up argument): exactly one is taken.
     void dropFiles(const std::vector<std::string>& paths);
+    // A file joins the current album as a dropped one does, without playing (a box when the
+    // album cannot hold it).
+    void addFile(const std::string& path);
     // The wave device whose done messages this window takes (their wParam).
     void setWaveDeviceHandle(const void* handle) { waveHandle_ = handle; }
 
