@@ -4,9 +4,13 @@
 #include "platform/text/cp932.h"
 #include "synth/app/main_layout.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <fstream>
 
 namespace synth::app {
 
@@ -88,11 +92,25 @@ std::filesystem::path Player::voiceDefinitionPath() const {
 }
 
 std::optional<std::string> readViewerText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    // Without blocking, and only a regular file: a FIFO named like a companion text would hold
+    // the window in open() or read() for good.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     std::string text(MessageBuffer::kCapacity, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    text.resize(got);
     // The buffer is a C string: it ends at the first NUL.
     if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
     return text;

@@ -13,7 +13,8 @@
 namespace synth::app {
 
 PlayerSettings loadSettingsFile(const std::filesystem::path& path, std::string_view programFolder) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO with no writer would hold the start in open() for good.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return PlayerSettings::defaults(programFolder);
     std::array<std::uint8_t, PlayerSettings::kSize> block{};
     std::size_t got = 0;

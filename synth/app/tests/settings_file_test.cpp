@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <string_view>
 
 using namespace synth;
 using namespace synth::app;
@@ -140,11 +143,20 @@ TEST(KvxSettingsFile, EmptyFileIsAZeroBlock) {
     EXPECT_EQ(s.waveLoops, 1);
 }
 
+// A FIFO with no writer held the start in open() for good; like a folder it gives the defaults
+// at once.
 TEST(KvxSettingsFile, UnreadableFileGivesTheDefaults) {
-    TempDir dir;
-    std::filesystem::create_directory(dir.path() / "kvx95.ini");
-    const PlayerSettings s = loadSettingsFile(dir.path() / "kvx95.ini", kFolder);
-    EXPECT_EQ(s.toBytes(), PlayerSettings::defaults(kFolder).toBytes());
+    for (const char* kind : {"folder", "FIFO"}) {
+        SCOPED_TRACE(kind);
+        TempDir dir;
+        const auto path = dir.path() / "kvx95.ini";
+        if (std::string_view(kind) == "folder")
+            std::filesystem::create_directory(path);
+        else
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        const PlayerSettings s = loadSettingsFile(path, kFolder);
+        EXPECT_EQ(s.toBytes(), PlayerSettings::defaults(kFolder).toBytes());
+    }
 }
 
 TEST(KvxSettingsFile, BytesPastTheBlockAreIgnored) {
