@@ -4,6 +4,7 @@
 #include "platform/events/events.h"
 #include "platform/files/files.h"
 #include "platform/shell/single_instance.h"
+#include "platform/ui/program_end.h"
 #include "synth/app/document_viewer.h"
 #include "synth/app/keyboard_window.h"
 #include "synth/app/main_window.h"
@@ -15,12 +16,25 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 using namespace synth::app;
 namespace shell = platform::shell;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // At log-out or kill the player ends as 終了 ends it: a file given on the command line joins
+    // the album, what plays stops and its output closes, the settings and the albums are saved,
+    // and the single-instance socket goes when main returns. Installed first, so that a signal
+    // during a start-up box ends the program in the same way.
+    MainWindow* window = nullptr;
+    std::optional<std::string> commandLineFile;  // until the main window has taken it
+    platform::ui::onProgramEnd([&window, &commandLineFile] {
+        if (!window) return;
+        if (auto file = std::exchange(commandLineFile, std::nullopt)) window->addFile(*file);
+        window->close();
+    });
     platform::ui::installJapaneseQtTexts(app);
     app.setApplicationName(QStringLiteral("kvxwin"));
     if (!qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE")) app.setStyle(QStringLiteral("Windows"));
@@ -29,7 +43,6 @@ int main(int argc, char** argv) {
 
     // One instance per user. A start without a file raises the running one; a start with one
     // file asks the running one to save and quit, and waits for that before reading anything.
-    MainWindow* window = nullptr;
     shell::SingleInstance instance("kvxwin");
     instance.handle("raise", [&](std::string_view) {
         if (window) {
@@ -92,10 +105,12 @@ int main(int argc, char** argv) {
     main.show();
 
     if (args.size() == 1) {
-        const std::string path = std::filesystem::absolute(args.front()).string();
-        QTimer::singleShot(0, &main, [&main, path] { main.dropFiles({path}); });
+        commandLineFile = std::filesystem::absolute(args.front()).string();
+        QTimer::singleShot(0, &main, [&main, &commandLineFile] {
+            if (auto file = std::exchange(commandLineFile, std::nullopt)) main.dropFiles({*file});
+        });
     }
-    const int status = app.exec();
+    const int status = platform::ui::runEventLoop();
     window = nullptr;
     return status;
 }

@@ -3,6 +3,7 @@
 #include "platform/events/events.h"
 #include "platform/mci/mci_types.h"
 #include "platform/shell/help_window.h"
+#include "platform/ui/program_end.h"
 #include "platform/ui/qt_bridge.h"
 #include "synth/app/album_dialogs.h"
 #include "synth/app/document_viewer.h"
@@ -225,6 +226,7 @@ void MainWindow::greyCommandsNotBuilt() {
 }
 
 void MainWindow::fillList() {
+    outsideFile_.reset();
     filling_ = true;
     list_->clear();
     AlbumStore& albums = player_.albums;
@@ -261,7 +263,15 @@ void MainWindow::selectionChanged(int row) {
     }
     Album* a = albums.album(albums.currentAlbum);
     if (!a || row >= static_cast<int>(a->files.size())) return;
+    outsideFile_.reset();
     a->currentFile = row;
+    // The current row may come without a selection (focus into a list without one): the
+    // highlight follows it, so that it shows the file the path field shows.
+    if (QListWidgetItem* item = list_->item(row); item && !item->isSelected()) {
+        filling_ = true;
+        item->setSelected(true);
+        filling_ = false;
+    }
     const std::string& path = a->files[static_cast<std::size_t>(row)];
     path_->setText(toQString(path));
     showFileTitle(path);
@@ -275,6 +285,13 @@ void MainWindow::cmdPlay() {
         fillList();
         applyCaptions();
         redrawViewer();
+        return;
+    }
+    // A box closed by the end of the program returns into code that would play: nothing new
+    // starts once the program is told to end.
+    if (platform::ui::programEnding()) return;
+    if (outsideFile_) {
+        player_.playFile(*outsideFile_);
         return;
     }
     const Album* a = albums.album(albums.currentAlbum);
@@ -300,6 +317,7 @@ bool MainWindow::appendFile(const std::string& path) {
     }
     if (!albums.album_add_file(albums.currentAlbum, path)) return false;
     if (listMode() == ListMode::Files) {
+        outsideFile_.reset();
         filling_ = true;
         list_->addItem(toQString(path));
         list_->setCurrentRow(list_->count() - 1);
@@ -324,10 +342,28 @@ void MainWindow::takeFile(const std::string& path, bool playAppended) {
         player_.settings.listMode = static_cast<std::int32_t>(ListMode::Files);
         fillList();
         applyCaptions();
-        path_->setText(toQString(path));
-        showFileTitle(path);
     }
-    player_.playFile(path);
+    showOutsideFile(path);
+    if (!platform::ui::programEnding()) player_.playFile(path);
+}
+
+void MainWindow::addFile(const std::string& path) {
+    player_.currentPath = path;
+    appendFile(path);
+}
+
+void MainWindow::showOutsideFile(const std::string& path) {
+    // A row left highlighted would be another song than the one the path field shows and "演奏"
+    // plays.
+    AlbumStore& albums = player_.albums;
+    if (Album* a = albums.album(albums.currentAlbum)) a->currentFile = -1;
+    filling_ = true;
+    list_->setCurrentRow(-1);
+    list_->clearSelection();
+    filling_ = false;
+    outsideFile_ = path;
+    path_->setText(toQString(path));
+    showFileTitle(path);
 }
 
 void MainWindow::deleteSelected() {
@@ -528,6 +564,7 @@ void MainWindow::currentFileChanged() {
     const Album* a = albums.album(albums.currentAlbum);
     const auto file = a ? albums.album_file(albums.currentAlbum, a->currentFile) : std::nullopt;
     if (!file) return;
+    outsideFile_.reset();
     filling_ = true;
     list_->setCurrentRow(a->currentFile);
     filling_ = false;

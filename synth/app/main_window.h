@@ -15,6 +15,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
 class QAction;
 class QLabel;
@@ -45,6 +47,9 @@ public:
     void command(int id);
     // Dropped files (also the start-up argument): exactly one is taken.
     void dropFiles(const std::vector<std::string>& paths);
+    // A file joins the current album as a dropped one does, without playing (a box when the
+    // album cannot hold it).
+    void addFile(const std::string& path);
     // The wave device whose done messages this window takes (their wParam).
     void setWaveDeviceHandle(const void* handle) { waveHandle_ = handle; }
 
@@ -100,6 +105,9 @@ private:
     // appended; when `playAppended` it then plays, the album list first giving way to the album's
     // file list. One the album cannot hold plays at once.
     void takeFile(const std::string& path, bool playAppended);
+    // A file the album could not take, in the file list: no row is highlighted (the album has no
+    // current file), the path field and the title label show it, and "演奏" plays it again.
+    void showOutsideFile(const std::string& path);
     void deleteSelected();
     void showHelp(const char* page);
     void backToAlbums();
@@ -117,6 +125,7 @@ private:
     bool shutDown_ = false;
     bool closePending_ = false;
     bool filling_ = false;
+    std::optional<std::string> outsideFile_;  // see showOutsideFile
 
     QScrollArea* scroll_ = nullptr;
     QWidget* client_ = nullptr;

@@ -25,6 +25,10 @@ public:
     virtual WaveResult close() = 0;
     // Buffer-done messages posted and not yet delivered: "is a buffer-done message waiting?".
     virtual int pendingDoneNotices() const = 0;
+    // Whether the device plays at the sample rate. One that does not (an unpaced file or null
+    // output) finishes a buffer as soon as it has it: a waiting done message says nothing then
+    // about rendering falling behind.
+    virtual bool keepsRealTime() const = 0;
 };
 
 // The platform's wave output: the default device ("Wave Mapper"), or an explicit target
@@ -47,6 +51,13 @@ public:
     WaveResult write(WaveBuffer& buffer) override { return out_.write(buffer); }
     WaveResult close() override { return out_.close(); }
     int pendingDoneNotices() const override { return out_.pendingDoneNotices(); }
+    bool keepsRealTime() const override {
+        // What SUITE_AUDIO_OUT makes of the default device counts, as open() would use it.
+        const auto t = platform::audio::effectiveTarget(target_.value_or(platform::audio::OutputTarget::defaultDevice()));
+        const bool software = t.kind == platform::audio::OutputTarget::Kind::Null ||
+                              t.kind == platform::audio::OutputTarget::Kind::WaveFile;
+        return !(software && t.pacing == platform::audio::Pacing::Unpaced);
+    }
 
     // The wParam of this device's done messages, to tell them from stale ones of another run.
     const platform::audio::WaveOut* handle() const { return &out_; }

@@ -156,6 +156,8 @@ void WaveStreamer::applyFadeRule(int result) {
 }
 
 bool WaveStreamer::fillLooking(int bufferIndex) {
+    // An output that does not keep real time is never late.
+    const bool realTime = device_.keepsRealTime();
     bool looking = true;
     bool found = false;
     for (int b = 0; b < kBlocksPerBuffer; ++b) {
@@ -166,7 +168,7 @@ bool WaveStreamer::fillLooking(int bufferIndex) {
         }
         l_ = result;
         applyFadeRule(l_);
-        if (!looking || device_.pendingDoneNotices() <= 0) continue;
+        if (!looking || !realTime || device_.pendingDoneNotices() <= 0) continue;
         // The device has finished the next buffer while this one is still being filled.
         looking = false;
         found = true;

@@ -2,8 +2,9 @@
 // Real-time wave output of a song: three rotating device buffers of six 2048-frame blocks, two
 // with the device while the third is filled from the buffer-done message of the one returned.
 // It notices when rendering falls behind (a buffer-done message already waiting while a buffer
-// is filled) and asks whether to go on, starts the fade after the chosen loop passes, restarts
-// the song in "repeat one" mode, and shuts down after the last two buffers have played.
+// is filled, on a device that keeps real time) and asks whether to go on, starts the fade after
+// the chosen loop passes, restarts the song in "repeat one" mode, and shuts down after the last
+// two buffers have played.
 //
 // Window thread only. play_refill() may be entered again from the nested message loop of its
 // own question box; such calls are counted and worked off by the outer call.

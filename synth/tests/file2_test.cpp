@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <sys/stat.h>
+
+#include <cstdlib>
 
 using namespace synth;
 namespace fs = std::filesystem;
@@ -148,8 +149,9 @@ TEST(SynthFile2, WritingExactlyTheBlockSucceeds) {
 
 // Opening for writing used to create the file a dangling link names and accept a 0444 file (tests
 // run as root, who may open it), so the save ended up elsewhere or failed only at the close. Both
-// are refused at the open now, and nothing is created or changed.
-TEST(SynthFile2, WriteModeRefusesADanglingLinkAndAReadOnlyFile) {
+// are refused at the open now, and nothing is created or changed; so is a FIFO, which is not
+// waited on.
+TEST(SynthFile2, WriteModeRefusesADanglingLinkAReadOnlyFileAndAFifo) {
     TempDir dir;
     fs::create_symlink("missing.fm", dir.path() / "dangling.fm");
     writeFile(dir.path() / "locked.fm", "old");
@@ -165,4 +167,5 @@ TEST(SynthFile2, WriteModeRefusesADanglingLinkAndAReadOnlyFile) {
     }
     EXPECT_FALSE(fs::exists(dir.path() / "missing.fm"));
     EXPECT_EQ(readFile(dir.path() / "locked.fm"), "old");
+    EXPECT_TRUE(fs::is_fifo(dir.path() / "pipe.fm"));
 }

@@ -185,7 +185,8 @@ TEST(KvxAlbumWindow, AlbumsAreMadeFilledEditedAndFoundAgain) {
 }
 
 // Every file plays, dropped or given on the command line (the same path) or taken by the open
-// dialog; a path the album file could not give back is said once and left out of the album.
+// dialog; a path the album file could not give back is said once and left out of the album, and
+// no row of the file list is highlighted while the path field shows it.
 TEST(KvxAlbumWindow, EveryFilePlaysAndTheAlbumKeepsWhatReadsBack) {
     namespace fs = std::filesystem;
     testsupport::TempDir out;
@@ -240,7 +241,45 @@ TEST(KvxAlbumWindow, EveryFilePlaysAndTheAlbumKeepsWhatReadsBack) {
         EXPECT_GT(std::stoi(level.out), 1000) << path;
         EXPECT_EQ(rig.player->albums.album(2)->files, recorded) << path;
         EXPECT_EQ(listOf(w)->count(), static_cast<int>(recorded.size()));
+        // The highlight agrees with the path field: the file's own row, or no row for a file the
+        // album could not take (the previous song stayed highlighted, another song than the one
+        // shown). "演奏" plays what the path field shows.
+        QListWidget* list = listOf(w);
+        if (c.recorded) {
+            ASSERT_NE(list->currentItem(), nullptr) << path;
+            EXPECT_EQ(list->currentItem()->text(), QString::fromStdString(path));
+            EXPECT_EQ(list->selectedItems(), QList<QListWidgetItem*>{list->currentItem()}) << path;
+        } else {
+            EXPECT_EQ(list->currentRow(), -1) << path;
+            EXPECT_TRUE(list->selectedItems().isEmpty()) << path;
+        }
+        clickButton(w, "1");
+        EXPECT_EQ(rig.player->currentPath, path);
+        EXPECT_EQ(rig.player->state(), PlayState::PlayingSong) << path;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->idle(); }, 20000)) << path;
+        EXPECT_EQ(textOf(w, "102"), QString::fromStdString(path));
     }
+
+    // From no highlighted row, the keyboard brings the highlight back to the album's files, and
+    // the path field and "演奏" follow it: focus into the list makes its first file current,
+    // Down the next.
+    rig.dialogs.answerMessage(Answer::Ok, QStringLiteral("このファイルはアルバムに記録できません"));
+    drop(w, {(home / "Café.fm").string()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->idle(); }, 20000));
+    QListWidget* list = listOf(w);
+    ASSERT_EQ(list->currentRow(), -1);
+    w.activateWindow();
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 5000));
+    for (const int row : {0, 1}) {
+        if (row > 0) QTest::keyClick(list, Qt::Key_Down);
+        ASSERT_EQ(list->currentRow(), row);
+        EXPECT_EQ(list->selectedItems(), QList<QListWidgetItem*>{list->currentItem()}) << row;
+        EXPECT_EQ(textOf(w, "102"), QString::fromStdString(recorded[static_cast<std::size_t>(row)]));
+    }
+    clickButton(w, "1");
+    EXPECT_EQ(rig.player->currentPath, recorded[1]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->idle(); }, 20000));
 
     // The album file gives back what the album took.
     rig.restart();

@@ -94,7 +94,8 @@ public:
     }
 };
 
-// A device that accepts everything and plays nothing, unless told to fail a call.
+// A device that accepts everything and plays nothing, unless told to fail a call; it can claim
+// done messages waiting, and to keep real time or not.
 class FailingDevice final : public WaveDevice {
 public:
     WaveResult queryResult = WaveResult::Ok;
@@ -118,7 +119,11 @@ public:
         open_ = false;
         return WaveResult::Ok;
     }
-    int pendingDoneNotices() const override { return 0; }
+    int pendingDoneNotices() const override { return pending; }
+    bool keepsRealTime() const override { return realTime; }
+
+    int pending = 0;        // done messages said to be waiting, at every look
+    bool realTime = true;
 };
 
 }  // namespace synth::app::testing

@@ -6,6 +6,7 @@
 
 #include "synth/app/document_view.h"
 #include "synth/app/settings_file.h"
+#include "platform/testing/run_tool.h"
 
 #include <QAction>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -292,6 +294,27 @@ TEST(KvxMainWindow, SongToWaveCommandWritesTheFileBesideTheSong) {
     EXPECT_EQ(rig.player->settings.viewerShown, 1);
     ASSERT_EQ(rig.dialogs.shown().size(), 2u);
     EXPECT_EQ(rig.dialogs.shown()[1].message.caption, QStringLiteral("OK"));
+}
+
+// Closing the window (終了, or the end of the program at log-out) while a song is being written
+// into a WAVE file further up the stack: the writer stops at its next block, leaving a valid file
+// of the blocks written, and the window then closes as 終了 closes it, saving the settings.
+TEST(KvxMainWindow, ClosingWhileWritingAWaveFileStopsTheWriterThenCloses) {
+    WindowRig rig;
+    rig.player->settings.waveBits = 16;
+    const auto song = writeOneNoteSong(rig.dir.path() / "data" / "MUSICSAM", 255, "long.fm").song;  // 2.6 s
+    rig.window->show();
+    rig.dialogs.answerFile(QString::fromStdString(song.string()));
+    rig.dialogs.answerMessage(Answer::Ok, QStringLiteral("WAV出力終了しました"));
+    QTimer::singleShot(0, rig.window.get(), [&] { rig.window->close(); });
+    rig.window->command(122);
+    EXPECT_FALSE(rig.window->isVisible());
+    EXPECT_EQ(rig.player->state(), PlayState::Idle);
+    EXPECT_NE(rig.player->msgbuf.text().find("WAV file is closed halfway!"), std::string::npos) << rig.player->msgbuf.text();
+    const auto seconds = testsupport::runTool({"soxi", "-D", (song.parent_path() / "long.wav").string()});
+    ASSERT_EQ(seconds.exitCode, 0) << seconds.err;
+    EXPECT_LT(std::stod(seconds.out), 2.0) << seconds.out;
+    EXPECT_TRUE(std::filesystem::exists(rig.config() / "kvx95.ini"));
 }
 
 TEST(KvxMainWindow, ExitWritesTheSettingsWithTheWindowPlaces) {

@@ -4,9 +4,11 @@
 
 #include "synth/app/tests/window_rig.h"
 
+#include "platform/files/files.h"
 #include "platform/testing/build_paths.h"
 #include "platform/testing/run_tool.h"
 #include "synth/app/media_device.h"
+#include "synth/engine_tables.h"
 #include "synth/rcp/tests/rcp_assembler.h"
 #include "synth/smf/tests/midi_fixtures.h"
 
@@ -170,6 +172,102 @@ TEST(KvxPlayWindow, UnpacedWaveOutputEndsWithTheSong) {
     // window was).
     EXPECT_GT(std::stod(seconds.out), 1.0) << seconds.out;
     EXPECT_LT(std::stod(seconds.out), 10.0) << seconds.out;
+}
+
+namespace {
+
+constexpr std::int64_t kBufferFrames = WaveStreamer::kBlocksPerBuffer * kBlockFrames;
+
+// Blocks the engine renders of a song up to and including the one that finds its end.
+std::int64_t songBlocks(const fs::path& song, const PlayerSettings& s) {
+    EngineRenderer engine;
+    EXPECT_TRUE(engine.load(song, s.voicePattern1, s.voicePattern2)) << song;
+    EXPECT_TRUE(engine.start(EngineSetup{s.playRate, 2 - s.playPan, s.playEffect}));
+    std::vector<std::int16_t> work(kWorkSamples);
+    std::int64_t n = 1;
+    while (engine.render(WorkArea(work.data(), kWorkSamples)) != -1 && n < 100000) ++n;
+    engine.free();
+    return n;
+}
+
+// Frames of a WAVE file as sox reads them.
+std::int64_t framesOf(const fs::path& wave) {
+    const auto samples = runTool({"soxi", "-s", wave.string()});
+    EXPECT_EQ(samples.exitCode, 0) << samples.err;
+    return samples.exitCode == 0 ? std::stoll(samples.out) : -1;
+}
+
+// SUITE_AUDIO_OUT for one test, as the user sets it for the program.
+struct AudioOutVariable {
+    explicit AudioOutVariable(const std::string& value) { ::setenv("SUITE_AUDIO_OUT", value.c_str(), 1); }
+    ~AudioOutVariable() { ::unsetenv("SUITE_AUDIO_OUT"); }
+    AudioOutVariable(const AudioOutVariable&) = delete;
+    AudioOutVariable& operator=(const AudioOutVariable&) = delete;
+};
+
+}  // namespace
+
+// An output that does not keep real time finishes a buffer as soon as it has it, so a done
+// message is nearly always waiting while the next buffer is filled. Counted as lateness, that
+// asked "CPUが息切れしています．それでも演奏を続けますか？" in the middle of a song, the output
+// waiting on the answer (No left seconds of a song that repeat one writes for an hour). No
+// output asks anything here (the rig's dialogs fail the test on any box), and what is written
+// is the song: its blocks in whole buffers, or in repeat one as much as was played, an unpaced
+// file at most its documented hour.
+TEST(KvxPlayWindow, NoOutputAsksWhetherToGoOnAndTheSongIsWhatItWrites) {
+    struct Case {
+        const char* output;  // SUITE_AUDIO_OUT, before the file's path
+        bool file, paced;
+        std::int32_t programMode;  // 0 one song, 1 repeat one
+    };
+    const Case cases[] = {
+        {"wav:", true, true, 0},         {"wav:", true, true, 1},
+        {"wav-unpaced:", true, false, 0}, {"wav-unpaced:", true, false, 1},
+        {"null-unpaced", false, false, 0}, {"null-unpaced", false, false, 1},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.output) + (c.programMode == 1 ? " repeat one" : " one song");
+        SCOPED_TRACE(what);
+        testsupport::TempDir out;
+        const fs::path wave = out / "out.wav";
+        AudioOutVariable variable(c.file ? c.output + wave.string() : std::string(c.output));
+        PlayerSettings settings = PlayerSettings::defaults("");
+        settings.programMode = c.programMode;
+        WindowRig rig(settings, audio::OutputTarget::defaultDevice());
+        ASSERT_NO_FATAL_FAILURE(writeVoiceSet(rig));
+        const fs::path song = rig.dir / "three.mml";
+        std::ofstream(song, std::ios::binary) << "T120,192\r\nV0,sine\r\nA o4 c1 c1 c1\r\n";  // six seconds
+        playLastFromTheFileList(rig, song);
+        ASSERT_EQ(rig.player->state(), PlayState::PlayingSong) << rig.player->msgbuf.text();
+        const auto compiled = platform::files::findCaseInsensitive(rig.dir.path(), "three.fm");
+        ASSERT_TRUE(compiled);
+        const std::int64_t blocks = songBlocks(*compiled, rig.player->settings);
+        const std::int64_t songBuffers = (blocks + WaveStreamer::kBlocksPerBuffer - 1) / WaveStreamer::kBlocksPerBuffer;
+        const int rate = kSampleRates[static_cast<std::size_t>(rig.player->settings.playRate)];
+        const std::int64_t cap = std::int64_t{audio::kUnpacedWaveFileSeconds} * rate;
+        WaveStreamer& streamer = *rig.player->streamer();
+        if (c.programMode == 1) {
+            // Into the second pass in real time; unpaced, past the hour a file holds.
+            const std::int64_t enough = c.paced ? songBuffers + 2 : cap / kBufferFrames + 3;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !streamer.active() || streamer.queued() >= enough; }, 600000));
+            ASSERT_TRUE(streamer.active()) << "repeat one stopped after " << streamer.queued() << " buffers";
+            rig.window->command(110);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->idle() && !streamer.active(); }, 600000));
+        EXPECT_TRUE(rig.dialogs.shown().empty());
+        if (!c.file) continue;
+        const std::int64_t handed = streamer.queued();
+        const std::int64_t frames = framesOf(wave);
+        if (c.programMode == 0) {
+            // Every block before the end, and less than a buffer more.
+            EXPECT_EQ(frames % kBufferFrames, 0) << frames;
+            EXPECT_GE(frames, (blocks - 1) * kBlockFrames);
+            EXPECT_LT(frames, std::max<std::int64_t>(blocks * kBlockFrames + kBufferFrames, 3 * kBufferFrames + 1));
+        } else {
+            // Every buffer handed over was played before the output closed.
+            EXPECT_EQ(frames, c.paced ? handed * kBufferFrames : cap);
+        }
+    }
 }
 
 TEST(KvxPlayWindow, StopEntryComesWithAConvertedSongAndStopTidiesIt) {

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sys/stat.h>
+
+#include <fstream>
+#include <string_view>
 
 using namespace synth;
 using namespace synth::app;
@@ -95,6 +97,27 @@ TEST(KvxPlayer, SongFilePlaysWithItsCompanionText) {
     EXPECT_FALSE(rig.player.streamer()->active());
 }
 
+// A FIFO named like the companion text held the window in open() for good: like a folder, it is
+// no text, and the viewer's body is left empty.
+TEST(KvxPlayer, CompanionTextThatIsNoFileLeavesTheViewerEmpty) {
+    for (const char* kind : {"folder", "FIFO"}) {
+        SCOPED_TRACE(kind);
+        TempDir dir;
+        const auto doc = dir.path() / "song.doc";
+        if (std::string_view(kind) == "folder")
+            std::filesystem::create_directory(doc);
+        else
+            ASSERT_EQ(::mkfifo(doc.c_str(), 0600), 0);
+        EXPECT_EQ(readViewerText(doc), std::nullopt);
+        PlayerRig rig;
+        rig.streamRenderer->endResult = 0;
+        rig.player.msgbuf.set("compiler log");
+        rig.player.playFile((dir.path() / "song.fm").string());
+        EXPECT_EQ(rig.player.state(), PlayState::PlayingSong);
+        EXPECT_EQ(rig.player.msgbuf.text(), "");
+    }
+}
+
 TEST(KvxPlayer, ExtensionsAreAllLowerOrAllUpper) {
     TempDir dir;
     for (const auto& [name, plays] : std::vector<std::pair<std::string, bool>>{
@@ -108,12 +131,6 @@ TEST(KvxPlayer, ExtensionsAreAllLowerOrAllUpper) {
     PlayerRig rig;
     rig.player.msgbuf.set("old");
     rig.player.playFile((dir.path() / "x.fm").string());
-    EXPECT_EQ(rig.player.msgbuf.text(), "");
-    // A FIFO as the companion text held the play until a writer came; it counts as missing.
-    ASSERT_EQ(::mkfifo((dir.path() / "y.doc").c_str(), 0644), 0);
-    rig.player.msgbuf.set("old");
-    rig.player.playFile((dir.path() / "y.fm").string());
-    EXPECT_EQ(rig.player.state(), PlayState::PlayingSong);
     EXPECT_EQ(rig.player.msgbuf.text(), "");
 }
 

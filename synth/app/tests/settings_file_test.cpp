@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
-#include <sys/stat.h>
+#include <string_view>
 
 using namespace synth;
 using namespace synth::app;
@@ -40,18 +42,6 @@ TEST(KvxSettingsFile, MissingFileGivesTheDefaultBlockByteForByte) {
     const auto bytes = readBytes(path);
     ASSERT_EQ(bytes.size(), 928u);
     EXPECT_EQ(bytes, golden());
-}
-
-// A FIFO held the start in its open until a writer came.
-TEST(KvxSettingsFile, AFifoOrFolderGivesTheDefaults) {
-    TempDir dir;
-    ASSERT_EQ(::mkfifo((dir.path() / "fifo.ini").c_str(), 0644), 0);
-    std::filesystem::create_directory(dir.path() / "folder.ini");
-    for (const char* name : {"fifo.ini", "folder.ini"}) {
-        const PlayerSettings s = loadSettingsFile(dir.path() / name, kFolder);
-        const auto block = s.toBytes();
-        EXPECT_EQ(std::vector<std::uint8_t>(block.begin(), block.end()), golden()) << name;
-    }
 }
 
 TEST(KvxSettingsFile, GoldenBlockReadsBackAsTheDefaults) {
@@ -154,11 +144,20 @@ TEST(KvxSettingsFile, EmptyFileIsAZeroBlock) {
     EXPECT_EQ(s.waveLoops, 1);
 }
 
+// A FIFO with no writer held the start in open() for good; like a folder it gives the defaults
+// at once.
 TEST(KvxSettingsFile, UnreadableFileGivesTheDefaults) {
-    TempDir dir;
-    std::filesystem::create_directory(dir.path() / "kvx95.ini");
-    const PlayerSettings s = loadSettingsFile(dir.path() / "kvx95.ini", kFolder);
-    EXPECT_EQ(s.toBytes(), PlayerSettings::defaults(kFolder).toBytes());
+    for (const char* kind : {"folder", "FIFO"}) {
+        SCOPED_TRACE(kind);
+        TempDir dir;
+        const auto path = dir.path() / "kvx95.ini";
+        if (std::string_view(kind) == "folder")
+            std::filesystem::create_directory(path);
+        else
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        const PlayerSettings s = loadSettingsFile(path, kFolder);
+        EXPECT_EQ(s.toBytes(), PlayerSettings::defaults(kFolder).toBytes());
+    }
 }
 
 TEST(KvxSettingsFile, BytesPastTheBlockAreIgnored) {

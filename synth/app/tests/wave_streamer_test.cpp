@@ -153,6 +153,30 @@ TEST(KvxWaveStreamer, LateFillsAskWhetherToGoOn) {
     EXPECT_EQ(rig.stopFlag, 0);
 }
 
+// An output that does not keep real time (an unpaced file or null output) has finished every
+// buffer by the time the next one is filled; that was counted as lateness and asked whether to go
+// on in the middle of a song. The same waiting messages from a device that keeps real time
+// still ask, after every sixth late fill.
+TEST(KvxWaveStreamer, OnlyAnOutputThatKeepsRealTimeIsLate) {
+    for (const bool realTime : {true, false}) {
+        FailingDevice device;
+        device.pending = 1;
+        device.realTime = realTime;
+        ScriptedRenderer renderer;
+        renderer.endResult = 0;
+        RecordingBoxes boxes;
+        boxes.answers = {true, true, true};
+        int stopFlag = 0;
+        std::int32_t mode = 0;
+        WaveStreamer streamer(device, renderer, boxes, stopFlag, mode);
+        ASSERT_EQ(streamer.play_start(StreamRequest{}), 0);
+        for (int i = 0; i < 20; ++i) EXPECT_EQ(streamer.play_refill(), R::GoOn) << realTime << " " << i;
+        EXPECT_EQ(boxes.boxes.size(), realTime ? 3u : 0u) << realTime;
+        EXPECT_EQ(streamer.lateFills(), realTime ? 2 : 0) << realTime;
+        EXPECT_TRUE(streamer.active());
+    }
+}
+
 // Buffer-done messages delivered while the question is open are counted and worked off by the
 // outer call; answering No then lets the queued buffers play out and ends the song.
 TEST(KvxWaveStreamer, DoneMessagesDuringTheQuestionAreWorkedOffAfterIt) {
