@@ -167,5 +167,5 @@ TEST(SynthFile2, WriteModeRefusesADanglingLinkAReadOnlyFileAndAFifo) {
     }
     EXPECT_FALSE(fs::exists(dir.path() / "missing.fm"));
     EXPECT_EQ(readFile(dir.path() / "locked.fm"), "old");
-    EXPECT_TRUE(fs::is_fifo(dir.path() / "pipe.fm"));
+    EXPECT_TRUE(fs::is_fifo(dir.path() / "fifo.fm"));
 }
