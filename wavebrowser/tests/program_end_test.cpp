@@ -1,5 +1,5 @@
 // The real PELNIX, told to end by a signal as a desktop session ends its programs at log-out.
-#include "platform/testing/build_paths.h"
+#include "platform/testing/real_program.h"
 #include "platform/testing/temp_dir.h"
 
 #include <QElapsedTimer>
@@ -15,68 +15,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::RealProgram;
 using testsupport::TempDir;
+using testsupport::namesIn;
 
-QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
+// No sound device.
+const RealProgram::Environment kEnvironment = {{QStringLiteral("SUITE_AUDIO_OUT"), QStringLiteral("null")}};
 
-// The program as a user starts it, offscreen, with its settings and temporary folders in `dir` and
-// no sound device. Qt's painting log on its standard error tells when a window first reaches the
-// screen, so a test can signal the program in the state it means.
-class RealProgram {
-public:
-    explicit RealProgram(const fs::path& dir) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("SUITE_NO_REAL_DIALOGS"));  // its boxes are real, as a user sees them
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.widgets.painting=true"));
-        env.insert(QStringLiteral("SUITE_CONFIG_HOME"), q(dir / "config"));
-        env.insert(QStringLiteral("TMPDIR"), q(dir / "tmp"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), q(dir / "run"));
-        env.insert(QStringLiteral("SUITE_AUDIO_OUT"), QStringLiteral("null"));
-        process_.setProcessEnvironment(env);
-        process_.setWorkingDirectory(q(dir));
-        process_.start(QString::fromStdString(testsupport::builtProgram("PELNIX")), {});
-        EXPECT_TRUE(process_.waitForStarted(30000));
-    }
-    ~RealProgram() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(30000);
-        }
-    }
-
-    // `window` is part of how the log names it: `name="main"`, `QMessageBox(`. A generous wait
-    // for slow (sanitizer) builds.
-    bool waitForWindow(const QString& window) {
-        QElapsedTimer clock;
-        clock.start();
-        for (;;) {
-            for (const QString& line : QString::fromUtf8(err_).split(QLatin1Char('\n')))
-                if (line.contains(QLatin1String("Flushing")) && line.contains(window)) return true;
-            if (process_.state() == QProcess::NotRunning || clock.elapsed() > 60000) return false;
-            process_.waitForReadyRead(20);
-            err_ += process_.readAllStandardError();
-        }
-    }
-    void signal(int number) { ASSERT_EQ(::kill(static_cast<pid_t>(process_.processId()), number), 0); }
-    // True when it ended by itself, with status 0.
-    bool endedWell() {
-        if (!process_.waitForFinished(30000)) return false;
-        err_ += process_.readAllStandardError();
-        return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
-    }
-    // Standard error without Qt's log.
-    std::string errors() const {
-        std::string out;
-        for (const QString& line : QString::fromUtf8(err_).split(QLatin1Char('\n')))
-            if (!line.startsWith(QLatin1String("qt.")) && !line.isEmpty()) out += line.toStdString() + "\n";
-        return out;
-    }
-
-private:
-    QProcess process_;
-    QByteArray err_;
-};
 
 // Every entry of a folder: a file's bytes, a folder as "<folder>", a link as "-> target".
 std::map<std::string, std::string> contentOf(const fs::path& folder) {
@@ -122,7 +67,7 @@ TEST(PelnixProgramEnd, ASignalEndsTheProgramAsItsExitButtonDoes) {
         c.prepare(config);
         const auto before = contentOf(config);
         {
-            RealProgram program(dir.path());
+            RealProgram program("PELNIX", dir.path(), {}, kEnvironment);
             ASSERT_TRUE(program.waitForWindow(c.shownBeforeTheSignal)) << program.errors();
             program.signal(c.signal);
             ASSERT_TRUE(program.endedWell()) << program.errors();
@@ -131,7 +76,7 @@ TEST(PelnixProgramEnd, ASignalEndsTheProgramAsItsExitButtonDoes) {
         EXPECT_TRUE(contentOf(dir.path() / "tmp").empty());
 
         // A later start shows its window (or, while the list stays unreadable, its box again).
-        RealProgram later(dir.path());
+        RealProgram later("PELNIX", dir.path(), {}, kEnvironment);
         ASSERT_TRUE(later.waitForWindow(c.shownBeforeTheSignal)) << later.errors();
         later.signal(SIGTERM);
         EXPECT_TRUE(later.endedWell()) << later.errors();

@@ -1,6 +1,6 @@
 // The real TONEK96, told to end by a signal as a desktop session ends its programs at log-out.
 #include "jukebox/windows/tests/window_fixture.h"
-#include "platform/testing/build_paths.h"
+#include "platform/testing/real_program.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
 
@@ -19,82 +19,17 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::RealProgram;
 using testsupport::TempDir;
+using testsupport::namesIn;
 
 QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
 
-// The program as a user starts it, offscreen, with its settings folder, lock, temporary folder
-// and MIDI output (a capture file) in `dir`. Qt's painting log on its standard error tells when a
-// window first reaches the screen, so a test can signal the program in the state it means.
-class RealProgram {
-public:
-    RealProgram(const fs::path& dir, const QStringList& arguments = {}) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("SUITE_NO_REAL_DIALOGS"));  // its boxes are real, as a user sees them
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.widgets.painting=true"));
-        env.insert(QStringLiteral("SUITE_CONFIG_HOME"), q(dir / "config"));
-        env.insert(QStringLiteral("SUITE_RUNTIME_DIR"), q(dir / "run"));
-        env.insert(QStringLiteral("TMPDIR"), q(dir / "tmp"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), q(dir / "run"));
-        env.insert(QStringLiteral("SUITE_MIDI_CAPTURE"), q(dir / "capture.mid"));
-        process_.setProcessEnvironment(env);
-        process_.setWorkingDirectory(q(dir));
-        process_.start(QString::fromStdString(testsupport::builtProgram("TONEK96")), arguments);
-        EXPECT_TRUE(process_.waitForStarted(30000));
-    }
-    ~RealProgram() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(30000);
-        }
-    }
-
-    // Until `done` holds or the program has ended; a generous wait for slow (sanitizer) builds.
-    bool waitUntil(const std::function<bool()>& done) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (process_.state() == QProcess::NotRunning || clock.elapsed() > 60000) return false;
-            process_.waitForReadyRead(20);
-            err_ += process_.readAllStandardError();
-        }
-        return true;
-    }
-    // `window` is part of how the log names it: `name="MainForm"`, `QMessageBox(`.
-    bool waitForWindow(const QString& window) {
-        return waitUntil([&] {
-            for (const QString& line : QString::fromUtf8(err_).split(QLatin1Char('\n')))
-                if (line.contains(QLatin1String("Flushing")) && line.contains(window)) return true;
-            return false;
-        });
-    }
-    void signal(int number) { ASSERT_EQ(::kill(static_cast<pid_t>(process_.processId()), number), 0); }
-    // True when it ended by itself, with status 0.
-    bool endedWell() {
-        if (!process_.waitForFinished(30000)) return false;
-        err_ += process_.readAllStandardError();
-        return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
-    }
-    // Standard error without Qt's log.
-    std::string errors() const {
-        std::string out;
-        for (const QString& line : QString::fromUtf8(err_).split(QLatin1Char('\n')))
-            if (!line.startsWith(QLatin1String("qt.")) && !line.isEmpty()) out += line.toStdString() + "\n";
-        return out;
-    }
-
-private:
-    QProcess process_;
-    QByteArray err_;
-};
-
-std::set<std::string> namesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec)) names.insert(e.path().filename().string());
-    return names;
+// MIDI output into a capture file in the test folder.
+RealProgram::Environment environment(const fs::path& dir) {
+    return {{QStringLiteral("SUITE_MIDI_CAPTURE"), q(dir / "capture.mid")}};
 }
+
 
 void put(const fs::path& file, std::string_view bytes) {
     std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -144,7 +79,7 @@ TEST(Tonek96ProgramEnd, ASignalEndsTheProgramAsItsPowerKeyDoes) {
         expected.insert({"TONEK96.POS", "TONEK96.lock"});
         const fs::path capture = dir.path() / "capture.mid";
         {
-            RealProgram program(dir.path());
+            RealProgram program("TONEK96", dir.path(), {}, environment(dir.path()));
             if (c.shownBeforeTheSignal.isEmpty()) {
                 // The reset file's device is closed (and captured) as the song starts.
                 ASSERT_TRUE(program.waitUntil([&] { return fs::exists(capture); })) << program.errors();
@@ -178,7 +113,7 @@ TEST(Tonek96ProgramEnd, ASignalEndsTheProgramAsItsPowerKeyDoes) {
         EXPECT_TRUE(namesIn(dir.path() / "tmp").empty());
 
         // The lock was released: a later start shows its window.
-        RealProgram later(dir.path());
+        RealProgram later("TONEK96", dir.path(), {}, environment(dir.path()));
         ASSERT_TRUE(later.waitForWindow(QStringLiteral("name=\"MainForm\""))) << later.errors();
         later.signal(SIGTERM);
         EXPECT_TRUE(later.endedWell()) << later.errors();

@@ -1,5 +1,5 @@
 // The real kvxwin, told to end by a signal as a desktop session ends its programs at log-out.
-#include "platform/testing/build_paths.h"
+#include "platform/testing/real_program.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
 #include "synth/app/settings_file.h"
@@ -18,84 +18,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace synth::app;
+using testsupport::RealProgram;
 using testsupport::TempDir;
+using testsupport::namesIn;
 
 QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
 
-// The program as a user starts it, offscreen, with its settings, data, runtime and temporary
-// folders in `dir` and its wave output as `audioOut` says. Qt's painting log on its standard
-// error tells when a window first reaches the screen, so that a test can signal the program in
-// the state it means.
-class RealProgram {
-public:
-    RealProgram(const fs::path& dir, const QStringList& arguments, const QString& audioOut) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("SUITE_NO_REAL_DIALOGS"));  // its boxes are real, as a user sees them
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.widgets.painting=true"));
-        env.insert(QStringLiteral("SUITE_CONFIG_HOME"), q(dir / "config"));
-        env.insert(QStringLiteral("SUITE_DATA_DIR"), q(dir / "data"));
-        env.insert(QStringLiteral("SUITE_RUNTIME_DIR"), q(dir / "run"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), q(dir / "run"));
-        env.insert(QStringLiteral("TMPDIR"), q(dir / "tmp"));
-        env.insert(QStringLiteral("SUITE_AUDIO_OUT"), audioOut);
-        process_.setProcessEnvironment(env);
-        process_.setWorkingDirectory(q(dir));
-        process_.start(QString::fromStdString(testsupport::builtProgram("kvxwin")), arguments);
-        EXPECT_TRUE(process_.waitForStarted(30000));
-    }
-    ~RealProgram() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(30000);
-        }
-    }
-
-    // Until `done` holds or the program has ended; a generous wait for slow (sanitizer) builds.
-    bool waitUntil(const std::function<bool()>& done) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (process_.state() == QProcess::NotRunning || clock.elapsed() > 60000) return false;
-            process_.waitForReadyRead(20);
-            err_ += process_.readAllStandardError();
-        }
-        return true;
-    }
-    // `window` is part of how the log names it: `name="KVX95"`, `QMessageBox(`.
-    bool waitForWindow(const QString& window) {
-        return waitUntil([&] {
-            for (const QString& line : QString::fromUtf8(err_).split(QLatin1Char('\n')))
-                if (line.contains(QLatin1String("Flushing")) && line.contains(window)) return true;
-            return false;
-        });
-    }
-    void signal(int number) { ASSERT_EQ(::kill(static_cast<pid_t>(process_.processId()), number), 0); }
-    // True when it ended by itself, with status 0.
-    bool endedWell() {
-        if (!process_.waitForFinished(30000)) return false;
-        err_ += process_.readAllStandardError();
-        return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
-    }
-    // Standard error without Qt's log.
-    std::string errors() const {
-        std::string out;
-        for (const QString& line : QString::fromUtf8(err_).split(QLatin1Char('\n')))
-            if (!line.startsWith(QLatin1String("qt.")) && !line.isEmpty()) out += line.toStdString() + "\n";
-        return out;
-    }
-
-private:
-    QProcess process_;
-    QByteArray err_;
-};
-
-std::set<std::string> namesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec)) names.insert(e.path().filename().string());
-    return names;
+// Its read-only data in the test folder and its wave output as `audioOut` says.
+RealProgram::Environment environment(const fs::path& dir, const QString& audioOut) {
+    return {{QStringLiteral("SUITE_DATA_DIR"), q(dir / "data")}, {QStringLiteral("SUITE_AUDIO_OUT"), audioOut}};
 }
+
 
 constexpr const char* kMainWindow = "name=\"KVX95\"";
 
@@ -171,7 +104,7 @@ TEST(KvxProgramEnd, ASignalEndsThePlayerAsItsExitDoes) {
         const std::string file = (music / c.file).string();
         const fs::path wave = out / "out.wav";
         {
-            RealProgram program(dir.path(), {QString::fromStdString(file)}, q(wave).prepend(QStringLiteral("wav:")));
+            RealProgram program("kvxwin", dir.path(), {QString::fromStdString(file)}, environment(dir.path(), q(wave).prepend(QStringLiteral("wav:"))));
             if (c.shownBeforeTheSignal.isEmpty()) {
                 // The output writes under a temporary name while it is open.
                 ASSERT_TRUE(program.waitUntil([&] { return namesIn(out).size() == 1; })) << program.errors();
@@ -211,7 +144,7 @@ TEST(KvxProgramEnd, ASignalEndsThePlayerAsItsExitDoes) {
 
         // The single-instance socket was released: a later start shows its window (after the
         // start-up box where the album file is still unreadable) instead of handing over.
-        RealProgram later(dir.path(), {}, QStringLiteral("null"));
+        RealProgram later("kvxwin", dir.path(), {}, environment(dir.path(), QStringLiteral("null")));
         ASSERT_TRUE(later.waitForWindow(c.albumFile ? kMainWindow : QStringLiteral("QMessageBox("))) << later.errors();
         later.signal(SIGTERM);
         EXPECT_TRUE(later.endedWell()) << later.errors();

@@ -1,0 +1,85 @@
+#include "platform/testing/real_program.h"
+
+#include "platform/testing/build_paths.h"
+
+#include <QElapsedTimer>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+namespace {
+QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
+}  // namespace
+
+RealProgram::RealProgram(const std::string& program, const fs::path& dir, const QStringList& arguments,
+                         const Environment& environment) {
+    for (const char* folder : {"config", "run", "tmp"}) fs::create_directories(dir / folder);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("SUITE_NO_REAL_DIALOGS"));  // its boxes are real, as a user sees them
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.widgets.painting=true"));
+    env.insert(QStringLiteral("SUITE_CONFIG_HOME"), q(dir / "config"));
+    env.insert(QStringLiteral("SUITE_RUNTIME_DIR"), q(dir / "run"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), q(dir / "run"));
+    env.insert(QStringLiteral("TMPDIR"), q(dir / "tmp"));
+    for (const auto& [name, value] : environment) env.insert(name, value);
+    process_.setProcessEnvironment(env);
+    process_.setWorkingDirectory(q(dir));
+    process_.start(QString::fromStdString(builtProgram(program)), arguments);
+    EXPECT_TRUE(process_.waitForStarted(30000)) << program;
+}
+
+RealProgram::~RealProgram() {
+    if (process_.state() != QProcess::NotRunning) {
+        process_.kill();
+        process_.waitForFinished(30000);
+    }
+}
+
+bool RealProgram::waitUntil(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (process_.state() == QProcess::NotRunning || clock.elapsed() > 60000) return false;
+        process_.waitForReadyRead(20);
+        err_ += process_.readAllStandardError();
+    }
+    return true;
+}
+
+bool RealProgram::waitForWindow(const QString& window) {
+    return waitUntil([&] {
+        for (const QString& line : QString::fromUtf8(err_).split(QLatin1Char('\n')))
+            if (line.contains(QLatin1String("Flushing")) && line.contains(window)) return true;
+        return false;
+    });
+}
+
+void RealProgram::signal(int number) { ASSERT_EQ(::kill(static_cast<pid_t>(process_.processId()), number), 0); }
+
+bool RealProgram::endedWell() {
+    if (!process_.waitForFinished(30000)) return false;
+    err_ += process_.readAllStandardError();
+    return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+}
+
+std::string RealProgram::errors() const {
+    std::string out;
+    for (const QString& line : QString::fromUtf8(err_).split(QLatin1Char('\n')))
+        if (!line.startsWith(QLatin1String("qt.")) && !line.isEmpty()) out += line.toStdString() + "\n";
+    return out;
+}
+
+std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) names.insert(e.path().filename().string());
+    return names;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,55 @@
+#pragma once
+// One of our programs as a user starts it, for tests that drive the real executable: offscreen,
+// its settings, runtime and temporary folders inside a test folder, its message boxes real. Qt's
+// painting log on its standard error tells when a window first reaches the screen, so that a test
+// can act on the program (signal it, say) in the state it means.
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+class RealProgram {
+public:
+    using Environment = std::vector<std::pair<QString, QString>>;
+
+    // Starts bin/`program` in `dir` with SUITE_CONFIG_HOME=dir/config, SUITE_RUNTIME_DIR and
+    // XDG_RUNTIME_DIR=dir/run, TMPDIR=dir/tmp (the folders are made); `environment` adds to or
+    // overrides that (SUITE_AUDIO_OUT, SUITE_DATA_DIR ...).
+    RealProgram(const std::string& program, const std::filesystem::path& dir, const QStringList& arguments = {},
+                const Environment& environment = {});
+    ~RealProgram();  // kills it when it still runs
+    RealProgram(const RealProgram&) = delete;
+    RealProgram& operator=(const RealProgram&) = delete;
+
+    // Until `done` holds (false: the program ended first, or a generous minute for slow sanitizer
+    // builds passed). Standard error is gathered meanwhile.
+    bool waitUntil(const std::function<bool()>& done);
+    // Until a window has been drawn; `window` is part of how the log names it: `name="KVX95"`,
+    // `QMessageBox(`.
+    bool waitForWindow(const QString& window);
+    // Sends `number` to the program; a failed kill fails the test.
+    void signal(int number);
+    // True when it ended by itself (within half a minute) with status 0.
+    bool endedWell();
+    // Standard error so far, without Qt's log.
+    std::string errors() const;
+    QProcess& process() { return process_; }
+
+private:
+    QProcess process_;
+    QByteArray err_;
+};
+
+// The names of the entries of `folder` (none when it is missing).
+std::set<std::string> namesIn(const std::filesystem::path& folder);
+
+}  // namespace testsupport
