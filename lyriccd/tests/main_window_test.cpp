@@ -6,6 +6,7 @@
 #include "lyriccd/disc_dialogs.h"
 #include "lyriccd/editor_window.h"
 #include "lyriccd/font_qt.h"
+#include "lyriccd/lyric_window.h"
 #include "lyriccd/main_window.h"
 #include "lyriccd/timing_dialog.h"
 #include "lyriccd/workdir_dialog.h"
@@ -634,6 +635,55 @@ TEST_F(MainWindowTest, TheLyricWindowFollowsTheSongInItsFontAndColours) {
     ASSERT_NE(rig.window->lyricWindow(), nullptr);
     EXPECT_EQ(rig.window->lyricWindow()->windowTitle(), "<01> 朝の光");
     EXPECT_EQ(dialogs.shown().size(), 0u);
+}
+
+// A lyric font of 80 points or more (a stored height of -107 pixels and beyond) was drawn at
+// the 12-pixel default and the lyric window shrank to it; every height the chooser gives is
+// drawn at its size, in a window made for it.
+TEST_F(MainWindowTest, LyricFontsOfEveryStoredHeightAreDrawnAtTheirSize) {
+    const int heights[] = {-96, -107, -200};
+    std::string fonts, times, lines;
+    for (int t = 1; t <= 3; ++t) {
+        fonts += std::to_string(t) + "=" +
+                 encodeFontText(FontRecord::make(heights[t - 1], 0, 400, 128, 0, "IPAGothic")) + "\r\n";
+        times += "[時刻_" + std::to_string(t) + "]\r\n1=0\r\n";
+        lines += "[歌詞_" + std::to_string(t) + "]\r\n1=あ\r\n";
+    }
+    writeFile(dir / "work" / "A3351000.INI",
+              toCp932("[ZELCD]\r\ninit=1\r\ntitle=T\r\nartist=A\r\n[曲名]\r\n1=一\r\n2=二\r\n3=三\r\n"
+                      "[再生順序]\r\nnumplay=3\r\n1=1\r\n2=2\r\n3=3\r\n[ﾌｫﾝﾄNT]\r\n" + fonts + "[文字色]\r\n"
+                      "1=00000000\r\n2=00000000\r\n3=00000000\r\n[背景色]\r\n1=00FFFFFF\r\n2=00FFFFFF\r\n3=00FFFFFF\r\n" +
+                      times + lines));
+    WindowRig rig(drive(), dir / "work", platform::audio::OutputTarget::null(), zelcdn::Options{0, 1, 0, 0, 0, 0});
+    ASSERT_TRUE(rig.waitForDisc());
+    auto* lyric = dynamic_cast<LyricWindow*>(rig.window->lyricWindow());
+    ASSERT_NE(lyric, nullptr);
+    auto* line = lyric->findChild<QLabel*>();
+    QComboBox* list = rig.window->songList();
+    for (int t = 1; t <= 3; ++t) {
+        SCOPED_TRACE(heights[t - 1]);
+        list->setFocus();
+        if (t > 1) QTest::keyClick(list, Qt::Key_Down);  // the next song of the order
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lyric->windowTitle().startsWith(QStringLiteral("<0%1>").arg(t)); }, 3000))
+            << lyric->windowTitle().toStdString();
+        const int pixels = -heights[t - 1];
+        EXPECT_EQ(line->font().pixelSize(), pixels);
+        QApplication::processEvents();
+        const int room = lyric->screen().height / 2 - lyric->captionHeight();
+        EXPECT_GE(lyric->height(), std::min(pixels, room)) << "the window is made for the font";
+        const QRect ink = inkOf(line->grab().toImage());
+        EXPECT_GT(ink.height(), pixels * 6 / 10) << "the drawn line";
+    }
+    EXPECT_EQ(dialogs.shown().size(), 0u);
+}
+
+TEST(FontOfRecord, KeepsEveryHeightTheChooserGivesAndBoundsADamagedOne) {
+    const std::pair<std::int32_t, int> cases[] = {
+        {-16, -16}, {-96, -96}, {-107, -107}, {-200, -200}, {-683, -683}, {40, 40},  // as stored
+        {-684, -683}, {-5000, -683}, {INT32_MIN, -683}, {5000, 683}, {INT32_MAX, 683},  // damaged
+    };
+    for (const auto& [stored, drawn] : cases)
+        EXPECT_EQ(uiFontOf(FontRecord::make(stored, 0, 400, 128, 0, "IPAGothic")).height, drawn) << stored;
 }
 
 // ---------------------------------------------------------------------------------------------
