@@ -807,9 +807,17 @@ TEST_F(MainWindowTest, LyricFontsColoursAndCopiesGoToTheDiscsFile) {
     QApplication::processEvents();
     const QImage sample = colors->grab().toImage();
     EXPECT_EQ(QColor(sample.pixel(200, 40)), QColor(0, 0, 255));  // the sample's background
-    // The icon at 10,10 (once left out).
-    EXPECT_EQ(sample.copy(10, 10, 32, 32).convertToFormat(QImage::Format_RGB32),
-              platform::ui::toQImage(discIcon()).convertToFormat(QImage::Format_RGB32));
+    // The icon at 10,10 (once left out), drawn masked: it sat on an opaque grey square, and
+    // the window's white now shows around the disc and in its hole.
+    const Icon icon = discIcon();
+    EXPECT_EQ(QColor(sample.pixel(10, 10)), QColor(Qt::white)) << "the icon's corner";
+    EXPECT_EQ(QColor(sample.pixel(10 + 16, 10 + 16)), QColor(Qt::white)) << "the hole";
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const bool clear = icon.mask.pixel(x, y) == platform::ui::colors::white;
+            const platform::ui::Rgb drawn = clear ? platform::ui::colors::white : icon.image.pixel(x, y);
+            ASSERT_EQ(QColor(sample.pixel(10 + x, 10 + y)), platform::ui::toQColor(drawn)) << x << "," << y;
+        }
     if (const char* path = std::getenv("ZELCDN_COLOR_SCREENSHOT")) sample.save(QString::fromLocal8Bit(path));
     QTest::mouseClick(colors->findChild<QPushButton*>("303"), Qt::LeftButton);
     QApplication::processEvents();
@@ -1285,11 +1293,12 @@ TEST_F(DiscDialogTest, TheAboutBoxShowsTheIconTheProductAndItsVersion) {
             for (const char* t : {"トゥルミCDﾌﾟﾚｰﾔ", "ZELCD for Win32", "Ver1.6"}) EXPECT_TRUE(texts.contains(t)) << t;
             auto* icon = d->findChild<QLabel*>("ICOCD1");
             ASSERT_NE(icon, nullptr);
-            const QImage picture = icon->pixmap().toImage();
-            EXPECT_EQ(picture.size(), QSize(32, 32));
-            EXPECT_EQ(QColor(picture.pixel(16, 16)), QColor(192, 192, 192)) << "the hole shows the face";
+            EXPECT_EQ(icon->pixmap().size(), QSize(32, 32));
+            const QImage picture = icon->grab().toImage();
+            const QColor face = d->palette().color(QPalette::Window);
+            EXPECT_EQ(QColor(picture.pixel(16, 16)), face) << "the hole shows the face";
             EXPECT_EQ(QColor(picture.pixel(16, 4)), QColor(224, 224, 232)) << "the silver disc";
-            EXPECT_EQ(QColor(picture.pixel(0, 0)), QColor(192, 192, 192));
+            EXPECT_EQ(QColor(picture.pixel(0, 0)), face);
             shot(d, "dia_about.png");
             if (escape) QTest::keyClick(d, Qt::Key_Escape);
             else press(d, "110");
