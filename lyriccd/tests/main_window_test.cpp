@@ -27,7 +27,9 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QListView>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QtTest/QTest>
 
@@ -565,6 +567,35 @@ TEST_F(MainWindowTest, TheCaptionFontIsChosenStoredAndTheCaptionsMadeAgain) {
     EXPECT_EQ(record.charSet(), system.charSet());
     EXPECT_EQ(record.bytes[27], system.bytes[27]);
     EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// The caption font chooser listed sizes from 6 points up: 4 and 5, allowed, could only be
+// typed. The real chooser now lists every size of 4 to 22.
+TEST_F(MainWindowTest, TheCaptionFontChooserOffersEverySizeOfFourToTwentyTwo) {
+    WindowRig rig(drive(), dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+    platform::ui::DialogService* scripted = platform::ui::installDialogs(nullptr);
+    ::unsetenv("SUITE_NO_REAL_DIALOGS");
+    const auto restore = qScopeGuard([scripted] {
+        ::setenv("SUITE_NO_REAL_DIALOGS", "1", 1);
+        platform::ui::installDialogs(scripted);
+    });
+    QStringList offered;
+    QTimer::singleShot(0, [&offered] {
+        QWidget* chooser = nullptr;
+        QDeadlineTimer deadline(5000);
+        while (!(chooser = QApplication::activeModalWidget()) && !deadline.hasExpired()) QTest::qWait(10);
+        ASSERT_NE(chooser, nullptr);
+        const auto close = qScopeGuard([chooser] { QMetaObject::invokeMethod(chooser, "reject", Qt::QueuedConnection); });
+        for (QListView* list : chooser->findChildren<QListView*>())
+            if (list->model()->rowCount() > 0 && list->model()->index(0, 0).data().toString().toInt() > 0)
+                for (int row = 0; row < list->model()->rowCount(); ++row)
+                    if (!list->isRowHidden(row)) offered << list->model()->index(row, 0).data().toString();
+    });
+    rig.window->action(kMenuCaptionFont)->trigger();
+    QStringList everySize;
+    for (int points = 4; points <= 22; ++points) everySize << QString::number(points);
+    EXPECT_EQ(offered, everySize) << offered.join(u' ').toStdString();
 }
 
 // ---------------------------------------------------------------------------------------------
