@@ -1,15 +1,44 @@
 #include "platform/ui/dialogs.h"
 
+#include "platform/ui/program_end.h"
 #include "platform/ui/qt_dialog_service.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace platform::ui {
 namespace {
 
 DialogService* installed = nullptr;
 
+// While the program ends nothing is shown: a message goes to standard error, every request is
+// answered at once as a user who cannot be asked would answer it.
+class AnswerWithoutAsking final : public DialogService {
+public:
+    Answer message(QWidget*, const MessageRequest& request) override {
+        const QByteArray caption = request.caption.toUtf8(), text = request.text.toUtf8();
+        std::fprintf(stderr, "%s: %s\n", caption.constData(), text.constData());
+        return answerWithoutAsking(request.buttons);
+    }
+    std::optional<FileAnswer> file(QWidget*, const FileRequest&) override { return std::nullopt; }
+    std::optional<QString> folder(QWidget*, const FolderRequest&) override { return std::nullopt; }
+    std::optional<QString> text(QWidget*, const TextRequest&) override { return std::nullopt; }
+    std::optional<ColorAnswer> color(QWidget*, const ColorRequest&) override { return std::nullopt; }
+    std::optional<FontAnswer> font(QWidget*, const FontRequest&) override { return std::nullopt; }
+    std::optional<PrintAnswer> print(QWidget*, const PrintRequest&) override { return std::nullopt; }
+    bool pageSetup(QWidget*, const PageSetupRequest&) override { return false; }
+};
+
 }  // namespace
+
+Answer answerWithoutAsking(MessageButtons buttons) {
+    const std::vector<Answer> answers = buttonsOf(buttons);
+    for (Answer preferred : {Answer::No, Answer::Cancel})
+        if (std::find(answers.begin(), answers.end(), preferred) != answers.end()) return preferred;
+    return answers.front();
+}
 
 Font fitFontToRange(const Font& font, const FontRequest& request) {
     if (font.height == 0) return font;
@@ -63,6 +92,10 @@ QString withDefaultExtension(const QString& name, const QString& extension) {
 }
 
 DialogService& dialogs() {
+    if (programEnding()) {
+        static AnswerWithoutAsking unasked;
+        return unasked;
+    }
     if (installed) return *installed;
     static QtDialogService qt;
     return qt;

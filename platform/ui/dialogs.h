@@ -39,6 +39,10 @@ struct MessageRequest {
 // The buttons a request shows, in order.
 std::vector<Answer> buttonsOf(MessageButtons buttons);
 
+// The answer of a box that cannot be shown because the program is ending: No where the box has
+// it, else Cancel, else its first button.
+Answer answerWithoutAsking(MessageButtons buttons);
+
 struct FileFilter {
     QString description;   // as shown, e.g. "キルネﾌｧｲﾙ (*.QOR)"
     QStringList patterns;  // e.g. {"*.qor"}; matched without regard to case
@@ -150,7 +154,8 @@ public:
     virtual bool pageSetup(QWidget* owner, const PageSetupRequest& request) = 0;
 };
 
-// The installed service; Qt's dialogs when none is installed. With the environment variable
+// The installed service; Qt's dialogs when none is installed. While the program ends
+// (program_end.h) a service that shows nothing and answers at once. With the environment variable
 // SUITE_NO_REAL_DIALOGS set, a real dialog aborts the program with a message instead of
 // showing (for test runs that must never wait on a dialog).
 DialogService& dialogs();

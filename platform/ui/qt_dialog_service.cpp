@@ -1,5 +1,6 @@
 #include "platform/ui/qt_dialog_service.h"
 
+#include "platform/ui/program_end.h"
 #include "platform/ui/qt_bridge.h"
 
 #include <QApplication>
@@ -187,7 +188,8 @@ Answer QtDialogService::message(QWidget* owner, const MessageRequest& request) {
     box.exec();
     for (std::size_t i = 0; i < buttons.size(); ++i)
         if (box.clickedButton() == buttons[i]) return answers[i];
-    // Closed without a button (only possible where Escape has a button).
+    // Closed without a button: by Escape where it has one, or by the program's end.
+    if (programEnding()) return answerWithoutAsking(request.buttons);
     return answers.size() == 1 ? answers[0] : Answer::Cancel;
 }
 

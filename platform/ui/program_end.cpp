@@ -1,0 +1,77 @@
+#include "platform/ui/program_end.h"
+
+#include "platform/shell/end_signals.h"
+#include "platform/ui/dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace platform::ui {
+namespace {
+
+bool ending = false;
+bool ended = false;       // the end ran
+bool inMainLoop = false;  // runEventLoop's exec is running
+std::function<void()>* programEnd = nullptr;  // lives as long as the process
+
+void runEnd() {
+    ended = true;
+    if (*programEnd) (*programEnd)();
+}
+
+// Runs the end once every modal window is gone and only the main loop runs, so that no window
+// is destroyed under a nested loop that still uses it.
+void finishWhenUnwound() {
+    if (ended || !inMainLoop) return;  // before or after the main loop, runEventLoop takes it
+    if (QApplication::activeModalWidget()) closeModalWindows();
+    if (QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() > 1) {
+        QTimer::singleShot(10, finishWhenUnwound);
+        return;
+    }
+    runEnd();
+    QCoreApplication::quit();
+}
+
+}  // namespace
+
+bool onProgramEnd(std::function<void()> end) {
+    if (!programEnd) programEnd = new std::function<void()>();
+    *programEnd = std::move(end);
+    return platform::shell::onEndSignals([] {
+        if (ending) return;  // a second signal while ending changes nothing
+        ending = true;
+        closeModalWindows();
+        QTimer::singleShot(0, finishWhenUnwound);
+    });
+}
+
+bool programEnding() { return ending; }
+
+int runEventLoop() {
+    if (!ending) {
+        inMainLoop = true;
+        const int code = QApplication::exec();
+        inMainLoop = false;
+        if (!ending || ended) return code;
+    }
+    if (!ended && programEnd) runEnd();
+    return 0;
+}
+
+void closeModalWindows() {
+    // Bounded: a window that will not close must not hold the end.
+    for (int tries = 0; tries < 100; ++tries) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+        else if (!modal->close()) modal->hide();
+        if (modal->isVisible()) modal->hide();
+    }
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,43 @@
+// A program told to end by a signal closes what it shows, runs its end once from the outermost
+// loop and leaves its event loop, also when the signal comes before that loop runs.
+#include "platform/testing/build_paths.h"
+#include "platform/testing/run_tool.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ProgramEnd, ASignalClosesWhatShowsAndRunsTheEndOnceFromTheMainLoop) {
+    struct Case {
+        const char* mode;
+        const char* out;
+        const char* err;  // what a box that could not be shown wrote
+    };
+    const Case cases[] = {
+        {"box", "answer no\nend\nreturned\n", ""},
+        {"nested", "answer cancel\ndialog rejected\nend\nreturned\n", ""},
+        // The start-up box is closed; the one after the signal is not shown but answered, and
+        // the end runs in place of the main loop.
+        {"startup", "answer ok\nanswer no\nend\nreturned\n", "probe: 設定を保存できません。\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const auto r = testsupport::runTool({testsupport::builtProgram("platform_program_end_probe"), c.mode},
+                                            {.timeout = std::chrono::seconds(30)});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+}
+
+// A program blocked outside its event loop (say in an open() that waits) cannot take the
+// signal; a second one ends it as the system's default would, instead of needing SIGKILL.
+TEST(ProgramEnd, ASecondSignalEndsAProgramThatNeverTookTheFirst) {
+    const auto r = testsupport::runTool({testsupport::builtProgram("platform_program_end_probe"), "stuck"},
+                                        {.timeout = std::chrono::seconds(30)});
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, -1) << "ended by the signal";
+    EXPECT_EQ(r.out, "");
+}
+
+}  // namespace
