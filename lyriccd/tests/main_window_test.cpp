@@ -1047,6 +1047,59 @@ TEST_F(EditorTest, LongStoredLyricsOpenWithANoticeAndAreNotCutByAPlainStore) {
 }
 
 // The editor stored into the file of whatever disc was in the drive by then.
+// Told to end (log-out, kill), the player ends as "ZELCDN 終了" does without asking anything:
+// an A-B repeat being set up and an open editor held the quit with a box; the disc stops, the
+// device closes, the options are saved, and text not stored as lyrics stays unstored.
+TEST_F(EditorTest, TheEndAsksNothingStopsTheDiscAndSavesWhatTheQuitSaves) {
+    struct Case {
+        const char* what;
+        std::function<void(WindowRig&)> reach;
+    };
+    const Case cases[] = {
+        {"playing",
+         [](WindowRig& rig) {
+             QTest::mouseClick(rig.window->button(kIdPlay), Qt::LeftButton);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return rig.text(kIdPositionCaption) != "<03> 00:00"; }, 5000));
+         }},
+        {"an A-B repeat being set up",
+         [](WindowRig& rig) {
+             QTest::keyClick(rig.window->client(), Qt::Key_R, Qt::ControlModifier);
+             ASSERT_EQ(rig.window->windowTitle(), "ﾘﾋﾟｰﾄ開始点を指定して下さい");
+         }},
+        {"the lyric editor holding text not stored",
+         [this](WindowRig& rig) {
+             EditorWindow* editor = open(rig);
+             ASSERT_NE(editor, nullptr);
+             QTest::keyClicks(editor->edit(), "unstored");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path store = dir / (std::string(c.what) + ".txt"), wave = dir / "out.wav";
+        fs::remove(wave);
+        Settings settings(store);
+        WindowRig rig(drive(), dir / "work",
+                      platform::audio::OutputTarget::waveFile(wave, platform::audio::Pacing::RealTime),
+                      zelcdn::Options{0, 0, 1, 0, 0, 1}, nullptr, &settings);
+        ASSERT_TRUE(rig.waitForDisc());
+        c.reach(rig);
+        const std::string discFile = readFile(file());
+        rig.window->endProgram();
+        QApplication::processEvents();
+        EXPECT_FALSE(rig.window->isVisible());
+        EXPECT_EQ(rig.window->player().globals().device_open, 0);
+        EXPECT_EQ(rig.window->editorWindow(), nullptr);
+        EXPECT_TRUE(Settings(store).readInt("left")) << "the options are saved as at the quit";
+        EXPECT_EQ(readFile(file()), discFile) << "nothing stored as lyrics";
+        // The output was closed with the device; the disc stopped where it was: far less than its
+        // 16.7 seconds were played.
+        const std::size_t played = waveData(wave).size();
+        EXPECT_LT(played, std::size_t{44100 * 4 * 8});
+        EXPECT_EQ(played > 0, std::string(c.what) == "playing");
+        EXPECT_EQ(dialogs.shown().size(), 0u);
+    }
+}
+
 TEST_F(EditorTest, StoringAfterADiscSwapWritesTheFirstDiscsFile) {
     auto second = makeDiscImage(dir.path(), "two", {3.0, 3.0});
     ASSERT_TRUE(second);
