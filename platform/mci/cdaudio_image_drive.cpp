@@ -153,35 +153,36 @@ std::expected<std::vector<int>, std::string> cueSheetStarts(std::string_view tex
         if (key == "FILE") {
             fileSeen = true;
         } else if (key == "TRACK") {
-            const auto n = w.size() > 1 ? number(w[1]) : std::nullopt;
+            // -1 for none: plain ints, as GCC's optimiser warns of optionals read after their check.
+            const int n = w.size() > 1 ? number(w[1]).value_or(-1) : -1;
             if (!fileSeen) return at("TRACK before FILE");
             if (track == 99) return at("more than 99 tracks");
-            if (!n || w.size() < 3) return at("TRACK wants a number and a mode");
+            if (n < 0 || w.size() < 3) return at("TRACK wants a number and a mode");
             if (track > 0 && !hasStart) return at("track " + std::to_string(track) + " has no INDEX 01");
-            if (*n != track + 1) {
+            if (n != track + 1) {
                 const std::string expected = (track < 9 ? "0" : "") + std::to_string(track + 1);
                 return at("TRACK " + std::string(w[1]) + " where TRACK " + expected + " belongs");
             }
-            track = *n;
+            track = n;
             lastIndex = -1;
             hasStart = false;
         } else if (key == "INDEX") {
             if (track == 0) return at("INDEX before the first TRACK");
-            const auto n = w.size() > 1 ? number(w[1]) : std::nullopt;
-            const auto t = w.size() > 2 ? time(w[2]) : std::nullopt;
-            if (!n || !t) return at("INDEX wants a number and a time mm:ss:ff");
-            if (*n <= lastIndex) return at("INDEX " + std::string(w[1]) + " out of order");
-            if (*t < lastTime) return at("INDEX " + std::string(w[1]) + " earlier than the one before");
-            if (*n == 1) {
-                if (*t <= lastStart) return at("track " + std::to_string(track) + " starts where track " + std::to_string(track - 1) + " starts");
+            const int n = w.size() > 1 ? number(w[1]).value_or(-1) : -1;
+            const int t = w.size() > 2 ? time(w[2]).value_or(-1) : -1;
+            if (n < 0 || t < 0) return at("INDEX wants a number and a time mm:ss:ff");
+            if (n <= lastIndex) return at("INDEX " + std::string(w[1]) + " out of order");
+            if (t < lastTime) return at("INDEX " + std::string(w[1]) + " earlier than the one before");
+            if (n == 1) {
+                if (t <= lastStart) return at("track " + std::to_string(track) + " starts where track " + std::to_string(track - 1) + " starts");
                 hasStart = true;
-                lastStart = *t;
-                starts.push_back(*t);
-            } else if (*n > 1 && !hasStart) {
+                lastStart = t;
+                starts.push_back(t);
+            } else if (n > 1 && !hasStart) {
                 return at("INDEX " + std::string(w[1]) + " before INDEX 01");
             }
-            lastIndex = *n;
-            lastTime = *t;
+            lastIndex = n;
+            lastTime = t;
         } else if (key == "PREGAP" || key == "POSTGAP") {
             if (track == 0) return at(std::string(key) + " before the first TRACK");
             if (w.size() < 2 || !time(w[1])) return at(std::string(key) + " wants a time mm:ss:ff");
