@@ -3,6 +3,7 @@
 #include "lcdcd/volume.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 
 namespace qxcd {
@@ -121,7 +122,7 @@ void Deck::printProgramme(std::string text) {
 
 void Deck::commit() {
     const bool failedBefore = file_->saveFailed();
-    file_->commit();
+    if (!file_->commit()) std::fprintf(stderr, "QXCD32: %s\n", file_->saveError().c_str());
     if (file_->saveFailed() != failedBefore) printProgramme(programme_);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/files/files.h"
 #include "platform/mci/mci_process.h"
 #include "platform/shell/single_instance.h"
+#include "platform/ui/program_end.h"
 #include "platform/ui/translations.h"
 
 #include <QApplication>
@@ -18,6 +19,13 @@ int main(int argc, char** argv) {
     platform::ui::installJapaneseQtTexts(app);
     app.setApplicationName(QStringLiteral("QXCD32"));
     if (!qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE")) app.setStyle(QStringLiteral("Windows"));
+    // At log-out or kill the player ends as its power key ends it: the general settings are
+    // saved, the disc stops and the device closes, and the lock goes when main returns.
+    // Installed first, so that a signal during start-up ends it alike.
+    qxcd::MainForm* mainWindow = nullptr;
+    platform::ui::onProgramEnd([&mainWindow] {
+        if (mainWindow) mainWindow->close();
+    });
 
     // A second start ends silently, before anything is shown.
     platform::shell::SingleInstance instance("QXCD32");
@@ -41,6 +49,9 @@ int main(int argc, char** argv) {
     setup.random = [&engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(engine); };
     setup.screen = {screen.width() * qxcd::kTwipsPerPixel, screen.height() * qxcd::kTwipsPerPixel};
     qxcd::MainForm form(setup);
+    mainWindow = &form;
     form.show();
-    return app.exec();
+    const int status = platform::ui::runEventLoop();
+    mainWindow = nullptr;
+    return status;
 }

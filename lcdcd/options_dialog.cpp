@@ -401,7 +401,8 @@ QWidget* OptionsDialog::coloursPage() {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
     colours_ = roleColours(deck_.settings());
-    grid->addWidget(new QLabel(QStringLiteral("色の設定はＳＴＯＰ時のみ設定可能です"), page), 0, 0, 1, 3);
+    auto* note = new QLabel(QStringLiteral("色の設定はＳＴＯＰ時のみ設定可能です"), page);
+    grid->addWidget(note, 0, 0, 1, 3);
     auto* frame = new QGroupBox(QStringLiteral("項目"), page);
     auto* frameLay = new QVBoxLayout(frame);
     roles_ = new QButtonGroup(frame);
@@ -419,7 +420,6 @@ QWidget* OptionsDialog::coloursPage() {
     grid->addWidget(frame, 1, 0, 4, 1);
     const char* names[3] = {"H_Red", "H_Green", "H_Blue"};
     const char* captions[3] = {"RED", "GREEN", "BLUE"};
-    std::vector<QWidget*> controls{frame};
     for (int c = 0; c < 3; ++c) {
         auto* bar = named(new QScrollBar(Qt::Horizontal, page), names[c]);
         bar->setRange(0, 255);
@@ -434,14 +434,12 @@ QWidget* OptionsDialog::coloursPage() {
         grid->addWidget(bar, 1 + c, 2);
         grid->addWidget(value, 1 + c, 3);
         connect(bar, &QScrollBar::valueChanged, this, [this] { componentMoved(); });
-        controls.insert(controls.end(), {bar, caption, value});
     }
     swatch_ = named(new QLabel(page), "L_Sampl");
     swatch_->setFixedSize(60, 24);
     swatch_->setAutoFillBackground(true);
-    grid->addWidget(new QLabel(QStringLiteral("SAMPLE"), page), 4, 1);
+    grid->addWidget(named(new QLabel(QStringLiteral("SAMPLE"), page), "L_SamplCaption"), 4, 1);
     grid->addWidget(swatch_, 4, 2);
-    controls.push_back(swatch_);
     auto* presets = new QHBoxLayout;
     for (int k = 0; k < kColourPresets; ++k) {
         auto* b = button(kPresetCaptions[static_cast<std::size_t>(k)], "", page);
@@ -451,12 +449,13 @@ QWidget* OptionsDialog::coloursPage() {
             showRole();
         });
         presets->addWidget(b);
-        controls.push_back(b);
     }
     grid->addLayout(presets, 5, 0, 1, 4);
     showRole();
+    // Colours are set only while stopped, as the note says; otherwise all else on the page is off.
     if (deck_.state().Play_State != 0)
-        for (QWidget* w : controls) w->setEnabled(false);
+        for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w != note) w->setEnabled(false);
     return page;
 }
 

@@ -92,7 +92,13 @@ void SettingsFile::removeKey(std::string_view section, std::string_view key) { p
 
 bool SettingsFile::commit() {
     if (!profile_.modified()) return true;
-    saveFailed_ = !readable_ || !profile_.save(path_).has_value();
+    saveError_.clear();
+    if (!readable_) {
+        saveError_ = "the settings are not saved: " + path_.string() + " could not be read, and is kept as it is";
+    } else if (auto saved = profile_.save(path_); !saved) {
+        saveError_ = "the settings are not saved: " + saved.error().message;
+    }
+    saveFailed_ = !saveError_.empty();
     return !saveFailed_;
 }
 

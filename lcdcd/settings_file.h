@@ -3,7 +3,8 @@
 //
 // The file is read once and kept in memory; the writes of one action (the defaults at start, a
 // disc's defaults at load, the Options dialog's OK, exit) go out as one atomic save through
-// commit(). A save that fails keeps the old file; the player says so in its mode caption.
+// commit(). A save that fails keeps the old file; the player says so in its mode caption and,
+// as it shows no boxes, on standard error.
 
 #include "lcdcd/cd_player_state.h"
 #include "platform/profile/profile.h"
@@ -46,8 +47,10 @@ public:
     // Once: what the user is told (UTF-8) of a file that exists but could not be read, naming
     // it; empty when it was read, and after the first call.
     std::string takeProblem();
-    // Whether the last commit that had something to save failed.
+    // Whether the last commit that had something to save failed, and why (English, naming the
+    // file; empty after a save that worked).
     bool saveFailed() const { return saveFailed_; }
+    const std::string& saveError() const { return saveError_; }
 
 private:
     std::filesystem::path path_;
@@ -55,6 +58,7 @@ private:
     bool readable_ = true;
     std::string problem_;
     bool saveFailed_ = false;
+    std::string saveError_;
 };
 
 // The identity code of a length "mm:ss:ff": mm + 256 ss + 65536 ff.

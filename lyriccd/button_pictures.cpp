@@ -81,9 +81,9 @@ Bitmap volumePicture() {
     return b;
 }
 
-Bitmap discIcon() {
+Icon discIcon() {
     constexpr int kSide = 32;
-    Bitmap b(kSide, kSide, kFace);
+    Icon icon{Bitmap(kSide, kSide, platform::ui::colors::black), Bitmap(kSide, kSide, platform::ui::colors::white)};
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) {
             const double dx = x - 15.5, dy = y - 15.5;
@@ -93,9 +93,15 @@ Bitmap discIcon() {
             if (r > 14.5 || r < 4.5) c = platform::ui::colors::black;  // the edges
             else if (r < 7.5) c = Rgb{160, 160, 168};                    // the clamping ring
             else if (dx > 0 && dy < 0 && std::abs(dx + dy) < 2.5) c = platform::ui::colors::white;  // a glint
-            b.setPixel(x, y, c);
+            icon.image.setPixel(x, y, c);
+            icon.mask.setPixel(x, y, platform::ui::colors::black);
         }
-    return b;
+    return icon;
+}
+
+void drawIcon(Canvas& c, int x, int y, const Icon& icon) {
+    c.bitBlt(x, y, icon.mask, platform::ui::Rop3::SrcAnd);
+    c.bitBlt(x, y, icon.image, platform::ui::Rop3::SrcInvert);
 }
 
 }  // namespace zelcdn

@@ -3,6 +3,7 @@
 // with a black symbol, in an up and a pressed form (`PLAY_NO`, `PLAY_PUSH`, ...). No Qt here.
 
 #include "platform/ui/bitmap.h"
+#include "platform/ui/canvas.h"
 
 namespace zelcdn {
 
@@ -11,7 +12,16 @@ platform::ui::Bitmap buttonPicture(int id, bool pressed);
 platform::ui::Size buttonSize(int id);
 // `BMPVOL`, the volume panel's plate behind its bars and keys: 21 x 53.
 platform::ui::Bitmap volumePicture();
-// `ICOCD1`, the program's icon: a silver disc with its hole on the dialog face, 32 x 32.
-platform::ui::Bitmap discIcon();
+// An icon as Windows keeps one: its picture, black where the icon is clear, and its mask,
+// white where it is clear and black where the picture shows.
+struct Icon {
+    platform::ui::Bitmap image;
+    platform::ui::Bitmap mask;
+};
+// `ICOCD1`, the program's icon: a silver disc, clear around it and in its hole, 32 x 32.
+Icon discIcon();
+// Draws `icon` at x, y as DrawIcon does: the mask ANDed in, then the picture XORed, so what
+// lies under the clear pixels stays as it was.
+void drawIcon(platform::ui::Canvas& c, int x, int y, const Icon& icon);
 
 }  // namespace zelcdn

@@ -1,6 +1,5 @@
 #include "lyriccd/color_window.h"
 
-#include "lyriccd/button_pictures.h"
 #include "lyriccd/font_qt.h"
 #include <QCloseEvent>
 #include <QPushButton>
@@ -42,7 +41,7 @@ ColorWindow::ColorWindow(int mode, const QString& caption, std::uint32_t text, s
 }
 
 void ColorWindow::paintCanvas(platform::ui::Canvas& c) {
-    c.bitBlt(10, 10, icon_);
+    drawIcon(c, 10, 10, icon_);
     c.setBackgroundMode(platform::ui::BackgroundMode::Transparent);
     c.setTextColor(platform::ui::colors::black);
     c.textOut(160, 10, "サンプル");

@@ -6,7 +6,7 @@
 //
 // Thread rules: UI thread only.
 
-#include "platform/ui/bitmap.h"
+#include "lyriccd/button_pictures.h"
 #include "platform/ui/canvas_widget.h"
 
 #include <cstdint>
@@ -46,7 +46,7 @@ private:
     int mode_;
     std::uint32_t text_, background_;
     Hooks hooks_;
-    platform::ui::Bitmap icon_;   // ICOCD1
+    Icon icon_;   // ICOCD1
 };
 
 }  // namespace zelcdn

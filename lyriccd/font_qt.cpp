@@ -19,8 +19,7 @@ std::uint32_t colorRefOf(platform::ui::Rgb c) {
 platform::ui::Font uiFontOf(const FontRecord& record) {
     platform::ui::Font f;
     f.family = platform::text::toUtf8(record.faceName());
-    const std::int32_t h = record.height();
-    f.height = h > -100 && h < 100 ? h : 0;
+    f.height = std::clamp(record.height(), -kMaxFontPixels, kMaxFontPixels);
     const std::int32_t w = record.weight();
     f.weight = w >= 100 && w <= 900 ? w : 400;
     f.italic = record.italic();

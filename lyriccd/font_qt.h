@@ -24,5 +24,8 @@ std::uint32_t colorRefOf(platform::ui::Rgb c);
 // The sizes the font commands offer, in points.
 inline constexpr int kMinFontPoints = 4;
 inline constexpr int kMaxFontPoints = 22;
+// The largest height the lyric font chooser gives: 512 points at 96 pixels per inch. A record
+// asking for more (only a damaged one) is drawn at this size, not at any size it names.
+inline constexpr int kMaxFontPixels = 683;
 
 }  // namespace zelcdn

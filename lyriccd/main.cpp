@@ -6,6 +6,7 @@
 #include "platform/registry/registry.h"
 #include "platform/shell/single_instance.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/program_end.h"
 #include "platform/ui/translations.h"
 
 #include <QApplication>
@@ -18,6 +19,13 @@ int main(int argc, char** argv) {
     app.setApplicationName(QStringLiteral("zelcdn"));
     if (!qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE")) app.setStyle(QStringLiteral("Windows"));
     const QString caption = QString::fromUtf8(zelcdn::kProgramCaption);
+    // At log-out or kill the player ends as "ZELCDN 終了" ends it, asking nothing: the disc stops
+    // and the device closes, the options are saved when the user keeps them, and the lock goes
+    // when main returns. Installed first, so that a signal during start-up ends it alike.
+    zelcdn::MainWindow* mainWindow = nullptr;
+    platform::ui::onProgramEnd([&mainWindow] {
+        if (mainWindow) mainWindow->endProgram();
+    });
 
     platform::shell::SingleInstance instance("zelcdn");
     const auto role = instance.start();
@@ -43,7 +51,7 @@ int main(int argc, char** argv) {
     zelcdn::VolumeDevices volume(&platform::mci::processAux());
     volume.load(settings.readInt("volindex"));
     const zelcdn::Workdir workdir = zelcdn::settleWorkdir(settings, volume.caps());
-    if (workdir.ended) return 0;
+    if (workdir.ended || platform::ui::programEnding()) return 0;
     zelcdn::MainWindowSetup setup;
     setup.mci = &platform::mci::processSystem();
     setup.settings = &settings;
@@ -60,6 +68,9 @@ int main(int argc, char** argv) {
         const QRect screen = app.primaryScreen() ? app.primaryScreen()->geometry() : QRect(0, 0, 640, 480);
         if (left && top && *left <= screen.width() - 20 && *top <= screen.height() - 20) window.move(*left, *top);
     }
+    mainWindow = &window;
     window.show();
-    return app.exec();
+    const int status = platform::ui::runEventLoop();
+    mainWindow = nullptr;
+    return status;
 }

@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 
 namespace zelcdn {
@@ -648,13 +649,28 @@ void MainWindow::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
+    // The user agreed to leave the editor with the main window.
+    finish();
+    e->accept();
+}
+
+void MainWindow::endProgram() {
+    if (!destroyed_) finish();
+    close();
+}
+
+void MainWindow::finish() {
     destroyed_ = true;
     player_->destroy(x(), y());
+    // The window is going: a save that failed can only be told on standard error.
+    if (setup_.settings)
+        if (std::string problem = setup_.settings->takeProblem(); !problem.empty()) {
+            std::replace(problem.begin(), problem.end(), '\n', ' ');
+            std::fprintf(stderr, "zelcdn: %s\n", problem.c_str());
+        }
     if (lyric_) lyric_->closeQuietly();
-    // The user agreed to leave the editor with the main window.
     delete editor_;
     editor_ = nullptr;
-    e->accept();
 }
 
 int virtualKey(int qtKey, bool keypad) {

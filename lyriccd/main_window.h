@@ -51,6 +51,11 @@ public:
     QWidget* colorWindow() const;  // null while it is not open
     QWidget* editorWindow() const;  // null while it is not open
 
+    // The program is told to end (log-out, kill): it ends as "ZELCDN 終了" does, without asking
+    // anything: an A-B repeat being set up or an open lyric editor does not hold it, and the
+    // editor's text not stored as lyrics is left unstored.
+    void endProgram();
+
 protected:
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -133,6 +138,8 @@ private:
     QMenu* menus_[2] = {nullptr, nullptr};
     Timers timers_{*this};
     bool destroyed_ = false;
+    // Stops the player, saves what the quit saves and closes the lyric and editor windows.
+    void finish();
 };
 
 // The virtual-key code of a key event (0 for keys the player does not know).

@@ -5,6 +5,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qt_bridge.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -244,7 +245,13 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setFixedSize(260, 120);
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("ICOCD1"));
-    icon->setPixmap(QPixmap::fromImage(platform::ui::toQImage(discIcon())));
+    // Clear where the icon's mask is white, so the dialog's face shows around the disc.
+    const Icon disc = discIcon();
+    QImage picture = platform::ui::toQImage(disc.image).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (disc.mask.pixel(x, y) == platform::ui::colors::white) picture.setPixel(x, y, 0);
+    icon->setPixmap(QPixmap::fromImage(picture));
     icon->setGeometry(16, 16, 32, 32);
     label(this, QStringLiteral("トゥルミCDﾌﾟﾚｰﾔ"), 64, 12, 190);
     label(this, QStringLiteral("ZELCD for Win32"), 64, 34, 190);

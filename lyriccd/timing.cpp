@@ -246,6 +246,13 @@ bool TimingSession::leave() {
     return true;
 }
 
+void TimingSession::abandon() {
+    if (playing_ && !paused_) device_.deviceStop();
+    playing_ = paused_ = seeking_ = seekForward_ = seekBackward_ = false;
+    timers_.killTimer(kTimerTiming);
+    ended_ = true;
+}
+
 void TimingSession::timer(int id) {
     if (id != kTimerTiming || ended_) return;
     // Seeking moves one second per tick: ten times as fast as playing.

@@ -69,6 +69,9 @@ public:
     void seekRelease();            // ... released
     // 162 "終了": true when the dialog may end (timer 99 is stopped then).
     bool leave();
+    // The program is told to end: the dialog ends at once, the disc stopped and timer 99 too;
+    // times not saved stay unsaved, as nothing is written without the user's answer.
+    void abandon();
     void timer(int id);
     // The song played to its end (a successful notification).
     void endOfSong();

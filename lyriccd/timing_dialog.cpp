@@ -2,6 +2,7 @@
 
 #include "platform/ui/canvas.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/program_end.h"
 #include "platform/ui/qt_bridge.h"
 
 #include <QAbstractButton>
@@ -191,6 +192,11 @@ void TimingDialog::inform(const std::string& text, MessageIcon icon) {
 void TimingDialog::end() { QDialog::reject(); }
 
 void TimingDialog::reject() {
+    if (platform::ui::programEnding()) {
+        session_.abandon();
+        QDialog::reject();
+        return;
+    }
     if (session_.leave()) QDialog::reject();
 }
 

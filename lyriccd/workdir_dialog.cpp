@@ -2,6 +2,7 @@
 
 #include "lyriccd/disc_state.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/program_end.h"
 
 #include <QDir>
 #include <QLabel>
@@ -58,6 +59,12 @@ void WorkdirDialog::accept() {
 }
 
 void WorkdirDialog::reject() {
+    // Told to end, the program asks nothing more: the dialog is left as by a confirmed Cancel.
+    if (platform::ui::programEnding()) {
+        valid_ = false;
+        QDialog::reject();
+        return;
+    }
     if (say(this, "ｷｬﾝｾﾙを選んだので、\nCDﾀｲﾄﾙや歌詞は入力できません", platform::ui::MessageButtons::OkCancel) !=
         platform::ui::Answer::Ok)
         return;

@@ -288,6 +288,48 @@ TEST_F(OptionsDialogTest, ColoursWhilePlayingAndStopped) {
     EXPECT_EQ(readByPython(ini())["QXCD32"]["PANEL"], std::to_string(rgb(0, 0, 128)));
 }
 
+// While a disc played, the colour page greyed its scroll bars and presets but left the
+// "SAMPLE" label and the swatch enabled; every control of the page but its note follows the
+// player: disabled while it plays, enabled when it is stopped.
+TEST_F(OptionsDialogTest, TheColourPageIsDisabledWholeWhilePlaying) {
+    start();
+    const char* named[] = {"H_Red", "H_Green", "H_Blue", "H_Red_Value", "H_Green_Value", "H_Blue_Value", "L_Sampl",
+                           "L_SamplCaption", "C_Preset0", "C_Preset3", "Option1_0", "Option1_6"};
+    const QString note = QStringLiteral("色の設定はＳＴＯＰ時のみ設定可能です");
+    for (const bool playing : {true, false}) {
+        SCOPED_TRACE(playing ? "playing" : "stopped");
+        form->click(playing ? Key::Play : Key::Stop);
+        OptionsDialog* d = openDialog();
+        ASSERT_NE(d, nullptr);
+        page(5);
+        QWidget* colours = d->tabs()->currentWidget();
+        for (const char* name : named) {
+            if (QWidget* w = in(name)) {
+                EXPECT_EQ(w->isEnabled(), !playing) << name;
+            }
+        }
+        for (QWidget* w : colours->findChildren<QWidget*>()) {
+            auto* label = qobject_cast<QLabel*>(w);
+            if (label && label->text() == note) {
+                EXPECT_TRUE(label->isEnabled());
+            } else {
+                EXPECT_EQ(w->isEnabled(), !playing) << w->metaObject()->className() << " " << w->objectName().toStdString();
+            }
+        }
+        // The "SAMPLE" caption is drawn in the disabled text colour while playing.
+        auto* caption = in<QLabel>("L_SamplCaption");
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->text(), QStringLiteral("SAMPLE"));
+        const QImage shot = caption->grab().toImage();
+        const QColor text = caption->palette().color(playing ? QPalette::Disabled : QPalette::Active, QPalette::WindowText);
+        int inked = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) inked += shot.pixelColor(x, y) == text;
+        EXPECT_GT(inked, 10);
+        press("Command2");
+    }
+}
+
 TEST_F(OptionsDialogTest, SettingsPage) {
     start();
     const std::string key = section();

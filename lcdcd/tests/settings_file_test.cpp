@@ -4,6 +4,9 @@
 #include "lcdcd/settings_file.h"
 #include "lcd_test_support.h"
 
+#include <functional>
+#include <optional>
+
 #include <sys/stat.h>
 
 namespace {
@@ -240,6 +243,49 @@ TEST_F(SettingsFileTest, AFailedSaveKeepsTheOldFileAndSaysSo) {
     // The writes stay in memory and go out with the next save that works.
     EXPECT_TRUE(f.commit());
     EXPECT_EQ(readByPython(ini)["QXCD32"]["ENDSAVE"], "2");
+}
+
+// A save that failed said nothing beyond the "INI ERROR" caption: the player ended with status
+// 0 and nothing on standard error. The failure now comes with its reason, naming the file, for
+// the player to write on standard error; the file stays as it was.
+TEST_F(SettingsFileTest, AFailedSaveSaysWhyNamingTheFile) {
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        bool full;  // the disc is full while saving
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a dangling link", [&] { fs::create_symlink("no-such-folder/QXCD32.ini", ini); }, false, "leads to missing"},
+        {"a full disc", [&] { writeFile(ini, "[QXCD32]\r\nSTYLE32=57\r\n"); }, true, "cannot write"},
+        {"a file that could not be read", [&] { fs::create_directory(ini); }, false, "could not be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(ini);
+        c.prepare();
+        SettingsFile f(ini);
+        f.writeInt(kGeneralSection, "ENDSAVE", 2);
+        {
+            std::optional<WritesFail> full;
+            if (c.full) full.emplace();
+            EXPECT_FALSE(f.commit());
+        }
+        EXPECT_TRUE(f.saveFailed());
+        EXPECT_NE(f.saveError().find("the settings are not saved"), std::string::npos) << f.saveError();
+        EXPECT_NE(f.saveError().find(ini.string()), std::string::npos) << f.saveError();
+        EXPECT_NE(f.saveError().find(c.reason), std::string::npos) << f.saveError();
+    }
+    // A save that works clears the reason.
+    fs::remove_all(ini);
+    SettingsFile f(ini);
+    f.writeInt(kGeneralSection, "ENDSAVE", 2);
+    {
+        WritesFail full;
+        EXPECT_FALSE(f.commit());
+    }
+    EXPECT_TRUE(f.commit());
+    EXPECT_EQ(f.saveError(), "");
 }
 
 TEST_F(SettingsFileTest, DiscModesAndFontsHaveDefaults) {

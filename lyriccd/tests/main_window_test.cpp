@@ -6,6 +6,7 @@
 #include "lyriccd/disc_dialogs.h"
 #include "lyriccd/editor_window.h"
 #include "lyriccd/font_qt.h"
+#include "lyriccd/lyric_window.h"
 #include "lyriccd/main_window.h"
 #include "lyriccd/timing_dialog.h"
 #include "lyriccd/workdir_dialog.h"
@@ -26,7 +27,9 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QListView>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QtTest/QTest>
 
@@ -566,6 +569,35 @@ TEST_F(MainWindowTest, TheCaptionFontIsChosenStoredAndTheCaptionsMadeAgain) {
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 
+// The caption font chooser listed sizes from 6 points up: 4 and 5, allowed, could only be
+// typed. The real chooser now lists every size of 4 to 22.
+TEST_F(MainWindowTest, TheCaptionFontChooserOffersEverySizeOfFourToTwentyTwo) {
+    WindowRig rig(drive(), dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+    platform::ui::DialogService* scripted = platform::ui::installDialogs(nullptr);
+    ::unsetenv("SUITE_NO_REAL_DIALOGS");
+    const auto restore = qScopeGuard([scripted] {
+        ::setenv("SUITE_NO_REAL_DIALOGS", "1", 1);
+        platform::ui::installDialogs(scripted);
+    });
+    QStringList offered;
+    QTimer::singleShot(0, [&offered] {
+        QWidget* chooser = nullptr;
+        QDeadlineTimer deadline(5000);
+        while (!(chooser = QApplication::activeModalWidget()) && !deadline.hasExpired()) QTest::qWait(10);
+        ASSERT_NE(chooser, nullptr);
+        const auto close = qScopeGuard([chooser] { QMetaObject::invokeMethod(chooser, "reject", Qt::QueuedConnection); });
+        for (QListView* list : chooser->findChildren<QListView*>())
+            if (list->model()->rowCount() > 0 && list->model()->index(0, 0).data().toString().toInt() > 0)
+                for (int row = 0; row < list->model()->rowCount(); ++row)
+                    if (!list->isRowHidden(row)) offered << list->model()->index(row, 0).data().toString();
+    });
+    rig.window->action(kMenuCaptionFont)->trigger();
+    QStringList everySize;
+    for (int points = 4; points <= 22; ++points) everySize << QString::number(points);
+    EXPECT_EQ(offered, everySize) << offered.join(u' ').toStdString();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Lyric window
 
@@ -634,6 +666,55 @@ TEST_F(MainWindowTest, TheLyricWindowFollowsTheSongInItsFontAndColours) {
     ASSERT_NE(rig.window->lyricWindow(), nullptr);
     EXPECT_EQ(rig.window->lyricWindow()->windowTitle(), "<01> 朝の光");
     EXPECT_EQ(dialogs.shown().size(), 0u);
+}
+
+// A lyric font of 80 points or more (a stored height of -107 pixels and beyond) was drawn at
+// the 12-pixel default and the lyric window shrank to it; every height the chooser gives is
+// drawn at its size, in a window made for it.
+TEST_F(MainWindowTest, LyricFontsOfEveryStoredHeightAreDrawnAtTheirSize) {
+    const int heights[] = {-96, -107, -200};
+    std::string fonts, times, lines;
+    for (int t = 1; t <= 3; ++t) {
+        fonts += std::to_string(t) + "=" +
+                 encodeFontText(FontRecord::make(heights[t - 1], 0, 400, 128, 0, "IPAGothic")) + "\r\n";
+        times += "[時刻_" + std::to_string(t) + "]\r\n1=0\r\n";
+        lines += "[歌詞_" + std::to_string(t) + "]\r\n1=あ\r\n";
+    }
+    writeFile(dir / "work" / "A3351000.INI",
+              toCp932("[ZELCD]\r\ninit=1\r\ntitle=T\r\nartist=A\r\n[曲名]\r\n1=一\r\n2=二\r\n3=三\r\n"
+                      "[再生順序]\r\nnumplay=3\r\n1=1\r\n2=2\r\n3=3\r\n[ﾌｫﾝﾄNT]\r\n" + fonts + "[文字色]\r\n"
+                      "1=00000000\r\n2=00000000\r\n3=00000000\r\n[背景色]\r\n1=00FFFFFF\r\n2=00FFFFFF\r\n3=00FFFFFF\r\n" +
+                      times + lines));
+    WindowRig rig(drive(), dir / "work", platform::audio::OutputTarget::null(), zelcdn::Options{0, 1, 0, 0, 0, 0});
+    ASSERT_TRUE(rig.waitForDisc());
+    auto* lyric = dynamic_cast<LyricWindow*>(rig.window->lyricWindow());
+    ASSERT_NE(lyric, nullptr);
+    auto* line = lyric->findChild<QLabel*>();
+    QComboBox* list = rig.window->songList();
+    for (int t = 1; t <= 3; ++t) {
+        SCOPED_TRACE(heights[t - 1]);
+        list->setFocus();
+        if (t > 1) QTest::keyClick(list, Qt::Key_Down);  // the next song of the order
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lyric->windowTitle().startsWith(QStringLiteral("<0%1>").arg(t)); }, 3000))
+            << lyric->windowTitle().toStdString();
+        const int pixels = -heights[t - 1];
+        EXPECT_EQ(line->font().pixelSize(), pixels);
+        QApplication::processEvents();
+        const int room = lyric->screen().height / 2 - lyric->captionHeight();
+        EXPECT_GE(lyric->height(), std::min(pixels, room)) << "the window is made for the font";
+        const QRect ink = inkOf(line->grab().toImage());
+        EXPECT_GT(ink.height(), pixels * 6 / 10) << "the drawn line";
+    }
+    EXPECT_EQ(dialogs.shown().size(), 0u);
+}
+
+TEST(FontOfRecord, KeepsEveryHeightTheChooserGivesAndBoundsADamagedOne) {
+    const std::pair<std::int32_t, int> cases[] = {
+        {-16, -16}, {-96, -96}, {-107, -107}, {-200, -200}, {-683, -683}, {40, 40},  // as stored
+        {-684, -683}, {-5000, -683}, {INT32_MIN, -683}, {5000, 683}, {INT32_MAX, 683},  // damaged
+    };
+    for (const auto& [stored, drawn] : cases)
+        EXPECT_EQ(uiFontOf(FontRecord::make(stored, 0, 400, 128, 0, "IPAGothic")).height, drawn) << stored;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -757,9 +838,17 @@ TEST_F(MainWindowTest, LyricFontsColoursAndCopiesGoToTheDiscsFile) {
     QApplication::processEvents();
     const QImage sample = colors->grab().toImage();
     EXPECT_EQ(QColor(sample.pixel(200, 40)), QColor(0, 0, 255));  // the sample's background
-    // The icon at 10,10 (once left out).
-    EXPECT_EQ(sample.copy(10, 10, 32, 32).convertToFormat(QImage::Format_RGB32),
-              platform::ui::toQImage(discIcon()).convertToFormat(QImage::Format_RGB32));
+    // The icon at 10,10 (once left out), drawn masked: it sat on an opaque grey square, and
+    // the window's white now shows around the disc and in its hole.
+    const Icon icon = discIcon();
+    EXPECT_EQ(QColor(sample.pixel(10, 10)), QColor(Qt::white)) << "the icon's corner";
+    EXPECT_EQ(QColor(sample.pixel(10 + 16, 10 + 16)), QColor(Qt::white)) << "the hole";
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const bool clear = icon.mask.pixel(x, y) == platform::ui::colors::white;
+            const platform::ui::Rgb drawn = clear ? platform::ui::colors::white : icon.image.pixel(x, y);
+            ASSERT_EQ(QColor(sample.pixel(10 + x, 10 + y)), platform::ui::toQColor(drawn)) << x << "," << y;
+        }
     if (const char* path = std::getenv("ZELCDN_COLOR_SCREENSHOT")) sample.save(QString::fromLocal8Bit(path));
     QTest::mouseClick(colors->findChild<QPushButton*>("303"), Qt::LeftButton);
     QApplication::processEvents();
@@ -958,6 +1047,59 @@ TEST_F(EditorTest, LongStoredLyricsOpenWithANoticeAndAreNotCutByAPlainStore) {
 }
 
 // The editor stored into the file of whatever disc was in the drive by then.
+// Told to end (log-out, kill), the player ends as "ZELCDN 終了" does without asking anything:
+// an A-B repeat being set up and an open editor held the quit with a box; the disc stops, the
+// device closes, the options are saved, and text not stored as lyrics stays unstored.
+TEST_F(EditorTest, TheEndAsksNothingStopsTheDiscAndSavesWhatTheQuitSaves) {
+    struct Case {
+        const char* what;
+        std::function<void(WindowRig&)> reach;
+    };
+    const Case cases[] = {
+        {"playing",
+         [](WindowRig& rig) {
+             QTest::mouseClick(rig.window->button(kIdPlay), Qt::LeftButton);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return rig.text(kIdPositionCaption) != "<03> 00:00"; }, 5000));
+         }},
+        {"an A-B repeat being set up",
+         [](WindowRig& rig) {
+             QTest::keyClick(rig.window->client(), Qt::Key_R, Qt::ControlModifier);
+             ASSERT_EQ(rig.window->windowTitle(), "ﾘﾋﾟｰﾄ開始点を指定して下さい");
+         }},
+        {"the lyric editor holding text not stored",
+         [this](WindowRig& rig) {
+             EditorWindow* editor = open(rig);
+             ASSERT_NE(editor, nullptr);
+             QTest::keyClicks(editor->edit(), "unstored");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path store = dir / (std::string(c.what) + ".txt"), wave = dir / "out.wav";
+        fs::remove(wave);
+        Settings settings(store);
+        WindowRig rig(drive(), dir / "work",
+                      platform::audio::OutputTarget::waveFile(wave, platform::audio::Pacing::RealTime),
+                      zelcdn::Options{0, 0, 1, 0, 0, 1}, nullptr, &settings);
+        ASSERT_TRUE(rig.waitForDisc());
+        c.reach(rig);
+        const std::string discFile = readFile(file());
+        rig.window->endProgram();
+        QApplication::processEvents();
+        EXPECT_FALSE(rig.window->isVisible());
+        EXPECT_EQ(rig.window->player().globals().device_open, 0);
+        EXPECT_EQ(rig.window->editorWindow(), nullptr);
+        EXPECT_TRUE(Settings(store).readInt("left")) << "the options are saved as at the quit";
+        EXPECT_EQ(readFile(file()), discFile) << "nothing stored as lyrics";
+        // The output was closed with the device; the disc stopped where it was: far less than its
+        // 16.7 seconds were played.
+        const std::size_t played = waveData(wave).size();
+        EXPECT_LT(played, std::size_t{44100 * 4 * 8});
+        EXPECT_EQ(played > 0, std::string(c.what) == "playing");
+        EXPECT_EQ(dialogs.shown().size(), 0u);
+    }
+}
+
 TEST_F(EditorTest, StoringAfterADiscSwapWritesTheFirstDiscsFile) {
     auto second = makeDiscImage(dir.path(), "two", {3.0, 3.0});
     ASSERT_TRUE(second);
@@ -1235,11 +1377,12 @@ TEST_F(DiscDialogTest, TheAboutBoxShowsTheIconTheProductAndItsVersion) {
             for (const char* t : {"トゥルミCDﾌﾟﾚｰﾔ", "ZELCD for Win32", "Ver1.6"}) EXPECT_TRUE(texts.contains(t)) << t;
             auto* icon = d->findChild<QLabel*>("ICOCD1");
             ASSERT_NE(icon, nullptr);
-            const QImage picture = icon->pixmap().toImage();
-            EXPECT_EQ(picture.size(), QSize(32, 32));
-            EXPECT_EQ(QColor(picture.pixel(16, 16)), QColor(192, 192, 192)) << "the hole shows the face";
+            EXPECT_EQ(icon->pixmap().size(), QSize(32, 32));
+            const QImage picture = icon->grab().toImage();
+            const QColor face = d->palette().color(QPalette::Window);
+            EXPECT_EQ(QColor(picture.pixel(16, 16)), face) << "the hole shows the face";
             EXPECT_EQ(QColor(picture.pixel(16, 4)), QColor(224, 224, 232)) << "the silver disc";
-            EXPECT_EQ(QColor(picture.pixel(0, 0)), QColor(192, 192, 192));
+            EXPECT_EQ(QColor(picture.pixel(0, 0)), face);
             shot(d, "dia_about.png");
             if (escape) QTest::keyClick(d, Qt::Key_Escape);
             else press(d, "110");

@@ -220,3 +220,28 @@ TEST_F(TimingTest, UnsavedTimesAreAskedForAndAFailedSaveKeepsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Told to end, the program closed the dialog through "終了", which is refused while the dialog
+// plays and asks about unsaved times. Abandoning asks nothing and tells nothing: the disc and
+// the dialog's timer stop, and the marks taken are not written.
+TEST_F(TimingTest, AbandoningStopsTheDiscAsksNothingAndWritesNothing) {
+    session->play();
+    rig->run(1200);
+    session->mark();
+    ASSERT_TRUE(session->dirty());
+    const std::string before = readFile(file());
+    const int stops = rig->count(mci::MCI_STOP);
+    session->abandon();
+    EXPECT_EQ(rig->count(mci::MCI_STOP), stops + 1);
+    EXPECT_FALSE(session->playing());
+    EXPECT_FALSE(rig->timers.running(kTimerTiming));
+    EXPECT_TRUE(view.asked.empty());
+    EXPECT_TRUE(view.told.empty());
+    EXPECT_EQ(readFile(file()), before);
+    rig->run(2000);
+    EXPECT_EQ(rig->count(mci::MCI_STOP), stops + 1) << "its timer is gone";
+}
+
+}  // namespace

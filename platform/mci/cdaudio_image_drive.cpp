@@ -89,11 +89,12 @@ std::vector<std::pair<std::string, std::string>> fileLines(const std::string& te
 // (a sheet with track 99 before track 01 makes it read outside its tables). So the sheet is
 // checked first the way libcdio will read it: tracks 01, 02, ... up to 99, each with an INDEX
 // 01, indexes ascending in each track and all times in order. What libcdio checks well itself
-// (track modes, FLAGS, CATALOG, unknown words) is left to it. The reason, with its line
-// number, when the sheet is refused.
-std::optional<std::string> cueSheetProblem(std::string_view text) {
+// (track modes, FLAGS, CATALOG, unknown words) is left to it. The tracks' INDEX 01 times (in
+// sectors from the start of the bin file), or the reason, with its line number, when the sheet
+// is refused.
+std::expected<std::vector<int>, std::string> cueSheetStarts(std::string_view text) {
     constexpr std::size_t kMaxLineBytes = 4000;
-    if (text.find('\0') != std::string_view::npos) return "a NUL byte";
+    if (text.find('\0') != std::string_view::npos) return std::unexpected("a NUL byte");
     const auto words = [](std::string_view line) {
         std::vector<std::string_view> out;
         std::size_t at = 0;
@@ -134,8 +135,11 @@ std::optional<std::string> cueSheetProblem(std::string_view text) {
     bool hasStart = false;     // the current track has its INDEX 01
     int lastTime = -1;         // the last INDEX time of the sheet, in sectors
     int lastStart = -1;        // the last track's INDEX 01, in sectors
+    std::vector<int> starts;
     int lineNumber = 0;
-    const auto at = [&](const std::string& why) { return "line " + std::to_string(lineNumber) + ": " + why; };
+    const auto at = [&](const std::string& why) {
+        return std::unexpected("line " + std::to_string(lineNumber) + ": " + why);
+    };
     for (std::size_t pos = 0; pos < text.size();) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
@@ -149,41 +153,66 @@ std::optional<std::string> cueSheetProblem(std::string_view text) {
         if (key == "FILE") {
             fileSeen = true;
         } else if (key == "TRACK") {
-            const auto n = w.size() > 1 ? number(w[1]) : std::nullopt;
+            // -1 for none: plain ints, as GCC's optimiser warns of optionals read after their check.
+            const int n = w.size() > 1 ? number(w[1]).value_or(-1) : -1;
             if (!fileSeen) return at("TRACK before FILE");
             if (track == 99) return at("more than 99 tracks");
-            if (!n || w.size() < 3) return at("TRACK wants a number and a mode");
+            if (n < 0 || w.size() < 3) return at("TRACK wants a number and a mode");
             if (track > 0 && !hasStart) return at("track " + std::to_string(track) + " has no INDEX 01");
-            if (*n != track + 1) {
+            if (n != track + 1) {
                 const std::string expected = (track < 9 ? "0" : "") + std::to_string(track + 1);
                 return at("TRACK " + std::string(w[1]) + " where TRACK " + expected + " belongs");
             }
-            track = *n;
+            track = n;
             lastIndex = -1;
             hasStart = false;
         } else if (key == "INDEX") {
             if (track == 0) return at("INDEX before the first TRACK");
-            const auto n = w.size() > 1 ? number(w[1]) : std::nullopt;
-            const auto t = w.size() > 2 ? time(w[2]) : std::nullopt;
-            if (!n || !t) return at("INDEX wants a number and a time mm:ss:ff");
-            if (*n <= lastIndex) return at("INDEX " + std::string(w[1]) + " out of order");
-            if (*t < lastTime) return at("INDEX " + std::string(w[1]) + " earlier than the one before");
-            if (*n == 1) {
-                if (*t <= lastStart) return at("track " + std::to_string(track) + " starts where track " + std::to_string(track - 1) + " starts");
+            const int n = w.size() > 1 ? number(w[1]).value_or(-1) : -1;
+            const int t = w.size() > 2 ? time(w[2]).value_or(-1) : -1;
+            if (n < 0 || t < 0) return at("INDEX wants a number and a time mm:ss:ff");
+            if (n <= lastIndex) return at("INDEX " + std::string(w[1]) + " out of order");
+            if (t < lastTime) return at("INDEX " + std::string(w[1]) + " earlier than the one before");
+            if (n == 1) {
+                if (t <= lastStart) return at("track " + std::to_string(track) + " starts where track " + std::to_string(track - 1) + " starts");
                 hasStart = true;
-                lastStart = *t;
-            } else if (*n > 1 && !hasStart) {
+                lastStart = t;
+                starts.push_back(t);
+            } else if (n > 1 && !hasStart) {
                 return at("INDEX " + std::string(w[1]) + " before INDEX 01");
             }
-            lastIndex = *n;
-            lastTime = *t;
+            lastIndex = n;
+            lastTime = t;
         } else if (key == "PREGAP" || key == "POSTGAP") {
             if (track == 0) return at(std::string(key) + " before the first TRACK");
             if (w.size() < 2 || !time(w[1])) return at(std::string(key) + " wants a time mm:ss:ff");
         }
     }
-    if (track == 0) return "no TRACK";
-    if (!hasStart) return "track " + std::to_string(track) + " has no INDEX 01";
+    if (track == 0) return std::unexpected("no TRACK");
+    if (!hasStart) return std::unexpected("track " + std::to_string(track) + " has no INDEX 01");
+    return starts;
+}
+
+std::string msfText(int sectors) {
+    const Msf m = msfFromFrames(sectors);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", m.minutes, m.seconds, m.frames);
+    return text;
+}
+
+// libcdio ends the disc at the bin file's last whole sector, so a track that starts at or
+// after it would end where it starts (or before). The first such track and why.
+std::optional<std::string> binFileShortfall(const std::vector<int>& starts, std::uintmax_t binBytes) {
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const std::uintmax_t from = static_cast<std::uintmax_t>(starts[i]) * kCdBytesPerSector;
+        if (from + kCdBytesPerSector <= binBytes) continue;
+        const std::string track = "track " + std::to_string(i + 1);
+        if (binBytes <= from)
+            return "its bin file ends before " + track + " starts at " + msfText(starts[i]) + " (byte " +
+                   std::to_string(from) + "; the file holds " + std::to_string(binBytes) + " bytes)";
+        return track + " is shorter than one sector: its bin file holds " + std::to_string(binBytes - from) +
+               " bytes of it after " + msfText(starts[i]) + ", and a sector is " + std::to_string(kCdBytesPerSector);
+    }
     return std::nullopt;
 }
 
@@ -213,7 +242,11 @@ std::expected<Loaded, CdSourceError> openImage(const fs::path& cue) {
     std::error_code ec;
     if (!fs::is_regular_file(bin, ec)) return fail("its bin file " + bin.string() + " is missing");
 
-    if (const auto problem = cueSheetProblem(text)) return fail("not a cue sheet libcdio can read (" + *problem + ")");
+    const auto starts = cueSheetStarts(text);
+    if (!starts) return fail("not a cue sheet libcdio can read (" + starts.error() + ")");
+    const std::uintmax_t binBytes = fs::file_size(bin, ec);
+    if (ec) return fail("its bin file " + bin.string() + " cannot be read: " + ec.message());
+    if (const auto shortfall = binFileShortfall(*starts, binBytes)) return fail(*shortfall);
 
     std::unique_ptr<Staging> staging;
     fs::path opened = cue;

@@ -7,6 +7,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QValidator>
@@ -17,11 +18,14 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QStringListModel>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace platform::ui {
 namespace {
@@ -78,9 +82,15 @@ private:
     int low_, high_;
 };
 
-// Qt's font dialog offers every size from its own list and takes any typed size up to 512;
-// with a range only the sizes inside it are offered and can be typed. The dialog fills its size
-// list again for each family and style, so the sizes outside are hidden after every refill.
+// Qt's font dialog offers a scalable font in its standard sizes (6 to 72 points, with gaps) and
+// takes any typed size up to 512. With a range, a scalable font offers every whole size of the
+// range, a font of fixed sizes only those of its own that lie inside it, and only sizes of the
+// range can be typed.
+//
+// The dialog fills its size list again for each family and style, then selects in it by the
+// position the size had in its own list, and a selection in the list sets the size. So the
+// list is refilled at once while the list's signals are held back, and once the dialog's refill
+// has run, the row of the size it shows is selected (or none).
 void limitFontSizes(QFontDialog& dialog, int minPoints, int maxPoints) {
     if (minPoints <= 0 && maxPoints <= 0) return;
     const int low = minPoints > 0 ? minPoints : 1, high = maxPoints > 0 ? maxPoints : 512;
@@ -93,21 +103,52 @@ void limitFontSizes(QFontDialog& dialog, int minPoints, int maxPoints) {
         }
         return true;
     };
+    // The size field is the one line that can be typed in.
+    QLineEdit* sizeEdit = nullptr;
+    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+        if (!edit->isReadOnly()) sizeEdit = edit;
+    if (sizeEdit) sizeEdit->setValidator(new PointSizeValidator(low, high, sizeEdit));
+
+    QStringList standard, range;
+    for (int points : QFontDatabase::standardSizes()) standard << QString::number(points);
+    for (int points = low; points <= high; ++points) range << QString::number(points);
     for (QListView* list : dialog.findChildren<QListView*>(Qt::FindDirectChildrenOnly)) {
-        QAbstractItemModel* model = list->model();
-        if (!allSizes(model)) continue;
-        auto hideOutside = [list, model, low, high] {
+        auto* model = qobject_cast<QStringListModel*>(list->model());
+        if (!model || !allSizes(model)) continue;
+        auto selectShownSize = [list, model, sizeEdit] {
+            const QSignalBlocker quiet(list);
+            const int row = sizeEdit ? model->stringList().indexOf(sizeEdit->text()) : -1;
+            if (row >= 0) list->setCurrentIndex(model->index(row, 0));
+            else list->clearSelection();
+        };
+        auto refilling = std::make_shared<bool>(false), held = std::make_shared<bool>(false);
+        auto refill = [=] {
+            if (*refilling) return;
+            if (model->stringList() == standard) {
+                *refilling = true;
+                model->setStringList(range);
+                *refilling = false;
+                if (!*held) {
+                    *held = true;
+                    list->blockSignals(true);
+                    QMetaObject::invokeMethod(
+                        list,
+                        [list, held, selectShownSize] {
+                            *held = false;
+                            list->blockSignals(false);
+                            selectShownSize();
+                        },
+                        Qt::QueuedConnection);
+                }
+            }
             for (int row = 0; row < model->rowCount(); ++row) {
                 const int points = model->index(row, 0).data().toString().toInt();
                 list->setRowHidden(row, points < low || points > high);
             }
         };
-        hideOutside();
-        QObject::connect(model, &QAbstractItemModel::modelReset, list, hideOutside);
+        refill();
+        QObject::connect(model, &QAbstractItemModel::modelReset, list, refill);
     }
-    // The size field is the one line that can be typed in.
-    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
-        if (!edit->isReadOnly()) edit->setValidator(new PointSizeValidator(low, high, edit));
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ const std::vector<Variant>& variants() {
         {"pregap", {"--variant", "pregap", "--seconds", "2"}, 3},
         {"datafirst", {"--variant", "data-first", "--seconds", "2"}, 4},
         {"datalast", {"--variant", "data-last", "--seconds", "2"}, 4},
+        {"shortlast", {"--lengths", "2,0.04"}, 2},  // a last track of 3 sectors
     };
     return v;
 }
@@ -260,6 +261,15 @@ TEST_F(Images, BadImagesLeaveTheDriveEmptyWithAReason) {
         for (const auto& line : lines) text += "  " + line + "\n";
         return text;
     };
+    // A bin file that ends 12 bytes (3 sample frames) into track 2 gives it no whole sector:
+    // libcdio ends the disc where track 2 starts. That was refused as "the lead-out lies
+    // before the end of the last track"; the reason is the bin file's end.
+    const auto binHolding = [&](const std::string& name, std::uintmax_t bytes) {
+        fs::copy_file(fs::path(cue("plain")).replace_extension(".bin"), bad / (name + ".bin"));
+        fs::resize_file(bad / (name + ".bin"), bytes);
+        return write(name + ".cue", "FILE \"" + name + ".bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                                    "  TRACK 02 AUDIO\n    INDEX 01 00:02:00\n");
+    };
     auto twoDigits = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
     std::vector<std::string> hundredTracks;  // a second each
     for (int track = 1; track <= 100; ++track) {
@@ -284,7 +294,10 @@ TEST_F(Images, BadImagesLeaveTheDriveEmptyWithAReason) {
         {write("two.cue", "FILE a.bin BINARY\n TRACK 01 AUDIO\n INDEX 01 00:00:00\nFILE b.bin BINARY\n"), "more than one FILE"},
         {write("wave.cue", "FILE \"x.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"), "must be BINARY"},
         {write("nofile.cue", "TRACK 01 AUDIO\n"), "no FILE line"},
-        {write("short.cue", shortCue), "disc image"},
+        {write("short.cue", shortCue), "its bin file ends before track 2 starts at 00:02:38 (byte 442176; the file holds 235200 bytes)"},
+        {binHolding("frames", 150 * 2352 + 12),
+         "track 2 is shorter than one sector: its bin file holds 12 bytes of it after 00:02:00, and a sector is 2352"},
+        {binHolding("endsat", 150 * 2352), "its bin file ends before track 2 starts at 00:02:00"},
         {write("huge.cue", std::string(2u << 20, 'x')), "too large"},
         // libcdio trusts the order of a sheet's tracks and indexes and read outside its tables
         // when track 99 came first; such sheets are refused before it sees them.

@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTranslator>
 #include <gtest/gtest.h>
@@ -386,3 +387,75 @@ TEST(QtDialogs, FontDialogOffersAndTakesOnlyTheRequestedSizes) {
 }
 
 }  // namespace
+
+// The size list of a scalable font kept Qt's own sizes inside the range, so a 4 to 22 request
+// offered 6, 7, ... 12, 14, ... 22 and never 4, 5 or the odd sizes above 11, which could only
+// be typed. Every whole size of the range is offered, the dialog's size stays selected as the
+// list is filled again, and a clicked size is the one answered.
+TEST(QtDialogs, FontDialogOffersEverySizeOfTheRequestedRange) {
+    RealDialogsAllowed allowed;
+    QStringList scalable;
+    for (const QString& family : QFontDatabase::families())
+        if (QFontDatabase::isSmoothlyScalable(family)) scalable << family;
+    ASSERT_GE(scalable.size(), 2) << "two scalable font families are needed";
+    QtDialogService qt;
+    FontRequest request;
+    request.title = QStringLiteral("フォント");
+    request.initial.family = scalable[0].toStdString();
+    request.initial.height = -16;  // 12 points
+    request.minPoints = 4;
+    request.maxPoints = 22;
+    QStringList everySize;
+    for (int points = 4; points <= 22; ++points) everySize << QString::number(points);
+    struct Seen {
+        QStringList offered;
+        QString selected, field;
+    };
+    std::vector<Seen> seen;
+    onNextModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFontDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        bool chosen = false;  // a failed step cancels the dialog rather than leave it open
+        const auto close = qScopeGuard([&] {
+            QMetaObject::invokeMethod(dialog, chosen ? "accept" : "reject", Qt::QueuedConnection);
+        });
+        QListView* sizes = nullptr;
+        QLineEdit* sizeEdit = nullptr;
+        for (QListView* list : dialog->findChildren<QListView*>(Qt::FindDirectChildrenOnly))
+            if (list->model()->rowCount() > 0 && list->model()->index(0, 0).data().toString().toInt() > 0) sizes = list;
+        for (QLineEdit* edit : dialog->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+            if (!edit->isReadOnly()) sizeEdit = edit;
+        ASSERT_NE(sizes, nullptr);
+        ASSERT_NE(sizeEdit, nullptr);
+        auto look = [&] {
+            QApplication::processEvents();
+            Seen s;
+            for (int row = 0; row < sizes->model()->rowCount(); ++row)
+                if (!sizes->isRowHidden(row)) s.offered << sizes->model()->index(row, 0).data().toString();
+            s.selected = sizes->currentIndex().data().toString();
+            s.field = sizeEdit->text();
+            seen.push_back(s);
+        };
+        look();
+        dialog->setCurrentFont(QFont(scalable[1], 10));  // another family fills the list again
+        look();
+        const QModelIndex five = sizes->model()->index(1, 0);
+        ASSERT_EQ(five.data().toString(), QStringLiteral("5"));
+        sizes->scrollTo(five);
+        QTest::mouseClick(sizes->viewport(), Qt::LeftButton, {}, sizes->visualRect(five).center());
+        look();
+        chosen = true;
+    });
+    const auto answer = qt.font(nullptr, request);
+    ASSERT_EQ(seen.size(), 3u);
+    const std::pair<QString, QString> expected[] = {{"12", "12"}, {"10", "10"}, {"5", "5"}};
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].offered, everySize) << seen[i].offered.join(u' ').toStdString();
+        EXPECT_EQ(seen[i].selected, expected[i].first);
+        EXPECT_EQ(seen[i].field, expected[i].second);
+    }
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->font.height, -7) << "5 points";
+    EXPECT_EQ(answer->font.family, scalable[1].toStdString());
+}

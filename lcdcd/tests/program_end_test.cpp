@@ -1,0 +1,178 @@
+// The real QXCD32, told to end by a signal as a desktop session ends its programs at log-out.
+#include "lcd_test_support.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <csignal>
+#include <functional>
+#include <set>
+
+namespace {
+
+using namespace lcdtest;
+
+QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+// The player as a user starts it, offscreen, with its settings, lock and temporary folders in
+// `dir` and the disc image `cue` in its drive; its sound goes into the WAVE file `sound`. Qt's
+// painting log on its standard error tells when a window first reaches the screen, so a test can
+// signal the player in the state it means.
+class RealProgram {
+public:
+    RealProgram(const fs::path& dir, const fs::path& cue, const fs::path& sound) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("SUITE_NO_REAL_DIALOGS"));  // its boxes are real, as a user sees them
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.widgets.painting=true"));
+        env.insert(QStringLiteral("SUITE_CONFIG_HOME"), q(dir / "config"));
+        env.insert(QStringLiteral("SUITE_RUNTIME_DIR"), q(dir / "run"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), q(dir / "run"));
+        env.insert(QStringLiteral("TMPDIR"), q(dir / "tmp"));
+        env.insert(QStringLiteral("SUITE_AUDIO_OUT"), QStringLiteral("wav:") + q(sound));
+        env.insert(QStringLiteral("SUITE_CDAUDIO_IMAGE"), q(cue));
+        process_.setProcessEnvironment(env);
+        process_.setWorkingDirectory(q(dir));
+        process_.start(QString::fromStdString(testsupport::builtProgram("QXCD32")), {});
+        EXPECT_TRUE(process_.waitForStarted(30000));
+    }
+    ~RealProgram() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(30000);
+        }
+    }
+
+    // Until `done` holds or the program has ended; a generous wait for slow (sanitizer) builds.
+    bool waitUntil(const std::function<bool()>& done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done()) {
+            if (process_.state() == QProcess::NotRunning || clock.elapsed() > 60000) return false;
+            process_.waitForReadyRead(20);
+            err_ += process_.readAllStandardError();
+        }
+        return true;
+    }
+    // `window` is part of how the log names it: `name="MAIN"`, `QMessageBox(`.
+    bool waitForWindow(const QString& window) {
+        return waitUntil([&] {
+            for (const QString& line : QString::fromUtf8(err_).split(QLatin1Char('\n')))
+                if (line.contains(QLatin1String("Flushing")) && line.contains(window)) return true;
+            return false;
+        });
+    }
+    void signal(int number) { ASSERT_EQ(::kill(static_cast<pid_t>(process_.processId()), number), 0); }
+    // True when it ended by itself, with status 0.
+    bool endedWell() {
+        if (!process_.waitForFinished(30000)) return false;
+        err_ += process_.readAllStandardError();
+        return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+    }
+    // Standard error without Qt's log.
+    std::string errors() const {
+        std::string out;
+        for (const QString& line : QString::fromUtf8(err_).split(QLatin1Char('\n')))
+            if (!line.startsWith(QLatin1String("qt.")) && !line.isEmpty()) out += line.toStdString() + "\n";
+        return out;
+    }
+
+private:
+    QProcess process_;
+    QByteArray err_;
+};
+
+std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) names.insert(e.path().filename().string());
+    return names;
+}
+
+// The bytes of the largest file in `folder` (a WAVE file being written lies there under a
+// temporary name until it is closed).
+std::uintmax_t largestIn(const fs::path& folder) {
+    std::uintmax_t most = 0;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) most = std::max(most, e.file_size(ec));
+    return most;
+}
+
+// A log-out ended the player by the signal's default action: the general settings its quit
+// saves were lost, the disc played on into a device nobody closed, and a settings save that
+// failed was never told. At SIGTERM or SIGHUP it now ends as its power key does, asking nothing:
+// an open box is closed, the settings are saved (a save that fails is written on standard error,
+// as every failed save now is), the disc stops, the device closes and the lock is let go.
+TEST(QxcdProgramEnd, ASignalEndsThePlayerAsItsPowerKeyDoes) {
+    TempDir images;
+    ASSERT_TRUE(makeImage(images.path(), "disc", "30,30")) << "tools/cdimage/make_cd_image.py needs python3 and sox";
+    const fs::path cue = images / "disc.cue";
+    const QString main = QStringLiteral("name=\"MAIN\"");
+    // Placed at the top left ("左上") by LOADPOS 1, the window's place saved at the quit is not
+    // the one in the file.
+    const std::string kept = "[QXCD32]\r\nENDSAVE=2\r\nLOADPOS=1\r\nTOP=4500\r\nLEFT=4500\r\n";
+    struct Case {
+        const char* what;
+        int signal;
+        std::function<void(const fs::path& ini)> prepare;
+        QString shownBeforeTheSignal;  // empty: the disc playing
+        bool saved;
+        const char* stderrHolds;
+    };
+    const Case cases[] = {
+        {"idle", SIGTERM, [&](const fs::path& ini) { writeFile(ini, kept); }, main, true, ""},
+        {"idle, its terminal gone", SIGHUP, [&](const fs::path& ini) { writeFile(ini, kept); }, main, true, ""},
+        {"a box at start-up (the settings cannot be read)", SIGTERM, [](const fs::path& ini) { fs::create_directory(ini); },
+         QStringLiteral("QMessageBox("), false, "QXCD32: the settings are not saved"},
+        {"playing", SIGTERM, [&](const fs::path& ini) { writeFile(ini, kept + "AUTOPLAY=1\r\n"); }, QString(), true, ""},
+        {"settings not writable", SIGTERM,
+         [](const fs::path& ini) { fs::create_symlink("no-such-folder/QXCD32.ini", ini); }, main, false,
+         "QXCD32: the settings are not saved"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path config = dir / "config" / "QXCD32", ini = config / "QXCD32.ini", sound = dir / "sound";
+        for (const fs::path& f : {config, sound, dir / "run", dir / "tmp"}) fs::create_directories(f);
+        fs::permissions(dir / "run", fs::perms::owner_all);  // as Qt wants a runtime folder
+        c.prepare(ini);
+        const auto type = fs::symlink_status(ini).type();
+        {
+            RealProgram program(dir.path(), cue, sound / "out.wav");
+            if (c.shownBeforeTheSignal.isEmpty()) {
+                // Playing: a second of sound has gone into the WAVE file being written.
+                ASSERT_TRUE(program.waitUntil([&] { return largestIn(sound) > 44 + 44100 * 4; })) << program.errors();
+            } else {
+                ASSERT_TRUE(program.waitForWindow(c.shownBeforeTheSignal)) << program.errors();
+            }
+            program.signal(c.signal);
+            ASSERT_TRUE(program.endedWell()) << program.errors();
+            EXPECT_NE(program.errors().find(c.stderrHolds), std::string::npos) << program.errors();
+        }
+        EXPECT_EQ(fs::symlink_status(ini).type(), type);
+        if (c.saved) {
+            const auto general = readByPython(ini)["QXCD32"];
+            EXPECT_EQ(general.at("ENDSAVE"), "2");
+            EXPECT_NE(general.at("TOP"), "4500") << "the window's place, saved at the quit";
+        }
+        if (c.shownBeforeTheSignal.isEmpty()) {
+            // The disc was stopped and its output closed: the WAVE file holds what was played,
+            // far less than the disc's minute.
+            const auto seconds = runTool({"soxi", "-D", (sound / "out.wav").string()});
+            ASSERT_EQ(seconds.exitCode, 0) << seconds.err;
+            EXPECT_GE(std::stod(seconds.out), 1.0);
+            EXPECT_LT(std::stod(seconds.out), 30.0);
+        }
+        EXPECT_EQ(namesIn(config), std::set<std::string>{"QXCD32.ini"}) << "no file of its own is left behind";
+        EXPECT_TRUE(namesIn(dir / "tmp").empty());
+
+        // The lock was released: a later start shows its window (or the same box).
+        RealProgram later(dir.path(), cue, sound / "later.wav");
+        ASSERT_TRUE(later.waitForWindow(c.shownBeforeTheSignal.isEmpty() ? main : c.shownBeforeTheSignal))
+            << later.errors();
+        later.signal(SIGTERM);
+        EXPECT_TRUE(later.endedWell()) << later.errors();
+    }
+}
+
+}  // namespace
