@@ -111,6 +111,8 @@ TEST_F(InstrumentCommandTest, HoldOverASelectionWritesEveryLineAndTheDefault) {
     ASSERT_EQ(view->UndoRing().Count(), 1);
     view->Undo();
     EXPECT_TRUE(SameBytes(Lines(), before));
+    // The undo once gave the lines back but left the song's hold on.
+    EXPECT_EQ(doc.GetSettings().hold, 0);
 }
 
 TEST_F(InstrumentCommandTest, HoldAndInstrumentWithoutASelectionChangeOnlyTheDefaults) {
