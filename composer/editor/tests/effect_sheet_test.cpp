@@ -193,6 +193,24 @@ TEST_F(EffectSheetTest, AnUntouchedOkKeepsTheFileAndUndoGivesTheDefaultBackForEv
     }
 }
 
+// Each step of the slider once gave the keyboard focus to the page itself, so the next arrow
+// key moved nothing.
+TEST_F(EffectSheetTest, TheKeyboardStaysWithTheSliderStepAfterStep) {
+    Open(Pattern("qq"));
+    SelectFirst(2);
+    WithSheet(cmd::kVelocity, [&](CEffectSheet& sheet) {
+        auto* slider = On<platform::ui::TrackBar>(sheet.SetAllPage(), 472);
+        slider->setFocus();
+        for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        EXPECT_EQ(slider->value(), 67);
+        Click(&On<platform::ui::UpDownControl>(sheet.SetAllPage(), 504)->upButton());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        EXPECT_EQ(slider->value(), 69);
+        Ok(sheet);
+    });
+    EXPECT_EQ(doc.GetLines()[0].velocity, 69);
+}
+
 TEST_F(EffectSheetTest, CancelAfterEditsOnEveryPageChangesNothing) {
     Open(Pattern("qr|qq"));
     SelectFirst(5);
