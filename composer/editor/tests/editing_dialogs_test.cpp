@@ -223,7 +223,9 @@ TEST_F(GoToRowTest, ANumberTypedAtOnceAndEnterGoThere) {
     Open(lines);
     ScriptedDialogs script;  // any message box fails the test
     bool ran = false;
-    QTimer::singleShot(0, [&] {
+    // Dropped with this scope when no dialog came to take it, so that it cannot run later.
+    QObject scope;
+    QTimer::singleShot(0, &scope, [&] {
         auto* dialog = dynamic_cast<CLineNumberDlg*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         ran = true;
@@ -250,7 +252,9 @@ TEST_F(GoToRowTest, RefusesNumbersOutsideTheRowsAndLettersThenGoes) {
     script.answerMessage(Answer::Ok, range).answerMessage(Answer::Ok, range).answerMessage(
         Answer::Ok, QString::fromUtf8(kMessageNotANumber.data()));
     bool ran = false;
-    QTimer::singleShot(0, [&] {
+    // Dropped with this scope when no dialog came to take it, so that it cannot run later.
+    QObject scope;
+    QTimer::singleShot(0, &scope, [&] {
         auto* dialog = dynamic_cast<CLineNumberDlg*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         ran = true;

@@ -43,7 +43,9 @@ protected:
     template <class D>
     bool WithDialog(int command, std::function<void(D&)> drive) {
         bool ran = false;
-        QTimer::singleShot(0, [&] {
+        // Dropped with this scope when no dialog came to take it, so that it cannot run later.
+        QObject scope;
+        QTimer::singleShot(0, &scope, [&] {
             auto* d = dynamic_cast<D*>(QApplication::activeModalWidget());
             if (!d) return;
             ran = true;
