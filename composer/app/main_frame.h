@@ -225,6 +225,8 @@ private:
     void registerWindowPalette(int commandId, QWidget* window);
     void applySignatureToMembers(bool key, std::uint16_t code);
     void onSubWindowActivated(QMdiSubWindow* window);
+    // After the active child went away: the most recently active child left becomes active.
+    void activateNextChild();
     // Title, menus and command states after any change of the active child, none included.
     void followActiveChild();
     void placeHummingWindow();
