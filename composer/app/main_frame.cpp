@@ -632,6 +632,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     StopEverything();
     SaveSettings();
+    closed_ = true;
     event->accept();
 }
 

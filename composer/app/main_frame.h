@@ -152,6 +152,8 @@ public:
     void SendSoundModuleReset(int kind);
     // Stops a play and its repeat (the program is ending).
     void StopEverything();
+    // The frame's close went through (the song parts were left and the settings saved).
+    bool IsClosed() const { return closed_; }
 
     // FrameServices.
     bool IsScoreWindowActive() const override;
@@ -267,6 +269,7 @@ private:
     std::unique_ptr<Player> player_;
     std::map<int, QTimer*> windowTimers_;
     bool settingsSaved_ = false;
+    bool closed_ = false;
     bool created_ = true;
 };
 
