@@ -1,9 +1,8 @@
 #include "jukebox/list_line.h"
 
 #include "jukebox/text_util.h"
+#include "platform/files/files.h"
 #include "platform/text/cp932.h"
-
-#include <fstream>
 
 namespace jukebox {
 
@@ -148,14 +147,8 @@ std::string smfTitleFromBytes(std::string_view head, std::string_view fileName) 
 std::string ReadSmfTitle(std::string_view listPath) {
     // The search covers 255 bytes and a title holds at most 255 more after its 3-byte lead.
     constexpr std::size_t kHead = 255 + 3 + 255;
-    std::string head(kHead, '\0');
-    std::ifstream in(nativePath(listPath), std::ios::binary);
-    if (in) {
-        in.read(head.data(), static_cast<std::streamsize>(head.size()));
-        head.resize(static_cast<std::size_t>(in.gcount()));
-    } else {
-        head.clear();
-    }
+    const auto bytes = platform::files::readFileHead(nativePath(listPath), kHead);
+    const std::string head = bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
     return smfTitleFromBytes(head, fileNameOf(listPath));
 }
 

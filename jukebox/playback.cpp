@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <fstream>
 #include <system_error>
 
 namespace jukebox {
@@ -66,9 +65,8 @@ std::string_view resetFileName(int sendrst) {
 std::optional<fs::path> findSongFile(std::string_view listPath) { return resolveFile(nativePath(listPath)); }
 
 bool IsSmfFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    char head[4] = {};
-    return in.read(head, 4) && std::string_view(head, 4) == "MThd";
+    const auto head = platform::files::readFileHead(path, 4);
+    return head && std::string_view(reinterpret_cast<const char*>(head->data()), head->size()) == "MThd";
 }
 
 std::optional<fs::path> companionFile(const fs::path& song, std::string_view extension) {

@@ -51,21 +51,13 @@ std::expected<void, FileError> appendLinesToFile(const fs::path& file, const std
 }
 
 std::expected<void, FileError> recordBadLines(const fs::path& file, const ListText& text, const BadLines& lines) {
-    auto old = readExisting(file);
-    if (!old) return std::unexpected(old.error());
-    // Play finds the same bad lines every time: a line the file holds is not added again.
-    std::vector<LineStart> held;
-    old->forEachLine([&](std::string_view, LineStart start) { held.push_back(start); });
-    std::ranges::sort(held, listOrderLess, old->lineOf());
-    std::vector<LineStart> added = lines.starts();
-    std::ranges::sort(added, listOrderLess, text.lineOf());
-    const auto repeated = std::ranges::unique(added, std::ranges::equal_to{}, text.lineOf());
-    added.erase(repeated.begin(), repeated.end());
-    std::erase_if(added, [&](LineStart s) {
-        return std::ranges::binary_search(held, text.lineAt(s), listOrderLess, old->lineOf());
-    });
-    if (added.empty()) return {};
-    return writeAfter(file, *old, added | std::views::transform(text.lineOf()));
+    // The file holds the bad lines of the last load that found any, and only those: a line the
+    // user has mended or removed since must not stay in it.
+    std::vector<LineStart> bad = lines.starts();
+    std::ranges::sort(bad, listOrderLess, text.lineOf());
+    const auto repeated = std::ranges::unique(bad, std::ranges::equal_to{}, text.lineOf());
+    bad.erase(repeated.begin(), repeated.end());
+    return platform::files::writeFileAtomic(file, joinCrLf(bad | std::views::transform(text.lineOf())));
 }
 
 std::string badLinesRecordedMessage(int n) {

@@ -49,7 +49,9 @@ int fopen2(const std::filesystem::path& path, const char* mode, FILE2& f, Messag
         // The old file stays until fclose2 replaces it; here we only make sure it can be made,
         // where fclose2 will write it (a link's target; a dangling link or a read-only file fail).
         const auto target = platform::files::replaceTarget(path);
-        const int fd = target ? ::open(target->c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666) : -1;
+        // O_NONBLOCK: a FIFO put there since the check fails here instead of waiting for a reader.
+        const int fd =
+            target ? ::open(target->c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666) : -1;
         if (fd < 0) {
             msgbuf.appendf("ERROR! Unable to open %s\n", path.c_str());
             return 0;

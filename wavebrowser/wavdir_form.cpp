@@ -1,7 +1,9 @@
 #include "wavebrowser/wavdir_form.h"
 
+#include "platform/ui/program_end.h"
 #include "wavebrowser/form_style.h"
 #include "wavebrowser/texts.h"
+#include "wavebrowser/wave_folder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -60,7 +62,8 @@ void DirListBox::setPath(const std::string& folder) {
     QListWidgetItem* current = nullptr;
     for (const DirListEntry& e : dirListEntries(path_)) {
         auto* item = new QListWidgetItem(e.open ? open : closed,
-                                         QString(e.depth * 2, QLatin1Char(' ')) + fromNative(e.label), this);
+                                         QString(e.depth * 2, QLatin1Char(' ')) + QString::fromStdString(displayName(e.label)),
+                                         this);
         item->setData(Qt::UserRole, QByteArray::fromStdString(e.path));
         if (e.path == path_) current = item;
     }
@@ -144,7 +147,8 @@ void WavDirForm::driveChosen(int index) {
 void WavDirForm::showPok() { pok_->setText(QString::fromStdString(logic_.pok())); }
 
 void WavDirForm::reject() {
-    logic_.cancelClicked();
+    // Closed because the program is told to end: nothing is listed again on the way out.
+    if (!platform::ui::programEnding()) logic_.cancelClicked();
     QDialog::reject();
 }
 

@@ -91,4 +91,15 @@ std::string displayName(std::string_view name) {
     return isUtf8(name) ? std::string(name) : platform::text::toUtf8(name);
 }
 
+std::string displayPath(std::string_view path) {
+    std::string shown;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = path.find('/', start);
+        shown += displayName(path.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos) return shown;
+        shown += '/';
+        start = end + 1;
+    }
+}
+
 }  // namespace pelnix

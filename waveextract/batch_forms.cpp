@@ -1,6 +1,7 @@
 #include "waveextract/batch_forms.h"
 
 #include "platform/ui/dialogs.h"
+#include "platform/ui/program_end.h"
 #include "platform/ui/qt_bridge.h"
 #include "waveextract/common_util.h"
 #include "waveextract/form_util.h"
@@ -27,8 +28,8 @@ void pump() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 // A box of the program's own caption.
 platform::ui::Answer ask(QWidget* owner, const QString& text, platform::ui::MessageButtons buttons,
-                         platform::ui::MessageIcon icon) {
-    return platform::ui::messageBox(owner, text, qs(kFullTitle), buttons, icon);
+                         platform::ui::MessageIcon icon, int defaultButton = 0) {
+    return platform::ui::messageBox(owner, text, qs(kFullTitle), buttons, icon, defaultButton);
 }
 
 // "参照...": the directory chooser over the box's text.
@@ -72,6 +73,7 @@ BatchSearchForm::BatchSearchForm(MainForm& main, SettingsStore& store, QWidget* 
               ask(this, QString::fromStdString(text), platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Information);
           };
           s.pumpEvents = pump;
+          s.ending = platform::ui::programEnding;
           return s;
       }()),
       text1_(new QLineEdit(this)), command1_(new QPushButton(QStringLiteral("参照..."), this)),
@@ -166,7 +168,7 @@ BatchSaveForm::BatchSaveForm(const FoundTable& table, const QString& startFolder
                     Padding padding = Padding::ZeroFill;
                     if (const std::int64_t zeros = PaddingBytes(table, entry); zeros >= kLargePaddingBytes &&
                         ask(this, QString::fromStdString(PaddingQuestion(table.entry(entry)->FileName, zeros)),
-                            platform::ui::MessageButtons::YesNo, platform::ui::MessageIcon::Question) != platform::ui::Answer::Yes)
+                            platform::ui::MessageButtons::YesNo, platform::ui::MessageIcon::Question, 1) != platform::ui::Answer::Yes)
                         padding = Padding::SourceOnly;
                     return ExtractWave(table, entry, target, padding);
                 };
@@ -187,6 +189,7 @@ BatchSaveForm::BatchSaveForm(const FoundTable& table, const QString& startFolder
                 s.showSample = [this](const std::string& name) { lblsample_->setText(QString::fromStdString(name)); };
                 s.progress = [this](int percent) { bar_->setValue(percent); };
                 s.pumpEvents = pump;
+                s.ending = platform::ui::programEnding;
                 return s;
             }()),
       text1_{new QLineEdit(this), new QLineEdit(this), new QLineEdit(this)},

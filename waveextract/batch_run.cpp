@@ -152,7 +152,12 @@ std::optional<BatchSave::Ending> BatchSave::run(const SaveRequest& request) {
     int written = 0;
     int tries = 0;  // names tried for the present entry
     Ending ending = Ending::Complete;
+    auto abandoned = [this] { return services_.ending && services_.ending(); };
     while (entry <= total) {
+        if (abandoned()) {
+            ending = Ending::Abandoned;
+            break;
+        }
         if (stop_) {
             ending = Ending::StopRequested;
             break;
@@ -200,9 +205,10 @@ std::optional<BatchSave::Ending> BatchSave::run(const SaveRequest& request) {
         if (services_.progress) services_.progress(total > 0 ? written * 100 / total : 0);
         ++number;
     }
-    // Every ending, a stop, Cancel and a failed write among them, closes the run the same way.
+    // Every ending, a stop, Cancel and a failed write among them, closes the run the same way;
+    // a program that ends has nobody left to tell.
     if (services_.progress) services_.progress(100);
-    services_.message(std::string(kSaveDoneText), BoxIcon::Information);
+    if (ending != Ending::Abandoned) services_.message(std::string(kSaveDoneText), BoxIcon::Information);
     if (services_.progress) services_.progress(0);
     running_ = false;
     return ending;

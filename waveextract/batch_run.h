@@ -56,6 +56,8 @@ public:
         std::function<void(const std::string& text)> showScanError;     // the finder's message
         std::function<void(const std::string& text)> showFindsLeftOut;  // the table is full: said once
         std::function<void()> pumpEvents;                               // the message loop runs
+        // True once the program is told to end: the walk stops at once, at its next file.
+        std::function<bool()> ending;
     };
 
     explicit BatchSearch(Services services) : services_(std::move(services)) {}
@@ -71,7 +73,7 @@ public:
     bool dirscan(const std::string& folder, const std::string& pattern, bool subfolders);
 
 private:
-    bool stopped() const { return state_ == StopRequested; }
+    bool stopped() const { return state_ == StopRequested || (services_.ending && services_.ending()); }
     Services services_;
     State state_ = Idle;
 };
@@ -120,6 +122,7 @@ public:
         WriteFailed,
         StopRequested,
         NoNameLeft,    // the numbering came round to the run's own names
+        Abandoned,     // the program is ending: nothing more is written or said
     };
 
     struct Services {
@@ -129,6 +132,8 @@ public:
         std::function<void(const std::string& name)> showSample;  // lblsample
         std::function<void(int percent)> progress;
         std::function<void()> pumpEvents;
+        // True once the program is told to end: the run stops before its next file.
+        std::function<bool()> ending;
     };
 
     BatchSave(const FoundTable& table, Services services) : table_(table), services_(std::move(services)) {}
@@ -138,7 +143,8 @@ public:
         if (running_) stop_ = true;
     }
     // SaveAllRun after CheckSaveRequest passed. nullopt, doing nothing, while a run goes on.
-    // Every run ends with the full bar, the completion message and the bar back at 0.
+    // Every run ends with the full bar, the completion message and the bar back at 0, but one
+    // abandoned because the program ends, which says nothing more.
     std::optional<Ending> run(const SaveRequest& request);
 
 private:

@@ -147,9 +147,12 @@ void FindsList::selectEntry(int entry) {
         icons_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-int FindsList::currentEntry() const {
-    const QModelIndex index = icons_->selectionModel()->currentIndex();
-    return index.isValid() ? index.row() + 1 : 0;
+void FindsList::clearHighlight() { icons_->selectionModel()->clearSelection(); }
+
+int FindsList::highlightedEntry() const {
+    // The icon views select a row's first cell only, the details view the whole row.
+    const QModelIndexList cells = icons_->selectionModel()->selectedIndexes();
+    return cells.isEmpty() ? 0 : cells.front().row() + 1;
 }
 
 }  // namespace waveextract

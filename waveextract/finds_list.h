@@ -54,10 +54,13 @@ public:
     // SelectedIndex: the entry number of the row at the point (the shown view's viewport
     // coordinates), 0 when none.
     int SelectedIndex(QPoint point) const;
-    // The entry number of the current row, 0 when none.
-    int currentEntry() const;
-    // Makes entry `entry`'s row the current and only selected one.
+    // The entry number of the highlighted (selected) row, 0 when none. A keyboard move with
+    // Ctrl moves only the focus frame, so the current row may be another.
+    int highlightedEntry() const;
+    // Makes entry `entry`'s row the current and only highlighted one.
     void selectEntry(int entry);
+    // No row highlighted.
+    void clearHighlight();
     int rowCount() const { return model_->rowCount(); }
 
 protected:

@@ -1,6 +1,6 @@
 // Vakurot: the program's parts wired by VakurotProgram, whose main form's Load runs the
 // start-up; a second start raises the first and ends.
-#include "platform/shell/end_signals.h"
+#include "platform/ui/program_end.h"
 #include "platform/ui/translations.h"
 #include "waveextract/main_form.h"
 #include "waveextract/program.h"
@@ -17,12 +17,14 @@ int main(int argc, char** argv) {
     // Grey faces and bevelled 3-D panels and buttons, unless the user asks for another style.
     if (!qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE")) app.setStyle(QStringLiteral("Windows"));
     // A log-out or kill ends the program as its exit command does (settings saved, playback
-    // file removed). Caught before the program makes its playback file; acted on once the
-    // event loop runs.
+    // file removed), without asking: open boxes are closed, a running batch stops at its next
+    // file, a save that fails is reported on standard error. Caught before the program makes
+    // its playback file.
     waveextract::VakurotProgram* running = nullptr;
-    platform::shell::onEndSignals([&running] {
-        if (running) running->form().close();
-        QApplication::quit();
+    platform::ui::onProgramEnd([&running] {
+        if (!running) return;
+        running->form().Unload();
+        running->form().close();
     });
     waveextract::SettingsStore store;
     waveextract::VakurotProgram program(store);
@@ -30,5 +32,6 @@ int main(int argc, char** argv) {
     // The first argument's bytes as they are: a path may hold blanks, or be a CP932 name.
     const std::string commandLine = argc > 1 ? std::string(argv[1]) : std::string();
     if (program.Start(commandLine) != waveextract::CommonUtil::AppStartup::Outcome::Continue) return 0;
-    return app.exec();
+    // Returning lets the program's parts go, the single-instance socket among them.
+    return platform::ui::runEventLoop();
 }

@@ -19,6 +19,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -30,6 +31,7 @@
 #include <QTreeView>
 
 #include <filesystem>
+#include <utility>
 
 namespace waveextract {
 namespace {
@@ -100,6 +102,9 @@ MainForm::MainForm(FoundTable& table, SettingsStore& store, MainFormSeams seams)
     buildMenus();
     buildToolbar();
     client_->installEventFilter(this);
+    // The views share one selection: whatever moves the highlight (a click, a key, a right
+    // press) makes its row the one every command acts on.
+    connect(list_->iconView()->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { highlightMoved(); });
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(list_->iconView()),
                                     static_cast<QAbstractItemView*>(list_->detailsView())}) {
         view->viewport()->installEventFilter(this);
@@ -455,7 +460,8 @@ bool MainForm::OpenAndScan(const std::string& name) {
     }
     list_->FillListItems();
     currentFile_ = QString::fromStdString(resolved);
-    recent_.Add(currentFile_.toStdString());
+    // One spelling per file, so that the list holds it once however it was named.
+    recent_.Add(PathUtil::AbsoluteFilePath(resolved));
     updateCaption();
     menuctl(1);
     if (outcome.findsDropped) showMessage(platform::ui::toQString(kFindsLeftOutText), static_cast<int>(MessageIcon::Information));
@@ -468,8 +474,9 @@ void MainForm::SaveFind() {
     Padding padding = Padding::ZeroFill;
     if (const std::int64_t zeros = PaddingBytes(table_, selected_); zeros >= kLargePaddingBytes) {
         const QString question = QString::fromStdString(PaddingQuestion(table_.entry(selected_)->FileName, zeros));
+        // いいえ is the default: Return must not fill the disk with zeros.
         if (platform::ui::messageBox(this, question, platform::ui::toQString(kFullTitle), platform::ui::MessageButtons::YesNo,
-                                     MessageIcon::Question) != platform::ui::Answer::Yes)
+                                     MessageIcon::Question, 1) != platform::ui::Answer::Yes)
             padding = Padding::SourceOnly;
     }
     if (const auto saved = ExtractWave(table_, selected_, target, padding); !saved) {
@@ -554,24 +561,43 @@ void MainForm::offerPopupItems() {
 
 void MainForm::listPressed(QPoint point, Qt::MouseButton button, QPoint global) {
     lastMouseDown_ = point;
+    clickTaken_ = false;
     if (button != Qt::RightButton) return;
     for (int i = 0; i < 4; ++i) command(QStringLiteral("M_PS1_%1").arg(i))->setChecked(i == viewMode_);
-    // The menu acts on the row under the pointer, so that row becomes the selected one; a press
-    // beside the rows keeps the selection.
-    if (const int row = list_->SelectedIndex(point); row > 0) {
-        list_->selectEntry(row);
-        selected_ = row;
-        if (state_ == 1) menuctl(1);
-    }
+    // The menu acts on the row under the pointer, which is highlighted as a click would; a
+    // press beside the rows leaves none, so the menu's play, save and property have nothing.
+    if (const int row = list_->SelectedIndex(point); row > 0) list_->selectEntry(row);
+    else list_->clearHighlight();
     offerPopupItems();
     popup_->popup(global);
 }
 
-void MainForm::itemClicked() {
+void MainForm::chooseRow(int row) {
     if (seams_.closeDevice) seams_.closeDevice();
-    selected_ = list_->SelectedIndex(lastMouseDown_);
+    selected_ = row;
     if (selected_ > 0 && seams_.entryClicked) seams_.entryClicked(selected_);
     menuctl(1);
+}
+
+void MainForm::highlightMoved() {
+    const int row = list_->highlightedEntry();
+    if (row == selected_) return;
+    // A press on a new row moves the highlight before its click arrives: the click then has
+    // nothing left to do.
+    clickTaken_ = true;
+    if (row > 0) {
+        chooseRow(row);
+    } else {
+        // Nothing highlighted: a sound that plays goes on, but no command has a find to act on.
+        selected_ = 0;
+        if (state_ == 1) menuctl(1);
+        else offerPopupItems();
+    }
+}
+
+void MainForm::itemClicked() {
+    // A click on the highlighted row opens its find again (after the end of a play, say).
+    if (!std::exchange(clickTaken_, false)) chooseRow(list_->highlightedEntry());
 }
 
 bool MainForm::eventFilter(QObject* watched, QEvent* event) {
@@ -591,18 +617,21 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+void MainForm::Unload() {
+    if (unloaded_) return;
+    unloaded_ = true;
+    if (seams_.closeDevice) seams_.closeDevice();
+    CommonUtil::CloseMainForm(this, store_, [this] {
+        if (seams_.unload) seams_.unload();
+        OptionSettings(-1);
+        if (!recent_.SaveRecent())
+            showMessage(QStringLiteral("ﾌｧｲﾙ履歴を保存できません。\n") + QString::fromStdString(store_.path().string()),
+                        static_cast<int>(MessageIcon::Warning));
+    });
+}
+
 void MainForm::closeEvent(QCloseEvent* event) {
-    if (!unloaded_) {
-        unloaded_ = true;
-        if (seams_.closeDevice) seams_.closeDevice();
-        CommonUtil::CloseMainForm(this, store_, [this] {
-            if (seams_.unload) seams_.unload();
-            OptionSettings(-1);
-            if (!recent_.SaveRecent())
-                showMessage(QStringLiteral("ﾌｧｲﾙ履歴を保存できません。\n") + QString::fromStdString(store_.path().string()),
-                            static_cast<int>(MessageIcon::Warning));
-        });
-    }
+    Unload();
     event->accept();
 }
 

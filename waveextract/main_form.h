@@ -73,11 +73,13 @@ public:
     void OptionSettings(int mode);
     // The toolbar's customise dialog; the layout is saved under the form's name.
     void CustomizeToolbar();
+    // What closing the form does, once: the playback device closed and its file removed, the
+    // window rectangle, the settings and the recent-file list saved, the help window closed.
+    void Unload();
 
     // The state the program keeps.
     const QString& currentFile() const { return currentFile_; }
     int selectedEntry() const { return selected_; }
-    void setSelectedEntry(int entry) { selected_ = entry; }
     int viewMode() const { return viewMode_; }
     int state() const { return state_; }
     FoundTable& table() { return table_; }
@@ -107,6 +109,10 @@ private:
     void listPressed(QPoint point, Qt::MouseButton button, QPoint global);
     // The popup's play, save and property: offered when an entry is selected (Ctrl+R follows).
     void offerPopupItems();
+    // The click steps for `row` (0: none): the device closed, the row's find opened for
+    // playback, state 1.
+    void chooseRow(int row);
+    void highlightMoved();
     void itemClicked();
     void runSeam(const std::function<void()>& seam);
     void showMessage(const QString& text, int icon);
@@ -143,6 +149,7 @@ private:
     int historySize_ = 0;  // the value the start-up hands to the list's size
     int state_ = 0;
     QPoint lastMouseDown_;
+    bool clickTaken_ = false;  // the highlight moved since the last press: its click is done
     bool unloaded_ = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,6 +106,22 @@ std::optional<std::string> NetworkShareRoot(std::string_view path) {
     std::size_t shareEnd = InStrText(serverEnd + 1, path, "\\", Compare::Binary);
     if (shareEnd == 0) return std::string(path);
     return std::string(path.substr(0, shareEnd - 1));
+}
+
+std::string AbsoluteFilePath(std::string_view path) {
+    namespace fs = std::filesystem;
+    if (path.empty()) return {};
+    std::error_code error;
+    const fs::path whole = fs::absolute(fs::path(std::string(path)), error);
+    if (error) return std::string(path);
+    const fs::path name = whole.filename();
+    // "a/.." names a folder; a link among the folders makes ".." the link target's parent.
+    if (name.empty() || name == "." || name == "..") {
+        const fs::path real = fs::weakly_canonical(whole, error);
+        return (error ? whole.lexically_normal() : real).string();
+    }
+    const fs::path folder = fs::canonical(whole.parent_path(), error);
+    return (error ? whole.lexically_normal() : folder / name).string();
 }
 
 bool IsExist(std::string_view path) {

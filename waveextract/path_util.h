@@ -80,6 +80,11 @@ bool IsExist(std::string_view path);
 // True when the path is a folder. Replaces the old test of a "nul" file inside the folder.
 bool FolderExists(std::string_view path);
 
+// The one spelling of a file's path: absolute (against the current folder), its folder with
+// ".", ".." and links resolved as the file system resolves them, the name itself kept. A folder
+// that cannot be resolved is only tidied ("a/./b/../c" gives "a/c").
+std::string AbsoluteFilePath(std::string_view path);
+
 // Length in bytes of a regular file, -1 when it cannot be had.
 std::int64_t FileLength(std::string_view path);
 

@@ -71,10 +71,8 @@ bool VakurotProgram::event(QEvent* event) {
 }
 
 void VakurotProgram::play() {
-    // The list's current row, which a click sets too (not the row under the last mouse press).
-    const int entry = form_->list()->currentEntry();
-    form_->setSelectedEntry(entry);
-    playback_->Play(entry);
+    // The highlighted row, which every way of moving the highlight makes the selected entry.
+    playback_->Play(form_->selectedEntry());
 }
 
 void VakurotProgram::showProperty() {

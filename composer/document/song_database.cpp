@@ -1,12 +1,12 @@
 #include "composer/document/song_database.h"
 
 #include "composer/document/little_endian.h"
+#include "platform/files/files.h"
 #include "platform/profile/profile.h"
 #include "platform/text/cp932.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 
 namespace qor {
@@ -93,17 +93,11 @@ std::expected<std::vector<DbRecord>, DbFileError> DecodeDatabase(std::span<const
 }
 
 std::expected<std::vector<DbRecord>, DbFileError> ReadDatabaseFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return std::unexpected(DbFileError{});
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::unexpected(DbFileError{});
     // A full database and one byte more: enough to tell a file that is too long.
     constexpr std::size_t limit = kDbHeaderSize + kDbMaxRecords * kDbRecordSize + 1;
-    std::vector<std::uint8_t> bytes(limit);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(limit));
-    if (in.bad()) return std::unexpected(DbFileError{});
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return DecodeDatabase(bytes);
+    const auto bytes = platform::files::readFileHead(path, limit);
+    if (!bytes) return std::unexpected(DbFileError{});
+    return DecodeDatabase(*bytes);
 }
 
 // --- the table ----------------------------------------------------------------------------------

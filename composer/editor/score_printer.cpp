@@ -2,9 +2,11 @@
 
 #include "composer/editor/staff_geometry.h"
 #include "composer/editor/staff_renderer.h"
+#include "platform/files/files.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/qt_bridge.h"
 
+#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
@@ -59,6 +61,10 @@ bool PrintScore(const ScoreToPrint& score, QPrinter& printer, int firstPage, int
     const int first = std::clamp(firstPage <= 0 ? 1 : firstPage, 1, pages);
     const int last = std::clamp(lastPage <= 0 ? pages : lastPage, first, pages);
 
+    // Qt opens an output file with a plain open(), which would wait for a reader on a FIFO.
+    if (const QString file = printer.outputFileName();
+        !file.isEmpty() && !platform::files::replaceTarget(QFile::encodeName(file).toStdString()))
+        return false;
     QPainter painter;
     if (!painter.begin(&printer)) return false;
     const QRectF area = printableArea(printer);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <climits>
 #include <random>
@@ -165,8 +167,12 @@ TEST(ListLine, NewLineForAMidiFile) {
     const std::string listPath = toCp932(file.string());
     EXPECT_EQ(newSongLine(listPath), "!1 Spring\t" + listPath + "\t+0\t1");
     // Unreadable or missing file: the file name.
-    const std::string missing = toCp932((dir.path() / "無い.mid").string());
-    EXPECT_EQ(newSongLine(missing), "!1 " + toCp932("無い.mid") + "\t" + missing + "\t+0\t1");
+    // A FIFO held the title read until a writer came.
+    ASSERT_EQ(::mkfifo((dir.path() / "管.mid").c_str(), 0644), 0);
+    for (const char* name : {"無い.mid", "管.mid"}) {
+        const std::string other = toCp932((dir.path() / name).string());
+        EXPECT_EQ(newSongLine(other), "!1 " + toCp932(name) + "\t" + other + "\t+0\t1");
+    }
     EXPECT_EQ(newSongLine("/a\tb.mid"), std::nullopt);
     EXPECT_TRUE(CheckListLine(*newSongLine(listPath)));
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -616,6 +618,15 @@ TEST(Playback, ErrorsStopWithTheirMessages) {
          },
          "", "Locked.mid）は再生できない形式です"},
         {"no list file", [](Rig&) {}, "", "TONEK.DT0）がありません"},
+        // A FIFO held the jukebox in its open until a writer came.
+        {"a FIFO as the song",
+         [](Rig& r) {
+             ASSERT_EQ(::mkfifo((r.dir / "pipe.mid").c_str(), 0644), 0);
+             r.list(0, {line("Pipe", (r.dir / "pipe.mid").string())});
+         },
+         "ＭＩＤＩファイル（ ", ""},
+        {"a FIFO as the list file", [](Rig& r) { ASSERT_EQ(::mkfifo((r.dir / listFileName(0)).c_str(), 0644), 0); },
+         "", "TONEK.DT0）を読み込めません"},
     };
     for (const Case& c : cases) {
         Rig rig;
@@ -667,14 +678,15 @@ TEST(Playback, MalformedListLinesAreReportedOnceWithoutHoldingUpPlayAndKeptInThe
         }
         EXPECT_EQ(testsupport::readFile(rig.dir / listFileName(0)), joinCrLf(list0));
 
-        // A changed list is reported again, with only its new bad line added to the file.
-        rig.list(0, {line("A", rig.songPath("A")), "two\ttabs\t+0", "new\tbad"});
+        // A changed list is reported again, and its file holds that list's bad lines only: the
+        // line of B, mended into a good one, no longer stays in it (it was once only added to).
+        pb.StopSpeedButtonClick();
+        rig.list(0, {line("A", rig.songPath("A")), "two\ttabs\t+0", "new\tbad", line("B", rig.songPath("B"))});
         rig.view.reports.clear();
         pb.PlaySpeedButtonClick();
         EXPECT_EQ(rig.player.current(), "A.mid");
         EXPECT_EQ(rig.view.reports, std::vector<std::string>{badLinesRecordedMessage(0)});
-        EXPECT_EQ(testsupport::readFile(rig.dir / badLineFileName(0)),
-                  line("B", rig.songPath("B"), "+0", "x") + "\r\ntwo\ttabs\t+0\r\nnew\tbad\r\n");
+        EXPECT_EQ(testsupport::readFile(rig.dir / badLineFileName(0)), "new\tbad\r\ntwo\ttabs\t+0\r\n");
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace jukebox;
 namespace files = platform::files;
 using testsupport::readFile;
@@ -48,14 +50,46 @@ TEST(SongList, LoadSortsKeepsGoodLinesAndRecordsBadOnes) {
     EXPECT_EQ(readFile(bad), "\r\nbad: two tabs\t/m/b.mid\t+0\r\nMango\t/m/m.mid\t+2\t2\tfive fields\r\n");
     // The list file itself is untouched by a load.
     EXPECT_EQ(readFile(list), kListWithThreeBadLines);
+}
 
-    // A second load adds to the bad-line file instead of replacing earlier rejects.
-    put(list, "only one bad line\r\n");
-    report = songs.load(0, list, bad);
-    EXPECT_EQ(report.rejected, 1u);
-    EXPECT_EQ(readFile(bad),
-              "\r\nbad: two tabs\t/m/b.mid\t+0\r\nMango\t/m/m.mid\t+2\t2\tfive fields\r\n"
-              "only one bad line\r\n");
+TEST(SongList, ALoadThatRejectsLinesWritesTheBadLineFileWithExactlyThem) {
+    // The bad-line file was only ever added to: a line the user had mended or removed since stayed
+    // in it beside the new ones. A load that rejects lines now writes the file anew with just its
+    // own; one that rejects none leaves it as the last such load wrote it.
+    struct Case {
+        const char* what;
+        std::optional<std::string> before;  // the bad-line file before the load; nullopt: none
+        std::string list;
+        std::size_t rejected, kept;
+        std::optional<std::string> after;
+    };
+    const std::string good = "Old\t/m/old.mid\t+0\t1\r\n";
+    const Case cases[] = {
+        {"first load", std::nullopt, kListWithThreeBadLines, 3, 3,
+         "\r\nbad: two tabs\t/m/b.mid\t+0\r\nMango\t/m/m.mid\t+2\t2\tfive fields\r\n"},
+        {"a bad line replaced by another", "Old\r\n", "New\r\n", 1, 0, "New\r\n"},
+        {"one of two bad lines mended", "Old\r\nalso bad\r\n", good + "also bad\r\n", 1, 1, "also bad\r\n"},
+        {"one of two bad lines removed", "Old\r\nalso bad\r\n", "also bad\r\n", 1, 0, "also bad\r\n"},
+        {"every bad line mended", "Old\r\n", good, 0, 1, "Old\r\n"},
+        {"an empty list", "Old\r\n", "", 0, 0, "Old\r\n"},
+        {"no bad line, no file", std::nullopt, good, 0, 1, std::nullopt},
+        {"an old file with other line ends", "x\ny\rz", "New\r\n" + good, 1, 1, "New\r\n"},
+        {"repeats once, in list order", "Old\r\n", "b\r\nA\r\nb\r\n" + good + "b\r\n", 4, 1, "A\r\nb\r\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const fs::path list = dir.path() / listFileName(1), bad = dir.path() / badLineFileName(1);
+        put(list, c.list);
+        if (c.before) put(bad, *c.before);
+        SongList songs;
+        const auto report = songs.load(1, list, bad);
+        EXPECT_FALSE(report.badLineError) << c.what;
+        EXPECT_EQ(report.rejected, c.rejected) << c.what;
+        EXPECT_EQ(songs.size(), c.kept) << c.what;
+        if (c.after) EXPECT_EQ(readFile(bad), *c.after) << c.what;
+        else EXPECT_FALSE(fs::exists(bad)) << c.what;
+        EXPECT_EQ(readFile(list), c.list) << c.what;
+    }
 }
 
 TEST(SongList, RepeatedBadLinesAreCountedAndRecordedOnce) {

@@ -5,10 +5,11 @@
 #include "jukebox/settings.h"
 #include "jukebox/single_instance.h"
 #include "platform/files/files.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/program_end.h"
 #include "platform/ui/translations.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include <cstdio>
 #include <string>
@@ -20,6 +21,13 @@ int main(int argc, char** argv) {
     if (!lock) return 0;
 
     QApplication app(argc, argv);
+    // At log-out or kill the program ends as its power key ends it: the window positions are
+    // saved, playback stops and closes its device, and the lock goes when main returns. Installed
+    // first, so that a signal during start-up ends the program in the same way.
+    jukebox::MainForm* mainWindow = nullptr;
+    platform::ui::onProgramEnd([&mainWindow] {
+        if (mainWindow) mainWindow->click(QStringLiteral("PowSpeedButton"));
+    });
     platform::ui::installJapaneseQtTexts(app);
     app.setApplicationName(QStringLiteral("TONEK96"));
     if (!qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE")) app.setStyle(QStringLiteral("Windows"));
@@ -50,7 +58,12 @@ int main(int argc, char** argv) {
 
     jukebox::ProgramWindows windows(std::move(setup));
     jukebox::MainForm& form = windows.main();
+    mainWindow = &form;
     form.show();
-    if (!startError.isEmpty()) QMessageBox::warning(&form, QStringLiteral("TONEK96"), startError);
-    return app.exec();
+    if (!startError.isEmpty())
+        platform::ui::messageBox(&form, startError, QStringLiteral("TONEK96"), platform::ui::MessageButtons::Ok,
+                                 platform::ui::MessageIcon::Warning);
+    const int status = platform::ui::runEventLoop();
+    mainWindow = nullptr;
+    return status;
 }

@@ -8,6 +8,8 @@
 #include "jukebox/sequencer_media_player.h"
 #include "platform/events/events.h"
 #include "platform/mci/mci_types.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/program_end.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -133,8 +135,16 @@ MainForm::MainForm(MainFormSetup setup, QWidget* parent)
         settings_, positions_, setup.folders, setup.resetFolder, *player_, *introTimer_, *openTimer_, *this,
         volume_.get(), nullptr, nullptr, setup.currentHour, {}});
 
-    showMessage = [this](const QString& text) { QMessageBox::information(this, QStringLiteral("TONEK96"), text); };
-    showError = [this](const QString& text) { QMessageBox::critical(this, QStringLiteral("TONEK96"), text); };
+    // Through the dialog service, so that a box due while the program is told to end is written
+    // to standard error instead of waiting for a click.
+    showMessage = [this](const QString& text) {
+        platform::ui::messageBox(this, text, QStringLiteral("TONEK96"), platform::ui::MessageButtons::Ok,
+                                 platform::ui::MessageIcon::Information);
+    };
+    showError = [this](const QString& text) {
+        platform::ui::messageBox(this, text, QStringLiteral("TONEK96"), platform::ui::MessageButtons::Ok,
+                                 platform::ui::MessageIcon::Error);
+    };
 
     buildBody();
     wireKeys();
@@ -497,6 +507,11 @@ void MainForm::message(const std::string& text) {
 }
 
 void MainForm::report(const std::string& text) {
+    if (platform::ui::programEnding()) {
+        // Nothing new shows once the program is told to end.
+        std::fprintf(stderr, "TONEK96: %s\n", text.c_str());
+        return;
+    }
     // A box without its own event loop: the song plays on while it stands.
     auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("TONEK96"),
                                 QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),

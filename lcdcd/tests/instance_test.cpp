@@ -10,10 +10,67 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <sys/stat.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// A FIFO without a writer as the settings file or as the disc image's cue sheet held the player
+// in open() before its window appeared, until SIGKILL. It starts now, and says what it refused:
+// the settings file in the box over its window (which ends it here, as test runs forbid real
+// boxes), the cue sheet on standard error. The FIFO stays as it was.
+TEST(QxcdInstance, AFifoAsSettingsFileOrCueSheetIsRefusedAndThePlayerStarts) {
+    struct Case {
+        const char* name;
+        const char* fifo;     // relative to the test folder
+        bool image;           // the FIFO is the disc image
+        std::string message;  // on standard error; "@" stands for the test folder
+    };
+    const Case cases[] = {
+        {"settings file", "config/QXCD32/QXCD32.ini", false,
+         "設定ﾌｧｲﾙを開けません。\n@/config/QXCD32/QXCD32.ini\n今回は標準の設定で起動します。"},
+        {"cue sheet", "disc.cue", true, "disc image @/disc.cue: not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const fs::path run = dir / "run";
+        fs::create_directories(run);
+        fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
+        fs::create_directories((dir / c.fifo).parent_path());
+        ASSERT_EQ(::mkfifo((dir / c.fifo).c_str(), 0644), 0);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SUITE_RUNTIME_DIR"), QString::fromStdString(run.string()));
+        env.insert(QStringLiteral("SUITE_CONFIG_HOME"), QString::fromStdString((dir / "config").string()));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("SUITE_AUDIO_OUT"), QStringLiteral("null"));
+        env.insert(QStringLiteral("SUITE_NO_REAL_DIALOGS"), QStringLiteral("1"));
+        if (c.image) env.insert(QStringLiteral("SUITE_CDAUDIO_IMAGE"), QString::fromStdString((dir / c.fifo).string()));
+        std::string message = c.message;
+        message.replace(message.find('@'), 1, dir.path().string());
+
+        QProcess player;
+        player.setProcessEnvironment(env);
+        player.start(QString::fromStdString(testsupport::builtProgram("QXCD32")), {});
+        ASSERT_TRUE(player.waitForStarted(10000));
+        // Until it says it, or ends; a player held in open() does neither and fails here.
+        std::string err;
+        QDeadlineTimer deadline(30000);
+        while (err.find(message) == std::string::npos && player.state() == QProcess::Running && !deadline.hasExpired()) {
+            player.waitForReadyRead(100);
+            err += player.readAllStandardError().toStdString();
+        }
+        err += player.readAllStandardError().toStdString();
+        EXPECT_NE(err.find(message), std::string::npos) << err;
+        if (player.state() == QProcess::Running) {
+            player.kill();
+            player.waitForFinished(10000);
+        }
+        EXPECT_EQ(fs::symlink_status(dir / c.fifo).type(), fs::file_type::fifo);
+    }
+}
 
 TEST(QxcdInstance, ASecondStartEndsAtOnce) {
     testsupport::TempDir dir;

@@ -1,5 +1,6 @@
 #include "platform/files/files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -117,32 +118,77 @@ FileError fileError(int err, const std::string& what, const fs::path& path) {
 
 bool writeAll(int fd, const void* data, std::size_t bytes) { return writeAllAt(fd, data, bytes, std::nullopt); }
 
-std::expected<Bytes, FileError> readWholeFile(const fs::path& path, std::size_t maxBytes) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return std::unexpected(fileError(errno, "cannot open", path));
+namespace {
+
+FileError notAFile(const fs::path& path, mode_t mode) {
+    return FileError{FileError::Kind::NotAFile, S_ISDIR(mode) ? EISDIR : 0, "not a regular file: " + path.string()};
+}
+
+}  // namespace
+
+std::expected<ReadableFile, FileError> ReadableFile::open(const fs::path& path) {
+    // Looked at before the open: opening some devices (a tape, a modem line) does something.
     struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::unexpected(fileError(errno, "cannot open", path));
+    if (!S_ISREG(st.st_mode)) return std::unexpected(notAFile(path, st.st_mode));
+    // O_NONBLOCK in case the name became a FIFO since: its open then returns at once.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0) return std::unexpected(fileError(errno, "cannot open", path));
     if (::fstat(fd.get(), &st) != 0) return std::unexpected(fileError(errno, "cannot stat", path));
-    if (!S_ISREG(st.st_mode)) {
-        FileError e{FileError::Kind::NotAFile, 0, "not a regular file: " + path.string()};
-        return std::unexpected(e);
-    }
-    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
-        FileError e{FileError::Kind::TooLarge, 0, "file too large: " + path.string()};
-        return std::unexpected(e);
-    }
-    Bytes data(static_cast<std::size_t>(st.st_size));
+    if (!S_ISREG(st.st_mode)) return std::unexpected(notAFile(path, st.st_mode));
+    // A regular file reads the same either way; cleared so that no read can answer EAGAIN.
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return std::unexpected(fileError(errno, "cannot open", path));
+    return ReadableFile(fd.release(), static_cast<std::uint64_t>(st.st_size), path);
+}
+
+ReadableFile::ReadableFile(ReadableFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), size_(other.size_), path_(std::move(other.path_)) {}
+
+ReadableFile::~ReadableFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+int ReadableFile::release() { return std::exchange(fd_, -1); }
+
+std::expected<Bytes, FileError> ReadableFile::read(std::size_t maxBytes) {
+    if (fd_ < 0) return std::unexpected(fileError(EBADF, "cannot read", path_));
+    // Sized from the file, not from maxBytes, so a small file never costs a big allocation.
+    Bytes data(static_cast<std::size_t>(std::min<std::uint64_t>(size_, maxBytes)));
     std::size_t got = 0;
-    while (got < data.size()) {
-        ssize_t n = ::read(fd.get(), data.data() + got, data.size() - got);
+    for (;;) {
+        if (got == data.size()) {
+            // The file may have grown since the open.
+            if (got >= maxBytes) break;
+            data.resize(got + std::min<std::size_t>(maxBytes - got, 64 << 10));
+        }
+        const ssize_t n = ::read(fd_, data.data() + got, data.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return std::unexpected(fileError(errno, "cannot read", path));
+            return std::unexpected(fileError(errno, "cannot read", path_));
         }
-        if (n == 0) break;  // the file shrank while we read it
+        if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
     data.resize(got);
     return data;
+}
+
+std::expected<Bytes, FileError> readWholeFile(const fs::path& path, std::size_t maxBytes) {
+    auto file = ReadableFile::open(path);
+    if (!file) return std::unexpected(file.error());
+    if (file->size() > maxBytes) {
+        FileError e{FileError::Kind::TooLarge, 0, "file too large: " + path.string()};
+        return std::unexpected(e);
+    }
+    return file->read(maxBytes);
+}
+
+std::expected<Bytes, FileError> readFileHead(const fs::path& path, std::size_t maxBytes) {
+    auto file = ReadableFile::open(path);
+    if (!file) return std::unexpected(file.error());
+    return file->read(maxBytes);
 }
 
 std::expected<fs::path, FileError> replaceTarget(const fs::path& path) {

@@ -30,10 +30,43 @@ FileError fileError(int err, const std::string& what, const fs::path& path);
 // Writes all bytes at the file position, retrying after interruptions; false with errno set.
 bool writeAll(int fd, const void* data, std::size_t bytes);
 
-// Reads the whole file. Files larger than maxBytes are refused (TooLarge) without reading,
-// so a hostile size never becomes a huge allocation.
+// A regular file opened for reading; closed with the object. open() never waits: a FIFO
+// without a writer, a device or a socket would hold the program in open() or in its first
+// read, so anything that is not a regular file is refused as NotAFile, as a folder is (errnum
+// EISDIR for a folder, 0 otherwise). Such a path is not even opened, and the opened file is
+// checked again in case the name was replaced in between. Links are followed.
+class ReadableFile {
+public:
+    static std::expected<ReadableFile, FileError> open(const fs::path& path);
+
+    ReadableFile(ReadableFile&& other) noexcept;
+    ReadableFile& operator=(ReadableFile&&) = delete;
+    ReadableFile(const ReadableFile&) = delete;
+    ReadableFile& operator=(const ReadableFile&) = delete;
+    ~ReadableFile();
+
+    int fd() const { return fd_; }
+    std::uint64_t size() const { return size_; }  // as it was at the open
+    // Hands the descriptor over, for the caller to close.
+    int release();
+    // Reads from the file position until the end or until maxBytes are read, retrying after
+    // interruptions.
+    std::expected<Bytes, FileError> read(std::size_t maxBytes);
+
+private:
+    ReadableFile(int fd, std::uint64_t size, fs::path path) : fd_(fd), size_(size), path_(std::move(path)) {}
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+    fs::path path_;  // for messages
+};
+
+// Reads the whole file (a ReadableFile). Files larger than maxBytes are refused (TooLarge)
+// without reading, so a hostile size never becomes a huge allocation.
 std::expected<Bytes, FileError> readWholeFile(const fs::path& path,
                                               std::size_t maxBytes = std::size_t{256} << 20);
+
+// Reads at most the first maxBytes of the file (a ReadableFile); a longer file is cut, not refused.
+std::expected<Bytes, FileError> readFileHead(const fs::path& path, std::size_t maxBytes);
 
 // The file a replacing write of `path` lands in. Symbolic links are followed to their final
 // target (a relative link from its own folder), so a save through a link updates the file it

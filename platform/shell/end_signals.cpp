@@ -15,8 +15,18 @@ namespace {
 // The handler only writes a byte to this pipe; the event loop reads it.
 int endPipe[2] = {-1, -1};
 std::function<void()>* endCall = nullptr;
+// Signals the event loop has yet to take. A program stuck outside its event loop (in a blocking
+// call) would otherwise never end: a second signal while the first still waits ends it at once,
+// as the system's default would have.
+volatile sig_atomic_t untaken = 0;
 
-void noteSignal(int) {
+void noteSignal(int signal) {
+    if (untaken) {
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
+        return;
+    }
+    untaken = 1;
     const int saved = errno;
     const char byte = 1;
     if (::write(endPipe[1], &byte, 1) < 0) {
@@ -36,6 +46,7 @@ bool onEndSignals(std::function<void()> end) {
             char bytes[64];
             while (::read(endPipe[0], bytes, sizeof bytes) > 0) {
             }
+            untaken = 0;
             if (*endCall) (*endCall)();
         });
     }

@@ -5,7 +5,8 @@
 //
 // Thread rules: call from the UI thread once its QCoreApplication exists; `end` runs there from
 // the event loop, never inside the signal handler. One handler per process: a later call
-// replaces `end`.
+// replaces `end`. A second signal that comes before the event loop has taken the first (the
+// program is stuck outside its loop) ends the program at once, as the default action does.
 
 #include <functional>
 

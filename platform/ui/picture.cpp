@@ -1,5 +1,6 @@
 #include "platform/ui/picture.h"
 
+#include "platform/files/files.h"
 #include "platform/ui/qt_bridge.h"
 
 #include <QByteArray>
@@ -88,10 +89,18 @@ std::expected<Bitmap, PictureError> parsePlainPbm(std::string_view text) {
 }
 
 std::expected<Bitmap, PictureError> loadPicture(const std::string& path, std::optional<Size> expected) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) return std::unexpected(error(path + ": " + file.errorString().toStdString()));
-    if (file.size() > static_cast<qint64>(kMaxPictureFileBytes)) return std::unexpected(error(path + ": file too large"));
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    if (path.starts_with(':')) {  // built into the program
+        QFile file(QString::fromStdString(path));
+        if (!file.open(QIODevice::ReadOnly)) return std::unexpected(error(path + ": " + file.errorString().toStdString()));
+        if (file.size() > static_cast<qint64>(kMaxPictureFileBytes)) return std::unexpected(error(path + ": file too large"));
+        bytes = file.readAll();
+    } else {
+        // Not through QFile, whose open waits for a FIFO's writer.
+        auto read = files::readWholeFile(path, kMaxPictureFileBytes);
+        if (!read) return std::unexpected(error(read.error().message));
+        bytes = QByteArray(reinterpret_cast<const char*>(read->data()), static_cast<qsizetype>(read->size()));
+    }
     std::expected<Bitmap, PictureError> result;
     if (bytes.startsWith("P1")) {
         result = parsePlainPbm(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 
 namespace synth::app {
 
@@ -88,11 +87,9 @@ std::filesystem::path Player::voiceDefinitionPath() const {
 }
 
 std::optional<std::string> readViewerText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text(MessageBuffer::kCapacity, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    const auto bytes = platform::files::readFileHead(path, MessageBuffer::kCapacity);
+    if (!bytes) return std::nullopt;
+    std::string text(bytes->begin(), bytes->end());
     // The buffer is a C string: it ends at the first NUL.
     if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
     return text;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 using namespace synth;
 namespace fs = std::filesystem;
@@ -45,13 +46,21 @@ TEST(SynthFile2, EmptyFileGivesEndAtOnce) {
     fclose2(f);
 }
 
+// A FIFO held the read until a writer came; it is refused as a missing file is.
 TEST(SynthFile2, MissingFileReportsIntoMessageBuffer) {
     TempDir dir;
+    ASSERT_EQ(::mkfifo((dir.path() / "fifo.mid").c_str(), 0644), 0);
+    fs::create_directory(dir.path() / "folder.mid");
+    for (const char* name : {"nope.mid", "fifo.mid", "folder.mid"}) {
+        SCOPED_TRACE(name);
+        MessageBuffer msg;
+        FILE2 f;
+        const fs::path missing = dir.path() / name;
+        EXPECT_EQ(fopen2(missing, "rb", f, msg), 0);
+        EXPECT_EQ(msg.text(), "ERROR! Unable to open " + missing.string() + "\n");
+    }
     MessageBuffer msg;
     FILE2 f;
-    const fs::path missing = dir.path() / "nope.mid";
-    EXPECT_EQ(fopen2(missing, "rb", f, msg), 0);
-    EXPECT_EQ(msg.text(), "ERROR! Unable to open " + missing.string() + "\n");
     EXPECT_EQ(fopen2(dir.path() / "no-folder" / "out.fm", "wb", f, msg), 0);
 }
 
@@ -145,7 +154,8 @@ TEST(SynthFile2, WriteModeRefusesADanglingLinkAndAReadOnlyFile) {
     fs::create_symlink("missing.fm", dir.path() / "dangling.fm");
     writeFile(dir.path() / "locked.fm", "old");
     fs::permissions(dir.path() / "locked.fm", fs::perms::owner_read, fs::perm_options::replace);
-    for (const char* name : {"dangling.fm", "locked.fm"}) {
+    ASSERT_EQ(::mkfifo((dir.path() / "fifo.fm").c_str(), 0644), 0);
+    for (const char* name : {"dangling.fm", "locked.fm", "fifo.fm"}) {
         SCOPED_TRACE(name);
         const fs::path out = dir.path() / name;
         MessageBuffer msg;

@@ -338,6 +338,55 @@ TEST_F(PelnixMainFormTest, FolderDialogRefusesAFolderWithoutWaveFilesThenCancelG
     EXPECT_EQ(text("numcnt"), "1 /  14");
 }
 
+// Folders named in CP932 bytes showed as replacement characters in the folder list and in the
+// box that refuses them, while the name buttons already decoded such names.
+TEST_F(PelnixMainFormTest, FolderNamesInCp932BytesShowDecodedInTheFolderDialog) {
+    struct Folder { const char* bytes; QString shown; bool storable; };
+    const Folder folders[] = {
+        {"\x83\x5c", QStringLiteral("ソ"), false},           // CP932, its trail byte a backslash
+        {"\x83\x65\x83\x58", QStringLiteral("テス"), false},  // CP932
+        {"\xe9\x9f\xb3", QStringLiteral("音"), true},          // UTF-8 stays as it is
+    };
+    for (const Folder& f : folders) makeToneFolder(home.path() / f.bytes, 1);
+    open().setFolderDialogStart(home.path().string());
+    QApplication::setActiveWindow(form.get());
+    const QString home = QString::fromStdString(this->home.path().string());
+    for (const Folder& f : folders) {
+        const fs::path folder = this->home.path() / f.bytes;
+        QString listed, listedInside, pok;
+        bool stayedOpen = false;
+        onFolderDialog([&](WavDirForm& dialog) {
+            auto* dir1 = dialog.findChild<DirListBox*>("Dir1");
+            ASSERT_NE(dir1, nullptr);
+            const int row = dir1->rowOf(folder.string());
+            ASSERT_GE(row, 0) << folder;
+            listed = dir1->item(row)->text().trimmed();
+            goToFolder(dialog, folder);
+            listedInside = dir1->item(dir1->rowOf(folder.string()))->text().trimmed();
+            pok = dialog.findChild<QLabel*>("pok")->text();
+            QTest::mouseClick(dialog.findChild<QPushButton*>("Command3D1"), Qt::LeftButton);
+            stayedOpen = dialog.isVisible();
+            if (stayedOpen) QTest::mouseClick(dialog.findChild<QPushButton*>("Command3D2"), Qt::LeftButton);
+        });
+        boxes.shown.clear();
+        choose(0);
+        EXPECT_EQ(listed, f.shown);
+        EXPECT_EQ(listedInside, f.shown);
+        EXPECT_EQ(pok, "OK");
+        EXPECT_EQ(stayedOpen, !f.storable) << listed.toStdString();
+        if (f.storable) {
+            EXPECT_TRUE(boxes.shown.empty());
+        } else {
+            // The list file holds CP932 text that names folders of UTF-8 paths, so such a folder
+            // cannot be kept; the refusal names it as the list shows it.
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(QString::fromStdString(boxes.shown[0].text),
+                      "このディレクトリ名(" + home + "/" + f.shown + ")はデータファイル[pelnix.dat]に書けません。");
+        }
+    }
+    EXPECT_EQ(readFile(this->home.path() / "pelnix.dat"), this->home.path().string() + "/\x89\xb9\r\n");
+}
+
 TEST_F(PelnixMainFormTest, EscapeInTheFolderDialogIsCancel) {
     const fs::path folder = home.path() / "snd";
     makeToneFolder(folder, 1);

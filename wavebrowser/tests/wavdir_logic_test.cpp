@@ -96,6 +96,20 @@ TEST_F(PelnixWavDirLogicTest, FolderNameWithoutACp932FormIsRefused) {
     EXPECT_FALSE(fs::exists(home.path() / "pelnix.dat"));
 }
 
+// The refusal named a CP932 folder in replacement characters; it names it as the folder list shows it.
+TEST_F(PelnixWavDirLogicTest, FolderNamedInCp932BytesIsRefusedByItsDecodedName) {
+    const fs::path cp932 = home.path() / "\x83\x65\x83\x58";  // テス in CP932 bytes
+    makeToneFolder(cp932, 1);
+    start = cp932.string();
+    logic.listChosen(0);
+    EXPECT_EQ(pok, "OK");
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(boxes.shown[0].text, "このディレクトリ名(" + home.path().string() +
+                                       "/テス)はデータファイル[pelnix.dat]に書けません。");
+    EXPECT_FALSE(fs::exists(home.path() / "pelnix.dat"));
+}
+
 TEST(PelnixDirList, AncestorsThenVisibleSubfolders) {
     TempDir dir;
     for (const char* sub : {"b", "a", ".hidden"}) fs::create_directories(dir.path() / "x" / sub);

@@ -120,4 +120,41 @@ TEST(PelnixWaveFolder, DisplayNamesAreUtf8OrElseCp932) {
     EXPECT_EQ(ours, python.out);
 }
 
+// A folder named in CP932 bytes showed as replacement characters in the folder dialog's list
+// and its refusal box. A path shows each of its parts as displayName shows a name, so a CP932
+// folder inside a UTF-8 one reads right; python3's codecs give the expected text.
+TEST(PelnixWaveFolder, DisplayPathsShowEachPartAsItsName) {
+    const char* const paths[] = {
+        "/",
+        "/home/u/snd",
+        "/home/u/\x83\x65\x83\x58",                 // CP932 テス in an ASCII path
+        "/home/\xe9\x9f\xb3/\x83\x5c/tone",           // CP932 ソ (trail byte a backslash) in a UTF-8 folder
+        "/\x89\xb9\x8a\x79/\xe9\x9f\xb3/",           // UTF-8 in CP932, a trailing '/'
+        "relative/\xb1\xb2",                          // CP932 half-width kana
+        "",
+    };
+    std::vector<std::string> args = {"python3", "-c",
+                                     "import sys\n"
+                                     "def name(b):\n"
+                                     "    try: return b.decode('utf-8')\n"
+                                     "    except UnicodeDecodeError: return b.decode('cp932')\n"
+                                     "for h in sys.argv[1:]:\n"
+                                     "    t = '/'.join(name(p) for p in bytes.fromhex(h).split(b'/'))\n"
+                                     "    sys.stdout.buffer.write(t.encode('utf-8') + b'\\n')\n"};
+    std::string ours;
+    for (const char* path : paths) {
+        std::string hex;
+        for (unsigned char c : std::string_view(path)) {
+            char digits[3];
+            std::snprintf(digits, sizeof digits, "%02x", c);
+            hex += digits;
+        }
+        args.push_back(hex);
+        ours += displayPath(path) + "\n";
+    }
+    const auto python = testsupport::runTool(args);
+    ASSERT_EQ(python.exitCode, 0) << python.err;
+    EXPECT_EQ(ours, python.out);
+}
+
 }  // namespace

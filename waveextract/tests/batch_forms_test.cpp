@@ -233,6 +233,27 @@ TEST_F(BatchFormsTest, SaveAsksBeforeWritingALargePadding) {
     EXPECT_EQ(fs::file_size(dir_ / "out/samp0002.WAV"), claims.size()) << "No: what the file holds";
 }
 
+// Return on the padding question answered はい, so Return held down over a folder of such finds
+// wrote each one at its declared size. Return answers いいえ: each holds what its file holds.
+TEST_F(BatchFormsTest, ReturnOnEachPaddingQuestionSavesWhatTheFilesHold) {
+    std::string claims = waves_[0];
+    const std::uint32_t riff = static_cast<std::uint32_t>(claims.size()) + (3u << 20) - 8;
+    std::memcpy(claims.data() + 4, &riff, 4);
+    writeFile(dir_ / "claims.bin", claims + claims);  // the first find runs into the second
+    ScriptedDialogs script(failTest());
+    waveextract::testing::RealMessageBoxes boxes(script);
+    const auto form = saveFormOver(dir_ / "claims.bin");
+    ASSERT_EQ(table_.count(), 2);
+    waveextract::testing::KeysOnBoxes returns(Qt::Key_Return, 3);
+    QTest::mouseClick(form->Command2(0), Qt::LeftButton);
+    ASSERT_EQ(returns.texts().size(), 3);
+    EXPECT_TRUE(returns.texts()[0].contains(QStringLiteral("0 で埋めて保存しますか")));
+    EXPECT_TRUE(returns.texts()[1].contains(QStringLiteral("0 で埋めて保存しますか")));
+    EXPECT_EQ(returns.texts()[2], QStringLiteral("一括保存が終了しました"));
+    EXPECT_EQ(fs::file_size(dir_ / "out/samp0000.WAV"), 2 * claims.size());
+    EXPECT_EQ(fs::file_size(dir_ / "out/samp0001.WAV"), claims.size());
+}
+
 TEST_F(BatchFormsTest, MenuCommandsOpenTheForms) {
     // The program wires F11 and F12; here the seams stand for it.
     MainFormSeams seams;

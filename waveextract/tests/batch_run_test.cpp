@@ -189,6 +189,34 @@ TEST(BatchSearchWalk, FindsPastAFullTableAreLeftOutWithOneMessage) {
     }
 }
 
+// A SIGTERM during a walk closed the form but the walk went on over the whole tree; once the
+// program is ending the walk stops at its next file, also when the end came inside a box.
+TEST(BatchSearchWalk, AWalkStopsAtItsNextFileOnceTheProgramEnds) {
+    enum class When { AfterAScan, InTheErrorBox };
+    for (const When when : {When::AfterAScan, When::InTheErrorBox}) {
+        SCOPED_TRACE(static_cast<int>(when));
+        bool ending = false;
+        std::vector<std::string> scanned;
+        BatchSearch::Services s;
+        s.list = [](const std::string& folder) {
+            return folder.ends_with("sub/") ? FolderListing{{"c.exe"}, {}} : FolderListing{{"a.exe", "b.exe"}, {"sub"}};
+        };
+        s.scan = [&](const std::string& file) {
+            scanned.push_back(file);
+            if (when == When::AfterAScan) ending = true;
+            ScanOutcome outcome;
+            if (when == When::InTheErrorBox) outcome.error = ScanError{ScanFailure{ScanFailure::Kind::ReadFailed, 5, 0}};
+            return outcome;
+        };
+        s.showScanError = [&](const std::string&) { ending = true; };
+        s.ending = [&] { return ending; };
+        BatchSearch search(s);
+        ASSERT_TRUE(search.dirscan("/tree", "*.exe", true));
+        EXPECT_EQ(scanned, std::vector<std::string>{"/tree/a.exe"});
+        EXPECT_FALSE(search.running());
+    }
+}
+
 namespace {
 
 // A table of finds over WAVE data made by sox, and a save run with scripted answers.
@@ -364,6 +392,38 @@ TEST_F(BatchSaveRun, EveryEndingShowsTheEndMessageAndEmptiesTheBar) {
         self = &run;
         EXPECT_EQ(run.run(request(c.choice)), c.ending);
         EXPECT_TRUE(closed()) << (messages.empty() ? std::string("no message") : messages.back().first);
+        EXPECT_FALSE(run.running());
+    }
+}
+
+// A SIGTERM during a save run closed the form but the run went on writing every find; once the
+// program is ending the run stops before its next file and says nothing more (nobody is left
+// to read "一括保存が終了しました"), also when the end came inside the same-name question.
+TEST_F(BatchSaveRun, ARunStopsSilentlyBeforeItsNextFileOnceTheProgramEnds) {
+    enum class When { AfterAWrite, InTheQuestion };
+    for (const When when : {When::AfterAWrite, When::InTheQuestion}) {
+        SCOPED_TRACE(static_cast<int>(when));
+        fs::remove_all(dir / "out");
+        fs::create_directory(dir / "out");
+        writeFile(dir / "out/samp0008.WAV", "old");
+        messages.clear();
+        bar.clear();
+        bool ending = false;
+        auto s = services();
+        if (when == When::AfterAWrite) s.pumpEvents = [&] { ending = true; };
+        s.ask = [&](const std::string&) {
+            ending = true;
+            return BatchSave::Answer::No;  // what a box closed by the end answers
+        };
+        s.ending = [&] { return ending; };
+        BatchSave run(table, s);
+        EXPECT_EQ(run.run(request(SameName::Ask)), BatchSave::Ending::Abandoned);
+        EXPECT_EQ(out("samp0007.WAV"), waves[0]);
+        EXPECT_EQ(out("samp0008.WAV"), "old");
+        EXPECT_FALSE(fs::exists(dir / "out/samp0009.WAV"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 2) << "no file left half-written";
+        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(bar.back(), 0);
         EXPECT_FALSE(run.running());
     }
 }

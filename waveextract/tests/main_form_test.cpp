@@ -324,6 +324,29 @@ TEST_F(MainFormTest, ASaveOfALargelyPaddedFindAsksFirst) {
     EXPECT_EQ(fs::file_size(dir_ / "short.wav"), kSamples + 44u + 1000u);
 }
 
+// The padding question had はい as its default button, so Return on it wrote the declared size
+// with zeros (2 GiB from a 64-byte file, the window frozen meanwhile). Return answers いいえ:
+// the saved WAVE holds what the file holds.
+TEST_F(MainFormTest, ReturnOnThePaddingQuestionSavesWhatTheFileHolds) {
+    constexpr std::uint32_t kDeclared = 3u << 20, kSamples = 20;
+    testsupport::writeFile(dir_ / "claims.bin", claimingWave(kDeclared, kSamples));
+    ScriptedDialogs script(failTest());
+    waveextract::testing::RealMessageBoxes boxes(script);
+    MainForm& form = start();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(form.OpenAndScan(q(dir_ / "claims.bin")));
+    clickRow(0);
+    const fs::path held = dir_ / "held.wav";
+    script.answerFile(q(held), -1, QStringLiteral("保存"));
+    waveextract::testing::KeysOnBoxes returns(Qt::Key_Return, 1);
+    QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(script.pending(), 0u);
+    ASSERT_EQ(returns.texts().size(), 1);
+    EXPECT_TRUE(returns.texts()[0].contains(QStringLiteral("足りない %1 ﾊﾞｲﾄを 0 で埋めて").arg(kDeclared - 44 - kSamples)));
+    EXPECT_EQ(fs::file_size(held), 44u + kSamples);
+    EXPECT_EQ(soxi(held, "-s"), std::to_string(kSamples));
+}
+
 TEST_F(MainFormTest, MissingFilesAndFilesWithoutFinds) {
     ScriptedDialogs script(failTest());
     MainForm& form = start();

@@ -193,6 +193,46 @@ TEST_F(OptionsTest, CommandLineNamesAreTakenFromTheFolderStartedIn) {
     }
 }
 
+// The recent-file list kept names as typed, so one file stood in it under each spelling it was
+// opened by ("other/../fx/sub/../mix.bin" beside "fx/mix.bin"); it keeps the file's absolute
+// path with its folder resolved, once, whether named on the command line or in the open dialog.
+TEST_F(OptionsTest, OneFileUnderSeveralSpellingsIsOneRecentEntry) {
+    const fs::path start = dir_ / "start";
+    fs::create_directories(start / "fx" / "sub");
+    fs::create_directories(start / "other");
+    fs::copy_file(dir_ / "Sounds.DAT", start / "fx" / "mix.bin");
+    fs::create_directory_symlink(start / "fx", start / "link");
+    // Through a link ".." is the parent of the link's target, not of the link.
+    fs::create_directory_symlink(start / "fx" / "sub", start / "deep");
+    const std::string one = (fs::canonical(start / "fx") / "mix.bin").string();
+    const std::string spellings[] = {
+        "fx/mix.bin", "other/../fx/sub/../mix.bin", "./fx//mix.bin", (start / "fx" / "mix.bin").string(),
+        "link/mix.bin", "deep/../mix.bin",
+    };
+    for (const std::string& spelling : spellings) {
+        SCOPED_TRACE(spelling);
+        fs::current_path(start);
+        ScriptedDialogs script(failTest());
+        MainForm& form = run(spelling);
+        ASSERT_EQ(form.list()->rowCount(), 1);
+        EXPECT_EQ(form.recent().Count(), 0) << form.recent().Value(1);
+        EXPECT_EQ(form.recent().Value(0), one);
+        EXPECT_EQ(historyText(1), QStringLiteral("<none>"));
+        form.close();
+    }
+    ScriptedDialogs script(failTest());
+    MainForm& form = run();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    script.answerFile(q(start / "other/../fx/sub/../mix.bin"), -1, QStringLiteral("開く"));
+    QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(script.pending(), 0u);
+    ASSERT_EQ(form.list()->rowCount(), 1);
+    EXPECT_EQ(form.recent().Count(), 0);
+    EXPECT_EQ(form.recent().Value(0), one);
+    form.close();
+    EXPECT_EQ(SettingsStore().GetSetting("recent", "frmmaincount"), "0");
+}
+
 // Each setting read at start used to read and parse the whole store again (nine reads).
 TEST_F(OptionsTest, AStartReadsTheStoreOnce) {
     ScriptedDialogs script(failTest());

@@ -209,6 +209,34 @@ TEST(PathUtilFiles, ExistenceOfFilesAndFolders) {
     EXPECT_FALSE(IsExist(dir.str("fifo")));
 }
 
+TEST(PathUtilFiles, AbsoluteFilePathGivesOneSpellingPerFile) {
+    TempDir dir;
+    const std::filesystem::path base = std::filesystem::canonical(dir.path());
+    std::filesystem::create_directories(base / "fx" / "sub");
+    std::filesystem::create_directories(base / "other");
+    std::ofstream(base / "fx" / "mix.bin") << "x";
+    std::filesystem::create_directory_symlink(base / "fx" / "sub", base / "deep");
+    const std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(base);
+    struct Case {
+        std::string path;
+        std::string expected;
+    };
+    const std::string mix = (base / "fx" / "mix.bin").string();
+    const Case cases[] = {
+        {"fx/mix.bin", mix},
+        {"other/../fx/sub/../mix.bin", mix},
+        {"./fx//mix.bin", mix},
+        {mix, mix},
+        {"deep/../mix.bin", mix},  // ".." of a link is its target's parent
+        {"gone/../fx/none.bin", (base / "fx" / "none.bin").string()},  // no such folder: only tidied
+        {"fx/sub/..", (base / "fx").string()},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AbsoluteFilePath(c.path), c.expected) << c.path;
+    std::filesystem::current_path(old);
+}
+
 TEST(PathUtilFiles, FileLength) {
     TempDir dir;
     std::ofstream(dir.path() / "five") << "12345";

@@ -126,6 +126,15 @@ protected:
     MainForm& form() { return program_->form(); }
     QAction* act(const char* name) { return form().command(QString::fromLatin1(name)); }
     QString panel2() { return form().panel(2)->text(); }
+    // Escape on an open menu; the keys then reach the window again.
+    void closeMenu(QMenu* menu) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(menu));
+        QTest::keyClick(menu, Qt::Key_Escape);
+        ASSERT_FALSE(menu->isVisible());
+        // Through the window system, behind the menu's own activation.
+        form().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+    }
     void clickRow(int row) {
         QAbstractItemView* view = form().list()->shownView();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -277,11 +286,113 @@ TEST_F(PlaybackTest, ThePopupPlaysTheRowItWasOpenedOn) {
                       view->visualRect(form().list()->model()->index(1, 0)).center());
     QMenu* popup = form().popupMenu();
     ASSERT_TRUE(popup->isVisible());
-    EXPECT_EQ(form().list()->currentEntry(), 2) << "the row under the pointer is selected";
+    EXPECT_EQ(form().list()->highlightedEntry(), 2) << "the row under the pointer is selected";
     QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, popup->actionGeometry(act("M_PS2_0")).center());
     EXPECT_EQ(form().selectedEntry(), 2);
     EXPECT_EQ(p.control().Length(), 2500) << "the long find plays";
     EXPECT_EQ(form().state(), 2);
+}
+
+// Save (Ctrl+S) and Property (F7) acted on the row clicked last while Play (F5) took the
+// highlighted one: after a click on row 1 and a key that highlights row 2, Ctrl+S saved row 1's
+// find. A keyboard move selects its row as a click does, the playback file included, so every
+// command acts on the row the user sees.
+TEST_F(PlaybackTest, AfterAKeyMovesTheHighlightEveryCommandActsOnItsRow) {
+    struct View {
+        int mode;
+        Qt::Key key;
+    };
+    const View views[] = {{3, Qt::Key_Down}, {2, Qt::Key_Down}, {0, Qt::Key_Right}};
+    enum class Command { Save, Property, Play };
+    const fs::path saved = dir_ / "saved.wav";
+    for (const View& v : views) {
+        for (const Command c : {Command::Save, Command::Property, Command::Play}) {
+            SCOPED_TRACE(::testing::Message() << "view mode " << v.mode << ", command " << static_cast<int>(c));
+            ScriptedDialogs script(failTest());
+            VakurotProgram& p = start();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+            form().ShowBars(v.mode + 3);
+            clickRow(0);
+            ASSERT_EQ(panel2(), QStringLiteral("0.10秒"));
+            QTest::keyClick(form().list()->shownView(), v.key);
+            EXPECT_EQ(form().list()->highlightedEntry(), 2);
+            EXPECT_EQ(form().selectedEntry(), 2);
+            EXPECT_EQ(form().state(), 1);
+            EXPECT_EQ(panel2(), QStringLiteral("2.50秒")) << "the highlighted find is opened for playback";
+            EXPECT_EQ(testsupport::readFile(p.playback().playbackFile()), testsupport::readFile(wav("long")));
+            switch (c) {
+            case Command::Save:
+                fs::remove(saved);
+                script.answerFile(q(saved), -1, QStringLiteral("保存"));
+                QTest::keyClick(&form(), Qt::Key_S, Qt::ControlModifier);
+                ASSERT_EQ(script.pending(), 0u);
+                EXPECT_EQ(runTool({"cmp", saved.string(), wav("long").string()}).exitCode, 0);
+                break;
+            case Command::Property: {
+                QString values;
+                whenShown(QStringLiteral("frmpropaty"), [&](QWidget* w) {
+                    values = w->findChild<QLabel*>(QStringLiteral("Label2_1"))->text();
+                    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+                });
+                QTest::keyClick(&form(), Qt::Key_F7);
+                EXPECT_EQ(values.section(QLatin1Char('\n'), 1, 1),
+                          QStringLiteral("0x") + QString::number(p.table().entry(2)->Address, 16).toUpper());
+                EXPECT_EQ(values.section(QLatin1Char('\n'), 0, 0), QStringLiteral("%1Byte").arg(fs::file_size(wav("long"))));
+                break;
+            }
+            case Command::Play:
+                QTest::keyClick(&form(), Qt::Key_F5);
+                EXPECT_EQ(form().state(), 2);
+                EXPECT_EQ(p.control().Length(), 2500);
+                advance(20000 + 4096);
+                EXPECT_EQ(form().state(), 1);
+                EXPECT_EQ(soxSamples(out_, "signed", 16), soxSamples(wav("long"), "signed", 16));
+                break;
+            }
+        }
+    }
+}
+
+// A right press beside the rows left the highlight where it was, and 再生 in the popup then
+// played that row although no row lay under the press. The press takes the highlight away as
+// the list control did: the popup's play, save and property are off, and nothing plays or is
+// saved; a sound already playing goes on.
+TEST_F(PlaybackTest, ARightPressBesideTheRowsLeavesNothingToPlay) {
+    ScriptedDialogs script(failTest());  // a save dialog would fail the test
+    VakurotProgram& p = start();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+    form().ShowBars(6);
+    QAbstractItemView* view = form().list()->shownView();
+    const QPoint beside(view->viewport()->width() / 2, view->viewport()->height() - 4);
+    ASSERT_EQ(form().list()->SelectedIndex(beside), 0) << "room below the rows";
+    QMenu* popup = form().popupMenu();
+    clickRow(1);
+    ASSERT_EQ(form().selectedEntry(), 2);
+    QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, beside);
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(form().list()->highlightedEntry(), 0);
+    EXPECT_EQ(form().selectedEntry(), 0);
+    for (const char* item : {"M_PS2_0", "M_PS2_1", "M_PS2_3", "M_RS_0", "M_FS_2", "play", "save"})
+        EXPECT_FALSE(act(item)->isEnabled()) << item;
+    QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, popup->actionGeometry(act("M_PS2_0")).center());
+    closeMenu(popup);
+    QTest::keyClick(&form(), Qt::Key_F5);
+    QTest::keyClick(&form(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(&form(), Qt::Key_R, Qt::ControlModifier);
+    advance(20000 + 4096);
+    EXPECT_EQ(form().state(), 1);
+    EXPECT_FALSE(fs::exists(out_)) << "nothing played";
+
+    clickRow(1);
+    QTest::keyClick(&form(), Qt::Key_F5);  // the same keys play once a row is highlighted
+    ASSERT_EQ(form().state(), 2);
+    QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, beside);
+    closeMenu(popup);
+    EXPECT_EQ(form().state(), 2);
+    EXPECT_EQ(p.control().Mode(), 526) << "still playing";
+    advance(20000 + 4096);
+    EXPECT_EQ(form().state(), 1);
+    EXPECT_EQ(soxSamples(out_, "signed", 16), soxSamples(wav("long"), "signed", 16));
 }
 
 TEST_F(PlaybackTest, EncodingsPlayAsSoxDecodesThemOrFailWithTheirText) {

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -187,6 +188,7 @@ TEST_F(QorPrint, ThePreviewsPrintButtonPrintsThroughThePrintCommand) {
 }
 
 // A read-only folder; run as root, where every folder takes files, a "folder" that is a file.
+// A FIFO as the file held the print in its open until a reader came; it is refused and kept.
 TEST_F(QorPrint, APrintThatCannotWriteItsFileSaysSoAndLeavesNoFile) {
     start();
     CQorView* view = openSong(3);
@@ -198,14 +200,18 @@ TEST_F(QorPrint, APrintThatCannotWriteItsFileSaysSoAndLeavesNoFile) {
         fs::create_directory(locked);
         fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
     }
-    const fs::path target = locked / "score.pdf";
-    dialogs.answerPrintTo(QString::fromStdString(target.string()));
-    dialogs.answerMessage(platform::ui::Answer::Ok, QStringLiteral("印刷できませんでした"));
-    pressCtrlP(*view);
-    EXPECT_EQ(dialogs.pending(), 0u);
-    EXPECT_EQ(dialogs.shown().back().message.caption, QStringLiteral("キルネ"));
-    std::error_code error;
-    EXPECT_FALSE(fs::exists(target, error));
+    const fs::path fifo = folder.path() / "fifo.pdf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    for (const fs::path& target : {locked / "score.pdf", fifo}) {
+        SCOPED_TRACE(target.string());
+        const auto before = fs::symlink_status(target).type();
+        dialogs.answerPrintTo(QString::fromStdString(target.string()));
+        dialogs.answerMessage(platform::ui::Answer::Ok, QStringLiteral("印刷できませんでした"));
+        pressCtrlP(*view);
+        EXPECT_EQ(dialogs.pending(), 0u);
+        EXPECT_EQ(dialogs.shown().back().message.caption, QStringLiteral("キルネ"));
+        EXPECT_EQ(fs::symlink_status(target).type(), before);
+    }
     if (fs::is_directory(locked)) fs::permissions(locked, fs::perms::owner_all);
 }
 

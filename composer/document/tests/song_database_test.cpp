@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <deque>
@@ -164,11 +165,17 @@ TEST_F(SongDatabaseTest, RefusedFilesChangeNothing) {
         EXPECT_TRUE(db.IsModified());
         EXPECT_EQ(db.FileName(), dir / "current.qdx");
     }
-    host.messages.clear();
-    host.answers.push_back(DatabaseHost::Answer::No);
-    EXPECT_FALSE(db.ReadDatabase(dir / "missing.qdx"));
-    EXPECT_EQ(host.messages.back(), (dir / "missing.qdx").string() + "\nファイルが読めません。");
-    EXPECT_EQ(db.FileName(), dir / "current.qdx");
+    // A FIFO used to hold the open until a writer came.
+    ASSERT_EQ(::mkfifo((dir / "fifo.qdx").c_str(), 0644), 0);
+    fs::create_directory(dir / "folder.qdx");
+    for (const char* name : {"missing.qdx", "fifo.qdx", "folder.qdx"}) {
+        SCOPED_TRACE(name);
+        host.messages.clear();
+        host.answers.push_back(DatabaseHost::Answer::No);
+        EXPECT_FALSE(db.ReadDatabase(dir / name));
+        EXPECT_EQ(host.messages.back(), (dir / name).string() + "\nファイルが読めません。");
+        EXPECT_EQ(db.FileName(), dir / "current.qdx");
+    }
 }
 
 TEST_F(SongDatabaseTest, OtherVersionsReadLikeTen) {

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,6 +73,11 @@ void expectLinksKept(const TempDir& dir, const std::vector<Link>& links) {
     }
 }
 
+template <class T>
+std::optional<FileError> errorOf(const std::expected<T, FileError>& r) {
+    return r ? std::nullopt : std::optional<FileError>(r.error());
+}
+
 }  // namespace
 
 TEST(Files, WildcardsMatchNamesIgnoringAsciiCase) {
@@ -128,6 +136,99 @@ TEST(Files, ReadRefusesMissingFoldersAndHugeFiles) {
     ASSERT_TRUE(writeFileAtomic(big, std::string(100, 'a')));
     EXPECT_EQ(readWholeFile(big, 99).error().kind, FileError::Kind::TooLarge);
     EXPECT_TRUE(readWholeFile(big, 100));
+}
+
+// Every reader went through an open() that waits for a writer, so a FIFO named as a settings
+// file, a song or a cue sheet held the program before its window appeared. What is not a
+// regular file is refused, as a folder always was, and the open never waits.
+TEST(Files, ReadRefusesWhatIsNotARegularFileWithoutWaiting) {
+    struct Case {
+        const char* name;
+        std::function<void(const TempDir&)> make;  // makes "song.QOR"
+        FileError::Kind kind;
+    };
+    const Case cases[] = {
+        {"a folder", [](const TempDir& d) { fs::create_directory(d / "song.QOR"); }, FileError::Kind::NotAFile},
+        {"a FIFO without a writer", [](const TempDir& d) { ASSERT_EQ(::mkfifo((d / "song.QOR").c_str(), 0644), 0); },
+         FileError::Kind::NotAFile},
+        {"a link to a FIFO", [](const TempDir& d) {
+             ASSERT_EQ(::mkfifo((d / "pipe").c_str(), 0644), 0);
+             fs::create_symlink("pipe", d / "song.QOR");
+         }, FileError::Kind::NotAFile},
+        {"a device", [](const TempDir& d) { fs::create_symlink("/dev/zero", d / "song.QOR"); },
+         FileError::Kind::NotAFile},
+        {"a socket", [](const TempDir& d) {
+             const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un at{};
+             at.sun_family = AF_UNIX;
+             const std::string name = (d / "song.QOR").string();
+             ASSERT_LT(name.size(), sizeof at.sun_path);
+             std::copy(name.begin(), name.end(), at.sun_path);
+             ASSERT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&at), sizeof at), 0);
+             ::close(s);
+         }, FileError::Kind::NotAFile},
+        {"missing", [](const TempDir&) {}, FileError::Kind::NotFound},
+        {"a link that leads nowhere", [](const TempDir& d) { fs::create_symlink("gone", d / "song.QOR"); },
+         FileError::Kind::NotFound},
+    };
+    using Read = std::function<std::optional<FileError>(const fs::path&)>;
+    const std::pair<const char*, Read> reads[] = {
+        {"whole file", [](const fs::path& p) { return errorOf(readWholeFile(p)); }},
+        {"file head", [](const fs::path& p) { return errorOf(readFileHead(p, 16)); }},
+        {"open", [](const fs::path& p) { return errorOf(ReadableFile::open(p)); }},
+    };
+    for (const auto& [how, read] : reads) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(how) + ", " + c.name);
+            TempDir dir;
+            c.make(dir);
+            // In a child that an alarm ends, so that a read that waits fails the test instead of
+            // holding it.
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::alarm(20);
+                const std::optional<FileError> e = read(dir / "song.QOR");
+                const bool named = e && e->message.find("song.QOR") != std::string::npos;
+                ::_exit(!e ? 100 : named ? static_cast<int>(e->kind) : 101);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status)) << "the read waited (ended by signal " << WTERMSIG(status) << ")";
+            EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(c.kind)) << "100: read, 101: the message lacks the name";
+        }
+    }
+}
+
+TEST(Files, ReadFileHeadCutsALongFile) {
+    TempDir dir;
+    const fs::path f = dir.write("song.QOR", "0123456789");
+    struct Case {
+        std::size_t max;
+        const char* expected;
+    };
+    for (const Case& c : {Case{0, ""}, Case{4, "0123"}, Case{10, "0123456789"}, Case{1 << 20, "0123456789"}}) {
+        auto head = readFileHead(f, c.max);
+        ASSERT_TRUE(head) << c.max;
+        EXPECT_EQ(std::string(head->begin(), head->end()), c.expected) << c.max;
+    }
+    auto file = ReadableFile::open(f);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->size(), 10u);
+    ASSERT_EQ(::lseek(file->fd(), 6, SEEK_SET), 6);
+    auto rest = file->read(100);
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(std::string(rest->begin(), rest->end()), "6789");
+    // A file that grows after the open is read to its new end, within the limit.
+    for (const Case& c : {Case{12, "0123456789ab"}, Case{100, "0123456789abc"}}) {
+        testsupport::writeFile(f, "0123456789");
+        auto grown = ReadableFile::open(f);
+        ASSERT_TRUE(grown);
+        std::ofstream(f, std::ios::binary | std::ios::app) << "abc";
+        auto all = grown->read(c.max);
+        ASSERT_TRUE(all);
+        EXPECT_EQ(std::string(all->begin(), all->end()), c.expected) << c.max;
+    }
 }
 
 TEST(Files, ReadOnlyFileCanBeRead) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <map>
 #include <regex>
+#include <sys/stat.h>
 
 using namespace cdtest;
 
@@ -266,9 +267,18 @@ TEST_F(Images, BadImagesLeaveTheDriveEmptyWithAReason) {
         hundredTracks.push_back("INDEX 01 " + twoDigits(track / 60) + ":" + twoDigits(track % 60) + ":00");
     }
 
+    // A FIFO held the player in its open until a writer came.
+    auto fifo = [&](const std::string& name) {
+        EXPECT_EQ(::mkfifo((bad / name).c_str(), 0644), 0);
+        return bad / name;
+    };
+    fifo("pipe.bin");
+
     const std::pair<fs::path, std::string> cases[] = {
         {bad / "absent.cue", "no such file"},
         {bad.path(), "not a file"},
+        {fifo("fifo.cue"), "not a file"},
+        {write("pipe.cue", "FILE \"pipe.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"), "pipe.bin is missing"},
         {write("garbage.cue", std::string("\x01\x02\xff not a cue sheet\n")), "disc image"},
         {write("nobin.cue", "FILE \"missing.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"), "missing.bin is missing"},
         {write("two.cue", "FILE a.bin BINARY\n TRACK 01 AUDIO\n INDEX 01 00:00:00\nFILE b.bin BINARY\n"), "more than one FILE"},

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace platform::mci;
 using namespace std::chrono_literals;
@@ -255,7 +256,10 @@ TEST(SequencerPlayer, OpenAndPlayErrorsCarryTheirTexts) {
         {dir / "missing.mid", kSequencerFileNotFound, "cannot be found"},
         {dir / "not_midi.mid", kSequencerInvalidFile, "not a Standard MIDI File"},
         {dir.path(), kSequencerFileRead, "cannot be read"},
+        // A FIFO held the open until a writer came.
+        {dir / "fifo.mid", kSequencerFileRead, "not a regular file"},
     };
+    ASSERT_EQ(::mkfifo((dir / "fifo.mid").c_str(), 0644), 0);
     for (const Case& c : cases) {
         Rig rig;
         rig.player.setFileName(c.file);

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -174,6 +175,9 @@ TEST(WaveAudioCommandFace, AnElementThatCannotPlayFailsTheOpen) {
     testsupport::writeBytes(truncated, bytes);
     DeviceId id = 0;
     EXPECT_EQ(f.open(f.dir.str("missing.wav"), id), kWaveFileNotFound);
+    // A FIFO held the open until a writer came; it is refused as a missing file is.
+    ASSERT_EQ(::mkfifo(f.dir.str("fifo.wav").c_str(), 0644), 0);
+    EXPECT_EQ(f.open(f.dir.str("fifo.wav"), id), kWaveFileNotFound);
     EXPECT_EQ(f.open(truncated, id), kWaveInvalidFile);
     EXPECT_EQ(f.open("", id), MCIERR_MISSING_PARAMETER);
     // A failed open leaves the type free for the next one.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -63,6 +64,14 @@ TEST(Pictures, LoadsPbmAndXpmFilesAndChecksTheSize) {
     EXPECT_FALSE(loadPicture(dir.filePath("missing.pbm").toStdString()));
     std::ofstream(dir.filePath("junk.xpm").toStdString()) << "not a picture";
     EXPECT_FALSE(loadPicture(dir.filePath("junk.xpm").toStdString()));
+    // A FIFO held the open until a writer came; it is refused as a folder is.
+    for (const char* special : {"pipe.pbm", "folder.pbm"}) {
+        const std::string path = dir.filePath(special).toStdString();
+        ASSERT_EQ(special[0] == 'p' ? ::mkfifo(path.c_str(), 0644) : ::mkdir(path.c_str(), 0755), 0);
+        const auto refused = loadPicture(path);
+        ASSERT_FALSE(refused) << special;
+        EXPECT_NE(refused.error().message.find("not a regular file"), std::string::npos) << refused.error().message;
+    }
 }
 
 TEST(Pictures, LoadsMonochromePicturesFromResources) {

@@ -3,6 +3,7 @@
 //   platform_program_end_probe box       SIGTERM while a Yes/No box is open in the main loop
 //   platform_program_end_probe startup   SIGHUP while a box is open before the main loop runs
 //   platform_program_end_probe nested    SIGTERM inside a dialog's loop that opens another box
+//   platform_program_end_probe stuck     two SIGTERMs while it never returns to its event loop
 #include "platform/ui/dialogs.h"
 #include "platform/ui/program_end.h"
 
@@ -59,6 +60,10 @@ int main(int argc, char** argv) {
             QTimer::singleShot(0, [] { askWhileSignalled(SIGTERM, platform::ui::MessageButtons::OkCancel); });
             say(dialog.exec() == QDialog::Rejected ? "dialog rejected" : "dialog accepted");
         });
+    } else if (mode == "stuck") {
+        std::raise(SIGTERM);
+        std::raise(SIGTERM);
+        say("survived");
     } else {
         return 64;
     }

@@ -30,4 +30,14 @@ TEST(ProgramEnd, ASignalClosesWhatShowsAndRunsTheEndOnceFromTheMainLoop) {
     }
 }
 
+// A program blocked outside its event loop (say in an open() that waits) cannot take the
+// signal; a second one ends it as the system's default would, instead of needing SIGKILL.
+TEST(ProgramEnd, ASecondSignalEndsAProgramThatNeverTookTheFirst) {
+    const auto r = testsupport::runTool({testsupport::builtProgram("platform_program_end_probe"), "stuck"},
+                                        {.timeout = std::chrono::seconds(30)});
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, -1) << "ended by the signal";
+    EXPECT_EQ(r.out, "");
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
 
 using namespace synth;
 using namespace synth::app;
@@ -107,6 +108,12 @@ TEST(KvxPlayer, ExtensionsAreAllLowerOrAllUpper) {
     PlayerRig rig;
     rig.player.msgbuf.set("old");
     rig.player.playFile((dir.path() / "x.fm").string());
+    EXPECT_EQ(rig.player.msgbuf.text(), "");
+    // A FIFO as the companion text held the play until a writer came; it counts as missing.
+    ASSERT_EQ(::mkfifo((dir.path() / "y.doc").c_str(), 0644), 0);
+    rig.player.msgbuf.set("old");
+    rig.player.playFile((dir.path() / "y.fm").string());
+    EXPECT_EQ(rig.player.state(), PlayState::PlayingSong);
     EXPECT_EQ(rig.player.msgbuf.text(), "");
 }
 

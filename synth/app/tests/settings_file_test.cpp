@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
 
 using namespace synth;
 using namespace synth::app;
@@ -38,6 +40,18 @@ TEST(KvxSettingsFile, MissingFileGivesTheDefaultBlockByteForByte) {
     const auto bytes = readBytes(path);
     ASSERT_EQ(bytes.size(), 928u);
     EXPECT_EQ(bytes, golden());
+}
+
+// A FIFO held the start in its open until a writer came.
+TEST(KvxSettingsFile, AFifoOrFolderGivesTheDefaults) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir.path() / "fifo.ini").c_str(), 0644), 0);
+    std::filesystem::create_directory(dir.path() / "folder.ini");
+    for (const char* name : {"fifo.ini", "folder.ini"}) {
+        const PlayerSettings s = loadSettingsFile(dir.path() / name, kFolder);
+        const auto block = s.toBytes();
+        EXPECT_EQ(std::vector<std::uint8_t>(block.begin(), block.end()), golden()) << name;
+    }
 }
 
 TEST(KvxSettingsFile, GoldenBlockReadsBackAsTheDefaults) {

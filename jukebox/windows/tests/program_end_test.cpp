@@ -1,0 +1,188 @@
+// The real TONEK96, told to end by a signal as a desktop session ends its programs at log-out.
+#include "jukebox/windows/tests/window_fixture.h"
+#include "platform/testing/build_paths.h"
+#include "platform/testing/run_tool.h"
+#include "platform/testing/temp_dir.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::TempDir;
+
+QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+// The program as a user starts it, offscreen, with its settings folder, lock, temporary folder
+// and MIDI output (a capture file) in `dir`. Qt's painting log on its standard error tells when a
+// window first reaches the screen, so a test can signal the program in the state it means.
+class RealProgram {
+public:
+    RealProgram(const fs::path& dir, const QStringList& arguments = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("SUITE_NO_REAL_DIALOGS"));  // its boxes are real, as a user sees them
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.widgets.painting=true"));
+        env.insert(QStringLiteral("SUITE_CONFIG_HOME"), q(dir / "config"));
+        env.insert(QStringLiteral("SUITE_RUNTIME_DIR"), q(dir / "run"));
+        env.insert(QStringLiteral("TMPDIR"), q(dir / "tmp"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), q(dir / "run"));
+        env.insert(QStringLiteral("SUITE_MIDI_CAPTURE"), q(dir / "capture.mid"));
+        process_.setProcessEnvironment(env);
+        process_.setWorkingDirectory(q(dir));
+        process_.start(QString::fromStdString(testsupport::builtProgram("TONEK96")), arguments);
+        EXPECT_TRUE(process_.waitForStarted(30000));
+    }
+    ~RealProgram() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(30000);
+        }
+    }
+
+    // Until `done` holds or the program has ended; a generous wait for slow (sanitizer) builds.
+    bool waitUntil(const std::function<bool()>& done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done()) {
+            if (process_.state() == QProcess::NotRunning || clock.elapsed() > 60000) return false;
+            process_.waitForReadyRead(20);
+            err_ += process_.readAllStandardError();
+        }
+        return true;
+    }
+    // `window` is part of how the log names it: `name="MainForm"`, `QMessageBox(`.
+    bool waitForWindow(const QString& window) {
+        return waitUntil([&] {
+            for (const QString& line : QString::fromUtf8(err_).split(QLatin1Char('\n')))
+                if (line.contains(QLatin1String("Flushing")) && line.contains(window)) return true;
+            return false;
+        });
+    }
+    void signal(int number) { ASSERT_EQ(::kill(static_cast<pid_t>(process_.processId()), number), 0); }
+    // True when it ended by itself, with status 0.
+    bool endedWell() {
+        if (!process_.waitForFinished(30000)) return false;
+        err_ += process_.readAllStandardError();
+        return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+    }
+    // Standard error without Qt's log.
+    std::string errors() const {
+        std::string out;
+        for (const QString& line : QString::fromUtf8(err_).split(QLatin1Char('\n')))
+            if (!line.startsWith(QLatin1String("qt.")) && !line.isEmpty()) out += line.toStdString() + "\n";
+        return out;
+    }
+
+private:
+    QProcess process_;
+    QByteArray err_;
+};
+
+std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) names.insert(e.path().filename().string());
+    return names;
+}
+
+void put(const fs::path& file, std::string_view bytes) {
+    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A log-out used to end the jukebox at once: no TONEK96.POS was written and the song was cut off
+// without its device being closed. At SIGTERM or SIGHUP it now ends as its power key ends it,
+// without waiting for anybody: an open box is closed, the positions are saved (or the failure is
+// written to standard error), playback stops and closes its device, and the lock is released.
+TEST(Tonek96ProgramEnd, ASignalEndsTheProgramAsItsPowerKeyDoes) {
+    struct Case {
+        const char* what;
+        int signal;
+        std::function<void(const fs::path& config)> prepare;
+        QString shownBeforeTheSignal;  // empty: the song's first notes in the capture
+        bool positionsSaved;
+        const char* stderrHolds;
+    };
+    const std::string autoStart = "[TONEK96]\r\nATSTART=1\r\nPLAYMOD=0\r\nSENDRST=1\r\n";
+    const Case cases[] = {
+        {"idle", SIGTERM, [](const fs::path&) {}, QStringLiteral("name=\"MainForm\""), true, ""},
+        {"idle, its terminal gone", SIGHUP, [](const fs::path&) {}, QStringLiteral("name=\"MainForm\""), true, ""},
+        {"a box at start-up", SIGTERM, [](const fs::path& c) { fs::create_directory(c / "TONEK96.INI"); },
+         QStringLiteral("QMessageBox("), true, ""},
+        {"a box from auto start (no list file)", SIGTERM, [&](const fs::path& c) { put(c / "TONEK96.INI", autoStart); },
+         QStringLiteral("QMessageBox("), true, ""},
+        {"playing", SIGTERM,
+         [&](const fs::path& c) {
+             put(c / "TONEK96.INI", autoStart);
+             const auto bytes = jukebox::windowtest::song(5, 120000);
+             put(c / "song.mid", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+             put(c / "TONEK.DT0", "Song\t" + (c / "song.mid").string() + "\t+0\t1\r\n");
+         },
+         QString(), true, ""},
+        {"settings not writable", SIGTERM,
+         [](const fs::path& c) { fs::create_symlink("no-such-folder/TONEK96.POS", c / "TONEK96.POS"); },
+         QStringLiteral("name=\"MainForm\""), false, "window positions not saved"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path config = dir.path() / "config" / "TONEK96";
+        for (const fs::path& f : {config, dir.path() / "run", dir.path() / "tmp"}) fs::create_directories(f);
+        fs::permissions(dir.path() / "run", fs::perms::owner_all);  // as Qt wants a runtime folder
+        c.prepare(config);
+        std::set<std::string> expected = namesIn(config);
+        expected.insert({"TONEK96.POS", "TONEK96.lock"});
+        const fs::path capture = dir.path() / "capture.mid";
+        {
+            RealProgram program(dir.path());
+            if (c.shownBeforeTheSignal.isEmpty()) {
+                // The reset file's device is closed (and captured) as the song starts.
+                ASSERT_TRUE(program.waitUntil([&] { return fs::exists(capture); })) << program.errors();
+            } else {
+                ASSERT_TRUE(program.waitForWindow(c.shownBeforeTheSignal)) << program.errors();
+            }
+            program.signal(c.signal);
+            ASSERT_TRUE(program.endedWell()) << program.errors();
+            EXPECT_NE(program.errors().find(c.stderrHolds), std::string::npos) << program.errors();
+        }
+        const fs::path positions = config / "TONEK96.POS";
+        if (c.positionsSaved) {
+            const std::string text = testsupport::readFile(positions);
+            static const std::regex saved("MANHPOS=[0-9]+\r\nMANVPOS=[0-9]+\r\nVIWHPOS=200\r\nVIWVPOS=100\r\nVIWSIZE=0\r\n");
+            EXPECT_TRUE(std::regex_match(text, saved)) << text;
+        } else {
+            EXPECT_TRUE(fs::is_symlink(positions));
+            EXPECT_FALSE(fs::exists(positions));
+        }
+        if (c.shownBeforeTheSignal.isEmpty()) {
+            // The song was playing and was stopped: its device was closed, so the capture holds
+            // its note and the note's end.
+            const auto csv = testsupport::runTool({"midicsv", capture.string()});
+            ASSERT_EQ(csv.exitCode, 0) << csv.err;
+            const std::size_t on = csv.out.find("Note_on_c, 0, 60, 100");
+            ASSERT_NE(on, std::string::npos) << csv.out;
+            const std::size_t off = std::min(csv.out.find("Note_off_c, 0, 60", on), csv.out.find("Note_on_c, 0, 60, 0", on));
+            EXPECT_NE(off, std::string::npos) << csv.out;
+        }
+        EXPECT_EQ(namesIn(config), expected) << "no file of its own is left behind";
+        EXPECT_TRUE(namesIn(dir.path() / "tmp").empty());
+
+        // The lock was released: a later start shows its window.
+        RealProgram later(dir.path());
+        ASSERT_TRUE(later.waitForWindow(QStringLiteral("name=\"MainForm\""))) << later.errors();
+        later.signal(SIGTERM);
+        EXPECT_TRUE(later.endedWell()) << later.errors();
+    }
+}
+
+}  // namespace

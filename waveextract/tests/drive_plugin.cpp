@@ -1,0 +1,115 @@
+// A test's hands inside the real program: a Qt input plugin that the program loads when the test
+// names it in QT_QPA_GENERIC_PLUGINS ("vakurotdrive", found in <build>/testplugins/generic
+// through QT_PLUGIN_PATH). It works through the steps in SUITE_DRIVE with Qt Test's keys and
+// clicks, as a user would press them, and reports on standard output, so that a test can bring
+// the built program into a state (a box open, a batch running) and signal it there.
+//
+// Steps, separated by ';':
+//   wait:NAME    until a shown window whose object or class name is NAME is on top: the modal
+//                one while one is open, else the active one (a main window is activated)
+//   key:KEYS     a key as QKeySequence reads it ("F12", "Ctrl+S", "Down") on that window's focus
+//   click:NAME   a left click on that window's child NAME
+//   say:WORDS    WORDS and a line break on standard output
+// Keys and clicks are sent from the event loop, not from the step timer, so that a step that
+// opens a box or starts a batch leaves the following steps running in the loops it starts.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGenericPlugin>
+#include <QKeySequence>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+class Drive : public QObject {
+public:
+    explicit Drive(QStringList steps) : steps_(std::move(steps)) {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] { step(); });
+        timer_.start();
+    }
+
+private:
+    static bool named(const QWidget* w, const QString& name) {
+        return w->objectName() == name || QString::fromLatin1(w->metaObject()->className()) == name;
+    }
+
+    // The window named NAME when it is on top.
+    static QWidget* onTop(const QString& name) {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            return modal->isVisible() && named(modal, name) ? modal : nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || !named(w, name)) continue;
+            if (QApplication::activeWindow() == w) return w;
+            w->activateWindow();  // the splash may hold the activation: the keys need the window
+        }
+        return nullptr;
+    }
+
+    void step() {
+        while (next_ < steps_.size()) {
+            const QString& s = steps_[next_];
+            const QString what = s.section(QLatin1Char(':'), 0, 0);
+            const QString arg = s.section(QLatin1Char(':'), 1);
+            if (what == QLatin1String("wait")) {
+                QWidget* w = onTop(arg);
+                if (!w) return;
+                window_ = w;
+                ++next_;
+            } else if (what == QLatin1String("say")) {
+                std::printf("%s\n", arg.toUtf8().constData());
+                std::fflush(stdout);
+                ++next_;
+            } else if (what == QLatin1String("key") || what == QLatin1String("click")) {
+                ++next_;
+                QPointer<QWidget> window = window_;
+                QMetaObject::invokeMethod(
+                    this,
+                    [window, what, arg] {
+                        if (!window) return;
+                        if (what == QLatin1String("key")) {
+                            const QKeyCombination key = QKeySequence::fromString(arg)[0];
+                            QWidget* focus = window->focusWidget() ? window->focusWidget() : window.data();
+                            QTest::keyClick(focus, key.key(), key.keyboardModifiers());
+                        } else if (auto* target = window->findChild<QWidget*>(arg)) {
+                            QTest::mouseClick(target, Qt::LeftButton);
+                        } else {
+                            std::fprintf(stderr, "drive: no %s\n", arg.toUtf8().constData());
+                        }
+                    },
+                    Qt::QueuedConnection);
+                return;  // one action a tick: the next step sees what it did
+            } else {
+                std::fprintf(stderr, "drive: unknown step %s\n", s.toUtf8().constData());
+                ++next_;
+            }
+        }
+        timer_.stop();
+    }
+
+    QStringList steps_;
+    qsizetype next_ = 0;
+    QPointer<QWidget> window_;
+    QTimer timer_;
+};
+
+}  // namespace
+
+class DrivePlugin : public QGenericPlugin {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "drive_plugin.json")
+
+public:
+    QObject* create(const QString& key, const QString&) override {
+        if (key.compare(QLatin1String("vakurotdrive"), Qt::CaseInsensitive) != 0) return nullptr;
+        const char* steps = std::getenv("SUITE_DRIVE");
+        return new Drive(QString::fromUtf8(steps ? steps : "").split(QLatin1Char(';'), Qt::SkipEmptyParts));
+    }
+};
+
+#include "drive_plugin.moc"

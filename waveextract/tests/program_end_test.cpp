@@ -1,0 +1,267 @@
+// The built program told to end by SIGTERM (a log-out, kill; SIGHUP alike) in each state a user can leave it
+// in: idle, a box open at start-up or in the main loop, a batch save or a batch search running,
+// its settings not writable. It ends as its exit command does, without asking: the settings and
+// the recent-file list saved where they can be (a failure said on standard error), the playback
+// file and every temporary file gone, no batch going on after the signal; and a later start
+// shows its own window instead of handing itself to a process that lingers.
+//
+// The program is driven by the test's plugin (drive_plugin.cpp): real keys and clicks inside
+// it, and a word on its standard output once the state is reached.
+#include "platform/testing/build_paths.h"
+#include "platform/testing/run_tool.h"
+#include "platform/testing/temp_dir.h"
+#include "waveextract/settings_store.h"
+#include "waveextract/tests/windows_test_support.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+using waveextract::SettingsStore;
+using waveextract::testing::q;
+
+namespace {
+
+constexpr int kNobody = 65534;
+
+enum class State {
+    Idle,
+    StartupBox,     // "ﾌｧｲﾙが見つかりせん" for a command line that names no file, before the main loop
+    PropertyForm,   // F7 on the row a key highlighted
+    BatchSave,      // a run waiting in its same-name question after two files
+    BatchSearch,    // a walk waiting in the error box of its first file, another file to come
+    ReadOnlyFile,   // registry.txt without write permission
+    ReadOnlyFolder, // the settings folder without write permission (the program runs as nobody under root)
+    DanglingLink,   // registry.txt a link to a file in a missing folder
+    DiskFull,       // no file may grow past 64 KiB, and registry.txt holds more
+};
+
+const char* nameOf(State s) {
+    switch (s) {
+    case State::Idle: return "idle";
+    case State::StartupBox: return "start-up box";
+    case State::PropertyForm: return "property form";
+    case State::BatchSave: return "batch save";
+    case State::BatchSearch: return "batch search";
+    case State::ReadOnlyFile: return "read-only registry.txt";
+    case State::ReadOnlyFolder: return "read-only folder";
+    case State::DanglingLink: return "dangling link";
+    case State::DiskFull: return "full disk";
+    }
+    return "?";
+}
+
+bool settingsWritable(State s) { return s < State::ReadOnlyFile; }
+
+// One start of the built program in the test's folders.
+class ProgramRun {
+public:
+    ProgramRun(const fs::path& dir, const std::vector<std::string>& args, const std::string& drive,
+               std::function<void()> inChild) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("SUITE_NO_REAL_DIALOGS"));  // the program's boxes are real here
+        for (const char* name : {"SUITE_RUNTIME_DIR", "SUITE_CONFIG_HOME", "TMP"}) env.insert(QString::fromLatin1(name), q(dir / name));
+        env.insert(QStringLiteral("QT_PLUGIN_PATH"), q(testsupport::buildDir() / "testplugins"));
+        env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("vakurotdrive"));
+        env.insert(QStringLiteral("SUITE_DRIVE"), QString::fromStdString(drive));
+        process_.setProcessEnvironment(env);
+        process_.setWorkingDirectory(q(dir));
+        if (inChild) process_.setChildProcessModifier(inChild);
+        QStringList arguments;
+        for (const std::string& a : args) arguments << QString::fromStdString(a);
+        process_.start(QString::fromStdString(testsupport::builtProgram("Vakurot")), arguments);
+    }
+    ~ProgramRun() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(30000);
+        }
+    }
+
+    // True once the program said `word` on its own line; false when it ended first.
+    bool said(const std::string& word) {
+        while (out_.find(word + "\n") == std::string::npos) {
+            if (process_.state() == QProcess::NotRunning && !process_.bytesAvailable()) return false;
+            process_.waitForReadyRead(100);
+            out_ += process_.readAllStandardOutput().toStdString();
+        }
+        return true;
+    }
+    void signal(int number) { ASSERT_EQ(::kill(static_cast<pid_t>(process_.processId()), number), 0); }
+    // True when it ended by itself with 0 (the generous wait is no measure of speed).
+    bool endedWell() {
+        if (!process_.waitForFinished(30000)) return false;
+        err_ += process_.readAllStandardError().toStdString();
+        return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+    }
+    const std::string& err() const { return err_; }
+
+private:
+    QProcess process_;
+    std::string out_, err_;
+};
+
+// Every file below `root` whose name starts with "." or "VAK": a temporary file of a save, or a
+// playback file.
+std::set<std::string> leftovers(const fs::path& root) {
+    std::set<std::string> found;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with(".") || name.starts_with("VAK")) found.insert(it->path().string());
+    }
+    return found;
+}
+
+TEST(ProgramEnd, SigtermInEveryStateEndsAsTheExitCommandDoes) {
+    for (const State state : {State::Idle, State::StartupBox, State::PropertyForm, State::BatchSave, State::BatchSearch,
+                              State::ReadOnlyFile, State::ReadOnlyFolder, State::DanglingLink, State::DiskFull}) {
+        SCOPED_TRACE(nameOf(state));
+        TempDir dir;
+        for (const char* name : {"SUITE_RUNTIME_DIR", "SUITE_CONFIG_HOME", "TMP"}) fs::create_directories(dir / name);
+        const fs::path tone = dir / "tone.wav";
+        ASSERT_EQ(testsupport::runTool({"sox", "-n", "-r", "8000", "-b", "16", "-c", "1", tone.string(), "synth", "0.1", "sine", "440"})
+                      .exitCode,
+                  0)
+            << "sox is needed";
+        const std::string w = readFile(tone);
+        const fs::path finds = dir / "finds.bin";
+        writeFile(finds, "MZ" + w + "gap" + w + "gap" + w);
+        const fs::path settings = dir / "SUITE_CONFIG_HOME" / "Vakurot";
+        const fs::path registry = settings / "registry.txt";
+        fs::create_directories(settings);
+
+        std::vector<std::string> args{finds.string()};
+        std::string drive = "wait:frmmain;say:ready";
+        std::function<void()> inChild;
+        const fs::path out = dir / "out";
+        switch (state) {
+        case State::Idle: break;
+        case State::StartupBox:
+            args = {"nosuch.bin"};
+            drive = "wait:QMessageBox;say:ready";
+            break;
+        case State::PropertyForm: drive = "wait:frmmain;key:Right;key:F7;wait:frmpropaty;say:ready"; break;
+        case State::BatchSave:
+            SettingsStore(registry).SaveSetting("option", "dir", out.string());
+            writeFile(out / "samp0002.WAV", "old");
+            drive = "wait:frmmain;key:F12;wait:frmallsave;click:Command2_0;wait:QMessageBox;say:ready";
+            break;
+        case State::BatchSearch:
+            // Reading a program's own memory at offset 0 fails: the walk shows its error box.
+            fs::create_directories(dir / "tree" / "sub");
+            fs::create_symlink("/proc/self/mem", dir / "tree" / "first.bin");
+            fs::create_symlink("/proc/self/mem", dir / "tree" / "sub" / "second.bin");
+            SettingsStore(registry).SaveSetting("option", "dir", (dir / "tree").string());
+            args = {};
+            drive = "wait:frmmain;key:F11;wait:frmallsearch;click:Check1;click:Command2_0;wait:QMessageBox;say:ready";
+            break;
+        case State::ReadOnlyFile:
+            SettingsStore(registry).SaveSetting("option", "dir", dir.path().string());
+            fs::permissions(registry, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            break;
+        case State::ReadOnlyFolder:
+            SettingsStore(registry).SaveSetting("option", "dir", dir.path().string());
+            if (::geteuid() == 0) {
+                // Root writes in any folder: the program runs as nobody, who owns its folders.
+                fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                                fs::perms::others_read | fs::perms::others_exec);
+                for (const char* name : {"SUITE_RUNTIME_DIR", "SUITE_CONFIG_HOME", "TMP"})
+                    for (const auto& e : fs::recursive_directory_iterator(dir / name))
+                        ASSERT_EQ(::lchown(e.path().c_str(), kNobody, kNobody), 0);
+                for (const char* name : {"SUITE_RUNTIME_DIR", "SUITE_CONFIG_HOME", "TMP"})
+                    ASSERT_EQ(::chown((dir / name).c_str(), kNobody, kNobody), 0);
+                inChild = [] {
+                    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(90);
+                };
+            }
+            fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_exec);
+            break;
+        case State::DanglingLink:
+            fs::create_symlink(settings / "gone" / "registry.txt", registry);
+            break;
+        case State::DiskFull: {
+            SettingsStore(registry).SaveSetting("option", "dir", dir.path().string());
+            std::ofstream filler(registry, std::ios::app);
+            filler << "[VAKUROT\\filler]\n";
+            for (int i = 0; i < 2000; ++i) filler << "\"k" << i << "\"=sz:\"" << std::string(100, 'x') << "\"\n";
+            filler.close();
+            ASSERT_GT(fs::file_size(registry), 128u << 10);
+            inChild = [] {
+                const rlimit limit{64 << 10, 64 << 10};
+                ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG, as on a full disk
+                if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(91);
+            };
+            break;
+        }
+        }
+        const std::string registryBefore = fs::is_symlink(registry) ? std::string() : readFile(registry);
+
+        {
+            ProgramRun run(dir.path(), args, drive, inChild);
+            if (!run.said("ready")) {
+                ADD_FAILURE() << "the state was not reached";
+                continue;
+            }
+            EXPECT_EQ(leftovers(dir / "TMP").size(), 1u) << "the playback file is there";
+            run.signal(SIGTERM);
+            if (!run.endedWell()) {
+                ADD_FAILURE() << "it did not end by itself\n" << run.err();
+                continue;
+            }
+            EXPECT_EQ(leftovers(dir.path()), std::set<std::string>{}) << "no playback or temporary file is left";
+            if (settingsWritable(state)) {
+                SettingsStore saved(registry);
+                EXPECT_EQ(saved.GetSetting("option", "dispmode"), "0");
+                EXPECT_FALSE(saved.GetSetting("rect", "frmmain").empty());
+                const bool opened = state != State::StartupBox && state != State::BatchSearch;
+                EXPECT_EQ(saved.GetSetting("recent", "frmmain0"), opened ? fs::canonical(finds).string() : "");
+                EXPECT_EQ(run.err().find("設定を保存できません"), std::string::npos) << run.err();
+            } else {
+                EXPECT_NE(run.err().find("設定を保存できません。"), std::string::npos) << run.err();
+                if (state == State::DanglingLink) {
+                    EXPECT_TRUE(fs::is_symlink(registry));
+                    EXPECT_FALSE(fs::exists(settings / "gone"));
+                } else {
+                    EXPECT_EQ(readFile(registry), registryBefore) << "the old settings stay";
+                }
+            }
+            if (state == State::BatchSave) {
+                // The run stopped in its question: nothing written after the signal.
+                EXPECT_EQ(readFile(out / "samp0000.WAV"), w);
+                EXPECT_EQ(readFile(out / "samp0001.WAV"), w);
+                EXPECT_EQ(readFile(out / "samp0002.WAV"), "old");
+                EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 3);
+            }
+            if (state == State::BatchSearch) {
+                // The second file's error would have been said on standard error.
+                EXPECT_EQ(run.err().find("second.bin"), std::string::npos) << "the walk went on after the signal";
+            }
+        }
+        // A later start is the first instance again: it shows its own window. Its terminal going
+        // away (SIGHUP) ends it as SIGTERM does.
+        ProgramRun later(dir.path(), {}, "wait:frmmain;say:shown", inChild);
+        EXPECT_TRUE(later.said("shown")) << later.err();
+        later.signal(SIGHUP);
+        EXPECT_TRUE(later.endedWell()) << later.err();
+        fs::permissions(settings, fs::perms::owner_all);
+    }
+}
+
+}  // namespace
