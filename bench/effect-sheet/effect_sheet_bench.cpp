@@ -48,7 +48,7 @@ void SheetOnWholeSong(benchmark::State& state) {
             ApplyValue(d.Lines(), d.Count(), d.settings, kEffectVelocity, value++ & 127);
             return true;
         };
-        steps.saveUndo = [&](int f, int l) { return editing.SaveUndo(score::UndoKind::Effect, f, l); };
+        steps.saveUndo = [&](int f, int l, int k) { return editing.SaveUndo(score::UndoKind::Effect, f, l, k); };
         steps.message = [](std::string_view) {};
         benchmark::DoNotOptimize(EditEffectLines(doc, 0, doc.GetLineCount() - 1, kEffectVelocity, steps));
     }

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
+#include <QWindow>
 
 namespace qor {
 
@@ -31,9 +32,43 @@ void ContextHelpMode::Leave() {
     if (!swallowRelease_) qApp->removeEventFilter(this);
 }
 
+namespace {
+
+bool isButtonEvent(QEvent::Type type) {
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::MouseButtonRelease;
+}
+
+// The widget of `window` under `at` (window coordinates), as the window would deliver a click.
+QWidget* widgetAt(QObject* window, QPoint at) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->windowHandle() != window) continue;
+        QWidget* child = top->childAt(at);
+        return child ? child : top;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 bool ContextHelpMode::eventFilter(QObject* watched, QEvent* event) {
-    if (!watched->isWidgetType()) return false;
-    auto* widget = static_cast<QWidget*>(watched);
+    QWidget* widget = nullptr;
+    QPoint at;
+    if (watched->isWindowType()) {
+        // A click comes to its window first. Past the window the application gives the clicked
+        // widget the focus before the widget's own filters see the press, and that focus
+        // activates what holds the widget (an MDI child brings its menus); so the mode takes the
+        // click here, while nothing has moved.
+        if (!isButtonEvent(event->type())) return false;
+        const QPoint inWindow = static_cast<QMouseEvent*>(event)->position().toPoint();
+        widget = widgetAt(watched, inWindow);
+        if (!widget) return false;
+        at = widget->mapFrom(widget->window(), inWindow);
+    } else if (watched->isWidgetType()) {
+        widget = static_cast<QWidget*>(watched);
+        if (isButtonEvent(event->type())) at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    } else {
+        return false;
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
@@ -48,7 +83,7 @@ bool ContextHelpMode::eventFilter(QObject* watched, QEvent* event) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         swallowRelease_ = true;
         Leave();
-        helpFor(widget, mouse->position().toPoint(), mouse->globalPosition().toPoint());
+        helpFor(widget, at, mouse->globalPosition().toPoint());
         return true;
     }
     case QEvent::MouseButtonRelease:

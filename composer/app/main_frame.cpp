@@ -19,6 +19,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qt_bridge.h"
 
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -60,8 +61,9 @@ CMainFrame::CMainFrame(CQorApp& app, FrameOptions options) : app_(app), options_
     progress_ = new CProgressWnd(this);  // hidden until the MIDI file export shows it
     setCentralWidget(mdi_);
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) { onSubWindowActivated(w); });
-    // The area reports no activation when its last active child goes away; the title and the
-    // menus follow what is left once the area has let go of the child.
+    // The area reports no activation when its active child goes away: the next child is made
+    // active, and the title and the menus follow, once the area has let go of the child. Each
+    // child's title and state are watched for the frame's caption.
     mdi_->viewport()->installEventFilter(this);
 
     commands_ = new ui::CommandTable(this);
@@ -212,6 +214,8 @@ void CMainFrame::SetHummingMode(bool on, bool ask) {
         hummingBar_->hide();
         humming_->CloseSession();
         humming_->FrameWindow()->hide();
+        // The palettes showed the tool's lines: they show the score's caret line again.
+        if (hummingSource_) hummingSource_->UpdateCaretInfo();
         hummingSource_ = nullptr;
     }
     followActiveChild();
@@ -250,18 +254,46 @@ void CMainFrame::SetBaseTitle(const QString& title) {
 
 void CMainFrame::UpdateFrameTitle() {
     QString title = baseTitle_.isEmpty() ? AppCaption() : baseTitle_;
-    if (CQorChildWnd* child = ActiveScoreChild(); child && documents_)
+    QMdiSubWindow* active = mdi_->currentSubWindow();
+    if (active && !active->isHidden() && active->isMaximized()) {
+        // A maximised child has no caption of its own: its title follows the frame's in
+        // brackets, once (the area adds the same when it shows the child's buttons in the menu
+        // bar, and then leaves a title that has it).
+        title += QStringLiteral(" - [") + active->windowTitle() + QLatin1Char(']');
+    } else if (CQorChildWnd* child = ActiveScoreChild(); child && documents_) {
         title += QStringLiteral(" - ") + documents_->TitleOf(child->GetDocument());
-    setWindowTitle(title);
+    }
+    if (title != windowTitle()) setWindowTitle(title);
 }
 
 void CMainFrame::onSubWindowActivated(QMdiSubWindow* window) {
     if (window) {
-        if (auto* child = dynamic_cast<CQorChildWnd*>(window); child && window != lastActive_)
-            child->OnMdiActivate(lastActive_ && mixer_.window && lastActive_ == mixer_.window);
+        if (window != lastActive_) {
+            const bool fromMixer = lastActive_ && mixer_.window && lastActive_ == mixer_.window;
+            if (auto* child = dynamic_cast<CQorChildWnd*>(window))
+                child->OnMdiActivate(fromMixer);
+            else if (humming_ && window == humming_->FrameWindow() && fromMixer && !window->isMinimized())
+                ShowPalettes();  // the humming window is a score window here too
+        }
         lastActive_ = window;
     }
     followActiveChild();
+    // The activated view shows its caret in the panes and the palettes also when the frame has
+    // no keyboard focus to give it.
+    if (window) {
+        if (ScoreViewBase* view = ActiveView()) view->UpdateCaretInfo();
+    }
+}
+
+void CMainFrame::activateNextChild() {
+    if (mdi_->currentSubWindow()) return;
+    const QList<QMdiSubWindow*> windows = mdi_->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        auto* child = dynamic_cast<CQorChildWnd*>(*it);
+        if ((*it)->isHidden() || (child && child->IsClosing())) continue;
+        mdi_->setActiveSubWindow(*it);
+        return;
+    }
 }
 
 void CMainFrame::followActiveChild() {
@@ -271,8 +303,22 @@ void CMainFrame::followActiveChild() {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == mdi_->viewport() && event->type() == QEvent::ChildRemoved)
-        QTimer::singleShot(0, this, [this] { followActiveChild(); });
+    if (watched == mdi_->viewport()) {
+        if (event->type() == QEvent::ChildAdded) {
+            if (QObject* child = static_cast<QChildEvent*>(event)->child(); child->isWidgetType()) child->installEventFilter(this);
+        } else if (event->type() == QEvent::ChildRemoved) {
+            // As the framework does when the active child is destroyed: the next child becomes
+            // active, whether or not the frame has the focus.
+            QTimer::singleShot(0, this, [this] {
+                activateNextChild();
+                followActiveChild();
+            });
+        }
+    } else if (watched->parent() == mdi_->viewport()) {
+        if (event->type() == QEvent::WindowTitleChange && watched == mdi_->currentSubWindow()) UpdateFrameTitle();
+        // The area changes the frame's title itself when a child is maximised or restored.
+        if (event->type() == QEvent::WindowStateChange) QTimer::singleShot(0, this, [this] { UpdateFrameTitle(); });
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -586,6 +632,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     StopEverything();
     SaveSettings();
+    closed_ = true;
     event->accept();
 }
 

@@ -152,6 +152,8 @@ public:
     void SendSoundModuleReset(int kind);
     // Stops a play and its repeat (the program is ending).
     void StopEverything();
+    // The frame's close went through (the song parts were left and the settings saved).
+    bool IsClosed() const { return closed_; }
 
     // FrameServices.
     bool IsScoreWindowActive() const override;
@@ -225,6 +227,8 @@ private:
     void registerWindowPalette(int commandId, QWidget* window);
     void applySignatureToMembers(bool key, std::uint16_t code);
     void onSubWindowActivated(QMdiSubWindow* window);
+    // After the active child went away: the most recently active child left becomes active.
+    void activateNextChild();
     // Title, menus and command states after any change of the active child, none included.
     void followActiveChild();
     void placeHummingWindow();
@@ -265,6 +269,7 @@ private:
     std::unique_ptr<Player> player_;
     std::map<int, QTimer*> windowTimers_;
     bool settingsSaved_ = false;
+    bool closed_ = false;
     bool created_ = true;
 };
 

@@ -160,6 +160,21 @@ void CQorApp::openRecentFile(int index) {
 
 bool CQorApp::SaveAllModified() { return project_.LeaveForExit(); }
 
+void CQorApp::EndSession() {
+    helpMode_.reset();
+    // The database window's close saves its file name and search settings.
+    if (database_ && database_->isVisible()) database_->close();
+    // The close itself may have gone through meanwhile (its question answered by the end).
+    if (!frame_ || frame_->IsClosed()) return;
+    frame_->StopEverything();
+    frame_->SetHummingMode(false, false);
+    // A song part, the project or the settings that cannot be saved were reported; the program
+    // ends all the same.
+    SaveAllModified();
+    frame_->SaveSettings();
+    frame_->hide();
+}
+
 // --- project -----------------------------------------------------------------------------------
 
 std::vector<CQorDoc*> CQorApp::OpenDocuments() { return documents_ ? documents_->Documents() : std::vector<CQorDoc*>{}; }

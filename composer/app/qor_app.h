@@ -99,6 +99,12 @@ public:
     // song part closed) and saves it; false when a song part is busy, the user cancelled or a
     // save failed (the program then goes on).
     bool SaveAllModified();
+    // The end when the program is told to end from outside (SIGTERM at log-out, SIGHUP): what its
+    // close does, asking nobody. Playback and the humming tool stop, every question about a song
+    // part is answered No (no song part is written over), the project records the open windows,
+    // the song database and the frame save their settings (a failure is reported on standard
+    // error), and the windows go.
+    void EndSession();
 
     int GetStartMode() const { return startMode_; }
     bool IsStartingUp() const { return startingUp_; }

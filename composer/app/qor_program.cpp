@@ -10,9 +10,14 @@
 #include "composer/voice/vocal_practice_dlg.h"
 #include "composer/voice/voice_dialogs.h"
 #include "composer/voice/wav_device_dialog.h"
+#include "composer/app/command_line.h"
+#include "platform/ui/program_end.h"
 #include "platform/ui/translations.h"
 
 #include <QApplication>
+
+#include <filesystem>
+#include <system_error>
 
 namespace qor {
 
@@ -129,6 +134,31 @@ void PrepareApplication(QApplication& app) {
     // No display name: Qt would append it to every caption the window system shows.
     app.setApplicationName(QStringLiteral("qor"));
     if (!qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE")) app.setStyle(QStringLiteral("Windows"));
+}
+
+int RunQor(const std::vector<std::string>& arguments, const std::function<void(CQorApp&)>& started) {
+    std::error_code ec;
+    std::filesystem::path here = std::filesystem::current_path(ec);
+    if (ec) here = "/";
+    const CommandLine line = ParseCommandLine(arguments, here);
+
+    CQorApp composer(ProgramOptions());
+    // Installed before the start, so that a signal while a start-up message is up ends the
+    // program too.
+    if (!platform::ui::onProgramEnd([&composer] { composer.EndSession(); }))
+        qWarning("qor: SIGTERM and SIGHUP cannot be caught; they end the program at once");
+    int code = 1;
+    switch (composer.Start(line)) {
+    case CQorApp::StartResult::Running:
+        if (started) started(composer);
+        code = platform::ui::runEventLoop();
+        break;
+    case CQorApp::StartResult::HandedOver: code = 0; break;
+    case CQorApp::StartResult::Refused: break;
+    }
+    // The end must not reach the application once it is gone.
+    platform::ui::onProgramEnd([] {});
+    return code;
 }
 
 }  // namespace qor

@@ -25,13 +25,19 @@ void say(QWidget* owner, std::string_view text) {
     platform::ui::messageBox(owner, platform::ui::toQString(text), QStringLiteral("キルネ"));
 }
 
-// The dialog's size, its frame around the inputs and OK and Cancel on the right.
-void frameDialog(QDialog* d, const QString& caption, int w, int h, QRect frame, QRect ok, QRect cancel) {
+// The dialog's size and its frame around the inputs.
+void frameDialog(QDialog* d, const QString& caption, int w, int h, QRect frame) {
     d->setWindowTitle(caption);
     const platform::ui::DialogUnits& u = platform::ui::dialogUnits();
     d->setFixedSize(u.x(w), u.y(h));
     auto* box = new QGroupBox(d);
     placeControl(box, frame.x(), frame.y(), frame.width(), frame.height());
+}
+
+// OK and Cancel on the right, made after the inputs: the keyboard focus starts on the first
+// control of the template, and Tab goes through the controls in the template's order, which is
+// the order of their making.
+void okCancel(QDialog* d, QRect ok, QRect cancel) {
     auto* okButton = withId(1, new QPushButton(QStringLiteral("OK"), d));
     auto* cancelButton = withId(2, new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), d));
     placeControl(okButton, ok.x(), ok.y(), ok.width(), ok.height());
@@ -96,8 +102,7 @@ CTransposeDlg::CTransposeDlg(int lowest, int highest, QWidget* parent)
     setObjectName(QStringLiteral("113"));
     // The guide, the frame around it and the dialog widen when the font needs more room.
     const int grow = transposeGuideGrowth(fontMetrics(), platform::ui::dialogUnits());
-    frameDialog(this, QStringLiteral("編集－トランスポーズ"), 179 + grow, 75, {7, 4, 115 + grow, 64},
-                {129 + grow, 8, 44, 14}, {129 + grow, 24, 44, 14});
+    frameDialog(this, QStringLiteral("編集－トランスポーズ"), 179 + grow, 75, {7, 4, 115 + grow, 64});
     octaves_ = withId(460, new QRadioButton(QStringLiteral("オクターブで指定する"), this));
     placeControl(octaves_, 15, 15, 99, 10);
     semitones_ = withId(461, new QRadioButton(QStringLiteral("半音で指定する"), this));
@@ -107,6 +112,7 @@ CTransposeDlg::CTransposeDlg(int lowest, int highest, QWidget* parent)
     placeControl(spin_, 40, 52, 8, 11);
     spin_->setBuddy(box_);
     guide_ = label(this, QStringLiteral("Guid"), 51, 53, 65 + grow, 8, 453);
+    okCancel(this, {129 + grow, 8, 44, 14}, {129 + grow, 24, 44, 14});
     semitones_->setChecked(true);
     QObject::connect(octaves_, &QRadioButton::clicked, this, [this] { setUp(true); });
     QObject::connect(semitones_, &QRadioButton::clicked, this, [this] { setUp(false); });
@@ -121,7 +127,8 @@ void CTransposeDlg::setUp(bool octaves) {
     spin_->setRange(lo, hi);
     spin_->setPosition(0);
     box_->setText(QStringLiteral("0"));
-    setFocus();
+    // The dialog takes the focus back, as a dialog does: to the control that had it (the radio
+    // clicked), or at the opening to the template's first control.
 }
 
 void CTransposeDlg::accept() {
@@ -138,11 +145,12 @@ void CTransposeDlg::accept() {
 
 CHoldDlg::CHoldDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("111"));
-    frameDialog(this, QStringLiteral("キルネ-ホールド"), 143, 45, {4, 2, 78, 36}, {89, 5, 48, 13}, {89, 21, 48, 13});
+    frameDialog(this, QStringLiteral("キルネ-ホールド"), 143, 45, {4, 2, 78, 36});
     off_ = withId(201, new QRadioButton(QStringLiteral("ホールド OFF"), this));
     placeControl(off_, 8, 11, 60, 10);
     on_ = withId(202, new QRadioButton(QStringLiteral("ホールド ON"), this));
     placeControl(on_, 8, 23, 60, 10);
+    okCancel(this, {89, 5, 48, 13}, {89, 21, 48, 13});
 }
 
 int CHoldDlg::exec() {
@@ -175,31 +183,29 @@ void CHoldDlg::reject() {
 
 CValueDlg::CValueDlg(const QString& caption, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("442"));
-    frameDialog(this, caption, 229, 61, {7, 6, 158, 48}, {171, 6, 50, 14}, {171, 23, 50, 14});
+    frameDialog(this, caption, 229, 61, {7, 6, 158, 48});
     label(this, QStringLiteral("値"), 16, 29, 8, 8);
     box_ = valueBox(this, kIdValueBox, 27, 25, 33, 14);
     spin_ = spinBeside(this, kIdSpin, box_, 27, 25, 33, 14);
     slider_ = withId(472, new platform::ui::TrackBar(this));
     placeControl(slider_, 59, 17, 100, 26);
+    okCancel(this, {171, 6, 50, 14}, {171, 23, 50, 14});
     slider_->setOnScroll([this] {
         showValue(slider_->value(), true, false, true);
-        setFocus();
+        takeFocus(this);
     });
     spin_->setOnScroll([this] {
         showValue(spin_->position(), true, true, false);
-        setFocus();
+        takeFocus(this);
     });
 }
 
 int CValueDlg::exec() {
-    // Narrowing the slider's and spin's ranges may move them and report the move: start from
-    // the value as the caller gave it.
-    const int start = value;
     box_->SetRange(kIdValueBox, minimum, maximum);
     slider_->setRange(minimum, maximum);
     slider_->setTickFrequency(maximum < 1000 ? 10 : 1000);
     spin_->setRange(minimum, maximum);
-    showValue(start, true, true, true);
+    showValue(value, true, true, true);
     return QDialog::exec();
 }
 
@@ -222,9 +228,10 @@ bool CValueDlg::event(QEvent* e) {
 
 CLineNumberDlg::CLineNumberDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("379"));
-    frameDialog(this, QStringLiteral("行番号の指定"), 166, 41, {4, 2, 116, 34}, {127, 4, 32, 14}, {127, 20, 32, 14});
+    frameDialog(this, QStringLiteral("行番号の指定"), 166, 41, {4, 2, 116, 34});
     box_ = lineEdit(this, 10, 13, 22, 12);
     last_ = label(this, QStringLiteral("最終行番号:"), 34, 16, 79, 8, 424);
+    okCancel(this, {127, 4, 32, 14}, {127, 20, 32, 14});
 }
 
 int CLineNumberDlg::exec() {

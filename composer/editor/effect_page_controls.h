@@ -11,6 +11,7 @@
 #include "platform/ui/control_ids.h"
 #include "platform/ui/dialog_units.h"
 
+#include <QApplication>
 #include <QLabel>
 
 namespace qor::page_controls {
@@ -43,6 +44,16 @@ inline platform::ui::UpDownControl* spinBeside(QWidget* page, int id, CNumEdit* 
     platform::ui::placeControl(spin, x + w - 9, y, 9, h);
     spin->setBuddy(box);
     return spin;
+}
+
+// A dialog or page taking the keyboard focus, as a dialog does: the control inside it that has
+// the focus keeps it (the slider just stepped); from outside, the focus goes back to the control
+// inside that had it last, or to the dialog.
+inline void takeFocus(QWidget* dialog) {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && dialog->isAncestorOf(focus)) return;
+    QWidget* last = dialog->focusWidget();
+    (last && dialog->isAncestorOf(last) ? last : dialog)->setFocus();
 }
 
 // The number of a private message, or 0 for other events.

@@ -148,7 +148,7 @@ void CSetAllPg::sliderMoved() {
     box_->SetNumber(v);
     spin_->setPosition(v);
     ApplyValue();
-    setFocus();
+    takeFocus(this);
 }
 
 void CSetAllPg::spinMoved() {
@@ -156,7 +156,7 @@ void CSetAllPg::spinMoved() {
     box_->SetNumber(v);
     slider_->setPosition(v);
     ApplyValue();
-    setFocus();
+    takeFocus(this);
 }
 
 void CSetAllPg::boxChanged() {
@@ -282,7 +282,7 @@ void CConstPage::dragged() {
     const int v = graph_->GetValue();
     box_->SetNumber(v);
     spin_->setPosition(v);
-    setFocus();
+    takeFocus(this);
 }
 
 void CConstPage::boxChanged() {
@@ -298,7 +298,7 @@ void CConstPage::spinMoved() {
     box_->SetNumber(v);
     graph_->SetValue(v);
     graph_->RedrawCurrent();
-    setFocus();
+    takeFocus(this);
 }
 
 }  // namespace qor

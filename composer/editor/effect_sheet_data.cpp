@@ -32,7 +32,7 @@ EffectEditResult EditEffectLines(CQorDoc& document, int first, int last, int kin
         return EffectEditResult::NoMemory;
     }
     if (!steps.show(data)) return EffectEditResult::Cancelled;
-    if (!steps.saveUndo(first, last)) return EffectEditResult::Refused;
+    if (!steps.saveUndo(first, last, kind)) return EffectEditResult::Refused;
     data.CopyLinesTo(document.GetLines() + first);
     document.SetSettings(data.settings);
     document.SetModifiedFlag();

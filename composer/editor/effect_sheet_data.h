@@ -47,8 +47,9 @@ struct EffectEditSteps {
     // Shows the sheet over the filled data; true on OK. The sheet's same-value settings are in
     // data.settings when it returns.
     std::function<bool(EffectSheetData&)> show;
-    // Records one undo step of kind 8 over first..last; false: the edit must not go ahead.
-    std::function<bool(int first, int last)> saveUndo;
+    // Records one undo step of kind 8 over first..last, with the song's default of `kind`, which
+    // the sheet's same-value page also sets; false: the edit must not go ahead.
+    std::function<bool(int first, int last, int kind)> saveUndo;
     std::function<void(std::string_view utf8)> message;
 };
 

@@ -80,7 +80,7 @@ void ScoreEditView::EditHold() {
     CHoldDlg dialog(this);
     dialog.value = doc.GetSettings().hold;
     if (dialog.exec() != QDialog::Accepted) return;
-    if (!SaveUndo(score::UndoKind::Effect, first, last)) return;
+    if (!SaveUndo(score::UndoKind::Effect, first, last, kEffectHold)) return;
     SetHoldOfLines(doc.GetLines(), first, last, dialog.value);
     doc.SetHold(dialog.value);
     doc.SetModifiedFlag();
@@ -144,7 +144,7 @@ void ScoreEditView::EditEffect(int kind, int functionPage) {
         data.settings = sheet.SameValueSettings();
         return true;
     };
-    steps.saveUndo = [this](int f, int l) { return SaveUndo(score::UndoKind::Effect, f, l); };
+    steps.saveUndo = [this](int f, int l, int k) { return SaveUndo(score::UndoKind::Effect, f, l, k); };
     steps.message = [this](std::string_view text) {
         platform::ui::messageBox(this, platform::ui::toQString(text), QStringLiteral("キルネ"));
     };

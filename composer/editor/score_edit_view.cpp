@@ -312,9 +312,9 @@ score::TranscribedResult ScoreEditView::InsertTranscribedLines(const LineRecord*
     return result;
 }
 
-bool ScoreEditView::SaveUndo(score::UndoKind kind, int first, int last) {
+bool ScoreEditView::SaveUndo(score::UndoKind kind, int first, int last, std::optional<int> defaultKind) {
     bool ok = false;
-    run([&](score::PositionModel&, score::ScoreEditing& e) { ok = e.SaveUndo(kind, first, last); });
+    run([&](score::PositionModel&, score::ScoreEditing& e) { ok = e.SaveUndo(kind, first, last, defaultKind); });
     return ok;
 }
 

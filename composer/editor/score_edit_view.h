@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QEvent;
 class QTimer;
@@ -52,7 +53,7 @@ public:
     score::TranscribedResult InsertTranscribedLines(const LineRecord* lines, int n);
     // Records an edit of lines first..last before it is made (the palettes and menu commands);
     // false: the edit must not go ahead.
-    bool SaveUndo(score::UndoKind kind, int first, int last);
+    bool SaveUndo(score::UndoKind kind, int first, int last, std::optional<int> defaultKind = std::nullopt);
     // Drops the newest undo record and puts the positions back as they were before it.
     void PopUndo();
     void Undo();

@@ -1,6 +1,7 @@
 #include "composer/editor/score_editing.h"
 
 #include "composer/document/player.h"
+#include "composer/editor/effect_kind.h"
 #include "composer/editor/staff_geometry.h"
 
 #include <algorithm>
@@ -34,16 +35,36 @@ MeasureColumns MeasureAround(const PositionModel& positions, int row, int column
 
 // --- Undo ---------------------------------------------------------------------------------------
 
-bool ScoreEditing::SaveUndo(UndoKind kind, int first, int last) {
+namespace {
+
+// The song default of an effect kind, hold included (the effect defaults leave hold out: it has
+// a dialog of its own).
+int songDefault(const CQorDoc& doc, int kind) {
+    return kind == kEffectHold ? doc.GetSettings().hold : GetEffectDefault(doc.GetSettings(), kind);
+}
+
+void setSongDefault(CQorDoc& doc, int kind, int value) {
+    if (kind == kEffectHold) doc.SetHold(static_cast<std::uint8_t>(value));
+    else SetEffectDefault(doc, kind, value);
+}
+
+}  // namespace
+
+bool ScoreEditing::SaveUndo(UndoKind kind, int first, int last, std::optional<int> defaultKind) {
     int a = 0;
     int b = 0;
     doc_.FindUnflaggedRange(first, last, a, b);
-    return PushUndoRecord(kind, b - a + 1, a, last - first + 1, first);
+    return PushUndoRecord(kind, b - a + 1, a, last - first + 1, first, defaultKind);
 }
 
-bool ScoreEditing::PushUndoRecord(UndoKind kind, int savedCount, int savedStart, int editCount, int editStart) {
+bool ScoreEditing::PushUndoRecord(UndoKind kind, int savedCount, int savedStart, int editCount, int editStart,
+                                  std::optional<int> defaultKind) {
     UndoRecord r;
     r.kind = static_cast<std::uint16_t>(kind);
+    if (defaultKind && *defaultKind >= 0 && *defaultKind < kEffectKindCount) {
+        r.defaultKind = static_cast<std::int16_t>(*defaultKind);
+        r.defaultBefore = songDefault(doc_, *defaultKind);
+    }
     savedCount = std::max(savedCount, 0);
     if (savedCount > 0) {
         try {
@@ -82,6 +103,7 @@ void ScoreEditing::UndoReplace() {
     const UndoRecord* r = ring_.Newest();
     if (r == nullptr) return;
     doc_.ReplaceLines(r->savedStart, r->savedCount, r->saved.data());
+    if (r->defaultKind >= 0) setSongDefault(doc_, r->defaultKind, r->defaultBefore);
     PopUndo();
 }
 

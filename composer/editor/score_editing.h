@@ -77,9 +77,11 @@ public:
 
     // --- Undo --------------------------------------------------------------------------------
     // Records the lines first..last an edit is about to change, widened to lines that no tuplet
-    // or tie binds. False: the edit must not go ahead.
-    bool SaveUndo(UndoKind kind, int first, int last);
-    bool PushUndoRecord(UndoKind kind, int savedCount, int savedStart, int editCount, int editStart);
+    // or tie binds, and the song's default of `defaultKind` (an effect kind) when the edit may set
+    // that too. False: the edit must not go ahead.
+    bool SaveUndo(UndoKind kind, int first, int last, std::optional<int> defaultKind = std::nullopt);
+    bool PushUndoRecord(UndoKind kind, int savedCount, int savedStart, int editCount, int editStart,
+                        std::optional<int> defaultKind = std::nullopt);
     // The Undo command: undoes the newest record by its kind.
     void Undo();
     void UndoReplace();

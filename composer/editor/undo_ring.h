@@ -49,6 +49,10 @@ struct UndoRecord {
     std::int16_t caretRow = 0;
     std::int16_t caretColumn = 0;
     std::vector<LineRecord> saved;  // savedCount lines, owned by the record
+    // The song default the edit may set besides its lines (an effect kind; -1: none) and its
+    // value before the edit: undoing puts it back with the lines.
+    std::int16_t defaultKind = -1;
+    std::int32_t defaultBefore = 0;
 };
 
 class UndoRing {

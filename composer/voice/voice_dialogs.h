@@ -158,6 +158,7 @@ private:
     std::unique_ptr<voice_recog::VoiceRecogSession> session_;
     int measuredNote_ = 0;
     bool pickerPlaced_ = false;
+    QWidget* pickerPlace_ = nullptr;  // the empty place the picker opens over
     CKeyRangeWnd* picker_ = nullptr;
     VoiceWaveView* wave_ = nullptr;
 };

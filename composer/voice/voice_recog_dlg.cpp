@@ -142,8 +142,14 @@ CVoiceRecogDlg::CVoiceRecogDlg(QWidget* parent, VoiceDialogServices services)
     range->addWidget(text(kHighestText, QStringLiteral("83")));
     range->addStretch();
     grid->addLayout(range, 0, 0, 1, 3);
+    // The key-range picker floats over this empty place under the range it sets, so that it
+    // hides none of the dialog's controls.
+    pickerPlace_ = new QWidget(this);
+    pickerPlace_->setObjectName(QStringLiteral("keyRangePlace"));
+    pickerPlace_->setFixedSize(kPickerWidth + 2 * CKeyRangeWnd::kBorder, kPickerHeight + 2 * CKeyRangeWnd::kBorder);
+    grid->addWidget(pickerPlace_, 1, 0, 1, 3, Qt::AlignLeft);
     for (std::size_t i = 0; i < kBarRows.size(); ++i) {
-        const int row = static_cast<int>(i) + 1;
+        const int row = static_cast<int>(i) + 2;
         grid->addWidget(new QLabel(QString::fromUtf8(kBarRows[i].label), this), row, 0);
         grid->addWidget(makeBar(kBarRows[i].bar), row, 1);
         grid->addWidget(text(kBarRows[i].text, kBarRows[i].bar == kApproximationBar ? QStringLiteral("5") : QString()), row, 2);
@@ -239,7 +245,7 @@ void CVoiceRecogDlg::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (pickerPlaced_) return;
     pickerPlaced_ = true;
-    picker_->placeAt(mapToGlobal(QPoint(width() / 4, height() / 4)));
+    picker_->placeAt(pickerPlace_->mapToGlobal(QPoint(0, 0)));
     picker_->show();
 }
 

@@ -13,6 +13,22 @@ namespace {
 
 std::int16_t cut16(int v) { return static_cast<std::int16_t>(v); }
 
+// The events through which the user moves a slider. The slider's own timer repeats a step while
+// the mouse is held on its groove; the program starts no timer on it.
+bool isUserInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::Timer: return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 UpDownControl::UpDownControl(QWidget* parent) : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this)) {
@@ -73,9 +89,19 @@ void UpDownControl::resizeEvent(QResizeEvent*) {
 
 TrackBar::TrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
     setTickPosition(QSlider::TicksBothSides);
+    // Qt reports every change of the value, also one that setRange makes by moving the value into
+    // the new range; only the user's are scrolls.
     QObject::connect(this, &QSlider::valueChanged, this, [this](int) {
-        if (onScroll_) onScroll_();
+        if (userInput_ > 0 && onScroll_) onScroll_();
     });
+}
+
+bool TrackBar::event(QEvent* event) {
+    if (!isUserInput(event->type())) return QSlider::event(event);
+    ++userInput_;
+    const bool handled = QSlider::event(event);
+    --userInput_;
+    return handled;
 }
 
 void TrackBar::setTickFrequency(int units) { setTickInterval(std::max(units, 1)); }

@@ -8,7 +8,8 @@
 // - TrackBar: a slider with tick marks every `tickFrequency` units on both sides.
 //
 // Both tell their owner about moves the user makes (the WM_VSCROLL / WM_HSCROLL of the
-// original); positions set by the program are not told.
+// original) and about nothing else: a range or position the program sets, and a position a new
+// range moves into it, are not told.
 //
 // Thread rules: UI thread.
 
@@ -65,8 +66,12 @@ public:
     void setPosition(int position);
     void setOnScroll(std::function<void()> onScroll) { onScroll_ = std::move(onScroll); }
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     std::function<void()> onScroll_;
+    int userInput_ = 0;  // nesting of the user's key, mouse, wheel and repeat events being handled
 };
 
 }  // namespace platform::ui

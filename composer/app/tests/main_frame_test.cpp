@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <utility>
 
 namespace qor::testing {
@@ -132,12 +133,13 @@ TEST_F(QorMainFrame, InsertKeyTogglesTheOverwritePane) {
     EXPECT_TRUE(frame().GetInsertMode());
     EXPECT_TRUE(IsInsertMode());
     EXPECT_EQ(frame().Panes().shownText(cmd::kPaneOverwrite), QString());
+    const int activated = view->caretUpdates;  // the window's activation showed its caret
 
     frame().Commands().execute(cmd::kInsertKey);
     EXPECT_FALSE(frame().GetInsertMode());
     EXPECT_FALSE(IsInsertMode());
     EXPECT_EQ(frame().Panes().shownText(cmd::kPaneOverwrite), QStringLiteral("上書"));
-    EXPECT_EQ(view->caretUpdates, 1);
+    EXPECT_EQ(view->caretUpdates, activated + 1);
 
     // The key itself, pressed in the score window.
     frame().activateWindow();
@@ -145,7 +147,7 @@ TEST_F(QorMainFrame, InsertKeyTogglesTheOverwritePane) {
     QTest::keyClick(view, Qt::Key_Insert);
     EXPECT_TRUE(frame().GetInsertMode());
     EXPECT_EQ(frame().Panes().shownText(cmd::kPaneOverwrite), QString());
-    EXPECT_EQ(view->caretUpdates, 2);
+    EXPECT_EQ(view->caretUpdates, activated + 2);
 }
 
 TEST_F(QorMainFrame, CaretAndAnchorPanes) {
@@ -299,6 +301,55 @@ TEST_F(QorMainFrame, TitleAndMenusFollowTheActiveChildDownToNone) {
     clickMenuItem(cmd::kProjectClose);
     ASSERT_TRUE(pumpUntil([&] { return docs().Documents().empty(); }));
     EXPECT_TRUE(ownCaptionAndMenus()) << frame().windowTitle().toStdString() << " after " << projectCaption.toStdString();
+}
+
+// The caption named the song saved under a new name by its old path; with the song window
+// maximised it named the path twice (the frame's own and the area's " - [child]"); and closing
+// one of two song windows left neither active: grey caption bar, no song in the frame's caption,
+// the frame's menus and blank caret panes until a click.
+TEST_F(QorMainFrame, TheCaptionNamesTheActiveSongOnceThroughSaveAsMaximiseAndClose) {
+    useProgramWindows();  // with the mixer among the children
+    start();
+    const QString base = frame().windowTitle();
+    const QStringList frameMenus = MenuTitles(frame());
+    CQorDoc* a = app->OpenDocumentFile(writeSong("a.qor"));
+    CQorDoc* b = app->OpenDocumentFile(writeSong("b.qor"));
+    ASSERT_TRUE(a && b);
+    const fs::path renamed = folder.path() / "renamed.qor";
+    const QString scoreMenusFirst = MenuTitles(frame()).value(1);
+    ASSERT_NE(scoreMenusFirst, frameMenus.value(1));
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        CQorDoc* active;     // the song whose window is active then, none for no window
+        QString caption;
+    };
+    const std::vector<Step> steps{
+        {"save as", [&] {
+             dialogs.answerFile(QString::fromStdString(renamed.string()));
+             clickMenuItem(cmd::kFileSaveAs);
+         }, b, base + QStringLiteral(" - ") + PathText(renamed)},
+        {"maximise", [&] { docs().FrameOf(*b)->showMaximized(); }, b, base + QStringLiteral(" - [") + PathText(renamed) + QStringLiteral("]")},
+        {"restore", [&] { docs().FrameOf(*b)->showNormal(); }, b, base + QStringLiteral(" - ") + PathText(renamed)},
+        {"close one of two", [&] { ClickCloseBox(*docs().FrameOf(*b)); }, a, base + QStringLiteral(" - ") + PathText(folder.path() / "a.qor")},
+        {"close the last", [&] { ClickCloseBox(*docs().FrameOf(*a)); }, nullptr, base},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        const bool settled = pumpUntil([&] { return frame().windowTitle() == step.caption; }, 2000);
+        EXPECT_TRUE(settled) << step.what << ": " << frame().windowTitle().toStdString();
+        QMdiSubWindow* active = frame().MdiArea().currentSubWindow();
+        if (step.active) {
+            EXPECT_EQ(active, docs().FrameOf(*step.active)) << step.what;
+            EXPECT_EQ(frame().ActiveScoreChild(), docs().FrameOf(*step.active)) << step.what;
+            EXPECT_EQ(MenuTitles(frame()).value(1), scoreMenusFirst) << step.what << ": the score windows' 編集 menu";
+            EXPECT_EQ(frame().Panes().shownText(cmd::kPaneCaretLine), QStringLiteral("  1行")) << step.what;
+        } else {
+            EXPECT_EQ(frame().ActiveScoreChild(), nullptr) << step.what;
+            EXPECT_EQ(MenuTitles(frame()), frameMenus) << step.what;
+        }
+    }
 }
 
 TEST_F(QorMainFrame, JapaneseMenusAndBothToolBars) {

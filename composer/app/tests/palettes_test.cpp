@@ -2,6 +2,10 @@
 // score, closed by their close box, brought back with the score window, the monitor sounding
 // what a chord click wrote, the humming window taking palette input, and their help pages.
 #include "composer/app/child_frame.h"
+#include "composer/app/effect_palette_wnd.h"
+#include "composer/app/keyboard_palette_wnd.h"
+#include "composer/app/mixer.h"
+#include "composer/app/zoom_edit_palette_wnd.h"
 #include "composer/app/note_chord_palettes.h"
 #include "composer/app/palette_bar.h"
 #include "composer/app/palette_pictures.h"
@@ -20,6 +24,7 @@
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QToolBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -70,6 +75,11 @@ protected:
     }
 
     NoteChordPalettes& palettes() { return frame().NotePalettes(); }
+    CMixer* mixerWindow() {
+        for (QMdiSubWindow* w : frame().MdiArea().subWindowList())
+            if (auto* mixer = dynamic_cast<CMixer*>(w)) return mixer;
+        return nullptr;
+    }
     CPaletteBar& noteBar() { return *palettes().NoteBar(); }
     CPaletteBar& chordBar() { return *palettes().ChordBar(); }
 
@@ -319,6 +329,90 @@ TEST_F(QorPalettes, InHummingModeThePalettesStayWithTheHummingWindow) {
     click(607);  // a quarter rest into the result
     EXPECT_EQ(rukamo->ResultCount(), 1);
     EXPECT_EQ(songLines(), before);
+}
+
+// Back from the mixer the humming window left the palettes hidden, their switches enabled but
+// unchecked: only the song windows brought them back then.
+TEST_F(QorPalettes, ThePalettesComeBackWithTheScoreOrHummingWindowFromTheMixerOrAnotherChild) {
+    start();
+    CQorDoc* a = app->OpenDocumentFile(writeSong("a.qor", 3));
+    CQorDoc* b = app->OpenDocumentFile(writeSong("b.qor", 3));
+    ASSERT_TRUE(a && b);
+    switchOn();
+    for (int id : {cmd::kZoomPalette, cmd::kKeyboardPalette, cmd::kEffectPalette}) clickMenuItem(id);
+    CMixer* mixer = mixerWindow();
+    ASSERT_NE(mixer, nullptr);
+    QWidget* windows[] = {&noteBar(), &chordBar(), &frame().ZoomPalette(), &frame().KeyboardPalette(), &frame().EffectPalette()};
+    const int switches[] = {cmd::kNotePalette, cmd::kChordPalette, cmd::kZoomPalette, cmd::kKeyboardPalette, cmd::kEffectPalette};
+    auto activate = [&](QMdiSubWindow* w) {
+        frame().MdiArea().setActiveSubWindow(w);
+        frame().Commands().updateAll();
+    };
+    auto* songA = docs().FrameOf(*a);
+    auto* songB = docs().FrameOf(*b);
+    struct Case {
+        const char* what;
+        bool humming;
+        QMdiSubWindow* from;
+    };
+    const Case cases[] = {
+        {"song window from the mixer", false, mixer},
+        {"song window from another song window", false, songB},
+        {"humming window from the mixer", true, mixer},
+        {"humming window from a song window", true, songB},
+    };
+    for (const Case& c : cases) {
+        activate(songA);
+        if (c.humming && !frame().IsHummingMode()) {
+            ASSERT_TRUE(frame().Commands().execute(cmd::kHumming));
+        }
+        QMdiSubWindow* target = c.humming ? qobject_cast<QMdiSubWindow*>(frame().Humming()->FrameWindow()) : songA;
+        ASSERT_NE(target, nullptr);
+        activate(c.from);
+        if (c.from == mixer) {
+            for (QWidget* w : windows) EXPECT_FALSE(w->isVisible()) << c.what << ": the mixer takes the palettes along";
+        }
+        activate(target);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_TRUE(windows[i]->isVisible()) << c.what << " " << switches[i];
+            EXPECT_TRUE(enabled(switches[i])) << c.what << " " << switches[i];
+            EXPECT_EQ(checked(switches[i]), 1) << c.what << " " << switches[i];
+        }
+    }
+}
+
+// A click in help mode on the mixer showed its page but also brought the mixer to the front and
+// put the frame's menus on the bar: the click reached the window system's activation first.
+TEST_F(QorPalettes, AHelpModeClickOnTheMixerShowsItsPageAndChangesNothingElse) {
+    start();
+    CQorDoc* a = app->OpenDocumentFile(writeSong("a.qor", 3));
+    ASSERT_TRUE(a);
+    CMixer* mixer = mixerWindow();
+    ASSERT_NE(mixer, nullptr);
+    // The song window over the mixer, as after opening it; the mixer's panel still shows.
+    docs().FrameOf(*a)->move(mixer->width() / 2, mixer->height() / 2);
+    frame().activateWindow();
+    ASSERT_TRUE(pumpUntil([this] { return QApplication::activeWindow() == &frame(); }));
+    ASSERT_EQ(frame().MdiArea().currentSubWindow(), docs().FrameOf(*a));
+    QStringList menus;
+    for (QAction* m : frame().menuBar()->actions()) menus << m->text();
+    const QRect stacked = docs().FrameOf(*a)->geometry();
+
+    frame().ActiveView()->setFocus();
+    QTest::keyClick(frame().ActiveView(), Qt::Key_F1, Qt::ShiftModifier);
+    // Through the frame's window, as the window system delivers a click.
+    QWidget* panel = &mixer->Panel();
+    QTest::mouseClick(frame().windowHandle(), Qt::LeftButton, {}, panel->mapTo(&frame(), QPoint(10, 10)));
+    QApplication::processEvents();
+    ASSERT_NE(app->HelpWindowIfOpen(), nullptr);
+    EXPECT_EQ(app->HelpWindowIfOpen()->currentPage(), QStringLiteral("mixer"));
+    EXPECT_EQ(frame().MdiArea().currentSubWindow(), docs().FrameOf(*a)) << "the song window stays active";
+    QStringList after;
+    for (QAction* m : frame().menuBar()->actions()) after << m->text();
+    EXPECT_EQ(after, menus) << "the menus stay";
+    const QList<QMdiSubWindow*> order = frame().MdiArea().subWindowList(QMdiArea::StackingOrder);
+    EXPECT_GT(order.indexOf(docs().FrameOf(*a)), order.indexOf(mixer)) << "the mixer stays behind";
+    EXPECT_EQ(docs().FrameOf(*a)->geometry(), stacked);
 }
 
 // Shift+F1 once only opened the topics, and a click on a palette after it wrote into the song.

@@ -229,6 +229,24 @@ TEST_F(QorRukamoInFrame, TheEffectPaletteFollowsTheHummingCaret) {
     EXPECT_EQ(instrument(), QStringLiteral("Acoustic Grand Piano"));
 }
 
+// Switched off with its result discarded, the tool left the effect palette showing its line
+// over the song until the score's caret moved.
+TEST_F(QorRukamoInFrame, TheEffectPaletteShowsTheSongAgainAfterADiscardedResult) {
+    ResultWithPaletteOn(cmd::kEffectPalette);
+    auto notes = [this] {
+        QStringList out;
+        auto* list = frame().EffectPalette().findChild<QListWidget*>(QString::number(kEffectNoteList));
+        for (int i = 0; list && i < list->count(); ++i) out << list->item(i)->text();
+        return out;
+    };
+    QTest::keyClick(&Rukamo().ClientArea(), Qt::Key_Right);
+    ASSERT_EQ(notes(), QStringList{QStringLiteral(" 64-E")});
+    dialogs.answerMessage(platform::ui::Answer::Yes, "採譜データが失われまが、よろしいですか？");
+    clickMenuItem(cmd::kHumming);
+    ASSERT_FALSE(frame().IsHummingMode());
+    EXPECT_EQ(notes(), QStringList{QStringLiteral(" 60-C")}) << "the score's caret line";
+}
+
 TEST_F(QorRukamoInFrame, TheKeyboardPalettesOkGoesIntoTheHummingResult) {
     ResultWithPaletteOn(cmd::kKeyboardPalette);
     CKeyboardPaletteWnd& keys = frame().KeyboardPalette();

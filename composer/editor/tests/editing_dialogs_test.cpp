@@ -149,7 +149,96 @@ TEST(EditingDialogs, OneValueTicksSpinsAndTakes60ForTheTempoDefault) {
     EXPECT_EQ(tempo.value, 60);
 }
 
+// The control that has the keyboard focus when `dialog` opens, and then the controls Tab visits.
+std::vector<std::string> FocusOrder(QDialog& dialog, int tabs) {
+    dialog.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    std::vector<std::string> order;
+    for (int i = 0; i <= tabs; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        order.push_back(focus ? focus->objectName().toStdString() : "(none)");
+        if (i < tabs) QTest::keyClick(focus ? focus : &dialog, Qt::Key_Tab);
+    }
+    return order;
+}
+
+// The four dialogs made their OK and Cancel before the inputs, so the focus opened on OK and Tab
+// went OK, Cancel, inputs: typing a row number and Enter answered "数値で入力して下さい。".
+TEST(EditingDialogs, TheFocusOpensOnTheTemplatesFirstControlAndTabFollowsTheTemplate) {
+    CLineNumberDlg row;
+    row.lastRowNumber = 12;
+    CValueDlg value(QStringLiteral("テンポ"));
+    value.minimum = 10;
+    value.maximum = 250;
+    value.value = 120;
+    CTransposeDlg transpose(50, 80);
+    CHoldDlg hold;
+    struct Case {
+        QDialog* dialog;
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        {&row, {"440", "1", "2", "440"}},
+        {&value, {"440", "472", "1", "2", "440"}},
+        {&transpose, {"460", "440", "1", "2", "460"}},  // Tab enters the radios' group once
+        {&hold, {"201", "1", "2", "201"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> order;
+        Drive(*c.dialog, [&] { order = FocusOrder(*c.dialog, static_cast<int>(c.order.size()) - 1); });
+        EXPECT_EQ(order, c.order) << c.dialog->objectName().toStdString();
+    }
+}
+
+// Each step of the slider or the arrows once gave the keyboard focus to the dialog itself, so
+// the next arrow key moved nothing: the focus stays with the control that has it.
+TEST(EditingDialogs, TheKeyboardStaysWithTheSliderStepAfterStep) {
+    CValueDlg value(QStringLiteral("テンポ"));
+    value.minimum = 10;
+    value.maximum = 250;
+    value.value = 120;
+    EXPECT_EQ(Drive(value, [&] {
+        value.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&value));
+        value.Slider()->setFocus();
+        for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        EXPECT_EQ(value.Slider()->value(), 123);
+        QTest::mouseClick(&findControl<platform::ui::UpDownControl>(&value, 504)->upButton(), Qt::LeftButton);
+        EXPECT_EQ(value.value, 124);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        EXPECT_EQ(value.Slider()->value(), 125) << "the arrows left the focus where it was";
+        ClickOk(&value);
+    }), QDialog::Accepted);
+    EXPECT_EQ(value.value, 125);
+}
+
 using GoToRowTest = sheet_test::SheetFixture<view_test::EditFrame>;
+
+TEST_F(GoToRowTest, ANumberTypedAtOnceAndEnterGoThere) {
+    std::vector<LineRecord> lines;
+    for (int r = 0; r < 12; ++r) {
+        lines.push_back(score::test_lines::Quarter(60));
+        if (r < 11) lines.push_back(score::test_lines::RowEnd());
+    }
+    Open(lines);
+    ScriptedDialogs script;  // any message box fails the test
+    bool ran = false;
+    // Dropped with this scope when no dialog came to take it, so that it cannot run later.
+    QObject scope;
+    QTimer::singleShot(0, &scope, [&] {
+        auto* dialog = dynamic_cast<CLineNumberDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        ran = true;
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    (*view->Commands()->commandHandler(cmd::kGoToRow))(cmd::kGoToRow);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(view->Anchor().row, 4);
+    EXPECT_EQ(script.pending(), 0u);
+}
 
 TEST_F(GoToRowTest, RefusesNumbersOutsideTheRowsAndLettersThenGoes) {
     std::vector<LineRecord> lines;
@@ -163,7 +252,9 @@ TEST_F(GoToRowTest, RefusesNumbersOutsideTheRowsAndLettersThenGoes) {
     script.answerMessage(Answer::Ok, range).answerMessage(Answer::Ok, range).answerMessage(
         Answer::Ok, QString::fromUtf8(kMessageNotANumber.data()));
     bool ran = false;
-    QTimer::singleShot(0, [&] {
+    // Dropped with this scope when no dialog came to take it, so that it cannot run later.
+    QObject scope;
+    QTimer::singleShot(0, &scope, [&] {
         auto* dialog = dynamic_cast<CLineNumberDlg*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         ran = true;

@@ -47,10 +47,10 @@ struct EffectEditFixture : ::testing::Test {
         score::ScoreEditing editing(doc, positions, ring, window);
         EffectEditSteps steps;
         steps.show = std::move(show);
-        steps.saveUndo = [&](int f, int l) {
+        steps.saveUndo = [&](int f, int l, int k) {
             if (!undoAllowed) return false;
             ++undoSteps;
-            return editing.SaveUndo(score::UndoKind::Effect, f, l);
+            return editing.SaveUndo(score::UndoKind::Effect, f, l, k);
         };
         steps.message = [&](std::string_view m) { messages.emplace_back(m); };
         return EditEffectLines(doc, first, last, kind, steps);
@@ -103,6 +103,25 @@ TEST_F(EffectEditFixture, OkIsOneUndoStepAndUndoGivesTheBytesBack) {
     EXPECT_NE(Bytes(), before);
     Undo();
     EXPECT_EQ(Bytes(), before);
+}
+
+// The undo step once kept only the lines: the default the same-value page had set stayed.
+TEST_F(EffectEditFixture, UndoPutsTheDefaultTheSameValuePageSetBackForEveryKind) {
+    for (int kind = 0; kind < kEffectKindCount; ++kind) {
+        if (kind == kEffectHold) continue;  // not edited through the sheet
+        const std::string before = Bytes();
+        const int value = kind == kEffectPitchBend ? -4000 : 9;
+        ASSERT_EQ(Edit(0, 7, kind,
+                       [&](EffectSheetData& d) {
+                           ApplyValue(d.Lines(), d.Count(), d.settings, kind, value);
+                           return true;
+                       }),
+                  EffectEditResult::Written)
+            << kind;
+        EXPECT_EQ(GetEffectDefault(doc.GetSettings(), kind), value) << kind;
+        Undo();
+        EXPECT_EQ(Bytes(), before) << kind;
+    }
 }
 
 TEST_F(EffectEditFixture, TheSameValueGoesToNotesRestsAndTheDefaultNotToBarLines) {

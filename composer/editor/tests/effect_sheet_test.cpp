@@ -39,6 +39,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -96,6 +99,116 @@ TEST_F(EffectSheetTest, TheVelocitySliderMovedTo100GoesToEveryNoteAndRestAndTheD
         if (i <= 5 && !IsBarLine(l)) EXPECT_EQ(l.velocity, 100) << i;
         else EXPECT_EQ(l.velocity, before[static_cast<std::size_t>(i)].velocity) << i;
     }
+}
+
+// Lines whose every effect field holds a value of its own, none of them the song's default, a
+// bar line among them and a volume curve on one line.
+std::vector<LineRecord> ValuedLines() {
+    std::vector<LineRecord> lines = Pattern("qqr|qq");
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        LineRecord& l = lines[i];
+        const int n = static_cast<int>(i);
+        l.tempo = static_cast<std::uint16_t>(90 + n);
+        l.gateTime = static_cast<std::uint8_t>(50 + n);
+        l.velocity = static_cast<std::uint8_t>(100 + n);
+        l.volume = static_cast<std::uint8_t>(90 + n);
+        l.pan = static_cast<std::uint8_t>(20 + n);
+        l.modulation = static_cast<std::uint8_t>(5 + n);
+        l.reverb = static_cast<std::uint8_t>(70 + n);
+        l.chorus = static_cast<std::uint8_t>(30 + n);
+        l.pitchBend = static_cast<std::int16_t>(1000 * n - 3000);
+    }
+    lines[4].volumeCurve[0] = 2;
+    return lines;
+}
+
+std::string FileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// An untouched OK on the tempo sheet once wrote tempo 1 over every line and the song's tempo:
+// the slider's new range 1..250 moved its value 0 to 1 and the track bar passed that on as the
+// user's scroll, which the same-value page applies. And an undo gave the lines back but left the
+// song's default as the sheet had set it.
+TEST_F(EffectSheetTest, AnUntouchedOkKeepsTheFileAndUndoGivesTheDefaultBackForEveryKind) {
+    struct Case {
+        int command;
+        int kind;
+    };
+    const Case cases[] = {{cmd::kTempo, kEffectTempo},   {cmd::kGateTime, kEffectGateTime},
+                          {cmd::kVelocity, kEffectVelocity}, {cmd::kVolume, kEffectVolume},
+                          {cmd::kPan, kEffectPan},       {cmd::kModulation, kEffectModulation},
+                          {cmd::kReverb, kEffectReverb}, {cmd::kChorus, kEffectChorus},
+                          {cmd::kPitchBend, kEffectPitchBend}};
+    testsupport::TempDir dir;
+    const std::vector<LineRecord> lines = ValuedLines();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EffectName(c.kind));
+        Open(lines);
+        SongSettings settings = doc.GetSettings();
+        settings.tempo = 120;
+        settings.gateTime = 80;
+        settings.velocity = 64;
+        settings.volume = 100;
+        settings.pan = 64;
+        settings.modulation = 0;
+        settings.reverb = 40;
+        settings.chorus = 0;
+        settings.pitchBend = 0;
+        doc.SetSettings(settings);
+        const auto input = dir.path() / "input.qor";
+        ASSERT_TRUE(doc.OnSaveDocument(input));
+        const std::string inputBytes = FileBytes(input);
+        SelectFirst(static_cast<int>(lines.size()));
+
+        WithSheet(c.command, [&](CEffectSheet& sheet) {
+            CSetAllPg& page = sheet.SetAllPage();
+            EXPECT_TRUE(On<CNumEdit>(page, 440)->text().isEmpty()) << "the box stays empty until the first change";
+            EXPECT_EQ(On<platform::ui::TrackBar>(page, 472)->value(), GetEffectDefault(settings, c.kind));
+            EXPECT_EQ(On<platform::ui::UpDownControl>(page, 504)->position(), GetEffectDefault(settings, c.kind));
+            ShowTab(sheet, 1);
+            EXPECT_EQ(sheet.ConstPage().Graph()->GetValue(), GetLineValue(lines[0], c.kind)) << "the first line's bar";
+            EXPECT_EQ(On<CNumEdit>(sheet.ConstPage(), 440)->text(), QString::number(GetLineValue(lines[0], c.kind)));
+            Ok(sheet);
+        });
+        const auto untouched = dir.path() / "untouched.qor";
+        ASSERT_TRUE(doc.OnSaveDocument(untouched));
+        EXPECT_TRUE(FileBytes(untouched) == inputBytes) << "the file changed";
+
+        // A value applied on the same-value page, then undone.
+        WithSheet(c.command, [&](CEffectSheet& sheet) {
+            auto* slider = On<platform::ui::TrackBar>(sheet.SetAllPage(), 472);
+            slider->setFocus();
+            QTest::keyClick(slider, Qt::Key_Right);
+            Ok(sheet);
+        });
+        EXPECT_EQ(GetEffectDefault(doc.GetSettings(), c.kind), GetEffectDefault(settings, c.kind) + 1);
+        EXPECT_EQ(GetLineValue(doc.GetLines()[0], c.kind), GetEffectDefault(settings, c.kind) + 1);
+        (*view->Commands()->commandHandler(cmd::kEditUndo))(cmd::kEditUndo);
+        EXPECT_EQ(GetEffectDefault(doc.GetSettings(), c.kind), GetEffectDefault(settings, c.kind));
+        const auto undone = dir.path() / "undone.qor";
+        ASSERT_TRUE(doc.OnSaveDocument(undone));
+        EXPECT_TRUE(FileBytes(undone) == inputBytes) << "the undo left the file changed";
+    }
+}
+
+// Each step of the slider once gave the keyboard focus to the page itself, so the next arrow
+// key moved nothing.
+TEST_F(EffectSheetTest, TheKeyboardStaysWithTheSliderStepAfterStep) {
+    Open(Pattern("qq"));
+    SelectFirst(2);
+    WithSheet(cmd::kVelocity, [&](CEffectSheet& sheet) {
+        auto* slider = On<platform::ui::TrackBar>(sheet.SetAllPage(), 472);
+        slider->setFocus();
+        for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        EXPECT_EQ(slider->value(), 67);
+        Click(&On<platform::ui::UpDownControl>(sheet.SetAllPage(), 504)->upButton());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        EXPECT_EQ(slider->value(), 69);
+        Ok(sheet);
+    });
+    EXPECT_EQ(doc.GetLines()[0].velocity, 69);
 }
 
 TEST_F(EffectSheetTest, CancelAfterEditsOnEveryPageChangesNothing) {

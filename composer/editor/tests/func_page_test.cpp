@@ -151,7 +151,9 @@ TEST_F(FuncPageTest, TheCustomiseDialogReordersTheButtonsAndItsHelpAnswers) {
         ShowTab(sheet, 2);
         CFuncPage& page = *sheet.FuncPage();
         QToolBar* bar = page.ToolBar();
-        QTimer::singleShot(0, [&] {
+        // Dropped with this scope when no dialog came to take it, so that it cannot run later.
+        QObject scope;
+        QTimer::singleShot(0, &scope, [&] {
             auto* dialog = dynamic_cast<platform::ui::ToolbarCustomizeDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             ASSERT_TRUE(dialog->helpButton()->isVisible());

@@ -43,7 +43,9 @@ protected:
     template <class D>
     bool WithDialog(int command, std::function<void(D&)> drive) {
         bool ran = false;
-        QTimer::singleShot(0, [&] {
+        // Dropped with this scope when no dialog came to take it, so that it cannot run later.
+        QObject scope;
+        QTimer::singleShot(0, &scope, [&] {
             auto* d = dynamic_cast<D*>(QApplication::activeModalWidget());
             if (!d) return;
             ran = true;
@@ -111,6 +113,8 @@ TEST_F(InstrumentCommandTest, HoldOverASelectionWritesEveryLineAndTheDefault) {
     ASSERT_EQ(view->UndoRing().Count(), 1);
     view->Undo();
     EXPECT_TRUE(SameBytes(Lines(), before));
+    // The undo once gave the lines back but left the song's hold on.
+    EXPECT_EQ(doc.GetSettings().hold, 0);
 }
 
 TEST_F(InstrumentCommandTest, HoldAndInstrumentWithoutASelectionChangeOnlyTheDefaults) {

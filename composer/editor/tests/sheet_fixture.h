@@ -61,7 +61,9 @@ struct SheetFixture : ::testing::Test {
     // Runs `command` with `drive` acting on the sheet while it is open; `drive` closes it.
     void WithSheet(int command, std::function<void(CEffectSheet&)> drive) {
         bool ran = false;
-        QTimer::singleShot(0, [&] {
+        // Dropped with this scope when no dialog came to take it, so that it cannot run later.
+        QObject scope;
+        QTimer::singleShot(0, &scope, [&] {
             auto* sheet = dynamic_cast<CEffectSheet*>(QApplication::activeModalWidget());
             ASSERT_NE(sheet, nullptr);
             ran = true;

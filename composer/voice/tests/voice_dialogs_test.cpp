@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -276,6 +277,27 @@ protected:
 
     std::unique_ptr<CVoiceRecogDlg> dialog;
 };
+
+// The picker opened a quarter of the dialog in, over the scroll bars and labels of
+// ノイズカットレベル, 立上り係数（ﾒﾛﾃﾞｨｰ） and 立下り係数（ﾒﾛﾃﾞｨｰ）, which could not be changed until it
+// was dragged away.
+TEST_F(VoiceRecogDialog, ThePickerCoversNoControlOfTheDialog) {
+    Open();
+    const QRect picker = dialog->Picker()->frameGeometry();
+    int controls = 0;
+    for (QWidget* w : dialog->findChildren<QWidget*>()) {
+        // The group boxes frame the picker's place; the place itself is empty.
+        if (w->isWindow() || !w->isVisible() || qobject_cast<QGroupBox*>(w) || w->objectName() == QStringLiteral("keyRangePlace"))
+            continue;
+        ++controls;
+        const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
+        EXPECT_FALSE(picker.intersects(r)) << w->metaObject()->className() << " " << w->objectName().toStdString() << " "
+                                            << (qobject_cast<QLabel*>(w) ? qobject_cast<QLabel*>(w)->text().toStdString() : std::string());
+    }
+    EXPECT_GE(controls, 7 * 3 + 4) << "the bars, their labels and texts, and the buttons";
+    const QRect dialogArea(dialog->mapToGlobal(QPoint(0, 0)), dialog->size());
+    EXPECT_TRUE(dialogArea.contains(picker)) << "inside the dialog";
+}
 
 TEST_F(VoiceRecogDialog, ScrollBarsStepByTheirCodes) {
     struct Case {

@@ -8,6 +8,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -15,6 +17,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,6 +72,86 @@ TEST(TrackBar, TellsUserMovesButNotTheProgramsOwn) {
     QTest::keyClick(&bar, Qt::Key_Right);
     EXPECT_EQ(bar.value(), 65);
     EXPECT_EQ(notices, 1);
+}
+
+// A new range that moved the value into it once reached the owner as a user's scroll: the
+// effect sheet's tempo page, given 1..250 over its slider's 0, wrote tempo 1 into every line.
+TEST(TrackBar, ARangeOrPositionTheProgramSetsIsNoScroll) {
+    struct Case {
+        const char* what;
+        std::function<void(TrackBar&)> set;
+        int value;
+    };
+    const std::vector<Case> cases{
+        {"a range above the value", [](TrackBar& b) { b.setRange(1, 250); }, 1},
+        {"a range below the value", [](TrackBar& b) { b.setRange(-8192, -100); }, -100},
+        {"a raised minimum", [](TrackBar& b) { b.setMinimum(10); }, 10},
+        {"a lowered maximum", [](TrackBar& b) { b.setMaximum(-1); }, -1},
+        {"setPosition", [](TrackBar& b) { b.setPosition(77); }, 77},
+        {"setValue", [](TrackBar& b) { b.setValue(33); }, 33},
+        {"setSliderPosition", [](TrackBar& b) { b.setSliderPosition(12); }, 12},
+        {"a step the program triggers", [](TrackBar& b) { b.triggerAction(QAbstractSlider::SliderPageStepAdd); }, 10},
+    };
+    for (const Case& c : cases) {
+        QWidget window;
+        auto* bar = new TrackBar(&window);
+        bar->setGeometry(0, 0, 200, 30);
+        window.show();
+        int notices = 0;
+        bar->setOnScroll([&] { ++notices; });
+        c.set(*bar);
+        EXPECT_EQ(bar->value(), c.value) << c.what;
+        EXPECT_EQ(notices, 0) << c.what;
+    }
+}
+
+TEST(TrackBar, EachStepOfTheUserIsOneScroll) {
+    struct Case {
+        const char* what;
+        std::function<void(TrackBar&)> step;
+        int value;
+    };
+    auto handleCentre = [](TrackBar& b) {
+        QStyleOptionSlider option;
+        option.initFrom(&b);
+        option.orientation = b.orientation();
+        option.minimum = b.minimum();
+        option.maximum = b.maximum();
+        option.sliderPosition = b.sliderPosition();
+        option.sliderValue = b.value();
+        return b.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &b).center();
+    };
+    const std::vector<Case> cases{
+        {"Right", [](TrackBar& b) { QTest::keyClick(&b, Qt::Key_Right); }, 65},
+        {"Left", [](TrackBar& b) { QTest::keyClick(&b, Qt::Key_Left); }, 63},
+        {"Page Up", [](TrackBar& b) { QTest::keyClick(&b, Qt::Key_PageUp); }, 74},
+        {"End", [](TrackBar& b) { QTest::keyClick(&b, Qt::Key_End); }, 127},
+        {"a click right of the handle", [](TrackBar& b) { QTest::mouseClick(&b, Qt::LeftButton, {}, QPoint(b.width() - 3, b.height() / 2)); }, -1},
+        {"a drag of the handle",
+         [&](TrackBar& b) {
+             const QPoint from = handleCentre(b);
+             QTest::mousePress(&b, Qt::LeftButton, {}, from);
+             QTest::mouseMove(&b, from + QPoint(40, 0));
+             QTest::mouseRelease(&b, Qt::LeftButton, {}, from + QPoint(40, 0));
+         },
+         -1},
+    };
+    for (const Case& c : cases) {
+        QWidget window;
+        auto* bar = new TrackBar(&window);
+        bar->setGeometry(0, 0, 200, 30);
+        bar->setRange(0, 127);
+        bar->setPageStep(10);
+        bar->setPosition(64);
+        window.show();
+        bar->setFocus();
+        std::vector<int> seen;  // the value the owner finds at each notice
+        bar->setOnScroll([&] { seen.push_back(bar->value()); });
+        c.step(*bar);
+        if (c.value >= 0) EXPECT_EQ(bar->value(), c.value) << c.what;
+        else EXPECT_GT(bar->value(), 64) << c.what;
+        EXPECT_EQ(seen, std::vector<int>{bar->value()}) << c.what;
+    }
 }
 
 class RecordingPage final : public PropertyPage {

@@ -1,0 +1,288 @@
+// The composer told to end from outside (SIGTERM at log-out, SIGHUP), as its own process: idle,
+// with a modified song, while its exit asks about that song, with a dialog open, while it plays,
+// and with settings it may not write. Each time it ends as its close does, asking nobody: the
+// song on disk as it was, the project holding the open window, the MIDI settings in qor.ini, the
+// MIDI device closed, no temporary file, the single-instance socket gone, so that a later start
+// comes up as the instance.
+#include "composer/app/project.h"
+#include "composer/app/qor_ini.h"
+#include "composer/document/line_record.h"
+#include "composer/document/midi_helpers.h"
+#include "composer/document/song_file.h"
+#include "composer/app/tests/python_ini.h"
+#include "platform/files/files.h"
+#include "platform/profile/profile.h"
+#include "platform/testing/build_paths.h"
+#include "platform/testing/run_tool.h"
+#include "platform/testing/temp_dir.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qor::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+std::string bytesOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A song of 64 quarter notes at tempo 60: it plays for a minute.
+void writeLongSong(const fs::path& path) {
+    SongSettings settings = DefaultSongSettings();
+    settings.kind = kMelodySong;
+    std::vector<LineRecord> lines(64);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        InitLine(lines[i], settings);
+        lines[i].kindDots = kQuarterNote;
+        lines[i].tempo = 60;
+        NoteSetClear(lines[i].notes);
+        NoteSetAdd(60 + static_cast<int>(i % 12), lines[i].notes);
+    }
+    ASSERT_TRUE(WriteSongFile(path, settings, lines));
+}
+
+// Notes that sounded and were not ended, as midicsv reads the capture.
+int hangingNotes(const fs::path& capture) {
+    const auto csv = testsupport::runTool({"midicsv", capture.string()});
+    EXPECT_EQ(csv.exitCode, 0) << csv.err;
+    std::map<std::string, int> sounding;  // channel,note -> count
+    std::istringstream in(csv.out);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> f;
+        std::istringstream fields(line);
+        for (std::string x; std::getline(fields, x, ',');) f.push_back(x.substr(x.find_first_not_of(' ')));
+        if (f.size() < 6) continue;
+        const std::string key = f[3] + "," + f[4];
+        if (f[2] == "Note_on_c" && f[5] != "0") ++sounding[key];
+        else if (f[2] == "Note_on_c" || f[2] == "Note_off_c") sounding[key] = std::max(0, sounding[key] - 1);
+        else if (f[2] == "Control_c" && (f[4] == "123" || f[4] == "120")) {
+            for (auto& [k, n] : sounding)
+                if (k.starts_with(f[3] + ",")) n = 0;
+        }
+    }
+    int n = 0;
+    for (const auto& [k, count] : sounding) n += count;
+    return n;
+}
+
+// One composer's folders: settings, runtime, desktop data, temporary files and songs.
+struct Session {
+    testsupport::TempDir dir;
+    fs::path config = dir / "config";
+    fs::path ini = dir / "config" / "qor" / "qor.ini";
+    fs::path run = dir / "run";
+    fs::path songs = dir / "songs";
+    fs::path song = dir / "songs" / "a.qor";
+    fs::path project = dir / "songs" / "p.PRJ";
+    fs::path capture = dir / "capture.mid";
+
+    Session() {
+        for (const char* name : {"config/qor", "data", "tmp", "songs"}) fs::create_directories(dir / name);
+        writeLongSong(song);
+        ProjectData data;
+        data.members[0] = song.string();
+        data.title = "ABC";
+        const auto bytes = EncodeProject(data);
+        EXPECT_TRUE(bytes && platform::files::writeFileAtomic(project, *bytes));
+        EXPECT_TRUE(platform::profile::writeProfileString(ini, kProjectSection, kProjectFileKey, project.string()));
+    }
+
+    // A start of `program` (qor, or the probe with its state first) on the song.
+    void start(QProcess& process, const std::string& program, const QStringList& arguments) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("SUITE_CONFIG_HOME"), q(config));
+        env.insert(QStringLiteral("SUITE_RUNTIME_DIR"), q(run));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), q(dir / "data"));
+        env.insert(QStringLiteral("TMPDIR"), q(dir / "tmp"));
+        env.insert(QStringLiteral("SUITE_MIDI_CAPTURE"), q(capture));
+        env.insert(QStringLiteral("SUITE_AUDIO_OUT"), QStringLiteral("null"));
+        env.insert(QStringLiteral("SUITE_AUDIO_IN"), QStringLiteral("null"));
+        // A real box of qor itself would wait for a click: it aborts instead (the probe allows its own).
+        env.insert(QStringLiteral("SUITE_NO_REAL_DIALOGS"), QStringLiteral("1"));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(q(songs));
+        if (nobody)
+            process.setChildProcessModifier([] {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(70);
+            });
+        process.start(QString::fromStdString(testsupport::builtProgram(program)), arguments);
+        ASSERT_TRUE(process.waitForStarted(10000));
+    }
+
+    // The settings' and the songs' folders may not be written: their rights taken away, or, for
+    // root (whom rights do not stop), the programs run as the user "nobody" with every other
+    // folder open to them.
+    void takeWriteRights() {
+        const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+        for (const fs::path& p : {dir.path(), dir / "config", dir / "data", dir / "tmp"}) fs::permissions(p, fs::perms::all);
+        for (const fs::path& p : {config / "qor", songs}) fs::permissions(p, readOnly);
+        nobody = ::geteuid() == 0;
+    }
+    void giveWriteRights() {
+        for (const fs::path& p : {config / "qor", songs}) fs::permissions(p, nobody ? fs::perms::all : fs::perms::owner_all);
+        // A file its writer may not write is not written over.
+        if (nobody)
+            for (const fs::path& p : {ini, project}) fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                                                         fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+    }
+
+    bool nobody = false;  // the programs run as "nobody"
+};
+
+// Reads the process's output until `done` or the process ends; what it printed.
+std::string outputUntil(QProcess& process, const std::function<bool(const std::string&)>& done) {
+    std::string out;
+    QElapsedTimer clock;
+    clock.start();
+    while (!done(out) && process.state() == QProcess::Running && clock.elapsed() < 60000) {
+        process.waitForReadyRead(50);
+        out += process.readAllStandardOutput().toStdString();
+    }
+    return out;
+}
+
+struct Case {
+    const char* what;
+    const char* state;  // the probe's state; "" for qor itself, which is idle
+    int signal;
+    bool writableSettings;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
+class QorEndSignal : public ::testing::TestWithParam<Case> {};
+
+TEST_P(QorEndSignal, EndsAsItsCloseDoesWithoutAsking) {
+    const Case& c = GetParam();
+    Session s;
+    const std::string songBefore = bytesOf(s.song);
+    const std::string projectBefore = bytesOf(s.project);
+    const std::string iniBefore = bytesOf(s.ini);
+
+    QProcess program;
+    const bool probe = *c.state != '\0';
+    QStringList arguments;
+    if (probe) arguments << QString::fromLatin1(c.state);
+    arguments << q(s.song);
+    if (!c.writableSettings) s.takeWriteRights();
+    s.start(program, probe ? "qor_end_probe" : "qor", arguments);
+    std::string err;
+    if (probe) {
+        const std::string out = outputUntil(program, [](const std::string& o) { return o.find("ready") != std::string::npos; });
+        ASSERT_NE(out.find("ready"), std::string::npos) << "the probe did not get ready: " << program.readAllStandardError().toStdString();
+    } else {
+        // Up once the song's window is open: its name is the first recent file (qor.ini) or,
+        // when qor.ini cannot be written, the warning that says so.
+        QElapsedTimer clock;
+        clock.start();
+        auto up = [&] {
+            if (c.writableSettings)
+                return platform::profile::readProfileString(s.ini, "Recent File List", "File1", "") == s.song.string();
+            err += program.readAllStandardError().toStdString();
+            return err.find("qor:") != std::string::npos;
+        };
+        while (!up() && program.state() == QProcess::Running && clock.elapsed() < 60000) program.waitForFinished(50);
+        ASSERT_TRUE(up()) << "the program did not come up";
+    }
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), c.signal), 0);
+    ASSERT_TRUE(program.waitForFinished(30000)) << "it did not end";
+    err += program.readAllStandardError().toStdString();
+    s.giveWriteRights();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << err;
+    EXPECT_EQ(program.exitCode(), 0) << err;
+
+    EXPECT_TRUE(bytesOf(s.song) == songBefore) << "the song on disk is as it was";
+    if (std::string(c.state) == "modified") {
+        EXPECT_NE(err.find("は変更されています"), std::string::npos) << "the question, answered on standard error: " << err;
+    }
+    if (c.writableSettings) {
+        EXPECT_EQ(ReadIniWithPython(s.ini, std::string(kMidiConfigSection), std::string(kDeviceKey)), "-1") << "the MIDI settings saved";
+        EXPECT_EQ(ReadIniWithPython(s.ini, std::string(kProjectSection), std::string(kProjectFileKey)), s.project.string());
+        const auto project = DecodeProject(std::vector<std::uint8_t>(projectBefore.begin(), projectBefore.end()));
+        const std::string saved = bytesOf(s.project);
+        const auto after = DecodeProject(std::vector<std::uint8_t>(saved.begin(), saved.end()));
+        ASSERT_TRUE(project && after);
+        EXPECT_EQ(after->entries[0].path, s.song.string()) << "the project holds the open window";
+    } else {
+        EXPECT_TRUE(bytesOf(s.ini) == iniBefore);
+        EXPECT_TRUE(bytesOf(s.project) == projectBefore);
+        EXPECT_NE(err.find(s.ini.string()), std::string::npos) << "the failed settings save, on standard error: " << err;
+    }
+    if (std::string(c.state) == "playing") {
+        ASSERT_TRUE(fs::exists(s.capture)) << "the MIDI device was closed";
+        EXPECT_EQ(hangingNotes(s.capture), 0) << "the playback stopped";
+    }
+    // No temporary file anywhere, and the socket is gone.
+    EXPECT_EQ(namesIn(s.config / "qor"), std::set<std::string>{"qor.ini"});
+    EXPECT_EQ(namesIn(s.songs), (std::set<std::string>{"a.qor", "p.PRJ"}));
+    for (const std::string& name : namesIn(s.dir / "tmp"))
+        EXPECT_TRUE(name.starts_with("runtime-")) << name << ": Qt's own runtime folder only";
+    for (const std::string& name : namesIn(s.run)) EXPECT_NE(name, "qor") << "the single-instance socket";
+
+    // A later start is the instance, not a hand-over to a socket left behind.
+    const fs::path other = s.songs / "b.qor";
+    writeLongSong(other);
+    QProcess later;
+    s.start(later, "qor", {q(other)});
+    QElapsedTimer clock;
+    clock.start();
+    auto opened = [&] { return platform::profile::readProfileString(s.ini, "Recent File List", "File1", "") == other.string(); };
+    while (!opened() && later.state() == QProcess::Running && clock.elapsed() < 60000) later.waitForFinished(50);
+    EXPECT_TRUE(opened()) << "the later start opened its song in its own window: " << later.readAllStandardError().toStdString();
+    EXPECT_EQ(later.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(later.processId()), SIGTERM);
+    EXPECT_TRUE(later.waitForFinished(30000));
+    EXPECT_EQ(later.exitCode(), 0) << later.readAllStandardError().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(States, QorEndSignal,
+                         ::testing::Values(Case{"idle", "", SIGTERM, true}, Case{"idle, SIGHUP", "", SIGHUP, true},
+                                           Case{"a modified song", "modified", SIGTERM, true},
+                                           Case{"the exit asking about it", "asking", SIGTERM, true},
+                                           Case{"a dialog open", "dialog", SIGTERM, true},
+                                           Case{"playing", "playing", SIGTERM, true},
+                                           Case{"settings not writable", "", SIGTERM, false},
+                                           Case{"settings not writable, playing", "playing", SIGTERM, false}),
+                         [](const ::testing::TestParamInfo<Case>& param) {
+                             std::string name;
+                             for (const char* p = param.param.what; *p; ++p)
+                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace qor::testing
