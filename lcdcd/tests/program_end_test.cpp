@@ -1,8 +1,6 @@
 // The real QXCD32, told to end by a signal as a desktop session ends its programs at log-out.
 #include "lcd_test_support.h"
-
-#include <QElapsedTimer>
-#include <QProcess>
+#include "platform/testing/real_program.h"
 
 #include <csignal>
 #include <functional>
@@ -11,83 +9,17 @@
 namespace {
 
 using namespace lcdtest;
+using testsupport::namesIn;
+using testsupport::RealProgram;
 
 QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
 
-// The player as a user starts it, offscreen, with its settings, lock and temporary folders in
-// `dir` and the disc image `cue` in its drive; its sound goes into the WAVE file `sound`. Qt's
-// painting log on its standard error tells when a window first reaches the screen, so a test can
-// signal the player in the state it means.
-class RealProgram {
-public:
-    RealProgram(const fs::path& dir, const fs::path& cue, const fs::path& sound) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("SUITE_NO_REAL_DIALOGS"));  // its boxes are real, as a user sees them
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.widgets.painting=true"));
-        env.insert(QStringLiteral("SUITE_CONFIG_HOME"), q(dir / "config"));
-        env.insert(QStringLiteral("SUITE_RUNTIME_DIR"), q(dir / "run"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), q(dir / "run"));
-        env.insert(QStringLiteral("TMPDIR"), q(dir / "tmp"));
-        env.insert(QStringLiteral("SUITE_AUDIO_OUT"), QStringLiteral("wav:") + q(sound));
-        env.insert(QStringLiteral("SUITE_CDAUDIO_IMAGE"), q(cue));
-        process_.setProcessEnvironment(env);
-        process_.setWorkingDirectory(q(dir));
-        process_.start(QString::fromStdString(testsupport::builtProgram("QXCD32")), {});
-        EXPECT_TRUE(process_.waitForStarted(30000));
-    }
-    ~RealProgram() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(30000);
-        }
-    }
-
-    // Until `done` holds or the program has ended; a generous wait for slow (sanitizer) builds.
-    bool waitUntil(const std::function<bool()>& done) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (process_.state() == QProcess::NotRunning || clock.elapsed() > 60000) return false;
-            process_.waitForReadyRead(20);
-            err_ += process_.readAllStandardError();
-        }
-        return true;
-    }
-    // `window` is part of how the log names it: `name="MAIN"`, `QMessageBox(`.
-    bool waitForWindow(const QString& window) {
-        return waitUntil([&] {
-            for (const QString& line : QString::fromUtf8(err_).split(QLatin1Char('\n')))
-                if (line.contains(QLatin1String("Flushing")) && line.contains(window)) return true;
-            return false;
-        });
-    }
-    void signal(int number) { ASSERT_EQ(::kill(static_cast<pid_t>(process_.processId()), number), 0); }
-    // True when it ended by itself, with status 0.
-    bool endedWell() {
-        if (!process_.waitForFinished(30000)) return false;
-        err_ += process_.readAllStandardError();
-        return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
-    }
-    // Standard error without Qt's log.
-    std::string errors() const {
-        std::string out;
-        for (const QString& line : QString::fromUtf8(err_).split(QLatin1Char('\n')))
-            if (!line.startsWith(QLatin1String("qt.")) && !line.isEmpty()) out += line.toStdString() + "\n";
-        return out;
-    }
-
-private:
-    QProcess process_;
-    QByteArray err_;
-};
-
-std::set<std::string> namesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec)) names.insert(e.path().filename().string());
-    return names;
+// The disc image `cue` in its drive; its sound goes into the WAVE file `sound`.
+RealProgram::Environment environment(const fs::path& cue, const fs::path& sound) {
+    return {{QStringLiteral("SUITE_AUDIO_OUT"), QStringLiteral("wav:") + q(sound)},
+            {QStringLiteral("SUITE_CDAUDIO_IMAGE"), q(cue)}};
 }
+
 
 // The bytes of the largest file in `folder` (a WAVE file being written lies there under a
 // temporary name until it is closed).
@@ -138,7 +70,7 @@ TEST(QxcdProgramEnd, ASignalEndsThePlayerAsItsPowerKeyDoes) {
         c.prepare(ini);
         const auto type = fs::symlink_status(ini).type();
         {
-            RealProgram program(dir.path(), cue, sound / "out.wav");
+            RealProgram program("QXCD32", dir.path(), {}, environment(cue, sound / "out.wav"));
             if (c.shownBeforeTheSignal.isEmpty()) {
                 // Playing: a second of sound has gone into the WAVE file being written.
                 ASSERT_TRUE(program.waitUntil([&] { return largestIn(sound) > 44 + 44100 * 4; })) << program.errors();
@@ -167,7 +99,7 @@ TEST(QxcdProgramEnd, ASignalEndsThePlayerAsItsPowerKeyDoes) {
         EXPECT_TRUE(namesIn(dir / "tmp").empty());
 
         // The lock was released: a later start shows its window (or the same box).
-        RealProgram later(dir.path(), cue, sound / "later.wav");
+        RealProgram later("QXCD32", dir.path(), {}, environment(cue, sound / "later.wav"));
         ASSERT_TRUE(later.waitForWindow(c.shownBeforeTheSignal.isEmpty() ? main : c.shownBeforeTheSignal))
             << later.errors();
         later.signal(SIGTERM);

@@ -2,10 +2,7 @@
 #include "lyric_test_support.h"
 #include "lyriccd/settings.h"
 #include "platform/registry/registry.h"
-#include "platform/testing/build_paths.h"
-
-#include <QElapsedTimer>
-#include <QProcess>
+#include "platform/testing/real_program.h"
 
 #include <sys/resource.h>
 
@@ -16,85 +13,25 @@
 namespace {
 
 using namespace zeltest;
+using testsupport::namesIn;
+using testsupport::RealProgram;
 
 QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
 
-// The player as a user starts it, offscreen, with its settings, lock and temporary folders in
-// `dir`, the disc image `cue` in its drive and no sound device. Qt's painting log on its
-// standard error tells when a window first reaches the screen, so a test can signal the player
-// in the state it means. With `diskFull` no file can grow: every save fails.
-class RealProgram {
-public:
-    RealProgram(const fs::path& dir, const fs::path& cue, bool diskFull = false) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("SUITE_NO_REAL_DIALOGS"));  // its boxes are real, as a user sees them
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.widgets.painting=true"));
-        env.insert(QStringLiteral("SUITE_CONFIG_HOME"), q(dir / "config"));
-        env.insert(QStringLiteral("SUITE_RUNTIME_DIR"), q(dir / "run"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), q(dir / "run"));
-        env.insert(QStringLiteral("TMPDIR"), q(dir / "tmp"));
-        env.insert(QStringLiteral("SUITE_AUDIO_OUT"), QStringLiteral("null"));
-        env.insert(QStringLiteral("SUITE_CDAUDIO_IMAGE"), q(cue));
-        process_.setProcessEnvironment(env);
-        process_.setWorkingDirectory(q(dir));
-        if (diskFull)
-            process_.setChildProcessModifier([] {
-                std::signal(SIGXFSZ, SIG_IGN);
-                rlimit none{};
-                ::getrlimit(RLIMIT_FSIZE, &none);
-                none.rlim_cur = 0;
-                ::setrlimit(RLIMIT_FSIZE, &none);
-            });
-        process_.start(QString::fromStdString(testsupport::builtProgram("zelcdn")), {});
-        EXPECT_TRUE(process_.waitForStarted(30000));
-    }
-    ~RealProgram() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(30000);
-        }
-    }
-
-    // `window` is part of how the log names it: `name="ZELCD"`, `QMessageBox(`. A generous wait
-    // for slow (sanitizer) builds.
-    bool waitForWindow(const QString& window) {
-        QElapsedTimer clock;
-        clock.start();
-        for (;;) {
-            for (const QString& line : QString::fromUtf8(err_).split(QLatin1Char('\n')))
-                if (line.contains(QLatin1String("Flushing")) && line.contains(window)) return true;
-            if (process_.state() == QProcess::NotRunning || clock.elapsed() > 60000) return false;
-            process_.waitForReadyRead(20);
-            err_ += process_.readAllStandardError();
-        }
-    }
-    void signal(int number) { ASSERT_EQ(::kill(static_cast<pid_t>(process_.processId()), number), 0); }
-    // True when it ended by itself, with status 0.
-    bool endedWell() {
-        if (!process_.waitForFinished(30000)) return false;
-        err_ += process_.readAllStandardError();
-        return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
-    }
-    // Standard error without Qt's log.
-    std::string errors() const {
-        std::string out;
-        for (const QString& line : QString::fromUtf8(err_).split(QLatin1Char('\n')))
-            if (!line.startsWith(QLatin1String("qt.")) && !line.isEmpty()) out += line.toStdString() + "\n";
-        return out;
-    }
-
-private:
-    QProcess process_;
-    QByteArray err_;
-};
-
-std::set<std::string> namesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec)) names.insert(e.path().filename().string());
-    return names;
+// The disc image `cue` in its drive and no sound device.
+RealProgram::Environment environment(const fs::path& cue) {
+    return {{QStringLiteral("SUITE_AUDIO_OUT"), QStringLiteral("null")}, {QStringLiteral("SUITE_CDAUDIO_IMAGE"), q(cue)}};
 }
+
+// No file can grow: every save fails as on a full disk.
+void diskFull() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit none{};
+    ::getrlimit(RLIMIT_FSIZE, &none);
+    none.rlim_cur = 0;
+    ::setrlimit(RLIMIT_FSIZE, &none);
+}
+
 
 std::optional<std::uint32_t> savedValue(const fs::path& store, const char* name) {
     const auto registry = platform::registry::Registry::load(store);
@@ -146,7 +83,7 @@ TEST(ZelcdnProgramEnd, ASignalEndsThePlayerAsItsQuitDoes) {
         if (c.diskFull) {
             // A first start writes the store's defaults and the disc's file, so that nothing
             // but the quit's save is left to fail.
-            RealProgram first(dir.path(), image->cue);
+            RealProgram first("zelcdn", dir.path(), {}, environment(image->cue));
             ASSERT_TRUE(first.waitForWindow(main)) << first.errors();
             first.signal(SIGTERM);
             ASSERT_TRUE(first.endedWell()) << first.errors();
@@ -159,7 +96,7 @@ TEST(ZelcdnProgramEnd, ASignalEndsThePlayerAsItsQuitDoes) {
         const std::string storeBefore = fs::exists(store) ? readFile(store) : "";
         const std::set<std::string> configBefore = namesIn(config);
         {
-            RealProgram program(dir.path(), image->cue, c.diskFull);
+            RealProgram program("zelcdn", dir.path(), {}, environment(image->cue), c.diskFull ? diskFull : std::function<void()>());
             ASSERT_TRUE(program.waitForWindow(c.shownBeforeTheSignal)) << program.errors();
             program.signal(c.signal);
             ASSERT_TRUE(program.endedWell()) << program.errors();
@@ -176,7 +113,7 @@ TEST(ZelcdnProgramEnd, ASignalEndsThePlayerAsItsQuitDoes) {
         EXPECT_TRUE(namesIn(dir / "tmp").empty());
 
         // The lock was released: a later start shows its window (or the same dialog or box).
-        RealProgram later(dir.path(), image->cue);
+        RealProgram later("zelcdn", dir.path(), {}, environment(image->cue));
         ASSERT_TRUE(later.waitForWindow(c.shownBeforeTheSignal)) << later.errors();
         later.signal(SIGTERM);
         EXPECT_TRUE(later.endedWell()) << later.errors();

@@ -17,7 +17,7 @@ QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
 }  // namespace
 
 RealProgram::RealProgram(const std::string& program, const fs::path& dir, const QStringList& arguments,
-                         const Environment& environment) {
+                         const Environment& environment, std::function<void()> inChild) {
     for (const char* folder : {"config", "run", "tmp"}) fs::create_directories(dir / folder);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("SUITE_NO_REAL_DIALOGS"));  // its boxes are real, as a user sees them
@@ -30,6 +30,7 @@ RealProgram::RealProgram(const std::string& program, const fs::path& dir, const 
     for (const auto& [name, value] : environment) env.insert(name, value);
     process_.setProcessEnvironment(env);
     process_.setWorkingDirectory(q(dir));
+    if (inChild) process_.setChildProcessModifier(inChild);
     process_.start(QString::fromStdString(builtProgram(program)), arguments);
     EXPECT_TRUE(process_.waitForStarted(30000)) << program;
 }

@@ -23,9 +23,10 @@ public:
 
     // Starts bin/`program` in `dir` with SUITE_CONFIG_HOME=dir/config, SUITE_RUNTIME_DIR and
     // XDG_RUNTIME_DIR=dir/run, TMPDIR=dir/tmp (the folders are made); `environment` adds to or
-    // overrides that (SUITE_AUDIO_OUT, SUITE_DATA_DIR ...).
+    // overrides that (SUITE_AUDIO_OUT, SUITE_DATA_DIR ...). `inChild` runs in the new process
+    // before the program does (a file-size limit, another user).
     RealProgram(const std::string& program, const std::filesystem::path& dir, const QStringList& arguments = {},
-                const Environment& environment = {});
+                const Environment& environment = {}, std::function<void()> inChild = {});
     ~RealProgram();  // kills it when it still runs
     RealProgram(const RealProgram&) = delete;
     RealProgram& operator=(const RealProgram&) = delete;
