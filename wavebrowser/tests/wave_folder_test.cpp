@@ -15,6 +15,17 @@ using pelnix::testing::TempDir;
 
 namespace {
 
+// `bytes` as hex digits, to hand any bytes to python3 on its command line.
+std::string hexOf(std::string_view bytes) {
+    std::string hex;
+    for (unsigned char c : bytes) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", c);
+        hex += digits;
+    }
+    return hex;
+}
+
 TEST(PelnixWaveFolder, ListsWaveFilesOnlySortedByName) {
     TempDir dir;
     const fs::path d = dir.path();
@@ -106,13 +117,7 @@ TEST(PelnixWaveFolder, DisplayNamesAreUtf8OrElseCp932) {
                                      "    sys.stdout.buffer.write(t.encode('utf-8') + b'\\n')\n"};
     std::string ours;
     for (const char* name : names) {
-        std::string hex;
-        for (unsigned char c : std::string_view(name)) {
-            char digits[3];
-            std::snprintf(digits, sizeof digits, "%02x", c);
-            hex += digits;
-        }
-        args.push_back(hex);
+        args.push_back(hexOf(name));
         ours += displayName(name) + "\n";
     }
     const auto python = testsupport::runTool(args);
@@ -143,13 +148,7 @@ TEST(PelnixWaveFolder, DisplayPathsShowEachPartAsItsName) {
                                      "    sys.stdout.buffer.write(t.encode('utf-8') + b'\\n')\n"};
     std::string ours;
     for (const char* path : paths) {
-        std::string hex;
-        for (unsigned char c : std::string_view(path)) {
-            char digits[3];
-            std::snprintf(digits, sizeof digits, "%02x", c);
-            hex += digits;
-        }
-        args.push_back(hex);
+        args.push_back(hexOf(path));
         ours += displayPath(path) + "\n";
     }
     const auto python = testsupport::runTool(args);

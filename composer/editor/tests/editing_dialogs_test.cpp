@@ -214,13 +214,18 @@ TEST(EditingDialogs, TheKeyboardStaysWithTheSliderStepAfterStep) {
 
 using GoToRowTest = sheet_test::SheetFixture<view_test::EditFrame>;
 
-TEST_F(GoToRowTest, ANumberTypedAtOnceAndEnterGoThere) {
+// Twelve rows of one quarter note each.
+std::vector<LineRecord> TwelveRows() {
     std::vector<LineRecord> lines;
     for (int r = 0; r < 12; ++r) {
         lines.push_back(score::test_lines::Quarter(60));
         if (r < 11) lines.push_back(score::test_lines::RowEnd());
     }
-    Open(lines);
+    return lines;
+}
+
+TEST_F(GoToRowTest, ANumberTypedAtOnceAndEnterGoThere) {
+    Open(TwelveRows());
     ScriptedDialogs script;  // any message box fails the test
     bool ran = false;
     // Dropped with this scope when no dialog came to take it, so that it cannot run later.
@@ -241,12 +246,7 @@ TEST_F(GoToRowTest, ANumberTypedAtOnceAndEnterGoThere) {
 }
 
 TEST_F(GoToRowTest, RefusesNumbersOutsideTheRowsAndLettersThenGoes) {
-    std::vector<LineRecord> lines;
-    for (int r = 0; r < 12; ++r) {
-        lines.push_back(score::test_lines::Quarter(60));
-        if (r < 11) lines.push_back(score::test_lines::RowEnd());
-    }
-    Open(lines);
+    Open(TwelveRows());
     ScriptedDialogs script;
     const QString range = QStringLiteral("1 から 12 の範囲で入力して下さい。");
     script.answerMessage(Answer::Ok, range).answerMessage(Answer::Ok, range).answerMessage(
