@@ -17,7 +17,8 @@ QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
 }  // namespace
 
 RealProgram::RealProgram(const std::string& program, const fs::path& dir, const QStringList& arguments,
-                         const Environment& environment, std::function<void()> inChild) {
+                         const Environment& environment, std::function<void()> inChild,
+                         const fs::path& workingDirectory) {
     for (const char* folder : {"config", "run", "tmp"}) fs::create_directories(dir / folder);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("SUITE_NO_REAL_DIALOGS"));  // its boxes are real, as a user sees them
@@ -29,7 +30,7 @@ RealProgram::RealProgram(const std::string& program, const fs::path& dir, const 
     env.insert(QStringLiteral("TMPDIR"), q(dir / "tmp"));
     for (const auto& [name, value] : environment) env.insert(name, value);
     process_.setProcessEnvironment(env);
-    process_.setWorkingDirectory(q(dir));
+    process_.setWorkingDirectory(q(workingDirectory.empty() ? dir : workingDirectory));
     if (inChild) process_.setChildProcessModifier(inChild);
     process_.start(QString::fromStdString(builtProgram(program)), arguments);
     EXPECT_TRUE(process_.waitForStarted(30000)) << program;
@@ -46,11 +47,19 @@ bool RealProgram::waitUntil(const std::function<bool()>& done) {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
-        if (process_.state() == QProcess::NotRunning || clock.elapsed() > 60000) return false;
+        if (process_.state() == QProcess::NotRunning || clock.elapsed() > 60000) {
+            gather();  // what it wrote before it ended
+            return done();
+        }
         process_.waitForReadyRead(20);
-        err_ += process_.readAllStandardError();
+        gather();
     }
     return true;
+}
+
+void RealProgram::gather() {
+    out_ += process_.readAllStandardOutput();
+    err_ += process_.readAllStandardError();
 }
 
 bool RealProgram::waitForWindow(const QString& window) {
@@ -61,11 +70,15 @@ bool RealProgram::waitForWindow(const QString& window) {
     });
 }
 
+bool RealProgram::said(const std::string& word) {
+    return waitUntil([&] { return out_.contains(QByteArray::fromStdString(word + "\n")); });
+}
+
 void RealProgram::signal(int number) { ASSERT_EQ(::kill(static_cast<pid_t>(process_.processId()), number), 0); }
 
 bool RealProgram::endedWell() {
     if (!process_.waitForFinished(30000)) return false;
-    err_ += process_.readAllStandardError();
+    gather();
     return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
 }
 

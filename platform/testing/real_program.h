@@ -24,19 +24,23 @@ public:
     // Starts bin/`program` in `dir` with SUITE_CONFIG_HOME=dir/config, SUITE_RUNTIME_DIR and
     // XDG_RUNTIME_DIR=dir/run, TMPDIR=dir/tmp (the folders are made); `environment` adds to or
     // overrides that (SUITE_AUDIO_OUT, SUITE_DATA_DIR ...). `inChild` runs in the new process
-    // before the program does (a file-size limit, another user).
+    // before the program does (a file-size limit, another user). It runs in `workingDirectory`,
+    // or in `dir` when that is empty.
     RealProgram(const std::string& program, const std::filesystem::path& dir, const QStringList& arguments = {},
-                const Environment& environment = {}, std::function<void()> inChild = {});
+                const Environment& environment = {}, std::function<void()> inChild = {},
+                const std::filesystem::path& workingDirectory = {});
     ~RealProgram();  // kills it when it still runs
     RealProgram(const RealProgram&) = delete;
     RealProgram& operator=(const RealProgram&) = delete;
 
     // Until `done` holds (false: the program ended first, or a generous minute for slow sanitizer
-    // builds passed). Standard error is gathered meanwhile.
+    // builds passed). Standard output and standard error are gathered meanwhile.
     bool waitUntil(const std::function<bool()>& done);
     // Until a window has been drawn; `window` is part of how the log names it: `name="KVX95"`,
     // `QMessageBox(`.
     bool waitForWindow(const QString& window);
+    // Until it has written `word` and a line break on standard output.
+    bool said(const std::string& word);
     // Sends `number` to the program; a failed kill fails the test.
     void signal(int number);
     // True when it ended by itself (within half a minute) with status 0.
@@ -46,8 +50,10 @@ public:
     QProcess& process() { return process_; }
 
 private:
+    void gather();
+
     QProcess process_;
-    QByteArray err_;
+    QByteArray out_, err_;
 };
 
 // The names of the entries of `folder` (none when it is missing).

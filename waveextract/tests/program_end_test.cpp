@@ -8,13 +8,12 @@
 // The program is driven by the test's plugin (drive_plugin.cpp): real keys and clicks inside
 // it, and a word on its standard output once the state is reached.
 #include "platform/testing/build_paths.h"
+#include "platform/testing/real_program.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
 #include "waveextract/settings_store.h"
 #include "waveextract/tests/windows_test_support.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 #include <grp.h>
@@ -27,10 +26,10 @@
 #include <functional>
 #include <set>
 #include <string>
-#include <vector>
 
 namespace fs = std::filesystem;
 using testsupport::readFile;
+using testsupport::RealProgram;
 using testsupport::TempDir;
 using testsupport::writeFile;
 using waveextract::SettingsStore;
@@ -69,54 +68,14 @@ const char* nameOf(State s) {
 
 bool settingsWritable(State s) { return s < State::ReadOnlyFile; }
 
-// One start of the built program in the test's folders.
-class ProgramRun {
-public:
-    ProgramRun(const fs::path& dir, const std::vector<std::string>& args, const std::string& drive,
-               std::function<void()> inChild) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.remove(QStringLiteral("SUITE_NO_REAL_DIALOGS"));  // the program's boxes are real here
-        for (const char* name : {"SUITE_RUNTIME_DIR", "SUITE_CONFIG_HOME", "TMP"}) env.insert(QString::fromLatin1(name), q(dir / name));
-        env.insert(QStringLiteral("QT_PLUGIN_PATH"), q(testsupport::buildDir() / "testplugins"));
-        env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("vakurotdrive"));
-        env.insert(QStringLiteral("SUITE_DRIVE"), QString::fromStdString(drive));
-        process_.setProcessEnvironment(env);
-        process_.setWorkingDirectory(q(dir));
-        if (inChild) process_.setChildProcessModifier(inChild);
-        QStringList arguments;
-        for (const std::string& a : args) arguments << QString::fromStdString(a);
-        process_.start(QString::fromStdString(testsupport::builtProgram("Vakurot")), arguments);
-    }
-    ~ProgramRun() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(30000);
-        }
-    }
-
-    // True once the program said `word` on its own line; false when it ended first.
-    bool said(const std::string& word) {
-        while (out_.find(word + "\n") == std::string::npos) {
-            if (process_.state() == QProcess::NotRunning && !process_.bytesAvailable()) return false;
-            process_.waitForReadyRead(100);
-            out_ += process_.readAllStandardOutput().toStdString();
-        }
-        return true;
-    }
-    void signal(int number) { ASSERT_EQ(::kill(static_cast<pid_t>(process_.processId()), number), 0); }
-    // True when it ended by itself with 0 (the generous wait is no measure of speed).
-    bool endedWell() {
-        if (!process_.waitForFinished(30000)) return false;
-        err_ += process_.readAllStandardError().toStdString();
-        return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
-    }
-    const std::string& err() const { return err_; }
-
-private:
-    QProcess process_;
-    std::string out_, err_;
-};
+// The test's plugin driving the program with `drive`; temporary files in dir/tmp (the program
+// looks at TMP first).
+RealProgram::Environment environment(const fs::path& dir, const std::string& drive) {
+    return {{QStringLiteral("TMP"), q(dir / "tmp")},
+            {QStringLiteral("QT_PLUGIN_PATH"), q(testsupport::buildDir() / "testplugins")},
+            {QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("vakurotdrive")},
+            {QStringLiteral("SUITE_DRIVE"), QString::fromStdString(drive)}};
+}
 
 // Every file below `root` whose name starts with "." or "VAK": a temporary file of a save, or a
 // playback file.
@@ -134,7 +93,8 @@ TEST(ProgramEnd, SigtermInEveryStateEndsAsTheExitCommandDoes) {
                               State::ReadOnlyFile, State::ReadOnlyFolder, State::DanglingLink, State::DiskFull}) {
         SCOPED_TRACE(nameOf(state));
         TempDir dir;
-        for (const char* name : {"SUITE_RUNTIME_DIR", "SUITE_CONFIG_HOME", "TMP"}) fs::create_directories(dir / name);
+        for (const char* name : {"config", "run", "tmp"}) fs::create_directories(dir / name);
+        fs::permissions(dir / "run", fs::perms::owner_all);  // as Qt and the single-instance socket want it
         const fs::path tone = dir / "tone.wav";
         ASSERT_EQ(testsupport::runTool({"sox", "-n", "-r", "8000", "-b", "16", "-c", "1", tone.string(), "synth", "0.1", "sine", "440"})
                       .exitCode,
@@ -143,18 +103,18 @@ TEST(ProgramEnd, SigtermInEveryStateEndsAsTheExitCommandDoes) {
         const std::string w = readFile(tone);
         const fs::path finds = dir / "finds.bin";
         writeFile(finds, "MZ" + w + "gap" + w + "gap" + w);
-        const fs::path settings = dir / "SUITE_CONFIG_HOME" / "Vakurot";
+        const fs::path settings = dir / "config" / "Vakurot";
         const fs::path registry = settings / "registry.txt";
         fs::create_directories(settings);
 
-        std::vector<std::string> args{finds.string()};
+        QStringList args{q(finds)};
         std::string drive = "wait:frmmain;say:ready";
         std::function<void()> inChild;
         const fs::path out = dir / "out";
         switch (state) {
         case State::Idle: break;
         case State::StartupBox:
-            args = {"nosuch.bin"};
+            args = {QStringLiteral("nosuch.bin")};
             drive = "wait:QMessageBox;say:ready";
             break;
         case State::PropertyForm: drive = "wait:frmmain;key:Right;key:F7;wait:frmpropaty;say:ready"; break;
@@ -182,10 +142,10 @@ TEST(ProgramEnd, SigtermInEveryStateEndsAsTheExitCommandDoes) {
                 // Root writes in any folder: the program runs as nobody, who owns its folders.
                 fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                                 fs::perms::others_read | fs::perms::others_exec);
-                for (const char* name : {"SUITE_RUNTIME_DIR", "SUITE_CONFIG_HOME", "TMP"})
+                for (const char* name : {"config", "run", "tmp"})
                     for (const auto& e : fs::recursive_directory_iterator(dir / name))
                         ASSERT_EQ(::lchown(e.path().c_str(), kNobody, kNobody), 0);
-                for (const char* name : {"SUITE_RUNTIME_DIR", "SUITE_CONFIG_HOME", "TMP"})
+                for (const char* name : {"config", "run", "tmp"})
                     ASSERT_EQ(::chown((dir / name).c_str(), kNobody, kNobody), 0);
                 inChild = [] {
                     if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(90);
@@ -214,15 +174,15 @@ TEST(ProgramEnd, SigtermInEveryStateEndsAsTheExitCommandDoes) {
         const std::string registryBefore = fs::is_symlink(registry) ? std::string() : readFile(registry);
 
         {
-            ProgramRun run(dir.path(), args, drive, inChild);
+            RealProgram run("Vakurot", dir.path(), args, environment(dir.path(), drive), inChild);
             if (!run.said("ready")) {
                 ADD_FAILURE() << "the state was not reached";
                 continue;
             }
-            EXPECT_EQ(leftovers(dir / "TMP").size(), 1u) << "the playback file is there";
+            EXPECT_EQ(leftovers(dir / "tmp").size(), 1u) << "the playback file is there";
             run.signal(SIGTERM);
             if (!run.endedWell()) {
-                ADD_FAILURE() << "it did not end by itself\n" << run.err();
+                ADD_FAILURE() << "it did not end by itself\n" << run.errors();
                 continue;
             }
             EXPECT_EQ(leftovers(dir.path()), std::set<std::string>{}) << "no playback or temporary file is left";
@@ -232,9 +192,9 @@ TEST(ProgramEnd, SigtermInEveryStateEndsAsTheExitCommandDoes) {
                 EXPECT_FALSE(saved.GetSetting("rect", "frmmain").empty());
                 const bool opened = state != State::StartupBox && state != State::BatchSearch;
                 EXPECT_EQ(saved.GetSetting("recent", "frmmain0"), opened ? fs::canonical(finds).string() : "");
-                EXPECT_EQ(run.err().find("設定を保存できません"), std::string::npos) << run.err();
+                EXPECT_EQ(run.errors().find("設定を保存できません"), std::string::npos) << run.errors();
             } else {
-                EXPECT_NE(run.err().find("設定を保存できません。"), std::string::npos) << run.err();
+                EXPECT_NE(run.errors().find("設定を保存できません。"), std::string::npos) << run.errors();
                 if (state == State::DanglingLink) {
                     EXPECT_TRUE(fs::is_symlink(registry));
                     EXPECT_FALSE(fs::exists(settings / "gone"));
@@ -251,15 +211,15 @@ TEST(ProgramEnd, SigtermInEveryStateEndsAsTheExitCommandDoes) {
             }
             if (state == State::BatchSearch) {
                 // The second file's error would have been said on standard error.
-                EXPECT_EQ(run.err().find("second.bin"), std::string::npos) << "the walk went on after the signal";
+                EXPECT_EQ(run.errors().find("second.bin"), std::string::npos) << "the walk went on after the signal";
             }
         }
         // A later start is the first instance again: it shows its own window. Its terminal going
         // away (SIGHUP) ends it as SIGTERM does.
-        ProgramRun later(dir.path(), {}, "wait:frmmain;say:shown", inChild);
-        EXPECT_TRUE(later.said("shown")) << later.err();
+        RealProgram later("Vakurot", dir.path(), {}, environment(dir.path(), "wait:frmmain;say:shown"), inChild);
+        EXPECT_TRUE(later.said("shown")) << later.errors();
         later.signal(SIGHUP);
-        EXPECT_TRUE(later.endedWell()) << later.err();
+        EXPECT_TRUE(later.endedWell()) << later.errors();
         fs::permissions(settings, fs::perms::owner_all);
     }
 }

@@ -12,12 +12,9 @@
 #include "composer/app/tests/python_ini.h"
 #include "platform/files/files.h"
 #include "platform/profile/profile.h"
-#include "platform/testing/build_paths.h"
+#include "platform/testing/real_program.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
-
-#include <QElapsedTimer>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +26,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -42,19 +40,14 @@ namespace qor::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::namesIn;
+using testsupport::RealProgram;
 
 QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
 
 std::string bytesOf(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::set<std::string> namesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) names.insert(entry.path().filename().string());
-    return names;
 }
 
 // A song of 64 quarter notes at tempo 60: it plays for a minute.
@@ -108,7 +101,8 @@ struct Session {
     fs::path capture = dir / "capture.mid";
 
     Session() {
-        for (const char* name : {"config/qor", "data", "tmp", "songs"}) fs::create_directories(dir / name);
+        for (const char* name : {"config/qor", "data", "run", "tmp", "songs"}) fs::create_directories(dir / name);
+        fs::permissions(run, fs::perms::owner_all);  // as Qt and the single-instance socket want it
         writeLongSong(song);
         ProjectData data;
         data.members[0] = song.string();
@@ -118,27 +112,22 @@ struct Session {
         EXPECT_TRUE(platform::profile::writeProfileString(ini, kProjectSection, kProjectFileKey, project.string()));
     }
 
-    // A start of `program` (qor, or the probe with its state first) on the song.
-    void start(QProcess& process, const std::string& program, const QStringList& arguments) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("SUITE_CONFIG_HOME"), q(config));
-        env.insert(QStringLiteral("SUITE_RUNTIME_DIR"), q(run));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), q(dir / "data"));
-        env.insert(QStringLiteral("TMPDIR"), q(dir / "tmp"));
-        env.insert(QStringLiteral("SUITE_MIDI_CAPTURE"), q(capture));
-        env.insert(QStringLiteral("SUITE_AUDIO_OUT"), QStringLiteral("null"));
-        env.insert(QStringLiteral("SUITE_AUDIO_IN"), QStringLiteral("null"));
-        // A real box of qor itself would wait for a click: it aborts instead (the probe allows its own).
-        env.insert(QStringLiteral("SUITE_NO_REAL_DIALOGS"), QStringLiteral("1"));
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(q(songs));
+    // A start of `program` (qor, or the probe with its state first) on the song, in the songs' folder.
+    std::unique_ptr<RealProgram> start(const std::string& program, const QStringList& arguments) const {
+        const RealProgram::Environment environment = {
+            {QStringLiteral("XDG_DATA_HOME"), q(dir / "data")},
+            {QStringLiteral("SUITE_MIDI_CAPTURE"), q(capture)},
+            {QStringLiteral("SUITE_AUDIO_OUT"), QStringLiteral("null")},
+            {QStringLiteral("SUITE_AUDIO_IN"), QStringLiteral("null")},
+            // A real box of qor itself would wait for a click: it aborts instead (the probe allows its own).
+            {QStringLiteral("SUITE_NO_REAL_DIALOGS"), QStringLiteral("1")},
+        };
+        std::function<void()> inChild;
         if (nobody)
-            process.setChildProcessModifier([] {
+            inChild = [] {
                 if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(70);
-            });
-        process.start(QString::fromStdString(testsupport::builtProgram(program)), arguments);
-        ASSERT_TRUE(process.waitForStarted(10000));
+            };
+        return std::make_unique<RealProgram>(program, dir.path(), arguments, environment, inChild, songs);
     }
 
     // The settings' and the songs' folders may not be written: their rights taken away, or, for
@@ -150,6 +139,10 @@ struct Session {
         for (const fs::path& p : {dir.path(), dir / "config", dir / "data", dir / "tmp"}) fs::permissions(p, fs::perms::all);
         for (const fs::path& p : {config / "qor", songs}) fs::permissions(p, readOnly);
         nobody = ::geteuid() == 0;
+        // The runtime folder must be its user's own.
+        if (nobody) {
+            ASSERT_EQ(::chown(run.c_str(), 65534, 65534), 0);
+        }
     }
     void giveWriteRights() {
         for (const fs::path& p : {config / "qor", songs}) fs::permissions(p, nobody ? fs::perms::all : fs::perms::owner_all);
@@ -161,18 +154,6 @@ struct Session {
 
     bool nobody = false;  // the programs run as "nobody"
 };
-
-// Reads the process's output until `done` or the process ends; what it printed.
-std::string outputUntil(QProcess& process, const std::function<bool(const std::string&)>& done) {
-    std::string out;
-    QElapsedTimer clock;
-    clock.start();
-    while (!done(out) && process.state() == QProcess::Running && clock.elapsed() < 60000) {
-        process.waitForReadyRead(50);
-        out += process.readAllStandardOutput().toStdString();
-    }
-    return out;
-}
 
 struct Case {
     const char* what;
@@ -192,38 +173,30 @@ TEST_P(QorEndSignal, EndsAsItsCloseDoesWithoutAsking) {
     const std::string projectBefore = bytesOf(s.project);
     const std::string iniBefore = bytesOf(s.ini);
 
-    QProcess program;
     const bool probe = *c.state != '\0';
     QStringList arguments;
     if (probe) arguments << QString::fromLatin1(c.state);
     arguments << q(s.song);
     if (!c.writableSettings) s.takeWriteRights();
-    s.start(program, probe ? "qor_end_probe" : "qor", arguments);
-    std::string err;
+    const auto program = s.start(probe ? "qor_end_probe" : "qor", arguments);
     if (probe) {
-        const std::string out = outputUntil(program, [](const std::string& o) { return o.find("ready") != std::string::npos; });
-        ASSERT_NE(out.find("ready"), std::string::npos) << "the probe did not get ready: " << program.readAllStandardError().toStdString();
+        ASSERT_TRUE(program->said("ready")) << "the probe did not get ready: " << program->errors();
     } else {
         // Up once the song's window is open: its name is the first recent file (qor.ini) or,
         // when qor.ini cannot be written, the warning that says so.
-        QElapsedTimer clock;
-        clock.start();
-        auto up = [&] {
+        ASSERT_TRUE(program->waitUntil([&] {
             if (c.writableSettings)
                 return platform::profile::readProfileString(s.ini, "Recent File List", "File1", "") == s.song.string();
-            err += program.readAllStandardError().toStdString();
-            return err.find("qor:") != std::string::npos;
-        };
-        while (!up() && program.state() == QProcess::Running && clock.elapsed() < 60000) program.waitForFinished(50);
-        ASSERT_TRUE(up()) << "the program did not come up";
+            return program->errors().find("qor:") != std::string::npos;
+        })) << "the program did not come up";
     }
 
-    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), c.signal), 0);
-    ASSERT_TRUE(program.waitForFinished(30000)) << "it did not end";
-    err += program.readAllStandardError().toStdString();
+    program->signal(c.signal);
+    const bool endedWell = program->endedWell();
     s.giveWriteRights();
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << err;
-    EXPECT_EQ(program.exitCode(), 0) << err;
+    ASSERT_EQ(program->process().state(), QProcess::NotRunning) << "it did not end";
+    const std::string err = program->errors();
+    EXPECT_TRUE(endedWell) << "a normal exit with status 0: " << err;
 
     EXPECT_TRUE(bytesOf(s.song) == songBefore) << "the song on disk is as it was";
     if (std::string(c.state) == "modified") {
@@ -256,17 +229,13 @@ TEST_P(QorEndSignal, EndsAsItsCloseDoesWithoutAsking) {
     // A later start is the instance, not a hand-over to a socket left behind.
     const fs::path other = s.songs / "b.qor";
     writeLongSong(other);
-    QProcess later;
-    s.start(later, "qor", {q(other)});
-    QElapsedTimer clock;
-    clock.start();
-    auto opened = [&] { return platform::profile::readProfileString(s.ini, "Recent File List", "File1", "") == other.string(); };
-    while (!opened() && later.state() == QProcess::Running && clock.elapsed() < 60000) later.waitForFinished(50);
-    EXPECT_TRUE(opened()) << "the later start opened its song in its own window: " << later.readAllStandardError().toStdString();
-    EXPECT_EQ(later.state(), QProcess::Running);
-    ::kill(static_cast<pid_t>(later.processId()), SIGTERM);
-    EXPECT_TRUE(later.waitForFinished(30000));
-    EXPECT_EQ(later.exitCode(), 0) << later.readAllStandardError().toStdString();
+    const auto later = s.start("qor", {q(other)});
+    EXPECT_TRUE(later->waitUntil([&] {
+        return platform::profile::readProfileString(s.ini, "Recent File List", "File1", "") == other.string();
+    })) << "the later start opened its song in its own window: " << later->errors();
+    EXPECT_EQ(later->process().state(), QProcess::Running);
+    later->signal(SIGTERM);
+    EXPECT_TRUE(later->endedWell()) << later->errors();
 }
 
 INSTANTIATE_TEST_SUITE_P(States, QorEndSignal,
