@@ -20,6 +20,8 @@ RealProgram::RealProgram(const std::string& program, const fs::path& dir, const 
                          const Environment& environment, std::function<void()> inChild,
                          const fs::path& workingDirectory) {
     for (const char* folder : {"config", "run", "tmp"}) fs::create_directories(dir / folder);
+    // A runtime folder others may enter is refused for the single-instance socket.
+    fs::permissions(dir / "run", fs::perms::owner_all, fs::perm_options::replace);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("SUITE_NO_REAL_DIALOGS"));  // its boxes are real, as a user sees them
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

@@ -22,8 +22,8 @@ public:
     using Environment = std::vector<std::pair<QString, QString>>;
 
     // Starts bin/`program` in `dir` with SUITE_CONFIG_HOME=dir/config, SUITE_RUNTIME_DIR and
-    // XDG_RUNTIME_DIR=dir/run, TMPDIR=dir/tmp (the folders are made); `environment` adds to or
-    // overrides that (SUITE_AUDIO_OUT, SUITE_DATA_DIR ...). `inChild` runs in the new process
+    // XDG_RUNTIME_DIR=dir/run (mode 0700), TMPDIR=dir/tmp (the folders are made); `environment`
+    // adds to or overrides that (SUITE_AUDIO_OUT, SUITE_DATA_DIR ...). `inChild` runs in the new process
     // before the program does (a file-size limit, another user). It runs in `workingDirectory`,
     // or in `dir` when that is empty.
     RealProgram(const std::string& program, const std::filesystem::path& dir, const QStringList& arguments = {},

@@ -62,8 +62,7 @@ TEST(PelnixProgramEnd, ASignalEndsTheProgramAsItsExitButtonDoes) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         const fs::path config = dir.path() / "config" / "PELNIX";
-        for (const fs::path& f : {config, dir.path() / "run", dir.path() / "tmp"}) fs::create_directories(f);
-        fs::permissions(dir.path() / "run", fs::perms::owner_all);  // as Qt wants a runtime folder
+        fs::create_directories(config);
         c.prepare(config);
         const auto before = contentOf(config);
         {

@@ -72,8 +72,7 @@ TEST(Tonek96ProgramEnd, ASignalEndsTheProgramAsItsPowerKeyDoes) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         const fs::path config = dir.path() / "config" / "TONEK96";
-        for (const fs::path& f : {config, dir.path() / "run", dir.path() / "tmp"}) fs::create_directories(f);
-        fs::permissions(dir.path() / "run", fs::perms::owner_all);  // as Qt wants a runtime folder
+        fs::create_directories(config);
         c.prepare(config);
         std::set<std::string> expected = namesIn(config);
         expected.insert({"TONEK96.POS", "TONEK96.lock"});

@@ -76,8 +76,7 @@ TEST(KvxProgramEnd, ASignalEndsThePlayerAsItsExitDoes) {
         const fs::path data = dir.path() / "data" / "kvxwin";
         const fs::path music = dir.path() / "music";
         const fs::path out = dir.path() / "out";
-        for (const fs::path& f : {config, data, music, out, dir.path() / "run", dir.path() / "tmp"}) fs::create_directories(f);
-        fs::permissions(dir.path() / "run", fs::perms::owner_all);  // as Qt wants a runtime folder
+        for (const fs::path& f : {config, data, music, out}) fs::create_directories(f);
 
         // The sine voice, its definition for MIDI files, a short song and a MIDI file of a
         // minute's note.
