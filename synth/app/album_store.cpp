@@ -289,11 +289,13 @@ std::optional<std::string> albumFileRefusal(const AlbumStore& store) {
     return std::nullopt;
 }
 
-std::expected<void, std::string> saveAlbumFile(const std::filesystem::path& path, const AlbumStore& store) {
+std::expected<void, SaveFailure> saveAlbumFile(const std::filesystem::path& path, const AlbumStore& store) {
     // Written as it is, such an entry would come back as other albums and lose the rest.
     if (store.keepAlbumFile) return {};
-    if (const auto why = albumFileRefusal(store)) return std::unexpected("Can not open " + path.string() + "!\n" + *why);
-    if (!platform::files::writeFileAtomic(path, albumText(store))) return std::unexpected("Can not open " + path.string() + "!");
+    const std::string cannot = "Can not open " + path.string() + "!";
+    if (const auto why = albumFileRefusal(store)) return std::unexpected(SaveFailure{cannot + "\n" + *why, {}});
+    if (auto written = platform::files::writeFileAtomic(path, albumText(store)); !written)
+        return std::unexpected(SaveFailure{cannot, written.error().message});
     return {};
 }
 

@@ -9,6 +9,7 @@
 // Window thread only.
 
 #include "synth/app/message_boxes.h"
+#include "synth/app/save_failure.h"
 #include "synth/message_buffer.h"
 
 #include <cstddef>
@@ -130,8 +131,8 @@ AlbumFileRead loadAlbumFile(const std::filesystem::path& path, AlbumStore& store
 // moved behind another path), with the reason; none when the file would read back as it is.
 std::optional<std::string> albumFileRefusal(const AlbumStore& store);
 // Replaces the album file whole; on failure (or when albumFileRefusal refuses) the old file stays
-// and the error says "Can not open <path>!". A file the store keeps is not written.
-std::expected<void, std::string> saveAlbumFile(const std::filesystem::path& path, const AlbumStore& store);
+// and the error's text says "Can not open <path>!". A file the store keeps is not written.
+std::expected<void, SaveFailure> saveAlbumFile(const std::filesystem::path& path, const AlbumStore& store);
 
 // Start-up's album steps: the two sample albums, the albums of `albumFile` (the one album
 // "その他のデータ(名前は変更してね)" when it cannot be read), and the remembered current album,

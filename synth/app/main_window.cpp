@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 namespace synth::app {
 
 using platform::ui::toQString;
@@ -597,19 +599,22 @@ bool MainWindow::shutDown() {
     s.mainWidth = width();
     s.mainHeight = height();
     bool ok = true;
+    // The box says which file; why goes to standard error, where it is also read after an end
+    // that asked nobody.
+    const auto failed = [this, &ok](const SaveFailure& f) {
+        ok = false;
+        if (!f.cause.empty()) std::fprintf(stderr, "kvxwin: %s\n", f.cause.c_str());
+        boxes_.show(BoxIcon::Error, f.text);
+    };
     if (!settingsPath_.empty()) {
         if (auto saved = saveSettingsFile(settingsPath_, s); !saved) {
-            ok = false;
-            player_.statusLine = saved.error();
-            boxes_.show(BoxIcon::Error, saved.error());
+            player_.statusLine = saved.error().text;
+            failed(saved.error());
         }
     }
     if (!albumPath_.empty()) {
         // The old album file stays when the new one cannot be written.
-        if (auto saved = saveAlbumFile(albumPath_, player_.albums); !saved) {
-            ok = false;
-            boxes_.show(BoxIcon::Error, saved.error());
-        }
+        if (auto saved = saveAlbumFile(albumPath_, player_.albums); !saved) failed(saved.error());
     }
     if (onShutDown) onShutDown();
     return ok;

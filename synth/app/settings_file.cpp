@@ -14,10 +14,10 @@ PlayerSettings loadSettingsFile(const std::filesystem::path& path, std::string_v
     return PlayerSettings::fromBytes(std::span<const std::uint8_t>(block->data(), block->size()), programFolder);
 }
 
-std::expected<void, std::string> saveSettingsFile(const std::filesystem::path& path, const PlayerSettings& settings) {
+std::expected<void, SaveFailure> saveSettingsFile(const std::filesystem::path& path, const PlayerSettings& settings) {
     const auto block = settings.toBytes();
     if (auto written = platform::files::writeFileAtomic(path, block.data(), block.size()); !written)
-        return std::unexpected("Can not open " + path.string() + "!");
+        return std::unexpected(SaveFailure{"Can not open " + path.string() + "!", written.error().message});
     return {};
 }
 

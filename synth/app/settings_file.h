@@ -2,6 +2,7 @@
 // The settings file "kvx95.ini": nothing but the 928-byte settings block. It lives in the
 // user's settings folder; the defaults' folder strings are built from the program data folder.
 
+#include "synth/app/save_failure.h"
 #include "synth/player_settings.h"
 
 #include <expected>
@@ -19,7 +20,7 @@ inline constexpr std::string_view kSettingsFileName = "kvx95.ini";
 PlayerSettings loadSettingsFile(const std::filesystem::path& path, std::string_view programFolder);
 
 // Writes the 928 bytes through a temporary file renamed over the old one. On failure the old
-// file stays and the error is the status line "Can not open %s!" with the path.
-std::expected<void, std::string> saveSettingsFile(const std::filesystem::path& path, const PlayerSettings& settings);
+// file stays and the error's text is the status line "Can not open %s!" with the path.
+std::expected<void, SaveFailure> saveSettingsFile(const std::filesystem::path& path, const PlayerSettings& settings);
 
 }  // namespace synth::app

@@ -140,7 +140,7 @@ TEST(KvxAlbumFile, AStoreThatWouldNotReadBackIsNotSavedAndTheOldFileStays) {
         ASSERT_TRUE(albumFileRefusal(store));
         const auto saved = saveAlbumFile(path, store);
         ASSERT_FALSE(saved);
-        EXPECT_NE(saved.error().find("Can not open"), std::string::npos);
+        EXPECT_NE(saved.error().text.find("Can not open"), std::string::npos);
         EXPECT_EQ(testsupport::readFile(path), old);
     }
 

@@ -210,7 +210,8 @@ TEST(KvxSettingsFile, FailedSaveSaysSoAndKeepsTheOldFile) {
     std::filesystem::create_directory(blocked);
     auto saved = saveSettingsFile(blocked, PlayerSettings::defaults(kFolder));
     ASSERT_FALSE(saved);
-    EXPECT_EQ(saved.error(), "Can not open " + blocked.string() + "!");
+    EXPECT_EQ(saved.error().text, "Can not open " + blocked.string() + "!");
+    EXPECT_EQ(saved.error().cause, "not a regular file: " + blocked.string());
     EXPECT_TRUE(std::filesystem::is_directory(blocked));
     // No temporary file is left behind.
     int entries = 0;
