@@ -2,6 +2,7 @@
 
 #include "platform/text/cp932.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/program_end.h"
 
 #include <QCloseEvent>
 
@@ -118,7 +119,8 @@ void KeyboardWindow::storePlace() {
 void KeyboardWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     hide();
-    settings_.keyboardShown = 0;
+    // Closed by the end of the program (Qt's quit closes every window), not by the user.
+    if (!platform::ui::programEnding()) settings_.keyboardShown = 0;
 }
 
 }  // namespace synth::app

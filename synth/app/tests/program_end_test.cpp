@@ -1,4 +1,5 @@
 // The real kvxwin, told to end by a signal as a desktop session ends its programs at log-out.
+#include "platform/testing/build_paths.h"
 #include "platform/testing/real_program.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
@@ -24,50 +25,90 @@ using testsupport::namesIn;
 
 QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
 
-// Its read-only data in the test folder and its wave output as `audioOut` says.
-RealProgram::Environment environment(const fs::path& dir, const QString& audioOut) {
-    return {{QStringLiteral("SUITE_DATA_DIR"), q(dir / "data")}, {QStringLiteral("SUITE_AUDIO_OUT"), audioOut}};
+// Its read-only data in the test folder, its wave output as `audioOut` says, and with `drive` the
+// test's steps taken inside it (drive_plugin.cpp).
+RealProgram::Environment environment(const fs::path& dir, const QString& audioOut, const char* drive = "") {
+    RealProgram::Environment env{{QStringLiteral("SUITE_DATA_DIR"), q(dir / "data")},
+                                 {QStringLiteral("SUITE_AUDIO_OUT"), audioOut}};
+    if (*drive) {
+        env.push_back({QStringLiteral("QT_PLUGIN_PATH"), q(testsupport::buildDir() / "testplugins")});
+        env.push_back({QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("kvxdrive")});
+        env.push_back({QStringLiteral("SUITE_DRIVE"), QString::fromUtf8(drive)});
+    }
+    return env;
 }
 
+std::size_t occurrences(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); !what.empty() && at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
 
 constexpr const char* kMainWindow = "name=\"KVX95\"";
+
+// What the test waits for before it signals.
+enum class Until { Window, WaveOutputOpen, WaveFileWritten };
 
 // A log-out used to end the player at once: album.txt and kvx95.ini kept their old contents (a
 // file just given on the command line was not in the album), and the wave output's file was
 // left under its temporary name. At SIGTERM or SIGHUP it now ends as 終了 ends it, without
 // waiting for anybody: an open box is closed, the settings and the albums are saved (a failure
-// is written to standard error), playback stops and closes its output, the song converted for
-// it is tidied, and the single-instance socket is released.
+// is written to standard error with its cause), playback stops and closes its output, the song
+// converted for it is tidied, and the single-instance socket is released.
+//
+// While 変換 wrote a WAVE file, Qt's quit at the end closed the document viewer and the keyboard
+// window before the settings were saved, and they were saved as closed in some runs (as the
+// quit's closing reached them before the main window's refusal stopped it): windows closed by
+// the end keep the shown flags the quit keeps.
 TEST(KvxProgramEnd, ASignalEndsThePlayerAsItsExitDoes) {
     struct Case {
         const char* what;
         int signal;
         const char* file;  // given on the command line, in dir/music
-        QString shownBeforeTheSignal;  // empty: the wave output is open
+        Until until;
+        QString window;     // Until::Window: the window drawn
+        const char* drive;  // steps taken inside the program first
         std::function<void(const fs::path& config)> prepare;
         bool settingsSaved;
         const char* albumFile;  // album.txt afterwards, "%s" the file given; nullptr: kept as it was
-        const char* stderrHolds;
+        bool plays;             // the file given reached the wave output
+        const char* stderrHolds;  // once
     };
     const auto none = [](const fs::path&) {};
+    const auto albumUnreadable = [](const fs::path& c) {
+        fs::remove(c / "album.txt");
+        fs::create_directory(c / "album.txt");
+    };
     const Case cases[] = {
-        {"idle", SIGTERM, "new.fm", kMainWindow, none, true, "[Mine]\r\n%s\r\n\r\n", ""},
-        {"idle, its terminal gone", SIGHUP, "new.fm", kMainWindow, none, true, "[Mine]\r\n%s\r\n\r\n", ""},
-        {"a box at start-up (album file unreadable)", SIGTERM, "new.fm", QStringLiteral("QMessageBox("),
+        {"idle", SIGTERM, "new.fm", Until::Window, kMainWindow, "", none, true, "[Mine]\r\n%s\r\n\r\n", true, ""},
+        {"idle, its terminal gone", SIGHUP, "new.fm", Until::Window, kMainWindow, "", none, true,
+         "[Mine]\r\n%s\r\n\r\n", true, ""},
+        {"a box at start-up (album file unreadable)", SIGTERM, "new.fm", Until::Window, QStringLiteral("QMessageBox("),
+         "", albumUnreadable, true, nullptr, false, ""},
+        // The file given on the command line would bring the next box: it is answered on standard
+        // error and nothing plays.
+        {"a box at start-up, another to follow", SIGTERM, "Café.fm", Until::Window, QStringLiteral("QMessageBox("), "",
+         albumUnreadable, true, nullptr, false, "このファイルはアルバムに記録できません"},
+        {"a box open (a file the album cannot store)", SIGTERM, "Café.fm", Until::Window,
+         QStringLiteral("QMessageBox("), "", none, true, "[Mine]\r\n\r\n", true, ""},
+        {"wave output running", SIGTERM, "long.mid", Until::WaveOutputOpen, {}, "", none, true,
+         "[Mine]\r\n%s\r\n\r\n", true, ""},
+        // 変換 -> FM->WAV on the file playing, its name already in the open dialog.
+        {"writing a WAVE file", SIGTERM, "minutes.fm", Until::WaveFileWritten, {},
+         "wait:KVX95;menu:menu_122;wait:QFileDialog;key:Return", none, true, "[Mine]\r\n%s\r\n\r\n", true, ""},
+        {"settings file read-only", SIGTERM, "new.fm", Until::Window, kMainWindow, "",
          [](const fs::path& c) {
-             fs::remove(c / "album.txt");
-             fs::create_directory(c / "album.txt");
+             // No write bit: the replacing write refuses it, also for root.
+             fs::permissions(c / "kvx95.ini", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
          },
-         true, nullptr, ""},
-        {"a box open (a file the album cannot store)", SIGTERM, "Café.fm", QStringLiteral("QMessageBox("), none, true,
-         "[Mine]\r\n\r\n", ""},
-        {"wave output running", SIGTERM, "long.mid", QString(), none, true, "[Mine]\r\n%s\r\n\r\n", ""},
-        {"settings not writable", SIGTERM, "new.fm", kMainWindow,
+         false, "[Mine]\r\n%s\r\n\r\n", true, "read-only file"},
+        // Read as the defaults: the file given joins the first sample album, not "Mine".
+        {"settings file a dangling link", SIGTERM, "new.fm", Until::Window, kMainWindow, "",
          [](const fs::path& c) {
              fs::remove(c / "kvx95.ini");
              fs::create_symlink("no-such-folder/kvx95.ini", c / "kvx95.ini");
          },
-         false, "[Mine]\r\n\r\n", "Can not open"},
+         false, "[Mine]\r\n\r\n", true, "the symbolic link leads to missing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -78,49 +119,72 @@ TEST(KvxProgramEnd, ASignalEndsThePlayerAsItsExitDoes) {
         const fs::path out = dir.path() / "out";
         for (const fs::path& f : {config, data, music, out}) fs::create_directories(f);
 
-        // The sine voice, its definition for MIDI files, a short song and a MIDI file of a
-        // minute's note.
+        // The sine voice, its definition for MIDI files, a short song, a song of minutes and a
+        // MIDI file of a minute's note.
         const auto song = synth::app::testing::writeOneNoteSong(data, 20, "new.fm");
         fs::rename(song.song, music / "new.fm");
         fs::copy_file(music / "new.fm", music / "Café.fm");
+        synth::testing::SongSpec minutes;
+        minutes.tempo = 2000;
+        minutes.voices = {{0, "sine"}};
+        minutes.channels[0] = {0x24, 255, 0xFF};
+        testsupport::writeBytes(music / "minutes.fm", synth::testing::buildSong(minutes));
         testsupport::writeFile(data / "kvx.cfg", "*pcmfile\n0 sine\n*program\n0 0 1 0 0 0\n");
         testsupport::writeBytes(music / "long.mid",
                                 synth::smf::testing::midoFile("track(X('set_tempo', tempo=500000))\n"
                                                               "track(M('note_on', note=60, velocity=127, time=0),\n"
                                                               "      M('note_off', note=60, time=48 * 120))\n"));
-        // The user's album "Mine" is current and the album list shows. The rate is out of range:
-        // read as the default, so that the file saved at the end differs from this one.
+        // The user's album "Mine" is current and the album list shows; the document viewer and
+        // the keyboard window are shown. The rate is out of range: read as the default, so that
+        // the file saved at the end differs from this one.
         testsupport::writeFile(config / "album.txt", "[Mine]\r\n\r\n");
         PlayerSettings stale = PlayerSettings::defaults(data.string());
         stale.currentAlbum = 2;
         stale.playRate = 9;
         stale.keepFiles = 0;  // the song converted from a MIDI file goes when it stops
+        stale.viewerShown = 1;
+        stale.keyboardShown = 1;
         ASSERT_TRUE(saveSettingsFile(config / "kvx95.ini", stale));
         c.prepare(config);
+        const fs::path ini = config / "kvx95.ini";
+        const bool iniLink = fs::is_symlink(ini);
+        const std::string iniBefore = iniLink ? fs::read_symlink(ini).string() : testsupport::readFile(ini);
         std::set<std::string> expected = namesIn(config);
         expected.insert({"kvx95.ini", "album.txt"});
-        const std::set<std::string> musicBefore = namesIn(music);
+        std::set<std::string> musicAfter = namesIn(music);
+        if (c.until == Until::WaveFileWritten) musicAfter.insert("minutes.wav");  // closed halfway, as 終了 leaves it
         const std::string file = (music / c.file).string();
         const fs::path wave = out / "out.wav";
         {
-            RealProgram program("kvxwin", dir.path(), {QString::fromStdString(file)}, environment(dir.path(), q(wave).prepend(QStringLiteral("wav:"))));
-            if (c.shownBeforeTheSignal.isEmpty()) {
+            RealProgram program("kvxwin", dir.path(), {QString::fromStdString(file)},
+                                environment(dir.path(), q(wave).prepend(QStringLiteral("wav:")), c.drive));
+            switch (c.until) {
+            case Until::Window: ASSERT_TRUE(program.waitForWindow(c.window)) << program.errors(); break;
+            case Until::WaveOutputOpen:
                 // The output writes under a temporary name while it is open.
                 ASSERT_TRUE(program.waitUntil([&] { return namesIn(out).size() == 1; })) << program.errors();
-            } else {
-                ASSERT_TRUE(program.waitForWindow(c.shownBeforeTheSignal)) << program.errors();
+                break;
+            case Until::WaveFileWritten:
+                // The WAVE file is written under a temporary name beside the song.
+                ASSERT_TRUE(program.waitUntil([&] { return namesIn(music).size() == musicAfter.size(); }))
+                    << program.errors();
+                break;
             }
             program.signal(c.signal);
             ASSERT_TRUE(program.endedWell()) << program.errors();
-            EXPECT_NE(program.errors().find(c.stderrHolds), std::string::npos) << program.errors();
+            if (*c.stderrHolds) {
+                EXPECT_EQ(occurrences(program.errors(), c.stderrHolds), 1u) << program.errors();
+            }
         }
         if (c.settingsSaved) {
-            const PlayerSettings saved = loadSettingsFile(config / "kvx95.ini", "/nowhere");
+            const PlayerSettings saved = loadSettingsFile(ini, "/nowhere");
             EXPECT_EQ(saved.playRate, 4);
             EXPECT_EQ(saved.currentAlbum, 2);
+            EXPECT_EQ(saved.viewerShown, 1);
+            EXPECT_EQ(saved.keyboardShown, 1);
         } else {
-            EXPECT_TRUE(fs::is_symlink(config / "kvx95.ini"));
-            EXPECT_FALSE(fs::exists(config / "kvx95.ini"));
+            ASSERT_EQ(fs::is_symlink(ini), iniLink);
+            EXPECT_EQ(iniLink ? fs::read_symlink(ini).string() : testsupport::readFile(ini), iniBefore);
         }
         if (c.albumFile) {
             std::string album = c.albumFile;
@@ -129,15 +193,24 @@ TEST(KvxProgramEnd, ASignalEndsThePlayerAsItsExitDoes) {
         } else {
             EXPECT_TRUE(fs::is_directory(config / "album.txt"));
         }
-        if (c.shownBeforeTheSignal.isEmpty()) {
+        if (c.until == Until::WaveOutputOpen) {
             // The output was closed: its file is whole, shorter than the song, and the song
             // converted for it is gone.
             const auto seconds = testsupport::runTool({"soxi", "-D", wave.string()});
             ASSERT_EQ(seconds.exitCode, 0) << seconds.err;
             EXPECT_LT(std::stod(seconds.out), 50.0) << seconds.out;
         }
-        EXPECT_EQ(namesIn(music), musicBefore) << "no file of its own is left beside the songs";
-        EXPECT_TRUE(namesIn(out).empty() || namesIn(out) == std::set<std::string>{"out.wav"});
+        if (c.until == Until::WaveFileWritten) {
+            const auto seconds = testsupport::runTool({"soxi", "-D", (music / "minutes.wav").string()});
+            ASSERT_EQ(seconds.exitCode, 0) << seconds.err;
+            EXPECT_LT(std::stod(seconds.out), 150.0) << seconds.out;
+        }
+        EXPECT_EQ(namesIn(music), musicAfter) << "no file of its own is left beside the songs";
+        if (c.plays) {
+            EXPECT_TRUE(namesIn(out).empty() || namesIn(out) == std::set<std::string>{"out.wav"});
+        } else {
+            EXPECT_TRUE(namesIn(out).empty()) << "nothing played";
+        }
         EXPECT_EQ(namesIn(config), expected) << "no file of its own is left behind";
         EXPECT_TRUE(namesIn(dir.path() / "tmp").empty());
 
