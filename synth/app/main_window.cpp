@@ -20,6 +20,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -56,6 +58,32 @@ QString objectNameOf(int id) {
     default: return QString::number(id);
     }
 }
+
+// The list control (101). The focus entering it chooses nothing: Qt makes the first row current
+// when a list without a current row takes the focus, which would replace a file shown from
+// outside the album. Return and keypad Enter press the window's default button, as the dialog
+// manager sends them there.
+class ListBox : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+    std::function<void()> onEnter;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        const QModelIndex current = currentIndex();
+        const QSignalBlocker quiet(selectionModel());
+        QListWidget::focusInEvent(event);
+        if (currentIndex() != current) selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && onEnter) {
+            onEnter();
+            return;
+        }
+        QListWidget::keyPressEvent(event);
+    }
+};
 
 // The About box "AboutBox".
 void aboutBox(QWidget* parent) {
@@ -144,8 +172,10 @@ void MainWindow::buildControls() {
             colour(path_, QPalette::Base, kPathBackground, QPalette::Text, Qt::white);
             w = path_;
             break;
-        case ControlKind::List:
-            list_ = new QListWidget(client_);
+        case ControlKind::List: {
+            auto* list = new ListBox(client_);
+            list->onEnter = [this] { command(cmd::kPlay); };
+            list_ = list;
             list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             colour(list_, QPalette::Base, kListBackground, QPalette::Text, Qt::white);
             connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -157,6 +187,7 @@ void MainWindow::buildControls() {
             });
             w = list_;
             break;
+        }
         case ControlKind::DefaultButton:
         case ControlKind::Button: {
             auto* button = new QPushButton(client_);
@@ -267,8 +298,8 @@ void MainWindow::selectionChanged(int row) {
     if (!a || row >= static_cast<int>(a->files.size())) return;
     outsideFile_.reset();
     a->currentFile = row;
-    // The current row may come without a selection (focus into a list without one): the
-    // highlight follows it, so that it shows the file the path field shows.
+    // The current row may move without the selection: the highlight follows it, so that it shows
+    // the file the path field shows.
     if (QListWidgetItem* item = list_->item(row); item && !item->isSelected()) {
         filling_ = true;
         item->setSelected(true);

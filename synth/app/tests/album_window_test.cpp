@@ -261,8 +261,8 @@ TEST(KvxAlbumWindow, EveryFilePlaysAndTheAlbumKeepsWhatReadsBack) {
     }
 
     // From no highlighted row, the keyboard brings the highlight back to the album's files, and
-    // the path field and "演奏" follow it: focus into the list makes its first file current,
-    // Down the next.
+    // the path field and "演奏" follow it: focus into the list chooses nothing, Down takes the
+    // first file, Down again the next.
     rig.dialogs.answerMessage(Answer::Ok, QStringLiteral("このファイルはアルバムに記録できません"));
     drop(w, {(home / "Café.fm").string()});
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->idle(); }, 20000));
@@ -271,8 +271,10 @@ TEST(KvxAlbumWindow, EveryFilePlaysAndTheAlbumKeepsWhatReadsBack) {
     w.activateWindow();
     list->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 5000));
+    EXPECT_EQ(list->currentRow(), -1);
+    EXPECT_EQ(textOf(w, "102"), QString::fromStdString((home / "Café.fm").string()));
     for (const int row : {0, 1}) {
-        if (row > 0) QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
         ASSERT_EQ(list->currentRow(), row);
         EXPECT_EQ(list->selectedItems(), QList<QListWidgetItem*>{list->currentItem()}) << row;
         EXPECT_EQ(textOf(w, "102"), QString::fromStdString(recorded[static_cast<std::size_t>(row)]));
@@ -284,6 +286,83 @@ TEST(KvxAlbumWindow, EveryFilePlaysAndTheAlbumKeepsWhatReadsBack) {
     // The album file gives back what the album took.
     rig.restart();
     EXPECT_EQ(rig.player->albums.album(2)->files, recorded);
+    EXPECT_EQ(rig.dialogs.pending(), 0u);
+}
+
+// A dropped file the album cannot store plays with no row highlighted, and "演奏" plays it again.
+// When the focus came back into the list (a window manager gives the window its focus back when
+// the box closes), Qt made the first row current, and the path field and "演奏" took that song
+// instead. The focus entering the list chooses nothing; a click or a key leaves the outside file.
+TEST(KvxAlbumWindow, TheFileFromOutsideTheAlbumOutlastsTheFocusComingBack) {
+    WindowRig rig;
+    MainWindow& w = *rig.window;
+    w.show();
+    w.activateWindow();
+    clickButton(w, "1");  // the sample album's files
+    ASSERT_EQ(w.listMode(), ListMode::Files);
+    QListWidget* list = listOf(w);
+    const std::string outside = (rig.dir.path() / "Café.fm").string();
+    std::filesystem::copy_file(rig.song.song, outside);
+    const auto waitIdle = [&] { return QTest::qWaitFor([&] { return rig.player->idle(); }, 20000); };
+
+    // The second file clicked, then the outside file dropped.
+    const auto takeOutsideFile = [&] {
+        clickRow(w, 1);
+        rig.dialogs.answerMessage(Answer::Ok, QStringLiteral("このファイルはアルバムに記録できません"));
+        drop(w, {outside});
+        EXPECT_EQ(rig.dialogs.pending(), 0u);
+        EXPECT_EQ(rig.player->currentPath, outside);
+        ASSERT_TRUE(waitIdle());
+    };
+    // No row highlighted, the path field shows the outside file, and `play` plays it.
+    const auto keptOutsideFile = [&](const char* after, const std::function<void()>& play) {
+        SCOPED_TRACE(after);
+        EXPECT_EQ(list->currentRow(), -1);
+        EXPECT_TRUE(list->selectedItems().isEmpty());
+        EXPECT_EQ(textOf(w, "102").toStdString(), outside);
+        rig.player->currentPath.clear();
+        play();
+        EXPECT_EQ(rig.player->currentPath, outside);
+        EXPECT_TRUE(waitIdle());
+    };
+    const auto playButton = [&] { clickButton(w, "1"); };
+    auto* pathField = w.findChild<QLineEdit*>(QStringLiteral("102"));
+
+    takeOutsideFile();
+    for (const auto reason : {Qt::TabFocusReason, Qt::BacktabFocusReason, Qt::ShortcutFocusReason, Qt::OtherFocusReason}) {
+        pathField->setFocus(reason);
+        list->setFocus(reason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 5000));
+        keptOutsideFile("the focus moved into the list", playButton);
+    }
+    // The window manager activates another window and then this one again: the list, focus
+    // widget of the window, takes the focus back.
+    list->setFocus(Qt::TabFocusReason);
+    rig.viewer->show();
+    rig.viewer->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.viewer->isActiveWindow(); }, 5000));
+    ASSERT_FALSE(list->hasFocus());
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 5000));
+    keptOutsideFile("the window activated again", [&] { QTest::keyClick(list, Qt::Key_Return); });
+
+    // A key leaves it: Down takes the first file.
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(textOf(w, "102").toStdString(), list->item(0)->text().toStdString());
+    playButton();
+    EXPECT_EQ(rig.player->currentPath, list->item(0)->text().toStdString());
+    ASSERT_TRUE(waitIdle());
+
+    // So does a click.
+    takeOutsideFile();
+    clickRow(w, 1);
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(textOf(w, "102").toStdString(), list->item(1)->text().toStdString());
+    playButton();
+    EXPECT_EQ(rig.player->currentPath, list->item(1)->text().toStdString());
+    ASSERT_TRUE(waitIdle());
     EXPECT_EQ(rig.dialogs.pending(), 0u);
 }
 

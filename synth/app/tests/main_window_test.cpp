@@ -156,6 +156,49 @@ TEST(KvxMainWindow, SelectingAFileShowsItsPathAndTitle) {
     EXPECT_EQ(text(named(w, "102")), QStringLiteral("(株)コルグ社提供の３曲"));
 }
 
+// Return and keypad Enter did nothing in the main window, as no dialog manager took them to its
+// default button: in the list with the focus they now press it, as a double click does: "選択"
+// opens the highlighted album, "演奏" plays the highlighted file.
+TEST(KvxMainWindow, EnterInAListPressesItsDefaultButton) {
+    WindowRig rig;
+    MainWindow& w = *rig.window;
+    w.show();
+    w.activateWindow();
+    auto* list = w.findChild<QListWidget*>(QStringLiteral("101"));
+    const std::string korgSong = (rig.dir.path() / "data" / "korg" / "k.fm").string();
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Return, Qt::KeyboardModifiers()},
+                                         std::pair{Qt::Key_Enter, Qt::KeyboardModifiers(Qt::KeypadModifier)}}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "keypad Enter");
+        ASSERT_EQ(w.listMode(), ListMode::Albums);
+        list->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 5000));
+        // The KORG album and its file, then the sample album's second file.
+        list->setCurrentRow(0);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, key, modifiers);
+        ASSERT_EQ(w.listMode(), ListMode::Files);
+        EXPECT_EQ(listItems(w), QStringList{QString::fromStdString(korgSong)});
+        EXPECT_EQ(rig.player->state(), PlayState::Idle) << "opening the album plays nothing";
+        QTest::keyClick(list, key, modifiers);
+        EXPECT_EQ(rig.player->currentPath, korgSong);
+        EXPECT_EQ(rig.player->state(), PlayState::PlayingSong);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->idle(); }, 20000));
+
+        w.command(601);
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_Up);
+        QTest::keyClick(list, key, modifiers);
+        ASSERT_EQ(w.listMode(), ListMode::Files);
+        QTest::keyClick(list, Qt::Key_Down);
+        ASSERT_EQ(list->currentRow(), 1);
+        QTest::keyClick(list, key, modifiers);
+        EXPECT_EQ(rig.player->currentPath, list->item(1)->text().toStdString());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->idle(); }, 20000));
+        QTest::keyClick(list, Qt::Key_Up);  // back to the first file for the next round
+        w.command(601);
+    }
+}
+
 TEST(KvxMainWindow, SeveralDroppedFilesOnlyShowAnError) {
     WindowRig rig;
     rig.dialogs.answerMessage(Answer::Ok, QStringLiteral("1個しか受け付けられません"));
