@@ -105,7 +105,11 @@ int main(int argc, char** argv) {
     main.show();
 
     if (args.size() == 1) {
-        commandLineFile = std::filesystem::absolute(args.front()).string();
+        // Without a current folder (it was removed) the name stays as given: the player then
+        // says it cannot open it.
+        std::error_code noFolder;
+        const std::filesystem::path absolute = std::filesystem::absolute(args.front(), noFolder);
+        commandLineFile = noFolder ? args.front() : absolute.string();
         QTimer::singleShot(0, &main, [&main, &commandLineFile] {
             if (auto file = std::exchange(commandLineFile, std::nullopt)) main.dropFiles({*file});
         });

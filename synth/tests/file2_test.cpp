@@ -47,12 +47,15 @@ TEST(SynthFile2, EmptyFileGivesEndAtOnce) {
     fclose2(f);
 }
 
-// A FIFO held the read until a writer came; it is refused as a missing file is.
+// A FIFO held the read until a writer came; it is refused as a missing file is, and so is a
+// link loop.
 TEST(SynthFile2, MissingFileReportsIntoMessageBuffer) {
     TempDir dir;
     ASSERT_EQ(::mkfifo((dir.path() / "fifo.mid").c_str(), 0644), 0);
     fs::create_directory(dir.path() / "folder.mid");
-    for (const char* name : {"nope.mid", "fifo.mid", "folder.mid"}) {
+    fs::create_symlink("loop.mid.b", dir.path() / "loop.mid");
+    fs::create_symlink("loop.mid", dir.path() / "loop.mid.b");
+    for (const char* name : {"nope.mid", "fifo.mid", "folder.mid", "loop.mid"}) {
         SCOPED_TRACE(name);
         MessageBuffer msg;
         FILE2 f;
@@ -150,14 +153,16 @@ TEST(SynthFile2, WritingExactlyTheBlockSucceeds) {
 // Opening for writing used to create the file a dangling link names and accept a 0444 file (tests
 // run as root, who may open it), so the save ended up elsewhere or failed only at the close. Both
 // are refused at the open now, and nothing is created or changed; so is a FIFO, which is not
-// waited on.
+// waited on, and a link loop.
 TEST(SynthFile2, WriteModeRefusesADanglingLinkAReadOnlyFileAndAFifo) {
     TempDir dir;
     fs::create_symlink("missing.fm", dir.path() / "dangling.fm");
     writeFile(dir.path() / "locked.fm", "old");
     fs::permissions(dir.path() / "locked.fm", fs::perms::owner_read, fs::perm_options::replace);
     ASSERT_EQ(::mkfifo((dir.path() / "fifo.fm").c_str(), 0644), 0);
-    for (const char* name : {"dangling.fm", "locked.fm", "fifo.fm"}) {
+    fs::create_symlink("loop.fm.b", dir.path() / "loop.fm");
+    fs::create_symlink("loop.fm", dir.path() / "loop.fm.b");
+    for (const char* name : {"dangling.fm", "locked.fm", "fifo.fm", "loop.fm"}) {
         SCOPED_TRACE(name);
         const fs::path out = dir.path() / name;
         MessageBuffer msg;
@@ -168,4 +173,5 @@ TEST(SynthFile2, WriteModeRefusesADanglingLinkAReadOnlyFileAndAFifo) {
     EXPECT_FALSE(fs::exists(dir.path() / "missing.fm"));
     EXPECT_EQ(readFile(dir.path() / "locked.fm"), "old");
     EXPECT_TRUE(fs::is_fifo(dir.path() / "fifo.fm"));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "loop.fm"));
 }

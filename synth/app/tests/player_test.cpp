@@ -97,17 +97,21 @@ TEST(KvxPlayer, SongFilePlaysWithItsCompanionText) {
     EXPECT_FALSE(rig.player.streamer()->active());
 }
 
-// A FIFO named like the companion text held the window in open() for good: like a folder, it is
-// no text, and the viewer's body is left empty.
+// A FIFO named like the companion text held the window in open() for good: like a folder or a
+// link loop, it is no text, and the viewer's body is left empty.
 TEST(KvxPlayer, CompanionTextThatIsNoFileLeavesTheViewerEmpty) {
-    for (const char* kind : {"folder", "FIFO"}) {
+    for (const std::string_view kind : {"folder", "FIFO", "link loop"}) {
         SCOPED_TRACE(kind);
         TempDir dir;
         const auto doc = dir.path() / "song.doc";
-        if (std::string_view(kind) == "folder")
+        if (kind == "folder") {
             std::filesystem::create_directory(doc);
-        else
+        } else if (kind == "FIFO") {
             ASSERT_EQ(::mkfifo(doc.c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_symlink("song.doc.b", doc);
+            std::filesystem::create_symlink("song.doc", dir.path() / "song.doc.b");
+        }
         EXPECT_EQ(readViewerText(doc), std::nullopt);
         PlayerRig rig;
         rig.streamRenderer->endResult = 0;

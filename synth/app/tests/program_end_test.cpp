@@ -1,4 +1,5 @@
-// The real kvxwin, told to end by a signal as a desktop session ends its programs at log-out.
+// The real kvxwin, told to end by a signal as a desktop session ends its programs at log-out; and
+// started from a folder that is gone.
 #include "platform/testing/build_paths.h"
 #include "platform/testing/real_program.h"
 #include "platform/testing/run_tool.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <unistd.h>
 #include <functional>
 #include <set>
 
@@ -221,6 +223,25 @@ TEST(KvxProgramEnd, ASignalEndsThePlayerAsItsExitDoes) {
         later.signal(SIGTERM);
         EXPECT_TRUE(later.endedWell()) << later.errors();
     }
+}
+
+// A file named relative to a current folder that was removed aborted the start (the throwing
+// std::filesystem::absolute): the name is taken as given, and the player goes on to say it cannot
+// play it.
+TEST(KvxCommandLine, AFileNamedFromARemovedFolderIsRefusedAsUsual) {
+    TempDir dir;
+    const fs::path gone = dir.path() / "gone";
+    fs::create_directories(gone);
+    fs::create_directories(dir.path() / "data" / "kvxwin");
+    RealProgram program("kvxwin", dir.path(), {QStringLiteral("song.fm")}, environment(dir.path(), QStringLiteral("null")),
+                        [gone] {
+                            if (::rmdir(gone.c_str()) != 0) ::_exit(90);
+                        },
+                        gone);
+    ASSERT_TRUE(program.waitForWindow(QStringLiteral("QMessageBox("))) << program.errors();
+    EXPECT_FALSE(fs::exists(gone));
+    program.signal(SIGTERM);
+    EXPECT_TRUE(program.endedWell()) << program.errors();
 }
 
 }  // namespace

@@ -144,17 +144,21 @@ TEST(KvxSettingsFile, EmptyFileIsAZeroBlock) {
     EXPECT_EQ(s.waveLoops, 1);
 }
 
-// A FIFO with no writer held the start in open() for good; like a folder it gives the defaults
-// at once.
+// A FIFO with no writer held the start in open() for good; like a folder or a link loop it gives
+// the defaults at once.
 TEST(KvxSettingsFile, UnreadableFileGivesTheDefaults) {
-    for (const char* kind : {"folder", "FIFO"}) {
+    for (const std::string_view kind : {"folder", "FIFO", "link loop"}) {
         SCOPED_TRACE(kind);
         TempDir dir;
         const auto path = dir.path() / "kvx95.ini";
-        if (std::string_view(kind) == "folder")
+        if (kind == "folder") {
             std::filesystem::create_directory(path);
-        else
+        } else if (kind == "FIFO") {
             ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_symlink("kvx95.ini.b", path);
+            std::filesystem::create_symlink("kvx95.ini", dir.path() / "kvx95.ini.b");
+        }
         const PlayerSettings s = loadSettingsFile(path, kFolder);
         EXPECT_EQ(s.toBytes(), PlayerSettings::defaults(kFolder).toBytes());
     }
