@@ -1,6 +1,7 @@
 #include "jukebox/windows/list_page.h"
 
 #include "jukebox/document_viewer.h"
+#include "jukebox/file_names.h"
 #include "jukebox/list_line.h"
 #include "jukebox/playback.h"
 #include "jukebox/windows/program_windows.h"

@@ -4,6 +4,7 @@
 // back by Python's configparser, and the chooser's answers.
 #include "jukebox/windows/tests/window_fixture.h"
 #include "platform/testing/run_tool.h"
+#include "platform/text/cp932.h"
 #include "platform/ui/scripted_dialogs.h"
 
 #include <QButtonGroup>
@@ -368,6 +369,62 @@ TEST_F(SettingsDialog, TheChooserAnswersAndBrowseFillsTheFolderFields) {
     QTest::mouseClick(dlg("EditorEdit"), Qt::LeftButton);
     dlgClick("RefBitBtn");
     EXPECT_EQ(w.main().settings().EDTPATH, "/usr/bin/my viewer");
+}
+
+// The chooser read folders through Qt's file system model, which drops every name that is not
+// UTF-8: a folder named in CP932 bytes (a Windows program's "テス", 83 65 83 58) was not listed,
+// could not be chosen, and a typed name did not reach it. Every folder is listed now, shown
+// decoded as the jukebox decodes names, and answered by its bytes; the folder mode plays it.
+TEST_F(SettingsDialog, TheChooserListsAndAnswersFoldersNamedInCp932OrUtf8) {
+    const std::string tes = "\x83\x65\x83\x58";
+    const std::string uta = "\x89\xCC.mid";  // "歌.mid" in CP932 bytes
+    testsupport::writeBytes(dir / "music" / tes / uta, song(3, 4000));
+    fs::create_directories(dir / "music" / "曲");
+    fs::create_directories(dir / "music" / "plain");
+    const std::string music = platform::text::toCp932((dir / "music").string());
+    ProgramWindows& w = openAll();
+    // Clicks the folder shown as `shown` under the one the chooser stands at, then OK.
+    auto chooseShown = [&](const QString& shown, const std::string& panel) {
+        withChooser([&](SelDirDlg& chooser) {
+            auto* tree = findIn<QTreeView>(&chooser, "SelDirectoryListBox");
+            const QModelIndex at = tree->currentIndex();
+            tree->expand(at);
+            QStringList names;
+            QModelIndex wanted;
+            for (int r = 0; r < tree->model()->rowCount(at); ++r) {
+                const QModelIndex row = tree->model()->index(r, 0, at);
+                names << row.data().toString();
+                if (row.data().toString() == shown) wanted = row;
+            }
+            EXPECT_EQ(names, (QStringList{QStringLiteral("plain"), QStringLiteral("テス"), QStringLiteral("曲")}));
+            ASSERT_TRUE(wanted.isValid()) << shown.toStdString();
+            tree->scrollTo(wanted);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(wanted).center());
+            EXPECT_EQ(findIn<QLabel>(&chooser, "DirPanel")->text().toStdString(), panel);
+            clickIn(&chooser, "OkBitBtn");
+        }, [&] { w.chooseFolderFrom(music); });
+    };
+    chooseShown(QStringLiteral("テス"), (dir / "music").string() + "/テス");
+    EXPECT_EQ(w.ChosenFolder, music + "/" + tes) << "the folder's own bytes";
+    chooseShown(QStringLiteral("曲"), (dir / "music" / "曲").string());
+    EXPECT_EQ(w.ChosenFolder, music + "/" + platform::text::toCp932("曲"));
+
+    // A start folder typed as text reaches the CP932-named folder.
+    withChooser([&](SelDirDlg& chooser) {
+        EXPECT_EQ(chooser.currentNative(), (dir / "music" / tes).string());
+        EXPECT_EQ(chooser.currentFolder().toStdString(), (dir / "music").string() + "/テス");
+        clickIn(&chooser, "OkBitBtn");
+    }, [&] { EXPECT_EQ(w.chooseFolderFrom(platform::text::toCp932((dir / "music").string() + "/テス/")), music + "/" + tes); });
+
+    // The folder mode plays the song in it, named in CP932 too.
+    w.main().settings().PLAYMOD = 5;
+    w.main().settings().EASYDIR = "";
+    withChooser([&](SelDirDlg& chooser) {
+        ASSERT_TRUE(chooser.goToNative((dir / "music" / tes).string()));
+        clickIn(&chooser, "OkBitBtn");
+    }, [&] { click("PlaySpeedButton"); });
+    ASSERT_TRUE(waitUntil([&] { return showing("歌.mid /No.1"); })) << mainForm().statusLine().toStdString();
+    click("StopSpeedButton");
 }
 
 TEST_F(SettingsDialog, FolderModeWithoutAFolderPlaysTheOneChosen) {
