@@ -7,6 +7,7 @@
 #include "platform/text/cp932.h"
 #include "platform/ui/scripted_dialogs.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -14,10 +15,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
 
+#include <array>
 #include <sys/stat.h>
 
 using namespace jukebox;
@@ -438,4 +441,97 @@ TEST_F(SettingsDialog, FolderModeWithoutAFolderPlaysTheOneChosen) {
     }, [&] { click("PlaySpeedButton"); });
     ASSERT_TRUE(waitUntil([&] { return showing("song1.mid /No.1"); })) << mainForm().statusLine().toStdString();
     click("StopSpeedButton");
+}
+
+// No scroll bar of the jukebox took the keyboard: a click left the focus where it was, so the
+// arrow keys switched the settings dialog's page (the tab bar had them) or did nothing. A click
+// now gives each bar the keys; the arrows, Page Up/Down and Home/End move it, and the program
+// follows a move by key as it follows one by mouse.
+TEST_F(SettingsDialog, EveryKindOfScrollBarTakesTheKeysAndThePageStays) {
+    settings.AUTOVOL = 1;
+    fakeVolume();
+    ProgramWindows& w = openSetUp();
+    auto* notebook = dlg<QTabWidget>("TonekSet");
+    const Settings& s = w.main().settings();
+    const int narrowView = w.view().width();
+    const std::string digits = "0123579BDF";
+    struct Row {
+        const char* what;
+        QWidget* window;
+        int page;  // of the settings dialog; -1: another window
+        const char* bar;
+        int start;
+        // After Right, Left, Down, Up, Page Down, Page Up, End, Home, each from `start`.
+        std::array<int, 8> after;
+        std::function<int()> held;  // what the program made of the bar's value
+    };
+    const Row rows[] = {
+        {"H-ADJ", &setUp(), 0, "AdjustHScrollBar", 100, {101, 99, 101, 99, 110, 90, 200, 0}, [&] { return s.ADJUSTH; }},
+        {"V-ADJ", &setUp(), 0, "AdjustVScrollBar", 100, {101, 99, 101, 99, 110, 90, 200, 0}, [&] { return s.ADJUSTV; }},
+        {"AUTO VOL of list 0", &setUp(), 1, "Vol0ScrollBar", 0, {1, -1, 1, -1, 5, -5, 5, -5},
+         [&] { return dlg<QLabel>("Vol0Panel")->text().toInt(); }},
+        {"font size", &setUp(), 3, "FontScrollBar", 11, {12, 10, 12, 10, 13, 9, 14, 8}, [&] { return s.FONTSIZ; }},
+        {"auto close", &setUp(), 3, "CloseScrollBar", 30, {35, 25, 35, 25, 40, 20, 60, 10}, [&] { return s.CLSTIME; }},
+        {"intro", &setUp(), 3, "IntroScrollBar", 30, {35, 25, 35, 25, 40, 20, 60, 10},
+         [&] { return w.main().playback().IntroSeconds(); }},
+        {"main VOL", &w.main(), -1, "VolScrollBar", 4, {5, 3, 5, 3, 5, 3, 9, 0},
+         [&] { return static_cast<int>(digits.find(s.INITVOL.at(0))); }},
+        {"play-list width", &w.view(), -1, "HSizeScrollBar", 100, {110, 90, 110, 90, 150, 50, 600, 0},
+         [&] { return w.view().width() - narrowView; }},
+    };
+    const Qt::Key keys[] = {Qt::Key_Right, Qt::Key_Left,   Qt::Key_Down, Qt::Key_Up,
+                            Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_End,  Qt::Key_Home};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        r.window->show();
+        r.window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(r.window));
+        if (r.page >= 0) {
+            notebook->setCurrentIndex(r.page);
+            notebook->tabBar()->setFocus();  // where the focus stood when the arrows went to the page
+        }
+        auto* bar = findIn<QScrollBar>(r.window, r.bar);
+        QTest::mouseClick(bar, Qt::LeftButton);
+        ASSERT_TRUE(bar->hasFocus());
+        for (std::size_t k = 0; k < std::size(keys); ++k) {
+            bar->setValue(r.start);
+            QTest::keyClick(static_cast<QWidget*>(nullptr), keys[k]);  // to the focus, as a user's key goes
+            EXPECT_EQ(bar->value(), r.after[k]) << keys[k];
+            EXPECT_EQ(r.held(), r.after[k]) << keys[k];
+            if (r.page >= 0) {
+                EXPECT_EQ(notebook->currentIndex(), r.page) << keys[k];
+            }
+        }
+        bar->setValue(r.start);
+    }
+}
+
+// Taking the focus, the bars join each page's Tab order where they stand in the form, between
+// the same neighbours as before; the mode panel under the pages follows.
+TEST_F(SettingsDialog, TabOrderKeepsEachBarInItsPlace) {
+    openSetUp();
+    setUp().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&setUp()));
+    auto* notebook = dlg<QTabWidget>("TonekSet");
+    const std::pair<int, QStringList> pages[] = {
+        {0, {"PosCheckBox", "FrontCheckBox", "ViewCheckBox", "VolCheckBox", "HintCheckBox", "Hint2CheckBox", "左上",
+             "AdjustHScrollBar", "AdjustVScrollBar", "EasyDirEdit", "List0DirEdit", "List1DirEdit", "EditorEdit", "Non",
+             "List0RadioButton"}},
+        {1, {"List0ListBox", "Name0Edit", "Path0Edit", "とても好きです(L)", "Vol0ScrollBar", "List0RadioButton"}},
+        {3, {"Compact", "Non", "CloseCheckBox", "CloseScrollBar", "GoticRadioButton", "FontScrollBar", "Play0RadioButton",
+             "IntroScrollBar", "List0RadioButton"}},
+    };
+    for (const auto& [page, expected] : pages) {
+        notebook->setCurrentIndex(page);
+        notebook->tabBar()->setFocus();
+        QStringList seen;
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
+            QWidget* f = QApplication::focusWidget();
+            if (!f || f == notebook->tabBar()) break;
+            auto* button = qobject_cast<QAbstractButton*>(f);
+            seen << (f->objectName().isEmpty() && button ? button->text() : f->objectName());
+        }
+        EXPECT_EQ(seen, expected) << page;
+    }
 }
