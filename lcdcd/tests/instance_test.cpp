@@ -1,6 +1,7 @@
 // QXCD32 as a process: a second start ends before showing anything and touches nothing.
 
 #include "platform/testing/build_paths.h"
+#include "platform/testing/real_program.h"
 #include "platform/testing/temp_dir.h"
 
 #include <QDeadlineTimer>
@@ -9,6 +10,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -107,6 +109,27 @@ TEST(QxcdInstance, ASecondStartEndsAtOnce) {
 
     first.terminate();
     first.waitForFinished(10000);
+}
+
+// A player that cannot set up its single instance (its runtime folder is one that others may
+// enter) runs on alone, and says why on standard error.
+TEST(QxcdInstance, AStartWithoutItsSingleInstanceSaysWhyAndRunsAlone) {
+    testsupport::TempDir dir;
+    const fs::path open = dir / "open";
+    fs::create_directories(open);
+    fs::permissions(open, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::replace);
+    testsupport::RealProgram player("QXCD32", dir.path(), {},
+                                    {{QStringLiteral("SUITE_RUNTIME_DIR"), QString::fromStdString(open.string())},
+                                     {QStringLiteral("SUITE_AUDIO_OUT"), QStringLiteral("null")}});
+    ASSERT_TRUE(player.waitForWindow(QStringLiteral("name=\"MAIN\""))) << player.errors();
+    const std::string said = "QXCD32: cannot make sure no other player runs: ";
+    const std::size_t at = player.errors().find(said);
+    ASSERT_NE(at, std::string::npos) << player.errors();
+    EXPECT_NE(player.errors().find("other users", at), std::string::npos) << player.errors();
+    player.signal(SIGTERM);
+    EXPECT_TRUE(player.endedWell()) << player.errors();
 }
 
 }  // namespace
