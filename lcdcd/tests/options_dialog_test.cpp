@@ -62,6 +62,15 @@ struct OptionsDialogTest : ::testing::Test {
         }
         return d;
     }
+    // The dialog as the active window, where the keys go.
+    OptionsDialog* openActiveDialog() {
+        OptionsDialog* d = openDialog();
+        if (d) {
+            d->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        }
+        return d;
+    }
     template <class W = QWidget>
     W* in(const char* name) {
         W* w = form->form->options()->findChild<W*>(QString::fromLatin1(name));
@@ -384,16 +393,14 @@ TEST_F(OptionsDialogTest, TheVolumeLineKeepsItsDeviceId) {
 }
 
 // No scroll bar of the dialog took the keyboard: a click left the focus where it was (on the tab
-// strip, say), so the arrow keys switched the page instead of moving the colour bars, the track selector or a base
-// line bar. A click now gives the bar the keys; the arrows, Page Up/Down and Home/End move it
+// strip, say), so the arrow keys switched the page instead of moving the colour bars, the track
+// selector or a base line bar. A click now gives the bar the keys; the arrows, Page Up/Down and Home/End move it
 // (Up and Left toward the minimum, as Windows scroll bars go), and the dialog follows a move by
 // key as it follows one by mouse.
 TEST_F(OptionsDialogTest, EveryScrollBarTakesTheKeysAndThePageStays) {
     start();
-    openDialog();
-    OptionsDialog* d = form->form->options();
-    d->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+    OptionsDialog* d = openActiveDialog();
+    ASSERT_NE(d, nullptr);
     struct Row {
         int page;
         const char* bar;
@@ -434,10 +441,8 @@ TEST_F(OptionsDialogTest, EveryScrollBarTakesTheKeysAndThePageStays) {
 // the same neighbours as before.
 TEST_F(OptionsDialogTest, TabOrderKeepsEachBarInItsPlace) {
     start();
-    openDialog();
-    OptionsDialog* d = form->form->options();
-    d->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+    OptionsDialog* d = openActiveDialog();
+    ASSERT_NE(d, nullptr);
     const std::pair<int, QStringList> pages[] = {
         {0, {"T_Title", "T_Index", "VScroll1", "L_List", "Command1", "Command2"}},
         {1, {"L_1FontName", "C_1FontSize", "Ch_1FontBold", "Ch_1FontItalic", "VS_Font1Base", "L_2FontName", "C_2FontSize",
