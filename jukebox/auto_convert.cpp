@@ -1,5 +1,6 @@
 #include "jukebox/auto_convert.h"
 
+#include "jukebox/file_names.h"
 #include "jukebox/list_line.h"
 #include "platform/files/files.h"
 #include "platform/shell/process.h"

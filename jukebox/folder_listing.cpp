@@ -1,7 +1,6 @@
 #include "jukebox/folder_listing.h"
 
-#include "jukebox/list_line.h"
-#include "platform/text/cp932.h"
+#include "jukebox/file_names.h"
 
 #include <cerrno>
 #include <cstring>
@@ -32,13 +31,26 @@ std::expected<FolderListing, platform::files::FileError> listFolderCounting(std:
     while (const dirent* entry = ::readdir(dir)) {
         std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
-        if (auto cp932 = platform::text::utf8ToCp932(name, platform::text::Conversion::Strict))
+        if (auto cp932 = listableName(name))
             listing.names.push_back(std::move(*cp932));
         else
             listing.withoutCp932Name.emplace_back(name);
     }
     ::closedir(dir);
     return listing;
+}
+
+std::vector<std::string> subfolderNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().native();
+        if (name.starts_with('.')) continue;
+        std::error_code type;
+        if (it->is_directory(type)) names.push_back(name);  // a link to a folder counts
+    }
+    return names;
 }
 
 }  // namespace jukebox

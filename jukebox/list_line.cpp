@@ -1,5 +1,6 @@
 #include "jukebox/list_line.h"
 
+#include "jukebox/file_names.h"
 #include "jukebox/text_util.h"
 #include "platform/files/files.h"
 #include "platform/text/cp932.h"
@@ -156,10 +157,6 @@ std::optional<std::string> newSongLine(std::string_view listPath) {
     for (char c : listPath)
         if (static_cast<unsigned char>(c) < 0x20) return std::nullopt;
     return joinListLine("!1 " + ReadSmfTitle(listPath), listPath, "+0", "1");
-}
-
-std::filesystem::path nativePath(std::string_view listPath) {
-    return std::filesystem::path(platform::text::toUtf8(listPath));
 }
 
 std::string fileNameOf(std::string_view listPath) {

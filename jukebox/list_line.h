@@ -75,8 +75,6 @@ std::string smfTitleFromBytes(std::string_view head, std::string_view fileName);
 // path holds a TAB or another control byte, which no list line can carry.
 std::optional<std::string> newSongLine(std::string_view listPath);
 
-// Paths in the lists are CP932 bytes; the file system wants UTF-8 names.
-std::filesystem::path nativePath(std::string_view listPath);
 // The last component of a list path (after the last '/').
 std::string fileNameOf(std::string_view listPath);
 

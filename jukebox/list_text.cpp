@@ -40,7 +40,10 @@ std::optional<LineStart> ListText::append(std::string_view line) {
 
 void BadLines::add(const ListText& text, std::string_view line, LineStart start) {
     ++count_;
-    if (starts_.empty() || text.lineAt(starts_.back()) != line) starts_.push_back(start);
+    if (!runs_.empty() && runs_.back().count < UINT32_MAX && text.lineAt(runs_.back().start) == line)
+        ++runs_.back().count;
+    else
+        runs_.push_back({start, 1});
 }
 
 }  // namespace jukebox

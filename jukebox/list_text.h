@@ -54,17 +54,21 @@ private:
 };
 
 // Lines of one ListText set aside as bad, by where they begin. A line equal to the one added
-// just before it is counted but not kept again, so a run of equal lines costs one entry.
+// just before it is counted in that line's run, so a run of equal lines costs one entry.
 class BadLines {
 public:
+    struct Run {
+        LineStart start;
+        std::uint32_t count;  // how many times the line stood there in a row
+    };
     void add(const ListText& text, std::string_view line, LineStart start);
     // Every line added, repeats included.
     std::size_t count() const { return count_; }
     bool empty() const { return count_ == 0; }
-    const std::vector<LineStart>& starts() const { return starts_; }
+    const std::vector<Run>& runs() const { return runs_; }
 
 private:
-    std::vector<LineStart> starts_;
+    std::vector<Run> runs_;
     std::size_t count_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "jukebox/playback.h"
 
+#include "jukebox/file_names.h"
 #include "jukebox/folder_listing.h"
 #include "jukebox/list_line.h"
 #include "jukebox/song_list.h"

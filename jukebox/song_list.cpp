@@ -52,12 +52,17 @@ std::expected<void, FileError> appendLinesToFile(const fs::path& file, const std
 
 std::expected<void, FileError> recordBadLines(const fs::path& file, const ListText& text, const BadLines& lines) {
     // The file holds the bad lines of the last load that found any, and only those: a line the
-    // user has mended or removed since must not stay in it.
-    std::vector<LineStart> bad = lines.starts();
-    std::ranges::sort(bad, listOrderLess, text.lineOf());
-    const auto repeated = std::ranges::unique(bad, std::ranges::equal_to{}, text.lineOf());
-    bad.erase(repeated.begin(), repeated.end());
-    return platform::files::writeFileAtomic(file, joinCrLf(bad | std::views::transform(text.lineOf())));
+    // user has mended or removed since must not stay in it. Each is written as often as it was
+    // read.
+    std::vector<BadLines::Run> bad = lines.runs();
+    std::ranges::stable_sort(bad, listOrderLess, [&text](const BadLines::Run& r) { return text.lineAt(r.start); });
+    std::size_t total = 0;
+    for (const BadLines::Run& r : bad) total += (text.lineAt(r.start).size() + 2) * r.count;
+    std::string content;
+    content.reserve(total);
+    for (const BadLines::Run& r : bad)
+        for (std::uint32_t i = 0; i < r.count; ++i) content.append(text.lineAt(r.start)).append("\r\n");
+    return platform::files::writeFileAtomic(file, content);
 }
 
 std::string badLinesRecordedMessage(int n) {

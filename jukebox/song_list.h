@@ -34,8 +34,8 @@ std::expected<void, FileError> writeListFile(const fs::path& file, const std::ve
 // Adds lines at the end of a file (created when missing) by rewriting it whole. A file that
 // exists but cannot be read is left alone and reported.
 std::expected<void, FileError> appendLinesToFile(const fs::path& file, const std::vector<std::string>& lines);
-// Writes a bad-line file anew with the bad lines of `text`, sorted as a list sorts, each
-// distinct line once; the old file stays on failure.
+// Writes a bad-line file anew with the bad lines of `text`, sorted as a list sorts, each as
+// often as it stood in the list; the old file stays on failure.
 std::expected<void, FileError> recordBadLines(const fs::path& file, const ListText& text, const BadLines& lines);
 
 // Report texts (UTF-8) for the window.

@@ -3,6 +3,7 @@
 #include "lcdcd/key_pictures.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/scroll_bar.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -86,7 +87,7 @@ void MainForm::buildToolbar() {
         }
         if (std::find(groupEnds.begin(), groupEnds.end(), k) != groupEnds.end()) toolbar_->addSeparator();
     }
-    vol_ = new QSlider(Qt::Horizontal, this);
+    vol_ = platform::ui::keyboardBar(new QSlider(Qt::Horizontal, this));
     vol_->setObjectName(QStringLiteral("Vol"));
     vol_->setRange(0, 255);
     vol_->setPageStep(16);

@@ -3,6 +3,7 @@
 #include "lcdcd/key_pictures.h"
 #include "lcdcd/panels.h"
 #include "platform/text/cp932.h"
+#include "platform/ui/scroll_bar.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -161,7 +162,7 @@ QWidget* OptionsDialog::titlesPage() {
     auto* grid = new QGridLayout(page);
     title_ = named(new QLineEdit(fromCp932(st.Disc_Title), page), "T_Title");
     index_ = named(new QLineEdit(page), "T_Index");
-    trackBar_ = named(new QScrollBar(Qt::Vertical, page), "VScroll1");
+    trackBar_ = named(platform::ui::keyboardBar(new QScrollBar(Qt::Vertical, page)), "VScroll1");
     trackBar_->setRange(1, std::max(tracks_, 1));
     list_ = named(new QListWidget(page), "L_List");
     for (int n = 1; n <= tracks_; ++n) list_->addItem(trackLine(n, fromCp932(st.Track_Title[static_cast<std::size_t>(n)]), true));
@@ -223,7 +224,7 @@ QWidget* OptionsDialog::fontsPage() {
         bold_[set]->setObjectName(QStringLiteral("Ch_%1FontBold").arg(digit));
         italic_[set] = new QCheckBox(QStringLiteral("Italic"), page);
         italic_[set]->setObjectName(QStringLiteral("Ch_%1FontItalic").arg(digit));
-        base_[set] = new QScrollBar(Qt::Horizontal, page);
+        base_[set] = platform::ui::keyboardBar(new QScrollBar(Qt::Horizontal, page));
         base_[set]->setObjectName(QStringLiteral("VS_Font%1Base").arg(digit));
         base_[set]->setRange(-100, 100);
         base_[set]->setSingleStep(5);
@@ -268,7 +269,7 @@ QWidget* OptionsDialog::fontsPage() {
     grid->addWidget(new QLabel(QStringLiteral("FONT NAME"), page), 1, 0, Qt::AlignTop);
     grid->addWidget(new QLabel(QStringLiteral("FONT SIZE"), page), 2, 0);
     grid->addWidget(new QLabel(QStringLiteral("FONT BASE LINE"), page), 5, 0);
-    sampleChoice_ = named(new QScrollBar(Qt::Horizontal, page), "Sample_Ch");
+    sampleChoice_ = named(platform::ui::keyboardBar(new QScrollBar(Qt::Horizontal, page)), "Sample_Ch");
     sampleChoice_->setRange(0, tracks_);
     connect(sampleChoice_, &QScrollBar::valueChanged, this, [this] { printSample(); });
     sample_ = named(new TitleLine(page), "P_Sample");
@@ -421,7 +422,7 @@ QWidget* OptionsDialog::coloursPage() {
     const char* names[3] = {"H_Red", "H_Green", "H_Blue"};
     const char* captions[3] = {"RED", "GREEN", "BLUE"};
     for (int c = 0; c < 3; ++c) {
-        auto* bar = named(new QScrollBar(Qt::Horizontal, page), names[c]);
+        auto* bar = named(platform::ui::keyboardBar(new QScrollBar(Qt::Horizontal, page)), names[c]);
         bar->setRange(0, 255);
         bar->setPageStep(16);
         bar->setMinimumWidth(200);

@@ -2,6 +2,7 @@
 
 #include "platform/text/cp932.h"
 #include "platform/ui/font.h"
+#include "platform/ui/scroll_bar.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -193,7 +194,7 @@ void DirectButtonLabel::leaveEvent(QEvent*) {
 DbPanel::DbPanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("DB_Panel"));
     for (int k = 0; k < kDirectButtons; ++k) buttons_[static_cast<std::size_t>(k)] = new DirectButtonLabel(k, this);
-    selector_ = new QScrollBar(Qt::Vertical, this);
+    selector_ = platform::ui::keyboardBar(new QScrollBar(Qt::Vertical, this));
     selector_->setObjectName(QStringLiteral("V_DSW"));
     selector_->setGeometry(pixels(7380), 0, pixels(195), pixels(330));
     // The higher page at the top end: the bar's value counts down from the last page, so its

@@ -169,7 +169,8 @@ TEST(ListLine, NewLineForAMidiFile) {
     // Unreadable or missing file: the file name.
     // A FIFO held the title read until a writer came.
     ASSERT_EQ(::mkfifo((dir.path() / "管.mid").c_str(), 0644), 0);
-    for (const char* name : {"無い.mid", "管.mid"}) {
+    std::filesystem::create_symlink("輪.mid", dir.path() / "輪.mid");  // a link loop
+    for (const char* name : {"無い.mid", "管.mid", "輪.mid"}) {
         const std::string other = toCp932((dir.path() / name).string());
         EXPECT_EQ(newSongLine(other), "!1 " + toCp932(name) + "\t" + other + "\t+0\t1");
     }

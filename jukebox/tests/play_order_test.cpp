@@ -269,10 +269,13 @@ TEST(PlayOrder, FolderListingReadsTheFolder) {
     const std::filesystem::path& dir = temp.path();
     ASSERT_TRUE(platform::files::writeFileAtomic(dir / "曲.MID", std::string_view("x")));
     ASSERT_TRUE(platform::files::writeFileAtomic(dir / "a.mid", std::string_view("x")));
+    // A name written in CP932 bytes (a Windows program's "歌.mid") was left out; it is the
+    // jukebox's name for it as it stands.
+    ASSERT_TRUE(platform::files::writeFileAtomic(dir / "\x89\xCC.mid", std::string_view("x")));
     auto names = listFolder(platform::text::toCp932(dir.string()));
     ASSERT_TRUE(names);
     std::sort(names->begin(), names->end());
-    EXPECT_EQ(*names, (std::vector<std::string>{"a.mid", platform::text::toCp932("曲.MID")}));
+    EXPECT_EQ(*names, (std::vector<std::string>{"a.mid", "\x89\xCC.mid", platform::text::toCp932("曲.MID")}));
     EXPECT_FALSE(listFolder(platform::text::toCp932((dir / "none").string())));
 }
 

@@ -627,6 +627,19 @@ TEST(Playback, ErrorsStopWithTheirMessages) {
          "ＭＩＤＩファイル（ ", ""},
         {"a FIFO as the list file", [](Rig& r) { ASSERT_EQ(::mkfifo((r.dir / listFileName(0)).c_str(), 0644), 0); },
          "", "TONEK.DT0）を読み込めません"},
+        // A link loop is refused as a FIFO is, with the same message.
+        {"a link loop as the song",
+         [](Rig& r) {
+             fs::create_symlink("loop.mid", r.dir / "loop.mid");
+             r.list(0, {line("Loop", (r.dir / "loop.mid").string())});
+         },
+         "ＭＩＤＩファイル（ ", ""},
+        {"a link loop as the list file",
+         [](Rig& r) {
+             fs::create_symlink("TONEK.DT0.b", r.dir / listFileName(0));
+             fs::create_symlink(listFileName(0), r.dir / "TONEK.DT0.b");
+         },
+         "", "TONEK.DT0）を読み込めません"},
     };
     for (const Case& c : cases) {
         Rig rig;

@@ -37,4 +37,14 @@ TEST(InstanceLock, AFolderThatCannotHoldTheFileDoesNotStopTheProgram) {
     auto lock = InstanceLock::acquire(blocker / "TONEK96.lock");
     ASSERT_TRUE(lock);
     EXPECT_FALSE(lock->holds());
+    EXPECT_EQ(lock->error(), (blocker / "TONEK96.lock").string() + ": Not a directory");
+    // A folder where the lock file should be.
+    std::filesystem::create_directories(dir / "TONEK96.lock");
+    auto inFolder = InstanceLock::acquire(dir / "TONEK96.lock");
+    ASSERT_TRUE(inFolder);
+    EXPECT_FALSE(inFolder->holds());
+    EXPECT_EQ(inFolder->error(), (dir / "TONEK96.lock").string() + ": Is a directory");
+    // Moved, it keeps its reason.
+    const InstanceLock moved = std::move(*inFolder);
+    EXPECT_NE(moved.error().find("Is a directory"), std::string::npos);
 }

@@ -74,7 +74,10 @@ TEST(SongList, ALoadThatRejectsLinesWritesTheBadLineFileWithExactlyThem) {
         {"an empty list", "Old\r\n", "", 0, 0, "Old\r\n"},
         {"no bad line, no file", std::nullopt, good, 0, 1, std::nullopt},
         {"an old file with other line ends", "x\ny\rz", "New\r\n" + good, 1, 1, "New\r\n"},
-        {"repeats once, in list order", "Old\r\n", "b\r\nA\r\nb\r\n" + good + "b\r\n", 4, 1, "A\r\nb\r\n"},
+        // A repeated bad line was written once: each is written as often as it was read.
+        {"a repeated line, each time, in list order", "Old\r\n", "b\r\nA\r\nb\r\n" + good + "b\r\n", 4, 1,
+         "A\r\nb\r\nb\r\nb\r\n"},
+        {"the same bad line twice in a row", std::nullopt, good + "same\r\nsame\r\n", 2, 1, "same\r\nsame\r\n"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -92,8 +95,8 @@ TEST(SongList, ALoadThatRejectsLinesWritesTheBadLineFileWithExactlyThem) {
     }
 }
 
-TEST(SongList, RepeatedBadLinesAreCountedAndRecordedOnce) {
-    // A list of bare line ends is all bad lines: each distinct one is kept and recorded once.
+TEST(SongList, RepeatedBadLinesAreCountedAndRecordedAsRead) {
+    // A list of bare line ends is all bad lines: each goes to the file as it stood.
     TempDir dir;
     fs::path list = dir.path() / listFileName(0), bad = dir.path() / badLineFileName(0);
     put(list, std::string(1000, '\n') + "x\r\n" + std::string(10, '\n') + "x\r\ngood\t/g.mid\t+0\t1\r\n");
@@ -101,7 +104,9 @@ TEST(SongList, RepeatedBadLinesAreCountedAndRecordedOnce) {
     auto report = songs.load(0, list, bad);
     EXPECT_EQ(report.rejected, 1012u);
     EXPECT_EQ(linesOf(songs), std::vector<std::string>{"good\t/g.mid\t+0\t1"});
-    EXPECT_EQ(readFile(bad), "\r\nx\r\n");
+    std::string expected;
+    for (int i = 0; i < 1010; ++i) expected += "\r\n";
+    EXPECT_EQ(readFile(bad), expected + "x\r\nx\r\n");
 }
 
 TEST(SongList, TheReportNamesTheFileThatWasWritten) {

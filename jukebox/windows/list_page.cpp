@@ -1,12 +1,14 @@
 #include "jukebox/windows/list_page.h"
 
 #include "jukebox/document_viewer.h"
+#include "jukebox/file_names.h"
 #include "jukebox/list_line.h"
 #include "jukebox/playback.h"
 #include "jukebox/windows/program_windows.h"
 #include "jukebox/windows/window_style.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/scroll_bar.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -80,7 +82,7 @@ ListPage::ListPage(int n, ProgramWindows& windows, QWidget* parent) : QWidget(pa
 
     auto* volCaption = new QLabel(QStringLiteral("-5  AUTO VOL +5"), this);
     volCaption->setGeometry(266, 224, 120, 18);
-    vol_ = new QScrollBar(Qt::Horizontal, this);
+    vol_ = platform::ui::keyboardBar(new QScrollBar(Qt::Horizontal, this));
     named(vol_, "Vol%1ScrollBar");
     vol_->setRange(kVolOffsetMin, kVolOffsetMax);
     vol_->setGeometry(266, 244, 140, 18);

@@ -19,6 +19,9 @@ int main(int argc, char** argv) {
     // A second start while one runs ends at once and shows nothing.
     auto lock = jukebox::InstanceLock::acquire(jukebox::InstanceLock::defaultLockFile(jukebox::kProgramName));
     if (!lock) return 0;
+    // Without the lock it runs on alone (its saves are atomic), and says why.
+    if (!lock->holds())
+        std::fprintf(stderr, "TONEK96: cannot make sure no other jukebox runs: %s\n", lock->error().c_str());
 
     QApplication app(argc, argv);
     // At log-out or kill the program ends as its power key ends it: the window positions are

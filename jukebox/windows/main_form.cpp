@@ -10,6 +10,7 @@
 #include "platform/mci/mci_types.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/program_end.h"
+#include "platform/ui/scroll_bar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -252,7 +253,7 @@ void MainForm::buildBody() {
     volLabel_->setGeometry(138, 58, 18, 12);
     downLabel_ = new ClickLabel(QStringLiteral("DownLabel"), QStringLiteral("Lo"), panel1_);
     downLabel_->setGeometry(158, 58, 18, 12);
-    volBar_ = new QScrollBar(Qt::Horizontal, panel1_);
+    volBar_ = platform::ui::keyboardBar(new QScrollBar(Qt::Horizontal, panel1_));
     volBar_->setObjectName(QStringLiteral("VolScrollBar"));
     volBar_->setGeometry(182, 58, 89, 8);
     volBar_->setRange(0, kMaxLevel);

@@ -1,23 +1,47 @@
 #include "jukebox/windows/sel_dir_dlg.h"
 
+#include "jukebox/file_names.h"
+#include "jukebox/folder_listing.h"
 #include "jukebox/setup_rules.h"
 #include "jukebox/windows/window_style.h"
-#include "platform/text/cp932.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QEvent>
-#include <QFileInfo>
-#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QTreeView>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 namespace jukebox {
 
-SelDirDlg::SelDirDlg(QWidget* parent) : QDialog(parent), current_(QDir::homePath()) {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPathRole = Qt::UserRole;        // the folder's path, bytes as the file system has them
+constexpr int kFilledRole = Qt::UserRole + 1;  // its folders have been read
+
+std::string pathOf(const QTreeWidgetItem* item) { return item->data(0, kPathRole).toByteArray().toStdString(); }
+
+std::string childPath(const std::string& folder, const std::string& name) {
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+QTreeWidgetItem* addFolder(QTreeWidgetItem* parent, const std::string& path, const std::string& name) {
+    auto* item = new QTreeWidgetItem(parent, {QString::fromStdString(displayName(name))});
+    item->setData(0, kPathRole, QByteArray::fromStdString(path));
+    item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    return item;
+}
+
+}  // namespace
+
+SelDirDlg::SelDirDlg(QWidget* parent) : QDialog(parent), current_(QDir::homePath().toStdString()) {
     setObjectName(QStringLiteral("SelDirDlg"));
     setWindowTitle(QStringLiteral("フォルダの選択"));
     setModal(true);
@@ -25,16 +49,14 @@ SelDirDlg::SelDirDlg(QWidget* parent) : QDialog(parent), current_(QDir::homePath
     drives_->setObjectName(QStringLiteral("SelDriveComboBox"));
     drives_->addItem(QStringLiteral("/"));
     drives_->setGeometry(8, 8, 284, 24);
-    model_ = new QFileSystemModel(this);
-    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    model_->setRootPath(QStringLiteral("/"));
-    tree_ = new QTreeView(this);
+    tree_ = new QTreeWidget(this);
     tree_->setObjectName(QStringLiteral("SelDirectoryListBox"));
-    tree_->setModel(model_);
-    tree_->setRootIndex(model_->index(QStringLiteral("/")).parent());
-    for (int c = 1; c < model_->columnCount(); ++c) tree_->hideColumn(c);
+    tree_->setColumnCount(1);
     tree_->header()->hide();
     tree_->setGeometry(8, 38, 284, 220);
+    auto* root = new QTreeWidgetItem(tree_, {QStringLiteral("/")});
+    root->setData(0, kPathRole, QByteArray("/"));
+    root->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     dirPanel_ = new QLabel(this);
     dirPanel_->setObjectName(QStringLiteral("DirPanel"));
     dirPanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -43,60 +65,85 @@ SelDirDlg::SelDirDlg(QWidget* parent) : QDialog(parent), current_(QDir::homePath
     QPushButton* cans = makeKey("CansBitBtn", QStringLiteral("CANS"), this, 218, 294, 74, 26);
     setFixedSize(300, 328);
 
-    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
-        if (!index.isValid()) return;
-        current_ = model_->filePath(index);
-        dirPanel_->setText(current_);
+    connect(tree_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { fill(item); });
+    connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (item) setCurrent(item);
     });
-    // The tree is read in the background: rows come in above the start folder after goTo and
-    // push it down out of view. Each folder read brings it back, until the user takes over.
-    connect(model_, &QFileSystemModel::directoryLoaded, this, [this] { scrollToCurrent(); });
-    connect(model_, &QAbstractItemModel::layoutChanged, this, [this] { scrollToCurrent(); });
-    connect(tree_->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { followCurrent_ = false; });
-    tree_->viewport()->installEventFilter(this);
     connect(ok, &QPushButton::clicked, this, [this] { OkBitBtnClick(); });
     connect(cans, &QPushButton::clicked, this, [this] { CansBitBtnClick(); });
 }
 
-bool SelDirDlg::goTo(const QString& folder) {
-    const QString clean = QDir::cleanPath(folder);
-    if (!QFileInfo(clean).isDir()) return false;
-    const QModelIndex index = model_->index(clean);
-    if (!index.isValid()) return false;
-    tree_->setCurrentIndex(index);
-    current_ = model_->filePath(index);
-    dirPanel_->setText(current_);
-    followCurrent_ = true;
-    scrollToCurrent();
+void SelDirDlg::fill(QTreeWidgetItem* item) {
+    if (item->data(0, kFilledRole).toBool()) return;
+    item->setData(0, kFilledRole, true);
+    const std::string folder = pathOf(item);
+    struct Entry {
+        std::string name;
+        QString shown;
+    };
+    std::vector<Entry> entries;
+    for (std::string& name : subfolderNames(folder)) {
+        QString shown = QString::fromStdString(displayName(name));
+        entries.push_back({std::move(name), std::move(shown)});
+    }
+    std::ranges::sort(entries, [](const Entry& a, const Entry& b) {
+        const int c = a.shown.compare(b.shown, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a.name < b.name;
+    });
+    for (const Entry& e : entries) addFolder(item, childPath(folder, e.name), e.name);
+    if (item->childCount() == 0) item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+}
+
+void SelDirDlg::setCurrent(QTreeWidgetItem* item) {
+    current_ = pathOf(item);
+    dirPanel_->setText(currentFolder());
+}
+
+QString SelDirDlg::currentFolder() const { return QString::fromStdString(displayName(current_)); }
+
+bool SelDirDlg::goToNative(const std::string& folder) {
+    std::error_code ec;
+    fs::path path = fs::absolute(fs::path(folder), ec);
+    if (ec || !fs::is_directory(path, ec)) return false;
+    path = path.lexically_normal();
+    QTreeWidgetItem* item = tree_->topLevelItem(0);
+    for (const fs::path& part : path.relative_path()) {
+        const std::string name = part.native();
+        if (name.empty()) continue;  // after a final separator
+        fill(item);
+        const std::string wanted = childPath(pathOf(item), name);
+        QTreeWidgetItem* next = nullptr;
+        for (int i = 0; i < item->childCount() && !next; ++i)
+            if (pathOf(item->child(i)) == wanted) next = item->child(i);
+        // A hidden folder on the way is shown, as the way to the folder always is.
+        if (!next) next = addFolder(item, wanted, name);
+        item->setExpanded(true);
+        item = next;
+    }
+    tree_->setCurrentItem(item);
+    setCurrent(item);
+    tree_->scrollToItem(item, QAbstractItemView::PositionAtCenter);
     return true;
-}
-
-void SelDirDlg::scrollToCurrent() {
-    const QModelIndex index = tree_->currentIndex();
-    if (followCurrent_ && index.isValid()) tree_->scrollTo(index, QAbstractItemView::PositionAtCenter);
-}
-
-bool SelDirDlg::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == tree_->viewport() && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::Wheel))
-        followCurrent_ = false;
-    return QDialog::eventFilter(watched, e);
 }
 
 void SelDirDlg::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    scrollToCurrent();  // the tree has its size only now
+    // The tree has its size only now.
+    if (QTreeWidgetItem* item = tree_->currentItem()) tree_->scrollToItem(item, QAbstractItemView::PositionAtCenter);
 }
 
 std::string SelDirDlg::choose(std::string_view chosenFolder) {
     // Activation: a start folder that is not there leaves the chooser where it last stood.
-    if (chosenFolder.empty() || !goTo(QString::fromStdString(platform::text::toUtf8(chosenFolder)))) goTo(current_);
+    if (chosenFolder.empty() || !goToNative(nativePath(chosenFolder).native())) {
+        if (!goToNative(current_)) goToNative("/");
+    }
     answer_.clear();
     exec();  // the close box answers empty, as CANS does
     return answer_;
 }
 
 void SelDirDlg::OkBitBtnClick() {
-    answer_ = platform::text::toCp932(chooserAnswer(current_.toStdString()));
+    answer_ = chooserAnswer(programPath(current_));
     accept();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The folder chooser `TSelDirDlg` ("フォルダの選択", modal): one folder tree from the root (there
 // are no drives), the folder it stands at, OK and CANS. Controls carry the form's names as
-// object names.
+// object names. Folders are read as the file system names them, so a folder whose name is not
+// UTF-8 (CP932 bytes, say) is shown decoded as the jukebox decodes names and chosen by its bytes.
 
 #include <QDialog>
 
@@ -9,9 +10,9 @@
 #include <string_view>
 
 class QComboBox;
-class QFileSystemModel;
 class QLabel;
-class QTreeView;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace jukebox {
 
@@ -24,26 +25,28 @@ public:
     // empty when cancelled or closed.
     std::string choose(std::string_view chosenFolder);
 
-    // Where the chooser stands (UTF-8 path).
-    QString currentFolder() const { return current_; }
-    // Moves it to a folder, as a click in the tree does; false when there is no such folder.
-    bool goTo(const QString& folder);
+    // Where the chooser stands, as shown (UTF-8), and as the file system names it.
+    QString currentFolder() const;
+    const std::string& currentNative() const { return current_; }
+    // Moves it to a folder (a path as the file system names it), as clicks in the tree do;
+    // false when there is no such folder.
+    bool goToNative(const std::string& folder);
+    bool goTo(const QString& folder) { return goToNative(folder.toStdString()); }
 
 protected:
     void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    void scrollToCurrent();
+    // The folders in `item`'s folder, read once when it is first opened.
+    void fill(QTreeWidgetItem* item);
+    void setCurrent(QTreeWidgetItem* item);
     void OkBitBtnClick();
     void CansBitBtnClick();
 
     QComboBox* drives_;
-    QTreeView* tree_;
-    QFileSystemModel* model_;
+    QTreeWidget* tree_;
     QLabel* dirPanel_;
-    QString current_;
-    bool followCurrent_ = false;  // keep the current folder in view while the tree is read
+    std::string current_;  // the folder it stands at, bytes as the file system has them
     std::string answer_;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/shell/process.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/scroll_bar.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -54,7 +55,7 @@ QLabel* panel(const char* name, QWidget* parent, int x, int y) {
 }
 
 QScrollBar* scrollBar(const char* name, QWidget* parent, int lo, int hi, int single, int page, QRect geometry) {
-    auto* bar = new QScrollBar(Qt::Horizontal, parent);
+    auto* bar = platform::ui::keyboardBar(new QScrollBar(Qt::Horizontal, parent));
     bar->setObjectName(QString::fromLatin1(name));
     bar->setRange(lo, hi);
     bar->setSingleStep(single);

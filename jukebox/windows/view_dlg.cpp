@@ -3,6 +3,7 @@
 #include "jukebox/document_viewer.h"
 #include "jukebox/windows/main_form.h"
 #include "jukebox/windows/window_style.h"
+#include "platform/ui/scroll_bar.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -54,7 +55,7 @@ ViewDlg::ViewDlg(MainForm& main, QWidget* parent)
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("ViewListBox"));
     list_->setGeometry(4, 30, kViewWidth - 8, kViewHeight - 60);
-    hSize_ = new QScrollBar(Qt::Horizontal, this);
+    hSize_ = platform::ui::keyboardBar(new QScrollBar(Qt::Horizontal, this));
     hSize_->setObjectName(QStringLiteral("HSizeScrollBar"));
     hSize_->setGeometry(4, kViewHeight - 24, 130, 18);
     hSize_->setRange(0, kMaxWidthSetting);

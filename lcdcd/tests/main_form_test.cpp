@@ -2,6 +2,7 @@
 // unwritable settings file.
 
 #include "lcdcd/main_form.h"
+#include "lcdcd/volume.h"
 #include "form_test_support.h"
 #include "platform/ui/scripted_dialogs.h"
 
@@ -247,6 +248,53 @@ TEST(DirectButtonPages, TheTopArrowGoesToTheHigherPage) {
     arrow(false);
     EXPECT_EQ(label->text(), QStringLiteral("1"));
     EXPECT_EQ(first(), QStringLiteral("01"));
+}
+
+// The page selector took no focus: a click left the keys where they were and the arrows did
+// nothing to it. It takes them now, as the volume slider does: Up goes a page up (to the higher
+// page, as its top arrow does), Down a page down, and the buttons follow; the slider's keys set
+// the device's volume as a drag does.
+TEST(DirectButtonPages, ThePageSelectorAndTheVolumeSliderTakeTheKeys) {
+    TempDir images;
+    std::string lengths = "4";
+    for (int t = 2; t <= 25; ++t) lengths += ",4";
+    ASSERT_TRUE(makeImage(images.path(), "many", lengths)) << "tools/cdimage/make_cd_image.py needs python3 and sox";
+    auto devices = twoDevices();
+    PlayingForm f(images / "many.cue", "[QXCD32]\r\nSTYLE32=56\r\n", &devices);
+    f.form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.form.get()));
+    auto* pages = f.form->findChild<QScrollBar*>(QStringLiteral("V_DSW"));
+    auto* label = f.form->findChild<QLabel*>(QStringLiteral("L_DSWC"));
+    ASSERT_NE(pages, nullptr);
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(pages->isVisible());
+    QTest::mouseClick(pages, Qt::LeftButton);
+    ASSERT_TRUE(pages->hasFocus());
+    const std::pair<Qt::Key, const char*> pageKeys[] = {
+        {Qt::Key_Up, "2"},     {Qt::Key_Down, "1"},   {Qt::Key_Left, "2"}, {Qt::Key_Right, "1"},
+        {Qt::Key_PageUp, "2"}, {Qt::Key_PageDown, "1"}, {Qt::Key_Home, "2"}, {Qt::Key_End, "1"},
+    };
+    for (const auto& [key, shown] : pageKeys) {
+        pages->setValue(pages->maximum());  // page 1
+        ASSERT_EQ(label->text(), QStringLiteral("1"));
+        QTest::keyClick(static_cast<QWidget*>(nullptr), key);
+        EXPECT_EQ(label->text(), QString::fromLatin1(shown)) << key;
+        EXPECT_EQ(f.form->dbPanel()->button(0)->text(), shown == std::string("2") ? QStringLiteral("21") : QStringLiteral("01"))
+            << key;
+    }
+
+    QSlider* vol = f.form->volumeSlider();
+    ASSERT_TRUE(vol->isEnabled());
+    QTest::mouseClick(vol, Qt::LeftButton);
+    ASSERT_TRUE(vol->hasFocus());
+    const std::pair<Qt::Key, int> volumeKeys[] = {{Qt::Key_Right, 101}, {Qt::Key_Left, 99},      {Qt::Key_PageUp, 116},
+                                                  {Qt::Key_PageDown, 84}, {Qt::Key_End, 255}, {Qt::Key_Home, 0}};
+    for (const auto& [key, value] : volumeKeys) {
+        vol->setValue(100);
+        QTest::keyClick(static_cast<QWidget*>(nullptr), key);
+        EXPECT_EQ(vol->value(), value) << key;
+        EXPECT_EQ(devices.devices[1].volume, volumeFromSlider(value)) << key;
+    }
 }
 
 }  // namespace

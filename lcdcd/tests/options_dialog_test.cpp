@@ -19,6 +19,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <array>
+#include <functional>
+
 namespace {
 
 using namespace lcdtest;
@@ -56,6 +59,15 @@ struct OptionsDialogTest : ::testing::Test {
         EXPECT_NE(d, nullptr);
         if (d) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+        }
+        return d;
+    }
+    // The dialog as the active window, where the keys go.
+    OptionsDialog* openActiveDialog() {
+        OptionsDialog* d = openDialog();
+        if (d) {
+            d->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(d));
         }
         return d;
     }
@@ -378,6 +390,80 @@ TEST_F(OptionsDialogTest, TheVolumeLineKeepsItsDeviceId) {
     EXPECT_TRUE(form->form->volumeSlider()->isEnabled());
     QTest::keyClick(form->form->volumeSlider(), Qt::Key_PageUp);
     EXPECT_EQ(devices.devices[1].volume, volumeFromSlider(144)) << "the slider sets device 1";
+}
+
+// No scroll bar of the dialog took the keyboard: a click left the focus where it was (on the tab
+// strip, say), so the arrow keys switched the page instead of moving the colour bars, the track
+// selector or a base line bar. A click now gives the bar the keys; the arrows, Page Up/Down and Home/End move it
+// (Up and Left toward the minimum, as Windows scroll bars go), and the dialog follows a move by
+// key as it follows one by mouse.
+TEST_F(OptionsDialogTest, EveryScrollBarTakesTheKeysAndThePageStays) {
+    start();
+    OptionsDialog* d = openActiveDialog();
+    ASSERT_NE(d, nullptr);
+    struct Row {
+        int page;
+        const char* bar;
+        int start;
+        std::array<int, 8> after;   // after Right, Left, Down, Up, Page Down, Page Up, End, Home
+        std::function<int()> held;  // what the dialog made of the value; null: its sample only
+    };
+    const Row rows[] = {
+        {5, "H_Red", 100, {101, 99, 101, 99, 116, 84, 255, 0}, [&] { return in<QLabel>("H_Red_Value")->text().toInt(); }},
+        {0, "VScroll1", 5, {6, 4, 6, 4, 15, 1, 15, 1}, [&] { return in<QListWidget>("L_List")->currentRow() + 1; }},
+        {1, "VS_Font1Base", 0, {5, -5, 5, -5, 5, -5, 100, -100}, nullptr},
+        {1, "Sample_Ch", 5, {6, 4, 6, 4, 15, 0, 15, 0}, nullptr},
+    };
+    const Qt::Key keys[] = {Qt::Key_Right, Qt::Key_Left,   Qt::Key_Down, Qt::Key_Up,
+                            Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_End,  Qt::Key_Home};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.bar);
+        page(r.page);
+        d->tabs()->tabBar()->setFocus();  // where the focus stood when the arrows switched the page
+        ASSERT_TRUE(d->tabs()->tabBar()->hasFocus());
+        auto* bar = in<QScrollBar>(r.bar);
+        QTest::mouseClick(bar, Qt::LeftButton);
+        ASSERT_TRUE(bar->hasFocus());
+        for (std::size_t k = 0; k < std::size(keys); ++k) {
+            bar->setValue(r.start);
+            QTest::keyClick(static_cast<QWidget*>(nullptr), keys[k]);  // to the focus, as a user's key goes
+            EXPECT_EQ(bar->value(), r.after[k]) << keys[k];
+            if (r.held) {
+                EXPECT_EQ(r.held(), r.after[k]) << keys[k];
+            }
+            EXPECT_EQ(d->tabs()->currentIndex(), r.page) << keys[k];
+        }
+    }
+    press("Command2");
+}
+
+// Taking the focus, the bars join each page's Tab order where they stand on the page, between
+// the same neighbours as before.
+TEST_F(OptionsDialogTest, TabOrderKeepsEachBarInItsPlace) {
+    start();
+    OptionsDialog* d = openActiveDialog();
+    ASSERT_NE(d, nullptr);
+    const std::pair<int, QStringList> pages[] = {
+        {0, {"T_Title", "T_Index", "VScroll1", "L_List", "Command1", "Command2"}},
+        {1, {"L_1FontName", "C_1FontSize", "Ch_1FontBold", "Ch_1FontItalic", "VS_Font1Base", "L_2FontName", "C_2FontSize",
+             "Ch_2FontBold", "Ch_2FontItalic", "VS_Font2Base", "Sample_Ch", "Command1", "Command2"}},
+        {5, {"Option1_0", "H_Red", "H_Green", "H_Blue", "C_Preset0", "C_Preset1", "C_Preset2", "C_Preset3", "Command1",
+             "Command2"}},
+    };
+    QTabBar* strip = d->tabs()->tabBar();
+    for (const auto& [p, expected] : pages) {
+        page(p);
+        strip->setFocus();
+        QStringList seen;
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
+            QWidget* f = QApplication::focusWidget();
+            if (!f || f == strip) break;
+            if (f->parentWidget() != strip) seen << f->objectName();  // not the strip's own scroll arrows
+        }
+        EXPECT_EQ(seen, expected) << p;
+    }
+    press("Command2");
 }
 
 TEST_F(OptionsDialogTest, BoldOnlyWhereTheFontHasIt) {

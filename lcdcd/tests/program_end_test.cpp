@@ -5,6 +5,8 @@
 #include <csignal>
 #include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -49,17 +51,23 @@ TEST(QxcdProgramEnd, ASignalEndsThePlayerAsItsPowerKeyDoes) {
         std::function<void(const fs::path& ini)> prepare;
         QString shownBeforeTheSignal;  // empty: the disc playing
         bool saved;
-        const char* stderrHolds;
+        std::vector<std::string> stderrHolds;  // what a failed save says, and why
     };
     const Case cases[] = {
-        {"idle", SIGTERM, [&](const fs::path& ini) { writeFile(ini, kept); }, main, true, ""},
-        {"idle, its terminal gone", SIGHUP, [&](const fs::path& ini) { writeFile(ini, kept); }, main, true, ""},
+        {"idle", SIGTERM, [&](const fs::path& ini) { writeFile(ini, kept); }, main, true, {}},
+        {"idle, its terminal gone", SIGHUP, [&](const fs::path& ini) { writeFile(ini, kept); }, main, true, {}},
         {"a box at start-up (the settings cannot be read)", SIGTERM, [](const fs::path& ini) { fs::create_directory(ini); },
-         QStringLiteral("QMessageBox("), false, "QXCD32: the settings are not saved"},
-        {"playing", SIGTERM, [&](const fs::path& ini) { writeFile(ini, kept + "AUTOPLAY=1\r\n"); }, QString(), true, ""},
-        {"settings not writable", SIGTERM,
+         QStringLiteral("QMessageBox("), false, {"QXCD32: the settings are not saved: ", "could not be read, and is kept as it is"}},
+        {"playing", SIGTERM, [&](const fs::path& ini) { writeFile(ini, kept + "AUTOPLAY=1\r\n"); }, QString(), true, {}},
+        {"the settings file a link into a missing folder", SIGTERM,
          [](const fs::path& ini) { fs::create_symlink("no-such-folder/QXCD32.ini", ini); }, main, false,
-         "QXCD32: the settings are not saved"},
+         {"QXCD32: the settings are not saved: cannot write ", "the symbolic link leads to missing "}},
+        {"the settings file read-only", SIGTERM,
+         [&](const fs::path& ini) {
+             writeFile(ini, kept);
+             fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         },
+         main, false, {"QXCD32: the settings are not saved: read-only file ", "QXCD32.ini: Permission denied"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -79,13 +87,15 @@ TEST(QxcdProgramEnd, ASignalEndsThePlayerAsItsPowerKeyDoes) {
             }
             program.signal(c.signal);
             ASSERT_TRUE(program.endedWell()) << program.errors();
-            EXPECT_NE(program.errors().find(c.stderrHolds), std::string::npos) << program.errors();
+            for (const std::string& said : c.stderrHolds) EXPECT_NE(program.errors().find(said), std::string::npos) << program.errors();
         }
         EXPECT_EQ(fs::symlink_status(ini).type(), type);
         if (c.saved) {
             const auto general = readByPython(ini)["QXCD32"];
             EXPECT_EQ(general.at("ENDSAVE"), "2");
             EXPECT_NE(general.at("TOP"), "4500") << "the window's place, saved at the quit";
+        } else if (fs::symlink_status(ini).type() == fs::file_type::regular) {
+            EXPECT_EQ(testsupport::readFile(ini), kept) << "the old file is kept";
         }
         if (c.shownBeforeTheSignal.isEmpty()) {
             // The disc was stopped and its output closed: the WAVE file holds what was played,

@@ -15,6 +15,8 @@
 #include <functional>
 #include <regex>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -46,16 +48,17 @@ TEST(Tonek96ProgramEnd, ASignalEndsTheProgramAsItsPowerKeyDoes) {
         std::function<void(const fs::path& config)> prepare;
         QString shownBeforeTheSignal;  // empty: the song's first notes in the capture
         bool positionsSaved;
-        const char* stderrHolds;
+        std::vector<std::string> stderrHolds;  // what a failed save says, and why
     };
+    const std::string readOnly = "MANHPOS=5\r\nMANVPOS=6\r\nVIWHPOS=200\r\nVIWVPOS=100\r\nVIWSIZE=0\r\n";
     const std::string autoStart = "[TONEK96]\r\nATSTART=1\r\nPLAYMOD=0\r\nSENDRST=1\r\n";
     const Case cases[] = {
-        {"idle", SIGTERM, [](const fs::path&) {}, QStringLiteral("name=\"MainForm\""), true, ""},
-        {"idle, its terminal gone", SIGHUP, [](const fs::path&) {}, QStringLiteral("name=\"MainForm\""), true, ""},
+        {"idle", SIGTERM, [](const fs::path&) {}, QStringLiteral("name=\"MainForm\""), true, {}},
+        {"idle, its terminal gone", SIGHUP, [](const fs::path&) {}, QStringLiteral("name=\"MainForm\""), true, {}},
         {"a box at start-up", SIGTERM, [](const fs::path& c) { fs::create_directory(c / "TONEK96.INI"); },
-         QStringLiteral("QMessageBox("), true, ""},
+         QStringLiteral("QMessageBox("), true, {}},
         {"a box from auto start (no list file)", SIGTERM, [&](const fs::path& c) { put(c / "TONEK96.INI", autoStart); },
-         QStringLiteral("QMessageBox("), true, ""},
+         QStringLiteral("QMessageBox("), true, {}},
         {"playing", SIGTERM,
          [&](const fs::path& c) {
              put(c / "TONEK96.INI", autoStart);
@@ -63,10 +66,19 @@ TEST(Tonek96ProgramEnd, ASignalEndsTheProgramAsItsPowerKeyDoes) {
              put(c / "song.mid", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
              put(c / "TONEK.DT0", "Song\t" + (c / "song.mid").string() + "\t+0\t1\r\n");
          },
-         QString(), true, ""},
-        {"settings not writable", SIGTERM,
+         QString(), true, {}},
+        // A failed save once said the same whatever the cause; it names the cause now.
+        {"the position file a link into a missing folder", SIGTERM,
          [](const fs::path& c) { fs::create_symlink("no-such-folder/TONEK96.POS", c / "TONEK96.POS"); },
-         QStringLiteral("name=\"MainForm\""), false, "window positions not saved"},
+         QStringLiteral("name=\"MainForm\""), false,
+         {"TONEK96: window positions not saved: cannot write ", "the symbolic link leads to missing "}},
+        {"the position file read-only", SIGTERM,
+         [&](const fs::path& c) {
+             put(c / "TONEK96.POS", readOnly);
+             fs::permissions(c / "TONEK96.POS", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         },
+         QStringLiteral("name=\"MainForm\""), false,
+         {"TONEK96: window positions not saved: read-only file ", "TONEK96.POS: Permission denied"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -87,16 +99,17 @@ TEST(Tonek96ProgramEnd, ASignalEndsTheProgramAsItsPowerKeyDoes) {
             }
             program.signal(c.signal);
             ASSERT_TRUE(program.endedWell()) << program.errors();
-            EXPECT_NE(program.errors().find(c.stderrHolds), std::string::npos) << program.errors();
+            for (const std::string& said : c.stderrHolds) EXPECT_NE(program.errors().find(said), std::string::npos) << program.errors();
         }
         const fs::path positions = config / "TONEK96.POS";
         if (c.positionsSaved) {
             const std::string text = testsupport::readFile(positions);
             static const std::regex saved("MANHPOS=[0-9]+\r\nMANVPOS=[0-9]+\r\nVIWHPOS=200\r\nVIWVPOS=100\r\nVIWSIZE=0\r\n");
             EXPECT_TRUE(std::regex_match(text, saved)) << text;
-        } else {
-            EXPECT_TRUE(fs::is_symlink(positions));
+        } else if (fs::is_symlink(positions)) {
             EXPECT_FALSE(fs::exists(positions));
+        } else {
+            EXPECT_EQ(testsupport::readFile(positions), readOnly) << "the old file is kept";
         }
         if (c.shownBeforeTheSignal.isEmpty()) {
             // The song was playing and was stopped: its device was closed, so the capture holds
@@ -117,6 +130,22 @@ TEST(Tonek96ProgramEnd, ASignalEndsTheProgramAsItsPowerKeyDoes) {
         later.signal(SIGTERM);
         EXPECT_TRUE(later.endedWell()) << later.errors();
     }
+}
+
+// A start that could not make its lock file ran on without a word, so that nobody could tell
+// why a second jukebox then started. It says why on standard error now, and runs.
+TEST(Tonek96ProgramEnd, AStartWithoutItsLockSaysWhyAndRunsAlone) {
+    TempDir dir;
+    const fs::path lock = dir.path() / "config" / "TONEK96" / "TONEK96.lock";
+    fs::create_directories(lock);  // a folder where the lock file should be
+    RealProgram program("TONEK96", dir.path(), {}, environment(dir.path()));
+    ASSERT_TRUE(program.waitForWindow(QStringLiteral("name=\"MainForm\""))) << program.errors();
+    EXPECT_NE(program.errors().find("TONEK96: cannot make sure no other jukebox runs: " + lock.string() + ": Is a directory\n"),
+              std::string::npos)
+        << program.errors();
+    program.signal(SIGTERM);
+    EXPECT_TRUE(program.endedWell()) << program.errors();
+    EXPECT_TRUE(fs::is_directory(lock));
 }
 
 }  // namespace

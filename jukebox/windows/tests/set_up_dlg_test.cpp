@@ -4,8 +4,10 @@
 // back by Python's configparser, and the chooser's answers.
 #include "jukebox/windows/tests/window_fixture.h"
 #include "platform/testing/run_tool.h"
+#include "platform/text/cp932.h"
 #include "platform/ui/scripted_dialogs.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -13,10 +15,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
 
+#include <array>
 #include <sys/stat.h>
 
 using namespace jukebox;
@@ -370,6 +374,62 @@ TEST_F(SettingsDialog, TheChooserAnswersAndBrowseFillsTheFolderFields) {
     EXPECT_EQ(w.main().settings().EDTPATH, "/usr/bin/my viewer");
 }
 
+// The chooser read folders through Qt's file system model, which drops every name that is not
+// UTF-8: a folder named in CP932 bytes (a Windows program's "テス", 83 65 83 58) was not listed,
+// could not be chosen, and a typed name did not reach it. Every folder is listed now, shown
+// decoded as the jukebox decodes names, and answered by its bytes; the folder mode plays it.
+TEST_F(SettingsDialog, TheChooserListsAndAnswersFoldersNamedInCp932OrUtf8) {
+    const std::string tes = "\x83\x65\x83\x58";
+    const std::string uta = "\x89\xCC.mid";  // "歌.mid" in CP932 bytes
+    testsupport::writeBytes(dir / "music" / tes / uta, song(3, 4000));
+    fs::create_directories(dir / "music" / "曲");
+    fs::create_directories(dir / "music" / "plain");
+    const std::string music = platform::text::toCp932((dir / "music").string());
+    ProgramWindows& w = openAll();
+    // Clicks the folder shown as `shown` under the one the chooser stands at, then OK.
+    auto chooseShown = [&](const QString& shown, const std::string& panel) {
+        withChooser([&](SelDirDlg& chooser) {
+            auto* tree = findIn<QTreeView>(&chooser, "SelDirectoryListBox");
+            const QModelIndex at = tree->currentIndex();
+            tree->expand(at);
+            QStringList names;
+            QModelIndex wanted;
+            for (int r = 0; r < tree->model()->rowCount(at); ++r) {
+                const QModelIndex row = tree->model()->index(r, 0, at);
+                names << row.data().toString();
+                if (row.data().toString() == shown) wanted = row;
+            }
+            EXPECT_EQ(names, (QStringList{QStringLiteral("plain"), QStringLiteral("テス"), QStringLiteral("曲")}));
+            ASSERT_TRUE(wanted.isValid()) << shown.toStdString();
+            tree->scrollTo(wanted);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(wanted).center());
+            EXPECT_EQ(findIn<QLabel>(&chooser, "DirPanel")->text().toStdString(), panel);
+            clickIn(&chooser, "OkBitBtn");
+        }, [&] { w.chooseFolderFrom(music); });
+    };
+    chooseShown(QStringLiteral("テス"), (dir / "music").string() + "/テス");
+    EXPECT_EQ(w.ChosenFolder, music + "/" + tes) << "the folder's own bytes";
+    chooseShown(QStringLiteral("曲"), (dir / "music" / "曲").string());
+    EXPECT_EQ(w.ChosenFolder, music + "/" + platform::text::toCp932("曲"));
+
+    // A start folder typed as text reaches the CP932-named folder.
+    withChooser([&](SelDirDlg& chooser) {
+        EXPECT_EQ(chooser.currentNative(), (dir / "music" / tes).string());
+        EXPECT_EQ(chooser.currentFolder().toStdString(), (dir / "music").string() + "/テス");
+        clickIn(&chooser, "OkBitBtn");
+    }, [&] { EXPECT_EQ(w.chooseFolderFrom(platform::text::toCp932((dir / "music").string() + "/テス/")), music + "/" + tes); });
+
+    // The folder mode plays the song in it, named in CP932 too.
+    w.main().settings().PLAYMOD = 5;
+    w.main().settings().EASYDIR = "";
+    withChooser([&](SelDirDlg& chooser) {
+        ASSERT_TRUE(chooser.goToNative((dir / "music" / tes).string()));
+        clickIn(&chooser, "OkBitBtn");
+    }, [&] { click("PlaySpeedButton"); });
+    ASSERT_TRUE(waitUntil([&] { return showing("歌.mid /No.1"); })) << mainForm().statusLine().toStdString();
+    click("StopSpeedButton");
+}
+
 TEST_F(SettingsDialog, FolderModeWithoutAFolderPlaysTheOneChosen) {
     settings.PLAYMOD = 5;
     settings.EASYDIR = "";
@@ -381,4 +441,97 @@ TEST_F(SettingsDialog, FolderModeWithoutAFolderPlaysTheOneChosen) {
     }, [&] { click("PlaySpeedButton"); });
     ASSERT_TRUE(waitUntil([&] { return showing("song1.mid /No.1"); })) << mainForm().statusLine().toStdString();
     click("StopSpeedButton");
+}
+
+// No scroll bar of the jukebox took the keyboard: a click left the focus where it was, so the
+// arrow keys switched the settings dialog's page (the tab bar had them) or did nothing. A click
+// now gives each bar the keys; the arrows, Page Up/Down and Home/End move it, and the program
+// follows a move by key as it follows one by mouse.
+TEST_F(SettingsDialog, EveryKindOfScrollBarTakesTheKeysAndThePageStays) {
+    settings.AUTOVOL = 1;
+    fakeVolume();
+    ProgramWindows& w = openSetUp();
+    auto* notebook = dlg<QTabWidget>("TonekSet");
+    const Settings& s = w.main().settings();
+    const int narrowView = w.view().width();
+    const std::string digits = "0123579BDF";
+    struct Row {
+        const char* what;
+        QWidget* window;
+        int page;  // of the settings dialog; -1: another window
+        const char* bar;
+        int start;
+        // After Right, Left, Down, Up, Page Down, Page Up, End, Home, each from `start`.
+        std::array<int, 8> after;
+        std::function<int()> held;  // what the program made of the bar's value
+    };
+    const Row rows[] = {
+        {"H-ADJ", &setUp(), 0, "AdjustHScrollBar", 100, {101, 99, 101, 99, 110, 90, 200, 0}, [&] { return s.ADJUSTH; }},
+        {"V-ADJ", &setUp(), 0, "AdjustVScrollBar", 100, {101, 99, 101, 99, 110, 90, 200, 0}, [&] { return s.ADJUSTV; }},
+        {"AUTO VOL of list 0", &setUp(), 1, "Vol0ScrollBar", 0, {1, -1, 1, -1, 5, -5, 5, -5},
+         [&] { return dlg<QLabel>("Vol0Panel")->text().toInt(); }},
+        {"font size", &setUp(), 3, "FontScrollBar", 11, {12, 10, 12, 10, 13, 9, 14, 8}, [&] { return s.FONTSIZ; }},
+        {"auto close", &setUp(), 3, "CloseScrollBar", 30, {35, 25, 35, 25, 40, 20, 60, 10}, [&] { return s.CLSTIME; }},
+        {"intro", &setUp(), 3, "IntroScrollBar", 30, {35, 25, 35, 25, 40, 20, 60, 10},
+         [&] { return w.main().playback().IntroSeconds(); }},
+        {"main VOL", &w.main(), -1, "VolScrollBar", 4, {5, 3, 5, 3, 5, 3, 9, 0},
+         [&] { return static_cast<int>(digits.find(s.INITVOL.at(0))); }},
+        {"play-list width", &w.view(), -1, "HSizeScrollBar", 100, {110, 90, 110, 90, 150, 50, 600, 0},
+         [&] { return w.view().width() - narrowView; }},
+    };
+    const Qt::Key keys[] = {Qt::Key_Right, Qt::Key_Left,   Qt::Key_Down, Qt::Key_Up,
+                            Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_End,  Qt::Key_Home};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        r.window->show();
+        r.window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(r.window));
+        if (r.page >= 0) {
+            notebook->setCurrentIndex(r.page);
+            notebook->tabBar()->setFocus();  // where the focus stood when the arrows went to the page
+        }
+        auto* bar = findIn<QScrollBar>(r.window, r.bar);
+        QTest::mouseClick(bar, Qt::LeftButton);
+        ASSERT_TRUE(bar->hasFocus());
+        for (std::size_t k = 0; k < std::size(keys); ++k) {
+            bar->setValue(r.start);
+            QTest::keyClick(static_cast<QWidget*>(nullptr), keys[k]);  // to the focus, as a user's key goes
+            EXPECT_EQ(bar->value(), r.after[k]) << keys[k];
+            EXPECT_EQ(r.held(), r.after[k]) << keys[k];
+            if (r.page >= 0) {
+                EXPECT_EQ(notebook->currentIndex(), r.page) << keys[k];
+            }
+        }
+        bar->setValue(r.start);
+    }
+}
+
+// Taking the focus, the bars join each page's Tab order where they stand in the form, between
+// the same neighbours as before; the mode panel under the pages follows.
+TEST_F(SettingsDialog, TabOrderKeepsEachBarInItsPlace) {
+    openSetUp();
+    setUp().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&setUp()));
+    auto* notebook = dlg<QTabWidget>("TonekSet");
+    const std::pair<int, QStringList> pages[] = {
+        {0, {"PosCheckBox", "FrontCheckBox", "ViewCheckBox", "VolCheckBox", "HintCheckBox", "Hint2CheckBox", "左上",
+             "AdjustHScrollBar", "AdjustVScrollBar", "EasyDirEdit", "List0DirEdit", "List1DirEdit", "EditorEdit", "Non",
+             "List0RadioButton"}},
+        {1, {"List0ListBox", "Name0Edit", "Path0Edit", "とても好きです(L)", "Vol0ScrollBar", "List0RadioButton"}},
+        {3, {"Compact", "Non", "CloseCheckBox", "CloseScrollBar", "GoticRadioButton", "FontScrollBar", "Play0RadioButton",
+             "IntroScrollBar", "List0RadioButton"}},
+    };
+    for (const auto& [page, expected] : pages) {
+        notebook->setCurrentIndex(page);
+        notebook->tabBar()->setFocus();
+        QStringList seen;
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
+            QWidget* f = QApplication::focusWidget();
+            if (!f || f == notebook->tabBar()) break;
+            auto* button = qobject_cast<QAbstractButton*>(f);
+            seen << (f->objectName().isEmpty() && button ? button->text() : f->objectName());
+        }
+        EXPECT_EQ(seen, expected) << page;
+    }
 }

@@ -1,0 +1,33 @@
+#pragma once
+// File names between the jukebox and the file system. The jukebox names files in CP932, as its
+// lists and settings hold them; on disk a name is UTF-8, or, when a Windows program or an old
+// archive wrote it, the CP932 bytes themselves. Both kinds are reached and both are listed.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace jukebox {
+
+// The file a CP932 path names. Part by part: the UTF-8 form of the part when an entry of that
+// name is there, else the part's own bytes when that entry is there, else the UTF-8 form (a
+// file still to be made gets a UTF-8 name).
+std::filesystem::path nativePath(std::string_view listPath);
+
+// The jukebox's name (CP932) for a name on disk: a UTF-8 name converted, any other name as its
+// bytes stand. nullopt for a UTF-8 name that has no CP932 form.
+std::optional<std::string> listableName(std::string_view nativeName);
+
+// The same for a whole path, part by part; a part that has no CP932 form keeps its bytes, which
+// nativePath finds again.
+std::string programPath(std::string_view nativePath);
+
+// A name on disk as the user reads it (UTF-8): a UTF-8 name as it is, any other decoded as
+// CP932.
+std::string displayName(std::string_view nativeName);
+
+// True when `bytes` are well-formed UTF-8.
+bool isUtf8(std::string_view bytes);
+
+}  // namespace jukebox

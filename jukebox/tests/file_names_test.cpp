@@ -1,0 +1,99 @@
+// File names between the jukebox (CP932) and the file system (UTF-8 names, and names written
+// as CP932 bytes by Windows programs).
+#include "jukebox/file_names.h"
+#include "jukebox/folder_listing.h"
+#include "platform/testing/temp_dir.h"
+#include "platform/text/cp932.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace jukebox;
+using platform::text::toCp932;
+using testsupport::TempDir;
+
+const std::string kTesCp932 = "\x83\x65\x83\x58";  // "テス" as CP932 bytes: not UTF-8
+
+// A folder named in CP932 bytes was out of the jukebox's reach: a CP932 path always became a
+// UTF-8 name. Each part now goes to the entry that is there, UTF-8 first.
+TEST(FileNames, ACp932PathReachesEntriesNamedInUtf8OrInCp932) {
+    TempDir dir;
+    fs::create_directories(dir / kTesCp932 / "曲");
+    fs::create_directories(dir / "曲");
+    fs::create_directories(dir / "both" / "ア");
+    fs::create_directories(dir / "both" / toCp932("ア"));
+    const std::string base = toCp932(dir.path().string());
+    struct Case {
+        const char* what;
+        std::string listPath;
+        fs::path native;
+    };
+    const Case cases[] = {
+        {"a folder named in CP932", base + "/" + kTesCp932, dir / kTesCp932},
+        {"typed as text, it is the same bytes", base + "/" + toCp932("テス") + "/", dir / kTesCp932 / ""},
+        {"a UTF-8 name below it", base + "/" + kTesCp932 + "/" + toCp932("曲"), dir / kTesCp932 / "曲"},
+        {"a folder named in UTF-8", base + "/" + toCp932("曲"), dir / "曲"},
+        {"both there: the UTF-8 one", base + "/both/" + toCp932("ア"), dir / "both" / "ア"},
+        {"nothing there: the UTF-8 name", base + "/" + toCp932("無い") + "/x.mid", dir / "無い" / "x.mid"},
+        {"bytes no CP932 text has stay as they are", base + "/\x83", dir / "\x83"},
+        {"a relative path", toCp932("曲/x"), fs::path("曲") / "x"},
+        {"the root", "/", "/"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(nativePath(c.listPath), c.native) << c.what;
+}
+
+TEST(FileNames, NamesOnDiskAsTheJukeboxNamesAndShowsThem) {
+    struct Case {
+        std::string native;
+        std::optional<std::string> listable;
+        std::string program, shown;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"song.mid", "song.mid", "song.mid", "song.mid", true},
+        {"曲.mid", toCp932("曲.mid"), toCp932("曲.mid"), "曲.mid", true},
+        {kTesCp932, kTesCp932, kTesCp932, "テス", false},
+        {"曲😀", std::nullopt, "曲😀", "曲😀", true},  // no CP932 form: kept as bytes in a path
+        {"/a/" + kTesCp932 + "/曲", std::nullopt, "/a/" + kTesCp932 + "/" + toCp932("曲"), "/a/テス/曲", false},
+        {"\xC3\x28", "\xC3\x28", "\xC3\x28", "ﾃ(", false},  // not UTF-8, so CP932: half-width kana
+        {"\xED\xA0\x80", "\xED\xA0\x80", "\xED\xA0\x80", "", false},  // a surrogate is not UTF-8
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isUtf8(c.native), c.utf8) << c.shown;
+        if (c.native.find('/') == std::string::npos) {
+            EXPECT_EQ(listableName(c.native), c.listable) << c.shown;
+        }
+        EXPECT_EQ(programPath(c.native), c.program) << c.shown;
+        if (!c.shown.empty()) {
+            EXPECT_EQ(displayName(c.native), c.shown);
+        }
+    }
+    // What the chooser answers, the jukebox finds again.
+    TempDir dir;
+    fs::create_directories(dir / "曲😀" / kTesCp932);
+    EXPECT_EQ(nativePath(programPath((dir / "曲😀" / kTesCp932).string())), dir / "曲😀" / kTesCp932);
+}
+
+TEST(FolderListing, SubfoldersAreEveryFolderByItsBytes) {
+    TempDir dir;
+    for (const std::string& name : {std::string("plain"), kTesCp932, std::string("曲"), std::string(".hidden")})
+        fs::create_directories(dir / name);
+    dir.write("file.mid", "");
+    fs::create_directory_symlink("plain", dir / "link");
+    fs::create_symlink("loop", dir / "loop");  // a link to itself
+    fs::create_symlink("nowhere", dir / "dangling");
+    std::vector<std::string> names = subfolderNames(dir.path());
+    std::ranges::sort(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"link", "plain", kTesCp932, "曲"}));
+    EXPECT_TRUE(subfolderNames(dir / "file.mid").empty());
+    EXPECT_TRUE(subfolderNames(dir / "none").empty());
+    EXPECT_TRUE(subfolderNames(dir / "loop").empty());
+}
+
+}  // namespace
