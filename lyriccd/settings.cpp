@@ -273,8 +273,10 @@ WorkdirAnswer acceptWorkdir(const std::string& typedUtf8, Settings& settings, st
     const fs::path folder = workdirPath(dir);
     const fs::path marker = folder / kMarkerFile;
     if (!platform::profile::writeProfileString(marker, "ZELCD", "init", "1")) {
-        std::error_code ec;
-        if (!fs::create_directory(folder, ec) && !fs::is_directory(folder)) return WorkdirAnswer::CannotCreate;
+        // A link loop or a folder we may not enter is refused here too, never thrown.
+        std::error_code made, looked;
+        if (!fs::create_directory(folder, made) && !fs::is_directory(folder, looked))
+            return WorkdirAnswer::CannotCreate;
         if (!platform::profile::writeProfileString(marker, "ZELCD", "init", "1")) return WorkdirAnswer::CannotCreate;
     }
     settings.storeWorkdir(dir);

@@ -288,6 +288,13 @@ TEST(WorkdirDialogTest, RefusesWhatIsNotAFullPathAndStoresWhatIs) {
     dialogs.answerMessage(Answer::Cancel, "ｷｬﾝｾﾙを選んだので");  // Cancel, then stay
     dialog.reject();
     EXPECT_FALSE(dialog.valid());
+    // A link loop ended the program with an uncaught filesystem error.
+    fs::create_symlink("loop.b", dir / "loop");
+    fs::create_symlink("loop", dir / "loop.b");
+    dialogs.answerMessage(Answer::Ok, "ﾃﾞｨﾚｸﾄﾘを作成できません");
+    dialog.edit()->setText(QString::fromStdString((dir / "loop").string()));
+    dialog.accept();
+    EXPECT_FALSE(dialog.valid());
 
     dialog.edit()->setText(QString::fromStdString((dir / "zel/").string()));
     dialog.accept();
