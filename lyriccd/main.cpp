@@ -61,6 +61,8 @@ int main(int argc, char** argv) {
     setup.volume = volume;
     setup.keyboardFamily = keyboardFamily;
     zelcdn::reportSettingsProblem(settings);
+    // Ended at that box: no window was there to place or keep options for.
+    if (platform::ui::programEnding()) return 0;
 
     zelcdn::MainWindow window(setup);
     if (workdir.valid) {
