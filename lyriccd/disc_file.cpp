@@ -140,7 +140,8 @@ DiscResult<> DiscFile::open(const fs::path& workdir, int trackCount, std::uint32
     const std::string name = fileName(trackCount, discLength);
     path_ = workdir / name;
     cache_ = std::make_shared<Cache>();
-    if (!fs::exists(path_))
+    // A link loop or a name we may not look at is no error here: the read below reports it.
+    if (std::error_code ec; !fs::exists(path_, ec))
         if (auto other = platform::files::findCaseInsensitive(workdir, name)) path_ = *other;
 
     auto loaded = load();

@@ -28,7 +28,9 @@ LyricWindow::LyricWindow(std::function<void(QKeyEvent*, bool)> keys, std::functi
     setFocusPolicy(Qt::StrongFocus);
     line_ = new QLabel(this);
     line_->setTextFormat(Qt::PlainText);
-    line_->setWordWrap(false);
+    // The window is two lines high where the screen holds fewer than 50 characters: a long
+    // line goes on below, broken at blanks and between Japanese characters.
+    line_->setWordWrap(true);
     line_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     line_->setGeometry(2, 2, width(), height());
 }

@@ -13,6 +13,8 @@
 #include <QLocale>
 #include <QScreen>
 
+#include <cstdio>
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     platform::ui::installJapaneseQtTexts(app);
@@ -36,6 +38,8 @@ int main(int argc, char** argv) {
     }
     // Running on unguarded would let two players write the same settings store and disc files.
     if (role != platform::shell::SingleInstance::Role::Primary) {
+        // Also where no box can be seen (a session's start-up, a terminal).
+        std::fprintf(stderr, "zelcdn: cannot make sure no other player runs: %s\n", instance.error().c_str());
         platform::ui::messageBox(nullptr,
                                  QStringLiteral("ほかに起動しているＣＤﾌﾟﾚｰﾔを確かめられないため、起動できません。\n") +
                                      QString::fromStdString(instance.error()),
@@ -61,6 +65,8 @@ int main(int argc, char** argv) {
     setup.volume = volume;
     setup.keyboardFamily = keyboardFamily;
     zelcdn::reportSettingsProblem(settings);
+    // Ended at that box: no window was there to place or keep options for.
+    if (platform::ui::programEnding()) return 0;
 
     zelcdn::MainWindow window(setup);
     if (workdir.valid) {

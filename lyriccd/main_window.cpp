@@ -664,10 +664,8 @@ void MainWindow::finish() {
     player_->destroy(x(), y());
     // The window is going: a save that failed can only be told on standard error.
     if (setup_.settings)
-        if (std::string problem = setup_.settings->takeProblem(); !problem.empty()) {
-            std::replace(problem.begin(), problem.end(), '\n', ' ');
+        if (const std::string problem = setup_.settings->takeProblemLine(); !problem.empty())
             std::fprintf(stderr, "zelcdn: %s\n", problem.c_str());
-        }
     if (lyric_) lyric_->closeQuietly();
     delete editor_;
     editor_ = nullptr;

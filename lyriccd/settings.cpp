@@ -4,6 +4,8 @@
 #include "platform/profile/profile.h"
 #include "platform/text/cp932.h"
 
+#include <algorithm>
+
 namespace zelcdn {
 
 namespace {
@@ -55,8 +57,10 @@ Registry* Settings::writable() {
 
 bool Settings::save() {
     auto s = store_.save(path_);
-    if (!s && problem_.empty() && !reported_)
+    if (!s && problem_.empty() && !reported_) {
         problem_ = "設定ﾌｧｲﾙに書き込めません。\n" + path_.string() + "\n設定は保存されません。";
+        cause_ = s.error().message;
+    }
     return s.has_value();
 }
 
@@ -64,6 +68,16 @@ std::string Settings::takeProblem() {
     if (reported_) return {};
     if (!problem_.empty()) reported_ = true;
     return problem_;
+}
+
+std::string Settings::takeProblemLine() {
+    if (reported_ || problem_.empty()) return {};
+    reported_ = true;
+    // The cause names the file; without one the message's own lines do.
+    if (!cause_.empty()) return "設定ﾌｧｲﾙに書き込めません。設定は保存されません。 (" + cause_ + ")";
+    std::string line = problem_;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    return line;
 }
 
 bool Settings::unreadable() {
@@ -273,8 +287,10 @@ WorkdirAnswer acceptWorkdir(const std::string& typedUtf8, Settings& settings, st
     const fs::path folder = workdirPath(dir);
     const fs::path marker = folder / kMarkerFile;
     if (!platform::profile::writeProfileString(marker, "ZELCD", "init", "1")) {
-        std::error_code ec;
-        if (!fs::create_directory(folder, ec) && !fs::is_directory(folder)) return WorkdirAnswer::CannotCreate;
+        // A link loop or a folder we may not enter is refused here too, never thrown.
+        std::error_code made, looked;
+        if (!fs::create_directory(folder, made) && !fs::is_directory(folder, looked))
+            return WorkdirAnswer::CannotCreate;
         if (!platform::profile::writeProfileString(marker, "ZELCD", "init", "1")) return WorkdirAnswer::CannotCreate;
     }
     settings.storeWorkdir(dir);

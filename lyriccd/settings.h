@@ -79,6 +79,9 @@ public:
     // Why the store could not be read or written, once, as the message the user is shown
     // (UTF-8); empty otherwise.
     std::string takeProblem();
+    // The same once, as one line for standard error, with the cause of a failed save
+    // ("read-only file …: Permission denied").
+    std::string takeProblemLine();
 
 private:
     // The store as read at the first use; empty when it cannot be read.
@@ -93,6 +96,7 @@ private:
     platform::registry::Registry store_;
     std::optional<std::string> salvagedWorkdir_;  // of a store that cannot be read
     std::string problem_;
+    std::string cause_;  // of a failed save: the file error, English
     bool reported_ = false;
 };
 

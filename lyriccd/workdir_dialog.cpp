@@ -74,7 +74,10 @@ void WorkdirDialog::reject() {
 
 Workdir settleWorkdir(Settings& settings, VolumeCaps caps, QWidget* parent) {
     Workdir w;
+    // Told to end during start-up, the program asks nothing more and keeps what it found: the
+    // next start goes through the same questions.
     auto ask = [&] {
+        if (platform::ui::programEnding()) return;
         WorkdirDialog dialog(settings, parent);
         dialog.exec();
         if (!dialog.valid()) return;
@@ -109,6 +112,7 @@ Workdir settleWorkdir(Settings& settings, VolumeCaps caps, QWidget* parent) {
             }
         }
         if (!w.valid) ask();
+        if (platform::ui::programEnding()) return w;
         if (!settings.migrate(*legacy, w.path, caps)) {
             platform::ui::messageBox(parent, QStringLiteral("ﾚｼﾞｽﾄﾘにZELCD用のｷｰを作成できません"),
                                      QString::fromUtf8(kProgramCaption), platform::ui::MessageButtons::Ok,

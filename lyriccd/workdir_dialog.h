@@ -42,6 +42,7 @@ struct Workdir {
 // in the dialog gets the first-setup options. On a first start an older version's settings
 // file "ZELCD.INI" beside the store (any case) is copied into the store once, with its work
 // directory when that still holds its marker. A store that cannot be read asks nothing.
+// Told to end meanwhile, it asks and copies nothing more.
 Workdir settleWorkdir(Settings& settings, VolumeCaps caps, QWidget* parent = nullptr);
 
 // Shows, once, why the store could not be read or written.

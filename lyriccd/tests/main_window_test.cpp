@@ -30,6 +30,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QPainter>
 #include <QPushButton>
 #include <QtTest/QTest>
 
@@ -287,6 +288,13 @@ TEST(WorkdirDialogTest, RefusesWhatIsNotAFullPathAndStoresWhatIs) {
     dialog.accept();
     dialogs.answerMessage(Answer::Cancel, "ｷｬﾝｾﾙを選んだので");  // Cancel, then stay
     dialog.reject();
+    EXPECT_FALSE(dialog.valid());
+    // A link loop ended the program with an uncaught filesystem error.
+    fs::create_symlink("loop.b", dir / "loop");
+    fs::create_symlink("loop", dir / "loop.b");
+    dialogs.answerMessage(Answer::Ok, "ﾃﾞｨﾚｸﾄﾘを作成できません");
+    dialog.edit()->setText(QString::fromStdString((dir / "loop").string()));
+    dialog.accept();
     EXPECT_FALSE(dialog.valid());
 
     dialog.edit()->setText(QString::fromStdString((dir / "zel/").string()));
@@ -706,6 +714,63 @@ TEST_F(MainWindowTest, LyricFontsOfEveryStoredHeightAreDrawnAtTheirSize) {
         EXPECT_GT(ink.height(), pixels * 6 / 10) << "the drawn line";
     }
     EXPECT_EQ(dialogs.shown().size(), 0u);
+}
+
+// How much dark there is in black text on white: the same however the text's lines are
+// broken, as long as every character is drawn whole.
+qint64 darkness(const QImage& image) {
+    qint64 sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) sum += 255 - qGray(image.pixel(x, y));
+    return sum;
+}
+
+// The line control never wrapped: a long line at 150 points showed its first characters, cut
+// at the window's right edge, and the window's second line stayed empty. It wraps at word
+// breaks and between Japanese characters, so that every character is drawn inside the window
+// as the lyric layout makes it (for a screen of 1920 x 1080, where the window is two lines of
+// 150 points high).
+TEST(LyricWindowLine, ALongLineAt150PointsWrapsInsideTheWindow) {
+    QApplication::setStyle(QStringLiteral("Windows"));
+    LyricWindow window([](QKeyEvent*, bool) {}, [] {});
+    const FontMetrics metrics = window.setFont(FontRecord::make(-200, 0, 400, 128, 0, "IPAGothic"));
+    const ScreenSize size = lyricLayout(metrics, window.captionHeight(), ScreenSize{1920, 1080});
+    ASSERT_LT(size.width, 50 * metrics.averageWidth) << "a window two lines high";
+    window.resize(size.width, size.height);
+    window.setColors(0x00000000, 0x00FFFFFF);
+    window.show();
+    const QFont font = window.line()->font();
+    const int lineHeight = QFontMetrics(font).height();
+    ASSERT_GE(window.height(), 2 * lineHeight) << "two lines fit";
+
+    const char* lines[] = {
+        "春の夜に花びらが風に舞うのを見た",      // Japanese: breaks between any two characters
+        "Sing a song of the rain and the wind",  // Latin: breaks at the blanks
+        "ﾊﾅﾋﾞﾗｶﾞｶｾﾞﾆﾏｳﾖﾙﾉｳﾀｦｷｲﾀ",            // half-width kana, no blank among them
+    };
+    for (const char* text : lines) {
+        SCOPED_TRACE(text);
+        const QString line = QString::fromUtf8(text);
+        window.setLine(text);
+        QApplication::processEvents();
+        const QImage shot = window.grab().toImage();
+        // The same text on one line of a picture wide enough for it.
+        QImage whole(QFontMetrics(font).horizontalAdvance(line) + 400, 2 * lineHeight, QImage::Format_RGB32);
+        whole.fill(Qt::white);
+        {
+            QPainter p(&whole);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            p.drawText(QPoint(200, QFontMetrics(font).ascent()), line);
+        }
+        ASSERT_GT(whole.width(), shot.width()) << "a line longer than the window";
+        const qint64 shown = darkness(shot), all = darkness(whole);
+        EXPECT_NEAR(static_cast<double>(shown), static_cast<double>(all), all * 0.02) << "every character is drawn";
+        const QRect ink = inkOf(shot);
+        EXPECT_GT(ink.height(), lineHeight) << "on two lines";
+        EXPECT_LT(ink.right(), shot.width() - 1) << "none at the right edge";
+        EXPECT_LT(ink.bottom(), shot.height() - 1) << "none at the bottom edge";
+    }
 }
 
 TEST(FontOfRecord, KeepsEveryHeightTheChooserGivesAndBoundsADamagedOne) {

@@ -7,7 +7,9 @@
 #include "platform/text/cp932.h"
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -609,6 +611,54 @@ TEST(DiscFileFaults, AFailedWriteOfThePerDiscFileIsShownAndTheDiscStillPlays) {
     EXPECT_EQ(rig.view.songs.size(), 2u);
     rig.command(kIdPlay);
     EXPECT_EQ(rig.plays().size(), 1u);
+}
+
+// A per-disc file that is no file is shown in a box, never written over, and the disc plays on.
+// A symbolic-link loop there ended the player by an uncaught filesystem error from the tick.
+TEST(DiscFileFaults, APerDiscFileThatIsNoFileIsShownAndTheDiscStillPlays) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& file)> make;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a folder", [](const fs::path& f) { fs::create_directory(f); }, "ﾀｲﾄﾙや歌詞のﾌｧｲﾙを読めません。\n"},
+        {"a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, "ﾀｲﾄﾙや歌詞のﾌｧｲﾙを読めません。\n"},
+        {"a link to a device", [](const fs::path& f) { fs::create_symlink("/dev/null", f); },
+         "ﾀｲﾄﾙや歌詞のﾌｧｲﾙを読めません。\n"},
+        {"a link loop",
+         [](const fs::path& f) {
+             fs::create_symlink(f.filename().string() + ".b", f);
+             fs::create_symlink(f.filename(), f.string() + ".b");
+         },
+         "ﾀｲﾄﾙや歌詞のﾌｧｲﾙを読めません。\n"},
+        {"a link into a missing folder", [](const fs::path& f) { fs::create_symlink("gone/disc.INI", f); },
+         "ﾀｲﾄﾙや歌詞のﾌｧｲﾙに書き込めません。\n"},
+    };
+    const auto namesIn = [](const fs::path& folder) {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+        return names;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        Rig::Options o;
+        o.workdir = dir / "work";
+        fs::create_directories(*o.workdir);
+        const fs::path file = *o.workdir / DiscFile::fileName(2, mci::packMsf(mci::msfFromFrames(200)));
+        ASSERT_EQ(file.filename(), "A2320200.INI");
+        c.make(file);
+        const std::set<std::string> before = namesIn(*o.workdir);
+        Rig rig(discOf({100, 100}), o);
+        rig.start();
+        ASSERT_EQ(rig.view.messages.size(), 1u);
+        EXPECT_EQ(rig.view.messages[0], c.message + file.string());
+        EXPECT_EQ(namesIn(*o.workdir), before) << "nothing written in its place";
+        EXPECT_EQ(rig.view.songs.size(), 2u);
+        rig.command(kIdPlay);
+        EXPECT_EQ(rig.plays().size(), 1u);
+    }
 }
 
 TEST(Eject, BeepsWhilePlayingOpensTheDoorWhenStoppedAndClosesItAgain) {

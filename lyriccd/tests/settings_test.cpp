@@ -6,6 +6,8 @@
 #include "platform/profile/profile.h"
 #include "platform/text/cp932.h"
 
+#include <unistd.h>
+
 namespace {
 
 using namespace zeltest;
@@ -182,6 +184,21 @@ TEST_F(SettingsTest, TypedWorkDirectoriesAreCheckedStoredAndMade) {
     for (const auto& c : refused) EXPECT_EQ(acceptWorkdir(c.typed, settings, stored), c.answer) << c.typed;
     EXPECT_FALSE(settings.keyExists());
 
+    // Folders that cannot be looked at were thrown out of the dialog as filesystem errors and
+    // ended the program; they are refused as folders that cannot be made.
+    fs::create_symlink("loop.b", dir / "loop");
+    fs::create_symlink("loop", dir / "loop.b");
+    writeFile(dir / "file", "");
+    std::string kana;  // 100 CP932 bytes, 300 in the name the system sees: longer than a name may be
+    for (int i = 0; i < 100; ++i) kana += "ｿ";
+    ASSERT_LT(dir.path().string().size() + 101, kMaxWorkdirBytes) << "the test folder's path is too long";
+    const std::vector<std::string> unreachable = {
+        (dir / "loop").string(), (dir / "loop" / "zel").string(), (dir / "file" / "zel").string(),
+        (dir / kana).string()};
+    for (const auto& typed : unreachable)
+        EXPECT_EQ(acceptWorkdir(typed, settings, stored), WorkdirAnswer::CannotCreate) << typed;
+    EXPECT_FALSE(settings.keyExists());
+
     // A new folder one level down is made; one trailing separator is dropped.
     const fs::path folder = dir / "zel";
     ASSERT_EQ(acceptWorkdir(folder.string() + "/", settings, stored), WorkdirAnswer::Accepted);
@@ -196,6 +213,19 @@ TEST_F(SettingsTest, TypedWorkDirectoriesAreCheckedStoredAndMade) {
     EXPECT_EQ(s.options.dispsong, 1);
     EXPECT_EQ(s.options.dispvol, 1);
     EXPECT_EQ(s.options.repeat, 0);
+}
+
+// A folder the user may not enter (another user's private folder) aborted the dialog with an
+// uncaught filesystem error; it is refused as a folder that cannot be made.
+TEST_F(SettingsTest, AWorkDirectoryInAFolderWeMayNotEnterIsRefused) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root enters every folder; the test needs an ordinary user";
+    fs::create_directory(dir / "private");
+    fs::permissions(dir / "private", fs::perms::none);
+    std::string stored;
+    EXPECT_EQ(acceptWorkdir((dir / "private" / "zel").string(), settings, stored), WorkdirAnswer::CannotCreate);
+    fs::permissions(dir / "private", fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(dir / "private" / "zel"));
+    EXPECT_FALSE(settings.keyExists());
 }
 
 TEST_F(SettingsTest, ExitWritesTheOptionsAndPlaceInOneGo) {
