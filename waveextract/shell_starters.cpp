@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 
+#include <filesystem>
+#include <system_error>
+
 namespace waveextract::ShellUtil {
 namespace {
 
@@ -31,7 +34,10 @@ std::expected<platform::shell::Command, QString> CommandFor(const QString& comma
     const auto program = platform::shell::findProgram(words.front());
     if (!program) return std::unexpected(kProgramMissing);
     platform::shell::Command command;
-    command.program = std::filesystem::absolute(*program).string();
+    // A relative name is taken from the current folder; should that be gone, as it stands.
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(*program, error);
+    command.program = (error ? *program : full).string();
     command.arguments.assign(words.begin() + 1, words.end());
     return command;
 }

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
+
 using namespace pelnix;
 using namespace pelnix::testing;
 
@@ -266,13 +270,34 @@ TEST_F(PelnixMainFormLogicTest, UnreadableFolderIsKeptUnlessTheUserRemovesIt) {
     EXPECT_EQ(logic.listIndex(), 0);
 }
 
+// A folder, a FIFO (never waited on) or a link loop where the list file should be: the box with the
+// system's reason, an empty list, and the thing left as it is.
 TEST_F(PelnixMainFormLogicTest, ListFileThatCannotBeReadIsReportedAndLeftAlone) {
-    fs::create_directories(home.path() / "pelnix.dat");
-    logic.load();
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Critical);
-    EXPECT_EQ(logic.listCount(), 1);
-    EXPECT_TRUE(fs::is_directory(home.path() / "pelnix.dat"));
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        fs::file_type type;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a folder", [](const fs::path& p) { fs::create_directories(p); }, fs::file_type::directory, "not a regular file"},
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, fs::file_type::fifo, "not a regular file"},
+        {"a link loop", [](const fs::path& p) { fs::create_symlink(p.filename(), p); }, fs::file_type::symlink,
+         "symbolic links"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path list = home.path() / "pelnix.dat";
+        c.make(list);
+        boxes.shown.clear();
+        logic.load();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Critical);
+        EXPECT_NE(boxes.shown[0].text.find(c.reason), std::string::npos) << boxes.shown[0].text;
+        EXPECT_EQ(logic.listCount(), 1);
+        EXPECT_EQ(fs::symlink_status(list).type(), c.type);
+        fs::remove(list);
+    }
 }
 
 }  // namespace

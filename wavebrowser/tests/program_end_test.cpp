@@ -1,4 +1,5 @@
 // The real PELNIX, told to end by a signal as a desktop session ends its programs at log-out.
+#include "platform/testing/build_paths.h"
 #include "platform/testing/real_program.h"
 #include "platform/testing/temp_dir.h"
 
@@ -80,6 +81,43 @@ TEST(PelnixProgramEnd, ASignalEndsTheProgramAsItsExitButtonDoes) {
         later.signal(SIGTERM);
         EXPECT_TRUE(later.endedWell()) << later.errors();
     }
+}
+
+// The end's one save: a folder without WAVE files, chosen, is reported and taken off the list
+// when its box closes, also when the end closes it. When the list cannot be written then, the
+// cause goes to standard error, once, and the list stays as it was.
+TEST(PelnixProgramEnd, AFailedRemovalAtTheEndSaysWhyOnStandardErrorOnce) {
+    TempDir dir;
+    const fs::path config = dir.path() / "config" / "PELNIX";
+    const fs::path list = config / "pelnix.dat";
+    const fs::path empty = dir.path() / "empty";
+    fs::create_directories(config);
+    fs::create_directories(empty);
+    const std::string before = empty.string() + "\r\n";
+    testsupport::writeFile(list, before);
+    // No write bit: refused even to root.
+    fs::permissions(list, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+    RealProgram::Environment environment = kEnvironment;
+    // The test's keys inside the program (waveextract/tests/drive_plugin.cpp): End chooses the
+    // list's last folder, whose box then shows.
+    environment.push_back({QStringLiteral("QT_PLUGIN_PATH"),
+                           QString::fromStdString((testsupport::buildDir() / "testplugins").string())});
+    environment.push_back({QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("vakurotdrive")});
+    environment.push_back({QStringLiteral("SUITE_DRIVE"), QStringLiteral("wait:main;key:End;wait:QMessageBox;say:ready")});
+    RealProgram program("PELNIX", dir.path(), {}, environment);
+    ASSERT_TRUE(program.said("ready")) << program.errors();
+    program.signal(SIGTERM);
+    ASSERT_TRUE(program.endedWell()) << program.errors();
+
+    const std::string errors = program.errors();
+    const std::string cause = "read-only file " + list.string() + ": Permission denied";
+    const auto first = errors.find(cause);
+    EXPECT_NE(first, std::string::npos) << errors;
+    EXPECT_EQ(errors.find(cause, first + 1), std::string::npos) << "said once\n" << errors;
+    EXPECT_EQ(testsupport::readFile(list), before);
+    EXPECT_EQ(fs::status(list).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace pelnix;
 using namespace pelnix::testing;
 
@@ -62,6 +64,27 @@ TEST_F(PelnixWavDirLogicTest, FolderWithoutWaveFilesIsRefusedAndTheDialogStays) 
     EXPECT_EQ(boxes.shown[0].text, "このディレクトリの下にはwaveファイルはありません");
     EXPECT_FALSE(fs::exists(home.path() / "pelnix.dat"));
     EXPECT_EQ(logic.listCount(), 1);
+}
+
+// A link loop and (for an ordinary user) a folder one may not enter that holds WAVE files are
+// refused as folders without WAVE files are; nothing is thrown.
+TEST_F(PelnixWavDirLogicTest, LinkLoopAndFolderOneMayNotEnterAreRefusedLikeEmptyFolders) {
+    fs::create_symlink("loop", home.path() / "loop");
+    makeToneFolder(home.path() / "locked", 1);
+    fs::permissions(home.path() / "locked", fs::perms::owner_write);
+    std::vector<std::string> folders{(home.path() / "loop").string()};
+    if (::geteuid() != 0) folders.push_back((home.path() / "locked").string());
+    for (const std::string& folder : folders) {
+        SCOPED_TRACE(folder);
+        boxes.shown.clear();
+        start = folder;
+        logic.listChosen(0);
+        EXPECT_EQ(pok, "");
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "このディレクトリの下にはwaveファイルはありません");
+        EXPECT_FALSE(fs::exists(home.path() / "pelnix.dat"));
+    }
+    fs::permissions(home.path() / "locked", fs::perms::owner_all);
 }
 
 TEST_F(PelnixWavDirLogicTest, FolderAlreadyListedIsRefusedAndKeptOnce) {
@@ -136,6 +159,38 @@ TEST(PelnixDirList, AncestorsThenVisibleSubfolders) {
     ASSERT_GT(root.size(), 1u);
     EXPECT_EQ(root[1].path.rfind("/", 0), 0u);
     EXPECT_EQ(root[1].depth, 1);
+}
+
+// The folder list meets a link loop (left out: it leads to no folder) and a folder one may not
+// enter (listed; entered, it shows no subfolders and no "OK"), and goes on without an abort.
+TEST(PelnixDirList, LinkLoopsAndFoldersOneMayNotEnterDoNotStopTheList) {
+    TempDir dir;
+    const fs::path x = dir.path() / "x";
+    fs::create_directories(x / "a");
+    fs::create_directories(x / "locked" / "inner");
+    makeTone(x / "locked" / "in.wav", 440);
+    fs::create_symlink("loop", x / "loop");
+    fs::create_symlink("b2", x / "b1");
+    fs::create_symlink("b1", x / "b2");
+    fs::permissions(x / "locked", fs::perms::none);
+
+    std::vector<std::string> children;
+    for (const DirListEntry& e : dirListEntries(x.string()))
+        if (e.depth > 0 && !e.open) children.push_back(e.label);
+    EXPECT_EQ(children, (std::vector<std::string>{"a", "locked"}));
+
+    const auto loop = dirListEntries((x / "loop").string());
+    ASSERT_FALSE(loop.empty());
+    EXPECT_EQ(loop.back().path, (x / "loop").string());
+
+    if (::geteuid() == 0) {
+        fs::permissions(x / "locked", fs::perms::owner_all);
+        GTEST_SKIP() << "root enters every folder: a folder one may not enter needs an ordinary user";
+    }
+    const auto locked = dirListEntries((x / "locked").string());
+    ASSERT_FALSE(locked.empty());
+    EXPECT_EQ(locked.back().path, (x / "locked").string()) << "no subfolder of it is shown";
+    fs::permissions(x / "locked", fs::perms::owner_all);
 }
 
 TEST(PelnixDirList, PlainFolderPaths) {

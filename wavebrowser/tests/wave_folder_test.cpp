@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 using namespace pelnix;
 using pelnix::testing::makeTone;
 using pelnix::testing::writeFile;
@@ -68,6 +70,36 @@ TEST(PelnixWaveFolder, UnreadableFolderIsAnErrorNotAnEmptyList) {
         EXPECT_EQ(names.error().kind, c.kind) << c.path;
         EXPECT_FALSE(names.error().reason.empty());
     }
+}
+
+// A link loop or a folder one may not enter, as the chosen folder or inside it, gives the folder's
+// usual answer: an error with the system's reason, or the other files; nothing is thrown.
+TEST(PelnixWaveFolder, LinkLoopsAndFoldersOneMayNotEnterAreReadWithoutAbort) {
+    TempDir dir;
+    const fs::path d = dir.path();
+    makeTone(d / "a.wav", 440);
+    fs::create_symlink("loop2.wav", d / "loop1.wav");
+    fs::create_symlink("loop1.wav", d / "loop2.wav");
+    fs::create_symlink("self", d / "self");
+    fs::create_directory(d / "locked.wav");
+    fs::permissions(d / "locked.wav", fs::perms::none);
+
+    auto names = listWaveFiles(d);
+    ASSERT_TRUE(names) << names.error().reason;
+    EXPECT_EQ(*names, std::vector<std::string>{"a.wav"});
+
+    auto loop = listWaveFiles(d / "self");
+    ASSERT_FALSE(loop);
+    EXPECT_NE(loop.error().reason.find("symbolic links"), std::string::npos) << loop.error().reason;
+
+    if (::geteuid() == 0) {
+        fs::permissions(d / "locked.wav", fs::perms::owner_all);
+        GTEST_SKIP() << "root enters every folder: a folder one may not enter needs an ordinary user";
+    }
+    auto locked = listWaveFiles(d / "locked.wav");
+    ASSERT_FALSE(locked);
+    EXPECT_EQ(locked.error().kind, FolderReadError::Kind::Denied);
+    fs::permissions(d / "locked.wav", fs::perms::owner_all);
 }
 
 TEST(PelnixWaveFolder, PathsAndCaptions) {

@@ -78,6 +78,9 @@ TEST(BatchSearchWalk, GeneratedTreeYieldsExactlyItsFilesBreadthFirst) {
     fs::create_symlink(root / "a.exe", root / "link.exe");
     fs::create_symlink(root, root / "sub2" / "loop");  // a link loop
     fs::create_symlink(root / "sub1", root / "tosub1");
+    fs::create_symlink("loop2.exe", root / "loop1.exe");  // link loops: no file, no folder
+    fs::create_symlink("loop1.exe", root / "loop2.exe");
+    fs::create_symlink("selfdir", root / "sub1" / "selfdir");
     ::chmod((root / "ro").c_str(), 0555);
 
     Walk walk;
@@ -100,6 +103,22 @@ TEST(BatchSearchWalk, GeneratedTreeYieldsExactlyItsFilesBreadthFirst) {
               (std::set<std::string>{(root / "a.exe").string(), (root / "b.EXE").string(), (root / "README").string(),
                                      (root / "notes.txt").string(), (root / "link.exe").string()}));
     ::chmod((root / "ro").c_str(), 0755);
+}
+
+// A folder the user may not enter is passed by: the walk goes on with the folders after it.
+TEST(BatchSearchWalk, AFolderOneMayNotEnterIsPassedBy) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root enters every folder: this needs an ordinary user";
+    TempDir dir;
+    const fs::path root = dir / "root";
+    for (const char* f : {"a.exe", "a_locked/hidden.exe", "b/c.exe", "b/z_locked/deeper.exe"}) writeFile(root / f, "data");
+    // Writable, so not read-only, and not listable: opening it fails.
+    for (const char* locked : {"a_locked", "b/z_locked"}) ::chmod((root / locked).c_str(), 0300);
+
+    Walk walk;
+    BatchSearch search(walk.services());
+    ASSERT_TRUE(search.dirscan(root.string(), "*.*", true));
+    EXPECT_EQ(walk.scanned, (std::vector<std::string>{(root / "a.exe").string(), (root / "b/c.exe").string()}));
+    for (const char* locked : {"a_locked", "b/z_locked"}) ::chmod((root / locked).c_str(), 0755);
 }
 
 TEST(BatchSearchWalk, StopEndsAWalkWithoutMatchesAndRefusesASecondRun) {

@@ -95,7 +95,8 @@ TEST(ResolveShortcut, TargetsThatAreNoReadableFileGiveNothingAtOnce) {
     const fs::path fifo = dir / "fifo.wav";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     fs::create_directory(dir / "folder");
-    for (const fs::path& target : {dir / "missing.wav", dir / "folder", fifo}) {
+    fs::create_symlink("loop.wav", dir / "loop.wav");
+    for (const fs::path& target : {dir / "missing.wav", dir / "folder", fifo, dir / "loop.wav"}) {
         const std::string path = dir.write("s.lnk", shortcutBytes(10, target.string(), 10)).string();
         EXPECT_EQ(ShellUtil::ResolveShortcut(path), "") << target;
     }
@@ -103,6 +104,9 @@ TEST(ResolveShortcut, TargetsThatAreNoReadableFileGiveNothingAtOnce) {
     const fs::path fifoLink = dir / "pipe.lnk";
     ASSERT_EQ(::mkfifo(fifoLink.c_str(), 0600), 0);
     EXPECT_EQ(ShellUtil::ResolveShortcut(fifoLink.string()), "");
+    // Nor is one that is a link loop.
+    fs::create_symlink("loop.lnk", dir / "loop.lnk");
+    EXPECT_EQ(ShellUtil::ResolveShortcut((dir / "loop.lnk").string()), "");
     EXPECT_EQ(ShellUtil::ResolveShortcut(""), "");
     EXPECT_EQ(ShellUtil::ResolveShortcut("/no/such/a.exe"), "/no/such/a.exe") << "other extensions come back unchanged";
     EXPECT_EQ(ShellUtil::ResolveShortcut("/w/a.lnk.wav"), "/w/a.lnk.wav");

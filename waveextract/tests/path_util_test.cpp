@@ -207,6 +207,10 @@ TEST(PathUtilFiles, ExistenceOfFilesAndFolders) {
     // A FIFO is not a file and asking must not wait for a writer.
     ASSERT_EQ(::mkfifo(dir.str("fifo").c_str(), 0600), 0);
     EXPECT_FALSE(IsExist(dir.str("fifo")));
+    // Nor is a link loop, which is no folder either.
+    std::filesystem::create_symlink("loop", dir.str("loop"));
+    EXPECT_FALSE(IsExist(dir.str("loop")));
+    EXPECT_FALSE(FolderExists(dir.str("loop")));
 }
 
 TEST(PathUtilFiles, AbsoluteFilePathGivesOneSpellingPerFile) {

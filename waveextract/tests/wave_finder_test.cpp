@@ -513,6 +513,15 @@ TEST(ScanWaveDataTest, EmptyAndUnreadableFiles) {
     ASSERT_TRUE(fifo.error);
     EXPECT_EQ(fifo.error->failure.kind, ScanFailure::Kind::NotAFile);
 
+    // A link loop gives its reason, as any file that cannot be opened does.
+    std::filesystem::create_symlink("loop2", dir.str("loop1"));
+    std::filesystem::create_symlink("loop1", dir.str("loop2"));
+    ScanOutcome loop = ScanWaveData(table, dir.str("loop1"));
+    ASSERT_TRUE(loop.error);
+    EXPECT_EQ(loop.error->failure.kind, ScanFailure::Kind::CannotOpen);
+    EXPECT_EQ(ScanErrorMessage(*loop.error, dir.str("loop1")),
+              "パス/ファイル アクセス エラーです。 (Too many levels of symbolic links)\n" + dir.str("loop1"));
+
     // Finds appended before a failure stay; the failed scan answers 0.
     ScanWaveData(table, dir.write("one.wav", wave("x")));
     EXPECT_EQ(table.count(), 1);

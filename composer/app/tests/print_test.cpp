@@ -188,7 +188,8 @@ TEST_F(QorPrint, ThePreviewsPrintButtonPrintsThroughThePrintCommand) {
 }
 
 // A read-only folder; run as root, where every folder takes files, a "folder" that is a file.
-// A FIFO as the file held the print in its open until a reader came; it is refused and kept.
+// A FIFO as the file held the print in its open until a reader came; it is refused and kept, as
+// a link loop is.
 TEST_F(QorPrint, APrintThatCannotWriteItsFileSaysSoAndLeavesNoFile) {
     start();
     CQorView* view = openSong(3);
@@ -202,7 +203,9 @@ TEST_F(QorPrint, APrintThatCannotWriteItsFileSaysSoAndLeavesNoFile) {
     }
     const fs::path fifo = folder.path() / "fifo.pdf";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    for (const fs::path& target : {locked / "score.pdf", fifo}) {
+    const fs::path loop = folder.path() / "loop.pdf";
+    fs::create_symlink(loop.filename(), loop);
+    for (const fs::path& target : {locked / "score.pdf", fifo, loop}) {
         SCOPED_TRACE(target.string());
         const auto before = fs::symlink_status(target).type();
         dialogs.answerPrintTo(QString::fromStdString(target.string()));

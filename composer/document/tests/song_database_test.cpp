@@ -168,7 +168,8 @@ TEST_F(SongDatabaseTest, RefusedFilesChangeNothing) {
     // A FIFO used to hold the open until a writer came.
     ASSERT_EQ(::mkfifo((dir / "fifo.qdx").c_str(), 0644), 0);
     fs::create_directory(dir / "folder.qdx");
-    for (const char* name : {"missing.qdx", "fifo.qdx", "folder.qdx"}) {
+    fs::create_symlink("loop.qdx", dir / "loop.qdx");
+    for (const char* name : {"missing.qdx", "fifo.qdx", "folder.qdx", "loop.qdx"}) {
         SCOPED_TRACE(name);
         host.messages.clear();
         host.answers.push_back(DatabaseHost::Answer::No);
