@@ -65,7 +65,10 @@ void finishWhenUnwound() {
         return;
     }
     runEnd();
-    QCoreApplication::quit();
+    // Not quit(): that closes every window first, and a window closed that way looks to the
+    // program as if the user had closed it (a "shown" flag cleared before it is saved, say).
+    // The end has closed what the program's quit closes; the rest goes with the program.
+    QCoreApplication::exit(0);
 }
 
 }  // namespace

@@ -16,6 +16,10 @@
 // more after the signal, in start-up say, gets Cancel instead of waiting for nobody. Code that
 // may run after the signal should still look at programEnding() and not ask at all.
 //
+// The event loop ends without closing the windows that are left (QCoreApplication::exit, not
+// quit): no window gets a close event that the program did not send, so a window the end leaves
+// open is saved as shown, as the quit command saves it.
+//
 // A program that has not ended a few seconds after the signal (held in a loop that nothing here
 // closes, or blocked outside its event loop) is ended by the next signal as the system's default
 // action would (see platform/shell/end_signals.h); signals in the first seconds change nothing.
@@ -29,7 +33,7 @@ namespace platform::ui {
 // Installs the end; false when the signals cannot be caught. One end per process: a later call
 // replaces `end`. `end` runs once, from the outermost event loop (or from runEventLoop() when
 // the signal came before it), and should save what the quit saves and close what the quit
-// closes; the event loop quits after it whether or not a window stays.
+// closes; the event loop ends after it whether or not a window stays.
 bool onProgramEnd(std::function<void()> end);
 
 // True once an end signal has been taken.

@@ -12,11 +12,13 @@
 //                                        its own that the end cannot close; SIGHUP at once, and
 //                                        SIGTERM again after the grace
 //   platform_program_end_probe end-asks  SIGTERM in the main loop; the end opens a dialog
+//   platform_program_end_probe window    SIGTERM in the main loop; the end leaves a window open
 #include "platform/shell/end_signals.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/program_end.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QEventLoop>
 #include <QMessageBox>
@@ -53,6 +55,15 @@ void askWhileSignalled(int signal, platform::ui::MessageButtons buttons) {
 
 void sayHowItEnded(QDialog& dialog) { say(dialog.exec() == QDialog::Rejected ? "dialog rejected" : "dialog accepted"); }
 
+// A window that tells when it gets a close event.
+class Window : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        say("window closed");
+        QWidget::closeEvent(event);
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,6 +80,7 @@ int main(int argc, char** argv) {
     } else {
         platform::ui::onProgramEnd([] { say("end"); });
     }
+    Window window;
     if (mode == "startup") {
         askWhileSignalled(SIGHUP, platform::ui::MessageButtons::Ok);
         // Nothing may be shown once the program ends; the box is answered on standard error.
@@ -120,6 +132,9 @@ int main(int argc, char** argv) {
         wait.exec();
         say("survived");
     } else if (mode == "end-asks") {
+        QTimer::singleShot(50, [] { std::raise(SIGTERM); });
+    } else if (mode == "window") {
+        window.show();
         QTimer::singleShot(50, [] { std::raise(SIGTERM); });
     } else {
         return 64;

@@ -24,6 +24,9 @@ TEST(ProgramEnd, ASignalClosesWhatShowsAndRunsTheEndOnceFromTheMainLoop) {
         {"late", "answer ok\ndialog rejected\nmessage box closed\nend\nreturned\n", ""},
         // The end itself is not held by a dialog it opens.
         {"end-asks", "dialog rejected\nend\nreturned\n", ""},
+        // The event loop ended by closing every window, so a window the end left open got a
+        // close event as if the user had closed it (and saved itself as closed).
+        {"window", "end\nreturned\n", ""},
         // logind sends SIGHUP right after SIGTERM, and a closing terminal's SIGHUP comes twice;
         // the second of such a burst ended the program by the default action, before its end.
         {"burst", "survived\nend\nreturned\n", ""},
