@@ -329,7 +329,10 @@ fs::path settingsDir(std::string_view program) {
     } else if (const char* h = std::getenv("HOME"); h && *h) {
         base = fs::path(h) / ".config";
     } else {
-        base = fs::temp_directory_path();
+        // Not the throwing form: a TMPDIR that names no folder must not end the program.
+        std::error_code ec;
+        base = fs::temp_directory_path(ec);
+        if (ec) base = "/tmp";
     }
     fs::path dir = base / std::string(program);
     std::error_code ec;

@@ -232,6 +232,9 @@ std::expected<Loaded, CdSourceError> openImage(const fs::path& cue) {
 
     // libcdio reads one bin file, named like the cue sheet. Check what the sheet names; when its
     // bin file has another name, show libcdio the pair under one name in a private folder.
+    // Editors on other systems write one; libcdio takes the sheet for no cue sheet at all.
+    if (text.starts_with("\xEF\xBB\xBF"))
+        return fail("not a cue sheet libcdio can read (it starts with a UTF-8 byte-order mark)");
     const auto files = fileLines(text);
     if (files.empty()) return fail("not a cue sheet (no FILE line)");
     if (files.size() > 1) return fail("cue sheets with more than one FILE are not supported");
@@ -240,7 +243,11 @@ std::expected<Loaded, CdSourceError> openImage(const fs::path& cue) {
     if (!equalsIgnoringCase(binType, "BINARY")) return fail("the FILE type must be BINARY (raw sectors), not " + binType);
     const fs::path bin = cue.parent_path() / binName;
     std::error_code ec;
-    if (!fs::is_regular_file(bin, ec)) return fail("its bin file " + bin.string() + " is missing");
+    const fs::file_status binStatus = fs::status(bin, ec);
+    if (binStatus.type() == fs::file_type::not_found) return fail("its bin file " + bin.string() + " is missing");
+    if (ec) return fail("its bin file " + bin.string() + " cannot be read: " + ec.message());
+    // A FIFO would hold libcdio's read until a writer came.
+    if (!fs::is_regular_file(binStatus)) return fail("its bin file " + bin.string() + " is not a regular file");
 
     const auto starts = cueSheetStarts(text);
     if (!starts) return fail("not a cue sheet libcdio can read (" + starts.error() + ")");
@@ -252,7 +259,10 @@ std::expected<Loaded, CdSourceError> openImage(const fs::path& cue) {
     fs::path opened = cue;
     if (!fs::equivalent(bin, fs::path(cue).replace_extension(".bin"), ec)) {
         staging = std::make_unique<Staging>();
-        std::string pattern = (fs::temp_directory_path(ec) / "cdaudio-image-XXXXXX").string();
+        // Not the current folder when TMPDIR names no folder.
+        fs::path temporary = fs::temp_directory_path(ec);
+        if (ec) temporary = "/tmp";
+        std::string pattern = (temporary / "cdaudio-image-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) return fail("cannot make a folder to read it from");
         staging->dir = pattern;
         opened = staging->dir / "disc.cue";

@@ -5,9 +5,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 
 namespace platform::shell {
 namespace {
@@ -15,19 +18,30 @@ namespace {
 // The handler only writes a byte to this pipe; the event loop reads it.
 int endPipe[2] = {-1, -1};
 std::function<void()>* endCall = nullptr;
-// Signals the event loop has yet to take. A program stuck outside its event loop (in a blocking
-// call) would otherwise never end: a second signal while the first still waits ends it at once,
-// as the system's default would have.
-volatile sig_atomic_t untaken = 0;
+
+// When the first signal came, in nanoseconds of CLOCK_MONOTONIC; 0 before it. Any thread may
+// run the handler, so it is a lock-free atomic, which a handler may use.
+std::atomic<std::int64_t> firstSignalAt{0};
+static_assert(std::atomic<std::int64_t>::is_always_lock_free);
+
+std::int64_t monotonicNanoseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);  // async-signal-safe
+    return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
 
 void noteSignal(int signal) {
-    if (untaken) {
+    const int saved = errno;
+    const std::int64_t now = monotonicNanoseconds();
+    std::int64_t first = 0;
+    if (!firstSignalAt.compare_exchange_strong(first, now) &&
+        now - first >= std::chrono::nanoseconds(kEndSignalGrace).count()) {
+        // Blocked here, so the default action comes as the handler returns.
         ::signal(signal, SIG_DFL);
         ::raise(signal);
+        errno = saved;
         return;
     }
-    untaken = 1;
-    const int saved = errno;
     const char byte = 1;
     if (::write(endPipe[1], &byte, 1) < 0) {
         // A full pipe already holds an end that the event loop has yet to take.
@@ -46,7 +60,6 @@ bool onEndSignals(std::function<void()> end) {
             char bytes[64];
             while (::read(endPipe[0], bytes, sizeof bytes) > 0) {
             }
-            untaken = 0;
             if (*endCall) (*endCall)();
         });
     }

@@ -1,6 +1,5 @@
 #include "platform/timer/thread_timer.h"
 
-#include <cerrno>
 #include <ctime>
 #include <pthread.h>
 #include <sched.h>
@@ -9,14 +8,6 @@
 namespace platform::timer {
 
 namespace {
-
-timespec toTimespec(Clock::time_point t) {
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
-    timespec ts{};
-    ts.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
-    ts.tv_nsec = static_cast<long>(ns % 1'000'000'000);
-    return ts;
-}
 
 // The timer thread wants to wake on time: no timer slack (default 50 us) and, where the system
 // allows it, the lowest real-time priority. Both are best effort; refusal is not an error.
@@ -45,7 +36,10 @@ bool ThreadTimer::start(int periodMs, TickFunction tick) {
         return false;
     join();  // a thread that stopped itself from its tick function
     tick_ = std::move(tick);
-    stopRequested_.store(false);
+    {
+        std::lock_guard lock(mutex_);
+        stopRequested_ = false;
+    }
     running_.store(true);
     const auto period = std::chrono::nanoseconds(std::chrono::milliseconds(periodMs));
     const auto origin = Clock::now();
@@ -60,7 +54,11 @@ bool ThreadTimer::start(int periodMs, TickFunction tick) {
 }
 
 void ThreadTimer::stop() {
-    stopRequested_.store(true, std::memory_order_release);
+    {
+        std::lock_guard lock(mutex_);
+        stopRequested_ = true;
+    }
+    wake_.notify_one();
     if (tlsRunningTimer != this)
         join();
     running_.store(false);
@@ -92,12 +90,11 @@ void ThreadTimer::run(Clock::time_point origin, std::chrono::nanoseconds period)
     tlsRunningTimer = this;
     std::uint64_t number = 0;
     Clock::time_point deadline = origin + period;
-    while (!stopRequested_.load(std::memory_order_acquire)) {
-        const timespec ts = toTimespec(deadline);
-        while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-        }
-        if (stopRequested_.load(std::memory_order_acquire))
-            break;
+    std::unique_lock lock(mutex_);
+    // The wait is to an absolute time on the steady clock (CLOCK_MONOTONIC underneath), and
+    // stop() ends it at once instead of after the rest of a period of up to a second.
+    while (!wake_.wait_until(lock, deadline, [this] { return stopRequested_; })) {
+        lock.unlock();
         // Late by a few periods: the loop comes straight back here and makes up the calls.
         // Late by more than a second (suspend, debugger): skip to the current period.
         const auto late = Clock::now() - deadline;
@@ -109,6 +106,7 @@ void ThreadTimer::run(Clock::time_point origin, std::chrono::nanoseconds period)
         ++number;
         tick_(Tick{number, deadline});
         deadline += period;
+        lock.lock();
     }
 }
 

@@ -3,10 +3,14 @@
 // (start + n * period), so lateness of one call never accumulates into the next. When the
 // thread wakes late by several periods it makes up the missed calls at once (the song's clock
 // keeps time); after a stall of more than a second it resynchronises instead of bursting.
+// stop() wakes the sleeping thread, so it returns at once unless a tick function is running,
+// which it waits for.
 
 #include "platform/timer/periodic_timer.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace platform::timer {
@@ -31,7 +35,9 @@ private:
 
     std::thread thread_;
     TickFunction tick_;
-    std::atomic<bool> stopRequested_{false};
+    std::mutex mutex_;  // guards stopRequested_; never held while the tick function runs
+    std::condition_variable wake_;
+    bool stopRequested_ = false;
     std::atomic<bool> running_{false};
 };
 

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -18,6 +19,36 @@ bool ending = false;
 bool ended = false;       // the end ran
 bool inMainLoop = false;  // runEventLoop's exec is running
 std::function<void()>* programEnd = nullptr;  // lives as long as the process
+
+// Closes one modal window: a dialog is rejected; what stays (a dialog whose reject asks first,
+// a window that refuses its close) is hidden, which also ends a dialog's exec.
+void closeModal(QWidget* modal) {
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    else if (!modal->close()) modal->hide();
+    if (modal->isVisible()) modal->hide();
+}
+
+// Once the program ends, a dialog that opens modally (a program's own QDialog::exec, a
+// QMessageBox that does not go through dialogs()) is closed as soon as it shows, so that a
+// program asking once more after the signal cannot wait there for nobody. The close is queued:
+// exec() shows the dialog before it enters the loop that the close ends.
+class LateDialogCloser final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow() && widget->isModal() && qobject_cast<QDialog*>(widget)) {
+                QTimer::singleShot(0, widget, [widget] {
+                    if (widget->isVisible()) closeModal(widget);
+                });
+            }
+        }
+        return false;
+    }
+};
 
 void runEnd() {
     ended = true;
@@ -34,7 +65,10 @@ void finishWhenUnwound() {
         return;
     }
     runEnd();
-    QCoreApplication::quit();
+    // Not quit(): that closes every window first, and a window closed that way looks to the
+    // program as if the user had closed it (a "shown" flag cleared before it is saved, say).
+    // The end has closed what the program's quit closes; the rest goes with the program.
+    QCoreApplication::exit(0);
 }
 
 }  // namespace
@@ -45,6 +79,7 @@ bool onProgramEnd(std::function<void()> end) {
     return platform::shell::onEndSignals([] {
         if (ending) return;  // a second signal while ending changes nothing
         ending = true;
+        qApp->installEventFilter(new LateDialogCloser(qApp));
         closeModalWindows();
         QTimer::singleShot(0, finishWhenUnwound);
     });
@@ -68,9 +103,7 @@ void closeModalWindows() {
     for (int tries = 0; tries < 100; ++tries) {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal) return;
-        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
-        else if (!modal->close()) modal->hide();
-        if (modal->isVisible()) modal->hide();
+        closeModal(modal);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -170,6 +171,10 @@ TEST(Files, ReadRefusesWhatIsNotARegularFileWithoutWaiting) {
         {"missing", [](const TempDir&) {}, FileError::Kind::NotFound},
         {"a link that leads nowhere", [](const TempDir& d) { fs::create_symlink("gone", d / "song.QOR"); },
          FileError::Kind::NotFound},
+        {"a link loop", [](const TempDir& d) {
+             fs::create_symlink("song.QOR", d / "other");
+             fs::create_symlink("other", d / "song.QOR");
+         }, FileError::Kind::Io},
     };
     using Read = std::function<std::optional<FileError>(const fs::path&)>;
     const std::pair<const char*, Read> reads[] = {
@@ -246,6 +251,79 @@ TEST(Files, CaseInsensitiveLookup) {
     EXPECT_EQ(findCaseInsensitive(dir.path(), "SONG.QOR"), dir.path() / "Song.QOR");
     EXPECT_FALSE(findCaseInsensitive(dir.path(), "song.qo"));
     EXPECT_FALSE(findCaseInsensitive(dir.path() / "missing", "x"));
+}
+
+// The folders a program names from its settings or a user's typing may be anything; the lookups
+// answer "not there" instead of throwing. Root enters a folder without rights all the same, so
+// that row only stops an ordinary user; the link loop, the over-long name and the path through
+// a file stop everyone.
+TEST(Files, LookupsInOddFoldersFindNothingAndNeverThrow) {
+    struct Case {
+        const char* name;
+        std::function<fs::path(const TempDir&)> make;  // the odd folder, which holds "Song.QOR" if it can
+        bool foundByRoot;
+    };
+    const Case cases[] = {
+        {"a link loop", [](const TempDir& d) {
+             fs::create_symlink("b", d / "a");
+             fs::create_symlink("a", d / "b");
+             return d / "a";
+         }, false},
+        {"a name too long", [](const TempDir& d) { return d / std::string(300, 'x'); }, false},
+        {"a path through a file", [](const TempDir& d) { return d.write("file", "x") / "sub"; }, false},
+        {"a folder one may not enter", [](const TempDir& d) {
+             d.write("locked/Song.QOR", "x");
+             fs::permissions(d / "locked", fs::perms::none);
+             return d / "locked";
+         }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path odd = c.make(dir);
+        const bool found = c.foundByRoot && ::geteuid() == 0;
+        EXPECT_EQ(findCaseInsensitive(odd, "song.qor").has_value(), found);
+        EXPECT_FALSE(findCaseInsensitive(dir.path(), odd.filename().string() + "/x"));
+
+        ::setenv("SUITE_DATA_DIR", odd.c_str(), 1);
+        EXPECT_EQ(programDataDir("qor"), odd / "qor");
+        EXPECT_FALSE(findProgramData("qor", "song.qor"));
+        ::unsetenv("SUITE_DATA_DIR");
+
+        ::setenv("SUITE_CONFIG_HOME", odd.c_str(), 1);
+        EXPECT_EQ(settingsDir("qor"), odd / "qor");
+        ::unsetenv("SUITE_CONFIG_HOME");
+    }
+}
+
+// Without a home folder the settings go to the temporary folder; a TMPDIR that names no folder
+// made that lookup throw, which ended the program.
+TEST(Files, SettingsDirWithoutAHomeNeverThrows) {
+    TempDir dir;
+    const fs::path file = dir.write("file", "x");
+    struct Saved {
+        const char* name;
+        std::optional<std::string> value;
+    };
+    std::vector<Saved> saved;
+    for (const char* name : {"SUITE_CONFIG_HOME", "XDG_CONFIG_HOME", "HOME", "TMPDIR"}) {
+        const char* v = std::getenv(name);
+        saved.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
+        ::unsetenv(name);
+    }
+    ::setenv("TMPDIR", file.c_str(), 1);
+    // A name of this test's own, as the folder lands in the system's temporary folder.
+    const std::string program = "suite-" + dir.path().filename().string();
+    fs::path s;
+    EXPECT_NO_THROW(s = settingsDir(program));
+    EXPECT_EQ(s.filename(), program);
+    EXPECT_FALSE(s.string().starts_with(file.string())) << s;
+    std::error_code ec;
+    fs::remove(s, ec);
+    for (const Saved& v : saved) {
+        if (v.value) ::setenv(v.name, v.value->c_str(), 1);
+        else ::unsetenv(v.name);
+    }
 }
 
 TEST(Files, SettingsDirFollowsTheEnvironment) {

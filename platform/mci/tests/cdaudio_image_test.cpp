@@ -283,12 +283,28 @@ TEST_F(Images, BadImagesLeaveTheDriveEmptyWithAReason) {
         return bad / name;
     };
     fifo("pipe.bin");
+    // Links that loop: "a.loop" -> "b.loop" -> "a.loop".
+    auto loop = [&](const std::string& a, const std::string& b) {
+        fs::create_symlink(b, bad / a);
+        fs::create_symlink(a, bad / b);
+        return bad / a;
+    };
+    loop("loop.bin", "loop.bin.b");
+    fs::create_symlink("/dev/null", bad / "device.bin");
+    auto withBin = [](const std::string& bin) { return "FILE \"" + bin + "\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"; };
 
     const std::pair<fs::path, std::string> cases[] = {
         {bad / "absent.cue", "no such file"},
         {bad.path(), "not a file"},
         {fifo("fifo.cue"), "not a file"},
-        {write("pipe.cue", "FILE \"pipe.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"), "pipe.bin is missing"},
+        {loop("loop.cue", "loop.cue.b"), "cannot be read: cannot open " + (bad / "loop.cue").string() + ": Too many levels of symbolic links"},
+        // A bin file that was a FIFO or a device was called missing.
+        {write("pipe.cue", withBin("pipe.bin")), "pipe.bin is not a regular file"},
+        {write("device.cue", withBin("device.bin")), "device.bin is not a regular file"},
+        {write("loopbin.cue", withBin("loop.bin")), "loop.bin cannot be read: Too many levels of symbolic links"},
+        // A byte-order mark before the FILE line was reported as a sheet without one; libcdio
+        // (cd-info) takes a sheet that starts with one for no cue sheet at all.
+        {write("bom.cue", "\xEF\xBB\xBF" + withBin("short.bin")), "it starts with a UTF-8 byte-order mark"},
         {write("garbage.cue", std::string("\x01\x02\xff not a cue sheet\n")), "disc image"},
         {write("nobin.cue", "FILE \"missing.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"), "missing.bin is missing"},
         {write("two.cue", "FILE a.bin BINARY\n TRACK 01 AUDIO\n INDEX 01 00:00:00\nFILE b.bin BINARY\n"), "more than one FILE"},

@@ -258,8 +258,10 @@ TEST(SequencerPlayer, OpenAndPlayErrorsCarryTheirTexts) {
         {dir.path(), kSequencerFileRead, "cannot be read"},
         // A FIFO held the open until a writer came.
         {dir / "fifo.mid", kSequencerFileRead, "not a regular file"},
+        {dir / "loop.mid", kSequencerFileRead, "Too many levels of symbolic links"},
     };
     ASSERT_EQ(::mkfifo((dir / "fifo.mid").c_str(), 0644), 0);
+    fs::create_symlink("loop.mid", dir / "loop.mid");
     for (const Case& c : cases) {
         Rig rig;
         rig.player.setFileName(c.file);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -178,6 +179,8 @@ TEST(WaveAudioCommandFace, AnElementThatCannotPlayFailsTheOpen) {
     // A FIFO held the open until a writer came; it is refused as a missing file is.
     ASSERT_EQ(::mkfifo(f.dir.str("fifo.wav").c_str(), 0644), 0);
     EXPECT_EQ(f.open(f.dir.str("fifo.wav"), id), kWaveFileNotFound);
+    ASSERT_EQ(::symlink("loop.wav", f.dir.str("loop.wav").c_str()), 0);
+    EXPECT_EQ(f.open(f.dir.str("loop.wav"), id), kWaveFileNotFound);
     EXPECT_EQ(f.open(truncated, id), kWaveInvalidFile);
     EXPECT_EQ(f.open("", id), MCIERR_MISSING_PARAMETER);
     // A failed open leaves the type free for the next one.

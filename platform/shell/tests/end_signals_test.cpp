@@ -29,12 +29,22 @@ TEST(EndSignals, TermAndHangUpCallTheEndFromTheEventLoop) {
         EXPECT_EQ(ends, before) << "not inside the handler";
         EXPECT_TRUE(processUntil([&] { return ends == before + 1; }));
     }
+    // A burst before the event loop runs (logind's SIGTERM and SIGHUP, a closing terminal's two
+    // SIGHUPs) is one end: the second signal of it ended the program before its end ran.
+    // (A signal a few seconds after the first ends the process: the program-end tests check
+    // that in a process of their own.)
+    {
+        const int before = ends;
+        ASSERT_EQ(std::raise(SIGTERM), 0);
+        ASSERT_EQ(std::raise(SIGHUP), 0);
+        EXPECT_TRUE(processUntil([&] { return ends > before; }));
+    }
     // A later call replaces the end.
     bool replaced = false;
     ASSERT_TRUE(platform::shell::onEndSignals([&] { replaced = true; }));
     ASSERT_EQ(std::raise(SIGTERM), 0);
     EXPECT_TRUE(processUntil([&] { return replaced; }));
-    EXPECT_EQ(ends, 3);
+    EXPECT_EQ(ends, 4);
 
     platform::shell::onEndSignals({});
     std::signal(SIGTERM, SIG_DFL);

@@ -133,3 +133,44 @@ TEST(ThreadTimer, DestructionWhileRunningJoins) {
     std::this_thread::sleep_for(10ms);
     EXPECT_EQ(shared->load(), after);
 }
+
+// stop() joined a thread asleep until its next deadline, so stopping a one-second timer held
+// the UI thread for the rest of the period (up to a second). It now wakes the thread, at any
+// moment of the period: before the first tick, just after start, mid-period, after a tick.
+TEST(ThreadTimer, StopReturnsAtOnceAtAnyMomentOfALongPeriod) {
+    struct Case { std::chrono::milliseconds before; bool afterATick; };
+    const Case cases[] = {{0ms, false}, {5ms, false}, {300ms, false}, {650ms, false}, {20ms, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.before.count() << " ms" << (c.afterATick ? " after a tick" : ""));
+        ThreadTimer timer;
+        std::atomic<int> ticks{0};
+        ASSERT_TRUE(timer.start(kMaxPeriodMs, [&](const Tick&) { ticks.fetch_add(1); }));
+        if (c.afterATick) {
+            ASSERT_TRUE(waitFor([&] { return ticks.load() == 1; }));
+        }
+        std::this_thread::sleep_for(c.before);
+        const auto stopAt = Clock::now();
+        timer.stop();
+        // Generous, for sanitizer builds on a busy machine; the fault took 350 ms to a second.
+        EXPECT_LT(Clock::now() - stopAt, 200ms);
+        EXPECT_FALSE(timer.running());
+        EXPECT_EQ(ticks.load(), c.afterATick ? 1 : 0);
+    }
+}
+
+// Data a tick function uses may be freed once stop() returns, so stop() still waits for a
+// tick that is running when it is called.
+TEST(ThreadTimer, StopWaitsForTheTickInProgress) {
+    ThreadTimer timer;
+    std::atomic<bool> inside{false};
+    std::atomic<bool> finished{false};
+    ASSERT_TRUE(timer.start(1, [&](const Tick&) {
+        if (inside.exchange(true))
+            return;
+        std::this_thread::sleep_for(50ms);
+        finished.store(true);
+    }));
+    ASSERT_TRUE(waitFor([&] { return inside.load(); }));
+    timer.stop();
+    EXPECT_TRUE(finished.load());
+}

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -72,6 +73,11 @@ TEST(Pictures, LoadsPbmAndXpmFilesAndChecksTheSize) {
         ASSERT_FALSE(refused) << special;
         EXPECT_NE(refused.error().message.find("not a regular file"), std::string::npos) << refused.error().message;
     }
+    const std::string loop = dir.filePath("loop.pbm").toStdString();
+    ASSERT_EQ(::symlink("loop.pbm", loop.c_str()), 0);
+    const auto looped = loadPicture(loop);
+    ASSERT_FALSE(looped);
+    EXPECT_NE(looped.error().message.find("Too many levels of symbolic links"), std::string::npos) << looped.error().message;
 }
 
 TEST(Pictures, LoadsMonochromePicturesFromResources) {
