@@ -16,11 +16,11 @@
 
 #include <gtest/gtest.h>
 
-#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -37,8 +37,6 @@ using waveextract::testing::q;
 
 namespace {
 
-constexpr int kNobody = 65534;
-
 enum class State {
     Idle,
     StartupBox,     // "ﾌｧｲﾙが見つかりせん" for a command line that names no file, before the main loop
@@ -46,7 +44,7 @@ enum class State {
     BatchSave,      // a run waiting in its same-name question after two files
     BatchSearch,    // a walk waiting in the error box of its first file, another file to come
     ReadOnlyFile,   // registry.txt without write permission
-    ReadOnlyFolder, // the settings folder without write permission (the program runs as nobody under root)
+    ReadOnlyFolder, // the settings folder without write permission (root writes in any folder)
     DanglingLink,   // registry.txt a link to a file in a missing folder
     DiskFull,       // no file may grow past 64 KiB, and registry.txt holds more
 };
@@ -88,140 +86,133 @@ std::set<std::string> leftovers(const fs::path& root) {
     return found;
 }
 
-TEST(ProgramEnd, SigtermInEveryStateEndsAsTheExitCommandDoes) {
-    for (const State state : {State::Idle, State::StartupBox, State::PropertyForm, State::BatchSave, State::BatchSearch,
-                              State::ReadOnlyFile, State::ReadOnlyFolder, State::DanglingLink, State::DiskFull}) {
-        SCOPED_TRACE(nameOf(state));
-        TempDir dir;
-        for (const char* name : {"config", "run", "tmp"}) fs::create_directories(dir / name);
-        fs::permissions(dir / "run", fs::perms::owner_all);  // as Qt and the single-instance socket want it
-        const fs::path tone = dir / "tone.wav";
-        ASSERT_EQ(testsupport::runTool({"sox", "-n", "-r", "8000", "-b", "16", "-c", "1", tone.string(), "synth", "0.1", "sine", "440"})
-                      .exitCode,
-                  0)
-            << "sox is needed";
-        const std::string w = readFile(tone);
-        const fs::path finds = dir / "finds.bin";
-        writeFile(finds, "MZ" + w + "gap" + w + "gap" + w);
-        const fs::path settings = dir / "config" / "Vakurot";
-        const fs::path registry = settings / "registry.txt";
-        fs::create_directories(settings);
+class ProgramEnd : public ::testing::TestWithParam<State> {};
 
-        QStringList args{q(finds)};
-        std::string drive = "wait:frmmain;say:ready";
-        std::function<void()> inChild;
-        const fs::path out = dir / "out";
-        switch (state) {
-        case State::Idle: break;
-        case State::StartupBox:
-            args = {QStringLiteral("nosuch.bin")};
-            drive = "wait:QMessageBox;say:ready";
-            break;
-        case State::PropertyForm: drive = "wait:frmmain;key:Right;key:F7;wait:frmpropaty;say:ready"; break;
-        case State::BatchSave:
-            SettingsStore(registry).SaveSetting("option", "dir", out.string());
-            writeFile(out / "samp0002.WAV", "old");
-            drive = "wait:frmmain;key:F12;wait:frmallsave;click:Command2_0;wait:QMessageBox;say:ready";
-            break;
-        case State::BatchSearch:
-            // Reading a program's own memory at offset 0 fails: the walk shows its error box.
-            fs::create_directories(dir / "tree" / "sub");
-            fs::create_symlink("/proc/self/mem", dir / "tree" / "first.bin");
-            fs::create_symlink("/proc/self/mem", dir / "tree" / "sub" / "second.bin");
-            SettingsStore(registry).SaveSetting("option", "dir", (dir / "tree").string());
-            args = {};
-            drive = "wait:frmmain;key:F11;wait:frmallsearch;click:Check1;click:Command2_0;wait:QMessageBox;say:ready";
-            break;
-        case State::ReadOnlyFile:
-            SettingsStore(registry).SaveSetting("option", "dir", dir.path().string());
-            fs::permissions(registry, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-            break;
-        case State::ReadOnlyFolder:
-            SettingsStore(registry).SaveSetting("option", "dir", dir.path().string());
-            if (::geteuid() == 0) {
-                // Root writes in any folder: the program runs as nobody, who owns its folders.
-                fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                                fs::perms::others_read | fs::perms::others_exec);
-                for (const char* name : {"config", "run", "tmp"})
-                    for (const auto& e : fs::recursive_directory_iterator(dir / name))
-                        ASSERT_EQ(::lchown(e.path().c_str(), kNobody, kNobody), 0);
-                for (const char* name : {"config", "run", "tmp"})
-                    ASSERT_EQ(::chown((dir / name).c_str(), kNobody, kNobody), 0);
-                inChild = [] {
-                    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(90);
-                };
-            }
-            fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_exec);
-            break;
-        case State::DanglingLink:
-            fs::create_symlink(settings / "gone" / "registry.txt", registry);
-            break;
-        case State::DiskFull: {
-            SettingsStore(registry).SaveSetting("option", "dir", dir.path().string());
-            std::ofstream filler(registry, std::ios::app);
-            filler << "[VAKUROT\\filler]\n";
-            for (int i = 0; i < 2000; ++i) filler << "\"k" << i << "\"=sz:\"" << std::string(100, 'x') << "\"\n";
-            filler.close();
-            ASSERT_GT(fs::file_size(registry), 128u << 10);
-            inChild = [] {
-                const rlimit limit{64 << 10, 64 << 10};
-                ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG, as on a full disk
-                if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(91);
-            };
-            break;
-        }
-        }
-        const std::string registryBefore = fs::is_symlink(registry) ? std::string() : readFile(registry);
+TEST_P(ProgramEnd, SigtermEndsAsTheExitCommandDoes) {
+    const State state = GetParam();
+    if (state == State::ReadOnlyFolder && ::geteuid() == 0)
+        GTEST_SKIP() << "root writes in any folder; the read-only file, dangling link and full disk rows end the same way";
+    TempDir dir;
+    for (const char* name : {"config", "run", "tmp"}) fs::create_directories(dir / name);
+    fs::permissions(dir / "run", fs::perms::owner_all);  // as Qt and the single-instance socket want it
+    const fs::path tone = dir / "tone.wav";
+    ASSERT_EQ(testsupport::runTool({"sox", "-n", "-r", "8000", "-b", "16", "-c", "1", tone.string(), "synth", "0.1", "sine", "440"})
+                  .exitCode,
+              0)
+        << "sox is needed";
+    const std::string w = readFile(tone);
+    const fs::path finds = dir / "finds.bin";
+    writeFile(finds, "MZ" + w + "gap" + w + "gap" + w);
+    const fs::path settings = dir / "config" / "Vakurot";
+    const fs::path registry = settings / "registry.txt";
+    fs::create_directories(settings);
 
-        {
-            RealProgram run("Vakurot", dir.path(), args, environment(dir.path(), drive), inChild);
-            if (!run.said("ready")) {
-                ADD_FAILURE() << "the state was not reached";
-                continue;
-            }
-            EXPECT_EQ(leftovers(dir / "tmp").size(), 1u) << "the playback file is there";
-            run.signal(SIGTERM);
-            if (!run.endedWell()) {
-                ADD_FAILURE() << "it did not end by itself\n" << run.errors();
-                continue;
-            }
-            EXPECT_EQ(leftovers(dir.path()), std::set<std::string>{}) << "no playback or temporary file is left";
-            if (settingsWritable(state)) {
-                SettingsStore saved(registry);
-                EXPECT_EQ(saved.GetSetting("option", "dispmode"), "0");
-                EXPECT_FALSE(saved.GetSetting("rect", "frmmain").empty());
-                const bool opened = state != State::StartupBox && state != State::BatchSearch;
-                EXPECT_EQ(saved.GetSetting("recent", "frmmain0"), opened ? fs::canonical(finds).string() : "");
-                EXPECT_EQ(run.errors().find("設定を保存できません"), std::string::npos) << run.errors();
-            } else {
-                EXPECT_NE(run.errors().find("設定を保存できません。"), std::string::npos) << run.errors();
-                if (state == State::DanglingLink) {
-                    EXPECT_TRUE(fs::is_symlink(registry));
-                    EXPECT_FALSE(fs::exists(settings / "gone"));
-                } else {
-                    EXPECT_EQ(readFile(registry), registryBefore) << "the old settings stay";
-                }
-            }
-            if (state == State::BatchSave) {
-                // The run stopped in its question: nothing written after the signal.
-                EXPECT_EQ(readFile(out / "samp0000.WAV"), w);
-                EXPECT_EQ(readFile(out / "samp0001.WAV"), w);
-                EXPECT_EQ(readFile(out / "samp0002.WAV"), "old");
-                EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 3);
-            }
-            if (state == State::BatchSearch) {
-                // The second file's error would have been said on standard error.
-                EXPECT_EQ(run.errors().find("second.bin"), std::string::npos) << "the walk went on after the signal";
-            }
-        }
-        // A later start is the first instance again: it shows its own window. Its terminal going
-        // away (SIGHUP) ends it as SIGTERM does.
-        RealProgram later("Vakurot", dir.path(), {}, environment(dir.path(), "wait:frmmain;say:shown"), inChild);
-        EXPECT_TRUE(later.said("shown")) << later.errors();
-        later.signal(SIGHUP);
-        EXPECT_TRUE(later.endedWell()) << later.errors();
-        fs::permissions(settings, fs::perms::owner_all);
+    QStringList args{q(finds)};
+    std::string drive = "wait:frmmain;say:ready";
+    std::function<void()> inChild;
+    const fs::path out = dir / "out";
+    switch (state) {
+    case State::Idle: break;
+    case State::StartupBox:
+        args = {QStringLiteral("nosuch.bin")};
+        drive = "wait:QMessageBox;say:ready";
+        break;
+    case State::PropertyForm: drive = "wait:frmmain;key:Right;key:F7;wait:frmpropaty;say:ready"; break;
+    case State::BatchSave:
+        SettingsStore(registry).SaveSetting("option", "dir", out.string());
+        writeFile(out / "samp0002.WAV", "old");
+        drive = "wait:frmmain;key:F12;wait:frmallsave;click:Command2_0;wait:QMessageBox;say:ready";
+        break;
+    case State::BatchSearch:
+        // Reading a program's own memory at offset 0 fails: the walk shows its error box.
+        fs::create_directories(dir / "tree" / "sub");
+        fs::create_symlink("/proc/self/mem", dir / "tree" / "first.bin");
+        fs::create_symlink("/proc/self/mem", dir / "tree" / "sub" / "second.bin");
+        SettingsStore(registry).SaveSetting("option", "dir", (dir / "tree").string());
+        args = {};
+        drive = "wait:frmmain;key:F11;wait:frmallsearch;click:Check1;click:Command2_0;wait:QMessageBox;say:ready";
+        break;
+    case State::ReadOnlyFile:
+        SettingsStore(registry).SaveSetting("option", "dir", dir.path().string());
+        fs::permissions(registry, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        break;
+    case State::ReadOnlyFolder:
+        SettingsStore(registry).SaveSetting("option", "dir", dir.path().string());
+        fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_exec);
+        break;
+    case State::DanglingLink:
+        fs::create_symlink(settings / "gone" / "registry.txt", registry);
+        break;
+    case State::DiskFull: {
+        SettingsStore(registry).SaveSetting("option", "dir", dir.path().string());
+        std::ofstream filler(registry, std::ios::app);
+        filler << "[VAKUROT\\filler]\n";
+        for (int i = 0; i < 2000; ++i) filler << "\"k" << i << "\"=sz:\"" << std::string(100, 'x') << "\"\n";
+        filler.close();
+        ASSERT_GT(fs::file_size(registry), 128u << 10);
+        inChild = [] {
+            const rlimit limit{64 << 10, 64 << 10};
+            ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG, as on a full disk
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(91);
+        };
+        break;
     }
+    }
+    const std::string registryBefore = fs::is_symlink(registry) ? std::string() : readFile(registry);
+
+    {
+        RealProgram run("Vakurot", dir.path(), args, environment(dir.path(), drive), inChild);
+        ASSERT_TRUE(run.said("ready")) << "the state was not reached: " << run.errors();
+        EXPECT_EQ(leftovers(dir / "tmp").size(), 1u) << "the playback file is there";
+        run.signal(SIGTERM);
+        ASSERT_TRUE(run.endedWell()) << "it did not end by itself\n" << run.errors();
+        EXPECT_EQ(leftovers(dir.path()), std::set<std::string>{}) << "no playback or temporary file is left";
+        if (settingsWritable(state)) {
+            SettingsStore saved(registry);
+            EXPECT_EQ(saved.GetSetting("option", "dispmode"), "0");
+            EXPECT_FALSE(saved.GetSetting("rect", "frmmain").empty());
+            const bool opened = state != State::StartupBox && state != State::BatchSearch;
+            EXPECT_EQ(saved.GetSetting("recent", "frmmain0"), opened ? fs::canonical(finds).string() : "");
+            EXPECT_EQ(run.errors().find("設定を保存できません"), std::string::npos) << run.errors();
+        } else {
+            EXPECT_NE(run.errors().find("設定を保存できません。"), std::string::npos) << run.errors();
+            if (state == State::DanglingLink) {
+                EXPECT_TRUE(fs::is_symlink(registry));
+                EXPECT_FALSE(fs::exists(settings / "gone"));
+            } else {
+                EXPECT_EQ(readFile(registry), registryBefore) << "the old settings stay";
+            }
+        }
+        if (state == State::BatchSave) {
+            // The run stopped in its question: nothing written after the signal.
+            EXPECT_EQ(readFile(out / "samp0000.WAV"), w);
+            EXPECT_EQ(readFile(out / "samp0001.WAV"), w);
+            EXPECT_EQ(readFile(out / "samp0002.WAV"), "old");
+            EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 3);
+        }
+        if (state == State::BatchSearch) {
+            // The second file's error would have been said on standard error.
+            EXPECT_EQ(run.errors().find("second.bin"), std::string::npos) << "the walk went on after the signal";
+        }
+    }
+    // A later start is the first instance again: it shows its own window. Its terminal going
+    // away (SIGHUP) ends it as SIGTERM does.
+    RealProgram later("Vakurot", dir.path(), {}, environment(dir.path(), "wait:frmmain;say:shown"), inChild);
+    EXPECT_TRUE(later.said("shown")) << later.errors();
+    later.signal(SIGHUP);
+    EXPECT_TRUE(later.endedWell()) << later.errors();
+    fs::permissions(settings, fs::perms::owner_all);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryState, ProgramEnd,
+                         ::testing::Values(State::Idle, State::StartupBox, State::PropertyForm, State::BatchSave,
+                                           State::BatchSearch, State::ReadOnlyFile, State::ReadOnlyFolder,
+                                           State::DanglingLink, State::DiskFull),
+                         [](const ::testing::TestParamInfo<State>& param) {
+                             std::string name;
+                             for (const char* p = nameOf(param.param); *p; ++p)
+                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                             return name;
+                         });
 
 }  // namespace

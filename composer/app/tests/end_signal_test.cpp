@@ -1,9 +1,10 @@
 // The composer told to end from outside (SIGTERM at log-out, SIGHUP), as its own process: idle,
 // with a modified song, while its exit asks about that song, with a dialog open, while it plays,
-// and with settings it may not write. Each time it ends as its close does, asking nobody: the
-// song on disk as it was, the project holding the open window, the MIDI settings in qor.ini, the
-// MIDI device closed, no temporary file, the single-instance socket gone, so that a later start
-// comes up as the instance.
+// and with settings it may not write (folder rights, read-only files, a link into a missing
+// folder, a full disk). Each time it ends as its close does, asking nobody: the song on disk as it
+// was, the project holding the open window, the MIDI settings in qor.ini, the MIDI device closed,
+// no temporary file, the single-instance socket gone, so that a later start comes up as the
+// instance.
 #include "composer/app/project.h"
 #include "composer/app/qor_ini.h"
 #include "composer/document/line_record.h"
@@ -33,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace qor::testing {
@@ -89,6 +90,15 @@ int hangingNotes(const fs::path& capture) {
     return n;
 }
 
+// How a row keeps the composer from saving its settings and its project.
+enum class Refusal {
+    None,
+    FolderRights,   // the settings' and the songs' folders without write rights (root writes in any folder)
+    ReadOnlyFiles,  // qor.ini and the project without any write bit, which stops root too
+    DanglingLink,   // qor.ini a link into a missing folder
+    FullDisk,       // no file may grow (a file-size limit of zero)
+};
+
 // One composer's folders: settings, runtime, desktop data, temporary files and songs.
 struct Session {
     testsupport::TempDir dir;
@@ -123,43 +133,53 @@ struct Session {
             {QStringLiteral("SUITE_NO_REAL_DIALOGS"), QStringLiteral("1")},
         };
         std::function<void()> inChild;
-        if (nobody)
+        if (refusal == Refusal::FullDisk)
             inChild = [] {
-                if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(70);
+                // Ignored signals stay ignored across exec: a write past the limit fails with EFBIG.
+                ::signal(SIGXFSZ, SIG_IGN);
+                const rlimit none{0, 0};
+                if (::setrlimit(RLIMIT_FSIZE, &none) != 0) ::_exit(70);
             };
         return std::make_unique<RealProgram>(program, dir.path(), arguments, environment, inChild, songs);
     }
 
-    // The settings' and the songs' folders may not be written: their rights taken away, or, for
-    // root (whom rights do not stop), the programs run as the user "nobody" with every other
-    // folder open to them.
-    void takeWriteRights() {
-        const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                   fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
-        for (const fs::path& p : {dir.path(), dir / "config", dir / "data", dir / "tmp"}) fs::permissions(p, fs::perms::all);
-        for (const fs::path& p : {config / "qor", songs}) fs::permissions(p, readOnly);
-        nobody = ::geteuid() == 0;
-        // The runtime folder must be its user's own.
-        if (nobody) {
-            ASSERT_EQ(::chown(run.c_str(), 65534, 65534), 0);
+    // Applies `how` for the next start; the files stay readable.
+    void refuseSaves(Refusal how) {
+        refusal = how;
+        const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+        switch (how) {
+        case Refusal::None:
+        case Refusal::FullDisk: break;
+        case Refusal::FolderRights:
+            for (const fs::path& p : {config / "qor", songs}) fs::permissions(p, readOnly | fs::perms::owner_exec);
+            break;
+        case Refusal::ReadOnlyFiles:
+            for (const fs::path& p : {ini, project}) fs::permissions(p, readOnly);
+            break;
+        case Refusal::DanglingLink:
+            fs::remove(ini);
+            fs::create_symlink(config / "qor" / "gone" / "qor.ini", ini);
+            break;
         }
     }
-    void giveWriteRights() {
-        for (const fs::path& p : {config / "qor", songs}) fs::permissions(p, nobody ? fs::perms::all : fs::perms::owner_all);
-        // A file its writer may not write is not written over.
-        if (nobody)
-            for (const fs::path& p : {ini, project}) fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                                                         fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+    // Undoes refuseSaves() for a later start.
+    void allowSaves() {
+        if (refusal == Refusal::FolderRights)
+            for (const fs::path& p : {config / "qor", songs}) fs::permissions(p, fs::perms::owner_all);
+        if (refusal == Refusal::ReadOnlyFiles)
+            for (const fs::path& p : {ini, project}) fs::permissions(p, fs::perms::owner_write, fs::perm_options::add);
+        if (refusal == Refusal::DanglingLink) fs::remove(ini);
+        refusal = Refusal::None;
     }
 
-    bool nobody = false;  // the programs run as "nobody"
+    Refusal refusal = Refusal::None;
 };
 
 struct Case {
     const char* what;
     const char* state;  // the probe's state; "" for qor itself, which is idle
     int signal;
-    bool writableSettings;
+    Refusal refusal;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
@@ -168,32 +188,33 @@ class QorEndSignal : public ::testing::TestWithParam<Case> {};
 
 TEST_P(QorEndSignal, EndsAsItsCloseDoesWithoutAsking) {
     const Case& c = GetParam();
+    if (c.refusal == Refusal::FolderRights && ::geteuid() == 0)
+        GTEST_SKIP() << "root writes in any folder; the read-only, dangling-link and full-disk rows end the same way";
     Session s;
     const std::string songBefore = bytesOf(s.song);
     const std::string projectBefore = bytesOf(s.project);
     const std::string iniBefore = bytesOf(s.ini);
+    const bool saves = c.refusal == Refusal::None;
 
     const bool probe = *c.state != '\0';
     QStringList arguments;
     if (probe) arguments << QString::fromLatin1(c.state);
     arguments << q(s.song);
-    if (!c.writableSettings) s.takeWriteRights();
+    s.refuseSaves(c.refusal);
     const auto program = s.start(probe ? "qor_end_probe" : "qor", arguments);
     if (probe) {
         ASSERT_TRUE(program->said("ready")) << "the probe did not get ready: " << program->errors();
     } else {
         // Up once the song's window is open: its name is the first recent file (qor.ini) or,
-        // when qor.ini cannot be written, the warning that says so.
+        // when qor.ini cannot be written, the warning that names it.
         ASSERT_TRUE(program->waitUntil([&] {
-            if (c.writableSettings)
-                return platform::profile::readProfileString(s.ini, "Recent File List", "File1", "") == s.song.string();
-            return program->errors().find("qor:") != std::string::npos;
-        })) << "the program did not come up";
+            if (saves) return platform::profile::readProfileString(s.ini, "Recent File List", "File1", "") == s.song.string();
+            return program->errors().find(s.ini.string()) != std::string::npos;
+        })) << "the program did not come up: " << program->errors();
     }
 
     program->signal(c.signal);
     const bool endedWell = program->endedWell();
-    s.giveWriteRights();
     ASSERT_EQ(program->process().state(), QProcess::NotRunning) << "it did not end";
     const std::string err = program->errors();
     EXPECT_TRUE(endedWell) << "a normal exit with status 0: " << err;
@@ -202,7 +223,7 @@ TEST_P(QorEndSignal, EndsAsItsCloseDoesWithoutAsking) {
     if (std::string(c.state) == "modified") {
         EXPECT_NE(err.find("は変更されています"), std::string::npos) << "the question, answered on standard error: " << err;
     }
-    if (c.writableSettings) {
+    if (saves) {
         EXPECT_EQ(ReadIniWithPython(s.ini, std::string(kMidiConfigSection), std::string(kDeviceKey)), "-1") << "the MIDI settings saved";
         EXPECT_EQ(ReadIniWithPython(s.ini, std::string(kProjectSection), std::string(kProjectFileKey)), s.project.string());
         const auto project = DecodeProject(std::vector<std::uint8_t>(projectBefore.begin(), projectBefore.end()));
@@ -211,7 +232,11 @@ TEST_P(QorEndSignal, EndsAsItsCloseDoesWithoutAsking) {
         ASSERT_TRUE(project && after);
         EXPECT_EQ(after->entries[0].path, s.song.string()) << "the project holds the open window";
     } else {
-        EXPECT_TRUE(bytesOf(s.ini) == iniBefore);
+        if (c.refusal == Refusal::DanglingLink) {
+            EXPECT_TRUE(fs::is_symlink(s.ini)) << "the link stays";
+        } else {
+            EXPECT_TRUE(bytesOf(s.ini) == iniBefore);
+        }
         EXPECT_TRUE(bytesOf(s.project) == projectBefore);
         EXPECT_NE(err.find(s.ini.string()), std::string::npos) << "the failed settings save, on standard error: " << err;
     }
@@ -227,6 +252,7 @@ TEST_P(QorEndSignal, EndsAsItsCloseDoesWithoutAsking) {
     for (const std::string& name : namesIn(s.run)) EXPECT_NE(name, "qor") << "the single-instance socket";
 
     // A later start is the instance, not a hand-over to a socket left behind.
+    s.allowSaves();
     const fs::path other = s.songs / "b.qor";
     writeLongSong(other);
     const auto later = s.start("qor", {q(other)});
@@ -239,13 +265,18 @@ TEST_P(QorEndSignal, EndsAsItsCloseDoesWithoutAsking) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, QorEndSignal,
-                         ::testing::Values(Case{"idle", "", SIGTERM, true}, Case{"idle, SIGHUP", "", SIGHUP, true},
-                                           Case{"a modified song", "modified", SIGTERM, true},
-                                           Case{"the exit asking about it", "asking", SIGTERM, true},
-                                           Case{"a dialog open", "dialog", SIGTERM, true},
-                                           Case{"playing", "playing", SIGTERM, true},
-                                           Case{"settings not writable", "", SIGTERM, false},
-                                           Case{"settings not writable, playing", "playing", SIGTERM, false}),
+                         ::testing::Values(Case{"idle", "", SIGTERM, Refusal::None},
+                                           Case{"idle, SIGHUP", "", SIGHUP, Refusal::None},
+                                           Case{"a modified song", "modified", SIGTERM, Refusal::None},
+                                           Case{"the exit asking about it", "asking", SIGTERM, Refusal::None},
+                                           Case{"a dialog open", "dialog", SIGTERM, Refusal::None},
+                                           Case{"playing", "playing", SIGTERM, Refusal::None},
+                                           Case{"settings folder not writable", "", SIGTERM, Refusal::FolderRights},
+                                           Case{"settings folder not writable, playing", "playing", SIGTERM, Refusal::FolderRights},
+                                           Case{"settings read-only", "", SIGTERM, Refusal::ReadOnlyFiles},
+                                           Case{"settings read-only, playing", "playing", SIGTERM, Refusal::ReadOnlyFiles},
+                                           Case{"settings a link into a missing folder", "", SIGTERM, Refusal::DanglingLink},
+                                           Case{"full disk", "", SIGTERM, Refusal::FullDisk}),
                          [](const ::testing::TestParamInfo<Case>& param) {
                              std::string name;
                              for (const char* p = param.param.what; *p; ++p)

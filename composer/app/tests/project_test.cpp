@@ -401,7 +401,7 @@ TEST_F(QorProjectSession, AFailedSaveKeepsTheOldFileTheKeyAndTheProject) {
     ASSERT_TRUE(session.SetMembersAndTitle({"b.qor"}, "new"));
     const auto before = fileBytes(prj);
     const std::string iniBefore = testsupport::readFile(ini);
-    const bool refused = qor::testing::asWriterWithoutFolderRights(dir / "locked", [&] {
+    const bool refused = qor::testing::withNewFilesRefused(dir / "locked", [&] {
         host.messages.clear();
         session.CloseProject();
         return session.IsOpen() && host.messages == std::vector<std::string>{std::string(kMessageProjectSaveFailed)};

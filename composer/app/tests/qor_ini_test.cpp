@@ -21,7 +21,7 @@ using platform::text::toCp932;
 using testsupport::runTool;
 using testsupport::TempDir;
 using testsupport::writeFile;
-using qor::testing::asWriterWithoutFolderRights;
+using qor::testing::withNewFilesRefused;
 
 namespace {
 
@@ -181,17 +181,13 @@ TEST(QorIni, AFolderTheWriterMayNotChangeKeepsTheOldFile) {
     const fs::path ini = dir.path() / "qor.ini";
     const std::string before = "[MIDI Config]\r\nDevice=2\r\n[Recent File List]\r\nFile1=" + toCp932("/tmp/曲.qor") + "\r\n";
     writeFile(ini, before);
-    fs::permissions(ini, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
-    // The other writer may look into the folder and read the file, only not change the folder.
-    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                    fs::perms::others_read | fs::perms::others_exec);
 
-    const bool midiRefused = asWriterWithoutFolderRights(dir.path(), [&] {
+    const bool midiRefused = withNewFilesRefused(dir.path(), [&] {
         auto r = WriteMidiConfig(ini, {false, 0, -1});
         return !r && r.error().kind == profile::ProfileError::Kind::Write;
     });
     EXPECT_TRUE(midiRefused);
-    const bool recentRefused = asWriterWithoutFolderRights(dir.path(), [&] {
+    const bool recentRefused = withNewFilesRefused(dir.path(), [&] {
         RecentFileList list;
         list.Add("/tmp/new.qor");
         auto r = list.Save(ini);

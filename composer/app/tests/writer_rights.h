@@ -1,7 +1,8 @@
 #pragma once
-// Runs a write as a writer that may not change a folder, also when the tests run as root.
+// Runs a write that may not put a new file into a folder, also when the tests run as root.
 
-#include <sys/wait.h>
+#include "platform/testing/file_size_limit.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,25 +10,19 @@
 
 namespace qor::testing {
 
-// Runs `write` as a writer that may not change `folder`: as root (whom folder permissions do
-// not stop) in a child process that has become the user "nobody"; otherwise with the folder
-// made read-only. Gives what `write` gave.
-inline bool asWriterWithoutFolderRights(const std::filesystem::path& folder, const std::function<bool()>& write) {
+// Runs `write` where no new file can be written into `folder`: for an ordinary user with the
+// folder made read-only; for root, whom folder rights do not stop, under a file-size limit of
+// zero, so that the new file is made but cannot take a byte. Gives what `write` gave.
+inline bool withNewFilesRefused(const std::filesystem::path& folder, const std::function<bool()>& write) {
     namespace fs = std::filesystem;
-    if (::geteuid() != 0) {
-        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-        const bool r = write();
-        fs::permissions(folder, fs::perms::owner_all);
-        return r;
+    if (::geteuid() == 0) {
+        testsupport::FileSizeLimit full(0);
+        return full.active() && write();
     }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-        ::_exit(write() ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    const bool r = write();
+    fs::permissions(folder, fs::perms::owner_all);
+    return r;
 }
 
 }  // namespace qor::testing
