@@ -1,13 +1,26 @@
 // main() for GUI tests: one QApplication for the whole run (offscreen under CTest).
+#include "platform/testing/temp_dir.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // A dialog that no test scripted fails at once instead of waiting for a click until the timeout.
     if (!std::getenv("SUITE_NO_REAL_DIALOGS")) ::setenv("SUITE_NO_REAL_DIALOGS", "1", 1);
+    // The run's own settings and runtime folders: Qt's file dialogs neither read nor write the
+    // settings of whoever runs the tests, and a single instance that a test forgets to place
+    // cannot reach that user's running programs.
+    const testsupport::TempDir session;
+    namespace fs = std::filesystem;
+    fs::create_directory(session / "config");
+    fs::create_directory(session / "run");
+    fs::permissions(session / "run", fs::perms::owner_all, fs::perm_options::replace);
+    ::setenv("XDG_CONFIG_HOME", (session / "config").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (session / "run").c_str(), 1);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -274,8 +274,15 @@ TEST_F(SongDatabaseTest, AFailedWriteKeepsTheOldFileAndTheFlag) {
     EXPECT_EQ(host.messages.back(), f.string() + "\n保存が正常にできませんでした。");
     EXPECT_EQ(readBytes(f), before);
     EXPECT_TRUE(db.IsModified());
+}
 
-    if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+TEST_F(SongDatabaseTest, AFolderWithoutWriteRightsKeepsTheOldFileAndTheFlag) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes in any folder; AFailedWriteKeepsTheOldFileAndTheFlag shows a full disk";
+    const fs::path f = dir / "keep.qdx";
+    db.SetFileName(f);
+    ASSERT_TRUE(db.SaveDatabase());
+    const Bytes before = readBytes(f);
+    db.InsertRecord(record("/x.qor", "", ""), 0);
     fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
     const bool savedInLockedFolder = db.SaveDatabase();
     fs::permissions(dir.path(), fs::perms::owner_all);

@@ -2,6 +2,7 @@
 
 #include "composer/document/midi_helpers.h"
 #include "composer/document/qor_doc.h"
+#include "platform/testing/file_size_limit.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
 
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -519,7 +521,29 @@ TEST(QorSongFileSave, FailedSavesReportAndKeepTheOldFile) {
     auto onFolder = doc.OnSaveDocument(dir.path());
     ASSERT_FALSE(onFolder) << "a folder is not a song part";
 
-    if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+    const fs::path f = dir.path() / "keep.qor";
+    ASSERT_TRUE(doc.OnSaveDocument(f));
+    const Bytes before = readBytes(f);
+    doc.SetTempo(200);
+    doc.SetModifiedFlag();
+    {
+        // A full disk, which stops root too.
+        testsupport::FileSizeLimit full(0);
+        ASSERT_TRUE(full.active());
+        auto r = doc.OnSaveDocument(f);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().message, f.string() + "\n保存が正常にできませんでした。");
+    }
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(readBytes(f), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << "no temporary file left";
+}
+
+TEST(QorSongFileSave, AFolderWithoutWriteRightsKeepsTheOldFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes in any folder; FailedSavesReportAndKeepTheOldFile shows a full disk";
+    TempDir dir;
+    CQorDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
     const fs::path f = dir.path() / "keep.qor";
     ASSERT_TRUE(doc.OnSaveDocument(f));
     const Bytes before = readBytes(f);

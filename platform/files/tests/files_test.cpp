@@ -1,9 +1,11 @@
 #include "platform/files/files.h"
+#include "platform/testing/file_size_limit.h"
 #include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -110,8 +112,25 @@ TEST(Files, AtomicWriteThenReadBack) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
-TEST(Files, FailedWriteKeepsTheOldFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+TEST(Files, AFullDiskKeepsTheOldFile) {
+    TempDir dir;
+    fs::path f = dir.path() / "keep.txt";
+    ASSERT_TRUE(writeFileAtomic(f, std::string_view("old")));
+    {
+        // A full disk: the new file is made but takes no byte, for root too.
+        testsupport::FileSizeLimit full(0);
+        ASSERT_TRUE(full.active());
+        auto r = writeFileAtomic(f, std::string_view("new"));
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().errnum, EFBIG) << r.error().message;
+    }
+    EXPECT_EQ(readFile(f), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << "no temporary file left";
+
+}
+
+TEST(Files, AFolderWithoutWriteRightsKeepsTheOldFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes in any folder; AFullDiskKeepsTheOldFile stands in for it";
     TempDir dir;
     fs::path f = dir.path() / "keep.txt";
     ASSERT_TRUE(writeFileAtomic(f, std::string_view("old")));

@@ -316,16 +316,19 @@ TEST(Profile, FailedWritesAreReportedAndKeepTheOldFile) {
     EXPECT_EQ(full.error().kind, ProfileError::Kind::Write);
     EXPECT_EQ(readFile(ini), kQorIni);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
+}
 
-    // A folder we may not write into, where permissions apply.
-    if (::geteuid() != 0) {
-        fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
-        auto ro = writeProfileInt(ini, "Midi", "Device", 4);
-        fs::permissions(dir.path(), fs::perms::owner_all);
-        ASSERT_FALSE(ro);
-        EXPECT_EQ(ro.error().kind, ProfileError::Kind::Write);
-        EXPECT_EQ(readFile(ini), kQorIni);
-    }
+TEST(Profile, AFolderWithoutWriteRightsKeepsTheOldFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes in any folder; FailedWritesAreReportedAndKeepTheOldFile shows a full disk";
+    TempDir dir;
+    fs::path ini = dir.path() / "qor.ini";
+    put(ini, kQorIni);
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    auto ro = writeProfileInt(ini, "Midi", "Device", 4);
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    ASSERT_FALSE(ro);
+    EXPECT_EQ(ro.error().kind, ProfileError::Kind::Write);
+    EXPECT_EQ(readFile(ini), kQorIni);
 }
 
 TEST(Profile, PythonConfigparserReadsWhatWeWrote) {
