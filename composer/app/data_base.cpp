@@ -251,8 +251,9 @@ void CDataBase::closeEvent(QCloseEvent* event) {
     // The window stays (hidden) for the next time; the program goes on with the main frame.
     event->ignore();
     if (!database_.SaveIfModified()) return;
-    if (!WriteFileSetting(iniPath_, database_.FileName()) || !WriteFindSettings(iniPath_, find_))
-        say("設定ファイルに書き込めませんでした。\n" + iniPath_.string());
+    auto written = WriteFileSetting(iniPath_, database_.FileName());
+    if (written) written = WriteFindSettings(iniPath_, find_);
+    if (!written) app_.ReportSaveFailure("設定ファイルに書き込めませんでした。\n" + iniPath_.string(), written.error().message);
     database_.Free();
     app_.ActivateMainFrame();
 }

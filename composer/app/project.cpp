@@ -234,7 +234,7 @@ bool ProjectSession::LoadProject() {
 
 void ProjectSession::writeProjectKey(std::string_view cp932) {
     auto r = platform::profile::writeProfileString(ini_, kProjectSection, kProjectFileKey, cp932);
-    if (!r) host_.ShowMessage(DescribeProfileError(r.error()) + "\n" + ini_.string());
+    if (!r) host_.ShowFailure(DescribeProfileError(r.error()) + "\n" + ini_.string(), r.error().message);
 }
 
 bool ProjectSession::SaveProject() {
@@ -244,9 +244,13 @@ bool ProjectSession::SaveProject() {
     }
     auto bytes = EncodeProject(data_);
     const auto key = ProjectFieldBytes(path_.string(), kProjectPathMax);
-    if (!bytes || !key || !platform::files::writeFileAtomic(path_, *bytes)) {
-        // The old file and the old key stay; the command that left the project stops.
+    // The old file and the old key stay when it fails; the command that left the project stops.
+    if (!bytes || !key) {
         host_.ShowMessage(std::string(kMessageProjectSaveFailed));
+        return false;
+    }
+    if (auto written = platform::files::writeFileAtomic(path_, *bytes); !written) {
+        host_.ShowFailure(std::string(kMessageProjectSaveFailed), written.error().message);
         return false;
     }
     writeProjectKey(*key);

@@ -100,6 +100,9 @@ public:
     // Opens (or activates) a song part; false when it cannot be opened (shown).
     virtual bool OpenSong(const std::filesystem::path& path, bool minimised) = 0;
     virtual void ShowMessage(const std::string& text) = 0;
+    // A failed save: `text` as its box shows it (UTF-8), `cause` the file error behind it
+    // (English, with the path).
+    virtual void ShowFailure(const std::string& text, const std::string& cause) = 0;
     virtual void SetTitle(const std::string& text) = 0;
 };
 

@@ -16,6 +16,7 @@
 #include "platform/shell/single_instance.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/program_end.h"
 #include "platform/ui/qt_bridge.h"
 
 #include <QCoreApplication>
@@ -223,6 +224,20 @@ bool CQorApp::OpenSong(const std::filesystem::path& path, bool minimised) {
 }
 
 void CQorApp::ShowMessage(const std::string& text) { ui::messageBox(frame_.get(), ui::toQString(text), AppCaption()); }
+
+void CQorApp::ShowFailure(const std::string& text, const std::string& cause) { ReportSaveFailure(text, cause); }
+
+void CQorApp::ReportSaveFailure(const std::string& text, const std::string& cause) {
+    if (!ui::programEnding()) {
+        ShowMessage(text);
+        return;
+    }
+    // Nobody sees the box now: its text goes to standard error, with the cause, and only once,
+    // though the end may try the same file again (qor.ini takes the project key, the database
+    // window's and the MIDI settings).
+    const std::string said = text + "\n" + cause;
+    if (failuresSaid_.insert(said).second) ShowMessage(said);
+}
 
 void CQorApp::SetTitle(const std::string& text) {
     if (frame_) frame_->SetBaseTitle(ui::toQString(text));

@@ -20,6 +20,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 class QPrinter;
@@ -135,6 +137,10 @@ public:
     bool OpenFromDatabase(const std::filesystem::path& path);
     // The song file that the database window had played has ended.
     void NotifyFilePlayEnded();
+    // A failed save: `text` in a box, or on standard error while the program ends, where nobody
+    // sees a box and `cause` (the file error: a read-only file, a link into a missing folder)
+    // tells why.
+    void ReportSaveFailure(const std::string& text, const std::string& cause);
 
     void ShowHelpTopics();
     void ShowHelpOnHelp();
@@ -168,6 +174,7 @@ private:
     void Close(CQorDoc& doc) override;
     bool OpenSong(const std::filesystem::path& path, bool minimised) override;
     void ShowMessage(const std::string& text) override;
+    void ShowFailure(const std::string& text, const std::string& cause) override;
     void SetTitle(const std::string& text) override;
     std::optional<std::filesystem::path> askProjectPath(bool create);
 
@@ -187,6 +194,7 @@ private:
     bool started_ = false;                           // InitInstance has finished
     int startMode_ = 0;
     bool startingUp_ = false;
+    std::set<std::string> failuresSaid_;  // on standard error while the program ends
     ProjectSession project_;
 };
 

@@ -83,17 +83,22 @@ DbFindSettings ReadFindSettings(const std::filesystem::path& ini) {
     return s;
 }
 
-bool WriteFindSettings(const std::filesystem::path& ini, const DbFindSettings& settings) {
+platform::profile::Result<> WriteFindSettings(const std::filesystem::path& ini, const DbFindSettings& settings) {
     auto loaded = platform::profile::Profile::load(ini);
-    if (!loaded) return false;
+    if (!loaded) return std::unexpected(loaded.error());
     platform::profile::Profile& p = *loaded;
-    bool ok = p.setInt(kFindSection, kFindItemKey, settings.item).has_value();
-    ok = p.setInt(kFindSection, kFindWayKey, settings.way).has_value() && ok;
+    // A value that cannot be kept does not stop the others; the first such error is the answer.
+    platform::profile::Result<> result = p.setInt(kFindSection, kFindItemKey, settings.item);
+    auto keep = [&result](platform::profile::Result<> r) {
+        if (result && !r) result = std::move(r);
+    };
+    keep(p.setInt(kFindSection, kFindWayKey, settings.way));
     for (int i = 0; i < kDbHistoryMax; ++i) {
         const std::string& entry = settings.history[static_cast<std::size_t>(i)];
-        if (!entry.empty()) ok = p.setString(kFindSection, historyKey(i), entry).has_value() && ok;
+        if (!entry.empty()) keep(p.setString(kFindSection, historyKey(i), entry));
     }
-    return p.save(ini).has_value() && ok;
+    if (auto saved = p.save(ini); !saved) return saved;
+    return result;
 }
 
 }  // namespace qor

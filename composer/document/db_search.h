@@ -44,7 +44,8 @@ int Search(const SongDatabase& database, const DbFindSettings& settings, SearchD
 void AddToHistory(DbFindSettings& settings, const std::string& text);
 
 DbFindSettings ReadFindSettings(const std::filesystem::path& ini);
-// "DB Find Item", "DB Find Way" and each non-empty entry as "DB Find<i>"; false on a failed write.
-bool WriteFindSettings(const std::filesystem::path& ini, const DbFindSettings& settings);
+// "DB Find Item", "DB Find Way" and each non-empty entry as "DB Find<i>"; the error of a failed
+// write, or of the first value that could not be kept.
+platform::profile::Result<> WriteFindSettings(const std::filesystem::path& ini, const DbFindSettings& settings);
 
 }  // namespace qor

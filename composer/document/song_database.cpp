@@ -229,11 +229,11 @@ std::filesystem::path ReadFileSetting(const std::filesystem::path& ini) {
     return *utf8;
 }
 
-bool WriteFileSetting(const std::filesystem::path& ini, const std::filesystem::path& fileName) {
-    if (fileName == std::filesystem::path(kDbUntitled)) return true;
+platform::profile::Result<> WriteFileSetting(const std::filesystem::path& ini, const std::filesystem::path& fileName) {
+    if (fileName == std::filesystem::path(kDbUntitled)) return {};
     auto bytes = text::utf8ToCp932(fileName.string(), text::Conversion::Strict);
-    if (!bytes || bytes->size() > kDbFileNameMax) return true;  // such a name is never chosen
-    return platform::profile::writeProfileString(ini, kDataBaseSection, kDbFileKey, *bytes).has_value();
+    if (!bytes || bytes->size() > kDbFileNameMax) return {};  // such a name is never chosen
+    return platform::profile::writeProfileString(ini, kDataBaseSection, kDbFileKey, *bytes);
 }
 
 }  // namespace qor

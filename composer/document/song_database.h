@@ -11,6 +11,7 @@
 // with their prompts over a DatabaseHost that stands for the user. Qt-free. UI thread only.
 
 #include "platform/files/files.h"
+#include "platform/profile/profile.h"
 
 #include <array>
 #include <cstddef>
@@ -159,7 +160,7 @@ private:
 
 // The profile's [Data Base] "DB File": the path, or "UNTITLED" when absent, empty or not CP932.
 std::filesystem::path ReadFileSetting(const std::filesystem::path& ini);
-// Writes "DB File" unless the name is "UNTITLED" (or has no CP932 form); false on a failed write.
-bool WriteFileSetting(const std::filesystem::path& ini, const std::filesystem::path& fileName);
+// Writes "DB File" unless the name is "UNTITLED" (or has no CP932 form); the error of a failed write.
+platform::profile::Result<> WriteFileSetting(const std::filesystem::path& ini, const std::filesystem::path& fileName);
 
 }  // namespace qor

@@ -22,6 +22,7 @@ public:
     void Close(qor::CQorDoc&) override {}
     bool OpenSong(const std::filesystem::path&, bool) override { return true; }
     void ShowMessage(const std::string&) override {}
+    void ShowFailure(const std::string&, const std::string&) override {}
     void SetTitle(const std::string&) override {}
 };
 

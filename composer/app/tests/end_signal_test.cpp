@@ -4,7 +4,7 @@
 // folder, a full disk). Each time it ends as its close does, asking nobody: the song on disk as it
 // was, the project holding the open window, the MIDI settings in qor.ini, the MIDI device closed,
 // no temporary file, the single-instance socket gone, so that a later start comes up as the
-// instance.
+// instance. A save that fails says why on standard error, once.
 #include "composer/app/project.h"
 #include "composer/app/qor_ini.h"
 #include "composer/document/line_record.h"
@@ -172,8 +172,35 @@ struct Session {
         refusal = Refusal::None;
     }
 
+    // The words of the file error that refuses a save, as the platform gives them.
+    std::string cause() const {
+        switch (refusal) {
+        case Refusal::None: break;
+        case Refusal::FolderRights:
+        case Refusal::ReadOnlyFiles: return ": Permission denied";
+        case Refusal::DanglingLink: return ": the symbolic link leads to missing " + (config / "qor" / "gone" / "qor.ini").string();
+        case Refusal::FullDisk: return ": File too large";
+        }
+        return {};
+    }
+
     Refusal refusal = Refusal::None;
 };
+
+// How often `text` stands in `err`.
+int count(const std::string& err, const std::string& text) {
+    int n = 0;
+    for (auto at = err.find(text); at != std::string::npos; at = err.find(text, at + text.size())) ++n;
+    return n;
+}
+
+// The line after the box text `text` on standard error, where a failed save says why.
+std::string lineAfter(const std::string& err, const std::string& text) {
+    const auto at = err.find(text + "\n");
+    if (at == std::string::npos) return {};
+    const auto from = at + text.size() + 1;
+    return err.substr(from, err.find('\n', from) - from);
+}
 
 struct Case {
     const char* what;
@@ -238,7 +265,18 @@ TEST_P(QorEndSignal, EndsAsItsCloseDoesWithoutAsking) {
             EXPECT_TRUE(bytesOf(s.ini) == iniBefore);
         }
         EXPECT_TRUE(bytesOf(s.project) == projectBefore);
-        EXPECT_NE(err.find(s.ini.string()), std::string::npos) << "the failed settings save, on standard error: " << err;
+        // Each failed save said once, with its cause: a read-only file and a dangling link look
+        // alike without it.
+        const std::string settingsBox = "設定ファイルに書き込めませんでした。\n" + s.ini.string();
+        EXPECT_EQ(count(err, settingsBox), 1) << "the failed settings save, on standard error once: " << err;
+        const std::string why = lineAfter(err, settingsBox);
+        EXPECT_TRUE(why.find(s.ini.string() + s.cause()) != std::string::npos) << why << "\n" << err;
+        if (c.refusal != Refusal::DanglingLink) {  // without qor.ini no project is open
+            const std::string projectBox = std::string(kMessageProjectSaveFailed);
+            EXPECT_EQ(count(err, projectBox), 1) << err;
+            const std::string projectWhy = lineAfter(err, projectBox);
+            EXPECT_TRUE(projectWhy.find(s.project.string() + s.cause()) != std::string::npos) << projectWhy << "\n" << err;
+        }
     }
     if (std::string(c.state) == "playing") {
         ASSERT_TRUE(fs::exists(s.capture)) << "the MIDI device was closed";
@@ -275,6 +313,8 @@ INSTANTIATE_TEST_SUITE_P(States, QorEndSignal,
                                            Case{"settings folder not writable, playing", "playing", SIGTERM, Refusal::FolderRights},
                                            Case{"settings read-only", "", SIGTERM, Refusal::ReadOnlyFiles},
                                            Case{"settings read-only, playing", "playing", SIGTERM, Refusal::ReadOnlyFiles},
+                                           Case{"settings read-only, the database window up", "database", SIGTERM,
+                                                Refusal::ReadOnlyFiles},
                                            Case{"settings a link into a missing folder", "", SIGTERM, Refusal::DanglingLink},
                                            Case{"full disk", "", SIGTERM, Refusal::FullDisk}),
                          [](const ::testing::TestParamInfo<Case>& param) {

@@ -47,6 +47,7 @@ public:
     std::deque<Answer> answers;
     std::vector<std::string> asked;
     std::vector<std::string> messages;
+    std::vector<std::string> causes;  // of the failures among the messages
     std::vector<std::pair<fs::path, bool>> opened;
     bool saveWorks = true;
     std::optional<fs::path> newName;  // the save dialog's choice for a new song part
@@ -87,6 +88,10 @@ public:
         return fs::exists(path);
     }
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    void ShowFailure(const std::string& text, const std::string& cause) override {
+        messages.push_back(text);
+        causes.push_back(cause);
+    }
     void SetTitle(const std::string& text) override { title = text; }
 };
 
@@ -407,6 +412,9 @@ TEST_F(QorProjectSession, AFailedSaveKeepsTheOldFileTheKeyAndTheProject) {
         return session.IsOpen() && host.messages == std::vector<std::string>{std::string(kMessageProjectSaveFailed)};
     });
     EXPECT_TRUE(refused);
+    // The file error goes with the message, for where nobody sees the box.
+    ASSERT_EQ(host.causes.size(), 1u);
+    EXPECT_NE(host.causes[0].find(prj.string() + ": "), std::string::npos) << host.causes[0];
     EXPECT_EQ(fileBytes(prj), before);
     EXPECT_EQ(testsupport::readFile(ini), iniBefore);
     // Python reads the key that stayed.

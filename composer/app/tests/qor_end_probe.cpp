@@ -5,6 +5,7 @@
 //   qor_end_probe asking SONG     the same, and the program's exit asks whether to save it
 //   qor_end_probe dialog SONG     the MIDI device dialog open
 //   qor_end_probe playing SONG    the song playing
+//   qor_end_probe database SONG   the song database window up in place of the main frame
 #include "composer/app/document_manager.h"
 #include "composer/app/main_frame.h"
 #include "composer/app/qor_program.h"
@@ -51,6 +52,11 @@ void setUp(qor::CQorApp& composer, const std::string& state) {
         QTimer::singleShot(0, &frame, [&frame, command] {
             QTimer::singleShot(0, sayReadyWhenModal);
             frame.Commands().execute(command);
+        });
+    } else if (state == "database") {
+        QTimer::singleShot(0, &frame, [&frame] {
+            frame.Commands().execute(qor::cmd::kDatabase);
+            sayReady();
         });
     } else if (state == "playing") {
         QTimer::singleShot(0, &frame, [&frame] {
