@@ -1,6 +1,7 @@
 #include "waveextract/main_form.h"
 
 #include "platform/ui/dialogs.h"
+#include "platform/ui/program_end.h"
 #include "platform/ui/qt_bridge.h"
 #include "waveextract/common_util.h"
 #include "waveextract/finds_list.h"
@@ -322,9 +323,7 @@ void MainForm::OptionSettings(int mode) {
     } else if (mode == -1) {
         const OptionValues values{viewMode_, startFolder_.toStdString(), toolbar_->isVisibleTo(client_),
                                   statusBar_->isVisibleTo(client_)};
-        if (!SaveOptions(store_, values))
-            showMessage(QStringLiteral("設定を保存できません。\n") + QString::fromStdString(store_.path().string()),
-                        static_cast<int>(MessageIcon::Warning));
+        if (!SaveOptions(store_, values)) saveFailed(QStringLiteral("設定を保存できません。"));
     }
 }
 
@@ -434,6 +433,14 @@ void MainForm::EndDirectorySearch() {
 void MainForm::showMessage(const QString& text, int icon) {
     platform::ui::messageBox(this, text, platform::ui::toQString(kFullTitle), platform::ui::MessageButtons::Ok,
                              static_cast<MessageIcon>(icon));
+}
+
+void MainForm::saveFailed(const QString& text) {
+    QString said = text + QLatin1Char('\n') + QString::fromStdString(store_.path().string());
+    // While the program ends nobody sees the box and its text goes to standard error: the cause
+    // tells a read-only file from a link into a missing folder there.
+    if (platform::ui::programEnding()) said += QLatin1Char('\n') + QString::fromStdString(store_.failure());
+    showMessage(said, static_cast<int>(MessageIcon::Warning));
 }
 
 bool MainForm::OpenAndScan(const QString& file) { return OpenAndScan(file.toStdString()); }
@@ -624,9 +631,7 @@ void MainForm::Unload() {
     CommonUtil::CloseMainForm(this, store_, [this] {
         if (seams_.unload) seams_.unload();
         OptionSettings(-1);
-        if (!recent_.SaveRecent())
-            showMessage(QStringLiteral("ﾌｧｲﾙ履歴を保存できません。\n") + QString::fromStdString(store_.path().string()),
-                        static_cast<int>(MessageIcon::Warning));
+        if (!recent_.SaveRecent()) saveFailed(QStringLiteral("ﾌｧｲﾙ履歴を保存できません。"));
     });
 }
 

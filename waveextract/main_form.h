@@ -116,6 +116,8 @@ private:
     void itemClicked();
     void runSeam(const std::function<void()>& seam);
     void showMessage(const QString& text, int icon);
+    // A settings save that failed: `text` with the store's path (and, at the end, why).
+    void saveFailed(const QString& text);
     void updateCaption();
     void showHistory(const std::vector<std::string>& texts);
     void watchToolbarButtons();

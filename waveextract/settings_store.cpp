@@ -26,12 +26,19 @@ std::string SettingsStore::GetSetting(std::string_view section, std::string_view
 
 bool SettingsStore::SaveSetting(std::string_view section, std::string_view key, std::string_view value) {
     auto& store = loaded();
-    if (!store) return false;
+    if (!store) {
+        failure_ = store.error().message;
+        return false;
+    }
     const std::string path = sectionKey(section);
     platform::registry::Registry changed = *store;
-    if (!changed.createKey(path) || !changed.setValue(path, key, platform::registry::Value::string(platform::text::toCp932(value))))
+    platform::registry::Result<> done = changed.createKey(path);
+    if (done) done = changed.setValue(path, key, platform::registry::Value::string(platform::text::toCp932(value)));
+    if (done) done = changed.save(file_.path());
+    if (!done) {
+        failure_ = done.error().message;
         return false;
-    if (!changed.save(file_.path())) return false;
+    }
     *store = std::move(changed);
     return true;
 }

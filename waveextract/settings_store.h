@@ -52,6 +52,9 @@ public:
     bool SaveSetting(std::string_view section, std::string_view key, std::string_view value) override;
 
     const std::filesystem::path& path() const { return file_.path(); }
+    // Why the last failed SaveSetting failed (the file's error, English with the path): a later
+    // save that works leaves it, so that it still explains a run of saves with a failure in it.
+    const std::string& failure() const { return failure_; }
 
 private:
     // The store as read, with the changes written since.
@@ -59,6 +62,7 @@ private:
 
     platform::registry::RegistryFile file_;
     mutable std::optional<platform::registry::Result<platform::registry::Registry>> store_;
+    std::string failure_;
 };
 
 }  // namespace waveextract

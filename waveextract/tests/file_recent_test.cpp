@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 using namespace waveextract;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -152,6 +154,30 @@ TEST(Options, DefaultsBoundsAndARoundTripThroughTheRegistryFile) {
     ASSERT_TRUE(SaveOptions(store, values));
     EXPECT_EQ(store.GetSetting(kOptionSection, "toolbar"), "False");
     EXPECT_EQ(LoadOptions(SettingsStore(dir / "registry.txt"), "/cwd"), values);
+}
+
+// A failed save said only that it failed; where nobody sees its box (at the program's end) the
+// cause is what tells a read-only file from a link into a missing folder.
+TEST(Options, AFailedSaveKeepsItsCause) {
+    testsupport::TempDir dir;
+    const fs::path file = dir / "registry.txt";
+    SettingsStore store(file);
+    ASSERT_TRUE(SaveOptions(store, OptionValues{1, "/data", true, true}));
+    EXPECT_EQ(store.failure(), "");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_FALSE(SaveOptions(store, OptionValues{2, "/data", true, true}));
+    EXPECT_EQ(store.failure(), "read-only file " + file.string() + ": Permission denied");
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    ASSERT_TRUE(store.SaveSetting(kOptionSection, "dispmode", "3"));
+    EXPECT_NE(store.failure(), "") << "kept for the run of saves it explains";
+
+    fs::remove(file);
+    fs::create_symlink(dir / "gone" / "registry.txt", file);
+    SettingsStore linked(file);
+    EXPECT_FALSE(SaveOptions(linked, OptionValues{2, "/data", true, true}));
+    EXPECT_NE(linked.failure().find("the symbolic link leads to missing " + (dir / "gone" / "registry.txt").string()),
+              std::string::npos)
+        << linked.failure();
 }
 
 TEST(ToolbarLayout, StoredTextsOverTheKnownButtons) {

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -64,7 +65,28 @@ const char* nameOf(State s) {
     return "?";
 }
 
+void PrintTo(State s, std::ostream* os) { *os << nameOf(s); }
+
 bool settingsWritable(State s) { return s < State::ReadOnlyFile; }
+
+// How the file error that refuses the settings' save ends, as the platform words it.
+std::string causeOf(State s, const fs::path& settings) {
+    switch (s) {
+    case State::ReadOnlyFile:
+    case State::ReadOnlyFolder: return ": Permission denied";
+    case State::DanglingLink: return ": the symbolic link leads to missing " + (settings / "gone" / "registry.txt").string();
+    case State::DiskFull: return ": File too large";
+    default: return {};
+    }
+}
+
+// The line after the box text `text` on standard error, where a failed save says why.
+std::string lineAfter(const std::string& err, const std::string& text) {
+    const auto at = err.find(text + "\n");
+    if (at == std::string::npos) return {};
+    const auto from = at + text.size() + 1;
+    return err.substr(from, err.find('\n', from) - from);
+}
 
 // The test's plugin driving the program with `drive`; temporary files in dir/tmp (the program
 // looks at TMP first).
@@ -175,7 +197,12 @@ TEST_P(ProgramEnd, SigtermEndsAsTheExitCommandDoes) {
             EXPECT_EQ(saved.GetSetting("recent", "frmmain0"), opened ? fs::canonical(finds).string() : "");
             EXPECT_EQ(run.errors().find("設定を保存できません"), std::string::npos) << run.errors();
         } else {
-            EXPECT_NE(run.errors().find("設定を保存できません。"), std::string::npos) << run.errors();
+            // Each failed save says why: a read-only file and a dangling link look alike without it.
+            for (const char* box : {"設定を保存できません。", "ﾌｧｲﾙ履歴を保存できません。"}) {
+                const std::string why = lineAfter(run.errors(), box + ("\n" + registry.string()));
+                EXPECT_NE(why.find(registry.string() + causeOf(state, settings)), std::string::npos)
+                    << box << "\n" << run.errors();
+            }
             if (state == State::DanglingLink) {
                 EXPECT_TRUE(fs::is_symlink(registry));
                 EXPECT_FALSE(fs::exists(settings / "gone"));
