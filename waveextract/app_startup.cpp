@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <cstdio>
+
 namespace waveextract {
 namespace ShellUtil {
 namespace {
@@ -80,11 +82,16 @@ AppStartup::Outcome AppStartup::Phase1(QWidget* form, SettingsStore& store, cons
         }
         return std::string();
     });
-    if (instance_->start() == platform::shell::SingleInstance::Role::Secondary) {
+    const auto role = instance_->start();
+    if (role == platform::shell::SingleInstance::Role::Secondary) {
         (void)platform::shell::SingleInstance::request(program_, "raise", "");
         instance_.reset();
         return Outcome::AnotherInstanceRaised;
     }
+    // It runs on alone (its settings saves are atomic), saying why there is no guard.
+    if (role == platform::shell::SingleInstance::Role::Failed)
+        std::fprintf(stderr, "%s: cannot make sure that no other %s runs: %s\n", program_.c_str(), program_.c_str(),
+                     instance_->error().c_str());
     WindowRect(form, 0, store);
     if (hooks.showSplash) hooks.showSplash();
     if (hooks.readRecent) hooks.readRecent();

@@ -47,7 +47,8 @@ public:
 
     enum class Outcome { Continue, AnotherInstanceRaised };
     // Phase 1. When an instance of the program already runs, it is asked to come forward and
-    // the answer is AnotherInstanceRaised: this start ends without showing anything.
+    // the answer is AnotherInstanceRaised: this start ends without showing anything. When that
+    // cannot be found out, standard error says why and the program runs on alone.
     Outcome Phase1(QWidget* form, SettingsStore& store, const StartupHooks& hooks,
                    std::function<void(const QString&)> onDrop);
     void Phase2(const StartupHooks& hooks);

@@ -92,6 +92,7 @@ protected:
     void SetUp() override {
         for (const char* name : {"SUITE_RUNTIME_DIR", "SUITE_CONFIG_HOME", "TMP"}) {
             fs::create_directories(dir_ / name);
+            fs::permissions(dir_ / name, fs::perms::owner_all, fs::perm_options::replace);  // whatever the umask
             ::setenv(name, (dir_ / name).c_str(), 1);
         }
         std::string container = "MZ header of a program";

@@ -242,4 +242,23 @@ INSTANTIATE_TEST_SUITE_P(EveryState, ProgramEnd,
                              return name;
                          });
 
+// A runtime folder that others may enter is refused for the single-instance socket; the
+// program ran on alone without a word, so nothing told why a second start opened a second window.
+TEST(ProgramStart, WithoutItsSingleInstanceItSaysWhyAndRunsOn) {
+    TempDir dir;
+    const fs::path open = dir / "open";
+    fs::create_directories(open);
+    fs::permissions(open, fs::perms::all, fs::perm_options::replace);
+    auto env = environment(dir.path(), "wait:frmmain;say:shown");
+    env.emplace_back(QStringLiteral("SUITE_RUNTIME_DIR"), q(open));
+    RealProgram run("Vakurot", dir.path(), {}, env);
+    ASSERT_TRUE(run.said("shown")) << run.errors();
+    const std::string why = "Vakurot: cannot make sure that no other Vakurot runs: " + open.string() +
+                            ": the runtime folder may be entered by other users";
+    EXPECT_NE(run.errors().find(why), std::string::npos) << run.errors();
+    run.signal(SIGTERM);
+    EXPECT_TRUE(run.endedWell()) << run.errors();
+    EXPECT_EQ(fs::status(open).permissions(), fs::perms::all) << "the folder is left as it was";
+}
+
 }  // namespace

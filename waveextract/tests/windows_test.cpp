@@ -444,6 +444,7 @@ TEST(StartupWindows, SigtermEndsTheProgramAsItsExitCommandDoes) {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     for (const char* name : {"SUITE_RUNTIME_DIR", "SUITE_CONFIG_HOME", "TMP"}) {
         fs::create_directories(dir / name);
+        fs::permissions(dir / name, fs::perms::owner_all, fs::perm_options::replace);  // whatever the umask
         env.insert(QString::fromLatin1(name), q(dir / name));
     }
     program.setProcessEnvironment(env);
