@@ -91,6 +91,14 @@ std::string RealProgram::errors() const {
     return out;
 }
 
+std::string RealProgram::errorLineAfter(const std::string& text) const {
+    const std::string err = errors();
+    const auto at = err.find(text + "\n");
+    if (at == std::string::npos) return {};
+    const auto from = at + text.size() + 1;
+    return err.substr(from, err.find('\n', from) - from);
+}
+
 std::set<std::string> namesIn(const fs::path& folder) {
     std::set<std::string> names;
     std::error_code ec;

@@ -47,6 +47,9 @@ public:
     bool endedWell();
     // Standard error so far, without Qt's log.
     std::string errors() const;
+    // The line of errors() after the lines `text` (empty when `text` is not there): what a box
+    // written to standard error says after its own text, such as the cause of a failed save.
+    std::string errorLineAfter(const std::string& text) const;
     QProcess& process() { return process_; }
 
 private:

@@ -80,13 +80,6 @@ std::string causeOf(State s, const fs::path& settings) {
     }
 }
 
-// The line after the box text `text` on standard error, where a failed save says why.
-std::string lineAfter(const std::string& err, const std::string& text) {
-    const auto at = err.find(text + "\n");
-    if (at == std::string::npos) return {};
-    const auto from = at + text.size() + 1;
-    return err.substr(from, err.find('\n', from) - from);
-}
 
 // The test's plugin driving the program with `drive`; temporary files in dir/tmp (the program
 // looks at TMP first).
@@ -199,7 +192,7 @@ TEST_P(ProgramEnd, SigtermEndsAsTheExitCommandDoes) {
         } else {
             // Each failed save says why: a read-only file and a dangling link look alike without it.
             for (const char* box : {"設定を保存できません。", "ﾌｧｲﾙ履歴を保存できません。"}) {
-                const std::string why = lineAfter(run.errors(), box + ("\n" + registry.string()));
+                const std::string why = run.errorLineAfter(box + ("\n" + registry.string()));
                 EXPECT_NE(why.find(registry.string() + causeOf(state, settings)), std::string::npos)
                     << box << "\n" << run.errors();
             }

@@ -194,14 +194,6 @@ int count(const std::string& err, const std::string& text) {
     return n;
 }
 
-// The line after the box text `text` on standard error, where a failed save says why.
-std::string lineAfter(const std::string& err, const std::string& text) {
-    const auto at = err.find(text + "\n");
-    if (at == std::string::npos) return {};
-    const auto from = at + text.size() + 1;
-    return err.substr(from, err.find('\n', from) - from);
-}
-
 struct Case {
     const char* what;
     const char* state;  // the probe's state; "" for qor itself, which is idle
@@ -269,12 +261,12 @@ TEST_P(QorEndSignal, EndsAsItsCloseDoesWithoutAsking) {
         // alike without it.
         const std::string settingsBox = "設定ファイルに書き込めませんでした。\n" + s.ini.string();
         EXPECT_EQ(count(err, settingsBox), 1) << "the failed settings save, on standard error once: " << err;
-        const std::string why = lineAfter(err, settingsBox);
+        const std::string why = program->errorLineAfter(settingsBox);
         EXPECT_TRUE(why.find(s.ini.string() + s.cause()) != std::string::npos) << why << "\n" << err;
         if (c.refusal != Refusal::DanglingLink) {  // without qor.ini no project is open
             const std::string projectBox = std::string(kMessageProjectSaveFailed);
             EXPECT_EQ(count(err, projectBox), 1) << err;
-            const std::string projectWhy = lineAfter(err, projectBox);
+            const std::string projectWhy = program->errorLineAfter(projectBox);
             EXPECT_TRUE(projectWhy.find(s.project.string() + s.cause()) != std::string::npos) << projectWhy << "\n" << err;
         }
     }
