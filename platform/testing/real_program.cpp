@@ -99,6 +99,12 @@ std::string RealProgram::errorLineAfter(const std::string& text) const {
     return err.substr(from, err.find('\n', from) - from);
 }
 
+RealProgram::Environment drivenBy(const std::string& steps) {
+    return {{QStringLiteral("QT_PLUGIN_PATH"), QString::fromStdString((buildDir() / "testplugins").string())},
+            {QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("suitedrive")},
+            {QStringLiteral("SUITE_DRIVE"), QString::fromStdString(steps)}};
+}
+
 std::set<std::string> namesIn(const fs::path& folder) {
     std::set<std::string> names;
     std::error_code ec;

@@ -59,6 +59,10 @@ private:
     QByteArray out_, err_;
 };
 
+// The environment that has the test's plugin (drive_plugin.cpp) take `steps` inside the program
+// ("wait:main;key:End;say:ready"); the test's target must depend on suite_drive_plugin.
+RealProgram::Environment drivenBy(const std::string& steps);
+
 // The names of the entries of `folder` (none when it is missing).
 std::set<std::string> namesIn(const std::filesystem::path& folder);
 

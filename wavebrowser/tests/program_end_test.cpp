@@ -1,5 +1,4 @@
 // The real PELNIX, told to end by a signal as a desktop session ends its programs at log-out.
-#include "platform/testing/build_paths.h"
 #include "platform/testing/real_program.h"
 #include "platform/testing/temp_dir.h"
 
@@ -7,10 +6,12 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 
 namespace {
@@ -99,12 +100,9 @@ TEST(PelnixProgramEnd, AFailedRemovalAtTheEndSaysWhyOnStandardErrorOnce) {
     fs::permissions(list, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
     RealProgram::Environment environment = kEnvironment;
-    // The test's keys inside the program (waveextract/tests/drive_plugin.cpp): End chooses the
-    // list's last folder, whose box then shows.
-    environment.push_back({QStringLiteral("QT_PLUGIN_PATH"),
-                           QString::fromStdString((testsupport::buildDir() / "testplugins").string())});
-    environment.push_back({QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("vakurotdrive")});
-    environment.push_back({QStringLiteral("SUITE_DRIVE"), QStringLiteral("wait:main;key:End;wait:QMessageBox;say:ready")});
+    // The test's keys inside the program: End chooses the list's last folder, whose box then shows.
+    std::ranges::copy(testsupport::drivenBy("wait:main;key:End;wait:QMessageBox;say:ready"),
+                      std::back_inserter(environment));
     RealProgram program("PELNIX", dir.path(), {}, environment);
     ASSERT_TRUE(program.said("ready")) << program.errors();
     program.signal(SIGTERM);

@@ -26,6 +26,16 @@ protected:
         });
     }
     std::string list() const { return readFile(home.path() / "pelnix.dat"); }
+    // Choosing `folder` is refused as a folder without WAVE files: the box, and nothing listed.
+    void expectRefusedLikeAnEmptyFolder(const fs::path& folder) {
+        boxes.shown.clear();
+        start = folder.string();
+        logic.listChosen(0);
+        EXPECT_EQ(pok, "");
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "このディレクトリの下にはwaveファイルはありません");
+        EXPECT_FALSE(fs::exists(home.path() / "pelnix.dat"));
+    }
 
     TempDir home;
     RecordingPlayer player;
@@ -68,22 +78,16 @@ TEST_F(PelnixWavDirLogicTest, FolderWithoutWaveFilesIsRefusedAndTheDialogStays) 
 
 // A link loop and (for an ordinary user) a folder one may not enter that holds WAVE files are
 // refused as folders without WAVE files are; nothing is thrown.
-TEST_F(PelnixWavDirLogicTest, LinkLoopAndFolderOneMayNotEnterAreRefusedLikeEmptyFolders) {
+TEST_F(PelnixWavDirLogicTest, ALinkLoopIsRefusedLikeAnEmptyFolder) {
     fs::create_symlink("loop", home.path() / "loop");
+    expectRefusedLikeAnEmptyFolder(home.path() / "loop");
+}
+
+TEST_F(PelnixWavDirLogicTest, AFolderOneMayNotEnterIsRefusedLikeAnEmptyFolder) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root enters a folder without rights";
     makeToneFolder(home.path() / "locked", 1);
     fs::permissions(home.path() / "locked", fs::perms::owner_write);
-    std::vector<std::string> folders{(home.path() / "loop").string()};
-    if (::geteuid() != 0) folders.push_back((home.path() / "locked").string());
-    for (const std::string& folder : folders) {
-        SCOPED_TRACE(folder);
-        boxes.shown.clear();
-        start = folder;
-        logic.listChosen(0);
-        EXPECT_EQ(pok, "");
-        ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_EQ(boxes.shown[0].text, "このディレクトリの下にはwaveファイルはありません");
-        EXPECT_FALSE(fs::exists(home.path() / "pelnix.dat"));
-    }
+    expectRefusedLikeAnEmptyFolder(home.path() / "locked");
     fs::permissions(home.path() / "locked", fs::perms::owner_all);
 }
 

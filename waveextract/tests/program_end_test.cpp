@@ -7,7 +7,6 @@
 //
 // The program is driven by the test's plugin (drive_plugin.cpp): real keys and clicks inside
 // it, and a word on its standard output once the state is reached.
-#include "platform/testing/build_paths.h"
 #include "platform/testing/real_program.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
@@ -84,10 +83,9 @@ std::string causeOf(State s, const fs::path& settings) {
 // The test's plugin driving the program with `drive`; temporary files in dir/tmp (the program
 // looks at TMP first).
 RealProgram::Environment environment(const fs::path& dir, const std::string& drive) {
-    return {{QStringLiteral("TMP"), q(dir / "tmp")},
-            {QStringLiteral("QT_PLUGIN_PATH"), q(testsupport::buildDir() / "testplugins")},
-            {QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("vakurotdrive")},
-            {QStringLiteral("SUITE_DRIVE"), QString::fromStdString(drive)}};
+    RealProgram::Environment env = testsupport::drivenBy(drive);
+    env.push_back({QStringLiteral("TMP"), q(dir / "tmp")});
+    return env;
 }
 
 // Every file below `root` whose name starts with "." or "VAK": a temporary file of a save, or a

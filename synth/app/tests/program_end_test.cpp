@@ -1,6 +1,5 @@
 // The real kvxwin, told to end by a signal as a desktop session ends its programs at log-out; and
 // started from a folder that is gone.
-#include "platform/testing/build_paths.h"
 #include "platform/testing/real_program.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
@@ -12,9 +11,11 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <unistd.h>
 #include <functional>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -32,11 +33,7 @@ QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
 RealProgram::Environment environment(const fs::path& dir, const QString& audioOut, const char* drive = "") {
     RealProgram::Environment env{{QStringLiteral("SUITE_DATA_DIR"), q(dir / "data")},
                                  {QStringLiteral("SUITE_AUDIO_OUT"), audioOut}};
-    if (*drive) {
-        env.push_back({QStringLiteral("QT_PLUGIN_PATH"), q(testsupport::buildDir() / "testplugins")});
-        env.push_back({QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("kvxdrive")});
-        env.push_back({QStringLiteral("SUITE_DRIVE"), QString::fromUtf8(drive)});
-    }
+    if (*drive) std::ranges::copy(testsupport::drivenBy(drive), std::back_inserter(env));
     return env;
 }
 

@@ -1,18 +1,20 @@
-// A test's hands inside the real program: a Qt input plugin that the program loads when the test
-// names it in QT_QPA_GENERIC_PLUGINS ("vakurotdrive", found in <build>/testplugins/generic
-// through QT_PLUGIN_PATH). It works through the steps in SUITE_DRIVE with Qt Test's keys and
-// clicks, as a user would press them, and reports on standard output, so that a test can bring
-// the built program into a state (a box open, a batch running) and signal it there.
+// A test's hands inside one of our real programs: a Qt input plugin that the program loads when
+// the test names it (RealProgram::drivenBy sets QT_QPA_GENERIC_PLUGINS to "suitedrive", found in
+// <build>/testplugins/generic through QT_PLUGIN_PATH). It works through the steps in SUITE_DRIVE
+// with Qt Test's keys and clicks, as a user would press them, and reports on standard output, so
+// that a test can bring the built program into a state (a box open, a batch running) and signal
+// it there.
 //
 // Steps, separated by ';':
 //   wait:NAME    until a shown window whose object or class name is NAME is on top: the modal
 //                one while one is open, else the active one (a main window is activated)
 //   key:KEYS     a key as QKeySequence reads it ("F12", "Ctrl+S", "Down") on that window's focus
 //   click:NAME   a left click on that window's child NAME
+//   menu:NAME    chooses that window's menu entry NAME (an action's object name)
 //   say:WORDS    WORDS and a line break on standard output
-// Keys and clicks are sent from the event loop, not from the step timer, so that a step that
-// opens a box or starts a batch leaves the following steps running in the loops it starts.
-#include <QAbstractButton>
+// Keys, clicks and menu entries are sent from the event loop, not from the step timer, so that a
+// step that opens a box or starts a batch leaves the following steps running in the loops it starts.
+#include <QAction>
 #include <QApplication>
 #include <QGenericPlugin>
 #include <QKeySequence>
@@ -65,7 +67,7 @@ private:
                 std::printf("%s\n", arg.toUtf8().constData());
                 std::fflush(stdout);
                 ++next_;
-            } else if (what == QLatin1String("key") || what == QLatin1String("click")) {
+            } else if (what == QLatin1String("key") || what == QLatin1String("click") || what == QLatin1String("menu")) {
                 ++next_;
                 QPointer<QWidget> window = window_;
                 QMetaObject::invokeMethod(
@@ -76,6 +78,9 @@ private:
                             const QKeyCombination key = QKeySequence::fromString(arg)[0];
                             QWidget* focus = window->focusWidget() ? window->focusWidget() : window.data();
                             QTest::keyClick(focus, key.key(), key.keyboardModifiers());
+                        } else if (what == QLatin1String("menu")) {
+                            if (auto* action = window->findChild<QAction*>(arg)) action->trigger();
+                            else std::fprintf(stderr, "drive: no menu entry %s\n", arg.toUtf8().constData());
                         } else if (auto* target = window->findChild<QWidget*>(arg)) {
                             QTest::mouseClick(target, Qt::LeftButton);
                         } else {
@@ -106,7 +111,7 @@ class DrivePlugin : public QGenericPlugin {
 
 public:
     QObject* create(const QString& key, const QString&) override {
-        if (key.compare(QLatin1String("vakurotdrive"), Qt::CaseInsensitive) != 0) return nullptr;
+        if (key.compare(QLatin1String("suitedrive"), Qt::CaseInsensitive) != 0) return nullptr;
         const char* steps = std::getenv("SUITE_DRIVE");
         return new Drive(QString::fromUtf8(steps ? steps : "").split(QLatin1Char(';'), Qt::SkipEmptyParts));
     }
