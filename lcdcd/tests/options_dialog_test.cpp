@@ -5,6 +5,7 @@
 #include "form_test_support.h"
 #include "lcdcd/options_dialog.h"
 #include "lcdcd/volume.h"
+#include "platform/testing/scroll_bar_keys.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -414,8 +415,6 @@ TEST_F(OptionsDialogTest, EveryScrollBarTakesTheKeysAndThePageStays) {
         {1, "VS_Font1Base", 0, {5, -5, 5, -5, 5, -5, 100, -100}, nullptr},
         {1, "Sample_Ch", 5, {6, 4, 6, 4, 15, 0, 15, 0}, nullptr},
     };
-    const Qt::Key keys[] = {Qt::Key_Right, Qt::Key_Left,   Qt::Key_Down, Qt::Key_Up,
-                            Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_End,  Qt::Key_Home};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.bar);
         page(r.page);
@@ -424,15 +423,12 @@ TEST_F(OptionsDialogTest, EveryScrollBarTakesTheKeysAndThePageStays) {
         auto* bar = in<QScrollBar>(r.bar);
         QTest::mouseClick(bar, Qt::LeftButton);
         ASSERT_TRUE(bar->hasFocus());
-        for (std::size_t k = 0; k < std::size(keys); ++k) {
-            bar->setValue(r.start);
-            QTest::keyClick(static_cast<QWidget*>(nullptr), keys[k]);  // to the focus, as a user's key goes
-            EXPECT_EQ(bar->value(), r.after[k]) << keys[k];
+        testsupport::pressEachScrollBarKey(bar, r.start, r.after, [&](Qt::Key key, int expected) {
             if (r.held) {
-                EXPECT_EQ(r.held(), r.after[k]) << keys[k];
+                EXPECT_EQ(r.held(), expected) << key;
             }
-            EXPECT_EQ(d->tabs()->currentIndex(), r.page) << keys[k];
-        }
+            EXPECT_EQ(d->tabs()->currentIndex(), r.page) << key;
+        });
     }
     press("Command2");
 }

@@ -4,6 +4,7 @@
 // back by Python's configparser, and the chooser's answers.
 #include "jukebox/windows/tests/window_fixture.h"
 #include "platform/testing/run_tool.h"
+#include "platform/testing/scroll_bar_keys.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/scripted_dialogs.h"
 
@@ -479,8 +480,6 @@ TEST_F(SettingsDialog, EveryKindOfScrollBarTakesTheKeysAndThePageStays) {
         {"play-list width", &w.view(), -1, "HSizeScrollBar", 100, {110, 90, 110, 90, 150, 50, 600, 0},
          [&] { return w.view().width() - narrowView; }},
     };
-    const Qt::Key keys[] = {Qt::Key_Right, Qt::Key_Left,   Qt::Key_Down, Qt::Key_Up,
-                            Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_End,  Qt::Key_Home};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         r.window->show();
@@ -493,15 +492,12 @@ TEST_F(SettingsDialog, EveryKindOfScrollBarTakesTheKeysAndThePageStays) {
         auto* bar = findIn<QScrollBar>(r.window, r.bar);
         QTest::mouseClick(bar, Qt::LeftButton);
         ASSERT_TRUE(bar->hasFocus());
-        for (std::size_t k = 0; k < std::size(keys); ++k) {
-            bar->setValue(r.start);
-            QTest::keyClick(static_cast<QWidget*>(nullptr), keys[k]);  // to the focus, as a user's key goes
-            EXPECT_EQ(bar->value(), r.after[k]) << keys[k];
-            EXPECT_EQ(r.held(), r.after[k]) << keys[k];
+        testsupport::pressEachScrollBarKey(bar, r.start, r.after, [&](Qt::Key key, int expected) {
+            EXPECT_EQ(r.held(), expected) << key;
             if (r.page >= 0) {
-                EXPECT_EQ(notebook->currentIndex(), r.page) << keys[k];
+                EXPECT_EQ(notebook->currentIndex(), r.page) << key;
             }
-        }
+        });
         bar->setValue(r.start);
     }
 }
