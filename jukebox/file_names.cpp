@@ -34,38 +34,6 @@ std::string mapParts(std::string_view path, F&& f) {
 
 }  // namespace
 
-bool isUtf8(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        std::size_t more = 0;
-        unsigned char lo = 0x80, hi = 0xBF;  // the range of the byte after the lead
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            more = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            more = 2;
-            if (c == 0xE0) lo = 0xA0;       // no overlong forms
-            else if (c == 0xED) hi = 0x9F;  // no surrogates
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            more = 3;
-            if (c == 0xF0) lo = 0x90;
-            else if (c == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
-        } else {
-            return false;
-        }
-        if (bytes.size() - i <= more) return false;
-        for (std::size_t k = 1; k <= more; ++k) {
-            const auto t = static_cast<unsigned char>(bytes[i + k]);
-            if (t < (k == 1 ? lo : 0x80) || t > (k == 1 ? hi : 0xBF)) return false;
-        }
-        i += more + 1;
-    }
-    return true;
-}
-
 fs::path nativePath(std::string_view listPath) {
     return fs::path(mapParts(listPath, [](const std::string& before, std::string_view part) -> std::string {
         auto utf8 = platform::text::cp932ToUtf8(part, Conversion::Strict);
@@ -78,19 +46,13 @@ fs::path nativePath(std::string_view listPath) {
 }
 
 std::optional<std::string> listableName(std::string_view nativeName) {
-    if (!isUtf8(nativeName)) return std::string(nativeName);
+    if (!platform::text::isUtf8(nativeName)) return std::string(nativeName);
     return platform::text::utf8ToCp932(nativeName, Conversion::Strict);
 }
 
 std::string programPath(std::string_view nativePath) {
     return mapParts(nativePath, [](const std::string&, std::string_view part) {
         return listableName(part).value_or(std::string(part));
-    });
-}
-
-std::string displayName(std::string_view nativeName) {
-    return mapParts(nativeName, [](const std::string&, std::string_view part) {
-        return isUtf8(part) ? std::string(part) : platform::text::toUtf8(part);
     });
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // File names between the jukebox and the file system. The jukebox names files in CP932, as its
 // lists and settings hold them; on disk a name is UTF-8, or, when a Windows program or an old
-// archive wrote it, the CP932 bytes themselves. Both kinds are reached and both are listed.
+// archive wrote it, the CP932 bytes themselves. Both kinds are reached and both are listed; the
+// user reads either as platform::text::nameForDisplay shows it.
 
 #include <filesystem>
 #include <optional>
@@ -22,12 +23,5 @@ std::optional<std::string> listableName(std::string_view nativeName);
 // The same for a whole path, part by part; a part that has no CP932 form keeps its bytes, which
 // nativePath finds again.
 std::string programPath(std::string_view nativePath);
-
-// A name on disk as the user reads it (UTF-8): a UTF-8 name as it is, any other decoded as
-// CP932.
-std::string displayName(std::string_view nativeName);
-
-// True when `bytes` are well-formed UTF-8.
-bool isUtf8(std::string_view bytes);
 
 }  // namespace jukebox

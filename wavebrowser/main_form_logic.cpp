@@ -22,7 +22,7 @@ std::string MainFormLogic::listItemText(int index) const {
 }
 
 std::string MainFormLogic::captionText(int slot) const {
-    return validSlot(slot) ? displayName(captions_[static_cast<std::size_t>(slot)]) : std::string();
+    return validSlot(slot) ? platform::text::nameForDisplay(captions_[static_cast<std::size_t>(slot)]) : std::string();
 }
 
 const std::string& MainFormLogic::slotName(int slot) const {
@@ -173,18 +173,18 @@ void MainFormLogic::nameClicked(int slot) {
     const std::string& name = names_[static_cast<std::size_t>(slot)];
     if (auto played = player_.play(joinFolderAndName(folderNative_, name)); !played)
         boxes_.show(MessageIcon::Exclamation,
-                    texts::cannotPlay(joinFolderAndName(folderNative_, displayName(name)), played.error()));
+                    texts::cannotPlay(joinFolderAndName(folderNative_, platform::text::nameForDisplay(name)), played.error()));
 }
 
 void MainFormLogic::nameFocused(int slot) {
     if (!validSlot(slot)) return;
-    dp_ = displayName(names_[static_cast<std::size_t>(slot)]);
+    dp_ = platform::text::nameForDisplay(names_[static_cast<std::size_t>(slot)]);
     changed();
 }
 
 void MainFormLogic::nameRightPressed(int slot) {
     if (!validSlot(slot)) return;
-    dp_ = displayName(captions_[static_cast<std::size_t>(slot)]);
+    dp_ = platform::text::nameForDisplay(captions_[static_cast<std::size_t>(slot)]);
     changed();
 }
 

@@ -52,10 +52,10 @@ public:
     int listCount() const { return static_cast<int>(folders_.size()) + 1; }
     std::string listItemText(int index) const;  // UTF-8
     int listIndex() const { return listIndex_; }
-    std::string captionText(int slot) const;     // UTF-8: the file name less ".wav", as displayName shows it
+    std::string captionText(int slot) const;     // UTF-8: the file name less ".wav", as platform::text::nameForDisplay shows it
     const std::string& slotName(int slot) const; // the system's bytes
     const std::string& counterText() const { return numcnt_; }
-    const std::string& nameText() const { return dp_; }  // UTF-8, as displayName shows it
+    const std::string& nameText() const { return dp_; }  // UTF-8, as platform::text::nameForDisplay shows it
     bool previousEnabled() const { return previousOn(pageButtons_); }
     bool nextEnabled() const { return nextOn(pageButtons_); }
     bool folderDialogOpen() const { return dialogOpen_; }

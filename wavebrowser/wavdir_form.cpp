@@ -1,5 +1,6 @@
 #include "wavebrowser/wavdir_form.h"
 
+#include "platform/text/cp932.h"
 #include "platform/ui/program_end.h"
 #include "wavebrowser/form_style.h"
 #include "wavebrowser/texts.h"
@@ -62,7 +63,7 @@ void DirListBox::setPath(const std::string& folder) {
     QListWidgetItem* current = nullptr;
     for (const DirListEntry& e : dirListEntries(path_)) {
         auto* item = new QListWidgetItem(e.open ? open : closed,
-                                         QString(e.depth * 2, QLatin1Char(' ')) + QString::fromStdString(displayName(e.label)),
+                                         QString(e.depth * 2, QLatin1Char(' ')) + QString::fromStdString(platform::text::nameForDisplay(e.label)),
                                          this);
         item->setData(Qt::UserRole, QByteArray::fromStdString(e.path));
         if (e.path == path_) current = item;

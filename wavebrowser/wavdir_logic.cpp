@@ -37,7 +37,7 @@ bool WavDirLogic::okClicked() {
     // The list file holds CP932 text; a name that has no CP932 form cannot be kept there.
     auto line = text::utf8ToCp932(folder_, text::Conversion::Strict);
     if (!line || line->find_first_of("\r\n") != std::string::npos) {
-        boxes_.show(MessageIcon::Exclamation, texts::cannotStoreName(displayPath(folder_)));
+        boxes_.show(MessageIcon::Exclamation, texts::cannotStoreName(platform::text::pathForDisplay(folder_)));
         return false;
     }
     auto lines = main_.listFile().read();

@@ -1,7 +1,5 @@
 #include "wavebrowser/wave_folder.h"
 
-#include "platform/text/cp932.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
@@ -22,31 +20,6 @@ FolderReadError errorFrom(const std::error_code& ec) {
     else
         e.kind = FolderReadError::Kind::Io;
     return e;
-}
-
-// Well-formed UTF-8 as Unicode's table of byte sequences gives it: no overlong forms, no
-// surrogates, nothing past U+10FFFF.
-bool isUtf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const auto lead = static_cast<unsigned char>(s[i++]);
-        if (lead < 0x80) continue;
-        std::size_t more = 0;
-        unsigned char low = 0x80, high = 0xBF;  // the range of the byte after the lead
-        if (lead >= 0xC2 && lead <= 0xDF) more = 1;
-        else if (lead >= 0xE0 && lead <= 0xEF) more = 2;
-        else if (lead >= 0xF0 && lead <= 0xF4) more = 3;
-        else return false;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-        if (s.size() - i < more) return false;
-        for (std::size_t k = 0; k < more; ++k, low = 0x80, high = 0xBF) {
-            const auto b = static_cast<unsigned char>(s[i++]);
-            if (b < low || b > high) return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace
@@ -85,21 +58,6 @@ std::string joinFolderAndName(std::string_view folder, std::string_view name) {
 
 std::string buttonCaption(std::string_view name) {
     return std::string(name.substr(0, name.size() >= 4 ? name.size() - 4 : 0));
-}
-
-std::string displayName(std::string_view name) {
-    return isUtf8(name) ? std::string(name) : platform::text::toUtf8(name);
-}
-
-std::string displayPath(std::string_view path) {
-    std::string shown;
-    for (std::size_t start = 0;;) {
-        const std::size_t end = path.find('/', start);
-        shown += displayName(path.substr(start, end == std::string_view::npos ? end : end - start));
-        if (end == std::string_view::npos) return shown;
-        shown += '/';
-        start = end + 1;
-    }
 }
 
 }  // namespace pelnix

@@ -39,11 +39,4 @@ std::string joinFolderAndName(std::string_view folder, std::string_view name);
 // A file's button caption: its name without the last four characters (".wav").
 std::string buttonCaption(std::string_view name);
 
-// A name as it is shown, UTF-8: its bytes when they are UTF-8, otherwise read as CP932 (names that
-// Windows programs wrote, copied from their discs). Playing still uses the bytes themselves.
-std::string displayName(std::string_view name);
-// A path as it is shown: each of its parts as displayName shows it (a CP932 folder may sit in a
-// UTF-8 one; no CP932 byte is a '/').
-std::string displayPath(std::string_view path);
-
 }  // namespace pelnix

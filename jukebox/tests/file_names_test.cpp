@@ -65,13 +65,13 @@ TEST(FileNames, NamesOnDiskAsTheJukeboxNamesAndShowsThem) {
         {"\xED\xA0\x80", "\xED\xA0\x80", "\xED\xA0\x80", "", false},  // a surrogate is not UTF-8
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(isUtf8(c.native), c.utf8) << c.shown;
+        EXPECT_EQ(platform::text::isUtf8(c.native), c.utf8) << c.shown;
         if (c.native.find('/') == std::string::npos) {
             EXPECT_EQ(listableName(c.native), c.listable) << c.shown;
         }
         EXPECT_EQ(programPath(c.native), c.program) << c.shown;
         if (!c.shown.empty()) {
-            EXPECT_EQ(displayName(c.native), c.shown);
+            EXPECT_EQ(platform::text::pathForDisplay(c.native), c.shown);
         }
     }
     // What the chooser answers, the jukebox finds again.

@@ -4,6 +4,7 @@
 #include "jukebox/folder_listing.h"
 #include "jukebox/setup_rules.h"
 #include "jukebox/windows/window_style.h"
+#include "platform/text/cp932.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -33,7 +34,7 @@ std::string childPath(const std::string& folder, const std::string& name) {
 }
 
 QTreeWidgetItem* addFolder(QTreeWidgetItem* parent, const std::string& path, const std::string& name) {
-    auto* item = new QTreeWidgetItem(parent, {QString::fromStdString(displayName(name))});
+    auto* item = new QTreeWidgetItem(parent, {QString::fromStdString(platform::text::nameForDisplay(name))});
     item->setData(0, kPathRole, QByteArray::fromStdString(path));
     item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     return item;
@@ -83,7 +84,7 @@ void SelDirDlg::fill(QTreeWidgetItem* item) {
     };
     std::vector<Entry> entries;
     for (std::string& name : subfolderNames(folder)) {
-        QString shown = QString::fromStdString(displayName(name));
+        QString shown = QString::fromStdString(platform::text::nameForDisplay(name));
         entries.push_back({std::move(name), std::move(shown)});
     }
     std::ranges::sort(entries, [](const Entry& a, const Entry& b) {
@@ -99,7 +100,7 @@ void SelDirDlg::setCurrent(QTreeWidgetItem* item) {
     dirPanel_->setText(currentFolder());
 }
 
-QString SelDirDlg::currentFolder() const { return QString::fromStdString(displayName(current_)); }
+QString SelDirDlg::currentFolder() const { return QString::fromStdString(platform::text::pathForDisplay(current_)); }
 
 bool SelDirDlg::goToNative(const std::string& folder) {
     std::error_code ec;

@@ -2,8 +2,8 @@
 
 #include "platform/files/files.h"
 #include "platform/shell/process.h"
+#include "platform/text/cp932.h"
 
-#include <cstdint>
 #include <cstdlib>
 #include <system_error>
 
@@ -11,40 +11,6 @@ namespace platform::shell {
 namespace {
 
 std::unexpected<RegistrationError> fail(std::string message) { return std::unexpected(RegistrationError{std::move(message)}); }
-
-bool validUtf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t n = 0;
-        std::uint32_t cp = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            n = 1;
-            cp = c & 0x1Fu;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            n = 2;
-            cp = c & 0x0Fu;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            n = 3;
-            cp = c & 0x07u;
-        } else {
-            return false;
-        }
-        if (i + n >= s.size()) return false;
-        for (std::size_t k = 1; k <= n; ++k) {
-            const auto b = static_cast<unsigned char>(s[i + k]);
-            if ((b & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (b & 0x3Fu);
-        }
-        if ((n == 2 && cp < 0x800) || (cp >= 0xD800 && cp <= 0xDFFF) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return false;
-        i += n + 1;
-    }
-    return true;
-}
 
 bool hasControl(std::string_view s) {
     for (char c : s)
@@ -109,14 +75,14 @@ std::expected<void, RegistrationError> check(const FileTypeRegistration& r) {
     for (std::string_view field : {std::string_view(r.name), std::string_view(r.comment), std::string_view(r.icon),
                                    std::string_view(r.categories), std::string_view(r.mimeComment),
                                    std::string_view(r.executable.native())}) {
-        if (!validUtf8(field)) return fail("a value is not UTF-8");
+        if (!platform::text::isUtf8(field)) return fail("a value is not UTF-8");
         if (hasControl(field)) return fail("a value holds control characters");
     }
     if (r.name.empty()) return fail("no name");
     if (!validMimeType(r.mimeType)) return fail("bad MIME type \"" + r.mimeType + "\"");
     if (r.globs.empty()) return fail("no file name pattern");
     for (const auto& g : r.globs)
-        if (g.empty() || g.find('/') != std::string::npos || hasControl(g) || !validUtf8(g))
+        if (g.empty() || g.find('/') != std::string::npos || hasControl(g) || !platform::text::isUtf8(g))
             return fail("bad file name pattern \"" + g + "\"");
     return {};
 }

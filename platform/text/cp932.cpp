@@ -83,6 +83,42 @@ std::optional<std::string> utf8ToCp932(std::string_view utf8, Conversion mode) {
 }
 
 std::string toUtf8(std::string_view cp932) { return *cp932ToUtf8(cp932, Conversion::Lenient); }
+
+bool isUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto lead = static_cast<unsigned char>(s[i++]);
+        if (lead < 0x80) continue;
+        std::size_t more = 0;
+        unsigned char low = 0x80, high = 0xBF;  // the range of the byte after the lead
+        if (lead >= 0xC2 && lead <= 0xDF) more = 1;
+        else if (lead >= 0xE0 && lead <= 0xEF) more = 2;
+        else if (lead >= 0xF0 && lead <= 0xF4) more = 3;
+        else return false;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+        if (s.size() - i < more) return false;
+        for (std::size_t k = 0; k < more; ++k, low = 0x80, high = 0xBF) {
+            const auto b = static_cast<unsigned char>(s[i++]);
+            if (b < low || b > high) return false;
+        }
+    }
+    return true;
+}
+
+std::string nameForDisplay(std::string_view name) { return isUtf8(name) ? std::string(name) : toUtf8(name); }
+
+std::string pathForDisplay(std::string_view path) {
+    std::string shown;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = path.find('/', start);
+        shown += nameForDisplay(path.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos) return shown;
+        shown += '/';
+        start = end + 1;
+    }
+}
 std::string toCp932(std::string_view utf8) { return *utf8ToCp932(utf8, Conversion::Lenient); }
 
 std::size_t prefixLength(std::string_view cp932, std::size_t maxBytes) {

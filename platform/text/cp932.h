@@ -26,6 +26,17 @@ std::optional<std::string> utf8ToCp932(std::string_view utf8, Conversion mode);
 std::string toUtf8(std::string_view cp932);
 std::string toCp932(std::string_view utf8);
 
+// True when `bytes` are well-formed UTF-8, as Unicode's table of byte sequences gives it: no
+// overlong forms, no surrogates, nothing past U+10FFFF.
+bool isUtf8(std::string_view bytes);
+
+// A file or folder name as the user reads it (UTF-8): its bytes when they are UTF-8, otherwise
+// read as CP932 (names that Windows programs wrote). Opening still uses the bytes themselves.
+std::string nameForDisplay(std::string_view name);
+// A path as the user reads it: each '/'-separated part as nameForDisplay shows it, so a CP932
+// folder inside a UTF-8 one reads right ('/' is never a trail byte).
+std::string pathForDisplay(std::string_view path);
+
 // True for the first byte of a double-byte CP932 character (0x81..0x9F, 0xE0..0xFC).
 constexpr bool isLeadByte(unsigned char c) {
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
