@@ -582,7 +582,7 @@ bool CMainFrame::SaveSettings() {
     auto r = WriteMidiConfig(options_.iniPath, {s.showLevel, s.interrupt, s.device});
     settingsSaved_ = true;
     if (r) return true;
-    app_.ReportSaveFailure(DescribeProfileError(r.error()) + "\n" + options_.iniPath.string(), r.error().message);
+    app_.ShowFailure(DescribeProfileError(r.error()) + "\n" + options_.iniPath.string(), r.error().message);
     return false;
 }
 

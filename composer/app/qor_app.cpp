@@ -225,9 +225,7 @@ bool CQorApp::OpenSong(const std::filesystem::path& path, bool minimised) {
 
 void CQorApp::ShowMessage(const std::string& text) { ui::messageBox(frame_.get(), ui::toQString(text), AppCaption()); }
 
-void CQorApp::ShowFailure(const std::string& text, const std::string& cause) { ReportSaveFailure(text, cause); }
-
-void CQorApp::ReportSaveFailure(const std::string& text, const std::string& cause) {
+void CQorApp::ShowFailure(const std::string& text, const std::string& cause) {
     if (!ui::programEnding()) {
         ShowMessage(text);
         return;

@@ -140,7 +140,7 @@ public:
     // A failed save: `text` in a box, or on standard error while the program ends, where nobody
     // sees a box and `cause` (the file error: a read-only file, a link into a missing folder)
     // tells why.
-    void ReportSaveFailure(const std::string& text, const std::string& cause);
+    void ShowFailure(const std::string& text, const std::string& cause) override;
 
     void ShowHelpTopics();
     void ShowHelpOnHelp();
@@ -174,7 +174,6 @@ private:
     void Close(CQorDoc& doc) override;
     bool OpenSong(const std::filesystem::path& path, bool minimised) override;
     void ShowMessage(const std::string& text) override;
-    void ShowFailure(const std::string& text, const std::string& cause) override;
     void SetTitle(const std::string& text) override;
     std::optional<std::filesystem::path> askProjectPath(bool create);
 

@@ -320,6 +320,12 @@ std::optional<fs::path> findCaseInsensitive(const fs::path& folder, std::string_
     return found;
 }
 
+fs::path temporaryFolder() {
+    std::error_code ec;
+    fs::path folder = fs::temp_directory_path(ec);
+    return ec ? fs::path("/tmp") : folder;
+}
+
 fs::path settingsDir(std::string_view program) {
     fs::path base;
     if (const char* s = std::getenv("SUITE_CONFIG_HOME"); s && *s) {
@@ -329,10 +335,7 @@ fs::path settingsDir(std::string_view program) {
     } else if (const char* h = std::getenv("HOME"); h && *h) {
         base = fs::path(h) / ".config";
     } else {
-        // Not the throwing form: a TMPDIR that names no folder must not end the program.
-        std::error_code ec;
-        base = fs::temp_directory_path(ec);
-        if (ec) base = "/tmp";
+        base = temporaryFolder();
     }
     fs::path dir = base / std::string(program);
     std::error_code ec;

@@ -128,6 +128,10 @@ std::optional<fs::path> findCaseInsensitive(const fs::path& folder, std::string_
 // A file name against a pattern with wild cards: * any run, ? any one byte; ASCII case ignored.
 bool matchesWildcard(std::string_view pattern, std::string_view name);
 
+// The folder for temporary files: $TMPDIR as std::filesystem gives it, or /tmp when that names
+// no folder (never the current folder, never an exception).
+fs::path temporaryFolder();
+
 // $XDG_CONFIG_HOME/<program> (default ~/.config/<program>), created when missing.
 // SUITE_CONFIG_HOME overrides the base folder (tests use it).
 fs::path settingsDir(std::string_view program);

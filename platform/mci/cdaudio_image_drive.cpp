@@ -259,10 +259,7 @@ std::expected<Loaded, CdSourceError> openImage(const fs::path& cue) {
     fs::path opened = cue;
     if (!fs::equivalent(bin, fs::path(cue).replace_extension(".bin"), ec)) {
         staging = std::make_unique<Staging>();
-        // Not the current folder when TMPDIR names no folder.
-        fs::path temporary = fs::temp_directory_path(ec);
-        if (ec) temporary = "/tmp";
-        std::string pattern = (temporary / "cdaudio-image-XXXXXX").string();
+        std::string pattern = (platform::files::temporaryFolder() / "cdaudio-image-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) return fail("cannot make a folder to read it from");
         staging->dir = pattern;
         opened = staging->dir / "disc.cue";
