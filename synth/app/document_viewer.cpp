@@ -1,7 +1,6 @@
 #include "synth/app/document_viewer.h"
 
 #include "platform/text/cp932.h"
-#include "platform/ui/program_end.h"
 #include "synth/app/document_view.h"
 #include "synth/app/player.h"
 #include "synth/app/qt_style.h"
@@ -82,9 +81,7 @@ void DocumentViewer::paintEvent(QPaintEvent*) {
 void DocumentViewer::closeEvent(QCloseEvent* event) {
     event->ignore();
     hide();
-    // Qt's quit closes every window, also at the end of the program while a WAVE file is still
-    // being written and the settings are yet to be saved: that is no user closing the viewer.
-    if (!platform::ui::programEnding()) player_.settings.viewerShown = 0;
+    player_.settings.viewerShown = 0;
 }
 
 void DocumentViewer::dragEnterEvent(QDragEnterEvent* event) {

@@ -2,7 +2,6 @@
 
 #include "platform/text/cp932.h"
 #include "platform/ui/canvas.h"
-#include "platform/ui/program_end.h"
 
 #include <QCloseEvent>
 
@@ -119,8 +118,7 @@ void KeyboardWindow::storePlace() {
 void KeyboardWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     hide();
-    // Closed by the end of the program (Qt's quit closes every window), not by the user.
-    if (!platform::ui::programEnding()) settings_.keyboardShown = 0;
+    settings_.keyboardShown = 0;
 }
 
 }  // namespace synth::app
