@@ -146,7 +146,7 @@ TEST(ZelcdnProgramEnd, ASignalEndsThePlayerAsItsQuitDoes) {
             const std::string errors = program.errors();
             for (const std::string& words : c.stderrHolds) EXPECT_NE(errors.find(words), std::string::npos) << errors;
             if (!c.stderrHolds.empty()) {
-                EXPECT_EQ(errors.find(c.stderrHolds.front()), errors.rfind(c.stderrHolds.front())) << "said once";
+                EXPECT_EQ(program.timesSaid(c.stderrHolds.front()), 1) << errors;
             }
             if (c.shownBeforeTheSignal != workdirDialog) {
                 EXPECT_FALSE(program.waitForWindow(workdirDialog)) << "nothing more is asked";

@@ -99,6 +99,13 @@ std::string RealProgram::errorLineAfter(const std::string& text) const {
     return err.substr(from, err.find('\n', from) - from);
 }
 
+int RealProgram::timesSaid(const std::string& text) const {
+    const std::string err = errors();
+    int n = 0;
+    for (auto at = err.find(text); !text.empty() && at != std::string::npos; at = err.find(text, at + text.size())) ++n;
+    return n;
+}
+
 RealProgram::Environment drivenBy(const std::string& steps) {
     return {{QStringLiteral("QT_PLUGIN_PATH"), QString::fromStdString((buildDir() / "testplugins").string())},
             {QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("suitedrive")},

@@ -50,6 +50,8 @@ public:
     // The line of errors() after the lines `text` (empty when `text` is not there): what a box
     // written to standard error says after its own text, such as the cause of a failed save.
     std::string errorLineAfter(const std::string& text) const;
+    // How often `text` stands in errors(): a failed save is to be said once.
+    int timesSaid(const std::string& text) const;
     QProcess& process() { return process_; }
 
 private:

@@ -110,9 +110,7 @@ TEST(PelnixProgramEnd, AFailedRemovalAtTheEndSaysWhyOnStandardErrorOnce) {
 
     const std::string errors = program.errors();
     const std::string cause = "read-only file " + list.string() + ": Permission denied";
-    const auto first = errors.find(cause);
-    EXPECT_NE(first, std::string::npos) << errors;
-    EXPECT_EQ(errors.find(cause, first + 1), std::string::npos) << "said once\n" << errors;
+    EXPECT_EQ(program.timesSaid(cause), 1) << errors;
     EXPECT_EQ(testsupport::readFile(list), before);
     EXPECT_EQ(fs::status(list).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);

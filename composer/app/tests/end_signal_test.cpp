@@ -187,13 +187,6 @@ struct Session {
     Refusal refusal = Refusal::None;
 };
 
-// How often `text` stands in `err`.
-int count(const std::string& err, const std::string& text) {
-    int n = 0;
-    for (auto at = err.find(text); at != std::string::npos; at = err.find(text, at + text.size())) ++n;
-    return n;
-}
-
 struct Case {
     const char* what;
     const char* state;  // the probe's state; "" for qor itself, which is idle
@@ -260,12 +253,12 @@ TEST_P(QorEndSignal, EndsAsItsCloseDoesWithoutAsking) {
         // Each failed save said once, with its cause: a read-only file and a dangling link look
         // alike without it.
         const std::string settingsBox = "設定ファイルに書き込めませんでした。\n" + s.ini.string();
-        EXPECT_EQ(count(err, settingsBox), 1) << "the failed settings save, on standard error once: " << err;
+        EXPECT_EQ(program->timesSaid(settingsBox), 1) << "the failed settings save, on standard error once: " << err;
         const std::string why = program->errorLineAfter(settingsBox);
         EXPECT_TRUE(why.find(s.ini.string() + s.cause()) != std::string::npos) << why << "\n" << err;
         if (c.refusal != Refusal::DanglingLink) {  // without qor.ini no project is open
             const std::string projectBox = std::string(kMessageProjectSaveFailed);
-            EXPECT_EQ(count(err, projectBox), 1) << err;
+            EXPECT_EQ(program->timesSaid(projectBox), 1) << err;
             const std::string projectWhy = program->errorLineAfter(projectBox);
             EXPECT_TRUE(projectWhy.find(s.project.string() + s.cause()) != std::string::npos) << projectWhy << "\n" << err;
         }

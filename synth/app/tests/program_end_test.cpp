@@ -37,12 +37,6 @@ RealProgram::Environment environment(const fs::path& dir, const QString& audioOu
     return env;
 }
 
-std::size_t occurrences(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (auto at = text.find(what); !what.empty() && at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 constexpr const char* kMainWindow = "name=\"KVX95\"";
 
 // What the test waits for before it signals.
@@ -172,7 +166,7 @@ TEST(KvxProgramEnd, ASignalEndsThePlayerAsItsExitDoes) {
             program.signal(c.signal);
             ASSERT_TRUE(program.endedWell()) << program.errors();
             if (*c.stderrHolds) {
-                EXPECT_EQ(occurrences(program.errors(), c.stderrHolds), 1u) << program.errors();
+                EXPECT_EQ(program.timesSaid(c.stderrHolds), 1) << program.errors();
             }
         }
         if (c.settingsSaved) {
