@@ -48,7 +48,8 @@ if(SUITE_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
 endif()
 
 # Sanitizer options and the leak suppressions are compiled into every test, and into every program
-# of a sanitizer build, so they hold however it is started (ctest, a debugger, by hand).
+# of a sanitizer build, so they hold however it is started (ctest, a debugger, by hand); so is the
+# wait at exit for threads still leaving the process before the leak check (exit_threads.cpp).
 # Programs leave out the strict string checks: system libraries they load on a real display
 # (libxkbcommon) read past the ends of strings that are not terminated.
 file(READ ${PROJECT_SOURCE_DIR}/scripts/lsan.supp SUITE_LSAN_SUPPRESSIONS)
@@ -62,7 +63,8 @@ foreach(kind IN ITEMS test program)
   endif()
   configure_file(${PROJECT_SOURCE_DIR}/platform/testing/sanitizer_defaults.cpp.in
                  ${PROJECT_BINARY_DIR}/generated/${target}.cpp @ONLY)
-  add_library(${target} OBJECT ${PROJECT_BINARY_DIR}/generated/${target}.cpp)
+  add_library(${target} OBJECT ${PROJECT_BINARY_DIR}/generated/${target}.cpp
+              ${PROJECT_SOURCE_DIR}/platform/testing/exit_threads.cpp)
   target_link_libraries(${target} PRIVATE suite_options)
 endforeach()
 
