@@ -305,7 +305,9 @@ void MainWindow::selectionChanged(int row) {
         item->setSelected(true);
         filling_ = false;
     }
+    // The file picked last is the current path: the open dialogs offer it.
     const std::string& path = a->files[static_cast<std::size_t>(row)];
+    player_.currentPath = path;
     path_->setText(toQString(path));
     showFileTitle(path);
 }
