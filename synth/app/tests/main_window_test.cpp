@@ -1,6 +1,6 @@
 // The main window offscreen: its controls where they belong, the two caption sets, list
-// selection, drops, the warnings, playing a song and the settings file at exit; and the
-// document viewer's text and scrolling.
+// selection, Return and keypad Enter, drops, the warnings, playing a song and the settings file
+// at exit; and the document viewer's text and scrolling.
 
 #include "synth/app/tests/window_rig.h"
 
