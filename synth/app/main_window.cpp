@@ -61,12 +61,10 @@ QString objectNameOf(int id) {
 
 // The list control (101). The focus entering it chooses nothing: Qt makes the first row current
 // when a list without a current row takes the focus, which would replace a file shown from
-// outside the album. Return and keypad Enter press the window's default button, as the dialog
-// manager sends them there.
+// outside the album.
 class ListBox : public QListWidget {
 public:
     using QListWidget::QListWidget;
-    std::function<void()> onEnter;
 
 protected:
     void focusInEvent(QFocusEvent* event) override {
@@ -74,14 +72,6 @@ protected:
         const QSignalBlocker quiet(selectionModel());
         QListWidget::focusInEvent(event);
         if (currentIndex() != current) selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && onEnter) {
-            onEnter();
-            return;
-        }
-        QListWidget::keyPressEvent(event);
     }
 };
 
@@ -173,9 +163,7 @@ void MainWindow::buildControls() {
             w = path_;
             break;
         case ControlKind::List: {
-            auto* list = new ListBox(client_);
-            list->onEnter = [this] { command(cmd::kPlay); };
-            list_ = list;
+            list_ = new ListBox(client_);
             list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             colour(list_, QPalette::Base, kListBackground, QPalette::Text, Qt::white);
             connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -191,6 +179,8 @@ void MainWindow::buildControls() {
         case ControlKind::DefaultButton:
         case ControlKind::Button: {
             auto* button = new QPushButton(client_);
+            // Return on a button is the window's (keyPressEvent), so that no button takes over
+            // the default one's place, as auto-default buttons do in a dialog.
             button->setDefault(c.kind == ControlKind::DefaultButton);
             button->setAutoDefault(false);
             const int id = c.id;
@@ -305,7 +295,9 @@ void MainWindow::selectionChanged(int row) {
         item->setSelected(true);
         filling_ = false;
     }
+    // The file picked last is the current path: the open dialogs offer it.
     const std::string& path = a->files[static_cast<std::size_t>(row)];
+    player_.currentPath = path;
     path_->setText(toQString(path));
     showFileTitle(path);
 }
@@ -664,6 +656,21 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     keyboard_.hide();
     event->accept();
     QCoreApplication::quit();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    // The main window takes the keys a dialog manager takes: Return and keypad Enter that no
+    // control kept (the path field and the list pass them on, and so do the buttons but the
+    // default one) press the push button with the focus, or else the default button.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    if (!button || !client_->isAncestorOf(button)) button = static_cast<QPushButton*>(control(cmd::kPlay));
+    if (button->isEnabled()) button->click();
+    event->accept();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

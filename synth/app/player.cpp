@@ -77,7 +77,7 @@ void Player::attach(PlayerUi& ui, std::unique_ptr<WaveDevice> device, std::uniqu
 
 std::string Player::viewerStatusLine() const {
     if (state_ == PlayState::PlayingSong || state_ == PlayState::PlayingConverted || state_ == PlayState::PlayingWave)
-        return "File  : " + currentPath;
+        return "File  : " + playingPath_;
     return statusLine;
 }
 
@@ -174,6 +174,7 @@ void Player::playFile(const std::string& path) {
     if (!ui_) return;
     if (!stopForCommand()) return;
     currentPath = path;
+    playingPath_ = path;
     if (path.empty()) {
         ui_->redrawViewer();
         return;

@@ -108,7 +108,7 @@ public:
     PlayState state() const { return state_; }
     int stopFlag() const { return stopFlag_; }
     const std::filesystem::path& dataFolder() const { return dataFolder_; }
-    // The status line as the viewer shows it: "File  : " + current path while playing.
+    // The status line as the viewer shows it: "File  : " + the file playing while playing.
     std::string viewerStatusLine() const;
 
     // "kvx.cfg" or "kvxgs.cfg" by the module maker, found ignoring case in the data folder; the
@@ -158,6 +158,8 @@ private:
     std::unique_ptr<MediaDevice> media_;
     std::unique_ptr<Converters> converters_;
     Converted converted_;
+    // The file given to the last play: a file picked since becomes the current path, not this.
+    std::string playingPath_;
 };
 
 // The extension tests of the play control: the last letters of the path, all lower or all upper

@@ -366,6 +366,54 @@ TEST(KvxAlbumWindow, TheFileFromOutsideTheAlbumOutlastsTheFocusComingBack) {
     EXPECT_EQ(rig.dialogs.pending(), 0u);
 }
 
+// Play a.fm, stop, click B.FM, press 追加: the open dialog offered a.fm, as a selection never
+// made its file the current path. Every dialog that offers the current path offers the file
+// picked last, here the one clicked (or reached by a key) after a song played.
+TEST(KvxAlbumWindow, TheOpenDialogsOfferTheFileClickedLast) {
+    WindowRig rig;
+    MainWindow& w = *rig.window;
+    w.show();
+    w.activateWindow();
+    clickButton(w, "1");  // the sample album's files
+    ASSERT_EQ(w.listMode(), ListMode::Files);
+    QListWidget* list = listOf(w);
+    ASSERT_EQ(list->count(), 2);
+    const std::pair<const char*, std::function<void()>> openers[] = {
+        {"追加", [&] { clickButton(w, "107"); }},
+        {"開く", [&] { w.menuAction(106)->trigger(); }},
+        {"MML", [&] { w.menuAction(120)->trigger(); }},
+        {"MIDI", [&] { w.menuAction(121)->trigger(); }},
+        {"FM -> WAV", [&] { w.menuAction(122)->trigger(); }},
+        {"RCP -> MIDI", [&] { w.menuAction(123)->trigger(); }},
+        {"RCP -> FM", [&] { w.menuAction(124)->trigger(); }},
+    };
+    for (const auto& [name, open] : openers) {
+        SCOPED_TRACE(name);
+        for (const int row : {0, 1}) {
+            // The other file played and stopped, then this one clicked.
+            const int played = 1 - row;
+            clickRow(w, played);
+            clickButton(w, "1");
+            ASSERT_EQ(rig.player->currentPath, list->item(played)->text().toStdString());
+            clickButton(w, "110");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->idle(); }, 20000));
+            clickRow(w, row);
+            rig.dialogs.cancelFile();
+            const std::size_t before = rig.dialogs.shown().size();
+            open();
+            ASSERT_EQ(rig.dialogs.shown().size(), before + 1);
+            EXPECT_EQ(rig.dialogs.shown().back().file.fileName.toStdString(), list->item(row)->text().toStdString()) << "row " << row;
+        }
+    }
+    // A key moves the selection as a click does.
+    clickRow(w, 0);
+    QTest::keyClick(list, Qt::Key_Down);
+    rig.dialogs.cancelFile();
+    clickButton(w, "107");
+    EXPECT_EQ(rig.dialogs.shown().back().file.fileName.toStdString(), list->item(1)->text().toStdString());
+    EXPECT_EQ(rig.dialogs.pending(), 0u);
+}
+
 // The title label follows the file just added or dropped, not the one selected before.
 TEST(KvxAlbumWindow, TheTitleFollowsTheFileTaken) {
     WindowRig rig;

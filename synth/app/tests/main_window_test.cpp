@@ -1,6 +1,6 @@
 // The main window offscreen: its controls where they belong, the two caption sets, list
-// selection, drops, the warnings, playing a song and the settings file at exit; and the
-// document viewer's text and scrolling.
+// selection, Return and keypad Enter, drops, the warnings, playing a song and the settings file
+// at exit; and the document viewer's text and scrolling.
 
 #include "synth/app/tests/window_rig.h"
 
@@ -9,6 +9,7 @@
 #include "platform/testing/run_tool.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +22,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 using namespace synth;
@@ -196,6 +199,96 @@ TEST(KvxMainWindow, EnterInAListPressesItsDefaultButton) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->idle(); }, 20000));
         QTest::keyClick(list, Qt::Key_Up);  // back to the first file for the next round
         w.command(601);
+    }
+}
+
+// Return and keypad Enter in the path field did nothing: only the list passed them on to the
+// default button. In a dialog a single-line field sends them to the default button: "選択" opens
+// the album the field names, "演奏" plays the file it shows.
+TEST(KvxMainWindow, EnterInThePathFieldPressesTheDefaultButton) {
+    WindowRig rig;
+    MainWindow& w = *rig.window;
+    w.show();
+    w.activateWindow();
+    auto* pathField = w.findChild<QLineEdit*>(QStringLiteral("102"));
+    auto* list = w.findChild<QListWidget*>(QStringLiteral("101"));
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Return, Qt::KeyboardModifiers()},
+                                         std::pair{Qt::Key_Enter, Qt::KeyboardModifiers(Qt::KeypadModifier)}}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "keypad Enter");
+        ASSERT_EQ(w.listMode(), ListMode::Albums);
+        list->setCurrentRow(1);
+        pathField->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pathField->hasFocus(); }, 5000));
+        QTest::keyClick(pathField, key, modifiers);
+        ASSERT_EQ(w.listMode(), ListMode::Files) << "選択 opens the album";
+        EXPECT_EQ(rig.player->albums.currentAlbum, 1);
+        EXPECT_EQ(rig.player->state(), PlayState::Idle) << "opening the album plays nothing";
+
+        // The KORG album's only file, then the sample album's second one.
+        ASSERT_TRUE(pathField->hasFocus());
+        const std::string korgSong = pathField->text().toStdString();
+        QTest::keyClick(pathField, key, modifiers);
+        EXPECT_EQ(rig.player->currentPath, korgSong);
+        EXPECT_EQ(rig.player->state(), PlayState::PlayingSong);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->idle(); }, 20000));
+
+        w.command(601);
+        list->setCurrentRow(0);
+        w.command(1);
+        list->setCurrentRow(1);
+        pathField->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(pathField->text(), list->item(1)->text());
+        QTest::keyClick(pathField, key, modifiers);
+        EXPECT_EQ(rig.player->currentPath, list->item(1)->text().toStdString());
+        EXPECT_EQ(rig.player->state(), PlayState::PlayingSong);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->idle(); }, 20000));
+        w.command(601);
+    }
+}
+
+// Return on a button reached by Tab did nothing (Space pressed it): every button but the default
+// one was built without auto-default, and nothing else took the key. As in a dialog, Return
+// presses the button with the focus, and only that one.
+TEST(KvxMainWindow, EnterPressesTheFocusedButton) {
+    struct Case {
+        const char* button;
+        std::function<bool(WindowRig&)> pressed;
+    };
+    const auto helpShown = [](WindowRig&) {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QStringLiteral("help_window") && top->isVisible()) return true;
+        return false;
+    };
+    const Case cases[] = {
+        {"300", helpShown},
+        {"103", [](WindowRig& rig) { return rig.viewer->isVisible(); }},
+        {"104", [](WindowRig& rig) { return rig.keyboard->isVisible(); }},
+        {"1", [](WindowRig& rig) { return rig.window->listMode() == ListMode::Files; }},
+    };
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Return, Qt::KeyboardModifiers()},
+                                         std::pair{Qt::Key_Enter, Qt::KeyboardModifiers(Qt::KeypadModifier)}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(key == Qt::Key_Return ? "Return on " : "keypad Enter on ") + c.button);
+            WindowRig rig;
+            MainWindow& w = *rig.window;
+            w.show();
+            w.activateWindow();
+            auto* pathField = w.findChild<QLineEdit*>(QStringLiteral("102"));
+            pathField->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return pathField->hasFocus(); }, 5000));
+            // Tab from the path field, as a user reaches the button.
+            QWidget* target = named(w, c.button);
+            for (int tabs = 0; tabs < 20 && QApplication::focusWidget() != target; ++tabs)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), target);
+            ASSERT_FALSE(c.pressed(rig));
+            QTest::keyClick(target, key, modifiers);
+            EXPECT_TRUE(c.pressed(rig));
+            if (std::string_view(c.button) != "1") {
+                EXPECT_EQ(w.listMode(), ListMode::Albums) << "the default button stays up";
+            }
+            EXPECT_EQ(rig.player->state(), PlayState::Idle);
+        }
     }
 }
 

@@ -97,6 +97,21 @@ TEST(KvxPlayer, SongFilePlaysWithItsCompanionText) {
     EXPECT_FALSE(rig.player.streamer()->active());
 }
 
+// A file picked in the list while a song plays becomes the current path; the viewer went on
+// saying "File  : " with that path, naming a file that was not playing.
+TEST(KvxPlayer, TheViewerNamesTheFilePlayingNotTheOnePickedSince) {
+    TempDir dir;
+    PlayerRig rig;
+    rig.player.statusLine = "before";
+    const std::string playing = (dir.path() / "song.fm").string();
+    rig.player.playFile(playing);
+    ASSERT_EQ(rig.player.state(), PlayState::PlayingSong);
+    rig.player.currentPath = (dir.path() / "picked.fm").string();
+    EXPECT_EQ(rig.player.viewerStatusLine(), "File  : " + playing);
+    rig.player.stop();
+    EXPECT_EQ(rig.player.viewerStatusLine(), "before");
+}
+
 // A FIFO named like the companion text held the window in open() for good: like a folder or a
 // link loop, it is no text, and the viewer's body is left empty.
 TEST(KvxPlayer, CompanionTextThatIsNoFileLeavesTheViewerEmpty) {
