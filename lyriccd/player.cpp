@@ -236,7 +236,11 @@ void Player::discTextsChanged(const DiscFile& file, int trackCount) {
     view_.lyricSelectTrack();
 }
 
-void Player::reportFileError(const DiscFileError& e) { view_.message(discFileErrorText(e), MessageIcon::Warning); }
+void Player::reportFileError(const DiscFileError& e) {
+    // The box names the file; why (a link loop, a FIFO, no permission) goes to standard error.
+    if (!e.message.empty()) std::fprintf(stderr, "zelcdn: %s\n", e.message.c_str());
+    view_.message(discFileErrorText(e), MessageIcon::Warning);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Play order

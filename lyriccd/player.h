@@ -102,7 +102,8 @@ public:
     // list and the lyric window show them, when that disc is still in the drive.
     void discTextsChanged(const DiscFile& file, int trackCount);
 
-    // A per-disc file that could not be read or written, as the user is told.
+    // A per-disc file that could not be read or written, as the user is told; its cause on
+    // standard error.
     void reportFileError(const DiscFileError& e);
     // The colour window opens and closes (menus 36 and 43 grey while it is open).
     void setColorWindowOpen(bool open) { g_.color_window_open = open ? 1 : 0; }

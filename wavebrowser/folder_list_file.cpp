@@ -84,14 +84,15 @@ std::expected<void, ListFileError> FolderListFile::removeAll(std::string_view li
     }
     // The kept lines go to "pelnix.bak" first (checked and flushed), then replace the list in one
     // atomic write, which follows a linked list to the file it names: the list is never missing,
-    // and never half written. The backup goes once the list holds the same lines.
+    // and never half written. The backup goes once the list holds the same lines, and also when
+    // the list could not be written: the list is then whole, and the backup only its failed copy.
     const fs::path backup = backupPath();
     if (auto w = pf::writeFileAtomic(backup, kept); !w)
         return std::unexpected(fromFileError(ListFileError::Kind::Unwritable, w.error()));
-    if (auto w = pf::writeFileAtomic(list, kept); !w)
-        return std::unexpected(fromFileError(ListFileError::Kind::Unwritable, w.error()));
+    auto written = pf::writeFileAtomic(list, kept);
     std::error_code ignored;
     fs::remove(backup, ignored);
+    if (!written) return std::unexpected(fromFileError(ListFileError::Kind::Unwritable, written.error()));
     return {};
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The folder list file "pelnix.dat": one folder path a line, CP932 bytes, each line ended by CR LF.
 // A line is added by rewriting the file with the line at its end; lines are removed by writing the
-// kept lines to "pelnix.bak", then over "pelnix.dat" in one atomic step, and removing the backup,
-// so a failure at any point leaves the old list whole. A linked list keeps its link.
+// kept lines to "pelnix.bak", then over "pelnix.dat" in one atomic step, and removing the backup
+// (also when that step failed), so a failure at any point leaves the old list whole and no backup
+// behind. A linked list keeps its link.
 
 #include <expected>
 #include <filesystem>

@@ -31,6 +31,7 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <cstdio>
 #include <filesystem>
 #include <utility>
 
@@ -436,10 +437,15 @@ void MainForm::showMessage(const QString& text, int icon) {
 }
 
 void MainForm::saveFailed(const QString& text) {
+    const std::string& cause = store_.failure();
+    // The cause tells a read-only file from a link into a missing folder: on standard error once
+    // however many saves it failed, whether the user quit or a signal ended the program.
+    if (!cause.empty() && causesSaid_.insert(cause).second)
+        std::fprintf(stderr, "%s: %s\n", std::string(kProgramName).c_str(), cause.c_str());
     QString said = text + QLatin1Char('\n') + QString::fromStdString(store_.path().string());
-    // While the program ends nobody sees the box and its text goes to standard error: the cause
-    // tells a read-only file from a link into a missing folder there.
-    if (platform::ui::programEnding()) said += QLatin1Char('\n') + QString::fromStdString(store_.failure());
+    // A box the user sees carries it too; while the program ends the box's text goes to standard
+    // error, which has it already.
+    if (!platform::ui::programEnding()) said += QLatin1Char('\n') + QString::fromStdString(cause);
     showMessage(said, static_cast<int>(MessageIcon::Warning));
 }
 

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -116,7 +117,8 @@ private:
     void itemClicked();
     void runSeam(const std::function<void()>& seam);
     void showMessage(const QString& text, int icon);
-    // A settings save that failed: `text` with the store's path (and, at the end, why).
+    // A settings save that failed: `text` with the store's path and why; why also on standard
+    // error, once for each cause.
     void saveFailed(const QString& text);
     void updateCaption();
     void showHistory(const std::vector<std::string>& texts);
@@ -153,6 +155,7 @@ private:
     QPoint lastMouseDown_;
     bool clickTaken_ = false;  // the highlight moved since the last press: its click is done
     bool unloaded_ = false;
+    std::set<std::string> causesSaid_;  // failed saves' causes already on standard error
 };
 
 }  // namespace waveextract

@@ -175,4 +175,62 @@ TEST(ZelcdnProgramEnd, ASignalEndsThePlayerAsItsQuitDoes) {
     }
 }
 
+// A per-disc file that cannot be read showed the same box for a link loop and a FIFO (and a folder,
+// and a file without read permission), and its cause was written nowhere. It now goes to standard
+// error once, as a failed save of the settings does; the file is left as it is.
+TEST(ZelcdnPerDiscFile, WhyItCannotBeReadIsWrittenOnStandardErrorOnce) {
+    TempDir images;
+    const auto image = makeDiscImage(images.path(), "disc", {20.0});
+    ASSERT_TRUE(image) << "sox is needed";
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& file)> make;
+        std::function<std::string(const fs::path& file)> cause;
+    };
+    const Case cases[] = {
+        {"a link loop",
+         [](const fs::path& f) {
+             fs::create_symlink(f.filename().string() + ".b", f);
+             fs::create_symlink(f.filename(), f.string() + ".b");
+         },
+         [](const fs::path& f) { return "cannot open " + f.string() + ": Too many levels of symbolic links"; }},
+        {"a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+         [](const fs::path& f) { return "not a regular file: " + f.string(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path config = dir / "config" / "zelcdn", work = dir / "work";
+        for (const fs::path& f : {config, work, dir / "run", dir / "tmp"}) fs::create_directories(f);
+        fs::permissions(dir / "run", fs::perms::owner_all);
+        writeFile(work / "ZELCD.INI", "[ZELCD]\r\ninit=1\r\n");
+        writeFile(config / "registry.txt",
+                  "[Software\\Pelkoran\\Zelcdn]\r\n\"workdir\"=sz:\"" + work.string() + "\"\r\n");
+        {
+            // A first start names the disc's file.
+            RealProgram first("zelcdn", dir.path(), {}, environment(image->cue));
+            ASSERT_TRUE(first.waitUntil([&] { return namesIn(work).size() == 2; })) << first.errors();
+            first.signal(SIGTERM);
+            ASSERT_TRUE(first.endedWell()) << first.errors();
+        }
+        std::set<std::string> names = namesIn(work);
+        names.erase("ZELCD.INI");
+        ASSERT_EQ(names.size(), 1u);
+        const fs::path file = work / *names.begin();
+        fs::remove(file);
+        c.make(file);
+        const std::set<std::string> before = namesIn(work);
+
+        RealProgram program("zelcdn", dir.path(), {}, environment(image->cue));
+        ASSERT_TRUE(program.waitForWindow(QStringLiteral("QMessageBox("))) << program.errors();
+        const std::string cause = "zelcdn: " + c.cause(file);
+        EXPECT_TRUE(program.waitUntil([&] { return program.errors().find(cause) != std::string::npos; }))
+            << program.errors();
+        program.signal(SIGTERM);
+        ASSERT_TRUE(program.endedWell()) << program.errors();
+        EXPECT_EQ(program.timesSaid(cause), 1) << program.errors();
+        EXPECT_EQ(namesIn(work), before) << "nothing written in its place";
+    }
+}
+
 }  // namespace

@@ -6,11 +6,13 @@
 
 #include "platform/files/files.h"
 
+#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <system_error>
 
 namespace platform::mci {
@@ -87,9 +89,10 @@ std::vector<std::pair<std::string, std::string>> fileLines(const std::string& te
 // libcdio reads a cue sheet a line of at most 4095 bytes at a time, with case-sensitive keywords
 // and words split at blanks, tabs and CRs; it trusts the order of the tracks and their indexes
 // (a sheet with track 99 before track 01 makes it read outside its tables). So the sheet is
-// checked first the way libcdio will read it: tracks 01, 02, ... up to 99, each with an INDEX
-// 01, indexes ascending in each track and all times in order. What libcdio checks well itself
-// (track modes, FLAGS, CATALOG, unknown words) is left to it. The tracks' INDEX 01 times (in
+// checked first the way libcdio will read it: keywords and track modes in capitals, tracks 01,
+// 02, ... up to 99, each with an INDEX 01, indexes ascending in each track and all times in
+// order. What libcdio checks well itself (which track modes, FLAGS, CATALOG, unknown words) is
+// left to it. The tracks' INDEX 01 times (in
 // sectors from the start of the bin file), or the reason, with its line number, when the sheet
 // is refused.
 std::expected<std::vector<int>, std::string> cueSheetStarts(std::string_view text) {
@@ -129,6 +132,25 @@ std::expected<std::vector<int>, std::string> cueSheetStarts(std::string_view tex
         return (*mm * 60 + *ss) * kCdFramesPerSecond + *ff;
     };
 
+    // libcdio takes a keyword or track mode in any other case for an unknown word and refuses
+    // the sheet without saying which; the word and its case are the reason.
+    static constexpr std::string_view kKeywords[] = {
+        "ARRANGER", "CATALOG", "CDTEXTFILE", "COMPOSER", "DISC_ID", "FILE",       "FLAGS",     "GENRE",
+        "INDEX",    "ISRC",    "MESSAGE",    "PERFORMER", "POSTGAP", "PREGAP",    "REM",       "SIZE_INFO",
+        "SONGWRITER", "TITLE", "TOC_INFO1",  "TOC_INFO2", "TRACK",   "UPC_EAN"};
+    static constexpr std::string_view kTrackModes[] = {"AUDIO", "MODE1/2048", "MODE1/2352", "MODE2/2336", "MODE2/2352"};
+    // The reason for `word` when it is one of `known` written in another case; empty otherwise.
+    const auto caseOf = [](std::string_view word, std::span<const std::string_view> known,
+                           std::string_view what) -> std::string {
+        for (std::string_view k : known) {
+            if (word == k || !equalsIgnoringCase(word, k)) continue;
+            const bool lower = std::none_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+            return std::string(what) + " \"" + std::string(word) + "\" is in " + (lower ? "lower" : "mixed") +
+                   " case; libcdio reads " + std::string(k) + " in capitals only";
+        }
+        return {};
+    };
+
     bool fileSeen = false;
     int track = 0;             // the current track's number; 0 before the first
     int lastIndex = -1;        // the current track's last INDEX number
@@ -150,6 +172,7 @@ std::expected<std::vector<int>, std::string> cueSheetStarts(std::string_view tex
         const auto w = words(line);
         if (w.empty()) continue;
         const std::string_view key = w.front();
+        if (const std::string wrongCase = caseOf(key, kKeywords, "the keyword"); !wrongCase.empty()) return at(wrongCase);
         if (key == "FILE") {
             fileSeen = true;
         } else if (key == "TRACK") {
@@ -163,6 +186,8 @@ std::expected<std::vector<int>, std::string> cueSheetStarts(std::string_view tex
                 const std::string expected = (track < 9 ? "0" : "") + std::to_string(track + 1);
                 return at("TRACK " + std::string(w[1]) + " where TRACK " + expected + " belongs");
             }
+            if (const std::string wrongCase = caseOf(w[2], kTrackModes, "the track mode"); !wrongCase.empty())
+                return at(wrongCase);
             track = n;
             lastIndex = -1;
             hasStart = false;

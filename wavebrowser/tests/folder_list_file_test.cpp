@@ -110,6 +110,35 @@ TEST(PelnixFolderListFile, FailedRewriteLeavesTheListWhole) {
     EXPECT_EQ(readFile(dir.path() / "pelnix.dat"), before);
 }
 
+// A list that could not be rewritten left the backup of its kept lines beside it (an empty
+// "pelnix.bak" when the last folder was the one removed), for the next removal to find.
+TEST(PelnixFolderListFile, AFailedRewriteOfTheListLeavesNoBackup) {
+    struct Case {
+        const char* what;
+        std::string before;
+    };
+    const Case cases[] = {
+        {"its only folder removed", "/gone\r\n"},
+        {"a folder kept", "/a\r\n/gone\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path list = dir.path() / "pelnix.dat";
+        writeFile(list, c.before);
+        // No write bit: the atomic replace refuses it, also to root.
+        fs::permissions(list, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        FolderListFile file(dir.path());
+
+        auto removed = file.removeAll("/gone");
+        ASSERT_FALSE(removed);
+        EXPECT_EQ(removed.error().kind, ListFileError::Kind::Unwritable);
+        EXPECT_EQ(readFile(list), c.before);
+        EXPECT_FALSE(fs::exists(dir.path() / "pelnix.bak"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << "no file of its own left";
+    }
+}
+
 TEST(PelnixFolderListFile, AnUnreadableListIsAnErrorAndIsNeverOverwritten) {
     TempDir dir;
     fs::create_directories(dir.path() / "pelnix.dat");  // not a file

@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -112,6 +113,8 @@ TEST(PelnixProgramEnd, AFailedRemovalAtTheEndSaysWhyOnStandardErrorOnce) {
     const std::string cause = "read-only file " + list.string() + ": Permission denied";
     EXPECT_EQ(program.timesSaid(cause), 1) << errors;
     EXPECT_EQ(testsupport::readFile(list), before);
+    // The kept lines' backup (none here) was left as an empty "pelnix.bak".
+    EXPECT_EQ(testsupport::namesIn(config), std::set<std::string>{"pelnix.dat"});
     EXPECT_EQ(fs::status(list).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }

@@ -473,4 +473,20 @@ TEST_F(MainFormTest, LayoutViewsAndToolbarDescriptions) {
     EXPECT_EQ(form.panel(1)->text(), QStringLiteral("ﾚﾃﾞｨ"));
 }
 
+// The quit's boxes for a store it cannot write were alike for a read-only file and a link into a
+// missing folder; each now carries the file's path and why.
+TEST_F(MainFormTest, TheQuitsBoxesForAFailedSaveSayWhy) {
+    const fs::path registry = dir_ / "registry.txt";
+    SettingsStore(registry).SaveSetting("option", "dir", dir_.path().string());
+    fs::permissions(registry, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ScriptedDialogs script(failTest());
+    start();
+    const QString why = QStringLiteral("\n") + q(registry) + QStringLiteral("\nread-only file ") + q(registry) +
+                        QStringLiteral(": Permission denied");
+    script.answerMessage(Answer::Ok, QStringLiteral("設定を保存できません。") + why)
+        .answerMessage(Answer::Ok, QStringLiteral("ﾌｧｲﾙ履歴を保存できません。") + why);
+    act("M_FS_4")->trigger();
+    EXPECT_EQ(script.shown().size(), 2u);
+}
+
 }  // namespace

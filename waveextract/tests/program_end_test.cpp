@@ -188,12 +188,11 @@ TEST_P(ProgramEnd, SigtermEndsAsTheExitCommandDoes) {
             EXPECT_EQ(saved.GetSetting("recent", "frmmain0"), opened ? fs::canonical(finds).string() : "");
             EXPECT_EQ(run.errors().find("設定を保存できません"), std::string::npos) << run.errors();
         } else {
-            // Each failed save says why: a read-only file and a dangling link look alike without it.
-            for (const char* box : {"設定を保存できません。", "ﾌｧｲﾙ履歴を保存できません。"}) {
-                const std::string why = run.errorLineAfter(box + ("\n" + registry.string()));
-                EXPECT_NE(why.find(registry.string() + causeOf(state, settings)), std::string::npos)
-                    << box << "\n" << run.errors();
-            }
+            // Each failed save is said, and why, once: a read-only file and a dangling link look
+            // alike without it.
+            for (const char* box : {"設定を保存できません。", "ﾌｧｲﾙ履歴を保存できません。"})
+                EXPECT_EQ(run.timesSaid(box + ("\n" + registry.string())), 1) << box << "\n" << run.errors();
+            EXPECT_EQ(run.timesSaid(registry.string() + causeOf(state, settings)), 1) << run.errors();
             if (state == State::DanglingLink) {
                 EXPECT_TRUE(fs::is_symlink(registry));
                 EXPECT_FALSE(fs::exists(settings / "gone"));
@@ -232,6 +231,50 @@ INSTANTIATE_TEST_SUITE_P(EveryState, ProgramEnd,
                                  if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
                              return name;
                          });
+
+// Vakuroの終了 with a store it cannot write showed the same two boxes for a read-only file and
+// for a link into a missing folder and wrote nothing on standard error, where only an end by a
+// signal said why. The quit now says the cause once there too; the store stays as it was.
+TEST(ProgramQuit, AFailedSaveAtTheQuitSaysWhyOnStandardErrorOnce) {
+    struct Case {
+        const char* what;
+        State fault;
+    };
+    const Case cases[] = {{"read-only registry.txt", State::ReadOnlyFile}, {"dangling link", State::DanglingLink}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        for (const char* name : {"config", "run", "tmp"}) fs::create_directories(dir / name);
+        fs::permissions(dir / "run", fs::perms::owner_all);
+        const fs::path settings = dir / "config" / "Vakurot";
+        const fs::path registry = settings / "registry.txt";
+        fs::create_directories(settings);
+        if (c.fault == State::ReadOnlyFile) {
+            SettingsStore(registry).SaveSetting("option", "dir", dir.path().string());
+            fs::permissions(registry, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        } else {
+            fs::create_symlink(settings / "gone" / "registry.txt", registry);
+        }
+        const std::string before = fs::is_symlink(registry) ? std::string() : readFile(registry);
+
+        // Each box is answered as a user would: the quit then ends the program.
+        RealProgram run("Vakurot", dir.path(), {},
+                        environment(dir.path(), "wait:frmmain;menu:M_FS_4;wait:QMessageBox;say:first;key:Return;"
+                                                "wait:QMessageBox;say:second;key:Return"));
+        ASSERT_TRUE(run.said("second")) << run.errors();
+        ASSERT_TRUE(run.endedWell()) << run.errors();
+
+        const std::string cause = registry.string() + causeOf(c.fault, settings);
+        EXPECT_EQ(run.timesSaid(cause), 1) << run.errors();
+        if (c.fault == State::DanglingLink) {
+            EXPECT_TRUE(fs::is_symlink(registry));
+            EXPECT_FALSE(fs::exists(settings / "gone"));
+        } else {
+            EXPECT_EQ(readFile(registry), before) << "the old settings stay";
+        }
+        EXPECT_EQ(leftovers(dir.path()), std::set<std::string>{}) << "no playback or temporary file is left";
+    }
+}
 
 // A runtime folder that others may enter is refused for the single-instance socket; the
 // program ran on alone without a word, so nothing told why a second start opened a second window.

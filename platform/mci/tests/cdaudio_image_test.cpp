@@ -358,6 +358,52 @@ TEST_F(Images, BadImagesLeaveTheDriveEmptyWithAReason) {
     EXPECT_EQ(rig.str("status cdaudio mode"), "not ready");
 }
 
+// libcdio reads a cue sheet's keywords and track modes in capitals only. A sheet written in lower
+// case was refused as one with "no TRACK", though its FILE line was found whatever its case; the
+// reason now names the word and its case. cd-info refuses each of these sheets as well.
+TEST_F(Images, KeywordsNotInCapitalsAreRefusedWithTheirCaseAsTheReason) {
+    TempDir dir;
+    fs::copy_file(fs::path(cue("plain")).replace_extension(".bin"), dir / "a.bin");
+    struct Case {
+        const char* name;
+        std::string sheet;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"lower", "file \"a.bin\" binary\n  track 01 audio\n    index 01 00:00:00\n",
+         "line 1: the keyword \"file\" is in lower case; libcdio reads FILE in capitals only"},
+        {"index", "FILE \"a.bin\" BINARY\n  TRACK 01 AUDIO\n    index 01 00:00:00\n",
+         "line 3: the keyword \"index\" is in lower case; libcdio reads INDEX in capitals only"},
+        {"mixed", "FILE \"a.bin\" BINARY\n  Track 01 AUDIO\n    INDEX 01 00:00:00\n",
+         "line 2: the keyword \"Track\" is in mixed case; libcdio reads TRACK in capitals only"},
+        {"remark", "FILE \"a.bin\" BINARY\n  rem made by hand\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n",
+         "line 2: the keyword \"rem\" is in lower case; libcdio reads REM in capitals only"},
+        {"mode", "FILE \"a.bin\" BINARY\n  TRACK 01 audio\n    INDEX 01 00:00:00\n",
+         "line 2: the track mode \"audio\" is in lower case; libcdio reads AUDIO in capitals only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path sheet = dir / (std::string(c.name) + ".cue");
+        std::ofstream(sheet, std::ios::binary) << c.sheet;
+        auto toc = CdImageDrive::readToc(sheet);
+        ASSERT_FALSE(toc.has_value());
+        EXPECT_EQ(toc.error().message, "disc image " + sheet.string() + ": not a cue sheet libcdio can read (" + c.reason + ")");
+
+        // cd-info reads the sheet with its bin file under the sheet's own name.
+        fs::copy_file(dir / "a.bin", fs::path(sheet).replace_extension(".bin"));
+        testsupport::ToolOptions inFolder;
+        inFolder.workingDir = dir.path();
+        const auto r = runTool({"cd-info", "--no-header", "--no-device-info", "--no-analyze", "--no-cddb", "--cue-file",
+                                sheet.string()},
+                               inFolder);
+        EXPECT_NE(r.exitCode, 0) << "cd-info read it:\n" << r.out;
+    }
+    // A FILE type in lower case is no keyword: libcdio and we read it.
+    const fs::path binary = dir / "binary.cue";
+    std::ofstream(binary, std::ios::binary) << "FILE \"a.bin\" binary\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
+    EXPECT_TRUE(CdImageDrive::readToc(binary).has_value());
+}
+
 // libcdio only reads a bin file named like its cue sheet; sheets that name another file are
 // read all the same.
 TEST_F(Images, ACueSheetMayNameABinFileOfAnotherName) {
