@@ -22,7 +22,7 @@ constexpr int kPlay = 32772, kStop = 32773, kRepeat = 32863, kNew = 57600, kCopy
 constexpr int kPaneOverwrite = 59140, kPaneCaretLine = 59144, kPaneCaretBar = 59145;
 
 // A frame with a player flag, and a view that may or may not be active.
-struct Fixture {
+struct CommandWindow {
     QMainWindow window;
     CommandTable table{&window};
     CommandTarget frame, view;
@@ -31,7 +31,7 @@ struct Fixture {
     bool repeat = false;
     std::vector<int> ran;
 
-    Fixture() {
+    CommandWindow() {
         table.setIdleInterval(0);
         table.setRoute([this] {
             std::vector<CommandTarget*> route;
@@ -63,7 +63,7 @@ struct Fixture {
 };
 
 TEST(CommandTable, UpdateHandlersSetEnableAndCheckState) {
-    Fixture f;
+    CommandWindow f;
     f.table.updateAll();
     EXPECT_TRUE(f.table.action(kPlay)->isEnabled());
     EXPECT_FALSE(f.table.action(kStop)->isEnabled());
@@ -85,7 +85,7 @@ TEST(CommandTable, UpdateHandlersSetEnableAndCheckState) {
 
 // An update handler that enabled a command nobody carries out left it enabled, doing nothing.
 TEST(CommandTable, CommandsWithoutHandlersAreGreyedUnlessAutoDisableIsOff) {
-    Fixture f;
+    CommandWindow f;
     f.frame.onUpdate(kNew, [](CommandState& s) {
         s.enable(true);
         s.setCheck(1);
@@ -105,7 +105,7 @@ TEST(CommandTable, CommandsWithoutHandlersAreGreyedUnlessAutoDisableIsOff) {
 }
 
 TEST(CommandTable, TheFirstTargetOnTheRouteDecides) {
-    Fixture f;
+    CommandWindow f;
     bool viewRan = false;
     f.view.onCommand(kStop, [&] { viewRan = true; });
     f.view.onUpdate(kStop, [](CommandState& s) {
@@ -121,7 +121,7 @@ TEST(CommandTable, TheFirstTargetOnTheRouteDecides) {
 }
 
 TEST(CommandTable, RangesHandleWholeBlocksOfIds) {
-    Fixture f;
+    CommandWindow f;
     std::vector<int> palette;
     f.frame.onCommandRange(600, 661, [&](int id) { palette.push_back(id); });
     f.frame.onUpdateRange(650, 661, [](CommandState& s) { s.enable(s.id() != 655); });
@@ -131,7 +131,7 @@ TEST(CommandTable, RangesHandleWholeBlocksOfIds) {
 }
 
 TEST(CommandTable, MenusUpdateWhenAboutToShowAndOnIdle) {
-    Fixture f;
+    CommandWindow f;
     QMenu* play = f.window.menuBar()->addMenu(QStringLiteral("演奏(&L)"));
     QMenu* sub = play->addMenu(QStringLiteral("ｿﾖｷﾞ"));
     addCommands(play, f.table, {kPlay, kStop, 0, kRepeat});
@@ -157,7 +157,7 @@ TEST(CommandTable, MenusUpdateWhenAboutToShowAndOnIdle) {
 }
 
 TEST(CommandTable, ShortcutKeysAndToolButtonsRunCommands) {
-    Fixture f;
+    CommandWindow f;
     QToolBar* bar = f.window.addToolBar(QStringLiteral("main"));
     Bitmap strip(16 * 3, 15, colors::lightGrey);
     strip.setPixel(16, 0, colors::red);  // first pixel of the second picture
