@@ -1,5 +1,6 @@
 #include "wavebrowser/main_form.h"
 
+#include "platform/ui/button_keys.h"
 #include "wavebrowser/form_style.h"
 #include "wavebrowser/texts.h"
 #include "wavebrowser/wavdir_form.h"
@@ -81,7 +82,8 @@ MainForm::MainForm(const std::filesystem::path& listFolder, SoundPlayer& player,
     auto* grid = new QGridLayout;
     grid->setSpacing(4);
     for (int slot = 0; slot < kSlotsPerPage; ++slot) {
-        auto* b = new NameButton(this);
+        // The form is no dialog: Qt presses a button on Return only in a dialog.
+        auto* b = platform::ui::returnButton(new NameButton(this));
         b->setObjectName(slotObjectName(slot));
         b->setFixedSize(kNameWidth, kNameHeight);
         QObject::connect(b, &QPushButton::clicked, this, [this, slot] { logic_.nameClicked(slot); });
@@ -96,7 +98,7 @@ MainForm::MainForm(const std::filesystem::path& listFolder, SoundPlayer& player,
     dp_ = makePanel(this, "dp", QString(), QFrame::Sunken);
     dp_->setMinimumWidth(160);
     auto makeButton = [this](const char* name, const QString& caption, int width) {
-        auto* b = new QPushButton(caption, this);
+        auto* b = platform::ui::returnButton(new QPushButton(caption, this));
         b->setObjectName(QString::fromLatin1(name));
         b->setFixedSize(width, 30);
         return b;

@@ -1,6 +1,7 @@
 #include "wavebrowser/wavdir_form.h"
 
 #include "platform/text/cp932.h"
+#include "platform/ui/button_keys.h"
 #include "platform/ui/program_end.h"
 #include "wavebrowser/form_style.h"
 #include "wavebrowser/texts.h"
@@ -99,8 +100,12 @@ WavDirForm::WavDirForm(MainFormLogic& main, MessageBoxes& boxes, const std::stri
     okButton->setObjectName(QStringLiteral("Command3D1"));
     auto* cancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
     cancelButton->setObjectName(QStringLiteral("Command3D2"));
-    okButton->setAutoDefault(false);
-    cancelButton->setAutoDefault(false);
+    // Neither is the default button, so that Return in the folder list only opens a folder;
+    // Return on a button with the focus presses it.
+    for (QPushButton* b : {okButton, cancelButton}) {
+        b->setAutoDefault(false);
+        platform::ui::takeReturn(b);
+    }
 
     auto* pokRow = new QHBoxLayout;
     pokRow->addWidget(label, 1);

@@ -387,6 +387,87 @@ TEST_F(PelnixMainFormTest, FolderNamesInCp932BytesShowDecodedInTheFolderDialog) 
     EXPECT_EQ(readFile(this->home.path() / "pelnix.dat"), this->home.path().string() + "/\x89\xb9\r\n");
 }
 
+// Return on a focused button did nothing: the main form is no dialog, and the folder dialog's
+// buttons are kept from being its default button (so that Return in the folder list only opens
+// a folder). Return on &Cancel now cancels, on &Ok adds, on a name button plays.
+TEST_F(PelnixMainFormTest, ReturnPressesTheFocusedButton) {
+    const fs::path folder = home.path() / "snd";
+    const fs::path other = home.path() / "more";
+    makeToneFolder(folder, 14);
+    makeToneFolder(other, 1);
+    writeList({folder});
+    const std::string listed = folder.string() + "\r\n";
+    open().setFolderDialogStart(home.path().string());
+    QApplication::setActiveWindow(form.get());
+    const auto returnOn = [](QWidget* w) {
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->focusPolicy() & Qt::TabFocus) << "Tab reaches it";
+        w->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w, Qt::Key_Return);
+    };
+
+    struct FormRow {
+        const char* button;
+        std::function<void()> check;
+    };
+    const FormRow formRows[] = {
+        {"sp(1)", [&] {
+             clock->advance(100000);
+             click("pstop");
+             EXPECT_EQ(playedFiles(out()).size(), 1u);
+         }},
+        {"nxt", [&] { EXPECT_EQ(text("numcnt"), " 13 / 14"); }},
+        {"pre", [&] { EXPECT_EQ(text("numcnt"), " 1 / 14"); }},
+        {"Command3D1", [&] { EXPECT_FALSE(form->isVisible()) << "e&Xit ends the program"; }},
+    };
+    choose(1);
+    for (const FormRow& row : formRows) {
+        SCOPED_TRACE(row.button);
+        returnOn(find<QPushButton>(QString::fromLatin1(row.button)));
+        row.check();
+    }
+
+    struct DialogRow {
+        const char* name;
+        std::function<void(WavDirForm&)> act;
+        bool stays;
+        std::string list;  // pelnix.dat afterwards
+        int chosen;        // dlist's item afterwards
+    };
+    const auto button = [](WavDirForm& d, const char* name) { return d.findChild<QPushButton*>(QString::fromLatin1(name)); };
+    const DialogRow dialogRows[] = {
+        {"Return in the folder list opens the folder", [](WavDirForm& d) { goToFolder(d, d.findChild<DirListBox*>("Dir1")->path()); },
+         true, listed, 0},
+        {"&Cancel", [&](WavDirForm& d) {
+             goToFolder(d, other);
+             returnOn(button(d, "Command3D2"));
+         }, false, listed, 1},
+        {"&Ok", [&](WavDirForm& d) {
+             goToFolder(d, other);
+             returnOn(button(d, "Command3D1"));
+         }, false, listed + other.string() + "\r\n", 2},
+    };
+    for (const DialogRow& row : dialogRows) {
+        SCOPED_TRACE(row.name);
+        open().setFolderDialogStart(home.path().string());
+        QApplication::setActiveWindow(form.get());
+        choose(1);
+        bool stayed = false;
+        onFolderDialog([&](WavDirForm& dialog) {
+            row.act(dialog);
+            stayed = dialog.isVisible();
+            if (stayed) QTest::mouseClick(button(dialog, "Command3D2"), Qt::LeftButton);
+        });
+        choose(0);
+        EXPECT_EQ(stayed, row.stays);
+        EXPECT_EQ(readFile(home.path() / "pelnix.dat"), row.list);
+        if (!row.stays) {
+            EXPECT_EQ(find<QComboBox>("dlist")->currentIndex(), row.chosen);
+        }
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
 TEST_F(PelnixMainFormTest, EscapeInTheFolderDialogIsCancel) {
     const fs::path folder = home.path() / "snd";
     makeToneFolder(folder, 1);
