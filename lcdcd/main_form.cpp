@@ -1,6 +1,7 @@
 #include "lcdcd/main_form.h"
 
 #include "lcdcd/key_pictures.h"
+#include "platform/ui/button_keys.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/scroll_bar.h"
@@ -74,7 +75,8 @@ void MainForm::buildToolbar() {
     for (int i = 0; i < kKeyCount; ++i) {
         const Key k = static_cast<Key>(i);
         const KeyInfo& info = keyInfo(k);
-        auto* b = new QToolButton(toolbar_);
+        // Tab reaches the keys: Return presses the one with the focus, as Space does.
+        auto* b = platform::ui::returnButton(new QToolButton(toolbar_));
         b->setObjectName(QString::fromLatin1(info.key));
         b->setToolTip(QString::fromUtf8(info.toolTip));
         b->setIcon(keyPicture(k));

@@ -2,6 +2,7 @@
 
 #include "lcdcd/key_pictures.h"
 #include "lcdcd/panels.h"
+#include "platform/ui/button_keys.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/scroll_bar.h"
 
@@ -44,8 +45,10 @@ W* named(W* w, const char* name) {
 
 QPushButton* button(const char* text, const char* name, QWidget* parent) {
     auto* b = named(new QPushButton(QString::fromUtf8(text), parent), name);
-    // Enter in a text box moves between lines; it must not press OK.
+    // Enter in a text box moves between lines; it must not press OK. Return on a key with the
+    // focus presses that key.
     b->setAutoDefault(false);
+    platform::ui::takeReturn(b);
     return b;
 }
 

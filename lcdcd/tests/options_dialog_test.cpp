@@ -462,6 +462,60 @@ TEST_F(OptionsDialogTest, TabOrderKeepsEachBarInItsPlace) {
     press("Command2");
 }
 
+// Return on a focused key did nothing (the keys are kept from being the default button, so that
+// Return in a text box cannot press OK): CANCEL, the programme and colour keys and the toolbar's
+// keys took only a click or Space. Return in a text box still moves between the title lines.
+TEST_F(OptionsDialogTest, ReturnPressesTheFocusedKeyAndNeverOkFromATextBox) {
+    struct Row {
+        const char* name;
+        int page;             // of the dialog; -1: the key is the main form's "Option" key
+        const char* focus;    // the control Return is pressed on
+        bool open;            // the dialog afterwards
+        std::function<void(OptionsDialogTest&)> check;
+    };
+    const Row rows[] = {
+        {"CANCEL", 0, "Command2", false,
+         [](OptionsDialogTest& t) { EXPECT_EQ(t.form->form->deck().state().Disc_Title, "") << "nothing applied"; }},
+        {"OK", 0, "Command1", false,
+         [](OptionsDialogTest& t) { EXPECT_EQ(t.form->form->deck().state().Disc_Title, "Typed"); }},
+        {"the title box", 0, "T_Title", true,
+         [](OptionsDialogTest& t) { EXPECT_TRUE(t.in<QLineEdit>("T_Index")->hasFocus()) << "on to the track's title"; }},
+        {"the track title box", 0, "T_Index", true,
+         [](OptionsDialogTest& t) { EXPECT_EQ(t.in<QScrollBar>("VScroll1")->value(), 2) << "on to the next line"; }},
+        {"全追加", 4, "C_AddAll2", true,
+         [](OptionsDialogTest& t) { EXPECT_EQ(lines(t.in<QListWidget>("L_up2")).size(), 15u); }},
+        {"モノトーン", 5, "C_Preset1", true,
+         [](OptionsDialogTest& t) { EXPECT_EQ(t.in<QScrollBar>("H_Red")->value(), 224); }},
+        {"the toolbar's Option key", -1, "Option", true, [](OptionsDialogTest&) {}},
+    };
+    start();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget* target = nullptr;
+        if (row.page < 0) {
+            form->form->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(form->form.get()));
+            target = form->form->button(Key::Option);
+        } else {
+            ASSERT_NE(openActiveDialog(), nullptr);
+            QTest::keyClicks(in<QLineEdit>("T_Title"), QStringLiteral("Typed"));
+            page(row.page);
+            target = in(row.focus);
+        }
+        ASSERT_TRUE(target->focusPolicy() & Qt::TabFocus) << "Tab reaches it";
+        target->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(target->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const bool open = form->form->options() != nullptr;
+        EXPECT_EQ(open, row.open);
+        if (open == row.open) row.check(*this);
+        if (form->form->options()) press("Command2");
+        form.reset();
+        start();
+    }
+}
+
 TEST_F(OptionsDialogTest, BoldOnlyWhereTheFontHasIt) {
     start();
     openDialog();
