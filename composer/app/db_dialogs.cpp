@@ -3,6 +3,7 @@
 #include "composer/app/dialog_buttons.h"
 #include "composer/app/qor_app.h"
 #include "platform/text/cp932.h"
+#include "platform/ui/button_keys.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qt_bridge.h"
@@ -132,6 +133,7 @@ CDbRecordDlg::CDbRecordDlg(const DbRecord& record, QWidget* parent) : QDialog(pa
     auto* browse = new QPushButton(QStringLiteral("参照"), this);
     ui::setControlId(browse, dbctl::kBrowse);
     browse->setAutoDefault(false);
+    ui::takeReturn(browse);
     connect(browse, &QPushButton::clicked, this, [this] { this->browse(); });
 
     auto* grid = new QGridLayout;

@@ -1,5 +1,6 @@
 #include "composer/app/dialog_buttons.h"
 
+#include "platform/ui/button_keys.h"
 #include "platform/ui/control_ids.h"
 
 #include <QDialog>
@@ -15,7 +16,10 @@ OkCancelButtons MakeOkCancel(QDialog* dialog) {
     b.ok->setDefault(true);
     b.cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), dialog);
     platform::ui::setControlId(b.cancel, 2);
+    // Kept out of the default's place, so that Return in a box still gives OK; Return on it
+    // while it has the focus cancels.
     b.cancel->setAutoDefault(false);
+    platform::ui::takeReturn(b.cancel);
     QObject::connect(b.ok, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(b.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     return b;

@@ -3,6 +3,7 @@
 #include "composer/app/dialog_buttons.h"
 #include "composer/app/qor_app.h"
 #include "platform/ui/control_ids.h"
+#include "platform/ui/button_keys.h"
 #include "platform/ui/dialogs.h"
 
 #include <QGridLayout>
@@ -45,6 +46,7 @@ CProjectDlg::CProjectDlg(QWidget* parent, const std::array<std::string, kProject
         auto* browse = new QPushButton(QStringLiteral("参照"), this);
         ui::setControlId(browse, kBrowseId + i);
         browse->setAutoDefault(false);
+        ui::takeReturn(browse);
         connect(browse, &QPushButton::clicked, this, [this, i] { this->browse(i); });
         grid->addWidget(browse, i, 2);
     }
