@@ -5,6 +5,7 @@
 #include "composer/editor/chord_judge.h"
 #include "composer/frame/frame_services.h"
 #include "platform/events/events.h"
+#include "platform/ui/button_keys.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/dialogs.h"
 
@@ -42,6 +43,7 @@ CChordJudgeDlg::CChordJudgeDlg(FrameServices& frame, SongSettings settings, cons
         auto* b = new QPushButton(QString::fromUtf8(text), this);
         platform::ui::setControlId(b, id);
         b->setAutoDefault(false);
+        platform::ui::takeReturn(b);
         at(b, x, 5, 32, 14);
         return b;
     };

@@ -5,6 +5,7 @@
 #include "composer/document/player.h"
 #include "composer/frame/frame_services.h"
 #include "platform/events/events.h"
+#include "platform/ui/button_keys.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/dialogs.h"
@@ -65,7 +66,12 @@ void InstrumentDialog::addButtons(QRect ok, QRect cancel, QRect play, const QStr
     cancel_ = placed(new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this), 2, cancel);
     play_ = placed(new QPushButton(playText, this), kIdPlay, play);
     ok_->setDefault(true);
-    for (QPushButton* b : {cancel_, play_}) b->setAutoDefault(false);
+    // Kept out of the default's place, so that Return in the list still gives OK; Return on them
+    // while they have the focus presses them.
+    for (QPushButton* b : {cancel_, play_}) {
+        b->setAutoDefault(false);
+        platform::ui::takeReturn(b);
+    }
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
