@@ -4,6 +4,7 @@
 #include "composer/voice/rukamo_tool.h"
 #include "composer/voice/voice_dialog_pictures.h"
 #include "platform/events/events.h"
+#include "platform/ui/button_keys.h"
 #include "platform/profile/profile.h"
 
 #include <QGroupBox>
@@ -28,6 +29,7 @@ QPushButton* DoButton(QWidget* parent, const QString& text, const char* id, QRec
     button->setObjectName(QString::fromLatin1(id));
     button->setGeometry(where);
     button->setAutoDefault(false);
+    platform::ui::takeReturn(button);
     return button;
 }
 

@@ -1,5 +1,6 @@
 #include "composer/voice/trainer_dialog_parts.h"
 
+#include "platform/ui/button_keys.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/dialogs.h"
 
@@ -27,6 +28,7 @@ QPushButton* AddTrainerButton(QWidget* dialog, int id, const QString& text, QRec
     platform::ui::setControlId(b, id);
     b->setGeometry(geometry);
     b->setAutoDefault(false);
+    platform::ui::takeReturn(b);
     return b;
 }
 

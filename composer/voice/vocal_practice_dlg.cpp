@@ -10,6 +10,7 @@
 #include "composer/voice/strip_indicator_wnd.h"
 #include "composer/voice/voice_tool_chrome.h"
 #include "platform/events/events.h"
+#include "platform/ui/button_keys.h"
 #include "platform/ui/canvas_widget.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/dialogs.h"
@@ -55,6 +56,7 @@ QPushButton* Button(QWidget* parent, int id, const QString& text) {
     auto* b = new QPushButton(text, parent);
     platform::ui::setControlId(b, id);
     b->setAutoDefault(false);
+    platform::ui::takeReturn(b);
     return b;
 }
 

@@ -3,6 +3,7 @@
 #include "composer/frame/private_messages.h"
 #include "composer/voice/voice_dialog_pictures.h"
 #include "platform/events/events.h"
+#include "platform/ui/button_keys.h"
 #include "platform/profile/profile.h"
 #include "platform/ui/dialogs.h"
 
@@ -61,6 +62,7 @@ QPushButton* RecogButton(QWidget* parent, const QString& text, int id) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(IdName(id));
     button->setAutoDefault(false);
+    platform::ui::takeReturn(button);
     return button;
 }
 

@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 using namespace qor;
@@ -125,6 +126,40 @@ TEST_F(QorEarTrainingDialog, JudgeWaitsForTheNoteAndTheNamesAreDrawn) {
         << "the name stays through a repaint";
     if (const char* shots = std::getenv("TRAINER_SCREENSHOT_DIR")) {
         EXPECT_TRUE(dialog.grab().save(QString::fromStdString((std::filesystem::path(shots) / "ear.png").string())));
+    }
+}
+
+// The trainer's buttons were kept from being the default button; they ignored Return and the
+// dialog pressed OK in their place: Return on 出題 or on a letter closed the trainer.
+TEST_F(QorEarTrainingDialog, ReturnPressesTheFocusedButtonAndElsewhereOk) {
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    struct Row {
+        const char* name;
+        int focus;
+        bool shown;
+        std::function<void()> check;
+    };
+    const Row rows[] = {
+        {"a letter", 468, true, [&] { EXPECT_EQ(dialog.ShownName(CEarTrainingDlg::kAnswerStatic), "B"); }},
+        {"出題", CEarTrainingDlg::kQuestionButton, true, [&] {
+             EXPECT_EQ(sounds.Names(), std::vector<std::string>{"prob.wav"});
+             EXPECT_TRUE(player.IsDeviceOpen()) << "the note plays";
+             ASSERT_TRUE(RunPlayerUntil([&] { return Button(CEarTrainingDlg::kJudgeButton)->isEnabled(); }));
+         }},
+        {"ヒント", CEarTrainingDlg::kHintButton, true, [&] { EXPECT_TRUE(player.IsDeviceOpen()) << "the note again"; }},
+        {"the sharp box", CEarTrainingDlg::kSharpBox, false, [&] { EXPECT_EQ(dialog.result(), QDialog::Accepted); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget* target = findControl<QWidget>(&dialog, row.focus);
+        ASSERT_NE(target, nullptr);
+        ASSERT_TRUE(target->focusPolicy() & Qt::TabFocus) << "Tab reaches it";
+        target->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(target, Qt::Key_Return);
+        EXPECT_EQ(dialog.isVisible(), row.shown);
+        row.check();
+        RunPlayerUntil([&] { return !player.IsDeviceOpen(); });
     }
 }
 

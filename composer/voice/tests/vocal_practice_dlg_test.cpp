@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 
@@ -266,6 +267,44 @@ TEST_F(QorVocalPracticeDlg, OkOffersToSaveAChangedDo) {
         EXPECT_EQ(d->result(), QDialog::Accepted);
     }
     EXPECT_EQ(detections, 3);
+}
+
+// The dialog's buttons were kept from being a default button and it has none: Return on a
+// focused button did nothing at all.
+TEST_F(QorVocalPracticeDlg, ReturnPressesTheFocusedButton) {
+    Copy();
+    int detections = 0, adjustments = 0;
+    VoiceToolDialogs hooks{.adjust = [&](QWidget*) { return ++adjustments, true; },
+                           .detectDo = [&](QWidget*) -> std::optional<int> { return ++detections, 57; }};
+    auto d = MakeDialog(hooks);
+    d->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
+    struct Row {
+        const char* name;
+        int focus;
+        bool shown;
+        std::function<void()> check;
+    };
+    const Row rows[] = {
+        {"Adjust", 362, true, [&] { EXPECT_EQ(adjustments, 1); }},
+        {"ドの検出", 421, true, [&] {
+             EXPECT_EQ(detections, 1);
+             EXPECT_EQ(findControl<QLineEdit>(d.get(), 419)->text(), QStringLiteral("57"));
+         }},
+        {"OK", 1, false, [&] { EXPECT_EQ(d->result(), QDialog::Accepted); }},
+    };
+    dialogs.answerMessage(platform::ui::Answer::No, QStringLiteral("現在使用中のユーザーデータを保存しますか？"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* target = findControl<QPushButton>(d.get(), row.focus);
+        ASSERT_NE(target, nullptr);
+        ASSERT_TRUE(target->focusPolicy() & Qt::TabFocus) << "Tab reaches it";
+        target->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(target, Qt::Key_Return);
+        EXPECT_EQ(d->isVisible(), row.shown);
+        row.check();
+    }
+    EXPECT_EQ(dialogs.pending(), 0u);
 }
 
 TEST_F(QorVocalPracticeDlg, AFailedSaveSaysSoAndKeepsTheDialogOpen) {

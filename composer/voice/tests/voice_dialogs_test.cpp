@@ -26,6 +26,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 using namespace qor;
 using namespace rukamo_test;
@@ -371,6 +372,46 @@ TEST_F(VoiceRecogDialog, DefaultsMarkTheDialogChangedSoCancelAsks) {
     Open();
     Click(*dialog, 555);
     EXPECT_FALSE(dialog->isVisible());
+}
+
+// The dialogs' buttons were kept from being the default button; they ignored Return and the
+// dialog pressed OK in their place: Tab to ｷｬﾝｾﾙ and Return stored the parameters.
+TEST_F(VoiceRecogDialog, ReturnPressesTheFocusedButton) {
+    struct Row {
+        const char* name;
+        bool recog;  // else the Do detection
+        int focus;
+        bool shown;
+        std::function<void(QDialog&)> check;
+    };
+    const Row rows[] = {
+        {"Do: ｷｬﾝｾﾙ", false, 2, false, [](QDialog& d) { EXPECT_EQ(d.result(), QDialog::Rejected); }},
+        {"recognition: 初期値をセット", true, 662, true, [](QDialog& d) { EXPECT_EQ(Text(d, 374), "3000"); }},
+        {"recognition: ｷｬﾝｾﾙ", true, 555, false, [](QDialog& d) { EXPECT_EQ(d.result(), QDialog::Rejected); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteIni("[Voice Detect Parameters]\r\nNoise Cut Level=5000\r\n");
+        std::unique_ptr<QDialog> d;
+        if (row.recog) {
+            Open();
+            d = std::move(dialog);
+        } else {
+            d = std::make_unique<CDoDetectDlg>(nullptr, Services());
+            Show(*d);
+        }
+        d->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
+        QPushButton* target = Button(*d, row.focus);
+        ASSERT_NE(target, nullptr);
+        ASSERT_TRUE(target->focusPolicy() & Qt::TabFocus) << "Tab reaches it";
+        target->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(target, Qt::Key_Return);
+        EXPECT_EQ(d->isVisible(), row.shown);
+        row.check(*d);
+        EXPECT_EQ(qor::testing::ReadIniWithPython(ini, "Voice Detect Parameters", "Noise Cut Level"), "5000")
+            << "nothing stored";
+    }
 }
 
 TEST_F(VoiceRecogDialog, TheRangeComesFromThePickerAndOkStoresTheNineKeys) {
