@@ -1,8 +1,8 @@
 #include "lcdcd/main_form.h"
 
 #include "lcdcd/key_pictures.h"
-#include "platform/ui/button_keys.h"
 #include "platform/text/cp932.h"
+#include "platform/ui/button_keys.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/scroll_bar.h"
 
