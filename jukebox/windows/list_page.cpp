@@ -95,8 +95,7 @@ ListPage::ListPage(int n, ProgramWindows& windows, QWidget* parent) : QWidget(pa
             [this](int v) { volPanel_->setText(QString::fromStdString(FormatVolOffset(v))); });
 
     auto key = [&](const char* pattern, const char* caption, int x, int y, auto action) {
-        QPushButton* k = makeKey("", QString::fromUtf8(caption), this, x, y, 62, 24);
-        named(k, pattern);
+        QPushButton* k = makeKey(QString::fromLatin1(pattern).arg(d), QString::fromUtf8(caption), this, x, y, 62, 24);
         connect(k, &QPushButton::clicked, this, action);
         return k;
     };

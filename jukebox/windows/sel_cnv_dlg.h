@@ -9,6 +9,7 @@
 #include <string>
 
 class QLabel;
+class QPushButton;
 
 namespace jukebox {
 
@@ -25,6 +26,7 @@ public:
 
 private:
     std::function<std::string()> chooseOther_;
+    QPushButton* list0_;
     QLabel* dir0Panel_;
     QLabel* dir1Panel_;
     std::string ChosenFolder;

@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -35,6 +36,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     // The folders in `item`'s folder, read once when it is first opened.
@@ -46,6 +48,7 @@ private:
     QComboBox* drives_;
     QTreeWidget* tree_;
     QLabel* dirPanel_;
+    QPushButton* ok_;
     std::string current_;  // the folder it stands at, bytes as the file system has them
     std::string answer_;
 };

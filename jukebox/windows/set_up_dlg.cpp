@@ -175,8 +175,8 @@ QWidget* SetUpDlg::buildGeneralPage() {
         auto* row = new QLabel(QStringLiteral("No.%1").arg(list), bands);
         row->setGeometry(8, 20 + list * 24, 36, 20);
         for (int band = 0; band < 6; ++band) {
-            auto* key = makeKey("", QString(), bands, 48 + band * 64, 20 + list * 24, 62, 22);
-            key->setObjectName(QStringLiteral("Pro%1%2SpeedButton").arg(band).arg(list));
+            auto* key = makeSpeedKey(QStringLiteral("Pro%1%2SpeedButton").arg(band).arg(list), QString(), bands,
+                                     48 + band * 64, 20 + list * 24, 62, 22);
             key->setCheckable(true);
             bandKeys_[static_cast<std::size_t>(band)][static_cast<std::size_t>(list)] = key;
             connect(key, &QPushButton::clicked, this, [this, band, list] { PressBandButton(band, list); });
@@ -261,12 +261,12 @@ QWidget* SetUpDlg::buildGeneralPage() {
     connect(editor_, &QLineEdit::textChanged, this, [this, s] { s->EDTPATH = fieldText(editor_); });
     QPushButton* ref = makeKey("RefBitBtn", QStringLiteral("参照"), page, 386, 216, 62, 22);
     connect(ref, &QPushButton::clicked, this, [this] { RefBitBtnClick(); });
-    QPushButton* save = makeKey("SaveBitBtn", QStringLiteral("設定保存"), page, 386, 288, 62, 22);
-    connect(save, &QPushButton::clicked, this, [this] { SaveBitBtnClick(); });
-
     resetGroup_ = radioGroup("ResetRadioGroup", " Send Reset SIG ", {"Non", "GM", "GS", "88"}, 1, page,
                              {8, 314, 300, 40}, 64);
     bindChoice(resetGroup_, &s->SENDRST);
+    // Made after the reset group: the Tab order follows the form's, where the save key is last.
+    QPushButton* save = makeKey("SaveBitBtn", QStringLiteral("設定保存"), page, 386, 288, 62, 22);
+    connect(save, &QPushButton::clicked, this, [this] { SaveBitBtnClick(); });
     return page;
 }
 
@@ -368,8 +368,8 @@ QWidget* SetUpDlg::buildModePanel() {
     auto* orders = new QWidget(modePanel);
     orders->setGeometry(6, 32, 120, 24);
     for (int order = 0; order < 3; ++order) {
-        auto* key = makeKey("", QString::fromUtf8(orderName(order)), orders, order * 40, 0, 38, 24);
-        key->setObjectName(QStringLiteral("Rnd%1SpeedButton").arg(order));
+        auto* key = makeSpeedKey(QStringLiteral("Rnd%1SpeedButton").arg(order), QString::fromUtf8(orderName(order)),
+                                 orders, order * 40, 0, 38, 24);
         key->setCheckable(true);
         key->setAutoExclusive(true);
         orderKeys_[static_cast<std::size_t>(order)] = key;
@@ -382,8 +382,8 @@ QWidget* SetUpDlg::buildModePanel() {
     auto* cycles = new QWidget(modePanel);
     cycles->setGeometry(136, 32, 80, 24);
     for (int cycle = 0; cycle < 2; ++cycle) {
-        auto* key = makeKey("", QString::fromLatin1(cycle == 0 ? "END" : "LES"), cycles, cycle * 40, 0, 38, 24);
-        key->setObjectName(QStringLiteral("Cyc%1SpeedButton").arg(cycle));
+        auto* key = makeSpeedKey(QStringLiteral("Cyc%1SpeedButton").arg(cycle),
+                                 QString::fromLatin1(cycle == 0 ? "END" : "LES"), cycles, cycle * 40, 0, 38, 24);
         key->setCheckable(true);
         key->setAutoExclusive(true);
         cycleKeys_[static_cast<std::size_t>(cycle)] = key;
@@ -395,6 +395,7 @@ QWidget* SetUpDlg::buildModePanel() {
     connect(singleKey_, &QPushButton::clicked, this, [this] { SingleBitBtnClick(); });
     QPushButton* closeKey = makeKey("CloseBitBtn", QStringLiteral("CLOSE"), modePanel, kPageWidth - 96, 32, 90, 24);
     connect(closeKey, &QPushButton::clicked, this, [this] { close(); });
+    closeByEscape(this, closeKey);
     return modePanel;
 }
 
