@@ -194,7 +194,7 @@ void ListPage::nameClicked(int row) {
         return;
     }
     name_->setText(pageUtf8(fields->name));
-    path_->setText(pageUtf8(fields->path));
+    path_->setText(QString::fromStdString(pathShown(fields->path)));  // the file it reaches, as named on disk
     if (QAbstractButton* b = feel_->button(fields->feel)) b->setChecked(true);
     vol_->setValue(fields->vol);
     volPanel_->setText(pageUtf8(fields->volText));
@@ -284,7 +284,7 @@ void ListPage::AutoClick() {
         WaitCursor wait;
         auto entries = listFolderCounting(folder);
         if (!entries) {
-            failed(EditFailure{fileMessage("フォルダ", platform::text::toUtf8(folder), "を読めません")});
+            failed(EditFailure{fileMessage("フォルダ", pathShown(folder), "を読めません")});
             return;
         }
         result = addMissingSongs(songs_, folder, *entries);

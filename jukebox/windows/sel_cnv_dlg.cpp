@@ -49,12 +49,14 @@ SelCnvDlg::SelCnvDlg(std::function<std::string()> chooseOther, QWidget* parent)
         accept();
     });
     connect(cans, &QPushButton::clicked, this, [this] { reject(); });
+    closeByEscape(this, cans);
 }
 
-std::string SelCnvDlg::choose(const std::string& list0Folder, const std::string& list1Folder) {
-    dir0Panel_->setText(QStringLiteral(" ") + QString::fromStdString(list0Folder));
-    dir1Panel_->setText(QStringLiteral(" ") + QString::fromStdString(list1Folder));
+std::string SelCnvDlg::choose(const QString& list0Shown, const QString& list1Shown) {
+    dir0Panel_->setText(QStringLiteral(" ") + list0Shown);
+    dir1Panel_->setText(QStringLiteral(" ") + list1Shown);
     ChosenFolder.clear();
+    list0_->setFocus();  // each time on the first key, whichever was pressed last
     exec();  // CANS and the close box leave it empty
     return ChosenFolder;
 }

@@ -21,9 +21,11 @@ class SelDirDlg final : public QDialog {
 public:
     explicit SelDirDlg(QWidget* parent = nullptr);
 
-    // Shows the chooser at `chosenFolder` (CP932; empty or not a folder: where it last stood)
-    // and gives the answer: the chosen folder (CP932) without a final '/', "/" for the root,
-    // empty when cancelled or closed.
+    // Shows the chooser at `chosenFolder` (a path as the jukebox names it, file_names.h; empty
+    // or not a folder: where it last stood), the focus in the tree, and gives the answer: the
+    // chosen folder, named so that it leads back to that very folder, without a final '/', "/"
+    // for the root, empty when cancelled (CANS or Escape) or closed. Return that no key takes
+    // answers as OK.
     std::string choose(std::string_view chosenFolder);
 
     // Where the chooser stands, as shown (UTF-8), and as the file system names it.

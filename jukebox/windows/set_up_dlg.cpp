@@ -1,6 +1,7 @@
 #include "jukebox/windows/set_up_dlg.h"
 
 #include "jukebox/auto_convert.h"
+#include "jukebox/file_names.h"
 #include "jukebox/setup_rules.h"
 #include "jukebox/song_list.h"
 #include "jukebox/windows/list_page.h"
@@ -113,6 +114,19 @@ void bindChoice(QButtonGroup* group, int* setting) {
 // A setting's text from a field (CP932).
 std::string fieldText(const QLineEdit* edit) { return platform::text::toCp932(edit->text().toStdString()); }
 
+// A folder field keeps the bytes of the folder it shows (from the settings or the chooser): a
+// name decoded for showing may not turn back into them, and two folders may show alike.
+constexpr const char* kFolderBytes = "folderBytes";
+constexpr const char* kFolderShown = "folderShown";
+
+// The folder a field names: the bytes behind its text while it shows them, else the typed text
+// as a path.
+std::string folderFieldPath(const QLineEdit* edit) {
+    if (edit->text() == edit->property(kFolderShown).toString())
+        return edit->property(kFolderBytes).toByteArray().toStdString();
+    return programPath(edit->text().toStdString());
+}
+
 }  // namespace
 
 SetUpDlg::SetUpDlg(ProgramWindows& windows, QWidget* parent)
@@ -138,9 +152,9 @@ SetUpDlg::SetUpDlg(ProgramWindows& windows, QWidget* parent)
     setFixedSize(kPageWidth + 8, kPageHeight + kModePanelHeight + 12);
 
     MainForm& main = windows_.main();
-    selCnv_ = std::make_unique<SelCnvDlg>([this] {
-        return platform::text::toUtf8(windows_.chooseFolderFrom({}));
-    });
+    // The folder chosen through "Other Folders" stays the chooser's bytes on its way to the
+    // converter's command line.
+    selCnv_ = std::make_unique<SelCnvDlg>([this] { return windows_.chooseFolderFrom({}); });
     selCnv_->setAttribute(Qt::WA_QuitOnClose, false);
     starter_ = std::make_unique<WatchedConverters>(this);
     timer1_ = std::make_unique<QtWindowTimer>([this] { autoConvert_->Timer1Timer(); });
@@ -148,12 +162,10 @@ SetUpDlg::SetUpDlg(ProgramWindows& windows, QWidget* parent)
         main.settings(), main.folders().ProgramFolder, *starter_, *timer1_,
         [&main](std::string_view text) { main.showStatusLine(std::string(text), StatusKind::Notice); },
         [&main] { main.repaintStatus(); },
-        [&main](const std::filesystem::path& file) {
-            main.playback().playSingleFile(platform::text::toCp932(file.string()));
-        },
+        [&main](const std::filesystem::path& file) { main.playback().playSingleFile(programPath(file.native())); },
         [this, &main] {
             const Settings& s = main.settings();
-            return selCnv_->choose(platform::text::toUtf8(s.LST0DIR), platform::text::toUtf8(s.LST1DIR));
+            return selCnv_->choose(QString::fromStdString(pathShown(s.LST0DIR)), QString::fromStdString(pathShown(s.LST1DIR)));
         },
         [this](bool running) { singleKey_->setEnabled(!running); },
         {}});
@@ -254,10 +266,9 @@ QWidget* SetUpDlg::buildGeneralPage() {
     list0Dir_ = field("List0DirEdit", "LIST No.0 Init Folder", 240, "LST0");
     list1Dir_ = field("List1DirEdit", "LIST No.1 Init Folder", 264, "LST1");
     editor_ = field("EditorEdit", "Document Tool Path", 288, "EDIT");
-    const std::pair<QLineEdit*, std::string Settings::*> folderFields[] = {
-        {easyDir_, &Settings::EASYDIR}, {list0Dir_, &Settings::LST0DIR}, {list1Dir_, &Settings::LST1DIR}};
-    for (auto [edit, value] : folderFields)
-        connect(edit, &QLineEdit::textChanged, this, [edit, s, value] { s->*value = withFinalSlash(fieldText(edit)); });
+    folderFields_ = {{{easyDir_, &Settings::EASYDIR}, {list0Dir_, &Settings::LST0DIR}, {list1Dir_, &Settings::LST1DIR}}};
+    for (auto [edit, value] : folderFields_)
+        connect(edit, &QLineEdit::textChanged, this, [edit, s, value] { s->*value = withFinalSlash(folderFieldPath(edit)); });
     connect(editor_, &QLineEdit::textChanged, this, [this, s] { s->EDTPATH = fieldText(editor_); });
     QPushButton* ref = makeKey("RefBitBtn", QStringLiteral("参照"), page, 386, 216, 62, 22);
     connect(ref, &QPushButton::clicked, this, [this] { RefBitBtnClick(); });
@@ -414,10 +425,8 @@ void SetUpDlg::FillSetupDialog() {
     adjustH_->setValue(s.ADJUSTH);
     adjustV_->setValue(s.ADJUSTV);
     auto text = [](const std::string& cp932) { return QString::fromStdString(platform::text::toUtf8(cp932)); };
-    easyDir_->setText(text(s.EASYDIR));
+    for (auto [edit, value] : folderFields_) showFolder(edit, s.*value);
     editor_->setText(text(s.EDTPATH));
-    list0Dir_->setText(text(s.LST0DIR));
-    list1Dir_->setText(text(s.LST1DIR));
     if (auto* b = resetGroup_->button(s.SENDRST)) b->setChecked(true);
     if (auto* b = fixdGroup_->button(s.FIXDPOS)) b->setChecked(true);
     pressOrderKey(s.RNDMODE);
@@ -437,6 +446,16 @@ void SetUpDlg::FillSetupDialog() {
     closePanel_->setText(QString::number(s.CLSTIME));
     for (int band = 0; band < 6; ++band) PressBandButton(band, s.PROGRM[static_cast<std::size_t>(band)]);
     ShowBandCaptions();
+}
+
+void SetUpDlg::showFolder(QLineEdit* edit, const std::string& folder) {
+    const QString shown = QString::fromStdString(pathShown(folder));
+    edit->setProperty(kFolderBytes, QByteArray::fromStdString(folder));
+    edit->setProperty(kFolderShown, shown);
+    edit->setText(shown);
+    // Stored also when the text stays: another folder may show alike.
+    for (auto [field, value] : folderFields_)
+        if (field == edit) windows_.main().settings().*value = withFinalSlash(folder);
 }
 
 void SetUpDlg::checkModeButton(int mode) {
@@ -496,7 +515,7 @@ void SetUpDlg::RefBitBtnClick() {
                                               : BrowseTarget == "LST1" ? list1Dir_ : nullptr;
     const std::string chosen = windows_.chooseFolderFrom({});
     if (chosen.empty() || !field) return;  // with no target the choice is dropped
-    field->setText(QString::fromStdString(platform::text::toUtf8(withFinalSlash(chosen))));
+    showFolder(field, withFinalSlash(chosen));
 }
 
 void SetUpDlg::SaveBitBtnClick() {

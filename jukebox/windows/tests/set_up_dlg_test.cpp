@@ -433,6 +433,109 @@ TEST_F(SettingsDialog, TheChooserListsAndAnswersFoldersNamedInCp932OrUtf8) {
     click("StopSpeedButton");
 }
 
+// Two folders that show alike, "テス" named in CP932 bytes and in UTF-8: the chooser listed both,
+// but either choice played the UTF-8 folder's song, since the jukebox's name of the chosen
+// folder reached the UTF-8 one first. The folder chosen is the folder used: by the folder mode
+// straight from the chooser, and through 参照, the field and the settings file.
+TEST_F(SettingsDialog, OfTwoFoldersThatShowAlikeTheChosenOneIsUsed) {
+    const std::string tes = "\x83\x65\x83\x58";
+    testsupport::writeBytes(dir / "twins" / tes / "cp932.mid", song(3, 4000));
+    testsupport::writeBytes(dir / "twins" / "テス" / "utf8.mid", song(5, 4000));
+    settings.PLAYMOD = 5;
+    settings.EASYDIR = "";
+    ProgramWindows& w = openAll();
+    // Starts the chooser with `start`, clicks row `row` of the two rows "テス", then OK.
+    auto chooseRow = [&](int row, const std::function<void()>& start) {
+        withChooser([&](SelDirDlg& chooser) {
+            ASSERT_TRUE(chooser.goToNative((dir / "twins").string()));
+            auto* tree = findIn<QTreeView>(&chooser, "SelDirectoryListBox");
+            const QModelIndex at = tree->currentIndex();
+            tree->expand(at);
+            ASSERT_EQ(tree->model()->rowCount(at), 2);
+            for (int r = 0; r < 2; ++r) EXPECT_EQ(tree->model()->index(r, 0, at).data().toString(), "テス");
+            const QModelIndex wanted = tree->model()->index(row, 0, at);
+            tree->scrollTo(wanted);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(wanted).center());
+            clickIn(&chooser, "OkBitBtn");
+        }, start);
+    };
+    struct Row {
+        int row;  // the rows are sorted by their bytes: CP932 first
+        std::string native;
+        const char* plays;
+    };
+    const Row rows[] = {{0, tes, "cp932.mid /No.1"}, {1, "テス", "utf8.mid /No.1"}, {0, tes, "cp932.mid /No.1"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.plays);
+        w.main().settings().EASYDIR = "";
+        chooseRow(r.row, [&] { click("PlaySpeedButton"); });
+        ASSERT_TRUE(waitUntil([&] { return showing(r.plays); })) << mainForm().statusLine().toStdString();
+        click("StopSpeedButton");
+    }
+
+    // Through 参照: the field reads the same for both; the setting follows the choice.
+    click("SetUpSpeedButton");
+    QTest::mouseClick(dlg<QLineEdit>("EasyDirEdit"), Qt::LeftButton);
+    const fs::path settingsFile = settingsFilePath(dir);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.plays);
+        chooseRow(r.row, [&] { dlgClick("RefBitBtn"); });
+        EXPECT_EQ(dlg<QLineEdit>("EasyDirEdit")->text().toStdString(), (dir / "twins").string() + "/テス/");
+        EXPECT_EQ(nativePath(w.main().settings().EASYDIR), dir / "twins" / r.native / "");
+        dlgClick("SaveBitBtn");
+        auto saved = loadSettings(settingsFile);
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_EQ(nativePath(saved->EASYDIR), dir / "twins" / r.native / "");
+        click("PlaySpeedButton");
+        ASSERT_TRUE(waitUntil([&] { return showing(r.plays); })) << mainForm().statusLine().toStdString();
+        click("StopSpeedButton");
+    }
+}
+
+// A folder whose name is neither UTF-8 nor CP932 (bytes ff fe), chosen with 参照, reached the
+// setting as "??": the name decoded for the field was turned back into text. The field keeps
+// the chosen bytes behind the name it shows; the settings file holds them, the dialog shows
+// them again when it opens, and the folder mode plays from there. A typed name still counts.
+TEST_F(SettingsDialog, AFolderNamedInOtherBytesKeepsThemThroughBrowseAndTheSettingsFile) {
+    const std::string odd = "\xFF\xFE";
+    testsupport::writeBytes(dir / odd / "x.mid", song(4, 4000));
+    ProgramWindows& w = openSetUp();
+    QLineEdit* easy = dlg<QLineEdit>("EasyDirEdit");
+    QTest::mouseClick(easy, Qt::LeftButton);
+    withChooser([&](SelDirDlg& chooser) {
+        ASSERT_TRUE(chooser.goToNative((dir / odd).string()));
+        clickIn(&chooser, "OkBitBtn");
+    }, [&] { dlgClick("RefBitBtn"); });
+    const std::string chosen = dir.string() + "/" + odd + "/";
+    EXPECT_EQ(w.main().settings().EASYDIR, chosen);
+    dlgClick("SaveBitBtn");
+    const std::string file = testsupport::readFile(settingsFilePath(dir));
+    const auto at = file.find("EASYDIR=" + chosen);
+    ASSERT_NE(at, std::string::npos) << file;
+    EXPECT_NE(std::string_view("\r\n").find(file.at(at + 8 + chosen.size())), std::string_view::npos) << "the whole value";
+    auto saved = loadSettings(settingsFilePath(dir));
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->EASYDIR, chosen);
+
+    // Shown again from the setting, it stays the same bytes.
+    const QString shown = easy->text();
+    setUp().close();
+    click("SetUpSpeedButton");
+    EXPECT_EQ(easy->text(), shown);
+    EXPECT_EQ(w.main().settings().EASYDIR, chosen);
+    dlgClick("EasyRadioButton");
+    click("PlaySpeedButton");
+    ASSERT_TRUE(waitUntil([&] { return showing("x.mid /No.1"); })) << mainForm().statusLine().toStdString();
+    click("StopSpeedButton");
+
+    // A name typed over it is the folder named.
+    easy->setFocus();
+    easy->selectAll();
+    QTest::keyClicks(easy, QStringLiteral("/tmp/"));
+    QTest::sendKeyEvent(QTest::Click, easy, Qt::Key_unknown, QStringLiteral("曲"), Qt::NoModifier);
+    EXPECT_EQ(w.main().settings().EASYDIR, platform::text::toCp932("/tmp/曲/"));
+}
+
 TEST_F(SettingsDialog, FolderModeWithoutAFolderPlaysTheOneChosen) {
     settings.PLAYMOD = 5;
     settings.EASYDIR = "";
