@@ -145,7 +145,7 @@ void AutoConvert::ChooseConverter(const fs::path& path) {
     fs::path out;
     if (chosen == "0") out = nativePath(c_.settings.LST0DIR);
     else if (chosen == "1") out = nativePath(c_.settings.LST1DIR);
-    else out = chosen.back() == '/' ? fs::path(chosen) : fs::path(chosen + "/");
+    else out = nativePath(chosen.back() == '/' ? chosen : chosen + "/");  // the folder chosen, by its bytes
     RunConverter(platform::text::toUtf8(c_.settings.*choice.value), path, out);
 }
 

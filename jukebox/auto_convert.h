@@ -96,8 +96,9 @@ struct AutoConvertContext {
     WindowTimer& pollTimer;                // Timer1
     std::function<void(std::string_view)> notice;                    // the display line (UTF-8)
     std::function<void()> letMessagesRun;                            // paint the notice now
-    std::function<void(const std::filesystem::path&)> playSingle;   // Stop, then this file alone
-    // The conversion target chooser: "0", "1", a folder (UTF-8), or empty when cancelled.
+    std::function<void(const std::filesystem::path&)> playSingle;   // Stop, then this file (native) alone
+    // The conversion target chooser: "0", "1", a folder as the folder chooser answers it (its
+    // path as the jukebox names it, file_names.h), or empty when cancelled.
     std::function<std::string()> chooseTarget;
     std::function<void(bool)> runningChanged;                        // a conversion began or ended
     std::function<std::filesystem::path()> currentFolder;            // default: the process's

@@ -11,17 +11,25 @@
 
 namespace jukebox {
 
-// The file a CP932 path names. Part by part: the UTF-8 form of the part when an entry of that
-// name is there, else the part's own bytes when that entry is there, else the UTF-8 form (a
-// file still to be made gets a UTF-8 name).
+// The file a CP932 path names. Part by part: the entry named by the part's own bytes when it is
+// there, else the UTF-8 form of the part (a file still to be made gets a UTF-8 name).
 std::filesystem::path nativePath(std::string_view listPath);
 
 // The jukebox's name (CP932) for a name on disk: a UTF-8 name converted, any other name as its
 // bytes stand. nullopt for a UTF-8 name that has no CP932 form.
 std::optional<std::string> listableName(std::string_view nativeName);
 
-// The same for a whole path, part by part; a part that has no CP932 form keeps its bytes, which
-// nativePath finds again.
+// The same for the entry `nativeName` in `folder` (a native path with its final '/', or empty):
+// when a CP932-named entry of the same text stands beside it (two names that show alike), the
+// CP932 name would reach that one, so this entry keeps its own bytes.
+std::optional<std::string> listableNameIn(const std::string& folder, std::string_view nativeName);
+
+// The same for a whole path, part by part; a part that has no CP932 form, or whose CP932 form
+// would reach another entry, keeps its bytes. nativePath finds the same entries again.
 std::string programPath(std::string_view nativePath);
+
+// A CP932 path as the user reads it (UTF-8): the names of the entries it reaches, shown as the
+// folder chooser shows them.
+std::string pathShown(std::string_view listPath);
 
 }  // namespace jukebox

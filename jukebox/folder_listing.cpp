@@ -28,10 +28,11 @@ std::expected<FolderListing, platform::files::FileError> listFolderCounting(std:
         return std::unexpected(e);
     }
     FolderListing listing;
+    const std::string within = native.native().ends_with('/') ? native.native() : native.native() + "/";
     while (const dirent* entry = ::readdir(dir)) {
         std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
-        if (auto cp932 = listableName(name))
+        if (auto cp932 = listableNameIn(within, name))
             listing.names.push_back(std::move(*cp932));
         else
             listing.withoutCp932Name.emplace_back(name);

@@ -21,7 +21,8 @@ using testsupport::TempDir;
 const std::string kTesCp932 = "\x83\x65\x83\x58";  // "テス" as CP932 bytes: not UTF-8
 
 // A folder named in CP932 bytes was out of the jukebox's reach: a CP932 path always became a
-// UTF-8 name. Each part now goes to the entry that is there, UTF-8 first.
+// UTF-8 name. Each part now goes to the entry that is there, the one named by the very bytes
+// first (a folder beside a UTF-8 one of the same text was once passed over for it).
 TEST(FileNames, ACp932PathReachesEntriesNamedInUtf8OrInCp932) {
     TempDir dir;
     fs::create_directories(dir / kTesCp932 / "曲");
@@ -39,7 +40,7 @@ TEST(FileNames, ACp932PathReachesEntriesNamedInUtf8OrInCp932) {
         {"typed as text, it is the same bytes", base + "/" + toCp932("テス") + "/", dir / kTesCp932 / ""},
         {"a UTF-8 name below it", base + "/" + kTesCp932 + "/" + toCp932("曲"), dir / kTesCp932 / "曲"},
         {"a folder named in UTF-8", base + "/" + toCp932("曲"), dir / "曲"},
-        {"both there: the UTF-8 one", base + "/both/" + toCp932("ア"), dir / "both" / "ア"},
+        {"both there: the one of these bytes", base + "/both/" + toCp932("ア"), dir / "both" / toCp932("ア")},
         {"nothing there: the UTF-8 name", base + "/" + toCp932("無い") + "/x.mid", dir / "無い" / "x.mid"},
         {"bytes no CP932 text has stay as they are", base + "/\x83", dir / "\x83"},
         {"a relative path", toCp932("曲/x"), fs::path("曲") / "x"},
@@ -78,6 +79,42 @@ TEST(FileNames, NamesOnDiskAsTheJukeboxNamesAndShowsThem) {
     TempDir dir;
     fs::create_directories(dir / "曲😀" / kTesCp932);
     EXPECT_EQ(nativePath(programPath((dir / "曲😀" / kTesCp932).string())), dir / "曲😀" / kTesCp932);
+}
+
+// Two entries whose names read alike, "テス" in CP932 bytes and in UTF-8: the jukebox's name of
+// either was the CP932 text, which reached one of them only, so the other could not be chosen or
+// listed. The one that the CP932 text does not reach keeps its own bytes, and every name the
+// jukebox gives an entry leads back to that entry.
+TEST(FileNames, EntriesThatReadAlikeKeepApartNames) {
+    TempDir dir;
+    const std::string tes = kTesCp932;
+    for (const std::string& name : {tes, std::string("テス"), std::string("曲")}) fs::create_directories(dir / "twins" / name);
+    testsupport::writeFile(dir / "twins" / tes / "a.mid", "");
+    testsupport::writeFile(dir / "twins" / "テス" / "b.mid", "");
+    const std::string twins = (dir / "twins").string();
+    struct Case {
+        fs::path native;
+        std::string program;
+    };
+    const Case cases[] = {
+        {dir / "twins" / tes, twins + "/" + tes},
+        {dir / "twins" / "テス", twins + "/テス"},  // its CP932 text names the other one
+        {dir / "twins" / "曲", twins + "/" + toCp932("曲")},  // no twin: CP932 as always
+        {dir / "twins" / "テス" / "b.mid", twins + "/テス/b.mid"},
+        {dir / "twins" / "無い", twins + "/" + toCp932("無い")},  // not there: CP932
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(programPath(c.native.string()), c.program) << c.native;
+        EXPECT_EQ(nativePath(c.program), c.native) << c.native;
+    }
+    EXPECT_EQ(pathShown(twins + "/テス/"), twins + "/テス/");
+    EXPECT_EQ(pathShown(twins + "/" + tes + "/"), twins + "/テス/");
+
+    // The folder mode lists each by a name that leads to it.
+    auto names = listFolder(twins);
+    ASSERT_TRUE(names.has_value());
+    std::ranges::sort(*names);
+    EXPECT_EQ(*names, (std::vector<std::string>{tes, toCp932("曲"), "テス"}));
 }
 
 TEST(FolderListing, SubfoldersAreEveryFolderByItsBytes) {

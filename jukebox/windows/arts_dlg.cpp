@@ -64,6 +64,7 @@ ArtsDlg::ArtsDlg(MainForm& main, Folders folders, QWidget* parent)
     connect(scan, &QPushButton::clicked, this, [this] { ScanBitBtnClick(); });
     connect(ok, &QPushButton::clicked, this, [this] { OkBitBtnClick(); });
     connect(cans, &QPushButton::clicked, this, [this] { CansBitBtnClick(); });
+    closeByEscape(this, cans);
 
     const Settings& s = main_.settings();
     setHintsShown(s.USEHNT2 == 1);

@@ -95,8 +95,7 @@ ListPage::ListPage(int n, ProgramWindows& windows, QWidget* parent) : QWidget(pa
             [this](int v) { volPanel_->setText(QString::fromStdString(FormatVolOffset(v))); });
 
     auto key = [&](const char* pattern, const char* caption, int x, int y, auto action) {
-        QPushButton* k = makeKey("", QString::fromUtf8(caption), this, x, y, 62, 24);
-        named(k, pattern);
+        QPushButton* k = makeKey(QString::fromLatin1(pattern).arg(d), QString::fromUtf8(caption), this, x, y, 62, 24);
         connect(k, &QPushButton::clicked, this, action);
         return k;
     };
@@ -195,7 +194,7 @@ void ListPage::nameClicked(int row) {
         return;
     }
     name_->setText(pageUtf8(fields->name));
-    path_->setText(pageUtf8(fields->path));
+    path_->setText(QString::fromStdString(pathShown(fields->path)));  // the file it reaches, as named on disk
     if (QAbstractButton* b = feel_->button(fields->feel)) b->setChecked(true);
     vol_->setValue(fields->vol);
     volPanel_->setText(pageUtf8(fields->volText));
@@ -285,7 +284,7 @@ void ListPage::AutoClick() {
         WaitCursor wait;
         auto entries = listFolderCounting(folder);
         if (!entries) {
-            failed(EditFailure{fileMessage("フォルダ", platform::text::toUtf8(folder), "を読めません")});
+            failed(EditFailure{fileMessage("フォルダ", pathShown(folder), "を読めません")});
             return;
         }
         result = addMissingSongs(songs_, folder, *entries);

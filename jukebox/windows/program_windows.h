@@ -34,8 +34,9 @@ public:
 
     // The iconify key's right button: the remote bar instead of the main window until it closes.
     void switchToRemote();
-    // The folder chooser, started at `start` (CP932; empty: where it last stood); its answer,
-    // also kept as ChosenFolder: a folder without final '/', "/" for the root, empty when none.
+    // The folder chooser, started at `start` (a path as the jukebox names it; empty: where it
+    // last stood); its answer, also kept as ChosenFolder: a folder without final '/', "/" for
+    // the root, empty when none. The answer is bytes to pass on, decoded only to be shown.
     std::string chooseFolderFrom(std::string start);
     // USEHNT2: the hints of every window but the main window.
     void setPeripheralHints(bool on);

@@ -28,7 +28,7 @@ SelCnvDlg::SelCnvDlg(std::function<std::string()> chooseOther, QWidget* parent)
     setObjectName(QStringLiteral("SelCnvDlg"));
     setWindowTitle(QStringLiteral("コンバート先フォルダの指定"));
     setModal(true);
-    QPushButton* list0 = makeKey("List0BitBtn", QStringLiteral("List0 Folder Select"), this, 8, 8, 160, 26);
+    list0_ = makeKey("List0BitBtn", QStringLiteral("List0 Folder Select"), this, 8, 8, 160, 26);
     dir0Panel_ = folderPanel("Dir0Panel", this, 38);
     QPushButton* list1 = makeKey("List1BitBtn", QStringLiteral("List1 Folder Select"), this, 8, 68, 160, 26);
     dir1Panel_ = folderPanel("Dir1Panel", this, 98);
@@ -36,7 +36,7 @@ SelCnvDlg::SelCnvDlg(std::function<std::string()> chooseOther, QWidget* parent)
     QPushButton* cans = makeKey("CansBitBtn", QStringLiteral("CANS"), this, 238, 132, 74, 26);
     setFixedSize(320, 166);
 
-    connect(list0, &QPushButton::clicked, this, [this] {
+    connect(list0_, &QPushButton::clicked, this, [this] {
         ChosenFolder = "0";
         accept();
     });
@@ -49,12 +49,14 @@ SelCnvDlg::SelCnvDlg(std::function<std::string()> chooseOther, QWidget* parent)
         accept();
     });
     connect(cans, &QPushButton::clicked, this, [this] { reject(); });
+    closeByEscape(this, cans);
 }
 
-std::string SelCnvDlg::choose(const std::string& list0Folder, const std::string& list1Folder) {
-    dir0Panel_->setText(QStringLiteral(" ") + QString::fromStdString(list0Folder));
-    dir1Panel_->setText(QStringLiteral(" ") + QString::fromStdString(list1Folder));
+std::string SelCnvDlg::choose(const QString& list0Shown, const QString& list1Shown) {
+    dir0Panel_->setText(QStringLiteral(" ") + list0Shown);
+    dir1Panel_->setText(QStringLiteral(" ") + list1Shown);
     ChosenFolder.clear();
+    list0_->setFocus();  // each time on the first key, whichever was pressed last
     exec();  // CANS and the close box leave it empty
     return ChosenFolder;
 }

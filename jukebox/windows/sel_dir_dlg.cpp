@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -62,7 +63,7 @@ SelDirDlg::SelDirDlg(QWidget* parent) : QDialog(parent), current_(QDir::homePath
     dirPanel_->setObjectName(QStringLiteral("DirPanel"));
     dirPanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     dirPanel_->setGeometry(8, 264, 284, 22);
-    QPushButton* ok = makeKey("OkBitBtn", QStringLiteral("OK"), this, 138, 294, 74, 26);
+    ok_ = makeKey("OkBitBtn", QStringLiteral("OK"), this, 138, 294, 74, 26);
     QPushButton* cans = makeKey("CansBitBtn", QStringLiteral("CANS"), this, 218, 294, 74, 26);
     setFixedSize(300, 328);
 
@@ -70,8 +71,9 @@ SelDirDlg::SelDirDlg(QWidget* parent) : QDialog(parent), current_(QDir::homePath
     connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (item) setCurrent(item);
     });
-    connect(ok, &QPushButton::clicked, this, [this] { OkBitBtnClick(); });
+    connect(ok_, &QPushButton::clicked, this, [this] { OkBitBtnClick(); });
     connect(cans, &QPushButton::clicked, this, [this] { CansBitBtnClick(); });
+    closeByEscape(this, cans);
 }
 
 void SelDirDlg::fill(QTreeWidgetItem* item) {
@@ -139,8 +141,18 @@ std::string SelDirDlg::choose(std::string_view chosenFolder) {
         if (!goToNative(current_)) goToNative("/");
     }
     answer_.clear();
+    tree_->setFocus();  // where the arrow keys walk the folders
     exec();  // the close box answers empty, as CANS does
     return answer_;
+}
+
+void SelDirDlg::keyPressEvent(QKeyEvent* e) {
+    // OK is the default key: Return that no key took (on a folder in the tree, say) presses it.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        ok_->click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void SelDirDlg::OkBitBtnClick() {

@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -20,9 +21,11 @@ class SelDirDlg final : public QDialog {
 public:
     explicit SelDirDlg(QWidget* parent = nullptr);
 
-    // Shows the chooser at `chosenFolder` (CP932; empty or not a folder: where it last stood)
-    // and gives the answer: the chosen folder (CP932) without a final '/', "/" for the root,
-    // empty when cancelled or closed.
+    // Shows the chooser at `chosenFolder` (a path as the jukebox names it, file_names.h; empty
+    // or not a folder: where it last stood), the focus in the tree, and gives the answer: the
+    // chosen folder, named so that it leads back to that very folder, without a final '/', "/"
+    // for the root, empty when cancelled (CANS or Escape) or closed. Return that no key takes
+    // answers as OK.
     std::string choose(std::string_view chosenFolder);
 
     // Where the chooser stands, as shown (UTF-8), and as the file system names it.
@@ -35,6 +38,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     // The folders in `item`'s folder, read once when it is first opened.
@@ -46,6 +50,7 @@ private:
     QComboBox* drives_;
     QTreeWidget* tree_;
     QLabel* dirPanel_;
+    QPushButton* ok_;
     std::string current_;  // the folder it stands at, bytes as the file system has them
     std::string answer_;
 };

@@ -1,6 +1,7 @@
 #include "jukebox/windows/set_up_dlg.h"
 
 #include "jukebox/auto_convert.h"
+#include "jukebox/file_names.h"
 #include "jukebox/setup_rules.h"
 #include "jukebox/song_list.h"
 #include "jukebox/windows/list_page.h"
@@ -113,6 +114,19 @@ void bindChoice(QButtonGroup* group, int* setting) {
 // A setting's text from a field (CP932).
 std::string fieldText(const QLineEdit* edit) { return platform::text::toCp932(edit->text().toStdString()); }
 
+// A folder field keeps the bytes of the folder it shows (from the settings or the chooser): a
+// name decoded for showing may not turn back into them, and two folders may show alike.
+constexpr const char* kFolderBytes = "folderBytes";
+constexpr const char* kFolderShown = "folderShown";
+
+// The folder a field names: the bytes behind its text while it shows them, else the typed text
+// as a path.
+std::string folderFieldPath(const QLineEdit* edit) {
+    if (edit->text() == edit->property(kFolderShown).toString())
+        return edit->property(kFolderBytes).toByteArray().toStdString();
+    return programPath(edit->text().toStdString());
+}
+
 }  // namespace
 
 SetUpDlg::SetUpDlg(ProgramWindows& windows, QWidget* parent)
@@ -138,9 +152,9 @@ SetUpDlg::SetUpDlg(ProgramWindows& windows, QWidget* parent)
     setFixedSize(kPageWidth + 8, kPageHeight + kModePanelHeight + 12);
 
     MainForm& main = windows_.main();
-    selCnv_ = std::make_unique<SelCnvDlg>([this] {
-        return platform::text::toUtf8(windows_.chooseFolderFrom({}));
-    });
+    // The folder chosen through "Other Folders" stays the chooser's bytes on its way to the
+    // converter's command line.
+    selCnv_ = std::make_unique<SelCnvDlg>([this] { return windows_.chooseFolderFrom({}); });
     selCnv_->setAttribute(Qt::WA_QuitOnClose, false);
     starter_ = std::make_unique<WatchedConverters>(this);
     timer1_ = std::make_unique<QtWindowTimer>([this] { autoConvert_->Timer1Timer(); });
@@ -148,12 +162,10 @@ SetUpDlg::SetUpDlg(ProgramWindows& windows, QWidget* parent)
         main.settings(), main.folders().ProgramFolder, *starter_, *timer1_,
         [&main](std::string_view text) { main.showStatusLine(std::string(text), StatusKind::Notice); },
         [&main] { main.repaintStatus(); },
-        [&main](const std::filesystem::path& file) {
-            main.playback().playSingleFile(platform::text::toCp932(file.string()));
-        },
+        [&main](const std::filesystem::path& file) { main.playback().playSingleFile(programPath(file.native())); },
         [this, &main] {
             const Settings& s = main.settings();
-            return selCnv_->choose(platform::text::toUtf8(s.LST0DIR), platform::text::toUtf8(s.LST1DIR));
+            return selCnv_->choose(QString::fromStdString(pathShown(s.LST0DIR)), QString::fromStdString(pathShown(s.LST1DIR)));
         },
         [this](bool running) { singleKey_->setEnabled(!running); },
         {}});
@@ -175,8 +187,8 @@ QWidget* SetUpDlg::buildGeneralPage() {
         auto* row = new QLabel(QStringLiteral("No.%1").arg(list), bands);
         row->setGeometry(8, 20 + list * 24, 36, 20);
         for (int band = 0; band < 6; ++band) {
-            auto* key = makeKey("", QString(), bands, 48 + band * 64, 20 + list * 24, 62, 22);
-            key->setObjectName(QStringLiteral("Pro%1%2SpeedButton").arg(band).arg(list));
+            auto* key = makeSpeedKey(QStringLiteral("Pro%1%2SpeedButton").arg(band).arg(list), QString(), bands,
+                                     48 + band * 64, 20 + list * 24, 62, 22);
             key->setCheckable(true);
             bandKeys_[static_cast<std::size_t>(band)][static_cast<std::size_t>(list)] = key;
             connect(key, &QPushButton::clicked, this, [this, band, list] { PressBandButton(band, list); });
@@ -254,19 +266,18 @@ QWidget* SetUpDlg::buildGeneralPage() {
     list0Dir_ = field("List0DirEdit", "LIST No.0 Init Folder", 240, "LST0");
     list1Dir_ = field("List1DirEdit", "LIST No.1 Init Folder", 264, "LST1");
     editor_ = field("EditorEdit", "Document Tool Path", 288, "EDIT");
-    const std::pair<QLineEdit*, std::string Settings::*> folderFields[] = {
-        {easyDir_, &Settings::EASYDIR}, {list0Dir_, &Settings::LST0DIR}, {list1Dir_, &Settings::LST1DIR}};
-    for (auto [edit, value] : folderFields)
-        connect(edit, &QLineEdit::textChanged, this, [edit, s, value] { s->*value = withFinalSlash(fieldText(edit)); });
+    folderFields_ = {{{easyDir_, &Settings::EASYDIR}, {list0Dir_, &Settings::LST0DIR}, {list1Dir_, &Settings::LST1DIR}}};
+    for (auto [edit, value] : folderFields_)
+        connect(edit, &QLineEdit::textChanged, this, [edit, s, value] { s->*value = withFinalSlash(folderFieldPath(edit)); });
     connect(editor_, &QLineEdit::textChanged, this, [this, s] { s->EDTPATH = fieldText(editor_); });
     QPushButton* ref = makeKey("RefBitBtn", QStringLiteral("参照"), page, 386, 216, 62, 22);
     connect(ref, &QPushButton::clicked, this, [this] { RefBitBtnClick(); });
-    QPushButton* save = makeKey("SaveBitBtn", QStringLiteral("設定保存"), page, 386, 288, 62, 22);
-    connect(save, &QPushButton::clicked, this, [this] { SaveBitBtnClick(); });
-
     resetGroup_ = radioGroup("ResetRadioGroup", " Send Reset SIG ", {"Non", "GM", "GS", "88"}, 1, page,
                              {8, 314, 300, 40}, 64);
     bindChoice(resetGroup_, &s->SENDRST);
+    // Made after the reset group: the Tab order follows the form's, where the save key is last.
+    QPushButton* save = makeKey("SaveBitBtn", QStringLiteral("設定保存"), page, 386, 288, 62, 22);
+    connect(save, &QPushButton::clicked, this, [this] { SaveBitBtnClick(); });
     return page;
 }
 
@@ -368,8 +379,8 @@ QWidget* SetUpDlg::buildModePanel() {
     auto* orders = new QWidget(modePanel);
     orders->setGeometry(6, 32, 120, 24);
     for (int order = 0; order < 3; ++order) {
-        auto* key = makeKey("", QString::fromUtf8(orderName(order)), orders, order * 40, 0, 38, 24);
-        key->setObjectName(QStringLiteral("Rnd%1SpeedButton").arg(order));
+        auto* key = makeSpeedKey(QStringLiteral("Rnd%1SpeedButton").arg(order), QString::fromUtf8(orderName(order)),
+                                 orders, order * 40, 0, 38, 24);
         key->setCheckable(true);
         key->setAutoExclusive(true);
         orderKeys_[static_cast<std::size_t>(order)] = key;
@@ -382,8 +393,8 @@ QWidget* SetUpDlg::buildModePanel() {
     auto* cycles = new QWidget(modePanel);
     cycles->setGeometry(136, 32, 80, 24);
     for (int cycle = 0; cycle < 2; ++cycle) {
-        auto* key = makeKey("", QString::fromLatin1(cycle == 0 ? "END" : "LES"), cycles, cycle * 40, 0, 38, 24);
-        key->setObjectName(QStringLiteral("Cyc%1SpeedButton").arg(cycle));
+        auto* key = makeSpeedKey(QStringLiteral("Cyc%1SpeedButton").arg(cycle),
+                                 QString::fromLatin1(cycle == 0 ? "END" : "LES"), cycles, cycle * 40, 0, 38, 24);
         key->setCheckable(true);
         key->setAutoExclusive(true);
         cycleKeys_[static_cast<std::size_t>(cycle)] = key;
@@ -395,6 +406,7 @@ QWidget* SetUpDlg::buildModePanel() {
     connect(singleKey_, &QPushButton::clicked, this, [this] { SingleBitBtnClick(); });
     QPushButton* closeKey = makeKey("CloseBitBtn", QStringLiteral("CLOSE"), modePanel, kPageWidth - 96, 32, 90, 24);
     connect(closeKey, &QPushButton::clicked, this, [this] { close(); });
+    closeByEscape(this, closeKey);
     return modePanel;
 }
 
@@ -413,10 +425,8 @@ void SetUpDlg::FillSetupDialog() {
     adjustH_->setValue(s.ADJUSTH);
     adjustV_->setValue(s.ADJUSTV);
     auto text = [](const std::string& cp932) { return QString::fromStdString(platform::text::toUtf8(cp932)); };
-    easyDir_->setText(text(s.EASYDIR));
+    for (auto [edit, value] : folderFields_) showFolder(edit, s.*value);
     editor_->setText(text(s.EDTPATH));
-    list0Dir_->setText(text(s.LST0DIR));
-    list1Dir_->setText(text(s.LST1DIR));
     if (auto* b = resetGroup_->button(s.SENDRST)) b->setChecked(true);
     if (auto* b = fixdGroup_->button(s.FIXDPOS)) b->setChecked(true);
     pressOrderKey(s.RNDMODE);
@@ -436,6 +446,16 @@ void SetUpDlg::FillSetupDialog() {
     closePanel_->setText(QString::number(s.CLSTIME));
     for (int band = 0; band < 6; ++band) PressBandButton(band, s.PROGRM[static_cast<std::size_t>(band)]);
     ShowBandCaptions();
+}
+
+void SetUpDlg::showFolder(QLineEdit* edit, const std::string& folder) {
+    const QString shown = QString::fromStdString(pathShown(folder));
+    edit->setProperty(kFolderBytes, QByteArray::fromStdString(folder));
+    edit->setProperty(kFolderShown, shown);
+    edit->setText(shown);
+    // Stored also when the text stays: another folder may show alike.
+    for (auto [field, value] : folderFields_)
+        if (field == edit) windows_.main().settings().*value = withFinalSlash(folder);
 }
 
 void SetUpDlg::checkModeButton(int mode) {
@@ -495,7 +515,7 @@ void SetUpDlg::RefBitBtnClick() {
                                               : BrowseTarget == "LST1" ? list1Dir_ : nullptr;
     const std::string chosen = windows_.chooseFolderFrom({});
     if (chosen.empty() || !field) return;  // with no target the choice is dropped
-    field->setText(QString::fromStdString(platform::text::toUtf8(withFinalSlash(chosen))));
+    showFolder(field, withFinalSlash(chosen));
 }
 
 void SetUpDlg::SaveBitBtnClick() {

@@ -4,6 +4,8 @@
 // the settings; only the save key writes them. The two list pages are the list editor
 // (list_page.h). Controls carry the form's names as object names.
 
+#include "jukebox/settings.h"
+
 #include <QWidget>
 
 #include <array>
@@ -70,6 +72,8 @@ private:
     void CheckBitBtnClick();
     void IntroBitBtnClick();
     int chosenList() const;  // 0, 1, or -1 when neither is chosen
+    // A folder field shows `folder` (a path as the jukebox names it) and its setting holds it.
+    void showFolder(QLineEdit* edit, const std::string& folder);
 
     ProgramWindows& windows_;
     QTabWidget* notebook_ = nullptr;
@@ -90,6 +94,7 @@ private:
     QLineEdit* list0Dir_ = nullptr;
     QLineEdit* list1Dir_ = nullptr;
     QLineEdit* editor_ = nullptr;
+    std::array<std::pair<QLineEdit*, std::string Settings::*>, 3> folderFields_{};
     QButtonGroup* resetGroup_ = nullptr;
     QButtonGroup* designGroup_ = nullptr;
     QButtonGroup* startGroup_ = nullptr;

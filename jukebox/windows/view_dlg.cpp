@@ -80,6 +80,7 @@ ViewDlg::ViewDlg(MainForm& main, QWidget* parent)
     connect(mem, &QPushButton::clicked, this, [this] { PosMemBitBtnClick(); });
     connect(hSize_, &QScrollBar::valueChanged, this, [this](int v) { HSizeScrollBarChange(v); });
     connect(close, &QPushButton::clicked, this, [this] { CloseBitBtnClick(); });
+    closeByEscape(this, close);
     connect(closeTimer_, &QTimer::timeout, this, [this] { CloseTimerTimer(); });
 
     // Creation.

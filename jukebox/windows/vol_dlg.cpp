@@ -35,14 +35,12 @@ VolDlg::VolDlg(MainForm& main, QWidget* parent)
     reference->setAlignment(Qt::AlignCenter);
     for (int n = 0; n < 10; ++n) {
         const int x = 4 + n * kLevelKeySize;
-        QPushButton* level = makeKey("", QString::number(n), this, x, 20, kLevelKeySize, kLevelKeySize);
-        level->setObjectName(keyName(n));
+        QPushButton* level = makeSpeedKey(keyName(n), QString::number(n), this, x, 20, kLevelKeySize, kLevelKeySize);
         level->setCheckable(true);
         levelKeys_[static_cast<std::size_t>(n)] = level;
         connect(level, &QPushButton::clicked, this, [this, n] { levelKeyClick(n); });
-        QPushButton* small = makeKey("", QString::number(10 + n), this, x, 20 + kLevelKeySize, kLevelKeySize,
-                                     kSmallKeyHeight);
-        small->setObjectName(keyName(10 + n));
+        QPushButton* small = makeSpeedKey(keyName(10 + n), QString::number(10 + n), this, x, 20 + kLevelKeySize,
+                                          kLevelKeySize, kSmallKeyHeight);
         QFont f = small->font();
         f.setPixelSize(8);
         small->setFont(f);
@@ -51,12 +49,13 @@ VolDlg::VolDlg(MainForm& main, QWidget* parent)
             CloseBitBtnClick();
         });
     }
-    QPushButton* down = makeKey("VolDownSpeedButton", QStringLiteral("◀"), this, 4, 66, 36, 24);
-    QPushButton* up = makeKey("VolUpSpeedButton", QStringLiteral("▶"), this, 42, 66, 36, 24);
+    QPushButton* down = makeSpeedKey(QStringLiteral("VolDownSpeedButton"), QStringLiteral("◀"), this, 4, 66, 36, 24);
+    QPushButton* up = makeSpeedKey(QStringLiteral("VolUpSpeedButton"), QStringLiteral("▶"), this, 42, 66, 36, 24);
     QPushButton* close = makeKey("CloseBitBtn", QStringLiteral("CLOSE"), this, kVolWidth - 84, 66, 80, 24);
     connect(down, &QPushButton::clicked, this, [this] { main_.volume().volumeDown(); });
     connect(up, &QPushButton::clicked, this, [this] { main_.volume().volumeUp(); });
     connect(close, &QPushButton::clicked, this, [this] { CloseBitBtnClick(); });
+    closeByEscape(this, close);
     setFixedSize(kVolWidth, kVolHeight);
 
     // Whatever sets the level, the yellow mark follows.

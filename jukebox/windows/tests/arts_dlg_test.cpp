@@ -2,6 +2,7 @@
 // and playing their songs list by list, and Scan followed by CANS, which plays nothing.
 #include "jukebox/windows/tests/window_fixture.h"
 
+#include <QApplication>
 #include <QListWidget>
 #include <QTimer>
 
@@ -102,3 +103,24 @@ TEST_F(ArtistDialog, AnUnreadableListIsReportedAndSkipped) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].contains("TONEK.DT1")) << messages[0].toStdString();
 }
+
+// Escape in the artist dialog closed it without CANS's own work. It now runs CANS: the display
+// line is cleared and nothing plays; Return on a key reached by Tab presses it.
+TEST_F(ArtistDialog, EscapeIsCansAndReturnPressesTheKeyReached) {
+    ProgramWindows& w = openAll();
+    playWith([&] {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&arts()));
+        listOf("ArtistListBox")->setCurrentRow(0);
+        listOf("DataListBox")->setFocus();
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);  // the keys follow the three lists
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "GetBitBtn");
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+        EXPECT_EQ(rows(listOf("PickUpListBox")), (QStringList{"Alice"}));
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);
+        EXPECT_FALSE(arts().isVisible());
+    });
+    EXPECT_TRUE(w.main().statusLine().isEmpty());
+    EXPECT_TRUE(w.main().playback().order().empty());
+}
+

@@ -5,6 +5,8 @@
 #include "jukebox/windows/tests/window_fixture.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/scroll_bar_keys.h"
+#include "jukebox/file_names.h"
+#include "jukebox/setup_rules.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/scripted_dialogs.h"
 
@@ -431,6 +433,109 @@ TEST_F(SettingsDialog, TheChooserListsAndAnswersFoldersNamedInCp932OrUtf8) {
     click("StopSpeedButton");
 }
 
+// Two folders that show alike, "テス" named in CP932 bytes and in UTF-8: the chooser listed both,
+// but either choice played the UTF-8 folder's song, since the jukebox's name of the chosen
+// folder reached the UTF-8 one first. The folder chosen is the folder used: by the folder mode
+// straight from the chooser, and through 参照, the field and the settings file.
+TEST_F(SettingsDialog, OfTwoFoldersThatShowAlikeTheChosenOneIsUsed) {
+    const std::string tes = "\x83\x65\x83\x58";
+    testsupport::writeBytes(dir / "twins" / tes / "cp932.mid", song(3, 4000));
+    testsupport::writeBytes(dir / "twins" / "テス" / "utf8.mid", song(5, 4000));
+    settings.PLAYMOD = 5;
+    settings.EASYDIR = "";
+    ProgramWindows& w = openAll();
+    // Starts the chooser with `start`, clicks row `row` of the two rows "テス", then OK.
+    auto chooseRow = [&](int row, const std::function<void()>& start) {
+        withChooser([&](SelDirDlg& chooser) {
+            ASSERT_TRUE(chooser.goToNative((dir / "twins").string()));
+            auto* tree = findIn<QTreeView>(&chooser, "SelDirectoryListBox");
+            const QModelIndex at = tree->currentIndex();
+            tree->expand(at);
+            ASSERT_EQ(tree->model()->rowCount(at), 2);
+            for (int r = 0; r < 2; ++r) EXPECT_EQ(tree->model()->index(r, 0, at).data().toString(), "テス");
+            const QModelIndex wanted = tree->model()->index(row, 0, at);
+            tree->scrollTo(wanted);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(wanted).center());
+            clickIn(&chooser, "OkBitBtn");
+        }, start);
+    };
+    struct Row {
+        int row;  // the rows are sorted by their bytes: CP932 first
+        std::string native;
+        const char* plays;
+    };
+    const Row rows[] = {{0, tes, "cp932.mid /No.1"}, {1, "テス", "utf8.mid /No.1"}, {0, tes, "cp932.mid /No.1"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.plays);
+        w.main().settings().EASYDIR = "";
+        chooseRow(r.row, [&] { click("PlaySpeedButton"); });
+        ASSERT_TRUE(waitUntil([&] { return showing(r.plays); })) << mainForm().statusLine().toStdString();
+        click("StopSpeedButton");
+    }
+
+    // Through 参照: the field reads the same for both; the setting follows the choice.
+    click("SetUpSpeedButton");
+    QTest::mouseClick(dlg<QLineEdit>("EasyDirEdit"), Qt::LeftButton);
+    const fs::path settingsFile = settingsFilePath(dir);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.plays);
+        chooseRow(r.row, [&] { dlgClick("RefBitBtn"); });
+        EXPECT_EQ(dlg<QLineEdit>("EasyDirEdit")->text().toStdString(), (dir / "twins").string() + "/テス/");
+        EXPECT_EQ(nativePath(w.main().settings().EASYDIR), dir / "twins" / r.native / "");
+        dlgClick("SaveBitBtn");
+        auto saved = loadSettings(settingsFile);
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_EQ(nativePath(saved->EASYDIR), dir / "twins" / r.native / "");
+        click("PlaySpeedButton");
+        ASSERT_TRUE(waitUntil([&] { return showing(r.plays); })) << mainForm().statusLine().toStdString();
+        click("StopSpeedButton");
+    }
+}
+
+// A folder whose name is neither UTF-8 nor CP932 (bytes ff fe), chosen with 参照, reached the
+// setting as "??": the name decoded for the field was turned back into text. The field keeps
+// the chosen bytes behind the name it shows; the settings file holds them, the dialog shows
+// them again when it opens, and the folder mode plays from there. A typed name still counts.
+TEST_F(SettingsDialog, AFolderNamedInOtherBytesKeepsThemThroughBrowseAndTheSettingsFile) {
+    const std::string odd = "\xFF\xFE";
+    testsupport::writeBytes(dir / odd / "x.mid", song(4, 4000));
+    ProgramWindows& w = openSetUp();
+    QLineEdit* easy = dlg<QLineEdit>("EasyDirEdit");
+    QTest::mouseClick(easy, Qt::LeftButton);
+    withChooser([&](SelDirDlg& chooser) {
+        ASSERT_TRUE(chooser.goToNative((dir / odd).string()));
+        clickIn(&chooser, "OkBitBtn");
+    }, [&] { dlgClick("RefBitBtn"); });
+    const std::string chosen = dir.string() + "/" + odd + "/";
+    EXPECT_EQ(w.main().settings().EASYDIR, chosen);
+    dlgClick("SaveBitBtn");
+    const std::string file = testsupport::readFile(settingsFilePath(dir));
+    const auto at = file.find("EASYDIR=" + chosen);
+    ASSERT_NE(at, std::string::npos) << file;
+    EXPECT_NE(std::string_view("\r\n").find(file.at(at + 8 + chosen.size())), std::string_view::npos) << "the whole value";
+    auto saved = loadSettings(settingsFilePath(dir));
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->EASYDIR, chosen);
+
+    // Shown again from the setting, it stays the same bytes.
+    const QString shown = easy->text();
+    setUp().close();
+    click("SetUpSpeedButton");
+    EXPECT_EQ(easy->text(), shown);
+    EXPECT_EQ(w.main().settings().EASYDIR, chosen);
+    dlgClick("EasyRadioButton");
+    click("PlaySpeedButton");
+    ASSERT_TRUE(waitUntil([&] { return showing("x.mid /No.1"); })) << mainForm().statusLine().toStdString();
+    click("StopSpeedButton");
+
+    // A name typed over it is the folder named.
+    easy->setFocus();
+    easy->selectAll();
+    QTest::keyClicks(easy, QStringLiteral("/tmp/"));
+    QTest::sendKeyEvent(QTest::Click, easy, Qt::Key_unknown, QStringLiteral("曲"), Qt::NoModifier);
+    EXPECT_EQ(w.main().settings().EASYDIR, platform::text::toCp932("/tmp/曲/"));
+}
+
 TEST_F(SettingsDialog, FolderModeWithoutAFolderPlaysTheOneChosen) {
     settings.PLAYMOD = 5;
     settings.EASYDIR = "";
@@ -502,32 +607,168 @@ TEST_F(SettingsDialog, EveryKindOfScrollBarTakesTheKeysAndThePageStays) {
     }
 }
 
-// Taking the focus, the bars join each page's Tab order where they stand in the form, between
-// the same neighbours as before; the mode panel under the pages follows.
-TEST_F(SettingsDialog, TabOrderKeepsEachBarInItsPlace) {
+// The keys of the settings dialog never took the focus: a Tab walk passed 参照, 設定保存, Path,
+// Intro Mon, the list editor's keys, ♪ and CLOSE by. Every key now joins each page's Tab order
+// where it stands in the form, beside the bars and fields; the speed keys (band, order and cycle
+// keys) stay out of it; the mode panel under the pages follows.
+TEST_F(SettingsDialog, TabReachesEveryKeyInTheFormsOrderAndNoSpeedKey) {
     openSetUp();
     setUp().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&setUp()));
     auto* notebook = dlg<QTabWidget>("TonekSet");
+    const QStringList modePanel = {"List0RadioButton", "SingleBitBtn", "CloseBitBtn"};
     const std::pair<int, QStringList> pages[] = {
-        {0, {"PosCheckBox", "FrontCheckBox", "ViewCheckBox", "VolCheckBox", "HintCheckBox", "Hint2CheckBox", "左上",
-             "AdjustHScrollBar", "AdjustVScrollBar", "EasyDirEdit", "List0DirEdit", "List1DirEdit", "EditorEdit", "Non",
-             "List0RadioButton"}},
-        {1, {"List0ListBox", "Name0Edit", "Path0Edit", "とても好きです(L)", "Vol0ScrollBar", "List0RadioButton"}},
-        {3, {"Compact", "Non", "CloseCheckBox", "CloseScrollBar", "GoticRadioButton", "FontScrollBar", "Play0RadioButton",
-             "IntroScrollBar", "List0RadioButton"}},
+        {0, QStringList{"PosCheckBox", "FrontCheckBox", "ViewCheckBox", "VolCheckBox", "HintCheckBox", "Hint2CheckBox",
+                        "左上", "AdjustHScrollBar", "AdjustVScrollBar", "EasyDirEdit", "List0DirEdit", "List1DirEdit",
+                        "EditorEdit", "RefBitBtn", "Non", "SaveBitBtn"} + modePanel},
+        // TXT閲覧 and DOC閲覧 wait, disabled, for a song with such a file.
+        {1, QStringList{"List0ListBox", "Name0Edit", "Path0Edit", "とても好きです(L)", "Vol0ScrollBar", "Man0Button",
+                        "Auto0Button", "Edit0Button", "Del0Button", "Mon0Button", "Ctrl0Button", "Move0BitBtn",
+                        "Copy0BitBtn"} + modePanel},
+        {3, QStringList{"Compact", "Non", "CloseCheckBox", "CloseScrollBar", "GoticRadioButton", "FontScrollBar",
+                        "Play0RadioButton", "CheckBitBtn", "IntroScrollBar", "IntroBitBtn"} + modePanel},
     };
     for (const auto& [page, expected] : pages) {
         notebook->setCurrentIndex(page);
         notebook->tabBar()->setFocus();
         QStringList seen;
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < 60; ++i) {
             QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
             QWidget* f = QApplication::focusWidget();
             if (!f || f == notebook->tabBar()) break;
             auto* button = qobject_cast<QAbstractButton*>(f);
             seen << (f->objectName().isEmpty() && button ? button->text() : f->objectName());
         }
-        EXPECT_EQ(seen, expected) << page;
+        EXPECT_EQ(seen.join(", ").toStdString(), expected.join(", ").toStdString()) << page;
+    }
+}
+
+// Not one key of the settings dialog answered the keyboard, and Escape left the dialog open, so
+// it could not be closed without the mouse. Each key reached by Tab is pressed by Space and by
+// Return; Escape closes the dialog as CLOSE does, from any control.
+TEST_F(SettingsDialog, SpaceAndReturnPressTheKeyReachedAndEscapeCloses) {
+    ASSERT_TRUE(writeListFile(dir / listFileName(0), {"!1 Old\t/none/old.mid\t+0\t1"}));
+    openSetUp();
+    setUp().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&setUp()));
+    auto* notebook = dlg<QTabWidget>("TonekSet");
+    auto* list0 = dlg<QListWidget>("List0ListBox");
+    const QString chooseList = QString::fromUtf8(kChooseListMessage.data());
+    // Tabs from the page's tab until `key` has the focus.
+    auto tabTo = [&](int page, const char* key) {
+        setUp().activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&setUp()));
+        notebook->setCurrentIndex(page);
+        notebook->tabBar()->setFocus();
+        for (int i = 0; i < 60 && QApplication::focusWidget()->objectName() != key; ++i)
+            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
+        return QApplication::focusWidget()->objectName() == key;
+    };
+    struct Row {
+        int page;
+        const char* key;
+        Qt::Key press;
+        std::function<bool()> pressed;
+    };
+    const Row rows[] = {
+        {0, "SaveBitBtn", Qt::Key_Space,
+         [&] { return !messages.empty() && messages.back() == QString::fromUtf8(kSettingsSavedMessage.data()); }},
+        {3, "CheckBitBtn", Qt::Key_Return, [&] { return !messages.empty() && messages.back() == chooseList; }},
+        {3, "IntroBitBtn", Qt::Key_Space, [&] { return !messages.empty() && messages.back() == chooseList; }},
+        {1, "Ctrl0Button", Qt::Key_Return, [&] { return list0->count() == 1 && list0->item(0)->text() == "!2 Old"; }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.key);
+        messages.clear();
+        ASSERT_TRUE(tabTo(r.page, r.key));
+        EXPECT_FALSE(r.pressed());
+        QTest::keyClick(static_cast<QWidget*>(nullptr), r.press);
+        EXPECT_TRUE(r.pressed());
+    }
+    EXPECT_TRUE(fs::exists(settingsFilePath(dir)));
+
+    // 参照 opens the folder chooser, ♪ the file dialog.
+    bool chooserShown = false;
+    QLineEdit* easy = dlg<QLineEdit>("EasyDirEdit");
+    notebook->setCurrentIndex(0);
+    QTest::mouseClick(easy, Qt::LeftButton);
+    ASSERT_TRUE(tabTo(0, "RefBitBtn"));
+    withChooser([&](SelDirDlg& chooser) { chooserShown = chooser.isVisible(); },
+                [&] { QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return); });
+    EXPECT_TRUE(chooserShown);
+    {
+        platform::ui::ScriptedDialogs files([](const std::string& m) { ADD_FAILURE() << m; });
+        files.cancelFile(QString::fromUtf8("ＭＩＤＩファイルを選択してください"));
+        ASSERT_TRUE(tabTo(0, "SingleBitBtn"));
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+        EXPECT_EQ(files.shown().size(), 1u);
+    }
+
+    // CLOSE by Space; Escape from a field, a list and a key, each closing as CLOSE does.
+    ASSERT_TRUE(tabTo(0, "CloseBitBtn"));
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Space);
+    EXPECT_FALSE(setUp().isVisible());
+    EXPECT_EQ(textColour("SetUpLabel"), QColor(0, 128, 128));
+    for (const auto& [page, control] : {std::pair{0, "EasyDirEdit"}, std::pair{1, "List0ListBox"}, std::pair{3, "IntroBitBtn"}}) {
+        SCOPED_TRACE(control);
+        click("SetUpSpeedButton");
+        setUp().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&setUp()));
+        EXPECT_EQ(textColour("SetUpLabel"), QColor(0, 255, 0));
+        ASSERT_TRUE(tabTo(page, control));
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);
+        EXPECT_FALSE(setUp().isVisible());
+        EXPECT_EQ(textColour("SetUpLabel"), QColor(0, 128, 128));
+    }
+}
+
+// The folder chooser answered the keyboard only with Escape: it opened with the focus in the
+// drive box, where the arrow keys do nothing; Tab went between the box and the tree only, and
+// Return on a folder left the chooser open. It opens in the tree now, where the arrows walk the
+// folders and Return answers the one reached, as OK; Tab goes box, tree, OK, CANS; Space and
+// Return press the key with the focus; Escape answers as CANS.
+TEST_F(SettingsDialog, TheChooserAnswersTheKeyboard) {
+    fs::create_directories(dir / "k" / "a");
+    fs::create_directories(dir / "k" / "b");
+    const std::string k = (dir / "k").string();
+    ProgramWindows& w = openAll();
+    auto focusName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+
+    withChooser([&](SelDirDlg& chooser) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&chooser));
+        EXPECT_EQ(focusName().toStdString(), "SelDirectoryListBox");
+        for (Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Down}) QTest::keyClick(static_cast<QWidget*>(nullptr), key);
+        EXPECT_EQ(findIn<QLabel>(&chooser, "DirPanel")->text().toStdString(), k + "/b");
+        QStringList order;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
+            order << focusName();
+        }
+        EXPECT_EQ(order.join(' ').toStdString(), "OkBitBtn CansBitBtn SelDriveComboBox SelDirectoryListBox");
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+        EXPECT_FALSE(chooser.isVisible());
+    }, [&] { EXPECT_EQ(w.chooseFolderFrom(k), k + "/b"); });
+
+    struct Row {
+        const char* what;
+        std::vector<Qt::Key> keys;
+        std::string answer;
+    };
+    const Row rows[] = {
+        {"Space on OK", {Qt::Key_Tab, Qt::Key_Space}, k},
+        {"Return on OK", {Qt::Key_Tab, Qt::Key_Return}, k},
+        {"Space on CANS", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Space}, ""},
+        {"Return on CANS", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}, ""},
+        {"Return in the drive box: OK", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}, k},
+        {"Escape in the tree", {Qt::Key_Escape}, ""},
+        {"Escape on OK", {Qt::Key_Tab, Qt::Key_Escape}, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        withChooser([&](SelDirDlg& chooser) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&chooser));
+            for (Qt::Key key : r.keys) QTest::keyClick(static_cast<QWidget*>(nullptr), key);
+            EXPECT_FALSE(chooser.isVisible());
+        }, [&] { EXPECT_EQ(w.chooseFolderFrom(k), r.answer); });
     }
 }

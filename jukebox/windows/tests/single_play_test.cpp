@@ -3,10 +3,12 @@
 // its arguments and holds until the test lets it go), the finished notice, the polls, and the
 // result playing alone into the recording MIDI device; the refusals and failures.
 #include "jukebox/auto_convert.h"
+#include "jukebox/file_names.h"
 #include "jukebox/windows/sel_cnv_dlg.h"
 #include "jukebox/windows/tests/window_fixture.h"
 #include "platform/ui/scripted_dialogs.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -54,10 +56,12 @@ protected:
         EXPECT_EQ(files.shown()[0].file.filters.size(), 4u);
     }
     bool singleKeyEnabled() { return dlg<QPushButton>("SingleBitBtn")->isEnabled(); }
-    bool programSeen(int p) {
+    bool programSeen(int p) { return programCount(p) > 0; }
+    int programCount(int p) {
+        int n = 0;
         for (const auto& m : capture->messages())
-            if (m.bytes == program(p)) return true;
-        return false;
+            if (m.bytes == program(p)) ++n;
+        return n;
     }
 };
 
@@ -138,6 +142,121 @@ TEST_F(SinglePlay, RefusalsFailuresAndCancels) {
     pick(dir / "in" / "live.v2.mid");
     ASSERT_TRUE(waitUntil([&] { return programSeen(7); }));
     EXPECT_TRUE(showing("live.v2.mid"));
+}
+
+// A folder named in CP932 bytes lost them on the way to the converter or back: "Other Folders"
+// passed the chosen folder on as UTF-8 text (a folder that is not there), so the converter
+// failed; a list folder named in CP932 got the song, but the converted file's path was
+// converted once more and not found. The chosen folder stays its bytes on the command line and
+// the converted song plays.
+TEST_F(SinglePlay, ConvertsIntoFoldersNamedInCp932) {
+    const std::string tes = "\x83\x65\x83\x58";  // "テス"
+    const std::string hyo = "\x95\x5C";          // "表": its second byte is '\\'
+    fs::create_directories(dir / tes);
+    fs::create_directories(dir / hyo);
+    settings.LST1DIR = (dir / hyo).string() + "/";
+    const fs::path converter = installConverter("CVS.EXE");
+    const fs::path input = dir / "in" / "tune.RCP";
+    testsupport::writeFile(input, "RCP");
+    openSetUp();
+    struct Row {
+        const char* what;
+        std::function<void(SelCnvDlg&)> choose;
+        fs::path folder;
+        std::string shown;  // the status line's name of the converted song
+    };
+    const Row rows[] = {
+        {"Other Folders",
+         [&](SelCnvDlg& chooser) {
+             QTimer::singleShot(0, [&] {
+                 SelDirDlg& folders = windows->selDir();
+                 EXPECT_TRUE(folders.goToNative((dir / tes).string()));
+                 EXPECT_EQ(folders.currentFolder().toStdString(), dir.string() + "/テス");
+                 clickIn(&folders, "OkBitBtn");
+             });
+             clickIn(&chooser, "OtherBitBtn");
+         },
+         dir / tes},
+        {"List1 Folder Select",
+         [&](SelCnvDlg& chooser) {
+             EXPECT_EQ(findIn<QLabel>(&chooser, "Dir1Panel")->text().toStdString(), " " + dir.string() + "/表/");
+             clickIn(&chooser, "List1BitBtn");
+         },
+         dir / hyo},
+    };
+    int played = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        fs::remove(converter.string() + ".args");
+        pick(input, r.choose);
+        ASSERT_TRUE(waitUntil([&] { return fs::exists(converter.string() + ".args"); }));
+        ASSERT_TRUE(waitUntil([&] { return testsupport::readNulTerminated(converter.string() + ".args").size() == 3; }));
+        EXPECT_EQ(testsupport::readNulTerminated(converter.string() + ".args"),
+                  (std::vector<std::string>{input.string(), "-Flog", "-O" + r.folder.string() + "/"}));
+        ASSERT_TRUE(waitUntil([&] { return programCount(42) > played; }, 10000)) << mainForm().statusLine().toStdString();
+        ++played;
+        EXPECT_TRUE(fs::exists(r.folder / "tune.MID"));
+        EXPECT_EQ(mainForm().playback().order(), std::vector<std::string>{programPath((r.folder / "tune.MID").string())});
+        EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+        EXPECT_TRUE(showing("tune.MID"));
+        click("StopSpeedButton");
+        fs::remove(r.folder / "tune.MID");
+    }
+}
+
+// The conversion target chooser took no key: Tab, Return and Space did nothing, so none of its
+// answers could be given from the keyboard. Its keys take the focus in the form's order, Space
+// and Return press the one reached, and Escape answers as CANS.
+TEST_F(SinglePlay, TheTargetChooserAnswersTheKeyboard) {
+    openSetUp();
+    SelCnvDlg& chooser = setUp().selCnv();
+    struct Row {
+        const char* what;
+        std::vector<Qt::Key> keys;
+        std::string answer;
+    };
+    const Row rows[] = {
+        {"Return on the first key", {Qt::Key_Return}, "0"},
+        {"Space on List1", {Qt::Key_Tab, Qt::Key_Space}, "1"},
+        {"Return on CANS", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}, ""},
+        {"Space after the round", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Space}, "0"},
+        {"Escape", {Qt::Key_Escape}, ""},
+        {"Escape on List1", {Qt::Key_Tab, Qt::Key_Escape}, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        QStringList order;
+        whenShown(chooser, [&] {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&chooser));
+            for (Qt::Key key : r.keys) {
+                order << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+                QTest::keyClick(static_cast<QWidget*>(nullptr), key);
+            }
+            if (chooser.isVisible()) {
+                ADD_FAILURE() << "still open";
+                chooser.reject();
+            }
+        });
+        EXPECT_EQ(chooser.choose("a", "b"), r.answer);
+        if (r.keys.size() == 5) {
+            EXPECT_EQ(order.join(' ').toStdString(), "List0BitBtn List1BitBtn OtherBitBtn CansBitBtn List0BitBtn");
+        }
+    }
+
+    // Other Folders by Return, then Return on the folder in the chooser.
+    whenShown(chooser, [&] {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&chooser));
+        SelDirDlg& folders = windows->selDir();
+        whenShown(folders, [&] {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&folders));
+            folders.goToNative((dir / "out0").string());
+            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+            if (folders.isVisible()) folders.reject();
+        });
+        for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}) QTest::keyClick(static_cast<QWidget*>(nullptr), key);
+        if (chooser.isVisible()) chooser.reject();
+    });
+    EXPECT_EQ(chooser.choose("a", "b"), (dir / "out0").string());
 }
 
 }  // namespace

@@ -228,3 +228,22 @@ TEST_F(ViewWindow, HintsAndTheListFontFollowTheSettingsAtCreation) {
         windows.reset();
     }
 }
+
+// Escape left the play-list window open. It closes it as CLOSE does: the window is no longer
+// taken as shown, so one press of the remote bar's list key shows it again.
+TEST_F(ViewWindow, EscapeClosesAsCloseDoes) {
+    songs(2, 4000);
+    ProgramWindows& w = openAll();
+    click("PlaySpeedButton");
+    ASSERT_TRUE(waitUntil([&] { return showing("Song1"); }));
+    view().showWindow();
+    view().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view()));
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);
+    EXPECT_FALSE(view().isVisible());
+    EXPECT_FALSE(view().ViewShownFlag());
+    findIn<QPushButton>(&w.remote(), "ViewBitBtn")->click();
+    EXPECT_TRUE(view().isVisible());
+    click("StopSpeedButton");
+}
+

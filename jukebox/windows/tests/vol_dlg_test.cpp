@@ -3,6 +3,8 @@
 // refused change, the yellow mark following changes made elsewhere, hints and CLOSE.
 #include "jukebox/windows/tests/window_fixture.h"
 
+#include <QApplication>
+
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -132,3 +134,25 @@ TEST_F(VolumeWindow, HintsFollowTheSettingAndCloseHides) {
         windows.reset();
     }
 }
+
+// Escape left the volume window open and its CLOSE key took no focus. Escape closes it as CLOSE
+// does; CLOSE is reached by Tab and pressed by Space; the level keys (speed keys) never take the
+// focus.
+TEST_F(VolumeWindow, EscapeAndTheKeyboardCloseIt) {
+    openAll();
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Space}) {
+        click("VolLabel");
+        vol().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&vol()));
+        QWidget* target = &vol();
+        if (key == Qt::Key_Space) {
+            QTest::keyClick(&vol(), Qt::Key_Tab);
+            target = vol().focusWidget();
+            ASSERT_NE(target, nullptr);
+            EXPECT_EQ(target->objectName().toStdString(), "CloseBitBtn");
+        }
+        QTest::keyClick(target, key);
+        EXPECT_FALSE(vol().isVisible()) << key;
+    }
+}
+

@@ -169,6 +169,14 @@ protected:
     }
 };
 
+// Runs `inside` once `dialog` is shown: for a modal dialog that the code about to run opens.
+inline void whenShown(QWidget& dialog, std::function<void()> inside) {
+    QTimer::singleShot(5, [&dialog, inside = std::move(inside)]() mutable {
+        if (dialog.isVisible()) inside();
+        else whenShown(dialog, std::move(inside));
+    });
+}
+
 // With TONEK96_SHOTS naming a folder, a window's picture is saved there.
 inline void saveShot(QWidget& w, const char* name) {
     if (const char* folder = std::getenv("TONEK96_SHOTS")) w.grab().save(QString::fromLocal8Bit(folder) + "/" + name);
