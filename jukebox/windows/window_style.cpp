@@ -1,6 +1,7 @@
 #include "jukebox/windows/window_style.h"
 
-#include <QKeyEvent>
+#include "platform/ui/button_keys.h"
+
 #include <QShortcut>
 
 namespace jukebox {
@@ -21,27 +22,6 @@ QFont listFont(int usefont, int fontsiz) {
 
 namespace {
 
-// Return presses a bit button as Space does. A push button takes Return only as a dialog's
-// (auto) default key, which would also change its frame; these keys are never that.
-class BitKey final : public QPushButton {
-public:
-    BitKey(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
-        setAutoDefault(false);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override {
-        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-        if (enter && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            if (!e->isAutoRepeat()) click();
-            e->accept();
-            return;
-        }
-        QPushButton::keyPressEvent(e);
-    }
-};
-
 QPushButton* placed(QPushButton* key, const QString& name, int x, int y, int width, int height) {
     key->setObjectName(name);
     key->setGeometry(x, y, width, height);
@@ -50,9 +30,14 @@ QPushButton* placed(QPushButton* key, const QString& name, int x, int y, int wid
 
 }  // namespace
 
+// A bit button: a Tab stop that Space or Return presses, never a dialog's default key (which
+// would also change its frame).
 QPushButton* makeKey(const QString& name, const QString& caption, QWidget* parent, int x, int y, int width,
                      int height) {
-    return placed(new BitKey(caption, parent), name, x, y, width, height);
+    auto* key = platform::ui::returnButton(placed(new QPushButton(caption, parent), name, x, y, width, height));
+    key->setAutoDefault(false);
+    key->setFocusPolicy(Qt::StrongFocus);
+    return key;
 }
 
 QPushButton* makeSpeedKey(const QString& name, const QString& caption, QWidget* parent, int x, int y, int width,

@@ -24,7 +24,8 @@ protected:
             event->accept();
             return false;
         }
-        if (button->isEnabled()) button->click();
+        // Held down, the key presses once, as Space does.
+        if (button->isEnabled() && !key->isAutoRepeat()) button->click();
         return true;
     }
 };

@@ -6,7 +6,8 @@
 // Tab to ｷｬﾝｾﾙ and Return gave OK.
 //
 // takeReturn makes Return and keypad Enter (no other modifier) press `button` while it has the
-// focus, as Space does, leaving the dialog's default button where it is.
+// focus, as Space does (once while the key is held), leaving the dialog's default button where it
+// is.
 //
 // Thread rules: UI thread.
 
