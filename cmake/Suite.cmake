@@ -38,11 +38,14 @@ if(SUITE_MOLD)
 endif()
 
 # ccache, when installed, for rebuilds and for other clones of the tree on the same machine: paths
-# below the source folder are hashed relative to it.
+# below the source folder are hashed relative to it. Its depend mode hashes the headers the
+# compiler read once the compile is done, and keeps nothing when one changed meanwhile; otherwise
+# it hashes them before, and a header edited during a compile stored an object made from the new
+# header under the old one's hash, which another clone with the old header was then given.
 find_program(SUITE_CCACHE ccache)
 if(SUITE_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1
-      ${SUITE_CCACHE})
+      CCACHE_DEPEND=1 ${SUITE_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
