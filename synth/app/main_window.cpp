@@ -3,6 +3,7 @@
 #include "platform/events/events.h"
 #include "platform/mci/mci_types.h"
 #include "platform/shell/help_window.h"
+#include "platform/ui/button_keys.h"
 #include "platform/ui/program_end.h"
 #include "platform/ui/qt_bridge.h"
 #include "synth/app/album_dialogs.h"
@@ -178,9 +179,9 @@ void MainWindow::buildControls() {
         }
         case ControlKind::DefaultButton:
         case ControlKind::Button: {
-            auto* button = new QPushButton(client_);
-            // Return on a button is the window's (keyPressEvent), so that no button takes over
-            // the default one's place, as auto-default buttons do in a dialog.
+            // Return presses the button with the focus; no button takes over the default one's
+            // place, as auto-default buttons do in a dialog.
+            auto* button = platform::ui::returnButton(new QPushButton(client_));
             button->setDefault(c.kind == ControlKind::DefaultButton);
             button->setAutoDefault(false);
             const int id = c.id;
@@ -660,16 +661,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
     // The main window takes the keys a dialog manager takes: Return and keypad Enter that no
-    // control kept (the path field and the list pass them on, and so do the buttons but the
-    // default one) press the push button with the focus, or else the default button.
+    // control kept (the path field and the list pass them on; a button takes its own) press the
+    // default button.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
         QMainWindow::keyPressEvent(event);
         return;
     }
-    auto* button = qobject_cast<QPushButton*>(focusWidget());
-    if (!button || !client_->isAncestorOf(button)) button = static_cast<QPushButton*>(control(cmd::kPlay));
-    if (button->isEnabled()) button->click();
+    if (QWidget* play = control(cmd::kPlay); play->isEnabled()) static_cast<QPushButton*>(play)->click();
     event->accept();
 }
 
