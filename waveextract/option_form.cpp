@@ -144,11 +144,20 @@ void OptionForm::ShowTabPage(int mode) {
             page->setGeometry(area.x(), area.y(), area.width(), noHeight ? page->height() : area.height());
         }
         tabs_->setCurrentIndex(0);
-        pages_[0]->raise();
+        bringForward(0);
     } else if (mode == -1) {
         const int index = tabs_->currentIndex();
-        if (index >= 0 && index < 2) pages_[index]->raise();
+        if (index >= 0 && index < 2) bringForward(index);
     }
+}
+
+void OptionForm::bringForward(int index) {
+    // A page that is only covered still takes Tab, and Return would press its keys unseen: the
+    // page behind is hidden.
+    pages_[index]->show();
+    pages_[index]->raise();
+    for (int i = 0; i < 2; ++i)
+        if (i != index) pages_[i]->hide();
 }
 
 void OptionForm::refuse(const QString& text, QLineEdit* box) {

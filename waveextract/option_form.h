@@ -44,7 +44,7 @@ public:
     QString soundCommand(int index) const;
 
     // ShowTabPage: mode 0 places both pages and brings page 0 forward, mode -1 brings forward
-    // the page of the selected tab; other modes do nothing.
+    // the page of the selected tab; other modes do nothing. Only the page in front is shown.
     void ShowTabPage(int mode);
 
     QTabBar* TabStrip1() const { return tabs_; }
@@ -56,6 +56,7 @@ public:
     QPushButton* Command1(int index) const { return index == 0 ? ok_ : cancel_; }
 
 private:
+    void bringForward(int index);
     void okClicked();
     void refuse(const QString& text, QLineEdit* box);
 

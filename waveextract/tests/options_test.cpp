@@ -337,6 +337,56 @@ TEST_F(OptionsTest, TheChosenFolderLandsInTheBoxAndThePagesFollowTheTabs) {
     EXPECT_EQ(customised, 1);
 }
 
+// The two pages lie one over the other. Tab used to walk through the keys of the page behind as
+// well, and Return then opened the toolbar's dialog or started a sound program unseen.
+TEST_F(OptionsTest, TabReachesTheKeysOfThePageShownOnly) {
+    ScriptedDialogs script(failTest());
+    SettingsStore store(dir_ / "registry.txt");
+    QString start = q(dir_ / "start");
+    int size = 5;
+    int customised = 0;
+    OptionForm form(store, start, size, [&] { ++customised; });
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const QStringList system{QStringLiteral("txtdir"), QStringLiteral("txtrecent"), QStringLiteral("cmddir")};
+    const QStringList sound{QStringLiteral("command2_0"), QStringLiteral("command2_1"), QStringLiteral("command2_2")};
+    struct Case {
+        const char* what;
+        int tab;             // clicked first; -1: none
+        QWidget* focusFirst; // given the focus before the click; null: left where it is
+        const QStringList& reached;
+        const QStringList& never;
+    };
+    const Case cases[] = {
+        {"as opened", -1, nullptr, system, sound},
+        {"the second tab clicked", 1, nullptr, sound, system},
+        {"the first tab clicked again", 0, nullptr, system, sound},
+        {"the second tab clicked from the folder box", 1, form.txtdir(), sound, system},
+        {"the first tab clicked from a sound key", 0, form.command2(1), system, sound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.focusFirst) c.focusFirst->setFocus();
+        if (c.tab >= 0)
+            QTest::mouseClick(form.TabStrip1(), Qt::LeftButton, Qt::NoModifier, form.TabStrip1()->tabRect(c.tab).center());
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_TRUE(QApplication::focusWidget()->isVisible()) << QApplication::focusWidget()->objectName().toStdString();
+        for (const Qt::KeyboardModifier direction : {Qt::NoModifier, Qt::ShiftModifier}) {
+            QStringList walked;
+            for (int i = 0; i < 12; ++i) {
+                QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab, direction);
+                walked << QApplication::focusWidget()->objectName();
+            }
+            const std::string path = walked.join(QLatin1Char(' ')).toStdString();
+            for (const QString& name : c.reached) EXPECT_TRUE(walked.contains(name)) << name.toStdString() << " in " << path;
+            for (const QString& name : c.never) EXPECT_FALSE(walked.contains(name)) << name.toStdString() << " in " << path;
+        }
+    }
+    EXPECT_EQ(customised, 0);
+    EXPECT_TRUE(form.isVisible());
+}
+
 TEST_F(OptionsTest, SoundButtonsStartTheirProgramsAndNothingFromTheCurrentFolder) {
     auto stub = [](const fs::path& path) {
         testsupport::writeFile(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + path.string() + ".args\"\n");
