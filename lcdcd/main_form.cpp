@@ -48,6 +48,9 @@ MainForm::MainForm(MainFormSetup setup, QWidget* parent)
     modePanel_->lamps()->clicked = [this](int k) { deck_.lampClicked(k); };
     connect(dbPanel_->pageSelector(), &QScrollBar::valueChanged, this, [this] { deck_.pageSelected(dbPanel_->selectedPage()); });
     setFixedWidth(pixels(kFormWidth));
+    // The window itself holds the focus at start: the first key in the Tab order is the power
+    // switch, which a stray Return or Space would release. Tab goes on to the keys from here.
+    setFocus();
     deck_.load();
     const WindowPosition at = loadPosition(deck_.settings(), screen_, kFormWidth, height() * kTwipsPerPixel);
     move(pixels(at.left), pixels(at.top));

@@ -14,6 +14,7 @@
 #include <QtTest/QTest>
 
 #include <map>
+#include <set>
 
 namespace {
 
@@ -217,6 +218,29 @@ TEST_F(PlayingFormTest, AutoplayStartsAfterTheLoad) {
     EXPECT_TRUE(f.form->button(Key::Play)->isChecked());
     f.run(3000);
     EXPECT_EQ(f.form->deck().state().Play_State, 2);
+}
+
+// No key holds the focus at start, so that the first Return or Space presses none; Tab and
+// Shift+Tab from there still reach every key that can be used, and the volume slider.
+TEST_F(PlayingFormTest, TabReachesEveryUsableKeyFromTheStart) {
+    for (const Qt::KeyboardModifier direction : {Qt::NoModifier, Qt::ShiftModifier}) {
+        SCOPED_TRACE(direction == Qt::NoModifier ? "Tab" : "Shift+Tab");
+        PlayingForm f(cue(), "");
+        f.form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.form.get()));
+        std::set<QWidget*> wanted{f.form->volumeSlider()};
+        for (int i = 0; i < kKeyCount; ++i)
+            if (f.form->button(static_cast<Key>(i))->isEnabled()) wanted.insert(f.form->button(static_cast<Key>(i)));
+        ASSERT_TRUE(wanted.count(f.form->button(Key::Play))) << "the disc was read";
+        EXPECT_EQ(QApplication::focusWidget(), f.form.get()) << "no key";
+        std::set<QWidget*> reached;
+        for (int i = 0; i < 2 * kKeyCount; ++i) {
+            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab, direction);
+            reached.insert(QApplication::focusWidget());
+        }
+        for (QWidget* w : wanted) EXPECT_TRUE(reached.count(w)) << w->objectName().toStdString();
+        EXPECT_TRUE(f.form->isVisible());
+    }
 }
 
 TEST(DirectButtonPages, TheTopArrowGoesToTheHigherPage) {
