@@ -258,3 +258,84 @@ TEST_F(ListEditorPage, AuditionPlaysTheCurrentSongAloneAndTxtShowsItsTextFile) {
     EXPECT_EQ(testsupport::readFile(argsOut), (folder / "second.TXT").string() + '\0');
     click("StopSpeedButton");
 }
+
+// A name reached with the keyboard showed none of its fields: only a click loaded them, so a
+// keyboard user could not modify a song. A key that moves the current name or changes the
+// selection loads the current name as a click does; the focus arriving in the list loads
+// nothing, and neither does a reload.
+TEST_F(ListEditorPage, KeysThatMoveToANameShowItsFieldsAndModifyWritesThatSong) {
+    const fs::path c = dir / "songs" / "c.mid";
+    testsupport::writeFile(dir / "songs" / "c.TXT", "words");
+    const std::string lineC = "C\t" + c.string() + "\t+3\t0";
+    list(0, {line("A"), line("B", "2", "-1"), lineC, line("D", "3"), "Odd\t/m/odd.mid\t+1\tM"});
+    openPage();
+    QListWidget* list = names();
+    QLineEdit* name = dlg<QLineEdit>("Name0Edit");
+    setUp().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&setUp()));
+    list->setFocus();
+    ASSERT_EQ(list->currentRow(), 0) << "the focus stands at the first name";
+    EXPECT_TRUE(name->text().isEmpty()) << "the focus alone loads nothing";
+
+    struct Step {
+        const char* what;
+        Qt::Key key;
+        const char* name;  // empty: no fields
+        std::string path;
+        const char* vol;
+        int feel;
+        bool txt;
+        std::size_t messages;  // messages so far
+    };
+    const Step steps[] = {
+        {"Space on the row the focus stands at", Qt::Key_Space, "A", "/m/A.mid", "+0", 1, false, 0},
+        {"Down", Qt::Key_Down, "B", "/m/B.mid", "-1", 2, false, 0},
+        {"Down to a song with a text file", Qt::Key_Down, "C", c.string(), "+3", 0, true, 0},
+        {"Up", Qt::Key_Up, "B", "/m/B.mid", "-1", 2, false, 0},
+        {"End on a line whose feel is no number", Qt::Key_End, "", "", "+0", -1, false, 1},
+        {"Home", Qt::Key_Home, "A", "/m/A.mid", "+0", 1, false, 1},
+        {"Page Down", Qt::Key_PageDown, "", "", "+0", -1, false, 2},
+        {"Page Up", Qt::Key_PageUp, "A", "/m/A.mid", "+0", 1, false, 2},
+        {"Down past the first", Qt::Key_Down, "B", "/m/B.mid", "-1", 2, false, 2},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        QTest::keyClick(list, s.key);
+        EXPECT_EQ(name->text().toStdString(), s.name);
+        EXPECT_EQ(dlg<QLineEdit>("Path0Edit")->text().toStdString(), s.path);
+        EXPECT_EQ(dlg<QLabel>("Vol0Panel")->text().toStdString(), s.vol);
+        EXPECT_EQ(dlg<QGroupBox>("Feel0RadioGroup")->findChild<QButtonGroup*>()->checkedId(), s.feel);
+        EXPECT_EQ(dlg("TxtButton0")->isEnabled(), s.txt);
+        EXPECT_EQ(messages.size(), s.messages);
+    }
+
+    // 修正 after the keys rewrites the song they reached.
+    name->clear();
+    QTest::keyClicks(name, QStringLiteral("Bee"));
+    dlgClick("Edit0Button");
+    EXPECT_EQ(file(0), crlf({line("A"), "Bee\t/m/B.mid\t-1\t2", lineC, line("D", "3"), "Odd\t/m/odd.mid\t+1\tM"}));
+    EXPECT_TRUE(name->text().isEmpty()) << "the row placed after a modify shows no fields";
+    EXPECT_EQ(list->currentRow(), 1);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(name->text(), "C");
+
+    // A click on another name loads it once (one message for a bad line), a click on the
+    // current name loads it again.
+    clickRow(4);
+    EXPECT_EQ(messages.size(), 3u);
+    clickRow(0);
+    name->clear();
+    clickRow(0);
+    EXPECT_EQ(name->text(), "A");
+
+    // A reload leaves no fields, and the next key loads the row it reaches.
+    dlgClick("Ctrl0Button");
+    EXPECT_TRUE(name->text().isEmpty());
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_TRUE(name->text().isEmpty()) << "Odd";
+    EXPECT_EQ(messages.size(), 4u);
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(name->text(), "D");
+    EXPECT_EQ(dlg<QGroupBox>("Feel0RadioGroup")->findChild<QButtonGroup*>()->checkedId(), 3);
+}
