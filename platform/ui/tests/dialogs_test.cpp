@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
@@ -278,6 +279,7 @@ TEST(QtDialogs, SaveDialogAddsTheExtensionAndAsksBeforeReplacing) {
     auto answer = qt.file(nullptr, save);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->path, QDir(dir.path()).filePath(QStringLiteral("new.qor")));
+    EXPECT_EQ(answer->native, QFile::encodeName(answer->path).toStdString());
     EXPECT_EQ(answer->filterIndex, 0);
 
     // An existing file: the replace question comes through the service; No shows the dialog
