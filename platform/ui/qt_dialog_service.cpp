@@ -220,7 +220,9 @@ std::optional<FileAnswer> QtDialogService::file(QWidget* owner, const FileReques
         d.setNameFilters(names);
         d.selectNameFilter(names[std::clamp(request.filterIndex, 0, static_cast<int>(names.size()) - 1)]);
     }
-    if (!request.folder.isEmpty()) d.setDirectory(request.folder);
+    // A folder given in bytes that are not UTF-8 is lost here; ByteFileDialog keeps it.
+    if (!request.nativeFolder.empty()) d.setDirectory(QFile::decodeName(QByteArray::fromStdString(request.nativeFolder)));
+    else if (!request.folder.isEmpty()) d.setDirectory(request.folder);
     if (!request.fileName.isEmpty()) d.selectFile(request.fileName);
     for (;;) {
         if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;

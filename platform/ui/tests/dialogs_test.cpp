@@ -300,6 +300,22 @@ TEST(QtDialogs, SaveDialogAddsTheExtensionAndAsksBeforeReplacing) {
     EXPECT_TRUE(failures.list.empty());
 }
 
+TEST(QtDialogs, FileDialogStartsInTheFolderGivenInBytesOverTheOneGivenAsText) {
+    RealDialogsAllowed allowed;
+    QTemporaryDir dir;
+    QtDialogService qt;
+    FileRequest open{FileRequest::Kind::Open, {}, parseFileFilter(QStringLiteral("すべてのﾌｧｲﾙ (*.*)|*.*"))};
+    open.folder = QDir::rootPath();
+    open.nativeFolder = QFile::encodeName(dir.path()).toStdString();
+    QString shown;
+    onNextModal([&](QWidget* w) {
+        if (auto* d = qobject_cast<QFileDialog*>(w)) shown = d->directory().absolutePath();
+        QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection);
+    });
+    EXPECT_FALSE(qt.file(nullptr, open));
+    EXPECT_EQ(shown, QDir(dir.path()).absolutePath());
+}
+
 TEST(QtDialogs, FileDialogSpeaksJapaneseOnceTheProgramsLoadQtsTexts) {
     RealDialogsAllowed allowed;
     ASSERT_TRUE(installJapaneseQtTexts(*QCoreApplication::instance())) << "qt6-translations-l10n is missing";
