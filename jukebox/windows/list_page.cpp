@@ -287,7 +287,8 @@ void ListPage::AddManually() {
     platform::ui::FileRequest request;
     request.title = QStringLiteral("ＭＩＤＩファイルを選択してください");
     request.filters = platform::ui::parseFileFilter(QStringLiteral("MIDI File(*.MID)|*.MID"));
-    request.folder = pageUtf8(n_ == 0 ? s.LST0DIR : s.LST1DIR);
+    // The very folder the list's setting reaches, also one named in bytes that are not UTF-8.
+    request.nativeFolder = nativePath(n_ == 0 ? s.LST0DIR : s.LST1DIR).native();
     const auto picked = platform::ui::dialogs().file(this, request);
     if (!picked) return;
     if (auto added = addSong(songs_, picked->path.toStdString(), listFile(n_)); !added) {

@@ -339,3 +339,39 @@ TEST_F(ListEditorPage, KeysThatMoveToANameShowItsFieldsAndModifyWritesThatSong) 
     EXPECT_EQ(name->text(), "D");
     EXPECT_EQ(dlg<QGroupBox>("Feel0RadioGroup")->findChild<QButtonGroup*>()->checkedId(), 3);
 }
+
+// 手動追加's file dialog started in the working folder when the list's folder is kept in its own
+// bytes: the folder setting was read as CP932 text, which names no folder when the bytes are
+// UTF-8 (kept so beside a CP932 twin) or no text at all. It starts in the folder the setting
+// reaches on disk, by its bytes.
+TEST_F(ListEditorPage, ManualAddStartsInTheFolderTheListsSettingReaches) {
+    const std::string hyo = "\x95\x5C";  // 表: its second byte is '\\'
+    fs::create_directories(dir / hyo);
+    fs::create_directories(dir / "テス");
+    fs::create_directories(dir / "\x83\x65\x83\x58");  // テス in CP932 beside it
+    fs::create_directories(dir / "caf\xE9");           // Latin-1
+    fs::create_directories(dir / "曲");
+    struct Row {
+        const char* what;
+        std::string setting;  // LST0DIR, as the settings hold it
+        std::string folder;   // where the dialog starts
+    };
+    const Row rows[] = {
+        {"a folder named in CP932", dir.string() + "/" + hyo + "/", dir.string() + "/" + hyo + "/"},
+        {"a UTF-8 folder beside its CP932 twin", dir.string() + "/テス/", dir.string() + "/テス/"},
+        {"a name in other bytes", dir.string() + "/caf\xE9/", dir.string() + "/caf\xE9/"},
+        {"a UTF-8 folder the setting names in CP932", platform::text::toCp932(dir.string() + "/曲/"), dir.string() + "/曲/"},
+    };
+    list(0, {});
+    openPage();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        mainForm().settings().LST0DIR = r.setting;
+        platform::ui::ScriptedDialogs files([](const std::string& m) { ADD_FAILURE() << m; });
+        files.cancelFile("ＭＩＤＩファイルを選択してください");
+        dlgClick("Man0Button");
+        ASSERT_EQ(files.shown().size(), 1u);
+        EXPECT_EQ(files.shown()[0].file.nativeFolder, r.folder);
+    }
+    EXPECT_EQ(file(0), "");
+}
