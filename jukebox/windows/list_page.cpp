@@ -287,11 +287,13 @@ void ListPage::AddManually() {
     platform::ui::FileRequest request;
     request.title = QStringLiteral("ＭＩＤＩファイルを選択してください");
     request.filters = platform::ui::parseFileFilter(QStringLiteral("MIDI File(*.MID)|*.MID"));
-    // The very folder the list's setting reaches, also one named in bytes that are not UTF-8.
+    // Songs copied from a Windows disk are named in CP932 bytes, so names stay bytes. The dialog
+    // starts in the very folder the list's setting reaches, also one named in such bytes.
+    request.nameBytes = true;
     request.nativeFolder = nativePath(n_ == 0 ? s.LST0DIR : s.LST1DIR).native();
     const auto picked = platform::ui::dialogs().file(this, request);
     if (!picked) return;
-    if (auto added = addSong(songs_, picked->path.toStdString(), listFile(n_)); !added) {
+    if (auto added = addSong(songs_, picked->native, listFile(n_)); !added) {
         if (added.error().message == kUnlistablePathMessage) return showMessage(added.error().message);
         return failed(added.error());
     }

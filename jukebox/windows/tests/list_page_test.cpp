@@ -1,12 +1,15 @@
 // The list editor pages offscreen with real clicks on generated lists: delete over a multiple
 // selection, modify, ageing, copy and move, automatic add through the folder chooser, a list
 // that cannot be read, audition into the recording MIDI device, and the text-file key.
+#include "jukebox/file_names.h"
+#include "jukebox/list_line.h"
 #include "jukebox/windows/list_page.h"
 #include "jukebox/windows/tests/window_fixture.h"
 #include "platform/testing/run_tool.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/scripted_dialogs.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -372,6 +375,92 @@ TEST_F(ListEditorPage, ManualAddStartsInTheFolderTheListsSettingReaches) {
         dlgClick("Man0Button");
         ASSERT_EQ(files.shown().size(), 1u);
         EXPECT_EQ(files.shown()[0].file.nativeFolder, r.folder);
+        EXPECT_TRUE(files.shown()[0].file.nameBytes);
     }
     EXPECT_EQ(file(0), "");
+}
+
+// A song named in CP932 bytes could not be added by hand: the file dialog read names as UTF-8,
+// so the path added was the text it showed, which reaches the UTF-8 twin beside the song (or
+// nothing). The dialog keeps names as bytes, and the line names the file picked.
+TEST_F(ListEditorPage, ManualAddKeepsTheBytesOfTheSongPickedAndItPlays) {
+    const std::string tes = "\x83\x65\x83\x58", tesuto = "\x83\x65\x83\x58\x83\x67";  // テス, テスト
+    fs::create_directories(dir / tes);
+    fs::create_directories(dir / "テス");
+    testsupport::writeBytes(dir / tes / (tesuto + ".MID"), song(5, 4000));
+    testsupport::writeBytes(dir / "テス" / "テスト.MID", song(6, 4000));
+    settings.LST0DIR = dir.string() + "/" + tes + "/";
+    struct Row {
+        const char* what;
+        fs::path song;
+        int program;
+    };
+    const Row picks[] = {
+        {"the song named in CP932", dir / tes / (tesuto + ".MID"), 5},
+        {"its UTF-8 twin", dir / "テス" / "テスト.MID", 6},
+    };
+    openPage();
+    for (const Row& r : picks) {
+        SCOPED_TRACE(r.what);
+        list(0, {});
+        setUp().listPage(0).open();
+        platform::ui::ScriptedDialogs files([](const std::string& m) { ADD_FAILURE() << m; });
+        files.answerFileBytes(r.song.native());
+        dlgClick("Man0Button");
+        ASSERT_EQ(rows().size(), 1u);
+        const PlayListLine added = splitListLine(file(0).substr(0, file(0).size() - 2));
+        EXPECT_EQ(nativePath(added.path), r.song) << "the line leads back to the file picked";
+        EXPECT_EQ(added.vol, "+0");
+        EXPECT_EQ(added.feel, "1");
+        clickRow(0);
+        dlgClick("Mon0Button");
+        ASSERT_TRUE(waitUntil([&] {
+            for (const auto& m : capture->messages())
+                if (m.bytes == program(r.program)) return true;
+            return false;
+        })) << mainForm().statusLine().toStdString();
+        click("StopSpeedButton");
+    }
+    // The song named in CP932 is listed by its own bytes, its title its file name.
+    list(0, {});
+    setUp().listPage(0).open();
+    {
+        platform::ui::ScriptedDialogs files([](const std::string& m) { ADD_FAILURE() << m; });
+        files.answerFileBytes(picks[0].song.native());
+        dlgClick("Man0Button");
+    }
+    const std::string line = "!1 " + tesuto + ".MID\t" + picks[0].song.string() + "\t+0\t1\r\n";
+    EXPECT_EQ(file(0), line);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"!1 テスト.MID"}));
+
+    // The real dialog, from the list's folder, with keys: End reaches the song, Return picks it.
+    struct RealDialogs {
+        RealDialogs() { ::unsetenv("SUITE_NO_REAL_DIALOGS"); }
+        ~RealDialogs() { ::setenv("SUITE_NO_REAL_DIALOGS", "1", 1); }
+    } real;
+    QString shownFolder;
+    QStringList shownNames;
+    auto* poll = new QTimer(&setUp());
+    int polls = 0;
+    QObject::connect(poll, &QTimer::timeout, [&] {
+        QWidget* d = QApplication::activeModalWidget();
+        if (++polls > 1000 && d) {  // never active: end it rather than hang
+            poll->stop();
+            ADD_FAILURE() << "the file dialog never took the keys";
+            d->close();
+        }
+        if (!d || QApplication::activeWindow() != d) return;
+        poll->stop();
+        shownFolder = d->findChild<QLabel*>(QStringLiteral("folderLabel"))->text();
+        auto* entries = d->findChild<QListWidget*>(QStringLiteral("entryList"));
+        for (int i = 0; i < entries->count(); ++i) shownNames << entries->item(i)->text();
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_End);
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+    });
+    poll->start(5);
+    dlgClick("Man0Button");
+    delete poll;
+    EXPECT_EQ(shownFolder.toStdString(), dir.string() + "/テス");
+    EXPECT_EQ(shownNames, (QStringList{"..", "テスト.MID"}));
+    EXPECT_EQ(file(0), line + line);
 }
