@@ -2,6 +2,7 @@
 
 #include "platform/text/cp932.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace jukebox {
@@ -69,6 +70,15 @@ std::string programPath(std::string_view nativePath) {
     return mapParts(nativePath, [](const std::string&, const std::string& before, std::string_view part) {
         return listableNameIn(before, part).value_or(std::string(part));
     });
+}
+
+std::optional<std::string> listablePath(std::string_view nativePath) {
+    for (std::size_t from = 0; from <= nativePath.size();) {
+        const std::size_t slash = std::min(nativePath.find('/', from), nativePath.size());
+        if (!listableName(nativePath.substr(from, slash - from))) return std::nullopt;
+        from = slash + 1;
+    }
+    return programPath(nativePath);
 }
 
 std::string pathShown(std::string_view listPath) { return platform::text::pathForDisplay(nativePath(listPath).native()); }

@@ -28,6 +28,10 @@ std::optional<std::string> listableNameIn(const std::string& folder, std::string
 // would reach another entry, keeps its bytes. nativePath finds the same entries again.
 std::string programPath(std::string_view nativePath);
 
+// programPath for a path a list line is to hold; nullopt when a part is UTF-8 without a CP932
+// form, which no list line can show.
+std::optional<std::string> listablePath(std::string_view nativePath);
+
 // A CP932 path as the user reads it (UTF-8): the names of the entries it reaches, shown as the
 // folder chooser shows them.
 std::string pathShown(std::string_view listPath);

@@ -1,5 +1,6 @@
 #include "jukebox/list_editor.h"
 
+#include "jukebox/file_names.h"
 #include "jukebox/list_line.h"
 #include "jukebox/settings.h"
 #include "jukebox/text_util.h"
@@ -100,8 +101,8 @@ std::expected<void, EditFailure> ageNewSongMarks(const SongList& list, const std
     return {};
 }
 
-std::expected<void, EditFailure> addSong(SongList& list, std::string_view utf8Path, const std::filesystem::path& file) {
-    const auto path = platform::text::utf8ToCp932(utf8Path, platform::text::Conversion::Strict);
+std::expected<void, EditFailure> addSong(SongList& list, std::string_view nativePath, const std::filesystem::path& file) {
+    const auto path = listablePath(nativePath);
     const auto line = path ? newSongLine(*path) : std::nullopt;
     if (!line) return std::unexpected(EditFailure{std::string(kUnlistablePathMessage)});
     if (auto placed = list.insert(*line); !placed) return editRefused(list, placed.error());

@@ -63,9 +63,10 @@ std::expected<void, EditFailure> moveSongs(SongList& list, std::vector<std::size
 // caller loads the list again.
 std::expected<void, EditFailure> ageNewSongMarks(const SongList& list, const std::filesystem::path& file);
 
-// Manual add: the new line for a file picked by the user (UTF-8 path), inserted and saved.
-// Refused with a notice when the path cannot stand in a list line.
-std::expected<void, EditFailure> addSong(SongList& list, std::string_view utf8Path, const std::filesystem::path& file);
+// Manual add: the new line for a file picked by the user (its path as the file system names
+// it, named in the line as file_names.h names files), inserted and saved. Refused with a notice
+// when the path cannot stand in a list line.
+std::expected<void, EditFailure> addSong(SongList& list, std::string_view nativePath, const std::filesystem::path& file);
 
 // Automatic add of the "*.MID" files (any letter case) of a listed folder (CP932).
 struct AutoAddResult {

@@ -55,15 +55,17 @@ TEST(FileNames, NamesOnDiskAsTheJukeboxNamesAndShowsThem) {
         std::optional<std::string> listable;
         std::string program, shown;
         bool utf8;
+        bool inLine;  // a list line can hold it (listablePath)
     };
     const Case cases[] = {
-        {"song.mid", "song.mid", "song.mid", "song.mid", true},
-        {"曲.mid", toCp932("曲.mid"), toCp932("曲.mid"), "曲.mid", true},
-        {kTesCp932, kTesCp932, kTesCp932, "テス", false},
-        {"曲😀", std::nullopt, "曲😀", "曲😀", true},  // no CP932 form: kept as bytes in a path
-        {"/a/" + kTesCp932 + "/曲", std::nullopt, "/a/" + kTesCp932 + "/" + toCp932("曲"), "/a/テス/曲", false},
-        {"\xC3\x28", "\xC3\x28", "\xC3\x28", "ﾃ(", false},  // not UTF-8, so CP932: half-width kana
-        {"\xED\xA0\x80", "\xED\xA0\x80", "\xED\xA0\x80", "", false},  // a surrogate is not UTF-8
+        {"song.mid", "song.mid", "song.mid", "song.mid", true, true},
+        {"曲.mid", toCp932("曲.mid"), toCp932("曲.mid"), "曲.mid", true, true},
+        {kTesCp932, kTesCp932, kTesCp932, "テス", false, true},
+        {"曲😀", std::nullopt, "曲😀", "曲😀", true, false},  // no CP932 form: kept as bytes in a path
+        {"/a/" + kTesCp932 + "/曲", std::nullopt, "/a/" + kTesCp932 + "/" + toCp932("曲"), "/a/テス/曲", false, true},
+        {"/a/曲😀/b.mid", std::nullopt, "/a/曲😀/b.mid", "/a/曲😀/b.mid", true, false},
+        {"\xC3\x28", "\xC3\x28", "\xC3\x28", "ﾃ(", false, true},  // not UTF-8, so CP932: half-width kana
+        {"\xED\xA0\x80", "\xED\xA0\x80", "\xED\xA0\x80", "", false, true},  // a surrogate is not UTF-8
     };
     for (const Case& c : cases) {
         EXPECT_EQ(platform::text::isUtf8(c.native), c.utf8) << c.shown;
@@ -71,6 +73,7 @@ TEST(FileNames, NamesOnDiskAsTheJukeboxNamesAndShowsThem) {
             EXPECT_EQ(listableName(c.native), c.listable) << c.shown;
         }
         EXPECT_EQ(programPath(c.native), c.program) << c.shown;
+        EXPECT_EQ(listablePath(c.native), c.inLine ? std::optional(c.program) : std::nullopt) << c.shown;
         if (!c.shown.empty()) {
             EXPECT_EQ(platform::text::pathForDisplay(c.native), c.shown);
         }

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,10 +22,32 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
+#include <functional>
+
 namespace jukebox {
 namespace {
 
 QString pageUtf8(std::string_view cp932) { return QString::fromStdString(platform::text::toUtf8(cp932)); }
+
+// The names of a list. A key that moves the current name or changes the selection counts as a
+// click on the current name, as it does in the list boxes the program was written for.
+class SongNameList final : public QListWidget {
+public:
+    SongNameList(std::function<void(int)> keySelected, QWidget* parent)
+        : QListWidget(parent), keySelected_(std::move(keySelected)) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        const int row = currentRow();
+        const QModelIndexList selected = selectionModel()->selectedIndexes();
+        QListWidget::keyPressEvent(e);
+        if (currentRow() >= 0 && (currentRow() != row || selectionModel()->selectedIndexes() != selected))
+            keySelected_(currentRow());
+    }
+
+private:
+    std::function<void(int)> keySelected_;
+};
 
 // The hourglass while a folder is scanned and added.
 struct WaitCursor {
@@ -41,7 +64,7 @@ ListPage::ListPage(int n, ProgramWindows& windows, QWidget* parent) : QWidget(pa
     setObjectName(QStringLiteral("List%1Page").arg(d));
     auto named = [&](QWidget* w, const char* pattern) { w->setObjectName(QString::fromLatin1(pattern).arg(d)); };
 
-    names_ = new QListWidget(this);
+    names_ = new SongNameList([this](int row) { nameClicked(row); }, this);
     named(names_, "List%1ListBox");
     names_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     names_->setGeometry(8, 8, 444, 140);
@@ -156,6 +179,7 @@ void ListPage::LoadPlayList() {
 }
 
 void ListPage::fillNames() {
+    clearFields();  // the rows may hold other songs now
     names_->clear();
     for (const std::string& name : songs_.names()) names_->addItem(pageUtf8(name));
 }
@@ -217,7 +241,7 @@ bool ListPage::eventFilter(QObject* watched, QEvent* e) {
 // ---- keys ----
 
 void ListPage::ModifyClick() {
-    // Only fields a click loaded from the current row are written back.
+    // Only fields loaded from the current row (by a click or a key) are written back.
     if (!loadedRow_ || static_cast<int>(*loadedRow_) != names_->currentRow() || name_->text().isEmpty()) return;
     const auto name = platform::text::utf8ToCp932(name_->text().toStdString(), platform::text::Conversion::Strict);
     if (!name) {
@@ -234,7 +258,6 @@ void ListPage::ModifyClick() {
     // The line moved to its sorted place: the names follow so rows and lines stay in step.
     fillNames();
     names_->setCurrentRow(static_cast<int>(*placed), QItemSelectionModel::NoUpdate);
-    clearFields();
 }
 
 void ListPage::DeleteClick() {
@@ -264,10 +287,13 @@ void ListPage::AddManually() {
     platform::ui::FileRequest request;
     request.title = QStringLiteral("ＭＩＤＩファイルを選択してください");
     request.filters = platform::ui::parseFileFilter(QStringLiteral("MIDI File(*.MID)|*.MID"));
-    request.folder = pageUtf8(n_ == 0 ? s.LST0DIR : s.LST1DIR);
+    // Songs copied from a Windows disk are named in CP932 bytes, so names stay bytes. The dialog
+    // starts in the very folder the list's setting reaches, also one named in such bytes.
+    request.nameBytes = true;
+    request.nativeFolder = nativePath(n_ == 0 ? s.LST0DIR : s.LST1DIR).native();
     const auto picked = platform::ui::dialogs().file(this, request);
     if (!picked) return;
-    if (auto added = addSong(songs_, picked->path.toStdString(), listFile(n_)); !added) {
+    if (auto added = addSong(songs_, picked->native, listFile(n_)); !added) {
         if (added.error().message == kUnlistablePathMessage) return showMessage(added.error().message);
         return failed(added.error());
     }

@@ -1,8 +1,9 @@
 #pragma once
 // A list editor page of the settings dialog ("  リスト０編集  " or "  リスト１編集  "): the
-// names of song list n; a click on a name loads the song's fields. Keys add, modify, delete,
-// move and copy songs, age the new-song marks, audition a song and show its text files; each
-// change is written to the list file at once (the work is in jukebox/list_editor.h).
+// names of song list n; a click on a name, or a key that moves to it, loads the song's fields.
+// Keys add, modify, delete, move and copy songs, age the new-song marks, audition a song and
+// show its text files; each change is written to the list file at once (the work is in
+// jukebox/list_editor.h).
 
 #include "jukebox/list_editor.h"
 
@@ -59,7 +60,7 @@ private:
     const int n_;
     ProgramWindows& windows_;
     SongList songs_;
-    std::optional<std::size_t> loadedRow_;  // the row whose fields a click loaded
+    std::optional<std::size_t> loadedRow_;  // the row whose fields a click or a key loaded
     std::string loadedPath_;                // its path (CP932)
     std::optional<std::filesystem::path> TxtFilePath;
     std::optional<std::filesystem::path> DocFilePath;

@@ -581,9 +581,10 @@ void SetUpDlg::SingleBitBtnClick() {
     request.title = QString::fromUtf8(kSinglePlayTitle.data(), static_cast<qsizetype>(kSinglePlayTitle.size()));
     request.filters = platform::ui::parseFileFilter(
         QString::fromUtf8(kSinglePlayFilter.data(), static_cast<qsizetype>(kSinglePlayFilter.size())));
+    request.nameBytes = true;  // a file named in CP932 bytes is picked and played by its bytes
     const auto picked = platform::ui::dialogs().file(&windows_.main(), request);
     if (!picked) return;
-    autoConvert_->SingleFile(picked->path.toStdString());
+    autoConvert_->SingleFile(std::filesystem::path(picked->native));
 }
 
 // ---- events ----

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QPrinter;
@@ -65,11 +66,16 @@ struct FileRequest {
     QString defaultExtension;  // without the dot; added to a name typed without one (none when it holds '*' or '?')
     bool mustExist = true;       // Open: only existing files
     bool confirmOverwrite = true;  // Save: ask before replacing a file
+    // Open: names on disk are listed and picked by their bytes, so a name that is not UTF-8
+    // (CP932 bytes, say) can be chosen too; the answer's `native` keeps it. (Save: no effect.)
+    bool nameBytes = false;
+    std::string nativeFolder;  // folder shown first as the file system names it; over `folder` when set
 };
 
 struct FileAnswer {
-    QString path;     // absolute
-    int filterIndex;  // 0-based filter chosen
+    QString path;        // absolute, as the user reads it (a name that is not UTF-8 read as CP932)
+    int filterIndex;     // 0-based filter chosen
+    std::string native;  // the same path as the file system names it: open this one
 };
 
 // `name` with `extension` added when its last component has no '.'; the extension is not

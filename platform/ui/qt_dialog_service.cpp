@@ -1,10 +1,12 @@
 #include "platform/ui/qt_dialog_service.h"
 
+#include "platform/ui/byte_file_dialog.h"
 #include "platform/ui/program_end.h"
 #include "platform/ui/qt_bridge.h"
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -199,6 +201,12 @@ std::optional<FileAnswer> QtDialogService::file(QWidget* owner, const FileReques
                           : save                   ? QStringLiteral("名前を付けて保存")
                                                    : QStringLiteral("ファイルを開く");
     refuseIfForbidden("file dialog", title);
+    if (request.nameBytes && !save) {
+        ByteFileDialog own(request, ownerOr(owner));
+        own.setWindowTitle(title);
+        if (own.exec() != QDialog::Accepted) return std::nullopt;
+        return own.answer();
+    }
     QFileDialog d(ownerOr(owner), title);
     // Qt's own dialog: filters match without regard to case and texts stay as given.
     d.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -212,7 +220,9 @@ std::optional<FileAnswer> QtDialogService::file(QWidget* owner, const FileReques
         d.setNameFilters(names);
         d.selectNameFilter(names[std::clamp(request.filterIndex, 0, static_cast<int>(names.size()) - 1)]);
     }
-    if (!request.folder.isEmpty()) d.setDirectory(request.folder);
+    // A folder given in bytes that are not UTF-8 is lost here; ByteFileDialog keeps it.
+    if (!request.nativeFolder.empty()) d.setDirectory(QFile::decodeName(QByteArray::fromStdString(request.nativeFolder)));
+    else if (!request.folder.isEmpty()) d.setDirectory(request.folder);
     if (!request.fileName.isEmpty()) d.selectFile(request.fileName);
     for (;;) {
         if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
@@ -224,7 +234,8 @@ std::optional<FileAnswer> QtDialogService::file(QWidget* owner, const FileReques
             if (dialogs().message(&d, {question, title, MessageButtons::YesNo, MessageIcon::Warning, 1}) != Answer::Yes)
                 continue;
         }
-        return FileAnswer{QFileInfo(path).absoluteFilePath(), index};
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        return FileAnswer{absolute, index, QFile::encodeName(absolute).toStdString()};
     }
 }
 

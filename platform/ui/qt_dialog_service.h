@@ -1,6 +1,7 @@
 #pragma once
 // The real dialogs: QMessageBox with the button texts of a Japanese Windows message box,
-// QFileDialog, QInputDialog, QColorDialog and QFontDialog.
+// QFileDialog (our ByteFileDialog where names are kept as bytes), QInputDialog, QColorDialog
+// and QFontDialog.
 
 #include "platform/ui/dialogs.h"
 

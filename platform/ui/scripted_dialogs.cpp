@@ -1,11 +1,15 @@
 #include "platform/ui/scripted_dialogs.h"
 
+#include "platform/text/cp932.h"
+
+#include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace platform::ui {
 
@@ -73,6 +77,13 @@ ScriptedDialogs& ScriptedDialogs::answerMessage(Answer answer, const QString& ex
 
 ScriptedDialogs& ScriptedDialogs::answerFile(const QString& path, int filterIndex, const QString& expected) {
     answers_.push_back({Kind::File, expected, Answer::Ok, path, filterIndex, {}, {}});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::answerFileBytes(std::string native, int filterIndex, const QString& expected) {
+    Scripted s{Kind::File, expected, Answer::Ok, {}, filterIndex, {}, {}};
+    s.native = std::move(native);
+    answers_.push_back(std::move(s));
     return *this;
 }
 
@@ -154,10 +165,19 @@ Answer ScriptedDialogs::message(QWidget*, const MessageRequest& request) {
 std::optional<FileAnswer> ScriptedDialogs::file(QWidget*, const FileRequest& request) {
     shown_.push_back({Kind::File, request.title, {}, request, {}});
     const auto next = take(Kind::File, request.title);
-    if (!next || !next->path) return std::nullopt;
+    if (!next) return std::nullopt;
+    const int filterIndex = next->filterIndex >= 0 ? next->filterIndex : request.filterIndex;
+    if (next->native) {
+        std::error_code ec;
+        std::string native = std::filesystem::absolute(std::filesystem::path(*next->native), ec).native();
+        if (ec) native = *next->native;
+        return FileAnswer{QString::fromStdString(text::pathForDisplay(native)), filterIndex, std::move(native)};
+    }
+    if (!next->path) return std::nullopt;
     QString path = *next->path;
     if (request.kind == FileRequest::Kind::Save) path = withDefaultExtension(path, request.defaultExtension);
-    return FileAnswer{QFileInfo(path).absoluteFilePath(), next->filterIndex >= 0 ? next->filterIndex : request.filterIndex};
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    return FileAnswer{absolute, filterIndex, QFile::encodeName(absolute).toStdString()};
 }
 
 std::optional<QString> ScriptedDialogs::folder(QWidget*, const FolderRequest& request) {

@@ -39,8 +39,13 @@ public:
     // `expected`, when not empty, must occur in the dialog's text (message text, file dialog
     // title, folder title, input prompt, colour or font title).
     ScriptedDialogs& answerMessage(Answer answer, const QString& expected = {});
-    // Chosen path (made absolute) and filter; filterIndex -1 keeps the request's.
+    // Chosen path (made absolute) and filter; filterIndex -1 keeps the request's. The answer's
+    // `native` is the path's bytes as QFile names it.
     ScriptedDialogs& answerFile(const QString& path, int filterIndex = -1, const QString& expected = {});
+    // A path chosen by its bytes as the file system names it (made absolute; no default
+    // extension is added), as a dialog with FileRequest::nameBytes answers; the answer's `path`
+    // is platform::text::pathForDisplay of it.
+    ScriptedDialogs& answerFileBytes(std::string native, int filterIndex = -1, const QString& expected = {});
     ScriptedDialogs& cancelFile(const QString& expected = {});
     ScriptedDialogs& answerFolder(std::optional<QString> folder, const QString& expected = {});
     ScriptedDialogs& answerText(std::optional<QString> text, const QString& expected = {});
@@ -95,6 +100,7 @@ private:
         int fromPage = 0;
         int toPage = 0;
         std::optional<QPageLayout::Orientation> orientation;
+        std::optional<std::string> native;  // a file chosen by its bytes
     };
     // The next answer for a dialog of `kind` showing `text`, or nullopt after a failure.
     std::optional<Scripted> take(Kind kind, const QString& text);

@@ -1,12 +1,15 @@
 // The list editor pages offscreen with real clicks on generated lists: delete over a multiple
 // selection, modify, ageing, copy and move, automatic add through the folder chooser, a list
 // that cannot be read, audition into the recording MIDI device, and the text-file key.
+#include "jukebox/file_names.h"
+#include "jukebox/list_line.h"
 #include "jukebox/windows/list_page.h"
 #include "jukebox/windows/tests/window_fixture.h"
 #include "platform/testing/run_tool.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/scripted_dialogs.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -257,4 +260,207 @@ TEST_F(ListEditorPage, AuditionPlaysTheCurrentSongAloneAndTxtShowsItsTextFile) {
     ASSERT_TRUE(waitUntil([&] { return !testsupport::readFile(argsOut).empty(); }));
     EXPECT_EQ(testsupport::readFile(argsOut), (folder / "second.TXT").string() + '\0');
     click("StopSpeedButton");
+}
+
+// A name reached with the keyboard showed none of its fields: only a click loaded them, so a
+// keyboard user could not modify a song. A key that moves the current name or changes the
+// selection loads the current name as a click does; the focus arriving in the list loads
+// nothing, and neither does a reload.
+TEST_F(ListEditorPage, KeysThatMoveToANameShowItsFieldsAndModifyWritesThatSong) {
+    const fs::path c = dir / "songs" / "c.mid";
+    testsupport::writeFile(dir / "songs" / "c.TXT", "words");
+    const std::string lineC = "C\t" + c.string() + "\t+3\t0";
+    list(0, {line("A"), line("B", "2", "-1"), lineC, line("D", "3"), "Odd\t/m/odd.mid\t+1\tM"});
+    openPage();
+    QListWidget* list = names();
+    QLineEdit* name = dlg<QLineEdit>("Name0Edit");
+    setUp().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&setUp()));
+    list->setFocus();
+    ASSERT_EQ(list->currentRow(), 0) << "the focus stands at the first name";
+    EXPECT_TRUE(name->text().isEmpty()) << "the focus alone loads nothing";
+
+    struct Step {
+        const char* what;
+        Qt::Key key;
+        const char* name;  // empty: no fields
+        std::string path;
+        const char* vol;
+        int feel;
+        bool txt;
+        std::size_t messages;  // messages so far
+    };
+    const Step steps[] = {
+        {"Space on the row the focus stands at", Qt::Key_Space, "A", "/m/A.mid", "+0", 1, false, 0},
+        {"Down", Qt::Key_Down, "B", "/m/B.mid", "-1", 2, false, 0},
+        {"Down to a song with a text file", Qt::Key_Down, "C", c.string(), "+3", 0, true, 0},
+        {"Up", Qt::Key_Up, "B", "/m/B.mid", "-1", 2, false, 0},
+        {"End on a line whose feel is no number", Qt::Key_End, "", "", "+0", -1, false, 1},
+        {"Home", Qt::Key_Home, "A", "/m/A.mid", "+0", 1, false, 1},
+        {"Page Down", Qt::Key_PageDown, "", "", "+0", -1, false, 2},
+        {"Page Up", Qt::Key_PageUp, "A", "/m/A.mid", "+0", 1, false, 2},
+        {"Down past the first", Qt::Key_Down, "B", "/m/B.mid", "-1", 2, false, 2},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        QTest::keyClick(list, s.key);
+        EXPECT_EQ(name->text().toStdString(), s.name);
+        EXPECT_EQ(dlg<QLineEdit>("Path0Edit")->text().toStdString(), s.path);
+        EXPECT_EQ(dlg<QLabel>("Vol0Panel")->text().toStdString(), s.vol);
+        EXPECT_EQ(dlg<QGroupBox>("Feel0RadioGroup")->findChild<QButtonGroup*>()->checkedId(), s.feel);
+        EXPECT_EQ(dlg("TxtButton0")->isEnabled(), s.txt);
+        EXPECT_EQ(messages.size(), s.messages);
+    }
+
+    // 修正 after the keys rewrites the song they reached.
+    name->clear();
+    QTest::keyClicks(name, QStringLiteral("Bee"));
+    dlgClick("Edit0Button");
+    EXPECT_EQ(file(0), crlf({line("A"), "Bee\t/m/B.mid\t-1\t2", lineC, line("D", "3"), "Odd\t/m/odd.mid\t+1\tM"}));
+    EXPECT_TRUE(name->text().isEmpty()) << "the row placed after a modify shows no fields";
+    EXPECT_EQ(list->currentRow(), 1);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(name->text(), "C");
+
+    // A click on another name loads it once (one message for a bad line), a click on the
+    // current name loads it again.
+    clickRow(4);
+    EXPECT_EQ(messages.size(), 3u);
+    clickRow(0);
+    name->clear();
+    clickRow(0);
+    EXPECT_EQ(name->text(), "A");
+
+    // A reload leaves no fields, and the next key loads the row it reaches.
+    dlgClick("Ctrl0Button");
+    EXPECT_TRUE(name->text().isEmpty());
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_TRUE(name->text().isEmpty()) << "Odd";
+    EXPECT_EQ(messages.size(), 4u);
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(name->text(), "D");
+    EXPECT_EQ(dlg<QGroupBox>("Feel0RadioGroup")->findChild<QButtonGroup*>()->checkedId(), 3);
+}
+
+// 手動追加's file dialog started in the working folder when the list's folder is kept in its own
+// bytes: the folder setting was read as CP932 text, which names no folder when the bytes are
+// UTF-8 (kept so beside a CP932 twin) or no text at all. It starts in the folder the setting
+// reaches on disk, by its bytes.
+TEST_F(ListEditorPage, ManualAddStartsInTheFolderTheListsSettingReaches) {
+    const std::string hyo = "\x95\x5C";  // 表: its second byte is '\\'
+    fs::create_directories(dir / hyo);
+    fs::create_directories(dir / "テス");
+    fs::create_directories(dir / "\x83\x65\x83\x58");  // テス in CP932 beside it
+    fs::create_directories(dir / "caf\xE9");           // Latin-1
+    fs::create_directories(dir / "曲");
+    struct Row {
+        const char* what;
+        std::string setting;  // LST0DIR, as the settings hold it
+        std::string folder;   // where the dialog starts
+    };
+    const Row rows[] = {
+        {"a folder named in CP932", dir.string() + "/" + hyo + "/", dir.string() + "/" + hyo + "/"},
+        {"a UTF-8 folder beside its CP932 twin", dir.string() + "/テス/", dir.string() + "/テス/"},
+        {"a name in other bytes", dir.string() + "/caf\xE9/", dir.string() + "/caf\xE9/"},
+        {"a UTF-8 folder the setting names in CP932", platform::text::toCp932(dir.string() + "/曲/"), dir.string() + "/曲/"},
+    };
+    list(0, {});
+    openPage();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        mainForm().settings().LST0DIR = r.setting;
+        platform::ui::ScriptedDialogs files([](const std::string& m) { ADD_FAILURE() << m; });
+        files.cancelFile("ＭＩＤＩファイルを選択してください");
+        dlgClick("Man0Button");
+        ASSERT_EQ(files.shown().size(), 1u);
+        EXPECT_EQ(files.shown()[0].file.nativeFolder, r.folder);
+        EXPECT_TRUE(files.shown()[0].file.nameBytes);
+    }
+    EXPECT_EQ(file(0), "");
+}
+
+// A song named in CP932 bytes could not be added by hand: the file dialog read names as UTF-8,
+// so the path added was the text it showed, which reaches the UTF-8 twin beside the song (or
+// nothing). The dialog keeps names as bytes, and the line names the file picked.
+TEST_F(ListEditorPage, ManualAddKeepsTheBytesOfTheSongPickedAndItPlays) {
+    const std::string tes = "\x83\x65\x83\x58", tesuto = "\x83\x65\x83\x58\x83\x67";  // テス, テスト
+    fs::create_directories(dir / tes);
+    fs::create_directories(dir / "テス");
+    testsupport::writeBytes(dir / tes / (tesuto + ".MID"), song(5, 4000));
+    testsupport::writeBytes(dir / "テス" / "テスト.MID", song(6, 4000));
+    settings.LST0DIR = dir.string() + "/" + tes + "/";
+    struct Row {
+        const char* what;
+        fs::path song;
+        int program;
+    };
+    const Row picks[] = {
+        {"the song named in CP932", dir / tes / (tesuto + ".MID"), 5},
+        {"its UTF-8 twin", dir / "テス" / "テスト.MID", 6},
+    };
+    openPage();
+    for (const Row& r : picks) {
+        SCOPED_TRACE(r.what);
+        list(0, {});
+        setUp().listPage(0).open();
+        platform::ui::ScriptedDialogs files([](const std::string& m) { ADD_FAILURE() << m; });
+        files.answerFileBytes(r.song.native());
+        dlgClick("Man0Button");
+        ASSERT_EQ(rows().size(), 1u);
+        const PlayListLine added = splitListLine(file(0).substr(0, file(0).size() - 2));
+        EXPECT_EQ(nativePath(added.path), r.song) << "the line leads back to the file picked";
+        EXPECT_EQ(added.vol, "+0");
+        EXPECT_EQ(added.feel, "1");
+        clickRow(0);
+        dlgClick("Mon0Button");
+        ASSERT_TRUE(waitUntil([&] {
+            for (const auto& m : capture->messages())
+                if (m.bytes == program(r.program)) return true;
+            return false;
+        })) << mainForm().statusLine().toStdString();
+        click("StopSpeedButton");
+    }
+    // The song named in CP932 is listed by its own bytes, its title its file name.
+    list(0, {});
+    setUp().listPage(0).open();
+    {
+        platform::ui::ScriptedDialogs files([](const std::string& m) { ADD_FAILURE() << m; });
+        files.answerFileBytes(picks[0].song.native());
+        dlgClick("Man0Button");
+    }
+    const std::string line = "!1 " + tesuto + ".MID\t" + picks[0].song.string() + "\t+0\t1\r\n";
+    EXPECT_EQ(file(0), line);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"!1 テスト.MID"}));
+
+    // The real dialog, from the list's folder, with keys: End reaches the song, Return picks it.
+    struct RealDialogs {
+        RealDialogs() { ::unsetenv("SUITE_NO_REAL_DIALOGS"); }
+        ~RealDialogs() { ::setenv("SUITE_NO_REAL_DIALOGS", "1", 1); }
+    } real;
+    QString shownFolder;
+    QStringList shownNames;
+    auto* poll = new QTimer(&setUp());
+    int polls = 0;
+    QObject::connect(poll, &QTimer::timeout, [&] {
+        QWidget* d = QApplication::activeModalWidget();
+        if (++polls > 1000 && d) {  // never active: end it rather than hang
+            poll->stop();
+            ADD_FAILURE() << "the file dialog never took the keys";
+            d->close();
+        }
+        if (!d || QApplication::activeWindow() != d) return;
+        poll->stop();
+        shownFolder = d->findChild<QLabel*>(QStringLiteral("folderLabel"))->text();
+        auto* entries = d->findChild<QListWidget*>(QStringLiteral("entryList"));
+        for (int i = 0; i < entries->count(); ++i) shownNames << entries->item(i)->text();
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_End);
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+    });
+    poll->start(5);
+    dlgClick("Man0Button");
+    delete poll;
+    EXPECT_EQ(shownFolder.toStdString(), dir.string() + "/テス");
+    EXPECT_EQ(shownNames, (QStringList{"..", "テスト.MID"}));
+    EXPECT_EQ(file(0), line + line);
 }

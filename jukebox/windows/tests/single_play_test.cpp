@@ -38,10 +38,11 @@ protected:
         click("SetUpSpeedButton");
         ASSERT_TRUE(setUp().isVisible());
     }
-    // Picks `file` with the single-play key; `inChooser` runs while the target chooser is up.
+    // Picks `file` (by its bytes) with the single-play key; `inChooser` runs while the target
+    // chooser is up.
     void pick(const fs::path& file, const std::function<void(SelCnvDlg&)>& inChooser = {}) {
         platform::ui::ScriptedDialogs files([](const std::string& m) { ADD_FAILURE() << m; });
-        files.answerFile(QString::fromStdString(file.string()), -1, QString::fromUtf8(kSinglePlayTitle.data()));
+        files.answerFileBytes(file.native(), -1, QString::fromUtf8(kSinglePlayTitle.data()));
         bool chooserShown = false;
         if (inChooser)
             QTimer::singleShot(0, [&] {
@@ -54,6 +55,7 @@ protected:
         EXPECT_EQ(chooserShown, static_cast<bool>(inChooser)) << "the target chooser was up";
         ASSERT_EQ(files.shown().size(), 1u);
         EXPECT_EQ(files.shown()[0].file.filters.size(), 4u);
+        EXPECT_TRUE(files.shown()[0].file.nameBytes) << "names that are not UTF-8 can be picked";
     }
     bool singleKeyEnabled() { return dlg<QPushButton>("SingleBitBtn")->isEnabled(); }
     bool programSeen(int p) { return programCount(p) > 0; }
@@ -202,6 +204,47 @@ TEST_F(SinglePlay, ConvertsIntoFoldersNamedInCp932) {
         click("StopSpeedButton");
         fs::remove(r.folder / "tune.MID");
     }
+}
+
+// A file named in CP932 bytes could not be picked for single play: the file dialog read names
+// as UTF-8, so the path passed on was the text it showed, which reaches the UTF-8 twin beside
+// it (or nothing). The dialog keeps names as bytes, and the bytes reach the play and the
+// converter.
+TEST_F(SinglePlay, PlaysAndConvertsTheFileNamedInCp932BytesThatWasPicked) {
+    const std::string tes = "\x83\x65\x83\x58", tesuto = "\x83\x65\x83\x58\x83\x67";  // テス, テスト
+    fs::create_directories(dir / tes);
+    fs::create_directories(dir / "テス");
+    testsupport::writeBytes(dir / tes / (tesuto + ".MID"), song(5, 4000));
+    testsupport::writeBytes(dir / "テス" / "テスト.MID", song(6, 4000));
+    const fs::path rcp = dir / tes / (tesuto + ".RCP");
+    testsupport::writeFile(rcp, "RCP");
+    testsupport::writeFile(dir / "テス" / "テスト.RCP", "RCP");
+    const fs::path converter = installConverter("CVS.EXE");
+    openSetUp();
+    struct Row {
+        const char* what;
+        fs::path file;
+        int program;  // of the song that plays
+    };
+    const Row rows[] = {
+        {"the song named in CP932", dir / tes / (tesuto + ".MID"), 5},
+        {"its UTF-8 twin", dir / "テス" / "テスト.MID", 6},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        pick(r.file);
+        ASSERT_TRUE(waitUntil([&] { return programSeen(r.program); })) << mainForm().statusLine().toStdString();
+        ASSERT_EQ(mainForm().playback().order().size(), 1u);
+        EXPECT_EQ(nativePath(mainForm().playback().order()[0]), r.file);
+        click("StopSpeedButton");
+    }
+
+    pick(rcp, [&](SelCnvDlg& chooser) { clickIn(&chooser, "List0BitBtn"); });
+    ASSERT_TRUE(waitUntil([&] { return testsupport::readNulTerminated(converter.string() + ".args").size() == 3; }));
+    EXPECT_EQ(testsupport::readNulTerminated(converter.string() + ".args").front(), rcp.native());
+    ASSERT_TRUE(waitUntil([&] { return programSeen(42); }, 10000)) << mainForm().statusLine().toStdString();
+    EXPECT_TRUE(fs::exists(dir / "out0" / (tesuto + ".MID")));
+    EXPECT_EQ(nativePath(mainForm().playback().order().at(0)), dir / "out0" / (tesuto + ".MID"));
 }
 
 // The conversion target chooser took no key: Tab, Return and Space did nothing, so none of its

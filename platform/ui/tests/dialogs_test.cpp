@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
@@ -278,6 +279,7 @@ TEST(QtDialogs, SaveDialogAddsTheExtensionAndAsksBeforeReplacing) {
     auto answer = qt.file(nullptr, save);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->path, QDir(dir.path()).filePath(QStringLiteral("new.qor")));
+    EXPECT_EQ(answer->native, QFile::encodeName(answer->path).toStdString());
     EXPECT_EQ(answer->filterIndex, 0);
 
     // An existing file: the replace question comes through the service; No shows the dialog
@@ -296,6 +298,22 @@ TEST(QtDialogs, SaveDialogAddsTheExtensionAndAsksBeforeReplacing) {
     EXPECT_FALSE(qt.file(nullptr, save));
     EXPECT_EQ(script.pending(), 0u);
     EXPECT_TRUE(failures.list.empty());
+}
+
+TEST(QtDialogs, FileDialogStartsInTheFolderGivenInBytesOverTheOneGivenAsText) {
+    RealDialogsAllowed allowed;
+    QTemporaryDir dir;
+    QtDialogService qt;
+    FileRequest open{FileRequest::Kind::Open, {}, parseFileFilter(QStringLiteral("すべてのﾌｧｲﾙ (*.*)|*.*"))};
+    open.folder = QDir::rootPath();
+    open.nativeFolder = QFile::encodeName(dir.path()).toStdString();
+    QString shown;
+    onNextModal([&](QWidget* w) {
+        if (auto* d = qobject_cast<QFileDialog*>(w)) shown = d->directory().absolutePath();
+        QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection);
+    });
+    EXPECT_FALSE(qt.file(nullptr, open));
+    EXPECT_EQ(shown, QDir(dir.path()).absolutePath());
 }
 
 TEST(QtDialogs, FileDialogSpeaksJapaneseOnceTheProgramsLoadQtsTexts) {

@@ -1,0 +1,268 @@
+// The open dialog that keeps names as bytes, driven with keys over a folder of names in CP932
+// bytes: what it lists, walking into a folder and picking a file, two names that read alike,
+// typed names, and the service showing it for requests that keep bytes.
+#include "platform/ui/byte_file_dialog.h"
+#include "platform/ui/qt_dialog_service.h"
+#include "platform/ui/scripted_dialogs.h"
+
+#include "platform/testing/temp_dir.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform::ui;
+
+const std::string kTesCp932 = "\x83\x65\x83\x58";                    // テス
+const std::string kTesutoMidCp932 = "\x83\x65\x83\x58\x83\x67.MID";  // テスト.MID
+const std::string kTesutoMidUtf8 = "テスト.MID";
+
+class ByteFileDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(temp / "b-folder");
+        fs::create_directories(temp / kTesCp932);
+        fs::create_directories(temp / ".hidden");
+        for (const fs::path& file : {fs::path("readme.txt"), fs::path("top.MID"), fs::path(kTesCp932) / kTesutoMidCp932,
+                                     fs::path(kTesCp932) / "notes.txt", fs::path(kTesCp932) / "second.mid",
+                                     fs::path(kTesCp932) / ".secret.mid"})
+            temp.write(file, "MThd");
+    }
+    FileRequest request(const std::string& folder, bool mustExist = true) const {
+        FileRequest r{FileRequest::Kind::Open, QStringLiteral("ＭＩＤＩファイルを選択してください"),
+                      parseFileFilter(QStringLiteral("MIDI File(*.MID)|*.MID|ALL File(*.*)|*.*"))};
+        r.nameBytes = true;
+        r.nativeFolder = folder;
+        r.mustExist = mustExist;
+        return r;
+    }
+    std::string in(const fs::path& name) const { return (temp / name).native(); }
+
+    testsupport::TempDir temp;
+};
+
+QStringList byteDialogEntries(ByteFileDialog& d) {
+    QStringList out;
+    auto* list = d.findChild<QListWidget*>(QStringLiteral("entryList"));
+    for (int i = 0; list && i < list->count(); ++i) out << list->item(i)->text();
+    return out;
+}
+
+// The keys go where the focus is, as a user's do.
+void pressInByteDialog(std::initializer_list<QKeySequence> keys) {
+    for (const QKeySequence& k : keys) {
+        QTest::keySequence(QApplication::focusWidget(), k);
+    }
+}
+
+// Typed into the focused box: ASCII by keys, anything else as an input method gives it.
+void typeInByteDialog(const QString& text) {
+    bool latin1 = true;
+    for (QChar c : text) latin1 = latin1 && c.unicode() < 0x80;
+    if (latin1) QTest::keyClicks(QApplication::focusWidget(), text);
+    else if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget())) edit->insert(text);
+    else ADD_FAILURE() << "no box has the focus";
+}
+
+QString focusName() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); }
+
+void showByteDialog(ByteFileDialog& d) {
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+}
+
+TEST_F(ByteFileDialogTest, WalksIntoACp932FolderWithKeysAndAnswersTheFilesBytes) {
+    ByteFileDialog d(request(temp.path().native()));
+    showByteDialog(d);
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("ＭＩＤＩファイルを選択してください"));
+    EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("folderLabel"))->text().toStdString(), temp.path().native());
+    // Hidden entries and files the filter does not take are left out; folders come first.
+    EXPECT_EQ(byteDialogEntries(d), (QStringList{"..", "b-folder", "テス", "top.MID"}));
+
+    QStringList order;
+    for (int i = 0; i < 5; ++i) {
+        order << focusName();
+        pressInByteDialog({Qt::Key_Tab});
+    }
+    order << focusName();
+    EXPECT_EQ(order.join(' ').toStdString(), "entryList fileNameEdit filterCombo openButton cancelButton entryList");
+
+    pressInByteDialog({Qt::Key_Down, Qt::Key_Down, Qt::Key_Return});
+    EXPECT_EQ(d.folder(), in(kTesCp932));
+    EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("folderLabel"))->text().toStdString(), temp.path().native() + "/テス");
+    EXPECT_EQ(byteDialogEntries(d), (QStringList{"..", "second.mid", "テスト.MID"})) << "*.MID takes any letter case";
+
+    // Backspace goes up, to the folder it came from; Return enters it again.
+    pressInByteDialog({Qt::Key_Backspace});
+    EXPECT_EQ(d.folder(), temp.path().native());
+    EXPECT_EQ(d.findChild<QListWidget*>(QStringLiteral("entryList"))->currentItem()->text(), "テス");
+    pressInByteDialog({Qt::Key_Return});
+    EXPECT_EQ(d.folder(), in(kTesCp932));
+
+    // The other filter, chosen with keys, shows the rest.
+    pressInByteDialog({Qt::Key_Tab, Qt::Key_Tab});
+    ASSERT_EQ(focusName(), "filterCombo");
+    pressInByteDialog({Qt::Key_Down});
+    EXPECT_EQ(byteDialogEntries(d), (QStringList{"..", "notes.txt", "second.mid", "テスト.MID"}));
+    pressInByteDialog({Qt::Key_Up, QKeySequence(Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::SHIFT | Qt::Key_Backtab)});
+    ASSERT_EQ(focusName(), "entryList");
+
+    pressInByteDialog({Qt::Key_Down, Qt::Key_Down});
+    EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(), "テスト.MID");
+    pressInByteDialog({Qt::Key_Return});
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    ASSERT_TRUE(d.answer());
+    EXPECT_EQ(d.answer()->native, in(fs::path(kTesCp932) / kTesutoMidCp932));
+    EXPECT_EQ(d.answer()->path.toStdString(), temp.path().native() + "/テス/テスト.MID");
+    EXPECT_EQ(d.answer()->filterIndex, 0);
+}
+
+TEST_F(ByteFileDialogTest, OfTwoNamesThatReadAlikeTheOneChosenIsAnswered) {
+    temp.write(fs::path("twins") / kTesutoMidCp932, "MThd");
+    temp.write(fs::path("twins") / kTesutoMidUtf8, "MThd");
+    const std::string cp932 = in(fs::path("twins") / kTesutoMidCp932), utf8 = in(fs::path("twins") / kTesutoMidUtf8);
+    struct Row {
+        const char* what;
+        std::vector<QKeySequence> keys;
+        QString typed;  // typed into the name box after the keys, when not empty
+        std::string answer;
+    };
+    const Row rows[] = {
+        {"Return on the first", {Qt::Key_Down, Qt::Key_Return}, {}, cp932},
+        {"Return on the second", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, {}, utf8},
+        {"Return in the name box the second filled", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Tab, Qt::Key_Return}, {}, utf8},
+        {"the name box after the list moved on to a folder",
+         {Qt::Key_Down, Qt::Key_Down, Qt::Key_Home, Qt::Key_Tab, Qt::Key_Return}, {}, utf8},
+        {"the name typed while the first is chosen", {Qt::Key_Down, Qt::Key_Tab}, QStringLiteral("テスト.MID"), cp932},
+        {"the name typed while the second is chosen", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Tab}, QStringLiteral("テスト.MID"), utf8},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ByteFileDialog d(request(in("twins")));
+        showByteDialog(d);
+        ASSERT_EQ(byteDialogEntries(d), (QStringList{"..", "テスト.MID", "テスト.MID"}));
+        for (const QKeySequence& k : r.keys) pressInByteDialog({k});
+        if (!r.typed.isEmpty()) {
+            ASSERT_EQ(focusName(), "fileNameEdit");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+            typeInByteDialog(r.typed);
+            pressInByteDialog({Qt::Key_Return});
+        }
+        ASSERT_TRUE(d.answer());
+        EXPECT_EQ(d.answer()->native, r.answer);
+    }
+}
+
+TEST_F(ByteFileDialogTest, ATypedNameIsAListedEntryOrAPathFromTheFolderShown) {
+    struct Row {
+        const char* what;
+        QString typed;
+        bool mustExist;
+        std::string answer;  // empty: none
+        std::string folder;  // where the dialog stands afterwards
+        bool notFound;       // the missing file is reported
+    };
+    const std::string tes = in(kTesCp932);
+    const Row rows[] = {
+        {"a name that reads as a listed file", QStringLiteral("テスト.MID"), true, in(fs::path(kTesCp932) / kTesutoMidCp932), tes, false},
+        {"a relative path", QStringLiteral("../top.MID"), true, in("top.MID"), tes, false},
+        {"an absolute path", QString::fromStdString(in("readme.txt")), true, in("readme.txt"), tes, false},
+        {"a folder", QString::fromStdString(in("b-folder")), true, "", in("b-folder"), false},
+        {"a listed folder", QStringLiteral(".."), true, "", temp.path().native(), false},
+        {"a missing file", QStringLiteral("missing.mid"), true, "", tes, true},
+        {"a new file where it need not exist", QStringLiteral("new.mid"), false, in(fs::path(kTesCp932) / "new.mid"), tes, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ScriptedDialogs script([](const std::string& m) { ADD_FAILURE() << m; });
+        if (r.notFound) script.answerMessage(Answer::Ok, QStringLiteral("ファイルが見つかりません"));
+        ByteFileDialog d(request(tes, r.mustExist));
+        showByteDialog(d);
+        pressInByteDialog({Qt::Key_Tab});
+        typeInByteDialog(r.typed);
+        pressInByteDialog({Qt::Key_Return});
+        EXPECT_EQ(d.answer() ? d.answer()->native : std::string(), r.answer);
+        EXPECT_EQ(d.isVisible(), r.answer.empty());
+        EXPECT_EQ(d.folder(), r.folder);
+    }
+}
+
+// The service's own dialogs are forbidden in tests by default.
+struct RealByteDialogAllowed {
+    RealByteDialogAllowed() { ::unsetenv("SUITE_NO_REAL_DIALOGS"); }
+    ~RealByteDialogAllowed() { ::setenv("SUITE_NO_REAL_DIALOGS", "1", 1); }
+};
+
+// Runs `act` on the modal dialog once it shows.
+void whenByteDialogShows(std::function<void(QDialog&)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible() || QApplication::activeWindow() != d) return;
+        timer->stop();
+        timer->deleteLater();
+        act(*d);
+    });
+    timer->start();
+}
+
+TEST_F(ByteFileDialogTest, TheServiceShowsItForOpenRequestsThatKeepBytes) {
+    RealByteDialogAllowed allowed;
+    QtDialogService qt;
+    whenByteDialogShows([&](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "byteFileDialog");
+        EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("folderLabel"))->text().toStdString(), temp.path().native() + "/テス");
+        pressInByteDialog({Qt::Key_End, Qt::Key_Return});
+    });
+    const auto picked = qt.file(nullptr, request(in(kTesCp932)));
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(picked->native, in(fs::path(kTesCp932) / kTesutoMidCp932));
+
+    whenByteDialogShows([](QDialog&) { pressInByteDialog({Qt::Key_Escape}); });
+    EXPECT_FALSE(qt.file(nullptr, request(in(kTesCp932))));
+}
+
+TEST(ScriptedFileAnswers, GiveThePathAndItsBytes) {
+    const std::string cp932 = "/music/" + kTesCp932 + "/" + kTesutoMidCp932;
+    ScriptedDialogs script([](const std::string& m) { ADD_FAILURE() << m; });
+    script.answerFileBytes(cp932, 1).answerFile(QStringLiteral("/music/テスト.MID")).answerFileBytes("song.mid");
+    FileRequest open{FileRequest::Kind::Open, {}, parseFileFilter(QStringLiteral("A|*.MID|B|*.*"))};
+    open.nameBytes = true;
+    open.nativeFolder = "/music/" + kTesCp932;
+    const auto bytes = dialogs().file(nullptr, open);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->native, cp932);
+    EXPECT_EQ(bytes->path, QStringLiteral("/music/テス/テスト.MID"));
+    EXPECT_EQ(bytes->filterIndex, 1);
+    EXPECT_EQ(script.shown()[0].file.nativeFolder, "/music/" + kTesCp932);
+    EXPECT_TRUE(script.shown()[0].file.nameBytes);
+
+    const auto text = dialogs().file(nullptr, open);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->native, "/music/" + kTesutoMidUtf8);
+    EXPECT_EQ(text->filterIndex, 0);
+
+    const auto relative = dialogs().file(nullptr, open);
+    ASSERT_TRUE(relative);
+    EXPECT_EQ(relative->native, (fs::current_path() / "song.mid").native());
+    EXPECT_EQ(relative->path, QFile::decodeName(QByteArray::fromStdString(relative->native)));
+}
+
+}  // namespace
