@@ -2,6 +2,7 @@
 // buttons, keys and menus driving the player, playback into a WAVE file, closing, and the
 // work-directory dialog.
 
+#include "focus_keys.h"
 #include "lyriccd/button_pictures.h"
 #include "lyriccd/disc_dialogs.h"
 #include "lyriccd/editor_window.h"
@@ -33,6 +34,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QtTest/QTest>
+
+#include <map>
 
 namespace {
 
@@ -198,6 +201,72 @@ TEST_F(MainWindowTest, KeysActOnlyWithKeyboardControlOn) {
     EXPECT_EQ(rig.window->player().state().playing, 0);
     QTest::keyClick(rig.window->client(), Qt::Key_PageUp, Qt::ControlModifier);  // next song
     EXPECT_EQ(rig.window->player().state().current_entry, 2);
+}
+
+// Return and keypad Enter on a key reached with Tab press it, as Space does, once while held:
+// the transport keys and the volume panel's keys are not in a dialog, where Qt's buttons take
+// Space only.
+TEST_F(MainWindowTest, ReturnOnAFocusedKeyPressesIt) {
+    WindowRig rig(drive(), dir / "work", platform::audio::OutputTarget::null(), zelcdn::Options{0, 0, 0, 1, 0, 0});
+    ASSERT_TRUE(rig.waitForDisc());
+    ASSERT_TRUE(activate(rig.window.get()));
+    Player& player = rig.window->player();
+    std::map<int, int> presses;
+    for (int id : {kIdPlay, kIdStop, kIdSkipBack, kIdSkipForward, kIdPause, kIdRewind, kIdFastForward, kIdEject,
+                   kVolumeBothUp, kVolumeBothDown, kVolumeLeftUp, kVolumeRightUp, kVolumeLeftDown, kVolumeRightDown}) {
+        ASSERT_NE(rig.window->button(id), nullptr) << id;
+        QObject::connect(rig.window->button(id), &QAbstractButton::clicked, [&presses, id] { ++presses[id]; });
+    }
+    auto playing = [&](int on, int paused) {
+        EXPECT_EQ(player.state().playing, on);
+        EXPECT_EQ(player.globals().paused, paused);
+    };
+    auto levels = [&](int left, int right) {
+        EXPECT_EQ(player.volumeLeft(), left);
+        EXPECT_EQ(player.volumeRight(), right);
+    };
+    struct Row {
+        int id;
+        Qt::Key key;
+        std::function<void()> did;  // what the press did, beyond the key's click
+    };
+    const Row rows[] = {
+        {kIdPlay, Qt::Key_Return, [&] { playing(1, 0); }},
+        {kIdPlay, Qt::Key_Enter, [&] { playing(1, 0); }},
+        {kIdPause, Qt::Key_Return, [&] { playing(1, 1); }},
+        {kIdPause, Qt::Key_Enter, [&] { playing(1, 0); }},
+        {kIdSkipForward, Qt::Key_Return, nullptr},
+        {kIdSkipForward, Qt::Key_Enter, nullptr},
+        {kIdSkipBack, Qt::Key_Return, nullptr},
+        {kIdSkipBack, Qt::Key_Enter, nullptr},
+        {kIdFastForward, Qt::Key_Return, nullptr},
+        {kIdFastForward, Qt::Key_Enter, nullptr},
+        {kIdRewind, Qt::Key_Return, nullptr},
+        {kIdRewind, Qt::Key_Enter, nullptr},
+        {kIdStop, Qt::Key_Return, [&] { playing(0, 0); }},
+        {kIdStop, Qt::Key_Enter, [&] { playing(0, 0); }},
+        {kVolumeBothDown, Qt::Key_Return, [&] { levels(61440, 61440); }},
+        {kVolumeBothDown, Qt::Key_Enter, [&] { levels(57344, 57344); }},
+        {kVolumeBothUp, Qt::Key_Return, [&] { levels(61440, 61440); }},
+        {kVolumeBothUp, Qt::Key_Enter, [&] { levels(65535, 65535); }},
+        {kVolumeLeftDown, Qt::Key_Return, [&] { levels(61440, 65535); }},
+        {kVolumeLeftUp, Qt::Key_Enter, [&] { levels(65535, 65535); }},
+        {kVolumeRightDown, Qt::Key_Enter, [&] { levels(65535, 61440); }},
+        {kVolumeRightUp, Qt::Key_Return, [&] { levels(65535, 65535); }},
+        {kIdEject, Qt::Key_Return, [&] { EXPECT_EQ(player.state().disc_present, 0); }},
+        {kIdEject, Qt::Key_Enter, [&] { EXPECT_TRUE(rig.waitForDisc()) << "the door shut again"; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.id) + (row.key == Qt::Key_Enter ? " keypad Enter" : " Return"));
+        QAbstractButton* key = rig.window->button(row.id);
+        ASSERT_TRUE(tabTo(key));
+        std::map<int, int> expected = presses;
+        ++expected[row.id];
+        holdKey(row.key, row.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_EQ(presses, expected);
+        if (row.did) row.did();
+    }
+    EXPECT_EQ(dialogs.shown().size(), 0u);
 }
 
 TEST_F(MainWindowTest, MenusFollowTheWorkDirectoryAndTheDisc) {
