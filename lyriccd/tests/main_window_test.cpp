@@ -899,6 +899,69 @@ TEST_F(MainWindowTest, TheTimingDialogMarksLinesWithRealClicksAndStoresTheirTime
     EXPECT_EQ(up.pixel(0, 0), platform::ui::colors::black);
 }
 
+// Return on a key of the dialog presses that key: on ▶ or ■ it pressed ﾓｰﾄﾞ切替, the dialog's
+// first auto-default button, and the mode flipped while nothing played. Held, ◎ marks one line.
+TEST_F(MainWindowTest, ReturnOnAKeyOfTheTimingDialogPressesThatKey) {
+    writeFile(dir / "work" / "A3351000.INI",
+              toCp932("[ZELCD]\r\ninit=1\r\ntitle=T\r\nartist=A\r\n[曲名]\r\n1=朝の光\r\n2=B\r\n3=C\r\n"
+                      "[再生順序]\r\nnumplay=3\r\n1=1\r\n2=2\r\n3=3\r\n"
+                      "[歌詞_1]\r\n1=一行目\r\n2=二行目\r\n3=三行目\r\n"));
+    WindowRig rig(drive(), dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+    dialogs.answerMessage(Answer::Ok, "変更した歌詞表示ﾀｲﾐﾝｸﾞを保存していません");
+    bool ran = false;
+    onDialog("DIA_TIMING", [&](QDialog* d) {
+        ran = true;
+        // A failed step leaves the dialog, or the test would wait in it for good.
+        auto leave = qScopeGuard([d] { d->done(QDialog::Rejected); });
+        ASSERT_TRUE(activate(d));
+        auto* dialog = dynamic_cast<TimingDialog*>(d);
+        ASSERT_NE(dialog, nullptr);
+        const TimingSession& session = dialog->session();
+        auto* line = d->findChild<QLabel*>("152");
+        auto* mode = d->findChild<QLabel*>("153");
+        struct Row {
+            const char* key;
+            Qt::Key press;
+            bool playing, paused;
+            int mode;
+            const char* line;
+        };
+        const Row rows[] = {
+            {"157", Qt::Key_Return, true, false, 1, "一行目"},  // ▶ marks the first line at once
+            {"155", Qt::Key_Return, true, false, 1, "二行目"},  // held, ◎ marks one line only
+            {"159", Qt::Key_Return, true, true, 1, "二行目"},
+            {"159", Qt::Key_Enter, true, false, 1, "二行目"},
+            {"161", Qt::Key_Return, true, false, 1, "二行目"},
+            {"160", Qt::Key_Enter, true, false, 1, "二行目"},
+            {"158", Qt::Key_Return, false, false, 1, " "},
+            {"157", Qt::Key_Enter, true, false, 1, "一行目"},
+            {"158", Qt::Key_Enter, false, false, 1, " "},
+            {"154", Qt::Key_Return, false, false, 0, " "},
+            {"154", Qt::Key_Enter, false, false, 1, " "},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.key) + (row.press == Qt::Key_Enter ? " keypad Enter" : " Return"));
+            ASSERT_TRUE(tabTo(d->findChild<QAbstractButton*>(row.key)));
+            holdKey(row.press, row.press == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            EXPECT_EQ(session.playing(), row.playing);
+            EXPECT_EQ(session.paused(), row.paused);
+            EXPECT_EQ(session.mode(), row.mode);
+            EXPECT_EQ(mode->text().toStdString(), row.mode ? "ﾀｲﾐﾝｸﾞ設定" : "確認");
+            EXPECT_EQ(line->text().toStdString(), row.line);
+        }
+        // "終了" asks once about the unsaved line and ends the dialog.
+        ASSERT_TRUE(tabTo(d->findChild<QAbstractButton*>("162")));
+        holdKey(Qt::Key_Return);
+        EXPECT_FALSE(d->isVisible());
+    });
+    Q_EMIT rig.window->menu(0)->aboutToShow();
+    rig.window->action(kMenuLyricTiming)->trigger();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(dialogs.shown().size(), 1u);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Lyric font, colours and copy
 
