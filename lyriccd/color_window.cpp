@@ -1,6 +1,8 @@
 #include "lyriccd/color_window.h"
 
 #include "lyriccd/font_qt.h"
+#include "platform/ui/button_keys.h"
+
 #include <QCloseEvent>
 #include <QPushButton>
 
@@ -16,7 +18,8 @@ ColorWindow::ColorWindow(int mode, const QString& caption, std::uint32_t text, s
     setFixedSize(294, 126);
     setFocusPolicy(Qt::StrongFocus);
     auto key = [this](int id, const QString& label, int x, int y) {
-        auto* b = new QPushButton(label, this);
+        // Not a dialog: without takeReturn only Space would press a key with the focus.
+        auto* b = platform::ui::returnButton(new QPushButton(label, this));
         b->setObjectName(QString::number(id));
         b->setGeometry(x, y, 80, 31);
         return b;

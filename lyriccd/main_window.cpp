@@ -11,6 +11,7 @@
 #include "lyriccd/volume_dialog.h"
 #include "platform/events/events.h"
 #include "platform/mci/mci_notify.h"
+#include "platform/ui/button_keys.h"
 #include "platform/ui/canvas_widget.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qt_bridge.h"
@@ -237,8 +238,10 @@ void MainWindow::buildControls() {
     setCentralWidget(client_);
     captionFont_ = setup_.workdirValid ? setup_.loaded.captionFont : systemFont();
     buildCaptions();
+    // Return and keypad Enter press a key with the focus, as Space does: outside a dialog Qt's
+    // buttons take Space only.
     for (const auto& b : kButtons) {
-        auto* button = new TransportButton(client_, b.id, *player_);
+        auto* button = platform::ui::returnButton(new TransportButton(client_, b.id, *player_));
         button->move(b.x, b.y);
         buttons_[b.id] = button;
         const int id = b.id;
@@ -750,7 +753,7 @@ void MainWindow::setVolumeButtons(int count) {
     volumeButtons_.clear();
     for (int i = 0; i < count && i < static_cast<int>(std::size(kVolumeKeys)); ++i) {
         const auto& k = kVolumeKeys[i];
-        auto* button = new QPushButton(client_);
+        auto* button = platform::ui::returnButton(new QPushButton(client_));  // as the transport keys
         button->setObjectName(QString::number(k.id));
         button->setGeometry(k.x, k.y, k.w, k.h);
         button->setFocusPolicy(Qt::TabFocus);

@@ -2,6 +2,7 @@
 
 #include "lyriccd/button_pictures.h"
 #include "lyriccd/disc_state.h"
+#include "platform/ui/button_keys.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qt_bridge.h"
 
@@ -25,8 +26,9 @@ QListWidget* songList(QWidget* parent, int id, const std::vector<std::string>& s
     return list;
 }
 
+// Held, Return presses a key once, as Space does, not once per repeat (a song added per repeat).
 QPushButton* key(QWidget* parent, int id, const QString& text, int x, int y) {
-    auto* b = new QPushButton(text, parent);
+    auto* b = platform::ui::returnButton(new QPushButton(text, parent));
     b->setObjectName(QString::number(id));
     b->setGeometry(x, y, 110, 26);
     return b;

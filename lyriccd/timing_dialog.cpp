@@ -1,5 +1,6 @@
 #include "lyriccd/timing_dialog.h"
 
+#include "platform/ui/button_keys.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/program_end.h"
@@ -137,8 +138,9 @@ TimingDialog::TimingDialog(Player& player, QWidget* parent)
     mode_ = label({}, 10, 194, 120, 24, "153");
     mode_->setFrameStyle(QFrame::Box | QFrame::Plain);
     mode_->setAlignment(Qt::AlignCenter);
+    // Held, Return presses a key once, as Space does: ◎ marks one line.
     auto button = [this](int id, const QString& text, int x, int y, int w) {
-        auto* b = new QPushButton(text, this);
+        auto* b = platform::ui::returnButton(new QPushButton(text, this));
         b->setObjectName(QString::number(id));
         b->setGeometry(x, y, w, 26);
         return b;
@@ -154,7 +156,9 @@ TimingDialog::TimingDialog(Player& player, QWidget* parent)
     connect(songs_, &QComboBox::activated, this, [this](int index) { session_.songChosen(index); });
     int x = 10;
     for (int id = 157; id <= 161; ++id, x += kKeyWidth + 2) {
-        auto* key = new TimingKey(this, id, player_);
+        // Return is the key's own: ignored by it, the dialog would hand it to its first
+        // auto-default button, ﾓｰﾄﾞ切替.
+        auto* key = platform::ui::returnButton(new TimingKey(this, id, player_));
         key->move(x, 228);
         switch (id) {
         case 157: connect(key, &QAbstractButton::clicked, this, [this] { session_.play(); }); break;

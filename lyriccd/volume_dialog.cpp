@@ -1,5 +1,7 @@
 #include "lyriccd/volume_dialog.h"
 
+#include "platform/ui/button_keys.h"
+
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -17,11 +19,12 @@ VolumeDialog::VolumeDialog(const std::vector<std::string>& lines, int selected, 
     list_->setGeometry(12, 30, 276, 122);
     for (const auto& line : lines) list_->addItem(QString::fromUtf8(line));
     list_->setCurrentRow(selected);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    // Held, Return presses a key once, as Space does.
+    auto* ok = platform::ui::returnButton(new QPushButton(QStringLiteral("OK"), this));
     ok->setObjectName(QStringLiteral("202"));
     ok->setGeometry(60, 162, 80, 26);
     ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+    auto* cancel = platform::ui::returnButton(new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this));
     cancel->setObjectName(QStringLiteral("203"));
     cancel->setGeometry(160, 162, 80, 26);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

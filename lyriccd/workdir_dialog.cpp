@@ -1,6 +1,7 @@
 #include "lyriccd/workdir_dialog.h"
 
 #include "lyriccd/disc_state.h"
+#include "platform/ui/button_keys.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/program_end.h"
 
@@ -35,11 +36,12 @@ WorkdirDialog::WorkdirDialog(Settings& settings, QWidget* parent) : QDialog(pare
     edit_ = new QLineEdit(QDir::currentPath(), this);
     edit_->setObjectName(QStringLiteral("101"));
     edit_->setGeometry(12, 50, 276, 24);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    // Held, Return presses a key once, as Space does: ｷｬﾝｾﾙ asked its question per repeat.
+    auto* ok = platform::ui::returnButton(new QPushButton(QStringLiteral("OK"), this));
     ok->setObjectName(QStringLiteral("102"));
     ok->setGeometry(60, 84, 80, 26);
     ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+    auto* cancel = platform::ui::returnButton(new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this));
     cancel->setObjectName(QStringLiteral("103"));
     cancel->setGeometry(160, 84, 80, 26);
     connect(ok, &QPushButton::clicked, this, &WorkdirDialog::accept);

@@ -2,6 +2,7 @@
 // buttons, keys and menus driving the player, playback into a WAVE file, closing, and the
 // work-directory dialog.
 
+#include "focus_keys.h"
 #include "lyriccd/button_pictures.h"
 #include "lyriccd/disc_dialogs.h"
 #include "lyriccd/editor_window.h"
@@ -33,6 +34,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QtTest/QTest>
+
+#include <map>
 
 namespace {
 
@@ -198,6 +201,72 @@ TEST_F(MainWindowTest, KeysActOnlyWithKeyboardControlOn) {
     EXPECT_EQ(rig.window->player().state().playing, 0);
     QTest::keyClick(rig.window->client(), Qt::Key_PageUp, Qt::ControlModifier);  // next song
     EXPECT_EQ(rig.window->player().state().current_entry, 2);
+}
+
+// Return and keypad Enter on a key reached with Tab press it, as Space does, once while held:
+// the transport keys and the volume panel's keys are not in a dialog, where Qt's buttons take
+// Space only.
+TEST_F(MainWindowTest, ReturnOnAFocusedKeyPressesIt) {
+    WindowRig rig(drive(), dir / "work", platform::audio::OutputTarget::null(), zelcdn::Options{0, 0, 0, 1, 0, 0});
+    ASSERT_TRUE(rig.waitForDisc());
+    ASSERT_TRUE(activate(rig.window.get()));
+    Player& player = rig.window->player();
+    std::map<int, int> presses;
+    for (int id : {kIdPlay, kIdStop, kIdSkipBack, kIdSkipForward, kIdPause, kIdRewind, kIdFastForward, kIdEject,
+                   kVolumeBothUp, kVolumeBothDown, kVolumeLeftUp, kVolumeRightUp, kVolumeLeftDown, kVolumeRightDown}) {
+        ASSERT_NE(rig.window->button(id), nullptr) << id;
+        QObject::connect(rig.window->button(id), &QAbstractButton::clicked, [&presses, id] { ++presses[id]; });
+    }
+    auto playing = [&](int on, int paused) {
+        EXPECT_EQ(player.state().playing, on);
+        EXPECT_EQ(player.globals().paused, paused);
+    };
+    auto levels = [&](int left, int right) {
+        EXPECT_EQ(player.volumeLeft(), left);
+        EXPECT_EQ(player.volumeRight(), right);
+    };
+    struct Row {
+        int id;
+        Qt::Key key;
+        std::function<void()> did;  // what the press did, beyond the key's click
+    };
+    const Row rows[] = {
+        {kIdPlay, Qt::Key_Return, [&] { playing(1, 0); }},
+        {kIdPlay, Qt::Key_Enter, [&] { playing(1, 0); }},
+        {kIdPause, Qt::Key_Return, [&] { playing(1, 1); }},
+        {kIdPause, Qt::Key_Enter, [&] { playing(1, 0); }},
+        {kIdSkipForward, Qt::Key_Return, nullptr},
+        {kIdSkipForward, Qt::Key_Enter, nullptr},
+        {kIdSkipBack, Qt::Key_Return, nullptr},
+        {kIdSkipBack, Qt::Key_Enter, nullptr},
+        {kIdFastForward, Qt::Key_Return, nullptr},
+        {kIdFastForward, Qt::Key_Enter, nullptr},
+        {kIdRewind, Qt::Key_Return, nullptr},
+        {kIdRewind, Qt::Key_Enter, nullptr},
+        {kIdStop, Qt::Key_Return, [&] { playing(0, 0); }},
+        {kIdStop, Qt::Key_Enter, [&] { playing(0, 0); }},
+        {kVolumeBothDown, Qt::Key_Return, [&] { levels(61440, 61440); }},
+        {kVolumeBothDown, Qt::Key_Enter, [&] { levels(57344, 57344); }},
+        {kVolumeBothUp, Qt::Key_Return, [&] { levels(61440, 61440); }},
+        {kVolumeBothUp, Qt::Key_Enter, [&] { levels(65535, 65535); }},
+        {kVolumeLeftDown, Qt::Key_Return, [&] { levels(61440, 65535); }},
+        {kVolumeLeftUp, Qt::Key_Enter, [&] { levels(65535, 65535); }},
+        {kVolumeRightDown, Qt::Key_Enter, [&] { levels(65535, 61440); }},
+        {kVolumeRightUp, Qt::Key_Return, [&] { levels(65535, 65535); }},
+        {kIdEject, Qt::Key_Return, [&] { EXPECT_EQ(player.state().disc_present, 0); }},
+        {kIdEject, Qt::Key_Enter, [&] { EXPECT_TRUE(rig.waitForDisc()) << "the door shut again"; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.id) + (row.key == Qt::Key_Enter ? " keypad Enter" : " Return"));
+        QAbstractButton* key = rig.window->button(row.id);
+        ASSERT_TRUE(tabTo(key));
+        std::map<int, int> expected = presses;
+        ++expected[row.id];
+        holdKey(row.key, row.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_EQ(presses, expected);
+        if (row.did) row.did();
+    }
+    EXPECT_EQ(dialogs.shown().size(), 0u);
 }
 
 TEST_F(MainWindowTest, MenusFollowTheWorkDirectoryAndTheDisc) {
@@ -828,6 +897,69 @@ TEST_F(MainWindowTest, TheTimingDialogMarksLinesWithRealClicksAndStoresTheirTime
     EXPECT_EQ(up.pixel(1, 1), platform::ui::colors::white);
     EXPECT_EQ(down.pixel(1, 1), platform::ui::Rgb(132, 130, 132));
     EXPECT_EQ(up.pixel(0, 0), platform::ui::colors::black);
+}
+
+// Return on a key of the dialog presses that key: on ▶ or ■ it pressed ﾓｰﾄﾞ切替, the dialog's
+// first auto-default button, and the mode flipped while nothing played. Held, ◎ marks one line.
+TEST_F(MainWindowTest, ReturnOnAKeyOfTheTimingDialogPressesThatKey) {
+    writeFile(dir / "work" / "A3351000.INI",
+              toCp932("[ZELCD]\r\ninit=1\r\ntitle=T\r\nartist=A\r\n[曲名]\r\n1=朝の光\r\n2=B\r\n3=C\r\n"
+                      "[再生順序]\r\nnumplay=3\r\n1=1\r\n2=2\r\n3=3\r\n"
+                      "[歌詞_1]\r\n1=一行目\r\n2=二行目\r\n3=三行目\r\n"));
+    WindowRig rig(drive(), dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+    dialogs.answerMessage(Answer::Ok, "変更した歌詞表示ﾀｲﾐﾝｸﾞを保存していません");
+    bool ran = false;
+    onDialog("DIA_TIMING", [&](QDialog* d) {
+        ran = true;
+        // A failed step leaves the dialog, or the test would wait in it for good.
+        auto leave = qScopeGuard([d] { d->done(QDialog::Rejected); });
+        ASSERT_TRUE(activate(d));
+        auto* dialog = dynamic_cast<TimingDialog*>(d);
+        ASSERT_NE(dialog, nullptr);
+        const TimingSession& session = dialog->session();
+        auto* line = d->findChild<QLabel*>("152");
+        auto* mode = d->findChild<QLabel*>("153");
+        struct Row {
+            const char* key;
+            Qt::Key press;
+            bool playing, paused;
+            int mode;
+            const char* line;
+        };
+        const Row rows[] = {
+            {"157", Qt::Key_Return, true, false, 1, "一行目"},  // ▶ marks the first line at once
+            {"155", Qt::Key_Return, true, false, 1, "二行目"},  // held, ◎ marks one line only
+            {"159", Qt::Key_Return, true, true, 1, "二行目"},
+            {"159", Qt::Key_Enter, true, false, 1, "二行目"},
+            {"161", Qt::Key_Return, true, false, 1, "二行目"},
+            {"160", Qt::Key_Enter, true, false, 1, "二行目"},
+            {"158", Qt::Key_Return, false, false, 1, " "},
+            {"157", Qt::Key_Enter, true, false, 1, "一行目"},
+            {"158", Qt::Key_Enter, false, false, 1, " "},
+            {"154", Qt::Key_Return, false, false, 0, " "},
+            {"154", Qt::Key_Enter, false, false, 1, " "},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.key) + (row.press == Qt::Key_Enter ? " keypad Enter" : " Return"));
+            ASSERT_TRUE(tabTo(d->findChild<QAbstractButton*>(row.key)));
+            holdKey(row.press, row.press == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            EXPECT_EQ(session.playing(), row.playing);
+            EXPECT_EQ(session.paused(), row.paused);
+            EXPECT_EQ(session.mode(), row.mode);
+            EXPECT_EQ(mode->text().toStdString(), row.mode ? "ﾀｲﾐﾝｸﾞ設定" : "確認");
+            EXPECT_EQ(line->text().toStdString(), row.line);
+        }
+        // "終了" asks once about the unsaved line and ends the dialog.
+        ASSERT_TRUE(tabTo(d->findChild<QAbstractButton*>("162")));
+        holdKey(Qt::Key_Return);
+        EXPECT_FALSE(d->isVisible());
+    });
+    Q_EMIT rig.window->menu(0)->aboutToShow();
+    rig.window->action(kMenuLyricTiming)->trigger();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(dialogs.shown().size(), 1u);
 }
 
 // ---------------------------------------------------------------------------------------------
