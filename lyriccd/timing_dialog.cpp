@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -194,6 +195,17 @@ void TimingDialog::inform(const std::string& text, MessageIcon icon) {
 }
 
 void TimingDialog::end() { QDialog::reject(); }
+
+void TimingDialog::keyPressEvent(QKeyEvent* e) {
+    // The dialog has no default key: Return that no key took (in the song list, say) presses
+    // nothing, where Qt would hand it to the first auto-default button, ﾓｰﾄﾞ切替.
+    const bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
 
 void TimingDialog::reject() {
     if (platform::ui::programEnding()) {

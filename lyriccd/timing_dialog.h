@@ -38,6 +38,9 @@ public:
     // "終了" (162), Escape and the close box.
     void reject() override;
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     Player& player_;
     TimingSession session_;

@@ -950,6 +950,15 @@ TEST_F(MainWindowTest, ReturnOnAKeyOfTheTimingDialogPressesThatKey) {
             EXPECT_EQ(mode->text().toStdString(), row.mode ? "ﾀｲﾐﾝｸﾞ設定" : "確認");
             EXPECT_EQ(line->text().toStdString(), row.line);
         }
+        // Return in the song list is no key's: it flipped the mode through ﾓｰﾄﾞ切替, the first
+        // auto-default button of a dialog that has no default one.
+        for (const Qt::Key press : {Qt::Key_Return, Qt::Key_Enter}) {
+            ASSERT_TRUE(tabTo(d->findChild<QComboBox*>("150")));
+            holdKey(press, press == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier, 0);
+            ASSERT_EQ(session.mode(), 1) << (press == Qt::Key_Enter ? "keypad Enter" : "Return");
+            EXPECT_FALSE(session.playing());
+            EXPECT_TRUE(d->isVisible());
+        }
         // "終了" asks once about the unsaved line and ends the dialog.
         ASSERT_TRUE(tabTo(d->findChild<QAbstractButton*>("162")));
         holdKey(Qt::Key_Return);
