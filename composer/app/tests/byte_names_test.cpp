@@ -9,7 +9,10 @@
 #include "platform/files/files.h"
 #include "platform/profile/profile.h"
 #include "platform/text/cp932.h"
+#include "platform/ui/control_ids.h"
 
+#include <QDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -98,6 +101,21 @@ TEST_F(QorByteNames, AProjectNamedInCp932OpensItsMembersAndWindowsAndARestartReo
 
     start();
     EXPECT_TRUE(app->IsProjectOpen());
+    expectSongOpen();
+}
+
+TEST_F(QorByteNames, AMemberBrowsedInTheProjectDialogIsTheSongNamedInCp932) {
+    start();
+    makeProject({});
+    dialogs.answerFileBytes(song.native(), -1, QStringLiteral("メンバーファイル"));
+    clickMenuItem(cmd::kProjectEdit, [&](QDialog& dialog) {
+        clickControl(&dialog, 243);
+        EXPECT_EQ(platform::ui::findControl<QLineEdit>(&dialog, 403)->text(), shown(song));
+        clickControl(&dialog, 1);
+    });
+    EXPECT_TRUE(dialogs.shown().back().file.nameBytes);
+    EXPECT_EQ(app->GetMemberPath(3).native(), song.native());
+    app->Project().OpenMemberFile(3);
     expectSongOpen();
 }
 
