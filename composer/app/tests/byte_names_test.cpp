@@ -13,8 +13,12 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
+
+#include <cstdlib>
 
 namespace qor::testing {
 namespace {
@@ -66,6 +70,36 @@ TEST_F(QorByteNames, ASongPartNamedInCp932OpensFromFileOpenAndAgainFromTheRecent
     start();
     EXPECT_EQ(frame().Commands().action(cmd::kFileMru1)->text(), QStringLiteral("&1 ") + shown(song));
     EXPECT_TRUE(frame().Commands().execute(cmd::kFileMru1));
+    expectSongOpen();
+}
+
+TEST_F(QorByteNames, TheRealOpenDialogListsTheCp932NamesAndItsKeysOpenTheSong) {
+    start();
+    struct RealDialogs {
+        RealDialogs() : scripted(platform::ui::installDialogs(nullptr)) { ::unsetenv("SUITE_NO_REAL_DIALOGS"); }
+        ~RealDialogs() {
+            ::setenv("SUITE_NO_REAL_DIALOGS", "1", 1);
+            platform::ui::installDialogs(scripted);
+        }
+        platform::ui::DialogService* scripted;
+    } real;
+    QStringList inFolder;
+    // From the current folder (the temp folder): End reaches 歌, the last folder, Return enters
+    // it; End reaches the song there and Return opens it.
+    clickMenuItem(cmd::kFileOpen, [&](QDialog& dialog) {
+        auto* entries = dialog.findChild<QListWidget*>(QStringLiteral("entryList"));
+        if (!entries) {
+            dialog.reject();
+            FAIL() << "not the dialog that lists names by their bytes";
+        }
+        QTest::keyClick(entries, Qt::Key_End);
+        QTest::keyClick(entries, Qt::Key_Return);
+        for (int i = 0; i < entries->count(); ++i) inFolder << entries->item(i)->text();
+        QTest::keyClick(entries, Qt::Key_End);
+        QTest::keyClick(entries, Qt::Key_Return);
+        if (dialog.isVisible()) dialog.reject();
+    });
+    EXPECT_EQ(inFolder, (QStringList{QStringLiteral(".."), QStringLiteral("テスト.QOR")}));
     expectSongOpen();
 }
 
