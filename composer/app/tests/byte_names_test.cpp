@@ -1,7 +1,6 @@
 // Song parts and projects whose names on disk are CP932 bytes (written by Windows programs or
 // copied from an old disk): the open dialogs pick them by their bytes, and the recent-file list,
 // the project file and qor.ini lead back to the same files.
-#include "composer/app/child_frame.h"
 #include "composer/app/project.h"
 #include "composer/app/qor_ini.h"
 #include "composer/app/tests/app_fixture.h"
@@ -14,8 +13,6 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QTest>
 
 #include <cstdlib>

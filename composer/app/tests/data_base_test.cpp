@@ -1,7 +1,8 @@
 // The song database window, driven with real clicks and keys: it replaces the main frame and
 // gives it back, the record dialog's loop and limits, the menu rules, the list's clicks and
 // scrolling, the search dialog, play and stop through the recording MIDI device, "発送", and
-// the last database coming back after a restart.
+// the last database coming back after a restart, also when it and its songs are named in CP932
+// bytes on disk.
 #include "composer/app/data_base.h"
 #include "composer/app/db_dialogs.h"
 #include "composer/app/tests/app_fixture.h"
