@@ -269,7 +269,8 @@ void CQorApp::OpenProject() {
 void CQorApp::EditProject() {
     if (!project_.IsOpen()) return;
     std::array<std::string, kProjectMemberCount> members;
-    for (int i = 0; i < kProjectMemberCount; ++i) members[static_cast<std::size_t>(i)] = platform::text::toUtf8(project_.Data().members[static_cast<std::size_t>(i)]);
+    // The boxes show the members as they read; the CP932 of that text finds the same files again.
+    for (std::size_t i = 0; i < members.size(); ++i) members[i] = platform::text::toUtf8(project_.Data().members[i]);
     CProjectDlg dialog(frame_.get(), members, GetProjectTitle());
     if (dialog.exec() == QDialog::Accepted) project_.SetMembersAndTitle(dialog.Members(), dialog.Title());
 }
