@@ -5,6 +5,7 @@
 #include "composer/app/qor_app.h"
 #include "composer/app/toolbar_pictures.h"
 #include "composer/document/db_list.h"
+#include "composer/document/file_names.h"
 #include "composer/frame/command_ids.h"
 #include "composer/frame/private_messages.h"
 #include "platform/events/events.h"
@@ -420,7 +421,7 @@ std::optional<std::filesystem::path> CDataBase::currentFile() {
         say("ファイル名がありません。");
         return std::nullopt;
     }
-    return std::filesystem::path(text::toUtf8(name));
+    return NativePath(name);
 }
 
 void CDataBase::play() {
@@ -464,11 +465,16 @@ std::optional<std::filesystem::path> CDataBase::askName(bool save) {
     request.defaultExtension = QStringLiteral("*");
     request.mustExist = !save;
     request.confirmOverwrite = true;
+    request.nameBytes = !save;  // a database named in CP932 on disk opens too
     auto answer = ui::dialogs().file(this, request);
     if (!answer) return std::nullopt;
     // The name goes into qor.ini as CP932: a path CP932 cannot hold is refused here.
-    if (!DbPathBytes(this, answer->path)) return std::nullopt;
-    return std::filesystem::path(answer->path.toStdString());
+    if (save) {
+        if (!DbPathBytes(this, answer->path)) return std::nullopt;
+        return std::filesystem::path(answer->path.toStdString());
+    }
+    if (!DbPathBytes(this, std::filesystem::path(answer->native))) return std::nullopt;
+    return std::filesystem::path(answer->native);
 }
 
 }  // namespace qor

@@ -2,6 +2,7 @@
 
 #include "composer/app/dialog_buttons.h"
 #include "composer/app/qor_app.h"
+#include "composer/document/file_names.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/button_keys.h"
 #include "platform/ui/control_ids.h"
@@ -28,9 +29,9 @@ namespace {
 
 void tell(QWidget* owner, const std::string& utf8) { ui::messageBox(owner, ui::toQString(utf8), AppCaption()); }
 
-// A box's text as CP932 within `maxBytes`; nullopt after the message naming `label`.
-std::optional<std::string> boxBytes(QWidget* owner, const QString& utf8, const char* label, std::size_t maxBytes) {
-    auto bytes = text::utf8ToCp932(utf8.toStdString(), text::Conversion::Strict);
+// CP932 `bytes` (nullopt: the text had no CP932 form) within `maxBytes`; nullopt after the
+// message naming `label`.
+std::optional<std::string> fieldBytes(QWidget* owner, std::optional<std::string> bytes, const char* label, std::size_t maxBytes) {
     if (!bytes) {
         tell(owner, std::string(label) + "には使えない文字が含まれています。");
         return std::nullopt;
@@ -40,6 +41,11 @@ std::optional<std::string> boxBytes(QWidget* owner, const QString& utf8, const c
         return std::nullopt;
     }
     return bytes;
+}
+
+// A box's text as CP932 within `maxBytes`; nullopt after the message naming `label`.
+std::optional<std::string> boxBytes(QWidget* owner, const QString& utf8, const char* label, std::size_t maxBytes) {
+    return fieldBytes(owner, text::utf8ToCp932(utf8.toStdString(), text::Conversion::Strict), label, maxBytes);
 }
 
 QRadioButton* radio(QWidget* parent, int id, const char* label) {
@@ -58,6 +64,10 @@ QLineEdit* edit(QWidget* parent, int id) {
 
 std::optional<std::string> DbPathBytes(QWidget* owner, const QString& path) {
     return boxBytes(owner, path, "ファイル名", kDbFileNameMax);
+}
+
+std::optional<std::string> DbPathBytes(QWidget* owner, const std::filesystem::path& path) {
+    return fieldBytes(owner, StoredPath(path), "ファイル名", kDbFileNameMax);
 }
 
 // --- search conditions --------------------------------------------------------------------------
@@ -192,6 +202,9 @@ void CDbRecordDlg::browse() {
                        {QStringLiteral("すべてのﾌｧｲﾙ (*.*)"), {QStringLiteral("*.*")}}};
     request.defaultExtension = QStringLiteral("*");
     request.mustExist = true;
+    // A song named in CP932 on disk can be picked: the box shows its path as it reads, and the
+    // CP932 the record keeps of that text finds the file by its bytes again.
+    request.nameBytes = true;
     auto answer = ui::dialogs().file(this, request);
     if (!answer) return;
     fileName_->setText(answer->path);

@@ -12,6 +12,8 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 class QComboBox;
@@ -82,5 +84,7 @@ private:
 // The file name a file dialog gave, as CP932 within 259 bytes; nullopt (with the message shown
 // over `owner`) when CP932 cannot hold it or it is too long.
 std::optional<std::string> DbPathBytes(QWidget* owner, const QString& path);
+// The same for a path as the file system names it (see StoredPath).
+std::optional<std::string> DbPathBytes(QWidget* owner, const std::filesystem::path& path);
 
 }  // namespace qor

@@ -6,6 +6,7 @@
 #include "composer/app/settings_dialogs.h"
 #include "composer/frame/frame_services.h"
 #include "composer/document/player.h"
+#include "composer/document/file_names.h"
 #include "composer/editor/editing_dialogs.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qt_bridge.h"
@@ -37,7 +38,7 @@ bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 
 }  // namespace
 
-QString PathText(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+QString PathText(const std::filesystem::path& path) { return ui::toQString(PathShown(path)); }
 
 DocumentManager::DocumentManager(QMdiArea& area, FrameServices& frame, Hooks hooks)
     : area_(area), frame_(frame), hooks_(std::move(hooks)) {}
@@ -80,7 +81,7 @@ CQorDoc* DocumentManager::DocumentOf(const QMdiSubWindow* window) const {
 }
 
 QString DocumentManager::TitleOf(const CQorDoc& doc) const {
-    if (!doc.GetTitle().empty()) return QString::fromStdString(doc.GetTitle());
+    if (!doc.GetTitle().empty()) return ui::toQString(PathShown(doc.GetTitle()));
     const Entry* e = entryOf(doc);
     return e ? e->title : QString();
 }

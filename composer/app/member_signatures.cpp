@@ -1,5 +1,6 @@
 #include "composer/app/member_signatures.h"
 
+#include "composer/document/file_names.h"
 #include "composer/document/qor_doc.h"
 
 namespace qor {
@@ -31,7 +32,7 @@ std::string DescribePatchFailures(SignatureField field, const std::vector<Member
     std::string text = field == SignatureField::Key ? "次のトラックの調号を変更できませんでした。"
                                                     : "次のトラックの拍子を変更できませんでした。";
     for (const MemberPatchFailure& f : failures)
-        text += "\nTruck" + std::to_string(f.member + 1) + "-" + f.path.string();
+        text += "\nTruck" + std::to_string(f.member + 1) + "-" + PathShown(f.path);
     return text;
 }
 

@@ -1,6 +1,7 @@
 #include "composer/app/project.h"
 
 #include "composer/app/qor_ini.h"
+#include "composer/document/file_names.h"
 #include "composer/document/little_endian.h"
 #include "platform/files/files.h"
 #include "platform/profile/profile.h"
@@ -40,7 +41,7 @@ bool canRead(const std::filesystem::path& path) {
 }
 
 std::filesystem::path pathOf(std::string_view cp932) {
-    return cp932.empty() ? std::filesystem::path() : std::filesystem::path(text::toUtf8(cp932));
+    return cp932.empty() ? std::filesystem::path() : NativePath(cp932);
 }
 
 std::string fill(std::string_view pattern, const std::string& value) {
@@ -91,6 +92,12 @@ std::optional<std::string> ProjectFieldBytes(std::string_view utf8, std::size_t 
     return bytes;
 }
 
+std::optional<std::string> ProjectPathBytes(const std::filesystem::path& path) {
+    auto bytes = StoredPath(path);
+    if (!bytes || bytes->size() > kProjectPathMax || bytes->find('\0') != std::string::npos) return std::nullopt;
+    return bytes;
+}
+
 std::size_t GetFileNameOffset(std::string_view cp932) {
     std::size_t last = std::string_view::npos;
     for (char separator : {'\\', '/'}) {
@@ -101,12 +108,18 @@ std::size_t GetFileNameOffset(std::string_view cp932) {
 }
 
 std::filesystem::path MakePathBeside(const std::filesystem::path& reference, std::string_view cp932) {
-    return reference.parent_path() / text::toUtf8(cp932.substr(GetFileNameOffset(cp932)));
+    const std::filesystem::path folder = reference.parent_path();
+    const std::string_view name = cp932.substr(GetFileNameOffset(cp932));
+    // A name in CP932 bytes on disk is that file; otherwise the name's UTF-8 form.
+    std::error_code ec;
+    if (!name.empty() && std::filesystem::exists(folder / std::string(name), ec)) return folder / std::string(name);
+    return folder / text::toUtf8(name);
 }
 
 std::optional<std::filesystem::path> FileExistsBeside(const std::filesystem::path& reference, std::string_view cp932) {
     const std::filesystem::path beside = MakePathBeside(reference, cp932);
     if (!beside.has_filename()) return std::nullopt;
+    if (canRead(beside)) return beside;
     auto found = platform::files::findCaseInsensitive(beside.parent_path(), beside.filename().string());
     if (!found || !canRead(*found)) return std::nullopt;
     return found;
@@ -115,7 +128,7 @@ std::optional<std::filesystem::path> FileExistsBeside(const std::filesystem::pat
 std::string ProjectWindowTitle(const std::filesystem::path& projectPath, std::string_view titleUtf8) {
     std::string title = "キルネ";
     if (projectPath.empty()) return title;
-    title += " - " + projectPath.filename().string();
+    title += " - " + text::nameForDisplay(projectPath.filename().native());
     if (!titleUtf8.empty()) title += " <" + std::string(titleUtf8) + ">";
     return title;
 }
@@ -144,7 +157,7 @@ void ProjectSession::StartUp() {
     clear();
     const std::string raw = platform::profile::readProfileString(ini_, kProjectSection, kProjectFileKey, "");
     if (!raw.empty()) {
-        path_ = text::toUtf8(text::truncate(raw, kProjectPathMax));
+        path_ = NativePath(text::truncate(raw, kProjectPathMax));
         if (LoadProject()) {
             open_ = true;
             OpenTrackFiles();
@@ -160,7 +173,7 @@ void ProjectSession::ClearTrackEntries() {
 
 void ProjectSession::AddTrackEntry(const std::filesystem::path& path, bool minimised) {
     if (!open_ || entryCount_ >= kTrackEntryCount || path.empty()) return;
-    auto bytes = ProjectFieldBytes(path.string(), kProjectPathMax);
+    auto bytes = ProjectPathBytes(path);
     if (!bytes) return;  // such a window is not reopened
     data_.entries[static_cast<std::size_t>(entryCount_++)] = {std::move(*bytes), static_cast<std::uint16_t>(minimised ? 1 : 0)};
 }
@@ -177,7 +190,7 @@ bool ProjectSession::SaveModifiedMembers() {
             if (doc->GetLineCount() > 0) AddTrackEntry(doc->GetPathName(), minimised);
         } else if (!doc->GetPathName().empty()) {
             const std::filesystem::path path = doc->GetPathName();
-            const auto answer = host_.Ask(fill("%sは変更されています。\n内容を保存しますか？", path.string()));
+            const auto answer = host_.Ask(fill("%sは変更されています。\n内容を保存しますか？", PathShown(path)));
             if (answer == ProjectHost::Answer::Cancel) return false;
             // A save that fails keeps the song part open and stops, as a cancel does.
             if (answer == ProjectHost::Answer::Yes && !host_.Save(*doc)) return false;
@@ -204,7 +217,7 @@ std::optional<ProjectData> ProjectSession::readProjectFile(const std::filesystem
     if (!loaded) {
         const bool missing = !bytes && bytes.error().kind != platform::files::FileError::Kind::TooLarge;
         host_.ShowMessage(fill(missing ? "プロジェクトファイル\n%sは存在しません。" : "プロジェクトファイル\n%sは壊れています。",
-                               path.string()));
+                               PathShown(path)));
     }
     return loaded;
 }
@@ -220,7 +233,7 @@ bool ProjectSession::LoadProject() {
         if (member.empty() || canRead(pathOf(member))) continue;
         // A project moved with its members, or written on another machine, finds them beside it.
         if (auto beside = FileExistsBeside(path_, member)) {
-            if (auto bytesBeside = ProjectFieldBytes(beside->string(), kProjectPathMax)) {
+            if (auto bytesBeside = ProjectPathBytes(*beside)) {
                 member = std::move(*bytesBeside);
                 continue;
             }
@@ -243,7 +256,7 @@ bool ProjectSession::SaveProject() {
         return true;
     }
     auto bytes = EncodeProject(data_);
-    const auto key = ProjectFieldBytes(path_.string(), kProjectPathMax);
+    const auto key = ProjectPathBytes(path_);
     // The old file and the old key stay when it fails; the command that left the project stops.
     if (!bytes || !key) {
         host_.ShowMessage(std::string(kMessageProjectSaveFailed));
@@ -267,8 +280,8 @@ void ProjectSession::OpenTrackFiles() {
 void ProjectSession::UpdateTitle() { host_.SetTitle(ProjectWindowTitle(path_, GetProjectTitle())); }
 
 bool ProjectSession::acceptPath(const std::filesystem::path& path) {
-    if (ProjectFieldBytes(path.string(), kProjectPathMax)) return true;
-    host_.ShowMessage(fill("%s\nこのファイル名はプロジェクトに使えません。", path.string()));
+    if (ProjectPathBytes(path)) return true;
+    host_.ShowMessage(fill("%s\nこのファイル名はプロジェクトに使えません。", PathShown(path)));
     return false;
 }
 
@@ -331,7 +344,7 @@ void ProjectSession::OpenMemberFile(int member) {
         host_.ShowMessage(std::string(kMessageNoMember));
         return;
     }
-    if (!host_.OpenSong(path, false)) host_.ShowMessage(fill("%s\nファイルを開けません。", path.string()));
+    if (!host_.OpenSong(path, false)) host_.ShowMessage(fill("%s\nファイルを開けません。", PathShown(path)));
 }
 
 }  // namespace qor

@@ -65,6 +65,10 @@ std::optional<ProjectData> DecodeProject(std::span<const std::uint8_t> bytes);
 // `utf8` as a field's CP932 bytes; nullopt when it has no CP932 form or is longer than maxBytes.
 std::optional<std::string> ProjectFieldBytes(std::string_view utf8, std::size_t maxBytes);
 
+// A path as a path field or the project key holds it (CP932, see StoredPath); nullopt when it
+// has no such form or is longer than 259 bytes.
+std::optional<std::string> ProjectPathBytes(const std::filesystem::path& path);
+
 // Index of the character after the last '\' or '/' of a CP932 path (0: none).
 std::size_t GetFileNameOffset(std::string_view cp932);
 // The folder of `reference` followed by the file-name part of the CP932 `path`.

@@ -87,6 +87,9 @@ void CProjectDlg::browse(int row) {
     request.title = QStringLiteral("メンバーファイル");
     request.filters = {{QStringLiteral("キルネﾌｧｲﾙ (*.QOR)"), {QStringLiteral("*.qor")}},
                        {QStringLiteral("すべてのﾌｧｲﾙ (*.*)"), {QStringLiteral("*.*")}}};
+    // A song part named in CP932 on disk can be picked: the box shows its path as it reads, and
+    // the CP932 the project keeps of that text finds the file by its bytes again.
+    request.nameBytes = true;
     auto answer = ui::dialogs().file(this, request);
     if (!answer) return;
     QLineEdit* edit = members_[static_cast<std::size_t>(row)];

@@ -250,9 +250,10 @@ std::optional<std::filesystem::path> CQorApp::askProjectPath(bool create) {
     request.defaultExtension = QStringLiteral("*");
     // A new project's file does not exist yet.
     request.mustExist = !create;
+    request.nameBytes = !create;
     auto answer = ui::dialogs().file(frame_.get(), request);
     if (!answer) return std::nullopt;
-    return std::filesystem::path(answer->path.toStdString());
+    return std::filesystem::path(create ? answer->path.toStdString() : answer->native);
 }
 
 void CQorApp::NewProject() {
@@ -268,7 +269,8 @@ void CQorApp::OpenProject() {
 void CQorApp::EditProject() {
     if (!project_.IsOpen()) return;
     std::array<std::string, kProjectMemberCount> members;
-    for (int i = 0; i < kProjectMemberCount; ++i) members[static_cast<std::size_t>(i)] = GetMemberPath(i).string();
+    // The boxes show the members as they read; the CP932 of that text finds the same files again.
+    for (std::size_t i = 0; i < members.size(); ++i) members[i] = platform::text::toUtf8(project_.Data().members[i]);
     CProjectDlg dialog(frame_.get(), members, GetProjectTitle());
     if (dialog.exec() == QDialog::Accepted) project_.SetMembersAndTitle(dialog.Members(), dialog.Title());
 }
@@ -297,7 +299,8 @@ void CQorApp::defineCommands() {
         request.filters = {{QString::fromUtf8(kFilterName), {QStringLiteral("*.qor")}},
                            {QString::fromUtf8(kAllFilesFilter), {QStringLiteral("*.*")}}};
         request.defaultExtension = QStringLiteral("qor");
-        if (auto answer = ui::dialogs().file(frame_.get(), request)) OpenDocumentFile(answer->path.toStdString());
+        request.nameBytes = true;  // a song part a Windows program named in CP932 opens too
+        if (auto answer = ui::dialogs().file(frame_.get(), request)) OpenDocumentFile(answer->native);
     });
 
     // Close, save and save as act on the active song part.

@@ -1,5 +1,6 @@
 #include "composer/app/recent_file_list.h"
 
+#include "composer/document/file_names.h"
 #include "platform/text/cp932.h"
 
 #include <algorithm>
@@ -16,9 +17,8 @@ void RecentFileList::Load(const profile::Profile& p) {
     for (int i = 0; i < size_; ++i) {
         const std::string value = p.getString(kRecentFileSection, KeyName(i), "");
         if (value.empty()) continue;
-        auto utf8 = text::cp932ToUtf8(value, text::Conversion::Strict);
-        if (!utf8) continue;
-        const std::filesystem::path path(*utf8);
+        if (!text::cp932ToUtf8(value, text::Conversion::Strict)) continue;
+        const std::filesystem::path path = NativePath(value);
         if (std::find(entries_.begin(), entries_.end(), path) == entries_.end()) entries_.push_back(path);
     }
 }
@@ -28,7 +28,7 @@ profile::Result<> RecentFileList::Save(const std::filesystem::path& ini) const {
     if (!p) return std::unexpected(p.error());
     int key = 0;
     for (const std::filesystem::path& path : entries_) {
-        auto bytes = text::utf8ToCp932(path.string(), text::Conversion::Strict);
+        auto bytes = StoredPath(path);
         if (!bytes) continue;
         if (auto r = p->setString(kRecentFileSection, KeyName(key), *bytes); !r) {
             // A path with a line break cannot be a line of the file; it is kept for this run.

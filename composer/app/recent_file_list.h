@@ -2,7 +2,8 @@
 // The recent-file list of the File menu: up to four song parts, most recent first, kept in
 // qor.ini in a section of its own, "Recent File List", as "File1" .. "File4" (CP932 paths).
 //
-// Paths are full paths and compared exactly (file names on this system differ by letter case).
+// Paths are full paths as the file system names them (a name in CP932 bytes is written as its
+// bytes stand) and compared exactly (file names on this system differ by letter case).
 // A path that has no CP932 form, or that holds a line break, stays in the list for this run
 // but is not written; the keys after it move up so the section never has a gap.
 

@@ -1,5 +1,6 @@
 #include "composer/document/song_database.h"
 
+#include "composer/document/file_names.h"
 #include "composer/document/little_endian.h"
 #include "platform/files/files.h"
 #include "platform/profile/profile.h"
@@ -109,7 +110,7 @@ void SongDatabase::Free() {
     records_.shrink_to_fit();
 }
 
-std::string SongDatabase::Title() const { return "キルネＤＢ - " + fileName_.string(); }
+std::string SongDatabase::Title() const { return "キルネＤＢ - " + PathShown(fileName_); }
 
 bool SongDatabase::InsertRecord(const DbRecord& record, int index) {
     if (count_ >= kDbMaxRecords || index < 0 || index > count_) return false;
@@ -137,7 +138,7 @@ void SongDatabase::ReplaceRecord(const DbRecord& record, int index) {
 
 bool SongDatabase::SaveIfModified() {
     if (!modified_) return true;
-    switch (host_.AskYesNoCancel(FillPattern(kDbMessageSavePrompt, fileName_.string()))) {
+    switch (host_.AskYesNoCancel(FillPattern(kDbMessageSavePrompt, PathShown(fileName_)))) {
     case DatabaseHost::Answer::Cancel: return false;
     case DatabaseHost::Answer::No: return true;
     case DatabaseHost::Answer::Yes: break;
@@ -165,7 +166,7 @@ bool SongDatabase::ReadDatabase(const std::filesystem::path& path) {
         std::string_view pattern = kDbMessageCannotRead;
         if (read.error().kind == DbFileError::Kind::NotDatabase) pattern = kDbMessageNotDatabase;
         if (read.error().kind == DbFileError::Kind::WrongVersion) pattern = kDbMessageWrongVersion;
-        host_.ShowMessage(FillPattern(pattern, path.string()));
+        host_.ShowMessage(FillPattern(pattern, PathShown(path)));
         return false;
     }
     if (!IsAllocated()) Allocate();
@@ -190,7 +191,7 @@ bool SongDatabase::SaveDatabase() {
 }
 
 bool SongDatabase::writeFile() {
-    const std::string shown = fileName_.string();
+    const std::string shown = PathShown(fileName_);
     auto file = platform::files::ReplacingFile::create(fileName_);
     if (!file) {
         host_.ShowMessage(FillPattern(kDbMessageCannotCreate, shown));
@@ -224,14 +225,13 @@ void SongDatabase::FileSaveAs() {
 std::filesystem::path ReadFileSetting(const std::filesystem::path& ini) {
     const std::string raw = platform::profile::readProfileString(ini, kDataBaseSection, kDbFileKey, "");
     const std::string_view cut = text::truncate(raw, kDbFileNameMax);
-    auto utf8 = text::cp932ToUtf8(cut, text::Conversion::Strict);
-    if (cut.empty() || !utf8) return std::string(kDbUntitled);
-    return *utf8;
+    if (cut.empty() || !text::cp932ToUtf8(cut, text::Conversion::Strict)) return std::string(kDbUntitled);
+    return NativePath(cut);
 }
 
 platform::profile::Result<> WriteFileSetting(const std::filesystem::path& ini, const std::filesystem::path& fileName) {
     if (fileName == std::filesystem::path(kDbUntitled)) return {};
-    auto bytes = text::utf8ToCp932(fileName.string(), text::Conversion::Strict);
+    auto bytes = StoredPath(fileName);
     if (!bytes || bytes->size() > kDbFileNameMax) return {};  // such a name is never chosen
     return platform::profile::writeProfileString(ini, kDataBaseSection, kDbFileKey, *bytes);
 }

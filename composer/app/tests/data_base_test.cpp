@@ -1,11 +1,13 @@
 // The song database window, driven with real clicks and keys: it replaces the main frame and
 // gives it back, the record dialog's loop and limits, the menu rules, the list's clicks and
 // scrolling, the search dialog, play and stop through the recording MIDI device, "発送", and
-// the last database coming back after a restart.
+// the last database coming back after a restart, also when it and its songs are named in CP932
+// bytes on disk.
 #include "composer/app/data_base.h"
 #include "composer/app/db_dialogs.h"
 #include "composer/app/tests/app_fixture.h"
 #include "composer/document/db_list.h"
+#include "platform/files/files.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/control_ids.h"
 
@@ -521,6 +523,47 @@ TEST_F(QorDatabaseWindow, TheLastDatabaseComesBackAfterARestart) {
     clickDbMenu(dbcmd::kOpen);
     EXPECT_EQ(table().FileName(), file);
     EXPECT_EQ(table().Count(), 12);
+    db().close();
+}
+
+TEST_F(QorDatabaseWindow, ADatabaseAndASongNamedInCp932OnDiskOpenByTheirBytes) {
+    // 歌/歌.QDX and 歌/テスト.QOR, every name in CP932 bytes.
+    const fs::path songs = folder.path() / "\x89\xCC";
+    fs::create_directories(songs);
+    const fs::path song = writeSong("\x89\xCC/\x83\x65\x83\x58\x83\x67.QOR");
+    const fs::path file = songs / "\x89\xCC.QDX";
+    const std::vector<DbRecord> records{record("/songs/other.qor", "", "")};
+    ASSERT_TRUE(platform::files::writeFileAtomic(file, EncodeDatabase(records)));
+    auto shown = [](const fs::path& p) { return QString::fromStdString(platform::text::pathForDisplay(p.native())); };
+
+    openDatabase();
+    dialogs.answerFileBytes(file.native(), -1, QStringLiteral("ファイルを開く"));
+    clickDbMenu(dbcmd::kOpen);
+    EXPECT_TRUE(dialogs.shown().back().file.nameBytes);
+    EXPECT_EQ(table().FileName().native(), file.native());
+    EXPECT_EQ(table().Count(), 1);
+    EXPECT_EQ(db().windowTitle(), QStringLiteral("キルネＤＢ - ") + shown(file));
+
+    // "参照" picks the song by its bytes; the record keeps its path in CP932, which "発送" opens.
+    dialogs.answerFileBytes(song.native(), -1, QStringLiteral("ファイル名の取得"));
+    clickDbMenu(dbcmd::kCorrect, {[&](QDialog& d) {
+                    clickControl(&d, dbctl::kBrowse);
+                    EXPECT_EQ(box(d, dbctl::kFileName)->text(), shown(song));
+                    clickControl(&d, 1);
+                }});
+    EXPECT_TRUE(dialogs.shown().back().file.nameBytes);
+    EXPECT_EQ(table().Record(0).FileName(), song.native());
+    dialogs.answerMessage(Answer::No, QStringLiteral("データは変更されました。"));
+    clickToolButton(dbcmd::kSend);
+    ASSERT_TRUE(pumpUntil([&] { return frame().isVisible(); }));
+    EXPECT_NE(app->FindOpenDocument(song), nullptr);
+
+    // qor.ini names the database in CP932, and the next start reads it again.
+    app.reset();
+    start();
+    openDatabase();
+    EXPECT_EQ(table().FileName().native(), file.native());
+    EXPECT_EQ(table().Count(), 1);
     db().close();
 }
 
