@@ -1,6 +1,7 @@
 #include "jukebox/file_names.h"
 
 #include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
 
 #include <algorithm>
 #include <system_error>
@@ -34,24 +35,9 @@ std::string mapParts(std::string_view path, F&& f) {
     }
 }
 
-// The entry a part of a CP932 path names in the folder `before` (a native path with its final
-// '/', or empty): the entry of exactly those bytes when there is one, else the part's UTF-8
-// form (also when nothing is there).
-std::string entryFor(const std::string& before, std::string_view part) {
-    auto utf8 = platform::text::cp932ToUtf8(part, Conversion::Strict);
-    if (!utf8) return std::string(part);  // bytes no CP932 text has: they name the entry themselves
-    if (*utf8 == part) return *utf8;
-    if (isThere(before + std::string(part))) return std::string(part);
-    return *utf8;
-}
-
 }  // namespace
 
-fs::path nativePath(std::string_view listPath) {
-    return fs::path(mapParts(listPath, [](const std::string& before, const std::string&, std::string_view part) {
-        return entryFor(before, part);
-    }));
-}
+fs::path nativePath(std::string_view listPath) { return fs::path(platform::text::cp932PathOnDisk(listPath)); }
 
 std::optional<std::string> listableName(std::string_view nativeName) {
     if (!platform::text::isUtf8(nativeName)) return std::string(nativeName);
@@ -62,7 +48,7 @@ std::optional<std::string> listableNameIn(const std::string& folder, std::string
     auto name = listableName(nativeName);
     if (!name || *name == nativeName) return name;
     // A CP932-named twin would take the CP932 name: this entry keeps its own bytes.
-    if (isThere(folder + std::string(nativeName)) && entryFor(folder, *name) != nativeName) return std::string(nativeName);
+    if (isThere(folder + std::string(nativeName)) && platform::text::entryOnDisk(folder, *name) != nativeName) return std::string(nativeName);
     return name;
 }
 

@@ -1,0 +1,43 @@
+#include "platform/text/cp932_paths.h"
+
+#include "platform/text/cp932.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace platform::text {
+
+namespace {
+
+bool isThere(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found && !ec;
+}
+
+}  // namespace
+
+std::string entryOnDisk(std::string_view folder, std::string_view cp932Name) {
+    auto utf8 = cp932ToUtf8(cp932Name, Conversion::Strict);
+    if (!utf8) return std::string(cp932Name);
+    if (*utf8 == cp932Name) return *utf8;
+    std::string own(folder);
+    own += cp932Name;
+    if (isThere(own)) return std::string(cp932Name);
+    return *utf8;
+}
+
+std::string cp932PathOnDisk(std::string_view cp932Path) {
+    std::string out;
+    out.reserve(cp932Path.size());
+    // '/' is never part of a multi-byte character in UTF-8 nor a trail byte in CP932.
+    for (std::size_t from = 0;;) {
+        const std::size_t slash = cp932Path.find('/', from);
+        const std::size_t end = slash == std::string_view::npos ? cp932Path.size() : slash;
+        out += entryOnDisk(out, cp932Path.substr(from, end - from));
+        if (slash == std::string_view::npos) return out;
+        out += '/';
+        from = slash + 1;
+    }
+}
+
+}  // namespace platform::text

@@ -1,0 +1,20 @@
+#pragma once
+// Paths that the programs keep in CP932 (in their lists, settings and project files) and the
+// entries they name on disk. On disk a name is UTF-8, or, when a Windows program or an old disk
+// wrote it, the CP932 bytes themselves; a CP932 path reaches either kind.
+
+#include <string>
+#include <string_view>
+
+namespace platform::text {
+
+// The entry that the CP932 name `cp932Name` reaches in `folder` (a path on disk with its final
+// '/', or empty): the entry named by exactly those bytes when there is one, else the name's
+// UTF-8 form (also when nothing is there, so a file still to be made gets a UTF-8 name). Bytes
+// that are no CP932 text stand for themselves.
+std::string entryOnDisk(std::string_view folder, std::string_view cp932Name);
+
+// The path on disk that a CP932 path names, each '/'-separated part as entryOnDisk finds it.
+std::string cp932PathOnDisk(std::string_view cp932Path);
+
+}  // namespace platform::text
