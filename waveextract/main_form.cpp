@@ -459,7 +459,7 @@ bool MainForm::OpenAndScan(const QString& file) { return OpenAndScan(file.toStdS
 bool MainForm::OpenAndScan(const std::string& name) {
     const std::string resolved = name.empty() || !PathUtil::IsExist(name) ? std::string() : ShellUtil::ResolveShortcut(name);
     if (resolved.empty()) {
-        showMessage(kFileMissing + QLatin1Char('\n') + QString::fromStdString(name), static_cast<int>(MessageIcon::Question));
+        showMessage(kFileMissing + QLatin1Char('\n') + QString::fromStdString(platform::text::pathForDisplay(name)), static_cast<int>(MessageIcon::Question));
         return false;
     }
     table_.clear();
@@ -473,7 +473,7 @@ bool MainForm::OpenAndScan(const std::string& name) {
         return false;
     }
     if (outcome.entryCount <= 0) {
-        showMessage(kNoResources + QLatin1Char('\n') + QString::fromStdString(resolved), static_cast<int>(MessageIcon::Information));
+        showMessage(kNoResources + QLatin1Char('\n') + QString::fromStdString(platform::text::pathForDisplay(resolved)), static_cast<int>(MessageIcon::Information));
         return false;
     }
     list_->FillListItems();

@@ -474,6 +474,14 @@ TEST_F(MainFormTest, OpenPicksAFileNamedInCp932BytesAndScansIt) {
     EXPECT_EQ(script.pending(), 0u);
     EXPECT_EQ(form.list()->rowCount(), 3);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Vakuro 1.63 - テスト.res"));
+
+    // A file without sounds is named in the box as it reads.
+    const fs::path plain = dir_ / tes / (tesuto + ".txt");
+    fs::copy_file(dir_ / "plain.txt", plain);
+    script.answerFileBytes(plain.native(), -1, QStringLiteral("開く"));
+    script.answerMessage(Answer::Ok, QStringLiteral("ﾌｧｲﾙ中にﾘｿｰｽが見つかりせん\n") + q(dir_ / "テス" / "テスト.txt"));
+    act("M_FS_1")->trigger();
+    EXPECT_EQ(script.pending(), 0u);
 }
 
 TEST_F(MainFormTest, LayoutViewsAndToolbarDescriptions) {
