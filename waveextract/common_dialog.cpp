@@ -36,9 +36,11 @@ bool CommonDialog::showFile(platform::ui::FileRequest::Kind kind) {
     request.fileName = FileName;
     request.mustExist = kind == platform::ui::FileRequest::Kind::Open;
     request.confirmOverwrite = (Flags & 0x2u) != 0;  // OFN_OVERWRITEPROMPT
+    request.nameBytes = NameBytes;
     const auto answer = platform::ui::dialogs().file(owner_, request);
     if (!answer) return false;
     FileName = answer->path;
+    NativeFileName = answer->native;
     FilterIndex = answer->filterIndex + 1;
     return true;
 }

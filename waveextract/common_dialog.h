@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
 
 class QWidget;
 
@@ -17,6 +18,10 @@ public:
     explicit CommonDialog(QWidget* owner = nullptr) : owner_(owner) {}
 
     QString FileName;
+    // Open: names are listed and picked by their bytes (a CP932 name too); NativeFileName then
+    // holds the file picked as the file system names it. FileName is how it reads.
+    bool NameBytes = false;
+    std::string NativeFileName;
     QString DialogTitle;
     QString Filter;     // "description|pattern|..."
     int FilterIndex = 0;  // 1-based pair shown first; 0 also means the first

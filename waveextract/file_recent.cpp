@@ -1,5 +1,6 @@
 #include "waveextract/file_recent.h"
 
+#include "platform/text/cp932.h"
 #include "waveextract/common_util.h"
 #include "waveextract/utf8_chars.h"
 
@@ -121,7 +122,9 @@ void CFileRecent::Add(const std::string& file) {
 void CFileRecent::showMenu() {
     menuTexts_.clear();
     for (int i = 0; i <= count_; ++i)
-        menuTexts_.push_back("&" + std::to_string(i) + " " + CommonUtil::ShortenPath(CommonUtil::Trim(Value(i)), PathStyle::Native));
+        // Shortened as it reads: a CP932 name's trail bytes are no letters to lower.
+        menuTexts_.push_back("&" + std::to_string(i) + " " +
+                             CommonUtil::ShortenPath(platform::text::pathForDisplay(CommonUtil::Trim(Value(i))), PathStyle::Native));
     if (menu_) menu_(menuTexts_);
 }
 

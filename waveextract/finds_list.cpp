@@ -1,5 +1,6 @@
 #include "waveextract/finds_list.h"
 
+#include "platform/text/cp932.h"
 #include "waveextract/main_form_logic.h"
 #include "waveextract/toolbar_pictures.h"
 
@@ -27,7 +28,7 @@ QVariant FindsModel::data(const QModelIndex& index, int role) const {
     if (!entry) return {};
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
-            case 0: return QString::fromStdString(ListRowText(*entry));
+            case 0: return QString::fromStdString(platform::text::nameForDisplay(ListRowText(*entry)));
             case 1: return QString::fromStdString(ListTypeText(*entry));
             case 2: return QString::fromStdString(ListSizeText(*entry));
             default: return {};

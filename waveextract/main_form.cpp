@@ -1,5 +1,6 @@
 #include "waveextract/main_form.h"
 
+#include "platform/text/cp932.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/program_end.h"
 #include "platform/ui/qt_bridge.h"
@@ -165,7 +166,7 @@ void MainForm::buildMenus() {
     first->setEnabled(false);
     connect(first, &QAction::triggered, this, [this] {
         ClearList();
-        OpenAndScan(QString::fromStdString(recent_.Value(0)));
+        OpenAndScan(recent_.Value(0));
     });
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("表示(&V)"));
@@ -300,7 +301,7 @@ void MainForm::showHistory(const std::vector<std::string>& texts) {
             item = addCommand(fileMenu_, name, QString());
             connect(item, &QAction::triggered, this, [this, i] {
                 ClearList();
-                OpenAndScan(QString::fromStdString(recent_.Value(i)));
+                OpenAndScan(recent_.Value(i));
             });
         }
         item->setText(QString::fromStdString(texts[static_cast<std::size_t>(i)]));
@@ -334,7 +335,11 @@ void MainForm::toolbarClick(const QString& key) {
     } else if (key == QLatin1String("open")) {
         ClearList();
         const QString filter = QStringLiteral("実行ﾌｧｲﾙ|*.EXE|DLL|*.DLL|ﾘｿｰｽ;ﾗｲﾌﾞﾗﾘ|*.RES;*.LIB;*.SCR|Waveﾌｧｲﾙ|*.WAV|*.*|*.*");
-        if (DialogUtil::ShowOpenDialog(dialog_, QStringLiteral("開く"), filter, currentFile_)) OpenAndScan(dialog_.FileName);
+        // Files copied from old Windows disks keep names in CP932 bytes: the scan takes the bytes.
+        dialog_.NameBytes = true;
+        const bool chosen = DialogUtil::ShowOpenDialog(dialog_, QStringLiteral("開く"), filter, currentFile_);
+        dialog_.NameBytes = false;
+        if (chosen) OpenAndScan(dialog_.NativeFileName);
     } else if (key == QLatin1String("save")) {
         SaveFind();
     } else if (key == QLatin1String("play")) {
@@ -454,7 +459,7 @@ bool MainForm::OpenAndScan(const QString& file) { return OpenAndScan(file.toStdS
 bool MainForm::OpenAndScan(const std::string& name) {
     const std::string resolved = name.empty() || !PathUtil::IsExist(name) ? std::string() : ShellUtil::ResolveShortcut(name);
     if (resolved.empty()) {
-        showMessage(kFileMissing + QLatin1Char('\n') + QString::fromStdString(name), static_cast<int>(MessageIcon::Question));
+        showMessage(kFileMissing + QLatin1Char('\n') + QString::fromStdString(platform::text::pathForDisplay(name)), static_cast<int>(MessageIcon::Question));
         return false;
     }
     table_.clear();
@@ -468,11 +473,11 @@ bool MainForm::OpenAndScan(const std::string& name) {
         return false;
     }
     if (outcome.entryCount <= 0) {
-        showMessage(kNoResources + QLatin1Char('\n') + QString::fromStdString(resolved), static_cast<int>(MessageIcon::Information));
+        showMessage(kNoResources + QLatin1Char('\n') + QString::fromStdString(platform::text::pathForDisplay(resolved)), static_cast<int>(MessageIcon::Information));
         return false;
     }
     list_->FillListItems();
-    currentFile_ = QString::fromStdString(resolved);
+    currentFile_ = QString::fromStdString(platform::text::pathForDisplay(resolved));
     // One spelling per file, so that the list holds it once however it was named.
     recent_.Add(PathUtil::AbsoluteFilePath(resolved));
     updateCaption();

@@ -78,7 +78,7 @@ void KeyboardWindow::songLoaded(const SongImage& song, const std::string& path, 
     c.setBackgroundMode(ui::BackgroundMode::Opaque);
     c.setFont(panelFont());
     // Drawn without clipping: a long text runs on past its box.
-    c.textOut(4, 4, "File  : " + path);
+    c.textOut(4, 4, "File  : " + platform::text::pathForDisplay(path));
     c.textOut(4, 20, titleLine);
     c.textOut(300, 36, keys::rateText(settings_.playRate));
     c.textOut(380, 36, keys::panText(settings_.playPan));

@@ -3,6 +3,7 @@
 #include "platform/events/events.h"
 #include "platform/mci/mci_types.h"
 #include "platform/shell/help_window.h"
+#include "platform/text/cp932.h"
 #include "platform/ui/button_keys.h"
 #include "platform/ui/program_end.h"
 #include "platform/ui/qt_bridge.h"
@@ -75,6 +76,9 @@ protected:
         if (currentIndex() != current) selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
     }
 };
+
+// A path as the windows show it: a name kept in CP932 bytes reads as its characters.
+QString shownPath(const std::string& path) { return toQString(platform::text::pathForDisplay(path)); }
 
 // The About box "AboutBox".
 void aboutBox(QWidget* parent) {
@@ -259,10 +263,10 @@ void MainWindow::fillList() {
         if (albums.valid(albums.currentAlbum)) list_->setCurrentRow(albums.currentAlbum);
         path_->setText(toQString(albums.album_name(albums.currentAlbum)));
     } else if (const Album* a = albums.album(albums.currentAlbum)) {
-        for (const std::string& f : a->files) list_->addItem(toQString(f));
+        for (const std::string& f : a->files) list_->addItem(shownPath(f));
         if (a->currentFile >= 0) list_->setCurrentRow(a->currentFile);
         const auto current = albums.album_file(albums.currentAlbum, a->currentFile);
-        path_->setText(toQString(current.value_or("")));
+        path_->setText(shownPath(current.value_or("")));
         if (current) showFileTitle(*current);
     } else {
         path_->clear();
@@ -272,7 +276,7 @@ void MainWindow::fillList() {
 
 void MainWindow::showFileTitle(const std::string& path) {
     // The status line holds the path while the title is looked up.
-    player_.statusLine = path;
+    player_.statusLine = platform::text::pathForDisplay(path);
     titleLabel_->setText(toQString(selectedFileTitle(path, player_.msgbuf)));
     redrawViewer();
 }
@@ -299,7 +303,7 @@ void MainWindow::selectionChanged(int row) {
     // The file picked last is the current path: the open dialogs offer it.
     const std::string& path = a->files[static_cast<std::size_t>(row)];
     player_.currentPath = path;
-    path_->setText(toQString(path));
+    path_->setText(shownPath(path));
     showFileTitle(path);
 }
 
@@ -334,7 +338,7 @@ void MainWindow::backToAlbums() {
 
 bool MainWindow::appendFile(const std::string& path) {
     AlbumStore& albums = player_.albums;
-    path_->setText(toQString(path));
+    path_->setText(shownPath(path));
     showFileTitle(path);
     if (!albums.valid(albums.currentAlbum)) return false;
     if (!albumFileStorable(albums, albums.currentAlbum, path)) {
@@ -345,7 +349,7 @@ bool MainWindow::appendFile(const std::string& path) {
     if (listMode() == ListMode::Files) {
         outsideFile_.reset();
         filling_ = true;
-        list_->addItem(toQString(path));
+        list_->addItem(shownPath(path));
         list_->setCurrentRow(list_->count() - 1);
         filling_ = false;
     }
@@ -388,7 +392,7 @@ void MainWindow::showOutsideFile(const std::string& path) {
     list_->clearSelection();
     filling_ = false;
     outsideFile_ = path;
-    path_->setText(toQString(path));
+    path_->setText(shownPath(path));
     showFileTitle(path);
 }
 
@@ -594,7 +598,7 @@ void MainWindow::currentFileChanged() {
     filling_ = true;
     list_->setCurrentRow(a->currentFile);
     filling_ = false;
-    path_->setText(toQString(*file));
+    path_->setText(shownPath(*file));
     showFileTitle(*file);
 }
 

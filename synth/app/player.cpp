@@ -77,7 +77,7 @@ void Player::attach(PlayerUi& ui, std::unique_ptr<WaveDevice> device, std::uniqu
 
 std::string Player::viewerStatusLine() const {
     if (state_ == PlayState::PlayingSong || state_ == PlayState::PlayingConverted || state_ == PlayState::PlayingWave)
-        return "File  : " + playingPath_;
+        return "File  : " + platform::text::pathForDisplay(playingPath_);
     return statusLine;
 }
 
@@ -368,7 +368,7 @@ void Player::convertToWave() {
     r.loops = settings.waveLoops;
     r.bits = settings.waveBits;
 
-    statusLine = "Converting : " + currentPath;
+    statusLine = "Converting : " + platform::text::pathForDisplay(currentPath);
     msgbuf.clear();
     titleLine.clear();
     ui_->showViewer();

@@ -49,8 +49,8 @@ public:
     virtual void pumpOne() = 0;
     // Runs window messages, waiting for them, until `done` returns true.
     virtual void pumpUntil(const std::function<bool()>& done) = 0;
-    // The open dialog of one file pattern ("*.fm", "*.mml", "*.mid", "*.rcp"): the chosen path,
-    // or none when cancelled.
+    // The open dialog of one file pattern ("*.fm", "*.mml", "*.mid", "*.rcp"): the chosen path as
+    // the file system names it, or none when cancelled.
     virtual std::optional<std::string> openDialog(std::string_view pattern) = 0;
     // The wait cursor around a conversion.
     virtual void waitCursor(bool /*on*/) {}
@@ -103,7 +103,7 @@ public:
     MessageBuffer msgbuf;
     std::string statusLine;   // UTF-8; first line of the document viewer
     std::string titleLine;    // UTF-8; second line
-    std::string currentPath;  // the file picked last, and the one playing
+    std::string currentPath;  // the file picked last, and the one playing (as the file system names it)
 
     PlayState state() const { return state_; }
     int stopFlag() const { return stopFlag_; }

@@ -1,5 +1,6 @@
 #include "synth/app/qt_boxes.h"
 
+#include "platform/text/cp932.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qt_bridge.h"
 
@@ -10,6 +11,7 @@ using platform::ui::toQString;
 namespace {
 
 namespace ui = platform::ui;
+namespace text = platform::text;
 
 ui::MessageIcon iconOf(BoxIcon icon) {
     switch (icon) {
@@ -30,14 +32,18 @@ std::optional<std::string> runOpen(QWidget* owner, const std::string& folder, co
     request.kind = ui::FileRequest::Kind::Open;
     request.filters = std::move(filters);
     request.filterIndex = filterIndex ? *filterIndex : 0;
-    request.folder = QString::fromStdString(folder);
+    // Songs from old Windows disks keep names in CP932 bytes: files are picked, and paths kept,
+    // as the file system names them.
+    request.nameBytes = true;
+    request.nativeFolder = folder;
+    request.folder = toQString(text::pathForDisplay(folder));
     // The name box holds the current path, or the dialog's pattern when there is none.
-    request.fileName = current.empty() ? QString::fromLatin1(pattern) : QString::fromStdString(current);
+    request.fileName = current.empty() ? QString::fromLatin1(pattern) : toQString(text::pathForDisplay(current));
     request.mustExist = true;
     const auto answer = ui::dialogs().file(owner, request);
     if (!answer) return std::nullopt;
     if (filterIndex) *filterIndex = answer->filterIndex;
-    return answer->path.toStdString();
+    return answer->native;
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ private:
 };
 
 // The open dialog for playable files (song, MIDI, WAVE, MML and RCP filters; the filter chosen
-// is remembered in `filterIndex`). UTF-8 paths; none when cancelled.
+// is remembered in `filterIndex`). Paths in and out are as the file system names them (not
+// always UTF-8); none when cancelled.
 std::optional<std::string> openPlayDialog(QWidget* owner, const std::string& folder, const std::string& current,
                                           int& filterIndex);
 // The open dialogs of one file kind: "*.fm" (open_fm_dialog), "*.mml" (open_mml_dialog), "*.mid"

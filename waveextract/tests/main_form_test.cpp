@@ -430,6 +430,60 @@ TEST_F(MainFormTest, CommandLineAndDroppedFiles) {
     }
 }
 
+// A resource file copied from an old Windows disk keeps its name in CP932 bytes. 開く read names
+// as UTF-8, so such a file could not be picked, or the name taken reached nothing. It picks by
+// bytes: the file is scanned and its finds listed, its name reads right in the list and the
+// caption, and the recent-file item opens the same file again.
+TEST_F(MainFormTest, OpenPicksAFileNamedInCp932BytesAndScansIt) {
+    const std::string tes = "\x83\x65\x83\x58", tesuto = "\x83\x65\x83\x58\x83\x67";  // テス, テスト
+    fs::create_directories(dir_ / tes);
+    const fs::path file = dir_ / tes / (tesuto + ".res");
+    fs::copy_file(resources(), file);
+    ScriptedDialogs script(failTest());
+    MainForm& form = start();
+    script.answerFileBytes(file.native(), -1, QStringLiteral("開く"));
+    act("M_FS_1")->trigger();
+    EXPECT_EQ(script.pending(), 0u);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_TRUE(script.shown()[0].file.nameBytes);
+    ASSERT_EQ(form.list()->rowCount(), 3);
+    const auto offsets = grepOffsets(resources());
+    ASSERT_EQ(offsets.size(), 3u);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(cell(row, 0), QStringLiteral("テスト.res:") +
+                                    QStringLiteral("%1").arg(offsets[row] + 1, 7, 16, QLatin1Char(' ')).toUpper());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Vakuro 1.63 - テスト.res"));
+    EXPECT_EQ(form.currentFile().toStdString(), (dir_ / "テス" / "テスト.res").string());
+
+    // A find saved from it is the WAVE sox made.
+    clickRow(1);
+    const fs::path saved = dir_ / "second.wav";
+    script.answerFile(q(saved), -1, QStringLiteral("保存"));
+    act("M_FS_2")->trigger();
+    EXPECT_EQ(runTool({"cmp", saved.string(), source(kSources[1].name).string()}).exitCode, 0);
+
+    // The recent-file item names it as it reads and scans the file picked.
+    act("new")->trigger();
+    ASSERT_EQ(form.list()->rowCount(), 0);
+    QAction* recent = nullptr;
+    for (int i = 0; i < 5 && !recent; ++i)
+        if (QAction* a = act(QStringLiteral("M_F_FILEHIST_%1").arg(i).toLatin1()); a && a->text().contains(QStringLiteral("テスト.res")))
+            recent = a;
+    ASSERT_NE(recent, nullptr);
+    recent->trigger();
+    EXPECT_EQ(script.pending(), 0u);
+    EXPECT_EQ(form.list()->rowCount(), 3);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Vakuro 1.63 - テスト.res"));
+
+    // A file without sounds is named in the box as it reads.
+    const fs::path plain = dir_ / tes / (tesuto + ".txt");
+    fs::copy_file(dir_ / "plain.txt", plain);
+    script.answerFileBytes(plain.native(), -1, QStringLiteral("開く"));
+    script.answerMessage(Answer::Ok, QStringLiteral("ﾌｧｲﾙ中にﾘｿｰｽが見つかりせん\n") + q(dir_ / "テス" / "テスト.txt"));
+    act("M_FS_1")->trigger();
+    EXPECT_EQ(script.pending(), 0u);
+}
+
 TEST_F(MainFormTest, LayoutViewsAndToolbarDescriptions) {
     MainForm& form = start();
     QWidget* client = form.centralWidget();

@@ -7,17 +7,21 @@
 #include "platform/files/files.h"
 #include "platform/testing/build_paths.h"
 #include "platform/testing/run_tool.h"
+#include "platform/ui/qt_dialog_service.h"
 #include "synth/app/media_device.h"
 #include "synth/engine_tables.h"
 #include "synth/rcp/tests/rcp_assembler.h"
 #include "synth/smf/tests/midi_fixtures.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <fstream>
 #include <sstream>
@@ -430,4 +434,173 @@ TEST(KvxPlayWindow, AlbumOrderPlaysTheNextFileAndSelectsIt) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->idle() && !rig.player->streamer()->active(); }, 10000));
     EXPECT_EQ(album->currentFile, 1);
     EXPECT_EQ(rig.player->currentPath, album->files[1]);
+}
+
+namespace {
+
+// The real file dialog (our own, where names are kept as bytes); every other dialog is answered
+// by the rig's script.
+class RealFileDialog final : public platform::ui::DialogService {
+public:
+    explicit RealFileDialog(platform::ui::ScriptedDialogs& rest) : rest_(rest), previous_(platform::ui::installDialogs(this)) {
+        if (const char* v = std::getenv("SUITE_NO_REAL_DIALOGS")) forbidden_ = v;
+        ::unsetenv("SUITE_NO_REAL_DIALOGS");
+    }
+    ~RealFileDialog() override {
+        platform::ui::installDialogs(previous_);
+        if (forbidden_) ::setenv("SUITE_NO_REAL_DIALOGS", forbidden_->c_str(), 1);
+    }
+    RealFileDialog(const RealFileDialog&) = delete;
+    RealFileDialog& operator=(const RealFileDialog&) = delete;
+
+    std::optional<platform::ui::FileAnswer> file(QWidget* owner, const platform::ui::FileRequest& request) override {
+        return real_.file(owner, request);
+    }
+    Answer message(QWidget* owner, const platform::ui::MessageRequest& r) override { return rest_.message(owner, r); }
+    std::optional<QString> folder(QWidget* owner, const platform::ui::FolderRequest& r) override {
+        return rest_.folder(owner, r);
+    }
+    std::optional<QString> text(QWidget* owner, const platform::ui::TextRequest& r) override { return rest_.text(owner, r); }
+    std::optional<platform::ui::ColorAnswer> color(QWidget* owner, const platform::ui::ColorRequest& r) override {
+        return rest_.color(owner, r);
+    }
+    std::optional<platform::ui::FontAnswer> font(QWidget* owner, const platform::ui::FontRequest& r) override {
+        return rest_.font(owner, r);
+    }
+    std::optional<platform::ui::PrintAnswer> print(QWidget* owner, const platform::ui::PrintRequest& r) override {
+        return rest_.print(owner, r);
+    }
+    bool pageSetup(QWidget* owner, const platform::ui::PageSetupRequest& r) override { return rest_.pageSetup(owner, r); }
+
+private:
+    platform::ui::QtDialogService real_;
+    platform::ui::ScriptedDialogs& rest_;
+    platform::ui::DialogService* previous_;
+    std::optional<std::string> forbidden_;
+};
+
+}  // namespace
+
+// Songs and MML files copied from an old Windows disk keep names in CP932 bytes. The open
+// dialogs read names as UTF-8, so such a file could not be picked, or the path taken named its
+// UTF-8 twin (or nothing). Every open dialog now picks by bytes: the file plays or converts, what
+// a conversion writes lands beside it under its own bytes, the next dialog starts in its folder,
+// and the windows show the name as it reads.
+TEST(KvxPlayWindow, FilesNamedInCp932BytesOpenByTheirBytes) {
+    const std::string tes = "\x83\x65\x83\x58", tesuto = "\x83\x65\x83\x58\x83\x67";  // テス, テスト
+    struct Case {
+        const char* what;
+        int command;
+        const char* extension;
+        void (*write)(const fs::path&);  // none: the rig's song
+        std::vector<const char*> outputs;
+        bool plays;
+    };
+    const Case cases[] = {
+        {"追加 an MML file", 107, ".MML", writeMml, {".FM"}, true},
+        {"開く a song", 106, ".fm", nullptr, {}, true},
+        {"MML -> FM", 120, ".mml", writeMml, {".FM"}, false},
+        {"MIDI -> FM", 121, ".mid", writeMidi, {".fm"}, false},
+        {"FM -> WAV", 122, ".fm", nullptr, {".wav"}, false},
+        {"RCP -> MIDI", 123, ".rcp", writeRcp, {".mid"}, false},
+        {"RCP -> FM", 124, ".rcp", writeRcp, {".mid", ".fm"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowRig rig;
+        std::ofstream(rig.dir / "data" / "kvx.cfg", std::ios::binary) << kVoiceDefinitions;
+        const fs::path work = rig.dir / tes;
+        fs::create_directories(work);
+        const fs::path file = work / (tesuto + c.extension);
+        if (c.write)
+            c.write(file);
+        else
+            testsupport::writeBytes(file, testsupport::readBytes(rig.song.song));
+        const std::string shown = (rig.dir / "テス" / (std::string("テスト") + c.extension)).string();
+        rig.player->settings.openFolder = work.string() + "/";
+        if (c.command == 106 || c.command == 107) rig.window->command(1);  // the sample album's files
+
+        rig.dialogs.answerFileBytes(file.native());
+        if (c.plays) rig.dialogs.answerMessage(Answer::Ok, QStringLiteral("このファイルはアルバムに記録できません"));
+        else if (c.command == 122) rig.dialogs.answerMessage(Answer::Ok, QStringLiteral("WAV出力終了しました"));
+        else rig.dialogs.answerMessage(Answer::Ok, QStringLiteral("変換が終了しました"));
+        rig.window->command(c.command);
+        EXPECT_EQ(rig.dialogs.pending(), 0u) << rig.player->msgbuf.text();
+        ASSERT_GE(rig.dialogs.shown().size(), 1u);
+        EXPECT_TRUE(rig.dialogs.shown()[0].file.nameBytes);
+        EXPECT_EQ(rig.dialogs.shown()[0].file.nativeFolder, work.string() + "/");
+        EXPECT_EQ(rig.player->settings.openFolder, work.string() + "/");
+        for (const char* o : c.outputs) {
+            EXPECT_TRUE(fs::exists(work / (tesuto + o))) << o << "\n" << rig.player->msgbuf.text();
+            EXPECT_FALSE(fs::exists(rig.dir / "テス" / (std::string("テスト") + o))) << o;
+        }
+        if (c.command == 122) {
+            EXPECT_EQ(rig.player->statusLine, "Converting : " + shown);
+        }
+        if (!c.plays) continue;
+        EXPECT_EQ(rig.player->currentPath, file.native());
+        EXPECT_EQ(rig.player->state(), PlayState::PlayingSong) << rig.player->msgbuf.text();
+        EXPECT_EQ(rig.player->viewerStatusLine(), "File  : " + shown);
+        EXPECT_EQ(rig.window->findChild<QLineEdit*>(QStringLiteral("102"))->text().toStdString(), shown);
+        rig.window->command(110);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->idle(); }, 20000));
+        // The next dialog offers the file picked, as it reads.
+        rig.dialogs.cancelFile();
+        rig.window->command(c.command);
+        EXPECT_EQ(rig.dialogs.shown().back().file.fileName.toStdString(), shown);
+    }
+
+    // A sample song named in CP932 is listed as it reads.
+    WindowRig rig;
+    testsupport::writeBytes(rig.dir / "data" / "MUSICSAM" / (tesuto + ".fm"), testsupport::readBytes(rig.song.song));
+    rig.restart();
+    rig.window->show();
+    rig.window->command(1);
+    QStringList listed;
+    for (int i = 0; i < listOf(*rig.window)->count(); ++i) listed << listOf(*rig.window)->item(i)->text();
+    EXPECT_TRUE(listed.contains(QString::fromStdString((rig.dir / "data" / "MUSICSAM" / "テスト.fm").string()))) << listed.join(' ').toStdString();
+
+    // The real dialog, with keys: it starts in the folder named in CP932, lists the song as it
+    // reads, and End and Return pick it.
+    const fs::path work = rig.dir / tes;
+    fs::create_directories(work);
+    const fs::path song = work / (tesuto + ".fm");
+    testsupport::writeBytes(song, testsupport::readBytes(rig.song.song));
+    rig.player->settings.openFolder = work.string() + "/";
+    rig.dialogs.answerMessage(Answer::Ok, QStringLiteral("このファイルはアルバムに記録できません"));
+    QString shownFolder;
+    QStringList shownNames;
+    QTimer poll;
+    int polls = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* d = QApplication::activeModalWidget();
+        if (++polls > 1000 && d) {  // never active: end it rather than hang
+            poll.stop();
+            ADD_FAILURE() << "the file dialog never took the keys";
+            d->close();
+        }
+        if (!d || QApplication::activeWindow() != d) return;
+        poll.stop();
+        auto* folder = d->findChild<QLabel*>(QStringLiteral("folderLabel"));
+        auto* entries = d->findChild<QListWidget*>(QStringLiteral("entryList"));
+        if (!folder || !entries) {
+            ADD_FAILURE() << "not the dialog that keeps names as bytes";
+            d->close();
+            return;
+        }
+        shownFolder = folder->text();
+        for (int i = 0; i < entries->count(); ++i) shownNames << entries->item(i)->text();
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_End);
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+    });
+    poll.start(5);
+    {
+        RealFileDialog real(rig.dialogs);
+        QTest::mouseClick(rig.window->findChild<QPushButton*>(QStringLiteral("107")), Qt::LeftButton);
+    }
+    EXPECT_EQ(shownFolder.toStdString(), (rig.dir / "テス").string());
+    EXPECT_EQ(shownNames, (QStringList{"..", "テスト.fm"}));
+    EXPECT_EQ(rig.player->currentPath, song.native());
+    EXPECT_EQ(rig.player->state(), PlayState::PlayingSong) << rig.player->msgbuf.text();
+    EXPECT_EQ(rig.dialogs.pending(), 0u);
 }

@@ -86,9 +86,9 @@ TEST(KvxProgramEnd, ASignalEndsThePlayerAsItsExitDoes) {
          QStringLiteral("QMessageBox("), "", none, true, "[Mine]\r\n\r\n", true, ""},
         {"wave output running", SIGTERM, "long.mid", Until::WaveOutputOpen, {}, "", none, true,
          "[Mine]\r\n%s\r\n\r\n", true, ""},
-        // 変換 -> FM->WAV on the file playing, its name already in the open dialog.
+        // 変換 -> FM->WAV on the file playing, its name already in the open dialog's name box.
         {"writing a WAVE file", SIGTERM, "minutes.fm", Until::WaveFileWritten, {},
-         "wait:KVX95;menu:menu_122;wait:QFileDialog;key:Return", none, true, "[Mine]\r\n%s\r\n\r\n", true, ""},
+         "wait:KVX95;menu:menu_122;wait:byteFileDialog;click:openButton", none, true, "[Mine]\r\n%s\r\n\r\n", true, ""},
         {"settings file read-only", SIGTERM, "new.fm", Until::Window, kMainWindow, "",
          [](const fs::path& c) {
              // No write bit: the replacing write refuses it, also for root.
