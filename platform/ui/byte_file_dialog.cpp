@@ -116,8 +116,27 @@ ByteFileDialog::ByteFileDialog(const FileRequest& request, QWidget* parent) : QD
         std::error_code ec;
         if (!goTo(fs::current_path(ec).native())) goTo("/");
     }
-    name_->setText(request.fileName);
-    entries_->setFocus();
+    if (request.fileName.isEmpty()) entries_->setFocus();
+    else preset(request.fileName);
+}
+
+void ByteFileDialog::preset(const QString& name) {
+    // The name stands in the box with the focus, so that Return opens it, as in the system's
+    // dialog; a listed file of that name (also given with the folder shown) becomes the current
+    // entry, so that the box stands for its bytes.
+    const QString shownFolder = QString::fromStdString(platform::text::pathForDisplay(folder_));
+    const QString prefix = folder_ == "/" ? shownFolder : shownFolder + QLatin1Char('/');
+    const QString leaf = name.startsWith(prefix) ? name.mid(prefix.size()) : name;
+    name_->setText(name);
+    for (int i = 0; i < entries_->count(); ++i) {
+        QListWidgetItem* item = entries_->item(i);
+        if (item->data(kFolderRole).toBool() || item->text() != leaf) continue;
+        entries_->setCurrentRow(i);
+        currentChanged(item);
+        break;
+    }
+    name_->setFocus();
+    name_->selectAll();
 }
 
 bool ByteFileDialog::goTo(const std::string& folder) {

@@ -7,7 +7,8 @@
 // The folder shown; a list of its folders ("..", to go up, first) and of its files that match
 // the chosen filter, each sorted by the name shown; a file name box; the filters; 開く and
 // キャンセル. Return or a double click on a folder enters it, on a file picks it; Backspace in
-// the list goes up. A typed name that reads as a listed entry stands for that entry (the one
+// the list goes up. The focus starts in the list, or in the file name box when a name is preset
+// (Return opens it). A typed name that reads as a listed entry stands for that entry (the one
 // chosen in the list when two read alike); any other typed text is a path (UTF-8), relative to
 // the folder shown. Escape cancels. Hidden entries (a leading '.') are left out.
 //
@@ -54,6 +55,7 @@ private:
     // Lists the folder shown again; `current` (bytes) becomes the current entry when listed.
     void fill(const std::string& current = {});
     bool matchesFilter(const std::string& name) const;
+    void preset(const QString& name);
     void currentChanged(QListWidgetItem* item);
     void activate(QListWidgetItem* item);
     void goUp();

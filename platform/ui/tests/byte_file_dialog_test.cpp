@@ -132,6 +132,42 @@ TEST_F(ByteFileDialogTest, WalksIntoACp932FolderWithKeysAndAnswersTheFilesBytes)
     EXPECT_EQ(d.answer()->filterIndex, 0);
 }
 
+// A preset name left the focus on "..": Return went up a folder where it should open the file
+// named, as the system's dialog does.
+TEST_F(ByteFileDialogTest, ReturnAtOnceOpensThePresetName) {
+    struct Row {
+        const char* what;
+        QString preset;
+        std::string answer;  // empty: a box says the file is not there
+    };
+    const Row rows[] = {
+        {"a listed name", QStringLiteral("テスト.MID"), in(fs::path(kTesCp932) / kTesutoMidCp932)},
+        {"a listed name in its folder", QString::fromStdString(temp.path().native() + "/テス/テスト.MID"),
+         in(fs::path(kTesCp932) / kTesutoMidCp932)},
+        {"a name of another folder", QStringLiteral("../readme.txt"), in("readme.txt")},
+        {"a name not there", QStringLiteral("gone.MID"), {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ScriptedDialogs boxes([](const std::string& m) { ADD_FAILURE() << m; });
+        if (r.answer.empty()) boxes.answerMessage(Answer::Ok, QStringLiteral("ファイルが見つかりません"));
+        FileRequest req = request(in(kTesCp932));
+        req.fileName = r.preset;
+        ByteFileDialog d(req);
+        showByteDialog(d);
+        EXPECT_EQ(focusName(), "fileNameEdit");
+        pressInByteDialog({Qt::Key_Return});
+        EXPECT_EQ(d.folder(), in(kTesCp932)) << "no folder was entered";
+        if (r.answer.empty()) {
+            EXPECT_FALSE(d.answer());
+            EXPECT_EQ(boxes.pending(), 0u);
+            continue;
+        }
+        ASSERT_TRUE(d.answer());
+        EXPECT_EQ(d.answer()->native, r.answer);
+    }
+}
+
 TEST_F(ByteFileDialogTest, OfTwoNamesThatReadAlikeTheOneChosenIsAnswered) {
     temp.write(fs::path("twins") / kTesutoMidCp932, "MThd");
     temp.write(fs::path("twins") / kTesutoMidUtf8, "MThd");

@@ -88,7 +88,7 @@ TEST(KvxProgramEnd, ASignalEndsThePlayerAsItsExitDoes) {
          "[Mine]\r\n%s\r\n\r\n", true, ""},
         // 変換 -> FM->WAV on the file playing, its name already in the open dialog's name box.
         {"writing a WAVE file", SIGTERM, "minutes.fm", Until::WaveFileWritten, {},
-         "wait:KVX95;menu:menu_122;wait:byteFileDialog;click:openButton", none, true, "[Mine]\r\n%s\r\n\r\n", true, ""},
+         "wait:KVX95;menu:menu_122;wait:byteFileDialog;key:Return", none, true, "[Mine]\r\n%s\r\n\r\n", true, ""},
         {"settings file read-only", SIGTERM, "new.fm", Until::Window, kMainWindow, "",
          [](const fs::path& c) {
              // No write bit: the replacing write refuses it, also for root.
