@@ -116,8 +116,14 @@ ByteFileDialog::ByteFileDialog(const FileRequest& request, QWidget* parent) : QD
         std::error_code ec;
         if (!goTo(fs::current_path(ec).native())) goTo("/");
     }
-    if (request.fileName.isEmpty()) entries_->setFocus();
-    else preset(request.fileName);
+    // A pattern preset ("*.fm") names no file: the list keeps the keys.
+    const bool pattern = request.fileName.contains(QLatin1Char('*')) || request.fileName.contains(QLatin1Char('?'));
+    if (request.fileName.isEmpty() || pattern) {
+        name_->setText(request.fileName);
+        entries_->setFocus();
+    } else {
+        preset(request.fileName);
+    }
 }
 
 void ByteFileDialog::preset(const QString& name) {

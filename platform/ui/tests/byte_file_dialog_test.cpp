@@ -147,6 +147,16 @@ TEST_F(ByteFileDialogTest, ReturnAtOnceOpensThePresetName) {
         {"a name of another folder", QStringLiteral("../readme.txt"), in("readme.txt")},
         {"a name not there", QStringLiteral("gone.MID"), {}},
     };
+    {
+        // A pattern names no file: the list keeps the keys, and Return opens its entry.
+        FileRequest req = request(in(kTesCp932));
+        req.fileName = QStringLiteral("*.MID");
+        ByteFileDialog d(req);
+        showByteDialog(d);
+        EXPECT_EQ(focusName(), "entryList");
+        pressInByteDialog({Qt::Key_Return});
+        EXPECT_EQ(d.folder(), temp.path().native()) << "\"..\" was entered";
+    }
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         ScriptedDialogs boxes([](const std::string& m) { ADD_FAILURE() << m; });
