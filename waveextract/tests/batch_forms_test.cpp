@@ -4,6 +4,7 @@
 #include "waveextract/batch_forms.h"
 
 #include "platform/testing/run_tool.h"
+#include "platform/testing/real_dialogs.h"
 #include "platform/testing/temp_dir.h"
 #include "waveextract/finds_list.h"
 #include "waveextract/main_form.h"
@@ -241,7 +242,7 @@ TEST_F(BatchFormsTest, ReturnOnEachPaddingQuestionSavesWhatTheFilesHold) {
     std::memcpy(claims.data() + 4, &riff, 4);
     writeFile(dir_ / "claims.bin", claims + claims);  // the first find runs into the second
     ScriptedDialogs script(failTest());
-    waveextract::testing::RealMessageBoxes boxes(script);
+    testsupport::RealDialogs boxes(script, testsupport::RealDialogs::kMessages);
     const auto form = saveFormOver(dir_ / "claims.bin");
     ASSERT_EQ(table_.count(), 2);
     waveextract::testing::KeysOnBoxes returns(Qt::Key_Return, 3);

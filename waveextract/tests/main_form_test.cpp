@@ -9,6 +9,7 @@
 #include "waveextract/texts.h"
 
 #include "platform/testing/run_tool.h"
+#include "platform/testing/real_dialogs.h"
 #include "platform/testing/temp_dir.h"
 #include "waveextract/tests/windows_test_support.h"
 
@@ -331,7 +332,7 @@ TEST_F(MainFormTest, ReturnOnThePaddingQuestionSavesWhatTheFileHolds) {
     constexpr std::uint32_t kDeclared = 3u << 20, kSamples = 20;
     testsupport::writeFile(dir_ / "claims.bin", claimingWave(kDeclared, kSamples));
     ScriptedDialogs script(failTest());
-    waveextract::testing::RealMessageBoxes boxes(script);
+    testsupport::RealDialogs boxes(script, testsupport::RealDialogs::kMessages);
     MainForm& form = start();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     ASSERT_TRUE(form.OpenAndScan(q(dir_ / "claims.bin")));

@@ -2,7 +2,6 @@
 // Helpers the window tests share: paths as QStrings and scripted dialogs that fail the test
 // on a slip instead of aborting.
 
-#include "platform/ui/qt_dialog_service.h"
 #include "platform/ui/scripted_dialogs.h"
 
 #include <QApplication>
@@ -44,52 +43,6 @@ inline void whenShown(const QString& name, std::function<void(QWidget*)> act) {
         ADD_FAILURE() << "not shown: " << name.toStdString();
     });
 }
-
-// Real message boxes, for keys pressed on them as a user presses them; every other dialog is
-// answered by `script`. Installed while it lives (after the script, so it is asked first).
-class RealMessageBoxes final : public platform::ui::DialogService {
-public:
-    explicit RealMessageBoxes(platform::ui::ScriptedDialogs& script)
-        : script_(script), previous_(platform::ui::installDialogs(this)) {
-        ::unsetenv("SUITE_NO_REAL_DIALOGS");
-    }
-    ~RealMessageBoxes() override {
-        ::setenv("SUITE_NO_REAL_DIALOGS", "1", 1);
-        platform::ui::installDialogs(previous_);
-    }
-    RealMessageBoxes(const RealMessageBoxes&) = delete;
-    RealMessageBoxes& operator=(const RealMessageBoxes&) = delete;
-
-    platform::ui::Answer message(QWidget* owner, const platform::ui::MessageRequest& request) override {
-        return real_.message(owner, request);
-    }
-    std::optional<platform::ui::FileAnswer> file(QWidget* owner, const platform::ui::FileRequest& request) override {
-        return script_.file(owner, request);
-    }
-    std::optional<QString> folder(QWidget* owner, const platform::ui::FolderRequest& request) override {
-        return script_.folder(owner, request);
-    }
-    std::optional<QString> text(QWidget* owner, const platform::ui::TextRequest& request) override {
-        return script_.text(owner, request);
-    }
-    std::optional<platform::ui::ColorAnswer> color(QWidget* owner, const platform::ui::ColorRequest& request) override {
-        return script_.color(owner, request);
-    }
-    std::optional<platform::ui::FontAnswer> font(QWidget* owner, const platform::ui::FontRequest& request) override {
-        return script_.font(owner, request);
-    }
-    std::optional<platform::ui::PrintAnswer> print(QWidget* owner, const platform::ui::PrintRequest& request) override {
-        return script_.print(owner, request);
-    }
-    bool pageSetup(QWidget* owner, const platform::ui::PageSetupRequest& request) override {
-        return script_.pageSetup(owner, request);
-    }
-
-private:
-    platform::ui::ScriptedDialogs& script_;
-    platform::ui::DialogService* previous_;
-    platform::ui::QtDialogService real_;
-};
 
 // Presses `key` on each of the next `count` message boxes once it shows, and keeps the texts
 // of the boxes it pressed on.

@@ -6,8 +6,8 @@
 
 #include "platform/files/files.h"
 #include "platform/testing/build_paths.h"
+#include "platform/testing/real_dialogs.h"
 #include "platform/testing/run_tool.h"
-#include "platform/ui/qt_dialog_service.h"
 #include "synth/app/media_device.h"
 #include "synth/engine_tables.h"
 #include "synth/rcp/tests/rcp_assembler.h"
@@ -436,51 +436,6 @@ TEST(KvxPlayWindow, AlbumOrderPlaysTheNextFileAndSelectsIt) {
     EXPECT_EQ(rig.player->currentPath, album->files[1]);
 }
 
-namespace {
-
-// The real file dialog (our own, where names are kept as bytes); every other dialog is answered
-// by the rig's script.
-class RealFileDialog final : public platform::ui::DialogService {
-public:
-    explicit RealFileDialog(platform::ui::ScriptedDialogs& rest) : rest_(rest), previous_(platform::ui::installDialogs(this)) {
-        if (const char* v = std::getenv("SUITE_NO_REAL_DIALOGS")) forbidden_ = v;
-        ::unsetenv("SUITE_NO_REAL_DIALOGS");
-    }
-    ~RealFileDialog() override {
-        platform::ui::installDialogs(previous_);
-        if (forbidden_) ::setenv("SUITE_NO_REAL_DIALOGS", forbidden_->c_str(), 1);
-    }
-    RealFileDialog(const RealFileDialog&) = delete;
-    RealFileDialog& operator=(const RealFileDialog&) = delete;
-
-    std::optional<platform::ui::FileAnswer> file(QWidget* owner, const platform::ui::FileRequest& request) override {
-        return real_.file(owner, request);
-    }
-    Answer message(QWidget* owner, const platform::ui::MessageRequest& r) override { return rest_.message(owner, r); }
-    std::optional<QString> folder(QWidget* owner, const platform::ui::FolderRequest& r) override {
-        return rest_.folder(owner, r);
-    }
-    std::optional<QString> text(QWidget* owner, const platform::ui::TextRequest& r) override { return rest_.text(owner, r); }
-    std::optional<platform::ui::ColorAnswer> color(QWidget* owner, const platform::ui::ColorRequest& r) override {
-        return rest_.color(owner, r);
-    }
-    std::optional<platform::ui::FontAnswer> font(QWidget* owner, const platform::ui::FontRequest& r) override {
-        return rest_.font(owner, r);
-    }
-    std::optional<platform::ui::PrintAnswer> print(QWidget* owner, const platform::ui::PrintRequest& r) override {
-        return rest_.print(owner, r);
-    }
-    bool pageSetup(QWidget* owner, const platform::ui::PageSetupRequest& r) override { return rest_.pageSetup(owner, r); }
-
-private:
-    platform::ui::QtDialogService real_;
-    platform::ui::ScriptedDialogs& rest_;
-    platform::ui::DialogService* previous_;
-    std::optional<std::string> forbidden_;
-};
-
-}  // namespace
-
 // Songs and MML files copied from an old Windows disk keep names in CP932 bytes. The open
 // dialogs read names as UTF-8, so such a file could not be picked, or the path taken named its
 // UTF-8 twin (or nothing). Every open dialog now picks by bytes: the file plays or converts, what
@@ -595,7 +550,7 @@ TEST(KvxPlayWindow, FilesNamedInCp932BytesOpenByTheirBytes) {
     });
     poll.start(5);
     {
-        RealFileDialog real(rig.dialogs);
+        testsupport::RealDialogs real(rig.dialogs, testsupport::RealDialogs::kFiles);
         QTest::mouseClick(rig.window->findChild<QPushButton*>(QStringLiteral("107")), Qt::LeftButton);
     }
     EXPECT_EQ(shownFolder.toStdString(), (rig.dir / "テス").string());
