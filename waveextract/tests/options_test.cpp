@@ -389,7 +389,10 @@ TEST_F(OptionsTest, TabReachesTheKeysOfThePageShownOnly) {
 
 TEST_F(OptionsTest, SoundButtonsStartTheirProgramsAndNothingFromTheCurrentFolder) {
     auto stub = [](const fs::path& path) {
-        testsupport::writeFile(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + path.string() + ".args\"\n");
+        // Written aside and renamed, so the file is whole once it is there.
+        const std::string args = path.string() + ".args";
+        testsupport::writeFile(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + args + ".part\" && mv \"" +
+                                         args + ".part\" \"" + args + "\"\n");
         ::chmod(path.c_str(), 0755);
     };
     stub(dir_ / "mixer one");

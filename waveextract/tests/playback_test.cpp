@@ -561,8 +561,10 @@ TEST_F(PlaybackTest, AboutBoxStartsTheConfiguredSystemInformationProgram) {
     EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("Label1_0"))->text(), QStringLiteral("Vakuro for Windows95\n\nVer 1.63"));
     EXPECT_EQ(about.cmdok(2)->text(), QStringLiteral("ｼｽﾃﾑ情報..."));
     QTest::mouseClick(about.cmdok(2), Qt::LeftButton);
-    for (int i = 0; i < 3000 && !fs::exists(dir_ / "ran"); ++i) QTest::qWait(10);
-    EXPECT_EQ(testsupport::readFile(dir_ / "ran"), "started\n");
+    // The shell makes the file before its echo writes into it: wait for what it writes.
+    auto ran = [&] { return fs::exists(dir_ / "ran") ? testsupport::readFile(dir_ / "ran") : std::string(); };
+    for (int i = 0; i < 3000 && ran() != "started\n"; ++i) QTest::qWait(10);
+    EXPECT_EQ(ran(), "started\n");
 
     ScriptedDialogs script(failTest());
     ASSERT_TRUE(store_.SaveSetting("option", "sysinfo", "no-such-sysinfo-program"));

@@ -131,9 +131,11 @@ TEST(DesktopEntry, ADesktopLaunchPassesTheFileAsItsOwnArgument) {
     ::unsetenv("PROBE_ARGS_OUT");
     ASSERT_TRUE(run) << run.error().message;
     ASSERT_EQ(run->exitCode, 0);
-    for (int i = 0; i < 500 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds{10});
-    std::this_thread::sleep_for(std::chrono::milliseconds{50});
-    EXPECT_EQ(readFile(out), song.string() + std::string(1, '\0'));
+    // The program started writes its arguments after the file is made: wait for all of them.
+    const std::string args = song.string() + std::string(1, '\0');
+    auto written = [&] { return fs::exists(out) ? readFile(out) : std::string(); };
+    for (int i = 0; i < 500 && written() != args; ++i) std::this_thread::sleep_for(std::chrono::milliseconds{10});
+    EXPECT_EQ(written(), args);
     EXPECT_FALSE(fs::exists(root / "pwned"));
 }
 
