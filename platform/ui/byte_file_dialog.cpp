@@ -2,6 +2,7 @@
 
 #include "platform/files/files.h"
 #include "platform/text/cp932.h"
+#include "platform/ui/button_keys.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -73,15 +74,13 @@ ByteFileDialog::ByteFileDialog(const FileRequest& request, QWidget* parent) : QD
         filter_->setCurrentIndex(std::clamp(request.filterIndex, 0, static_cast<int>(request.filters.size()) - 1));
     filter_->setEnabled(!request.filters.empty());
 
-    open_ = new QPushButton(QStringLiteral("開く(&O)"), this);
+    open_ = returnButton(new QPushButton(QStringLiteral("開く(&O)"), this));
     open_->setObjectName(QStringLiteral("openButton"));
-    cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
+    cancel_ = returnButton(new QPushButton(QStringLiteral("キャンセル"), this));
     cancel_->setObjectName(QStringLiteral("cancelButton"));
-    // Return is this dialog's own (keyPressEvent); a key takes it only while it has the focus.
-    for (QPushButton* b : {open_, cancel_}) {
-        b->setAutoDefault(true);
-        b->setDefault(false);
-    }
+    // Return on a key with the focus presses that key; any other Return is this dialog's own
+    // (keyPressEvent), so no key is the default.
+    for (QPushButton* b : {open_, cancel_}) b->setAutoDefault(false);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(lookIn, 0, 0);
