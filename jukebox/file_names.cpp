@@ -48,7 +48,8 @@ std::optional<std::string> listableNameIn(const std::string& folder, std::string
     auto name = listableName(nativeName);
     if (!name || *name == nativeName) return name;
     // A CP932-named twin would take the CP932 name: this entry keeps its own bytes.
-    if (isThere(folder + std::string(nativeName)) && platform::text::entryOnDisk(folder, *name) != nativeName) return std::string(nativeName);
+    if (isThere(folder + std::string(nativeName)) && platform::text::entryOnDisk(folder, *name) != nativeName)
+        return std::string(nativeName);
     return name;
 }
 
