@@ -469,12 +469,9 @@ std::optional<std::filesystem::path> CDataBase::askName(bool save) {
     auto answer = ui::dialogs().file(this, request);
     if (!answer) return std::nullopt;
     // The name goes into qor.ini as CP932: a path CP932 cannot hold is refused here.
-    if (save) {
-        if (!DbPathBytes(this, answer->path)) return std::nullopt;
-        return std::filesystem::path(answer->path.toStdString());
-    }
-    if (!DbPathBytes(this, std::filesystem::path(answer->native))) return std::nullopt;
-    return std::filesystem::path(answer->native);
+    std::filesystem::path path(answer->native);
+    if (!DbPathBytes(this, path)) return std::nullopt;
+    return path;
 }
 
 }  // namespace qor

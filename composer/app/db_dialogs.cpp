@@ -62,10 +62,6 @@ QLineEdit* edit(QWidget* parent, int id) {
 
 }  // namespace
 
-std::optional<std::string> DbPathBytes(QWidget* owner, const QString& path) {
-    return boxBytes(owner, path, "ファイル名", kDbFileNameMax);
-}
-
 std::optional<std::string> DbPathBytes(QWidget* owner, const std::filesystem::path& path) {
     return fieldBytes(owner, StoredPath(path), "ファイル名", kDbFileNameMax);
 }

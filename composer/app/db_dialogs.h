@@ -81,10 +81,9 @@ private:
     bool changed_ = false;
 };
 
-// The file name a file dialog gave, as CP932 within 259 bytes; nullopt (with the message shown
-// over `owner`) when CP932 cannot hold it or it is too long.
-std::optional<std::string> DbPathBytes(QWidget* owner, const QString& path);
-// The same for a path as the file system names it (see StoredPath).
+// The file a file dialog gave (as the file system names it) as CP932 within 259 bytes (see
+// StoredPath); nullopt (with the message shown over `owner`) when CP932 cannot hold it or it is
+// too long.
 std::optional<std::string> DbPathBytes(QWidget* owner, const std::filesystem::path& path);
 
 }  // namespace qor

@@ -6,6 +6,7 @@
 #include "platform/files/files.h"
 #include "platform/profile/profile.h"
 #include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
 
 #include <unistd.h>
 
@@ -109,11 +110,9 @@ std::size_t GetFileNameOffset(std::string_view cp932) {
 
 std::filesystem::path MakePathBeside(const std::filesystem::path& reference, std::string_view cp932) {
     const std::filesystem::path folder = reference.parent_path();
-    const std::string_view name = cp932.substr(GetFileNameOffset(cp932));
     // A name in CP932 bytes on disk is that file; otherwise the name's UTF-8 form.
-    std::error_code ec;
-    if (!name.empty() && std::filesystem::exists(folder / std::string(name), ec)) return folder / std::string(name);
-    return folder / text::toUtf8(name);
+    const std::string prefix = folder.empty() ? std::string() : folder.native() + "/";
+    return folder / text::entryOnDisk(prefix, cp932.substr(GetFileNameOffset(cp932)));
 }
 
 std::optional<std::filesystem::path> FileExistsBeside(const std::filesystem::path& reference, std::string_view cp932) {

@@ -253,7 +253,7 @@ std::optional<std::filesystem::path> CQorApp::askProjectPath(bool create) {
     request.nameBytes = !create;
     auto answer = ui::dialogs().file(frame_.get(), request);
     if (!answer) return std::nullopt;
-    return std::filesystem::path(create ? answer->path.toStdString() : answer->native);
+    return std::filesystem::path(answer->native);
 }
 
 void CQorApp::NewProject() {
