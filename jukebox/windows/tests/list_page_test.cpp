@@ -384,20 +384,16 @@ TEST_F(ListEditorPage, ManualAddStartsInTheFolderTheListsSettingReaches) {
 // so the path added was the text it showed, which reaches the UTF-8 twin beside the song (or
 // nothing). The dialog keeps names as bytes, and the line names the file picked.
 TEST_F(ListEditorPage, ManualAddKeepsTheBytesOfTheSongPickedAndItPlays) {
-    const std::string tes = "\x83\x65\x83\x58", tesuto = "\x83\x65\x83\x58\x83\x67";  // テス, テスト
-    fs::create_directories(dir / tes);
-    fs::create_directories(dir / "テス");
-    testsupport::writeBytes(dir / tes / (tesuto + ".MID"), song(5, 4000));
-    testsupport::writeBytes(dir / "テス" / "テスト.MID", song(6, 4000));
-    settings.LST0DIR = dir.string() + "/" + tes + "/";
+    const TwinSongs twins = writeTwinSongs(dir);
+    settings.LST0DIR = dir.string() + "/" + kTesCp932 + "/";
     struct Row {
         const char* what;
         fs::path song;
         int program;
     };
     const Row picks[] = {
-        {"the song named in CP932", dir / tes / (tesuto + ".MID"), 5},
-        {"its UTF-8 twin", dir / "テス" / "テスト.MID", 6},
+        {"the song named in CP932", twins.cp932, 5},
+        {"its UTF-8 twin", twins.utf8, 6},
     };
     openPage();
     for (const Row& r : picks) {
@@ -429,7 +425,7 @@ TEST_F(ListEditorPage, ManualAddKeepsTheBytesOfTheSongPickedAndItPlays) {
         files.answerFileBytes(picks[0].song.native());
         dlgClick("Man0Button");
     }
-    const std::string line = "!1 " + tesuto + ".MID\t" + picks[0].song.string() + "\t+0\t1\r\n";
+    const std::string line = "!1 " + kTesutoCp932 + ".MID\t" + picks[0].song.string() + "\t+0\t1\r\n";
     EXPECT_EQ(file(0), line);
     EXPECT_EQ(rows(), (std::vector<std::string>{"!1 テスト.MID"}));
 

@@ -211,12 +211,8 @@ TEST_F(SinglePlay, ConvertsIntoFoldersNamedInCp932) {
 // it (or nothing). The dialog keeps names as bytes, and the bytes reach the play and the
 // converter.
 TEST_F(SinglePlay, PlaysAndConvertsTheFileNamedInCp932BytesThatWasPicked) {
-    const std::string tes = "\x83\x65\x83\x58", tesuto = "\x83\x65\x83\x58\x83\x67";  // テス, テスト
-    fs::create_directories(dir / tes);
-    fs::create_directories(dir / "テス");
-    testsupport::writeBytes(dir / tes / (tesuto + ".MID"), song(5, 4000));
-    testsupport::writeBytes(dir / "テス" / "テスト.MID", song(6, 4000));
-    const fs::path rcp = dir / tes / (tesuto + ".RCP");
+    const TwinSongs twins = writeTwinSongs(dir);
+    const fs::path rcp = dir / kTesCp932 / (kTesutoCp932 + ".RCP");
     testsupport::writeFile(rcp, "RCP");
     testsupport::writeFile(dir / "テス" / "テスト.RCP", "RCP");
     const fs::path converter = installConverter("CVS.EXE");
@@ -227,8 +223,8 @@ TEST_F(SinglePlay, PlaysAndConvertsTheFileNamedInCp932BytesThatWasPicked) {
         int program;  // of the song that plays
     };
     const Row rows[] = {
-        {"the song named in CP932", dir / tes / (tesuto + ".MID"), 5},
-        {"its UTF-8 twin", dir / "テス" / "テスト.MID", 6},
+        {"the song named in CP932", twins.cp932, 5},
+        {"its UTF-8 twin", twins.utf8, 6},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -243,8 +239,8 @@ TEST_F(SinglePlay, PlaysAndConvertsTheFileNamedInCp932BytesThatWasPicked) {
     ASSERT_TRUE(waitUntil([&] { return testsupport::readNulTerminated(converter.string() + ".args").size() == 3; }));
     EXPECT_EQ(testsupport::readNulTerminated(converter.string() + ".args").front(), rcp.native());
     ASSERT_TRUE(waitUntil([&] { return programSeen(42); }, 10000)) << mainForm().statusLine().toStdString();
-    EXPECT_TRUE(fs::exists(dir / "out0" / (tesuto + ".MID")));
-    EXPECT_EQ(nativePath(mainForm().playback().order().at(0)), dir / "out0" / (tesuto + ".MID"));
+    EXPECT_TRUE(fs::exists(dir / "out0" / (kTesutoCp932 + ".MID")));
+    EXPECT_EQ(nativePath(mainForm().playback().order().at(0)), dir / "out0" / (kTesutoCp932 + ".MID"));
 }
 
 // The conversion target chooser took no key: Tab, Return and Space did nothing, so none of its

@@ -54,6 +54,21 @@ inline Bytes song(int program, int ms) {
     return f;
 }
 
+// テス/テスト.MID twice, names that read alike: in CP932 bytes (program 5), and beside it in
+// UTF-8 (program 6).
+inline const std::string kTesCp932 = "\x83\x65\x83\x58", kTesutoCp932 = "\x83\x65\x83\x58\x83\x67";
+struct TwinSongs {
+    fs::path cp932, utf8;
+};
+inline TwinSongs writeTwinSongs(const fs::path& dir) {
+    const TwinSongs twins{dir / kTesCp932 / (kTesutoCp932 + ".MID"), dir / "テス" / "テスト.MID"};
+    fs::create_directories(twins.cp932.parent_path());
+    fs::create_directories(twins.utf8.parent_path());
+    testsupport::writeBytes(twins.cp932, song(5, 4000));
+    testsupport::writeBytes(twins.utf8, song(6, 4000));
+    return twins;
+}
+
 class JukeboxWindow : public ::testing::Test {
 protected:
     void SetUp() override {
