@@ -12,6 +12,19 @@
 #include <filesystem>
 
 namespace platform::ui {
+namespace {
+
+// withDefaultExtension on a path's bytes: the extension (UTF-8) goes after a last component
+// without a '.'.
+std::string nativeWithExtension(const std::string& native, const QString& extension) {
+    const auto slash = native.rfind('/');
+    const std::string last = slash == std::string::npos ? native : native.substr(slash + 1);
+    if (last.empty() || last.find('.') != std::string::npos) return native;
+    const QString added = withDefaultExtension(QStringLiteral("x"), extension);
+    return native + added.mid(1).toStdString();
+}
+
+}  // namespace
 
 const char* kindName(ScriptedDialogs::Kind kind) {
     switch (kind) {
@@ -171,6 +184,7 @@ std::optional<FileAnswer> ScriptedDialogs::file(QWidget*, const FileRequest& req
         std::error_code ec;
         std::string native = std::filesystem::absolute(std::filesystem::path(*next->native), ec).native();
         if (ec) native = *next->native;
+        if (request.kind == FileRequest::Kind::Save) native = nativeWithExtension(native, request.defaultExtension);
         return FileAnswer{QString::fromStdString(text::pathForDisplay(native)), filterIndex, std::move(native)};
     }
     if (!next->path) return std::nullopt;
