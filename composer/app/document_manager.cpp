@@ -181,11 +181,21 @@ bool DocumentManager::SaveAs(CQorDoc& doc) {
     request.filters = {{QString::fromUtf8(kFilterName), {QStringLiteral("*.qor")}},
                        {QString::fromUtf8(kAllFilesFilter), {QStringLiteral("*.*")}}};
     request.defaultExtension = QStringLiteral("qor");
-    request.fileName = doc.GetPathName().empty() ? TitleOf(doc) : PathText(doc.GetPathName());
     request.mustExist = false;
+    // The song's folder may be named in CP932 bytes: the dialog starts there by its bytes, with
+    // the song's name preset, and answers the bytes to write to.
+    request.nameBytes = true;
+    if (doc.GetPathName().empty()) {
+        request.fileName = TitleOf(doc);
+    } else {
+        std::error_code ec;
+        const std::filesystem::path path = std::filesystem::absolute(doc.GetPathName(), ec);
+        request.nativeFolder = (ec ? doc.GetPathName() : path).parent_path().native();
+        request.fileName = PathText(doc.GetPathName().filename());
+    }
     auto answer = ui::dialogs().file(FrameOf(doc), request);
     if (!answer) return false;
-    return SaveTo(doc, answer->path.toStdString());
+    return SaveTo(doc, answer->native);
 }
 
 bool DocumentManager::Save(CQorDoc& doc) {

@@ -207,9 +207,10 @@ std::optional<std::filesystem::path> CQorApp::SaveNew(CQorDoc& doc) {
     request.defaultExtension = QStringLiteral("QOR");
     request.fileName = QStringLiteral("%1.QOR").arg(documents_->TitleOf(doc));
     request.mustExist = false;
+    request.nameBytes = true;  // a folder named in CP932 bytes is shown and saved into too
     auto answer = ui::dialogs().file(frame_.get(), request);
     if (!answer) return std::nullopt;
-    const std::filesystem::path path = answer->path.toStdString();
+    const std::filesystem::path path(answer->native);
     if (!documents_->SaveTo(doc, path)) return std::nullopt;
     AddToRecentFileList(path);
     return path;
@@ -250,7 +251,7 @@ std::optional<std::filesystem::path> CQorApp::askProjectPath(bool create) {
     request.defaultExtension = QStringLiteral("*");
     // A new project's file does not exist yet.
     request.mustExist = !create;
-    request.nameBytes = !create;
+    request.nameBytes = true;  // a project named in CP932 on disk, or made in such a folder
     auto answer = ui::dialogs().file(frame_.get(), request);
     if (!answer) return std::nullopt;
     return std::filesystem::path(answer->native);

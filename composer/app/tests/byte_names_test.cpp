@@ -4,6 +4,7 @@
 #include "composer/app/project.h"
 #include "composer/app/qor_ini.h"
 #include "composer/app/tests/app_fixture.h"
+#include "composer/document/file_names.h"
 #include "composer/document/qor_doc.h"
 #include "platform/files/files.h"
 #include "platform/profile/profile.h"
@@ -68,6 +69,64 @@ TEST_F(QorByteNames, ASongPartNamedInCp932OpensFromFileOpenAndAgainFromTheRecent
     EXPECT_EQ(frame().Commands().action(cmd::kFileMru1)->text(), QStringLiteral("&1 ") + shown(song));
     EXPECT_TRUE(frame().Commands().execute(cmd::kFileMru1));
     expectSongOpen();
+}
+
+// Save As went through the toolkit's dialog, which cannot show a folder named in CP932 bytes,
+// and wrote to the UTF-8 reading of the path it answered, a folder that is not there. It starts
+// in the song's own folder with its name preset, and writes to the bytes picked: the song's own
+// file kept, or a name typed new made in UTF-8 beside it, with the default extension.
+TEST_F(QorByteNames, SaveAsStartsInTheSongsCp932FolderAndWritesThere) {
+    const fs::path inFolder = folder.path() / kFolder;
+    struct Case {
+        const char* what;
+        std::string answered;  // the dialog's answer, as bytes
+        fs::path written;
+    };
+    const std::vector<Case> cases{
+        {"the preset name kept", song.native(), song},
+        {"a name typed new", (inFolder / "新曲").native(), inFolder / "新曲.qor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start();
+        dialogs.answerFileBytes(song.native());
+        clickMenuItem(cmd::kFileOpen);
+        CQorDoc* doc = app->FindOpenDocument(song);
+        ASSERT_TRUE(doc);
+        if (c.written != song) {
+            ASSERT_FALSE(fs::exists(c.written));
+        }
+        const auto before = dialogs.shown().size();
+        dialogs.answerFileBytes(c.answered);
+        clickMenuItem(cmd::kFileSaveAs);
+        ASSERT_EQ(dialogs.shown().size(), before + 1);
+        const platform::ui::FileRequest& asked = dialogs.shown().back().file;
+        EXPECT_EQ(asked.kind, platform::ui::FileRequest::Kind::Save);
+        EXPECT_TRUE(asked.nameBytes);
+        EXPECT_EQ(asked.nativeFolder, inFolder.native());
+        EXPECT_EQ(asked.fileName, QStringLiteral("テスト.QOR"));
+        EXPECT_EQ(asked.defaultExtension, QStringLiteral("qor"));
+        EXPECT_TRUE(asked.confirmOverwrite);
+        EXPECT_EQ(doc->GetPathName().native(), c.written.native());
+        EXPECT_EQ(app->RecentFiles().Entries().front(), c.written);
+        // Nothing went to the UTF-8 reading of the folder.
+        EXPECT_FALSE(fs::exists(folder.path() / "歌"));
+
+        // The file written reads back as the song, and qor.ini leads back to it.
+        app.reset();
+        if (c.written != song) {
+            const auto stored = StoredPath(c.written);
+            ASSERT_TRUE(stored);
+            EXPECT_EQ(platform::profile::readProfileString(iniPath, "Recent File List", "File1", ""), *stored);
+            EXPECT_EQ(NativePath(*stored), c.written);
+        }
+        start();
+        song = c.written;
+        EXPECT_TRUE(frame().Commands().execute(cmd::kFileMru1));
+        expectSongOpen();
+        app.reset();
+        song = inFolder / kSongName;
+    }
 }
 
 TEST_F(QorByteNames, TheRealOpenDialogListsTheCp932NamesAndItsKeysOpenTheSong) {
