@@ -1,15 +1,16 @@
 #include "waveextract/common_dialog.h"
 
+#include "platform/text/cp932.h"
 #include "platform/ui/qt_bridge.h"
 #include "waveextract/dialog_util.h"
 #include "waveextract/path_util.h"
 #include "waveextract/text_file.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QWidget>
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 
 namespace waveextract {
@@ -22,6 +23,20 @@ DialogUtil::SaveFolder& saveFolder() {
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
+// The dialog's FileName as the file system names it: the bytes the last dialog picked while it
+// still holds that file, else its UTF-8.
+std::string nativeFileName(const CommonDialog& dialog) {
+    const std::string& picked = dialog.NativeFileName;
+    if (!picked.empty() && QString::fromStdString(platform::text::pathForDisplay(picked)) == dialog.FileName) return picked;
+    return utf8(dialog.FileName);
+}
+
+// InitDir and its bytes, from a folder as the file system names it.
+void setInitDir(CommonDialog& dialog, const std::string& folder) {
+    dialog.NativeInitDir = folder;
+    dialog.InitDir = QString::fromStdString(platform::text::pathForDisplay(folder));
+}
+
 const QString kTextFilter = QStringLiteral("Text(*.txt)|*.txt|Doc(*.doc)|*.doc|All(*.*)|*.*");
 
 }  // namespace
@@ -33,6 +48,7 @@ bool CommonDialog::showFile(platform::ui::FileRequest::Kind kind) {
     request.filters = platform::ui::parseFileFilter(Filter);
     request.filterIndex = std::clamp(FilterIndex - 1, 0, std::max(0, static_cast<int>(request.filters.size()) - 1));
     request.folder = InitDir;
+    request.nativeFolder = NativeInitDir;
     request.fileName = FileName;
     request.mustExist = kind == platform::ui::FileRequest::Kind::Open;
     request.confirmOverwrite = (Flags & 0x2u) != 0;  // OFN_OVERWRITEPROMPT
@@ -78,10 +94,11 @@ bool ShowOpenDialog(CommonDialog& dialog, const QString& title, const QString& f
     dialog.Filter = filter.isEmpty() ? QStringLiteral("All(*.*)|*.*") : filter;
     if (!file.isEmpty()) {
         dialog.FileName = file;
-        dialog.InitDir = QString::fromStdString(PathUtil::CheckPath(utf8(file)));
+        setInitDir(dialog, PathUtil::CheckPath(nativeFileName(dialog)));
     } else {
         dialog.FileName.clear();
-        dialog.InitDir = QDir::currentPath();
+        std::error_code ec;
+        setInitDir(dialog, std::filesystem::current_path(ec).native());
     }
     dialog.Flags = kOpenFlags;
     dialog.CancelError = true;
@@ -94,17 +111,21 @@ bool ShowOpenDialog(CommonDialog& dialog, const QString& title, const QString& f
 bool ShowSaveDialog(CommonDialog& dialog, const QString& title, const QString& filter) {
     dialog.DialogTitle = title.isEmpty() ? QStringLiteral("ファイルの保存") : title;
     dialog.Filter = filter.isEmpty() ? QStringLiteral("All(*.*)|*.*") : filter;
-    if (!saveFolder().folder().empty()) dialog.InitDir = QString::fromStdString(saveFolder().folder());
+    if (!saveFolder().folder().empty()) setInitDir(dialog, saveFolder().folder());
     dialog.Flags = kSaveFlags;
     SetFilterIndex(dialog);
     dialog.CancelError = true;
+    // Folders named in CP932 bytes are shown and saved into: the file goes to the bytes picked.
+    const bool nameBytes = dialog.NameBytes;
+    dialog.NameBytes = true;
     const bool chosen = dialog.ShowSave();
+    dialog.NameBytes = nameBytes;
     if (chosen) SetFilterIndex(dialog);
-    saveFolder().remember(utf8(dialog.FileName));
+    saveFolder().remember(nativeFileName(dialog));
     return chosen;
 }
 
-QString RememberedSaveFolder() { return QString::fromStdString(saveFolder().folder()); }
+QString RememberedSaveFolder() { return QString::fromStdString(platform::text::pathForDisplay(saveFolder().folder())); }
 
 platform::ui::Rgb ChooseColor(CommonDialog& dialog, platform::ui::Rgb color) {
     dialog.Color = color;
@@ -174,7 +195,7 @@ void CopyFont(const QWidget* source, QWidget* target) {
 
 bool SaveTextToFile(CommonDialog& dialog, const QString& text) {
     if (!ShowSaveDialog(dialog, {}, kTextFilter)) return false;
-    return WriteTextFile(utf8(dialog.FileName), utf8(text)).has_value();
+    return WriteTextFile(dialog.NativeFileName, utf8(text)).has_value();
 }
 
 bool LoadTextFromFile(CommonDialog& dialog, QString& text) {

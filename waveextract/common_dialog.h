@@ -18,14 +18,15 @@ public:
     explicit CommonDialog(QWidget* owner = nullptr) : owner_(owner) {}
 
     QString FileName;
-    // Open: names are listed and picked by their bytes (a CP932 name too); NativeFileName then
-    // holds the file picked as the file system names it. FileName is how it reads.
+    // Names are listed and picked by their bytes (a CP932 name too); NativeFileName then holds
+    // the file picked as the file system names it. FileName is how it reads.
     bool NameBytes = false;
     std::string NativeFileName;
     QString DialogTitle;
     QString Filter;     // "description|pattern|..."
     int FilterIndex = 0;  // 1-based pair shown first; 0 also means the first
     QString InitDir;
+    std::string NativeInitDir;  // InitDir as the file system names it; over InitDir when set
     std::uint32_t Flags = 0;
     bool CancelError = false;
     platform::ui::Rgb Color;

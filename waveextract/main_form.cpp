@@ -488,7 +488,7 @@ bool MainForm::OpenAndScan(const std::string& name) {
 
 void MainForm::SaveFind() {
     if (!DialogUtil::ShowSaveDialog(dialog_, QStringLiteral("保存"), QStringLiteral("*.WAV|*.WAV"))) return;
-    const std::string target = dialog_.FileName.toStdString();
+    const std::string target = dialog_.NativeFileName;
     Padding padding = Padding::ZeroFill;
     if (const std::int64_t zeros = PaddingBytes(table_, selected_); zeros >= kLargePaddingBytes) {
         const QString question = QString::fromStdString(PaddingQuestion(table_.entry(selected_)->FileName, zeros));
@@ -499,7 +499,8 @@ void MainForm::SaveFind() {
     }
     if (const auto saved = ExtractWave(table_, selected_, target, padding); !saved) {
         const FoundEntry* entry = table_.entry(selected_);
-        showMessage(QString::fromStdString(ExtractErrorMessage(saved.error(), entry ? entry->FileName : std::string(), target)),
+        const std::string shown = dialog_.FileName.toStdString();
+        showMessage(QString::fromStdString(ExtractErrorMessage(saved.error(), entry ? entry->FileName : std::string(), shown)),
                     static_cast<int>(MessageIcon::Error));
         return;
     }

@@ -11,6 +11,7 @@
 #include "platform/testing/run_tool.h"
 #include "platform/testing/real_dialogs.h"
 #include "platform/testing/temp_dir.h"
+#include "platform/text/cp932.h"
 #include "waveextract/tests/windows_test_support.h"
 
 #include <QAction>
@@ -252,6 +253,43 @@ TEST_F(MainFormTest, SavingAFindWritesTheWaveSoxMade) {
     EXPECT_EQ(runTool({"soxi", saved.string()}).exitCode, 0);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Vakuro 1.63 - second.wav"));
     EXPECT_EQ(script.shown().back().file.filters.size(), 1u);
+}
+
+// The save dialog was the toolkit's, which cannot show a folder named in CP932 bytes, and the
+// find was written to the UTF-8 reading of the path it answered, a folder that is not there. It
+// saves into the bytes picked, a name typed new made in UTF-8 there, and the next save starts in
+// that folder by its bytes.
+TEST_F(MainFormTest, AFindIsSavedIntoAFolderNamedInCp932AndTheNextSaveStartsThere) {
+    const fs::path inFolder = dir_ / "\x83\x65\x83\x58";  // テス
+    fs::create_directories(inFolder);
+    ScriptedDialogs script(failTest());
+    MainForm& form = start();
+    script.answerFile(q(resources()));
+    act("M_FS_1")->trigger();
+    struct Case {
+        int row;
+        fs::path saved;
+    };
+    const std::vector<Case> cases{{1, inFolder / "抽出.wav"}, {2, inFolder / "\x83\x65\x83\x58\x83\x67.wav"}};  // テスト.wav
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved.filename().string());
+        clickRow(c.row);
+        script.answerFileBytes(c.saved.native(), -1, QStringLiteral("保存"));
+        act("M_FS_2")->trigger();
+        ASSERT_EQ(script.pending(), 0u);
+        const platform::ui::FileRequest& asked = script.shown().back().file;
+        EXPECT_EQ(asked.kind, platform::ui::FileRequest::Kind::Save);
+        EXPECT_TRUE(asked.nameBytes);
+        EXPECT_TRUE(asked.confirmOverwrite);
+        if (&c != &cases.front()) {
+            EXPECT_EQ(asked.nativeFolder, inFolder.native());
+        }
+        EXPECT_EQ(runTool({"cmp", c.saved.string(), source(kSources[static_cast<std::size_t>(c.row)].name).string()}).exitCode, 0);
+        EXPECT_EQ(runTool({"soxi", c.saved.string()}).exitCode, 0);
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Vakuro 1.63 - ") +
+                                          QString::fromStdString(platform::text::pathForDisplay(c.saved.filename().native())));
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "テス"));
 }
 
 // A find 256 MiB into a file showed "      1" (the address masked to 28 bits); the row keeps
