@@ -15,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
+#include <filesystem>
+
 namespace zelcdn {
 
 namespace {
@@ -145,6 +147,7 @@ void EditorWindow::newText() {
     if (modified_ && !askYesNo("編集内容を捨ててもいいですか？")) return;
     setText({});
     path_.clear();
+    nativePath_.clear();
     modified_ = false;
 }
 
@@ -163,6 +166,7 @@ void EditorWindow::loadFile() {
     }
     setText(QString::fromStdString(*text));
     path_ = answer->path;
+    nativePath_ = answer->native;
     modified_ = true;
 }
 
@@ -185,17 +189,27 @@ void EditorWindow::saveFile() {
     platform::ui::FileRequest request;
     request.kind = platform::ui::FileRequest::Kind::Save;
     request.filters = platform::ui::parseFileFilter(kFilters);
-    request.fileName = path_;
     request.confirmOverwrite = true;
+    // A folder named in CP932 bytes is shown and saved into: the dialog starts in the own file's
+    // folder by its bytes, and the text goes to the bytes picked.
+    request.nameBytes = true;
+    if (nativePath_.empty()) {
+        request.fileName = path_;
+    } else {
+        const std::filesystem::path own(nativePath_);
+        request.nativeFolder = own.parent_path().native();
+        request.fileName = QString::fromStdString(platform::text::pathForDisplay(own.filename().native()));
+    }
     const auto answer = platform::ui::dialogs().file(this, request);
     if (!answer) return;
     const std::string bytes = platform::text::toCp932(withCrLf(text.toStdString()));
     // The old file stays whole until the new text is written.
-    if (!platform::files::writeFileAtomic(answer->path.toStdString(), bytes)) {
+    if (!platform::files::writeFileAtomic(answer->native, bytes)) {
         say(QStringLiteral("ファイルに書けません"), true);
         return;
     }
     path_ = answer->path;
+    nativePath_ = answer->native;
 }
 
 void EditorWindow::storeLyrics() {

@@ -12,6 +12,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <string>
 
 class QPlainTextEdit;
 
@@ -57,6 +58,7 @@ private:
     std::map<int, QAction*> actions_;
     QString lastText_;          // the text before the change that overflowed
     QString path_;              // of the user's own file
+    std::string nativePath_;    // the same as the file system names it
     bool modified_ = false;
     bool settingText_ = false;
     bool longStored_ = false;   // the stored lines did not all fit

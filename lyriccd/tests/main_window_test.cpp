@@ -1232,6 +1232,48 @@ TEST_F(EditorTest, OwnFilesLoadUpToTheLimitAndAreWrittenWhole) {
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 
+// 自分のﾌｧｲﾙに保存 went through the toolkit's dialog, which cannot show a folder named in CP932
+// bytes, and wrote to the UTF-8 reading of the path it answered, a folder that is not there. It
+// writes to the bytes picked, a name typed new made in UTF-8, and the next save starts in the
+// own file's folder by its bytes with its name preset.
+TEST_F(EditorTest, OwnFileSavesIntoAFolderNamedInCp932AndTheNextSaveStartsThere) {
+    WindowRig rig(drive(), dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+    EditorWindow* editor = open(rig);
+    ASSERT_NE(editor, nullptr);
+    const fs::path inFolder = dir / "\x89\xCC";  // 歌
+    fs::create_directories(inFolder);
+    struct Case {
+        QString text;
+        fs::path saved;
+        QString presetName;  // in the name box when the dialog shows
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("一番"), inFolder / "歌詞.txt", {}},
+        {QStringLiteral("二番"), inFolder / "\x89\xCC\x8E\x8C.txt", QStringLiteral("歌詞.txt")},  // 歌詞.txt in CP932
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved.filename().string());
+        editor->edit()->setPlainText(c.text);
+        dialogs.answerFileBytes(c.saved.native());
+        editor->action(3)->trigger();
+        ASSERT_EQ(dialogs.pending(), 0u);
+        const platform::ui::FileRequest& asked = dialogs.shown().back().file;
+        EXPECT_EQ(asked.kind, platform::ui::FileRequest::Kind::Save);
+        EXPECT_TRUE(asked.nameBytes);
+        EXPECT_TRUE(asked.confirmOverwrite);
+        EXPECT_EQ(asked.fileName, c.presetName);
+        if (!c.presetName.isEmpty()) {
+            EXPECT_EQ(asked.nativeFolder, inFolder.native());
+        }
+        EXPECT_EQ(readFile(c.saved), toCp932(c.text.toStdString()));
+    }
+    EXPECT_FALSE(fs::exists(dir / "歌"));
+    dialogs.answerMessage(Answer::Yes, "歌詞として保存していませんが");
+    editor->close();
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
 // Stored lyrics beyond the editor's room loaded cut mid-line and a plain store deleted the rest.
 TEST_F(EditorTest, LongStoredLyricsOpenWithANoticeAndAreNotCutByAPlainStore) {
     std::string lines;
