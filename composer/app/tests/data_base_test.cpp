@@ -567,5 +567,34 @@ TEST_F(QorDatabaseWindow, ADatabaseAndASongNamedInCp932OnDiskOpenByTheirBytes) {
     db().close();
 }
 
+// The save dialog kept names as text, so a folder named in CP932 bytes could not be shown or
+// saved into; it asks by bytes, and the database goes to the bytes picked (a name typed new made
+// in UTF-8 there), which qor.ini leads back to.
+TEST_F(QorDatabaseWindow, SaveAsWritesTheDatabaseIntoAFolderNamedInCp932) {
+    const fs::path songs = folder.path() / "\x89\xCC";  // 歌
+    fs::create_directories(songs);
+    const fs::path file = songs / "曲集.qdx";
+    openDatabase();
+    fill(2);
+    dialogs.answerFileBytes(file.native(), -1, QStringLiteral("ファイルの保存"));
+    clickDbMenu(dbcmd::kSaveAs);
+    const platform::ui::FileRequest& asked = dialogs.shown().back().file;
+    EXPECT_EQ(asked.kind, platform::ui::FileRequest::Kind::Save);
+    EXPECT_TRUE(asked.nameBytes);
+    EXPECT_TRUE(asked.confirmOverwrite);
+    EXPECT_EQ(table().FileName().native(), file.native());
+    EXPECT_EQ(fs::file_size(file), 8u + 2u * 322u);
+    EXPECT_FALSE(fs::exists(folder.path() / "歌"));
+    db().close();
+    ASSERT_TRUE(pumpUntil([&] { return frame().isVisible(); }));
+
+    app.reset();
+    start();
+    openDatabase();
+    EXPECT_EQ(table().FileName().native(), file.native());
+    EXPECT_EQ(table().Count(), 2);
+    db().close();
+}
+
 }  // namespace
 }  // namespace qor::testing
