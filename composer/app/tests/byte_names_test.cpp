@@ -129,6 +129,39 @@ TEST_F(QorByteNames, SaveAsStartsInTheSongsCp932FolderAndWritesThere) {
     }
 }
 
+// A new project and the untitled song saved as it closes go into a folder named in CP932: both
+// dialogs ask by bytes, both files land there, and the project file and qor.ini hold their paths
+// in CP932.
+TEST_F(QorByteNames, ANewProjectAndItsNewSongAreSavedIntoTheCp932Folder) {
+    const fs::path inFolder = folder.path() / kFolder;
+    const fs::path prj = inFolder / "新.PRJ";
+    const fs::path saved = inFolder / "新曲.QOR";  // a name typed new, with the default extension
+    start();
+    dialogs.answerFileBytes(prj.native(), -1, QStringLiteral("新規プロジェクトの作成"));
+    clickMenuItem(cmd::kProjectNew);
+    EXPECT_TRUE(dialogs.shown().back().file.nameBytes);
+    ASSERT_TRUE(app->IsProjectOpen());
+    CQorDoc* doc = newSong();
+    ASSERT_TRUE(doc);
+    doc->SetModifiedFlag();
+    dialogs.answerMessage(platform::ui::Answer::Yes, QStringLiteral("新規作成です。内容を保存しますか？"));
+    dialogs.answerFileBytes((inFolder / "新曲").native(), -1, QStringLiteral("名前を付けて保存"));
+    clickMenuItem(cmd::kProjectClose);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_TRUE(dialogs.shown().back().file.nameBytes);
+    EXPECT_FALSE(fs::exists(folder.path() / "歌"));
+
+    auto written = platform::files::readWholeFile(prj, kProjectFileSize + 1);
+    ASSERT_TRUE(written);
+    auto reread = DecodeProject(*written);
+    ASSERT_TRUE(reread);
+    const auto stored = StoredPath(saved);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(reread->entries[0].path, *stored);
+    EXPECT_EQ(NativePath(reread->entries[0].path), saved);
+    EXPECT_NE(app->OpenDocumentFile(saved), nullptr);
+}
+
 TEST_F(QorByteNames, TheRealOpenDialogListsTheCp932NamesAndItsKeysOpenTheSong) {
     start();
     struct RealDialogs {
