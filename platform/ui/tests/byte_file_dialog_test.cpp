@@ -178,6 +178,36 @@ TEST_F(ByteFileDialogTest, ReturnAtOnceOpensThePresetName) {
     }
 }
 
+// A preset path of a file named in CP932 bytes stood for that file until the filter changed;
+// then Return took the box's text as a typed UTF-8 path, which names nothing.
+TEST_F(ByteFileDialogTest, APresetNameStandsForItsFileAfterAFilterChangeThatStillListsIt) {
+    struct Row {
+        const char* what;
+        QString preset;
+    };
+    const Row rows[] = {
+        {"the whole path", QString::fromStdString(temp.path().native() + "/テス/テスト.MID")},
+        {"the name alone", QStringLiteral("テスト.MID")},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ScriptedDialogs boxes([](const std::string& m) { ADD_FAILURE() << m; });
+        FileRequest req = request(in(kTesCp932));
+        req.fileName = r.preset;
+        ByteFileDialog d(req);
+        showByteDialog(d);
+        ASSERT_EQ(focusName(), "fileNameEdit");
+        pressInByteDialog({QKeySequence(Qt::ALT | Qt::Key_T)});
+        ASSERT_EQ(focusName(), "filterCombo");
+        pressInByteDialog({Qt::Key_Down});
+        ASSERT_EQ(byteDialogEntries(d), (QStringList{"..", "notes.txt", "second.mid", "テスト.MID"}));
+        pressInByteDialog({Qt::Key_Return});
+        ASSERT_TRUE(d.answer());
+        EXPECT_EQ(d.answer()->native, in(fs::path(kTesCp932) / kTesutoMidCp932));
+        EXPECT_EQ(d.answer()->filterIndex, 1);
+    }
+}
+
 TEST_F(ByteFileDialogTest, OfTwoNamesThatReadAlikeTheOneChosenIsAnswered) {
     temp.write(fs::path("twins") / kTesutoMidCp932, "MThd");
     temp.write(fs::path("twins") / kTesutoMidUtf8, "MThd");
