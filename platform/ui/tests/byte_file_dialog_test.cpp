@@ -12,7 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -57,8 +57,8 @@ protected:
 
 QStringList byteDialogEntries(ByteFileDialog& d) {
     QStringList out;
-    auto* list = d.findChild<QListWidget*>(QStringLiteral("entryList"));
-    for (int i = 0; list && i < list->count(); ++i) out << list->item(i)->text();
+    auto* list = d.findChild<QListView*>(QStringLiteral("entryList"));
+    for (int i = 0; list && i < list->model()->rowCount(); ++i) out << list->model()->index(i, 0).data().toString();
     return out;
 }
 
@@ -110,7 +110,7 @@ TEST_F(ByteFileDialogTest, WalksIntoACp932FolderWithKeysAndAnswersTheFilesBytes)
     // Backspace goes up, to the folder it came from; Return enters it again.
     pressInByteDialog({Qt::Key_Backspace});
     EXPECT_EQ(d.folder(), temp.path().native());
-    EXPECT_EQ(d.findChild<QListWidget*>(QStringLiteral("entryList"))->currentItem()->text(), "テス");
+    EXPECT_EQ(d.findChild<QListView*>(QStringLiteral("entryList"))->currentIndex().data().toString(), "テス");
     pressInByteDialog({Qt::Key_Return});
     EXPECT_EQ(d.folder(), in(kTesCp932));
 
