@@ -3,6 +3,7 @@
 #include "platform/files/files.h"
 #include "platform/files/folder_listing.h"
 #include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
 #include "platform/ui/button_keys.h"
 
 #include <QAbstractListModel>
@@ -184,7 +185,8 @@ ByteFileDialog::~ByteFileDialog() = default;
 void ByteFileDialog::preset(const QString& name) {
     // The name stands in the box with the focus, so that Return opens it, as in the system's
     // dialog; a listed file of that name (also given with the folder shown) becomes the current
-    // entry, so that the box stands for its bytes.
+    // entry, so that the box stands for its bytes. A file elsewhere is found by its path as read,
+    // each part in its bytes on disk (a name in CP932 bytes reads as its UTF-8 form).
     const QString shownFolder = readable(folder_);
     const QString prefix = folder_ == "/" ? shownFolder : shownFolder + QLatin1Char('/');
     const QString leaf = name.startsWith(prefix) ? name.mid(prefix.size()) : name;
@@ -192,6 +194,14 @@ void ByteFileDialog::preset(const QString& name) {
     if (const int row = listedRow(leaf, true); row >= 0) {
         entries_->setCurrentIndex(model_->index(row));
         currentChanged(row);
+    } else {
+        const QString whole = name.startsWith(QLatin1Char('/')) ? name : prefix + name;
+        const std::string onDisk = platform::text::cp932PathOnDisk(platform::text::toCp932(whole.toStdString()));
+        std::error_code ec;
+        if (fs::is_regular_file(onDisk, ec)) {
+            boxText_ = name;
+            boxPath_ = fs::path(onDisk).lexically_normal().native();
+        }
     }
     name_->setFocus();
     name_->selectAll();
@@ -223,10 +233,12 @@ bool ByteFileDialog::showFolder(const std::string& folder, const std::string& cu
                                      windowTitle(), MessageButtons::Ok, MessageIcon::Warning});
         return false;
     }
-    // The box keeps standing for its file while the same folder still lists it.
-    if (normal != folder_ || listing->find(boxEntry_) == FolderListing::npos) {
+    // The box keeps standing for its file in the same folder while the folder still lists it.
+    const fs::path boxFile(boxPath_);
+    if (normal != folder_ ||
+        (boxFile.parent_path() == folder_ && listing->find(boxFile.filename().native()) == FolderListing::npos)) {
         boxText_.clear();
-        boxEntry_.clear();
+        boxPath_.clear();
     }
     if (normal != folder_) {
         folder_ = normal;
@@ -265,7 +277,7 @@ void ByteFileDialog::currentChanged(int row) {
     if (row < 0 || model_->listing().isFolder(static_cast<std::size_t>(row))) return;
     // A file chosen in the list goes into the name box, and stands for its own bytes there.
     boxText_ = model_->shown(row);
-    boxEntry_ = model_->listing().name(static_cast<std::size_t>(row));
+    boxPath_ = inFolder(model_->listing().name(static_cast<std::size_t>(row)));
     name_->setText(boxText_);
 }
 
@@ -289,7 +301,7 @@ void ByteFileDialog::openClicked() {
         if (!saving()) activate(currentRow());
         return;
     }
-    if (text == boxText_ && !boxEntry_.empty()) return take(inFolder(boxEntry_));
+    if (text == boxText_ && !boxPath_.empty()) return take(boxPath_);
     // A name that reads as a listed entry stands for it: the current one first.
     if (const int row = listedRow(text, false); row >= 0) return activate(row);
     const auto pathOf = [this](const QString& typed) {

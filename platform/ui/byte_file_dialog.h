@@ -87,9 +87,10 @@ private:
     FileRequest request_;
     std::string folder_;
     std::optional<FileAnswer> answer_;
-    // What the list last put in the name box, and the bytes of the entry it stands for.
+    // What the list or the preset put in the name box, and the path (bytes) of the file it
+    // stands for.
     QString boxText_;
-    std::string boxEntry_;
+    std::string boxPath_;
     bool filling_ = false;  // the list is being filled: its current entry is not the user's choice
 
     QLabel* folderLabel_;

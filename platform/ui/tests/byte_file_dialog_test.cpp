@@ -178,21 +178,27 @@ TEST_F(ByteFileDialogTest, ReturnAtOnceOpensThePresetName) {
     }
 }
 
-// A preset path of a file named in CP932 bytes stood for that file until the filter changed;
-// then Return took the box's text as a typed UTF-8 path, which names nothing.
-TEST_F(ByteFileDialogTest, APresetNameStandsForItsFileAfterAFilterChangeThatStillListsIt) {
+// kvxwin presets the whole path of the song it has, which may lie outside the folder it shows:
+// the box's text was then taken as a typed UTF-8 path, which names nothing when the song's names
+// are CP932 bytes. A preset stands for its file until the box is edited, across filter changes.
+TEST_F(ByteFileDialogTest, APresetNameStandsForItsFileAfterAFilterChange) {
+    const QString whole = QString::fromStdString(temp.path().native() + "/テス/テスト.MID");
     struct Row {
         const char* what;
+        std::string folder;
         QString preset;
+        QStringList listed;  // after the filter change
     };
     const Row rows[] = {
-        {"the whole path", QString::fromStdString(temp.path().native() + "/テス/テスト.MID")},
-        {"the name alone", QStringLiteral("テスト.MID")},
+        {"the whole path of a listed file", in(kTesCp932), whole, {"..", "notes.txt", "second.mid", "テスト.MID"}},
+        {"the name of a listed file", in(kTesCp932), QStringLiteral("テスト.MID"), {"..", "notes.txt", "second.mid", "テスト.MID"}},
+        {"the whole path of a file in another folder", temp.path().native(), whole, {"..", "b-folder", "テス", "readme.txt", "top.MID"}},
+        {"a path from the folder shown", temp.path().native(), QStringLiteral("テス/テスト.MID"), {"..", "b-folder", "テス", "readme.txt", "top.MID"}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         ScriptedDialogs boxes([](const std::string& m) { ADD_FAILURE() << m; });
-        FileRequest req = request(in(kTesCp932));
+        FileRequest req = request(r.folder);
         req.fileName = r.preset;
         ByteFileDialog d(req);
         showByteDialog(d);
@@ -200,11 +206,25 @@ TEST_F(ByteFileDialogTest, APresetNameStandsForItsFileAfterAFilterChangeThatStil
         pressInByteDialog({QKeySequence(Qt::ALT | Qt::Key_T)});
         ASSERT_EQ(focusName(), "filterCombo");
         pressInByteDialog({Qt::Key_Down});
-        ASSERT_EQ(byteDialogEntries(d), (QStringList{"..", "notes.txt", "second.mid", "テスト.MID"}));
+        ASSERT_EQ(byteDialogEntries(d), r.listed);
         pressInByteDialog({Qt::Key_Return});
         ASSERT_TRUE(d.answer());
         EXPECT_EQ(d.answer()->native, in(fs::path(kTesCp932) / kTesutoMidCp932));
         EXPECT_EQ(d.answer()->filterIndex, 1);
+    }
+    {
+        // Edited, the box is a typed path again.
+        ScriptedDialogs boxes([](const std::string& m) { ADD_FAILURE() << m; });
+        boxes.answerMessage(Answer::Ok, QStringLiteral("ファイルが見つかりません"));
+        FileRequest req = request(temp.path().native());
+        req.fileName = whole;
+        ByteFileDialog d(req);
+        showByteDialog(d);
+        pressInByteDialog({Qt::Key_End, Qt::Key_Backspace});
+        typeInByteDialog(QStringLiteral("X"));
+        pressInByteDialog({Qt::Key_Return});
+        EXPECT_FALSE(d.answer());
+        EXPECT_EQ(boxes.pending(), 0u);
     }
 }
 
