@@ -5,11 +5,14 @@
 #include "platform/ui/qt_dialog_service.h"
 #include "platform/ui/scripted_dialogs.h"
 
+#include "platform/testing/ordinary_user.h"
 #include "platform/testing/temp_dir.h"
+#include "platform/text/cp932.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -19,6 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <set>
+#include <unistd.h>
 #include <filesystem>
 #include <functional>
 
@@ -297,6 +303,166 @@ TEST_F(ByteFileDialogTest, ATypedNameIsAListedEntryOrAPathFromTheFolderShown) {
         EXPECT_EQ(d.isVisible(), r.answer.empty());
         EXPECT_EQ(d.folder(), r.folder);
     }
+}
+
+// An icon made per entry cost seconds and hundreds of megabytes in a folder of 20,000 files.
+TEST_F(ByteFileDialogTest, AFolderOf20000EntriesIsListedWithOneIconPerKind) {
+    const fs::path big = temp / "big";
+    fs::create_directories(big);
+    for (int i = 0; i < 10; ++i) fs::create_directories(big / ("folder" + std::to_string(i)));
+    for (int i = 0; i < 19990; ++i) {
+        const fs::path f = big / (std::to_string(i) + (i % 2 ? ".qor" : ".txt"));
+        const int fd = ::open(f.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0) << f;
+        ::close(fd);
+    }
+    FileRequest req = request(big.native());
+    req.filters = parseFileFilter(QStringLiteral("キルネﾌｧｲﾙ (*.QOR)|*.qor|すべてのﾌｧｲﾙ (*.*)|*.*"));
+    ByteFileDialog d(req);
+    showByteDialog(d);
+    auto* list = d.findChild<QListView*>(QStringLiteral("entryList"));
+    ASSERT_TRUE(list);
+    // An icon per kind: every folder's is one QIcon, every file's another.
+    auto iconKeys = [&](int& rows) {
+        std::set<qint64> folders, files;
+        const QAbstractItemModel* m = list->model();
+        rows = m->rowCount();
+        for (int i = 0; i < rows; ++i) {
+            const QModelIndex index = m->index(i, 0);
+            const bool folder = i < 11;  // "..", then the folders
+            (folder ? folders : files).insert(index.data(Qt::DecorationRole).value<QIcon>().cacheKey());
+        }
+        return std::pair(folders, files);
+    };
+    int rows = 0;
+    auto [folders, files] = iconKeys(rows);
+    EXPECT_EQ(rows, 1 + 10 + 9995);
+    ASSERT_EQ(folders.size(), 1u);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(*folders.begin(), *files.begin());
+    EXPECT_EQ(list->model()->index(11, 0).data().toString(), "1.qor");
+
+    pressInByteDialog({QKeySequence(Qt::ALT | Qt::Key_T), Qt::Key_Down});
+    std::tie(folders, files) = iconKeys(rows);
+    EXPECT_EQ(rows, 1 + 10 + 19990) << "the other filter lists every file";
+    EXPECT_EQ(folders.size(), 1u);
+    EXPECT_EQ(files.size(), 1u);
+    EXPECT_EQ(list->model()->index(1 + 10 + 19989, 0).data().toString(), "9999.qor") << "sorted as text";
+    EXPECT_TRUE(list->uniformItemSizes());
+}
+
+// Entering a folder that may not be read showed only "..", as if it were empty.
+TEST_F(ByteFileDialogTest, AFolderThatCannotBeReadIsSaidAndTheFolderShownStays) {
+    // Others may read the test's folder; "locked" may not be read, "outer" only passed.
+    fs::permissions(temp.path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::create_directories(temp / "locked");
+    fs::create_directories(temp / "outer" / "inner");
+    fs::permissions(temp / "locked", fs::perms::none);
+    fs::permissions(temp / "outer", fs::perms::others_exec | fs::perms::owner_exec);
+    struct Row {
+        const char* what;
+        std::string start;
+        std::vector<QKeySequence> keys;
+        QString typed;  // then Return
+        std::string refused;
+    };
+    const Row rows[] = {
+        {"Return on it in the list", temp.path().native(), {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, {}, in("locked")},
+        {"its path typed", temp.path().native(), {Qt::Key_Tab}, QStringLiteral("locked"), in("locked")},
+        {"going up into it", in("outer/inner"), {Qt::Key_Backspace}, {}, in("outer")},
+        {"\"..\" into it", in("outer/inner"), {Qt::Key_Home, Qt::Key_Return}, {}, in("outer")},
+    };
+    // Run as an ordinary user, also when the tests run as root (who may read any folder).
+    testsupport::OrdinaryUser user;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ScriptedDialogs boxes([](const std::string& m) { ADD_FAILURE() << m; });
+        boxes.answerMessage(Answer::Ok, QStringLiteral("フォルダを読み取れません。\nPermission denied"));
+        ByteFileDialog d(request(r.start));
+        showByteDialog(d);
+        ASSERT_EQ(d.folder(), r.start);
+        const QStringList before = byteDialogEntries(d);
+        for (const QKeySequence& k : r.keys) pressInByteDialog({k});
+        if (!r.typed.isEmpty()) {
+            typeInByteDialog(r.typed);
+            pressInByteDialog({Qt::Key_Return});
+        }
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_TRUE(boxes.shown()[0].message.text.startsWith(QString::fromStdString(r.refused) + QLatin1Char('\n')))
+            << boxes.shown()[0].message.text.toStdString();
+        EXPECT_EQ(boxes.shown()[0].message.icon, MessageIcon::Warning);
+        EXPECT_EQ(d.folder(), r.start);
+        EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("folderLabel"))->text().toStdString(), r.start);
+        EXPECT_EQ(byteDialogEntries(d), before);
+        EXPECT_TRUE(d.isVisible());
+    }
+}
+
+// Saves go through this dialog too: into a folder named in CP932 bytes, with the program's
+// default extension on a typed name and its question before a file is replaced.
+TEST_F(ByteFileDialogTest, SavesIntoACp932FolderWithTheDefaultExtensionAndAsksBeforeReplacing) {
+    const std::string folder = in(platform::text::toCp932("歌"));
+    fs::create_directories(folder);
+    testsupport::writeFile(folder + "/" + platform::text::toCp932("曲.qor"), "old");
+    fs::create_directories(folder + "/" + platform::text::toCp932("下"));
+    auto saveRequest = [&] {
+        FileRequest r{FileRequest::Kind::Save, {}, parseFileFilter(QStringLiteral("キルネﾌｧｲﾙ (*.QOR)|*.qor|すべてのﾌｧｲﾙ (*.*)|*.*"))};
+        r.nameBytes = true;
+        r.nativeFolder = folder;
+        r.defaultExtension = QStringLiteral("qor");
+        return r;
+    };
+    struct Row {
+        const char* what;
+        QString typed;                  // into the name box, which has the focus; then Return
+        std::vector<Answer> questions;  // to the overwrite question, in turn
+        std::string answer;             // bytes; empty: still open
+    };
+    const std::string existing = folder + "/" + platform::text::toCp932("曲.qor");
+    const Row rows[] = {
+        {"a new name gets the extension, in UTF-8", QStringLiteral("新曲"), {}, folder + "/新曲.qor"},
+        {"a name with a dot keeps it", QStringLiteral("a.b"), {}, folder + "/a.b"},
+        {"an existing file, replaced", QStringLiteral("曲"), {Answer::Yes}, existing},
+        {"an existing file, kept", QStringLiteral("曲.qor"), {Answer::No}, {}},
+        {"a folder typed is entered", QStringLiteral("下"), {}, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ScriptedDialogs boxes([](const std::string& m) { ADD_FAILURE() << m; });
+        for (Answer a : r.questions) boxes.answerMessage(a, QStringLiteral("曲.qor は既に存在します。\n上書きしますか?"));
+        ByteFileDialog d(saveRequest());
+        showByteDialog(d);
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("名前を付けて保存"));
+        EXPECT_EQ(d.findChild<QPushButton*>(QStringLiteral("openButton"))->text(), QStringLiteral("保存(&S)"));
+        EXPECT_EQ(byteDialogEntries(d), (QStringList{"..", "下", "曲.qor"}));
+        ASSERT_EQ(focusName(), "fileNameEdit");
+        typeInByteDialog(r.typed);
+        pressInByteDialog({Qt::Key_Return});
+        EXPECT_EQ(boxes.pending(), 0u);
+        for (const auto& shown : boxes.shown()) {
+            EXPECT_EQ(shown.message.buttons, MessageButtons::YesNo);
+            EXPECT_EQ(shown.message.defaultButton, 1) << "No is the default";
+        }
+        EXPECT_EQ(d.answer() ? d.answer()->native : std::string(), r.answer);
+        if (!r.answer.empty()) {
+            EXPECT_EQ(d.answer()->path.toStdString(), platform::text::pathForDisplay(r.answer));
+            continue;
+        }
+        EXPECT_TRUE(d.isVisible());
+        if (r.questions.empty()) EXPECT_EQ(d.folder(), folder + "/" + platform::text::toCp932("下"));
+        else EXPECT_EQ(d.folder(), folder);
+    }
+
+    // Picked in the list, the file keeps its bytes; the other filter is answered.
+    ScriptedDialogs boxes([](const std::string& m) { ADD_FAILURE() << m; });
+    boxes.answerMessage(Answer::Yes, QStringLiteral("上書きしますか"));
+    ByteFileDialog d(saveRequest());
+    showByteDialog(d);
+    pressInByteDialog({QKeySequence(Qt::ALT | Qt::Key_T), Qt::Key_Down, QKeySequence(Qt::SHIFT | Qt::Key_Backtab),
+                       QKeySequence(Qt::SHIFT | Qt::Key_Backtab), Qt::Key_End, Qt::Key_Return});
+    ASSERT_TRUE(d.answer());
+    EXPECT_EQ(d.answer()->native, existing);
+    EXPECT_EQ(d.answer()->filterIndex, 1);
 }
 
 // The service's own dialogs are forbidden in tests by default.
