@@ -485,7 +485,7 @@ void whenByteDialogShows(std::function<void(QDialog&)> act) {
     timer->start();
 }
 
-TEST_F(ByteFileDialogTest, TheServiceShowsItForOpenRequestsThatKeepBytes) {
+TEST_F(ByteFileDialogTest, TheServiceShowsItForRequestsThatKeepBytes) {
     RealByteDialogAllowed allowed;
     QtDialogService qt;
     whenByteDialogShows([&](QDialog& d) {
@@ -499,6 +499,24 @@ TEST_F(ByteFileDialogTest, TheServiceShowsItForOpenRequestsThatKeepBytes) {
 
     whenByteDialogShows([](QDialog&) { pressInByteDialog({Qt::Key_Escape}); });
     EXPECT_FALSE(qt.file(nullptr, request(in(kTesCp932))));
+
+    // A save, its question answered by the script.
+    ScriptedDialogs boxes([](const std::string& m) { ADD_FAILURE() << m; });
+    boxes.answerMessage(Answer::Yes, QStringLiteral("テスト.MID は既に存在します。"));
+    FileRequest save = request(in(kTesCp932));
+    save.kind = FileRequest::Kind::Save;
+    save.title.clear();
+    save.defaultExtension = QStringLiteral("MID");
+    whenByteDialogShows([&](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "byteFileDialog");
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("名前を付けて保存"));
+        typeInByteDialog(QStringLiteral("テスト"));
+        pressInByteDialog({Qt::Key_Return});
+    });
+    const auto saved = qt.file(nullptr, save);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->native, in(fs::path(kTesCp932) / kTesutoMidCp932)) << "the name with its extension reads as the listed file";
+    EXPECT_EQ(boxes.pending(), 0u);
 }
 
 TEST(ScriptedFileAnswers, GiveThePathAndItsBytes) {
