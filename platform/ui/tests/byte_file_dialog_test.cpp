@@ -188,18 +188,26 @@ TEST_F(ByteFileDialogTest, ReturnAtOnceOpensThePresetName) {
 // the box's text was then taken as a typed UTF-8 path, which names nothing when the song's names
 // are CP932 bytes. A preset stands for its file until the box is edited, across filter changes.
 TEST_F(ByteFileDialogTest, APresetNameStandsForItsFileAfterAFilterChange) {
+    // A UTF-8 folder whose name has no CP932 form, holding a file named in CP932 bytes.
+    temp.write(fs::path("café") / kTesutoMidCp932, "MThd");
     const QString whole = QString::fromStdString(temp.path().native() + "/テス/テスト.MID");
+    const std::string song = in(fs::path(kTesCp932) / kTesutoMidCp932);
+    const QStringList inTes{"..", "notes.txt", "second.mid", "テスト.MID"};
+    const QStringList inTemp{"..", "b-folder", "café", "テス", "readme.txt", "top.MID"};
     struct Row {
         const char* what;
         std::string folder;
         QString preset;
         QStringList listed;  // after the filter change
+        std::string answer;
     };
     const Row rows[] = {
-        {"the whole path of a listed file", in(kTesCp932), whole, {"..", "notes.txt", "second.mid", "テスト.MID"}},
-        {"the name of a listed file", in(kTesCp932), QStringLiteral("テスト.MID"), {"..", "notes.txt", "second.mid", "テスト.MID"}},
-        {"the whole path of a file in another folder", temp.path().native(), whole, {"..", "b-folder", "テス", "readme.txt", "top.MID"}},
-        {"a path from the folder shown", temp.path().native(), QStringLiteral("テス/テスト.MID"), {"..", "b-folder", "テス", "readme.txt", "top.MID"}},
+        {"the whole path of a listed file", in(kTesCp932), whole, inTes, song},
+        {"the name of a listed file", in(kTesCp932), QStringLiteral("テスト.MID"), inTes, song},
+        {"the whole path of a file in another folder", temp.path().native(), whole, inTemp, song},
+        {"a path from the folder shown", temp.path().native(), QStringLiteral("テス/テスト.MID"), inTemp, song},
+        {"a path of UTF-8 and CP932 parts", temp.path().native(), QStringLiteral("café/テスト.MID"), inTemp,
+         in(fs::path("café") / kTesutoMidCp932)},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -215,7 +223,7 @@ TEST_F(ByteFileDialogTest, APresetNameStandsForItsFileAfterAFilterChange) {
         ASSERT_EQ(byteDialogEntries(d), r.listed);
         pressInByteDialog({Qt::Key_Return});
         ASSERT_TRUE(d.answer());
-        EXPECT_EQ(d.answer()->native, in(fs::path(kTesCp932) / kTesutoMidCp932));
+        EXPECT_EQ(d.answer()->native, r.answer);
         EXPECT_EQ(d.answer()->filterIndex, 1);
     }
     {
