@@ -1,21 +1,24 @@
 #include "platform/ui/byte_file_dialog.h"
 
 #include "platform/files/files.h"
+#include "platform/files/folder_listing.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/button_keys.h"
 
+#include <QAbstractListModel>
 #include <QComboBox>
 #include <QFile>
 #include <QGridLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QStyle>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -23,15 +26,52 @@
 namespace platform::ui {
 
 namespace fs = std::filesystem;
+using platform::files::FolderListing;
+
+// The entries of the folder shown, for the list: one icon per kind, texts made as rows show.
+class EntryModel final : public QAbstractListModel {
+public:
+    EntryModel(QIcon folder, QIcon file, QObject* parent)
+        : QAbstractListModel(parent), folderIcon_(std::move(folder)), fileIcon_(std::move(file)) {}
+
+    void reset(FolderListing listing) {
+        beginResetModel();
+        listing_ = std::move(listing);
+        endResetModel();
+    }
+    const FolderListing& listing() const { return listing_; }
+    QString shown(int row) const {
+        const std::string_view s = listing_.shown(static_cast<std::size_t>(row));
+        return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(listing_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= rowCount()) return {};
+        const auto row = static_cast<std::size_t>(index.row());
+        switch (role) {
+            case Qt::DisplayRole: return shown(index.row());
+            case Qt::DecorationRole: return listing_.isFolder(row) ? folderIcon_ : fileIcon_;
+            case kBytesRole: {
+                const std::string_view n = listing_.name(row);
+                return QByteArray(n.data(), static_cast<qsizetype>(n.size()));
+            }
+            case kFolderRole: return listing_.isFolder(row);
+            default: return {};
+        }
+    }
+
+    static constexpr int kBytesRole = Qt::UserRole;        // the name, bytes as the file system has them
+    static constexpr int kFolderRole = Qt::UserRole + 1;  // true for a folder
+
+private:
+    FolderListing listing_;
+    QIcon folderIcon_, fileIcon_;
+};
 
 namespace {
-
-constexpr int kBytesRole = Qt::UserRole;        // the entry's name, bytes as the file system has them
-constexpr int kFolderRole = Qt::UserRole + 1;  // true for a folder
-
-QString shownName(const std::string& name) { return QString::fromStdString(platform::text::nameForDisplay(name)); }
-
-std::string bytesOf(const QListWidgetItem* item) { return item->data(kBytesRole).toByteArray().toStdString(); }
 
 // `path` made absolute and normal, without a final '/' (but for the root); empty on failure.
 std::string normalFolder(const std::string& path) {
@@ -43,20 +83,48 @@ std::string normalFolder(const std::string& path) {
     return out;
 }
 
+QString readable(std::string_view path) { return QString::fromStdString(platform::text::pathForDisplay(path)); }
+
+// The path on disk that `shown` (absolute, as pathForDisplay reads it) names: each part in its
+// UTF-8 bytes, else in its CP932 bytes; empty when a part is neither there.
+std::string pathOnDisk(const std::string& shown) {
+    std::string out;
+    std::error_code ec;
+    for (const fs::path& part : fs::path(shown).lexically_normal().relative_path()) {
+        if (part.empty()) continue;
+        std::string next = out + "/" + part.native();
+        if (!fs::exists(fs::symlink_status(next, ec))) {
+            const auto cp932 = platform::text::utf8ToCp932(part.native(), platform::text::Conversion::Strict);
+            if (!cp932) return {};
+            next = out + "/" + *cp932;
+            if (!fs::exists(fs::symlink_status(next, ec))) return {};
+        }
+        out = std::move(next);
+    }
+    return out.empty() ? std::string("/") : out;
+}
+
 }  // namespace
 
 ByteFileDialog::ByteFileDialog(const FileRequest& request, QWidget* parent) : QDialog(parent), request_(request) {
     setObjectName(QStringLiteral("byteFileDialog"));
-    setWindowTitle(request.title.isEmpty() ? QStringLiteral("ファイルを開く") : request.title);
+    setWindowTitle(!request.title.isEmpty() ? request.title
+                   : saving()               ? QStringLiteral("名前を付けて保存")
+                                            : QStringLiteral("ファイルを開く"));
 
-    auto* lookIn = new QLabel(QStringLiteral("ファイルの場所(&I):"), this);
+    auto* lookIn = new QLabel(saving() ? QStringLiteral("保存する場所(&I):") : QStringLiteral("ファイルの場所(&I):"), this);
     folderLabel_ = new QLabel(this);
     folderLabel_->setObjectName(QStringLiteral("folderLabel"));
     folderLabel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     // A long path must not widen the dialog; the whole of it is the label's hint.
     folderLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    entries_ = new QListWidget(this);
+    // One icon per kind: an icon made per entry cost seconds and megabytes in a large folder.
+    model_ = new EntryModel(style()->standardIcon(QStyle::SP_DirIcon), style()->standardIcon(QStyle::SP_FileIcon), this);
+    entries_ = new QListView(this);
     entries_->setObjectName(QStringLiteral("entryList"));
+    entries_->setModel(model_);
+    entries_->setUniformItemSizes(true);
+    entries_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     entries_->setSelectionMode(QAbstractItemView::SingleSelection);
     entries_->installEventFilter(this);
     lookIn->setBuddy(entries_);
@@ -74,7 +142,7 @@ ByteFileDialog::ByteFileDialog(const FileRequest& request, QWidget* parent) : QD
         filter_->setCurrentIndex(std::clamp(request.filterIndex, 0, static_cast<int>(request.filters.size()) - 1));
     filter_->setEnabled(!request.filters.empty());
 
-    open_ = returnButton(new QPushButton(QStringLiteral("開く(&O)"), this));
+    open_ = returnButton(new QPushButton(saving() ? QStringLiteral("保存(&S)") : QStringLiteral("開く(&O)"), this));
     open_->setObjectName(QStringLiteral("openButton"));
     cancel_ = returnButton(new QPushButton(QStringLiteral("キャンセル"), this));
     cancel_->setObjectName(QStringLiteral("cancelButton"));
@@ -100,11 +168,14 @@ ByteFileDialog::ByteFileDialog(const FileRequest& request, QWidget* parent) : QD
     setTabOrder(open_, cancel_);
     resize(520, 380);
 
-    connect(entries_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) { currentChanged(item); });
-    connect(entries_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { activate(item); });
+    connect(entries_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
+        if (!filling_) currentChanged(index.row());
+    });
+    connect(entries_, &QListView::doubleClicked, this, [this](const QModelIndex& index) { activate(index.row()); });
     connect(filter_, &QComboBox::currentIndexChanged, this, [this] {
-        const QListWidgetItem* item = entries_->currentItem();
-        fill(item ? bytesOf(item) : std::string());
+        const int row = currentRow();
+        showFolder(folder_, row >= 0 ? std::string(model_->listing().name(static_cast<std::size_t>(row))) : std::string(),
+                   true);
     });
     connect(open_, &QPushButton::clicked, this, [this] { openClicked(); });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
@@ -119,113 +190,118 @@ ByteFileDialog::ByteFileDialog(const FileRequest& request, QWidget* parent) : QD
     const bool pattern = request.fileName.contains(QLatin1Char('*')) || request.fileName.contains(QLatin1Char('?'));
     if (request.fileName.isEmpty() || pattern) {
         name_->setText(request.fileName);
-        entries_->setFocus();
+        // A save is named by typing.
+        if (saving() && !pattern) name_->setFocus();
+        else entries_->setFocus();
     } else {
         preset(request.fileName);
     }
 }
 
+ByteFileDialog::~ByteFileDialog() = default;
+
 void ByteFileDialog::preset(const QString& name) {
     // The name stands in the box with the focus, so that Return opens it, as in the system's
     // dialog; a listed file of that name (also given with the folder shown) becomes the current
-    // entry, so that the box stands for its bytes.
-    const QString shownFolder = QString::fromStdString(platform::text::pathForDisplay(folder_));
+    // entry, so that the box stands for its bytes. A file elsewhere is found by its path as read,
+    // each part in its bytes on disk (a name in CP932 bytes reads as its UTF-8 form).
+    const QString shownFolder = readable(folder_);
     const QString prefix = folder_ == "/" ? shownFolder : shownFolder + QLatin1Char('/');
     const QString leaf = name.startsWith(prefix) ? name.mid(prefix.size()) : name;
     name_->setText(name);
-    for (int i = 0; i < entries_->count(); ++i) {
-        QListWidgetItem* item = entries_->item(i);
-        if (item->data(kFolderRole).toBool() || item->text() != leaf) continue;
-        entries_->setCurrentRow(i);
-        currentChanged(item);
-        break;
+    if (const int row = listedRow(leaf, true); row >= 0) {
+        entries_->setCurrentIndex(model_->index(row));
+        currentChanged(row);
+    } else {
+        const QString whole = name.startsWith(QLatin1Char('/')) ? name : prefix + name;
+        const std::string onDisk = pathOnDisk(whole.toStdString());
+        std::error_code ec;
+        if (!onDisk.empty() && fs::is_regular_file(onDisk, ec)) {
+            boxText_ = name;
+            boxPath_ = onDisk;
+        }
     }
     name_->setFocus();
     name_->selectAll();
 }
 
-bool ByteFileDialog::goTo(const std::string& folder) {
+bool ByteFileDialog::goTo(const std::string& folder) { return showFolder(folder, {}, false); }
+
+std::string ByteFileDialog::inFolder(std::string_view name) const {
+    return folder_ == "/" ? "/" + std::string(name) : folder_ + "/" + std::string(name);
+}
+
+std::vector<std::string> ByteFileDialog::patterns() const {
+    const int index = filter_->currentIndex();
+    if (index < 0 || static_cast<std::size_t>(index) >= request_.filters.size()) return {};
+    std::vector<std::string> out;
+    for (const QString& p : request_.filters[static_cast<std::size_t>(index)].patterns) out.push_back(p.toStdString());
+    return out;
+}
+
+bool ByteFileDialog::showFolder(const std::string& folder, const std::string& current, bool tell) {
     const std::string normal = normalFolder(folder);
     std::error_code ec;
     if (normal.empty() || !fs::is_directory(normal, ec)) return false;
-    folder_ = normal;
-    const QString shown = QString::fromStdString(platform::text::pathForDisplay(folder_));
-    folderLabel_->setText(shown);
-    folderLabel_->setToolTip(shown);
-    fill();
+    auto listing = FolderListing::read(normal, patterns());
+    if (!listing) {
+        if (tell)
+            dialogs().message(this, {readable(normal) + QStringLiteral("\nフォルダを読み取れません。\n") +
+                                         QString::fromLocal8Bit(std::strerror(listing.error().errnum)),
+                                     windowTitle(), MessageButtons::Ok, MessageIcon::Warning});
+        return false;
+    }
+    // The box keeps standing for its file in the same folder while the folder still lists it.
+    const fs::path boxFile(boxPath_);
+    if (normal != folder_ ||
+        (boxFile.parent_path() == folder_ && listing->find(boxFile.filename().native()) == FolderListing::npos)) {
+        boxText_.clear();
+        boxPath_.clear();
+    }
+    if (normal != folder_) {
+        folder_ = normal;
+        const QString shown = readable(folder_);
+        folderLabel_->setText(shown);
+        folderLabel_->setToolTip(shown);
+    }
+    const std::size_t found = current.empty() ? FolderListing::npos : listing->find(current);
+    filling_ = true;
+    model_->reset(std::move(*listing));
+    if (model_->rowCount() > 0) {
+        const QModelIndex index = model_->index(found == FolderListing::npos ? 0 : static_cast<int>(found));
+        entries_->setCurrentIndex(index);
+        entries_->scrollTo(index);
+    }
+    filling_ = false;
     return true;
 }
 
-std::string ByteFileDialog::inFolder(const std::string& name) const {
-    return folder_ == "/" ? "/" + name : folder_ + "/" + name;
+int ByteFileDialog::currentRow() const {
+    const QModelIndex index = entries_->currentIndex();
+    return index.isValid() ? index.row() : -1;
 }
 
-bool ByteFileDialog::matchesFilter(const std::string& name) const {
-    const int index = filter_->currentIndex();
-    if (index < 0 || static_cast<std::size_t>(index) >= request_.filters.size()) return true;
-    for (const QString& pattern : request_.filters[static_cast<std::size_t>(index)].patterns) {
-        // "*.*" is every file on Windows, also one without a dot.
-        if (pattern == QStringLiteral("*.*") || pattern == QStringLiteral("*")) return true;
-        if (platform::files::matchesWildcard(pattern.toStdString(), name)) return true;
-    }
-    return false;
+int ByteFileDialog::listedRow(const QString& text, bool files) const {
+    const FolderListing& l = model_->listing();
+    const std::string wanted = text.toStdString();
+    auto fits = [&](std::size_t i) { return l.shown(i) == wanted && !(files && l.isFolder(i)); };
+    if (const int row = currentRow(); row >= 0 && fits(static_cast<std::size_t>(row))) return row;
+    for (std::size_t i = 0; i < l.size(); ++i)
+        if (fits(i) && l.name(i) != "..") return static_cast<int>(i);
+    return -1;
 }
 
-void ByteFileDialog::fill(const std::string& current) {
-    struct Entry {
-        std::string name;
-        QString shown;
-    };
-    std::vector<Entry> folders, files;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().native();
-        if (name.starts_with('.')) continue;
-        std::error_code type;  // a link counts as what it leads to; a broken one is left out
-        if (it->is_directory(type)) folders.push_back({name, shownName(name)});
-        else if (it->is_regular_file(type) && matchesFilter(name)) files.push_back({name, shownName(name)});
-    }
-    // As the folder choosers sort: by the name shown, case ignored, then by the bytes.
-    auto byShown = [](const Entry& a, const Entry& b) {
-        const int c = a.shown.compare(b.shown, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a.name < b.name;
-    };
-    std::ranges::sort(folders, byShown);
-    std::ranges::sort(files, byShown);
-
-    const QSignalBlocker quiet(entries_);
-    entries_->clear();
-    auto add = [&](const std::string& name, const QString& shown, bool folder) {
-        auto* item = new QListWidgetItem(style()->standardIcon(folder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon), shown,
-                                         entries_);
-        item->setData(kBytesRole, QByteArray::fromStdString(name));
-        item->setData(kFolderRole, folder);
-    };
-    if (folder_ != "/") add("..", QStringLiteral(".."), true);
-    for (const Entry& e : folders) add(e.name, e.shown, true);
-    for (const Entry& e : files) add(e.name, e.shown, false);
-    int row = 0;
-    for (int i = 0; i < entries_->count() && !current.empty(); ++i)
-        if (bytesOf(entries_->item(i)) == current) row = i;
-    if (entries_->count() > 0) {
-        entries_->setCurrentRow(row);
-        entries_->scrollToItem(entries_->currentItem());
-    }
-    boxText_.clear();
-    boxEntry_.clear();
-}
-
-void ByteFileDialog::currentChanged(QListWidgetItem* item) {
-    if (!item || item->data(kFolderRole).toBool()) return;
+void ByteFileDialog::currentChanged(int row) {
+    if (row < 0 || model_->listing().isFolder(static_cast<std::size_t>(row))) return;
     // A file chosen in the list goes into the name box, and stands for its own bytes there.
-    boxText_ = item->text();
-    boxEntry_ = bytesOf(item);
+    boxText_ = model_->shown(row);
+    boxPath_ = inFolder(model_->listing().name(static_cast<std::size_t>(row)));
     name_->setText(boxText_);
 }
 
-void ByteFileDialog::activate(QListWidgetItem* item) {
-    if (!item) return;
-    const std::string name = bytesOf(item);
+void ByteFileDialog::activate(int row) {
+    if (row < 0 || row >= model_->rowCount()) return;
+    const std::string_view name = model_->listing().name(static_cast<std::size_t>(row));
     if (name == "..") return goUp();
     take(inFolder(name));
 }
@@ -234,41 +310,63 @@ void ByteFileDialog::goUp() {
     if (folder_ == "/") return;
     const auto slash = folder_.rfind('/');
     const std::string left = folder_.substr(slash + 1);
-    if (goTo(slash == 0 ? std::string("/") : folder_.substr(0, slash))) fill(left);
+    showFolder(slash == 0 ? std::string("/") : folder_.substr(0, slash), left, true);
 }
 
 void ByteFileDialog::openClicked() {
     const QString text = name_->text();
-    QListWidgetItem* current = entries_->currentItem();
-    if (text.isEmpty()) return activate(current);
-    if (text == boxText_ && !boxEntry_.empty()) return take(inFolder(boxEntry_));
+    if (text.isEmpty()) {
+        if (!saving()) activate(currentRow());
+        return;
+    }
+    if (text == boxText_ && !boxPath_.empty()) return take(boxPath_);
     // A name that reads as a listed entry stands for it: the current one first.
-    if (current && current->text() == text) return activate(current);
-    for (int i = 0; i < entries_->count(); ++i)
-        if (entries_->item(i)->text() == text && bytesOf(entries_->item(i)) != "..") return activate(entries_->item(i));
-    const std::string typed = text.toStdString();
-    take(typed.starts_with('/') ? typed : inFolder(typed));
+    if (const int row = listedRow(text, false); row >= 0) return activate(row);
+    const auto pathOf = [this](const QString& typed) {
+        const std::string bytes = typed.toStdString();
+        return bytes.starts_with('/') ? bytes : inFolder(bytes);
+    };
+    std::string path = pathOf(text);
+    std::error_code ec;
+    if (saving() && !fs::is_directory(fs::path(path).lexically_normal(), ec)) {
+        // A new name gets the extension; with it, it may read as a listed file.
+        const QString named = withDefaultExtension(text, request_.defaultExtension);
+        if (named != text) {
+            if (const int row = listedRow(named, true); row >= 0) return activate(row);
+            path = pathOf(named);
+        }
+    }
+    take(path);
 }
 
 void ByteFileDialog::take(const std::string& path) {
     std::error_code ec;
     const fs::path normal = fs::path(path).lexically_normal();
     if (fs::is_directory(normal, ec)) {
-        goTo(normal.native());
-        name_->clear();
+        if (showFolder(normal.native(), {}, true)) name_->clear();
         return;
     }
     std::string native = normal.native();
-    if (request_.mustExist && !fs::is_regular_file(normal, ec)) {
-        const QString shown = QString::fromStdString(platform::text::pathForDisplay(native));
-        dialogs().message(this, {shown + QStringLiteral("\nファイルが見つかりません。\nファイル名を確認してから再実行してください。"),
+    if (saving()) {
+        const bool there = fs::exists(fs::symlink_status(normal, ec));
+        if (request_.confirmOverwrite && there) {
+            const QString question = QString::fromStdString(platform::text::nameForDisplay(normal.filename().native())) +
+                                     QStringLiteral(" は既に存在します。\n上書きしますか?");
+            if (dialogs().message(this, {question, windowTitle(), MessageButtons::YesNo, MessageIcon::Warning, 1}) !=
+                Answer::Yes) {
+                name_->setFocus();
+                name_->selectAll();
+                return;
+            }
+        }
+    } else if (request_.mustExist && !fs::is_regular_file(normal, ec)) {
+        dialogs().message(this, {readable(native) + QStringLiteral("\nファイルが見つかりません。\nファイル名を確認してから再実行してください。"),
                                  windowTitle(), MessageButtons::Ok, MessageIcon::Warning});
         name_->setFocus();
         name_->selectAll();
         return;
     }
-    answer_ = FileAnswer{QString::fromStdString(platform::text::pathForDisplay(native)),
-                         std::max(0, filter_->currentIndex()), std::move(native)};
+    answer_ = FileAnswer{readable(native), std::max(0, filter_->currentIndex()), std::move(native)};
     accept();
 }
 
@@ -276,7 +374,7 @@ void ByteFileDialog::keyPressEvent(QKeyEvent* e) {
     // Return that no key took: on the list it opens the current entry, elsewhere the name box.
     const bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (plain && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-        if (entries_->hasFocus() && entries_->currentItem()) activate(entries_->currentItem());
+        if (entries_->hasFocus() && currentRow() >= 0) activate(currentRow());
         else openClicked();
         return;
     }

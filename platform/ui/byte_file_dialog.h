@@ -1,18 +1,28 @@
 #pragma once
-// An open dialog that keeps file names as the file system has them. Qt's own dialog reads names
+// An open and save dialog that keeps file names as the file system has them. Qt's own dialog reads names
 // through the locale, so a name that is not UTF-8 (the CP932 bytes a Windows program or an old
 // archive wrote, say) is missing there or loses its bytes. Here every entry is listed, shown as
 // platform::text::nameForDisplay reads it, and answered by its bytes.
 //
 // The folder shown; a list of its folders ("..", to go up, first) and of its files that match
-// the chosen filter, each sorted by the name shown; a file name box; the filters; 開く and
-// キャンセル. Return or a double click on a folder enters it, on a file picks it; Backspace in
-// the list goes up. The focus starts in the list, or in the file name box when a name is preset
-// (Return opens it). A typed name that reads as a listed entry stands for that entry (the one
-// chosen in the list when two read alike); any other typed text is a path (UTF-8), relative to
-// the folder shown. Escape cancels. Hidden entries (a leading '.') are left out.
+// the chosen filter, each sorted by the name shown; a file name box; the filters; 開く (or 保存)
+// and キャンセル. Return or a double click on a folder enters it, on a file picks it; Backspace
+// in the list goes up. The focus starts in the list (saving: in the name box), or in the name
+// box when a name is preset (Return opens it). A name in the box that the list put there, or
+// that was preset for a listed file, stands for that file's bytes until it is edited, also
+// across a change of the filter that still lists the file. A typed name that reads as a listed
+// entry stands for that entry (the one chosen in the list when two read alike); any other typed
+// text is a path (UTF-8), relative to the folder shown. Escape cancels. Hidden entries (a
+// leading '.') are left out. A folder that cannot be read is said, with the system's cause, and
+// the folder shown stays.
 //
-// QtDialogService::file shows it for Open requests with FileRequest::nameBytes.
+// Saving, a typed name without a '.' in its last part gets the request's default extension, and
+// an existing file is answered only when the user says to replace it (confirmOverwrite).
+//
+// A folder of 100,000 entries lists at about the cost of reading it: the entries are a
+// platform::files::FolderListing behind a model with one icon per kind.
+//
+// QtDialogService::file shows it for requests with FileRequest::nameBytes.
 //
 // Thread rules: UI thread only.
 
@@ -22,27 +32,31 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
+class QListView;
 class QPushButton;
 
 namespace platform::ui {
 
+class EntryModel;
+
 class ByteFileDialog final : public QDialog {
 public:
     // Starts in the request's nativeFolder, else its folder, else the current folder (also when
-    // the one asked for is not a folder). Controls: "folderLabel", "entryList", "fileNameEdit",
-    // "filterCombo", "openButton", "cancelButton".
+    // the one asked for is not a folder or cannot be read). Controls: "folderLabel", "entryList"
+    // (a QListView), "fileNameEdit", "filterCombo", "openButton" (開く or 保存), "cancelButton".
     explicit ByteFileDialog(const FileRequest& request, QWidget* parent = nullptr);
+    ~ByteFileDialog() override;
 
     // The folder shown, as the file system names it (absolute, no final '/' but for the root).
     const std::string& folder() const { return folder_; }
     // Shows `folder` (a path as the file system names it); false, and nothing changes, when it
-    // is not a folder.
+    // is not a folder or cannot be read.
     bool goTo(const std::string& folder);
     // The file picked, once the dialog was accepted.
     const std::optional<FileAnswer>& answer() const { return answer_; }
@@ -52,27 +66,36 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    // Lists the folder shown again; `current` (bytes) becomes the current entry when listed.
-    void fill(const std::string& current = {});
-    bool matchesFilter(const std::string& name) const;
+    // Lists `folder`; `current` (bytes) becomes the current entry when listed. False, and
+    // nothing changes, when it is not a folder or cannot be read; `tell` says why in a box.
+    bool showFolder(const std::string& folder, const std::string& current, bool tell);
+    std::vector<std::string> patterns() const;
     void preset(const QString& name);
-    void currentChanged(QListWidgetItem* item);
-    void activate(QListWidgetItem* item);
+    int currentRow() const;
+    void currentChanged(int row);
+    void activate(int row);
+    // The row of a listed entry shown as `text` (the current one first), or -1; `files` leaves
+    // folders out.
+    int listedRow(const QString& text, bool files) const;
     void goUp();
     void openClicked();
     // `path` (absolute, bytes): a folder is entered, a file answered.
     void take(const std::string& path);
-    std::string inFolder(const std::string& name) const;
+    std::string inFolder(std::string_view name) const;
+    bool saving() const { return request_.kind == FileRequest::Kind::Save; }
 
     FileRequest request_;
     std::string folder_;
     std::optional<FileAnswer> answer_;
-    // What the list last put in the name box, and the bytes of the entry it stands for.
+    // What the list or the preset put in the name box, and the path (bytes) of the file it
+    // stands for.
     QString boxText_;
-    std::string boxEntry_;
+    std::string boxPath_;
+    bool filling_ = false;  // the list is being filled: its current entry is not the user's choice
 
     QLabel* folderLabel_;
-    QListWidget* entries_;
+    EntryModel* model_;
+    QListView* entries_;
     QLineEdit* name_;
     QComboBox* filter_;
     QPushButton* open_;

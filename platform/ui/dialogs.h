@@ -66,8 +66,9 @@ struct FileRequest {
     QString defaultExtension;  // without the dot; added to a name typed without one (none when it holds '*' or '?')
     bool mustExist = true;       // Open: only existing files
     bool confirmOverwrite = true;  // Save: ask before replacing a file
-    // Open: names on disk are listed and picked by their bytes, so a name that is not UTF-8
-    // (CP932 bytes, say) can be chosen too; the answer's `native` keeps it. (Save: no effect.)
+    // Names on disk are listed and picked by their bytes, so a name that is not UTF-8 (CP932
+    // bytes, say) can be chosen too, and a save can go into a folder so named; the answer's
+    // `native` keeps it. A name typed new for a save is UTF-8 in the folder shown.
     bool nameBytes = false;
     std::string nativeFolder;  // folder shown first as the file system names it; over `folder` when set
 };

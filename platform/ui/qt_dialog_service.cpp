@@ -201,7 +201,7 @@ std::optional<FileAnswer> QtDialogService::file(QWidget* owner, const FileReques
                           : save                   ? QStringLiteral("名前を付けて保存")
                                                    : QStringLiteral("ファイルを開く");
     refuseIfForbidden("file dialog", title);
-    if (request.nameBytes && !save) {
+    if (request.nameBytes) {
         ByteFileDialog own(request, ownerOr(owner));
         own.setWindowTitle(title);
         if (own.exec() != QDialog::Accepted) return std::nullopt;

@@ -13,7 +13,7 @@
 
 #include <QDialog>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QTest>
 
 #include <cstdlib>
@@ -176,14 +176,14 @@ TEST_F(QorByteNames, TheRealOpenDialogListsTheCp932NamesAndItsKeysOpenTheSong) {
     // From the current folder (the temp folder): End reaches 歌, the last folder, Return enters
     // it; End reaches the song there and Return opens it.
     clickMenuItem(cmd::kFileOpen, [&](QDialog& dialog) {
-        auto* entries = dialog.findChild<QListWidget*>(QStringLiteral("entryList"));
+        auto* entries = dialog.findChild<QListView*>(QStringLiteral("entryList"));
         if (!entries) {
             dialog.reject();
             FAIL() << "not the dialog that lists names by their bytes";
         }
         QTest::keyClick(entries, Qt::Key_End);
         QTest::keyClick(entries, Qt::Key_Return);
-        for (int i = 0; i < entries->count(); ++i) inFolder << entries->item(i)->text();
+        for (int i = 0; i < entries->model()->rowCount(); ++i) inFolder << entries->model()->index(i, 0).data().toString();
         QTest::keyClick(entries, Qt::Key_End);
         QTest::keyClick(entries, Qt::Key_Return);
         if (dialog.isVisible()) dialog.reject();

@@ -448,8 +448,8 @@ TEST_F(ListEditorPage, ManualAddKeepsTheBytesOfTheSongPickedAndItPlays) {
         if (!d || QApplication::activeWindow() != d) return;
         poll->stop();
         shownFolder = d->findChild<QLabel*>(QStringLiteral("folderLabel"))->text();
-        auto* entries = d->findChild<QListWidget*>(QStringLiteral("entryList"));
-        for (int i = 0; i < entries->count(); ++i) shownNames << entries->item(i)->text();
+        auto* entries = d->findChild<QListView*>(QStringLiteral("entryList"));
+        for (int i = 0; i < entries->model()->rowCount(); ++i) shownNames << entries->model()->index(i, 0).data().toString();
         QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_End);
         QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
     });

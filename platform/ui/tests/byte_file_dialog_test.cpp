@@ -5,20 +5,26 @@
 #include "platform/ui/qt_dialog_service.h"
 #include "platform/ui/scripted_dialogs.h"
 
+#include "platform/testing/ordinary_user.h"
 #include "platform/testing/temp_dir.h"
+#include "platform/text/cp932.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <set>
+#include <unistd.h>
 #include <filesystem>
 #include <functional>
 
@@ -57,8 +63,8 @@ protected:
 
 QStringList byteDialogEntries(ByteFileDialog& d) {
     QStringList out;
-    auto* list = d.findChild<QListWidget*>(QStringLiteral("entryList"));
-    for (int i = 0; list && i < list->count(); ++i) out << list->item(i)->text();
+    auto* list = d.findChild<QListView*>(QStringLiteral("entryList"));
+    for (int i = 0; list && i < list->model()->rowCount(); ++i) out << list->model()->index(i, 0).data().toString();
     return out;
 }
 
@@ -110,7 +116,7 @@ TEST_F(ByteFileDialogTest, WalksIntoACp932FolderWithKeysAndAnswersTheFilesBytes)
     // Backspace goes up, to the folder it came from; Return enters it again.
     pressInByteDialog({Qt::Key_Backspace});
     EXPECT_EQ(d.folder(), temp.path().native());
-    EXPECT_EQ(d.findChild<QListWidget*>(QStringLiteral("entryList"))->currentItem()->text(), "テス");
+    EXPECT_EQ(d.findChild<QListView*>(QStringLiteral("entryList"))->currentIndex().data().toString(), "テス");
     pressInByteDialog({Qt::Key_Return});
     EXPECT_EQ(d.folder(), in(kTesCp932));
 
@@ -175,6 +181,64 @@ TEST_F(ByteFileDialogTest, ReturnAtOnceOpensThePresetName) {
         }
         ASSERT_TRUE(d.answer());
         EXPECT_EQ(d.answer()->native, r.answer);
+    }
+}
+
+// kvxwin presets the whole path of the song it has, which may lie outside the folder it shows:
+// the box's text was then taken as a typed UTF-8 path, which names nothing when the song's names
+// are CP932 bytes. A preset stands for its file until the box is edited, across filter changes.
+TEST_F(ByteFileDialogTest, APresetNameStandsForItsFileAfterAFilterChange) {
+    // A UTF-8 folder whose name has no CP932 form, holding a file named in CP932 bytes.
+    temp.write(fs::path("café") / kTesutoMidCp932, "MThd");
+    const QString whole = QString::fromStdString(temp.path().native() + "/テス/テスト.MID");
+    const std::string song = in(fs::path(kTesCp932) / kTesutoMidCp932);
+    const QStringList inTes{"..", "notes.txt", "second.mid", "テスト.MID"};
+    const QStringList inTemp{"..", "b-folder", "café", "テス", "readme.txt", "top.MID"};
+    struct Row {
+        const char* what;
+        std::string folder;
+        QString preset;
+        QStringList listed;  // after the filter change
+        std::string answer;
+    };
+    const Row rows[] = {
+        {"the whole path of a listed file", in(kTesCp932), whole, inTes, song},
+        {"the name of a listed file", in(kTesCp932), QStringLiteral("テスト.MID"), inTes, song},
+        {"the whole path of a file in another folder", temp.path().native(), whole, inTemp, song},
+        {"a path from the folder shown", temp.path().native(), QStringLiteral("テス/テスト.MID"), inTemp, song},
+        {"a path of UTF-8 and CP932 parts", temp.path().native(), QStringLiteral("café/テスト.MID"), inTemp,
+         in(fs::path("café") / kTesutoMidCp932)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ScriptedDialogs boxes([](const std::string& m) { ADD_FAILURE() << m; });
+        FileRequest req = request(r.folder);
+        req.fileName = r.preset;
+        ByteFileDialog d(req);
+        showByteDialog(d);
+        ASSERT_EQ(focusName(), "fileNameEdit");
+        pressInByteDialog({QKeySequence(Qt::ALT | Qt::Key_T)});
+        ASSERT_EQ(focusName(), "filterCombo");
+        pressInByteDialog({Qt::Key_Down});
+        ASSERT_EQ(byteDialogEntries(d), r.listed);
+        pressInByteDialog({Qt::Key_Return});
+        ASSERT_TRUE(d.answer());
+        EXPECT_EQ(d.answer()->native, r.answer);
+        EXPECT_EQ(d.answer()->filterIndex, 1);
+    }
+    {
+        // Edited, the box is a typed path again.
+        ScriptedDialogs boxes([](const std::string& m) { ADD_FAILURE() << m; });
+        boxes.answerMessage(Answer::Ok, QStringLiteral("ファイルが見つかりません"));
+        FileRequest req = request(temp.path().native());
+        req.fileName = whole;
+        ByteFileDialog d(req);
+        showByteDialog(d);
+        pressInByteDialog({Qt::Key_End, Qt::Key_Backspace});
+        typeInByteDialog(QStringLiteral("X"));
+        pressInByteDialog({Qt::Key_Return});
+        EXPECT_FALSE(d.answer());
+        EXPECT_EQ(boxes.pending(), 0u);
     }
 }
 
@@ -249,6 +313,166 @@ TEST_F(ByteFileDialogTest, ATypedNameIsAListedEntryOrAPathFromTheFolderShown) {
     }
 }
 
+// An icon made per entry cost seconds and hundreds of megabytes in a folder of 20,000 files.
+TEST_F(ByteFileDialogTest, AFolderOf20000EntriesIsListedWithOneIconPerKind) {
+    const fs::path big = temp / "big";
+    fs::create_directories(big);
+    for (int i = 0; i < 10; ++i) fs::create_directories(big / ("folder" + std::to_string(i)));
+    for (int i = 0; i < 19990; ++i) {
+        const fs::path f = big / (std::to_string(i) + (i % 2 ? ".qor" : ".txt"));
+        const int fd = ::open(f.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0) << f;
+        ::close(fd);
+    }
+    FileRequest req = request(big.native());
+    req.filters = parseFileFilter(QStringLiteral("キルネﾌｧｲﾙ (*.QOR)|*.qor|すべてのﾌｧｲﾙ (*.*)|*.*"));
+    ByteFileDialog d(req);
+    showByteDialog(d);
+    auto* list = d.findChild<QListView*>(QStringLiteral("entryList"));
+    ASSERT_TRUE(list);
+    // An icon per kind: every folder's is one QIcon, every file's another.
+    auto iconKeys = [&](int& rows) {
+        std::set<qint64> folders, files;
+        const QAbstractItemModel* m = list->model();
+        rows = m->rowCount();
+        for (int i = 0; i < rows; ++i) {
+            const QModelIndex index = m->index(i, 0);
+            const bool folder = i < 11;  // "..", then the folders
+            (folder ? folders : files).insert(index.data(Qt::DecorationRole).value<QIcon>().cacheKey());
+        }
+        return std::pair(folders, files);
+    };
+    int rows = 0;
+    auto [folders, files] = iconKeys(rows);
+    EXPECT_EQ(rows, 1 + 10 + 9995);
+    ASSERT_EQ(folders.size(), 1u);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(*folders.begin(), *files.begin());
+    EXPECT_EQ(list->model()->index(11, 0).data().toString(), "1.qor");
+
+    pressInByteDialog({QKeySequence(Qt::ALT | Qt::Key_T), Qt::Key_Down});
+    std::tie(folders, files) = iconKeys(rows);
+    EXPECT_EQ(rows, 1 + 10 + 19990) << "the other filter lists every file";
+    EXPECT_EQ(folders.size(), 1u);
+    EXPECT_EQ(files.size(), 1u);
+    EXPECT_EQ(list->model()->index(1 + 10 + 19989, 0).data().toString(), "9999.qor") << "sorted as text";
+    EXPECT_TRUE(list->uniformItemSizes());
+}
+
+// Entering a folder that may not be read showed only "..", as if it were empty.
+TEST_F(ByteFileDialogTest, AFolderThatCannotBeReadIsSaidAndTheFolderShownStays) {
+    // Others may read the test's folder; "locked" may not be read, "outer" only passed.
+    fs::permissions(temp.path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::create_directories(temp / "locked");
+    fs::create_directories(temp / "outer" / "inner");
+    fs::permissions(temp / "locked", fs::perms::none);
+    fs::permissions(temp / "outer", fs::perms::others_exec | fs::perms::owner_exec);
+    struct Row {
+        const char* what;
+        std::string start;
+        std::vector<QKeySequence> keys;
+        QString typed;  // then Return
+        std::string refused;
+    };
+    const Row rows[] = {
+        {"Return on it in the list", temp.path().native(), {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, {}, in("locked")},
+        {"its path typed", temp.path().native(), {Qt::Key_Tab}, QStringLiteral("locked"), in("locked")},
+        {"going up into it", in("outer/inner"), {Qt::Key_Backspace}, {}, in("outer")},
+        {"\"..\" into it", in("outer/inner"), {Qt::Key_Home, Qt::Key_Return}, {}, in("outer")},
+    };
+    // Run as an ordinary user, also when the tests run as root (who may read any folder).
+    testsupport::OrdinaryUser user;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ScriptedDialogs boxes([](const std::string& m) { ADD_FAILURE() << m; });
+        boxes.answerMessage(Answer::Ok, QStringLiteral("フォルダを読み取れません。\nPermission denied"));
+        ByteFileDialog d(request(r.start));
+        showByteDialog(d);
+        ASSERT_EQ(d.folder(), r.start);
+        const QStringList before = byteDialogEntries(d);
+        for (const QKeySequence& k : r.keys) pressInByteDialog({k});
+        if (!r.typed.isEmpty()) {
+            typeInByteDialog(r.typed);
+            pressInByteDialog({Qt::Key_Return});
+        }
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_TRUE(boxes.shown()[0].message.text.startsWith(QString::fromStdString(r.refused) + QLatin1Char('\n')))
+            << boxes.shown()[0].message.text.toStdString();
+        EXPECT_EQ(boxes.shown()[0].message.icon, MessageIcon::Warning);
+        EXPECT_EQ(d.folder(), r.start);
+        EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("folderLabel"))->text().toStdString(), r.start);
+        EXPECT_EQ(byteDialogEntries(d), before);
+        EXPECT_TRUE(d.isVisible());
+    }
+}
+
+// Saves go through this dialog too: into a folder named in CP932 bytes, with the program's
+// default extension on a typed name and its question before a file is replaced.
+TEST_F(ByteFileDialogTest, SavesIntoACp932FolderWithTheDefaultExtensionAndAsksBeforeReplacing) {
+    const std::string folder = in(platform::text::toCp932("歌"));
+    fs::create_directories(folder);
+    testsupport::writeFile(folder + "/" + platform::text::toCp932("曲.qor"), "old");
+    fs::create_directories(folder + "/" + platform::text::toCp932("下"));
+    auto saveRequest = [&] {
+        FileRequest r{FileRequest::Kind::Save, {}, parseFileFilter(QStringLiteral("キルネﾌｧｲﾙ (*.QOR)|*.qor|すべてのﾌｧｲﾙ (*.*)|*.*"))};
+        r.nameBytes = true;
+        r.nativeFolder = folder;
+        r.defaultExtension = QStringLiteral("qor");
+        return r;
+    };
+    struct Row {
+        const char* what;
+        QString typed;                  // into the name box, which has the focus; then Return
+        std::vector<Answer> questions;  // to the overwrite question, in turn
+        std::string answer;             // bytes; empty: still open
+    };
+    const std::string existing = folder + "/" + platform::text::toCp932("曲.qor");
+    const Row rows[] = {
+        {"a new name gets the extension, in UTF-8", QStringLiteral("新曲"), {}, folder + "/新曲.qor"},
+        {"a name with a dot keeps it", QStringLiteral("a.b"), {}, folder + "/a.b"},
+        {"an existing file, replaced", QStringLiteral("曲"), {Answer::Yes}, existing},
+        {"an existing file, kept", QStringLiteral("曲.qor"), {Answer::No}, {}},
+        {"a folder typed is entered", QStringLiteral("下"), {}, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ScriptedDialogs boxes([](const std::string& m) { ADD_FAILURE() << m; });
+        for (Answer a : r.questions) boxes.answerMessage(a, QStringLiteral("曲.qor は既に存在します。\n上書きしますか?"));
+        ByteFileDialog d(saveRequest());
+        showByteDialog(d);
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("名前を付けて保存"));
+        EXPECT_EQ(d.findChild<QPushButton*>(QStringLiteral("openButton"))->text(), QStringLiteral("保存(&S)"));
+        EXPECT_EQ(byteDialogEntries(d), (QStringList{"..", "下", "曲.qor"}));
+        ASSERT_EQ(focusName(), "fileNameEdit");
+        typeInByteDialog(r.typed);
+        pressInByteDialog({Qt::Key_Return});
+        EXPECT_EQ(boxes.pending(), 0u);
+        for (const auto& shown : boxes.shown()) {
+            EXPECT_EQ(shown.message.buttons, MessageButtons::YesNo);
+            EXPECT_EQ(shown.message.defaultButton, 1) << "No is the default";
+        }
+        EXPECT_EQ(d.answer() ? d.answer()->native : std::string(), r.answer);
+        if (!r.answer.empty()) {
+            EXPECT_EQ(d.answer()->path.toStdString(), platform::text::pathForDisplay(r.answer));
+            continue;
+        }
+        EXPECT_TRUE(d.isVisible());
+        if (r.questions.empty()) EXPECT_EQ(d.folder(), folder + "/" + platform::text::toCp932("下"));
+        else EXPECT_EQ(d.folder(), folder);
+    }
+
+    // Picked in the list, the file keeps its bytes; the other filter is answered.
+    ScriptedDialogs boxes([](const std::string& m) { ADD_FAILURE() << m; });
+    boxes.answerMessage(Answer::Yes, QStringLiteral("上書きしますか"));
+    ByteFileDialog d(saveRequest());
+    showByteDialog(d);
+    pressInByteDialog({QKeySequence(Qt::ALT | Qt::Key_T), Qt::Key_Down, QKeySequence(Qt::SHIFT | Qt::Key_Backtab),
+                       QKeySequence(Qt::SHIFT | Qt::Key_Backtab), Qt::Key_End, Qt::Key_Return});
+    ASSERT_TRUE(d.answer());
+    EXPECT_EQ(d.answer()->native, existing);
+    EXPECT_EQ(d.answer()->filterIndex, 1);
+}
+
 // The service's own dialogs are forbidden in tests by default.
 struct RealByteDialogAllowed {
     RealByteDialogAllowed() { ::unsetenv("SUITE_NO_REAL_DIALOGS"); }
@@ -269,7 +493,7 @@ void whenByteDialogShows(std::function<void(QDialog&)> act) {
     timer->start();
 }
 
-TEST_F(ByteFileDialogTest, TheServiceShowsItForOpenRequestsThatKeepBytes) {
+TEST_F(ByteFileDialogTest, TheServiceShowsItForRequestsThatKeepBytes) {
     RealByteDialogAllowed allowed;
     QtDialogService qt;
     whenByteDialogShows([&](QDialog& d) {
@@ -283,6 +507,24 @@ TEST_F(ByteFileDialogTest, TheServiceShowsItForOpenRequestsThatKeepBytes) {
 
     whenByteDialogShows([](QDialog&) { pressInByteDialog({Qt::Key_Escape}); });
     EXPECT_FALSE(qt.file(nullptr, request(in(kTesCp932))));
+
+    // A save, its question answered by the script.
+    ScriptedDialogs boxes([](const std::string& m) { ADD_FAILURE() << m; });
+    boxes.answerMessage(Answer::Yes, QStringLiteral("テスト.MID は既に存在します。"));
+    FileRequest save = request(in(kTesCp932));
+    save.kind = FileRequest::Kind::Save;
+    save.title.clear();
+    save.defaultExtension = QStringLiteral("MID");
+    whenByteDialogShows([&](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "byteFileDialog");
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("名前を付けて保存"));
+        typeInByteDialog(QStringLiteral("テスト"));
+        pressInByteDialog({Qt::Key_Return});
+    });
+    const auto saved = qt.file(nullptr, save);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->native, in(fs::path(kTesCp932) / kTesutoMidCp932)) << "the name with its extension reads as the listed file";
+    EXPECT_EQ(boxes.pending(), 0u);
 }
 
 TEST(ScriptedFileAnswers, GiveThePathAndItsBytes) {

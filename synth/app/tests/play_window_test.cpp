@@ -537,14 +537,14 @@ TEST(KvxPlayWindow, FilesNamedInCp932BytesOpenByTheirBytes) {
         if (!d || QApplication::activeWindow() != d) return;
         poll.stop();
         auto* folder = d->findChild<QLabel*>(QStringLiteral("folderLabel"));
-        auto* entries = d->findChild<QListWidget*>(QStringLiteral("entryList"));
+        auto* entries = d->findChild<QListView*>(QStringLiteral("entryList"));
         if (!folder || !entries) {
             ADD_FAILURE() << "not the dialog that keeps names as bytes";
             d->close();
             return;
         }
         shownFolder = folder->text();
-        for (int i = 0; i < entries->count(); ++i) shownNames << entries->item(i)->text();
+        for (int i = 0; i < entries->model()->rowCount(); ++i) shownNames << entries->model()->index(i, 0).data().toString();
         QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_End);
         QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
     });
