@@ -37,6 +37,7 @@ bool CommonDialog::showFile(platform::ui::FileRequest::Kind kind) {
     request.mustExist = kind == platform::ui::FileRequest::Kind::Open;
     request.confirmOverwrite = (Flags & 0x2u) != 0;  // OFN_OVERWRITEPROMPT
     request.nameBytes = NameBytes;
+    request.nativeFolder = NativeInitDir;
     const auto answer = platform::ui::dialogs().file(owner_, request);
     if (!answer) return false;
     FileName = answer->path;

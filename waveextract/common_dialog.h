@@ -26,6 +26,8 @@ public:
     QString Filter;     // "description|pattern|..."
     int FilterIndex = 0;  // 1-based pair shown first; 0 also means the first
     QString InitDir;
+    // The folder shown first as the file system names it (a CP932 folder too); over InitDir when set.
+    std::string NativeInitDir;
     std::uint32_t Flags = 0;
     bool CancelError = false;
     platform::ui::Rgb Color;
