@@ -23,9 +23,18 @@ std::optional<std::string> storedPath(std::string_view path) { return text::cp93
 
 // Bytes a name or path takes in the pool: its CP932 form and a terminator.
 std::size_t poolBytes(std::string_view utf8) { return text::toCp932(utf8).size() + 1; }
+// A path's form counted part by part without looking at the disk, so that a file added and later
+// removed counts the same bytes both times.
 std::size_t filePoolBytes(std::string_view path) {
-    const auto stored = storedPath(path);
-    return (stored ? stored->size() : text::toCp932(path).size()) + 1;
+    std::size_t bytes = 1;
+    for (std::size_t from = 0;;) {
+        const std::size_t slash = path.find('/', from);
+        const std::string_view part = path.substr(from, slash == std::string_view::npos ? std::string_view::npos : slash - from);
+        bytes += text::isUtf8(part) ? text::toCp932(part).size() : part.size();
+        if (slash == std::string_view::npos) return bytes;
+        ++bytes;
+        from = slash + 1;
+    }
 }
 
 std::size_t albumBytes(const Album& a) {
