@@ -3,6 +3,7 @@
 #include "lyriccd/disc_state.h"
 #include "platform/profile/profile.h"
 #include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
 
 #include <algorithm>
 
@@ -267,7 +268,8 @@ bool Settings::deleteValues(std::initializer_list<const char*> names) {
     return !removed || save();
 }
 
-fs::path workdirPath(const std::string& workdirCp932) { return fs::path(platform::text::toUtf8(workdirCp932)); }
+// A folder named in CP932 bytes on disk (an old Windows disk's) is reached by its bytes.
+fs::path workdirPath(const std::string& workdirCp932) { return fs::path(platform::text::cp932PathOnDisk(workdirCp932)); }
 
 bool checkWorkdir(const std::string& workdirCp932) {
     if (workdirCp932.empty()) return false;

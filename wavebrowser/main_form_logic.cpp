@@ -1,6 +1,7 @@
 #include "wavebrowser/main_form_logic.h"
 
 #include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
 #include "wavebrowser/texts.h"
 
 namespace pelnix {
@@ -89,7 +90,8 @@ std::expected<std::vector<std::string>, FolderReadError> MainFormLogic::listCurr
 
 void MainFormLogic::chooseFolder(const std::string& cp932Folder) {
     folder_ = cp932Folder;
-    folderNative_ = text::cp932ToUtf8(cp932Folder, text::Conversion::Strict).value_or(std::string());
+    // A folder named in CP932 bytes on disk is reached by its bytes.
+    folderNative_ = text::cp932PathOnDisk(cp932Folder);
     page_ = 1;
     count_ = 0;
     names_ = {};

@@ -1,6 +1,7 @@
 #include "wavebrowser/wavdir_logic.h"
 
 #include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
 #include "wavebrowser/texts.h"
 #include "wavebrowser/wave_folder.h"
 
@@ -34,8 +35,9 @@ bool WavDirLogic::okClicked() {
         boxes_.show(MessageIcon::Exclamation, std::string(texts::kNoWaveFilesHere));
         return false;
     }
-    // The list file holds CP932 text; a name that has no CP932 form cannot be kept there.
-    auto line = text::utf8ToCp932(folder_, text::Conversion::Strict);
+    // The list file holds CP932 text: a folder named in CP932 bytes on disk keeps its bytes, a
+    // UTF-8 name takes its CP932 form; a name that has none that leads back cannot be kept there.
+    auto line = text::cp932PathOf(folder_);
     if (!line || line->find_first_of("\r\n") != std::string::npos) {
         boxes_.show(MessageIcon::Exclamation, texts::cannotStoreName(platform::text::pathForDisplay(folder_)));
         return false;

@@ -1,13 +1,13 @@
 #include "waveextract/app_startup.h"
 
 #include "platform/shell/single_instance.h"
+#include "platform/ui/dropped_files.h"
 #include "waveextract/form_util.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPointer>
-#include <QUrl>
 
 #include <cstdio>
 
@@ -18,7 +18,7 @@ namespace {
 // Takes drops of local files for the form it filters, always as a copy: the program only reads
 // the file, and a source that honours a move would delete it. A drag that offers no copy is refused.
 bool acceptAsCopy(QDropEvent* event) {
-    if (!(event->possibleActions() & Qt::CopyAction) || GetDroppedFiles(event->mimeData()).isEmpty()) return false;
+    if (!(event->possibleActions() & Qt::CopyAction) || GetDroppedFiles(event->mimeData()).empty()) return false;
     event->setDropAction(Qt::CopyAction);
     event->accept();
     return true;
@@ -26,7 +26,7 @@ bool acceptAsCopy(QDropEvent* event) {
 
 class DropFilter : public QObject {
 public:
-    DropFilter(QObject* parent, std::function<void(const QString&)> onDrop) : QObject(parent), onDrop_(std::move(onDrop)) {
+    DropFilter(QObject* parent, std::function<void(const std::string&)> onDrop) : QObject(parent), onDrop_(std::move(onDrop)) {
         setObjectName(QStringLiteral("WinMsg1"));
     }
 
@@ -45,19 +45,17 @@ protected:
     }
 
 private:
-    std::function<void(const QString&)> onDrop_;
+    std::function<void(const std::string&)> onDrop_;
 };
 
 }  // namespace
 
-QString GetDroppedFiles(const QMimeData* data) {
-    if (!data || !data->hasUrls()) return {};
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile()) return url.toLocalFile();
-    return {};
+std::string GetDroppedFiles(const QMimeData* data) {
+    const std::vector<std::string> files = platform::ui::droppedFiles(data);
+    return files.empty() ? std::string() : files.front();
 }
 
-void DragAccept(QWidget* form, bool accept, std::function<void(const QString&)> onDrop) {
+void DragAccept(QWidget* form, bool accept, std::function<void(const std::string&)> onDrop) {
     delete form->findChild<DropFilter*>(QStringLiteral("WinMsg1"), Qt::FindDirectChildrenOnly);
     form->setAcceptDrops(accept);
     if (accept) form->installEventFilter(new DropFilter(form, std::move(onDrop)));
@@ -71,7 +69,7 @@ AppStartup::AppStartup(std::string program) : program_(std::move(program)) {}
 AppStartup::~AppStartup() = default;
 
 AppStartup::Outcome AppStartup::Phase1(QWidget* form, SettingsStore& store, const StartupHooks& hooks,
-                                       std::function<void(const QString&)> onDrop) {
+                                       std::function<void(const std::string&)> onDrop) {
     instance_ = std::make_unique<platform::shell::SingleInstance>(program_);
     QPointer<QWidget> window(form);
     instance_->handle("raise", [window](std::string_view) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class QMimeData;
 
@@ -21,11 +22,12 @@ class SettingsStore;
 
 namespace ShellUtil {
 
-// The name of the first dropped file exactly as the desktop gives it; empty when none is local.
-QString GetDroppedFiles(const QMimeData* data);
+// The first dropped file exactly as the file system names it (a name in CP932 bytes as its
+// bytes); empty when none is local.
+std::string GetDroppedFiles(const QMimeData* data);
 
 // Passes the first file dropped on `form` to `onDrop` (accept true), or stops taking drops.
-void DragAccept(QWidget* form, bool accept, std::function<void(const QString&)> onDrop = {});
+void DragAccept(QWidget* form, bool accept, std::function<void(const std::string&)> onDrop = {});
 
 }  // namespace ShellUtil
 
@@ -50,7 +52,7 @@ public:
     // the answer is AnotherInstanceRaised: this start ends without showing anything. When that
     // cannot be found out, standard error says why and the program runs on alone.
     Outcome Phase1(QWidget* form, SettingsStore& store, const StartupHooks& hooks,
-                   std::function<void(const QString&)> onDrop);
+                   std::function<void(const std::string&)> onDrop);
     void Phase2(const StartupHooks& hooks);
 
 private:

@@ -89,10 +89,14 @@ void SetFilterIndex(CommonDialog& dialog) {
     if (const auto index = FilterIndexFor(utf8(dialog.FileName), utf8(dialog.Filter))) dialog.FilterIndex = *index;
 }
 
-bool ShowOpenDialog(CommonDialog& dialog, const QString& title, const QString& filter, const QString& file) {
+bool ShowOpenDialog(CommonDialog& dialog, const QString& title, const QString& filter, const QString& file,
+                    const std::string& nativeFolder) {
     dialog.DialogTitle = title.isEmpty() ? QStringLiteral("ファイルを開く") : title;
     dialog.Filter = filter.isEmpty() ? QStringLiteral("All(*.*)|*.*") : filter;
-    if (!file.isEmpty()) {
+    if (!nativeFolder.empty()) {
+        dialog.FileName = file;
+        setInitDir(dialog, nativeFolder);
+    } else if (!file.isEmpty()) {
         dialog.FileName = file;
         setInitDir(dialog, PathUtil::CheckPath(nativeFileName(dialog)));
     } else {

@@ -48,7 +48,10 @@ private:
 
 namespace DialogUtil {
 
-bool ShowOpenDialog(CommonDialog& dialog, const QString& title, const QString& filter, const QString& file);
+// Starts in `nativeFolder` (a folder as the file system names it) when given, else in the folder
+// of `file`, else in the current folder.
+bool ShowOpenDialog(CommonDialog& dialog, const QString& title, const QString& filter, const QString& file,
+                    const std::string& nativeFolder = {});
 bool ShowSaveDialog(CommonDialog& dialog, const QString& title, const QString& filter);
 // The folder the next save dialog opens in (empty before the first one).
 QString RememberedSaveFolder();

@@ -1,6 +1,7 @@
 #include "waveextract/file_recent.h"
 
 #include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
 #include "waveextract/common_util.h"
 #include "waveextract/utf8_chars.h"
 
@@ -23,6 +24,18 @@ std::optional<bool> storedBool(std::string_view text) {
     if (t == "FALSE") return false;
     if (const auto n = StoredNumber(t)) return *n != 0;
     return std::nullopt;
+}
+
+// A path is kept in CP932 as the store's texts are; a name in CP932 bytes on disk keeps its bytes
+// and a UTF-8 name takes its CP932 form, so the stored path leads back to the same file. A path
+// with no such form keeps its bytes, which still reach it.
+std::string storedPath(std::string_view onDisk) {
+    return platform::text::cp932PathOf(onDisk).value_or(std::string(onDisk));
+}
+
+std::string pathOnDisk(std::string_view stored) {
+    const std::string path = CommonUtil::Trim(stored);
+    return path.empty() ? path : platform::text::cp932PathOnDisk(path);
 }
 
 }  // namespace
@@ -81,7 +94,7 @@ void CFileRecent::ReadRecent() {
     if (max_ < count_) count_ = max_;
     entries_.assign(static_cast<std::size_t>(count_) + 1, std::string());
     for (int i = 0; i <= count_; ++i) {
-        entries_[static_cast<std::size_t>(i)] = CommonUtil::Trim(store_.GetSetting(kRecentSection, key(std::to_string(i))));
+        entries_[static_cast<std::size_t>(i)] = pathOnDisk(store_.GetSettingBytes(kRecentSection, key(std::to_string(i))).value_or(""));
         if (entries_[static_cast<std::size_t>(i)].empty()) {
             // A hole ends the list before it: an empty place is no file to offer.
             count_ = std::max(i - 1, 0);
@@ -95,16 +108,20 @@ void CFileRecent::ReadRecent() {
 bool CFileRecent::SaveRecent() {
     if (max_ < count_) count_ = max_;
     bool saved = true;
-    for (int i = 0; i <= count_; ++i) saved = store_.SaveSetting(kRecentSection, key(std::to_string(i)), Value(i)) && saved;
+    for (int i = 0; i <= count_; ++i)
+        saved = store_.SaveSettingBytes(kRecentSection, key(std::to_string(i)), storedPath(Value(i))) && saved;
     saved = store_.SaveSetting(kRecentSection, key("count"), std::to_string(count_)) && saved;
     return store_.SaveSetting(kRecentSection, key("max"), std::to_string(max_)) && saved;
 }
 
 void CFileRecent::Add(const std::string& file) {
-    const std::string wanted = asciiUpperText(file);
+    // Letter case is compared as the paths read: a CP932 name's trail bytes are no letters, and
+    // two names that differ in one (ア and チ) are two files.
+    const auto caseless = [](const std::string& path) { return asciiUpperText(platform::text::pathForDisplay(path)); };
+    const std::string wanted = caseless(file);
     int found = -1;
     for (int k = 0; k <= count_; ++k)
-        if (asciiUpperText(Value(k)) == wanted) {
+        if (caseless(Value(k)) == wanted) {
             found = k;
             break;
         }

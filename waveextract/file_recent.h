@@ -34,6 +34,8 @@ public:
     void setMax(int value);
     int Count() const { return count_; }
     int CurIndex = 0;
+    // Paths as the file system names them (a CP932 name as its bytes); the store keeps them in
+    // CP932, which leads back to the same files (platform/text/cp932_paths).
     std::string Value(int index) const;
     void setValue(int index, std::string value);
     std::string IniName;

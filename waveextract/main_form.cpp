@@ -337,7 +337,8 @@ void MainForm::toolbarClick(const QString& key) {
         const QString filter = QStringLiteral("実行ﾌｧｲﾙ|*.EXE|DLL|*.DLL|ﾘｿｰｽ;ﾗｲﾌﾞﾗﾘ|*.RES;*.LIB;*.SCR|Waveﾌｧｲﾙ|*.WAV|*.*|*.*");
         // Files copied from old Windows disks keep names in CP932 bytes: the scan takes the bytes.
         dialog_.NameBytes = true;
-        const bool chosen = DialogUtil::ShowOpenDialog(dialog_, QStringLiteral("開く"), filter, currentFile_);
+        // The folder of the file opened last, by its bytes: its name may not read as text.
+        const bool chosen = DialogUtil::ShowOpenDialog(dialog_, QStringLiteral("開く"), filter, currentFile_, openedFolder_);
         dialog_.NameBytes = false;
         if (chosen) OpenAndScan(dialog_.NativeFileName);
     } else if (key == QLatin1String("save")) {
@@ -365,7 +366,7 @@ CommonUtil::AppStartup::Outcome MainForm::Load(const std::string& commandLine) {
     std::error_code error;
     const std::string file = CommandLineFile(commandLine, std::filesystem::current_path(error).string());
     OptionSettings(0);
-    const auto outcome = startup_.Phase1(this, store_, hooks_, [this](const QString& name) {
+    const auto outcome = startup_.Phase1(this, store_, hooks_, [this](const std::string& name) {
         ClearList();
         OpenAndScan(name);
     });
@@ -479,7 +480,9 @@ bool MainForm::OpenAndScan(const std::string& name) {
     list_->FillListItems();
     currentFile_ = QString::fromStdString(platform::text::pathForDisplay(resolved));
     // One spelling per file, so that the list holds it once however it was named.
-    recent_.Add(PathUtil::AbsoluteFilePath(resolved));
+    const std::string absolute = PathUtil::AbsoluteFilePath(resolved);
+    recent_.Add(absolute);
+    openedFolder_ = std::filesystem::path(absolute).parent_path().native();
     updateCaption();
     menuctl(1);
     if (outcome.findsDropped) showMessage(platform::ui::toQString(kFindsLeftOutText), static_cast<int>(MessageIcon::Information));

@@ -147,6 +147,7 @@ private:
     MenuStates menuStates_;
 
     QString currentFile_;
+    std::string openedFolder_;  // of the file scanned last, as the file system names it
     int selected_ = 0;
     int viewMode_ = 0;
     QString startFolder_;

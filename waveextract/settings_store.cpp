@@ -10,6 +10,15 @@ std::string sectionKey(std::string_view section) { return std::string(kAppKey) +
 
 }  // namespace
 
+std::string SettingsAccess::GetSetting(std::string_view section, std::string_view key, std::string_view fallback) const {
+    const auto value = GetSettingBytes(section, key);
+    return value ? platform::text::toUtf8(*value) : std::string(fallback);
+}
+
+bool SettingsAccess::SaveSetting(std::string_view section, std::string_view key, std::string_view value) {
+    return SaveSettingBytes(section, key, platform::text::toCp932(value));
+}
+
 SettingsStore::SettingsStore() : file_(platform::registry::userRegistryPath(kProgramName)) {}
 
 platform::registry::Result<platform::registry::Registry>& SettingsStore::loaded() const {
@@ -17,14 +26,12 @@ platform::registry::Result<platform::registry::Registry>& SettingsStore::loaded(
     return *store_;
 }
 
-std::string SettingsStore::GetSetting(std::string_view section, std::string_view key, std::string_view fallback) const {
+std::optional<std::string> SettingsStore::GetSettingBytes(std::string_view section, std::string_view key) const {
     const auto& store = loaded();
-    const auto value = store ? platform::registry::stringValue(*store, sectionKey(section), key) : std::nullopt;
-    if (!value) return std::string(fallback);
-    return platform::text::toUtf8(*value);
+    return store ? platform::registry::stringValue(*store, sectionKey(section), key) : std::nullopt;
 }
 
-bool SettingsStore::SaveSetting(std::string_view section, std::string_view key, std::string_view value) {
+bool SettingsStore::SaveSettingBytes(std::string_view section, std::string_view key, std::string_view cp932) {
     auto& store = loaded();
     if (!store) {
         failure_ = store.error().message;
@@ -33,7 +40,7 @@ bool SettingsStore::SaveSetting(std::string_view section, std::string_view key, 
     const std::string path = sectionKey(section);
     platform::registry::Registry changed = *store;
     platform::registry::Result<> done = changed.createKey(path);
-    if (done) done = changed.setValue(path, key, platform::registry::Value::string(platform::text::toCp932(value)));
+    if (done) done = changed.setValue(path, key, platform::registry::Value::string(cp932));
     if (done) done = changed.save(file_.path());
     if (!done) {
         failure_ = done.error().message;

@@ -13,26 +13,31 @@
 
 namespace waveextract {
 
-// Texts addressed by section and key under the program's key.
+// Texts addressed by section and key under the program's key, kept in CP932 as the store holds
+// them.
 class SettingsAccess {
 public:
     virtual ~SettingsAccess() = default;
-    virtual std::string GetSetting(std::string_view section, std::string_view key, std::string_view fallback = {}) const = 0;
-    virtual bool SaveSetting(std::string_view section, std::string_view key, std::string_view value) = 0;
+    // The stored text (UTF-8), or `fallback` when it is missing or the store cannot be read.
+    std::string GetSetting(std::string_view section, std::string_view key, std::string_view fallback = {}) const;
+    // False when the store cannot be written.
+    bool SaveSetting(std::string_view section, std::string_view key, std::string_view value);
+    // The CP932 bytes stored; none when they are missing or the store cannot be read.
+    virtual std::optional<std::string> GetSettingBytes(std::string_view section, std::string_view key) const = 0;
+    virtual bool SaveSettingBytes(std::string_view section, std::string_view key, std::string_view cp932) = 0;
 };
 
 // Settings held in memory only (tests, fuzzing).
 class MemorySettings : public SettingsAccess {
 public:
-    std::string GetSetting(std::string_view section, std::string_view key, std::string_view fallback = {}) const override {
+    std::optional<std::string> GetSettingBytes(std::string_view section, std::string_view key) const override {
         const auto it = values_.find({std::string(section), std::string(key)});
-        return it == values_.end() ? std::string(fallback) : it->second;
+        return it == values_.end() ? std::nullopt : std::optional<std::string>(it->second);
     }
-    bool SaveSetting(std::string_view section, std::string_view key, std::string_view value) override {
-        values_[{std::string(section), std::string(key)}] = std::string(value);
+    bool SaveSettingBytes(std::string_view section, std::string_view key, std::string_view cp932) override {
+        values_[{std::string(section), std::string(key)}] = std::string(cp932);
         return true;
     }
-    const std::map<std::pair<std::string, std::string>, std::string>& values() const { return values_; }
 
 private:
     std::map<std::pair<std::string, std::string>, std::string> values_;
@@ -46,13 +51,12 @@ public:
     SettingsStore();
     explicit SettingsStore(std::filesystem::path file) : file_(std::move(file)) {}
 
-    // The stored text (UTF-8), or `fallback` when it is missing or the store cannot be read.
-    std::string GetSetting(std::string_view section, std::string_view key, std::string_view fallback = {}) const override;
+    std::optional<std::string> GetSettingBytes(std::string_view section, std::string_view key) const override;
     // False when the store cannot be written (the old file then stays as it was).
-    bool SaveSetting(std::string_view section, std::string_view key, std::string_view value) override;
+    bool SaveSettingBytes(std::string_view section, std::string_view key, std::string_view cp932) override;
 
     const std::filesystem::path& path() const { return file_.path(); }
-    // Why the last failed SaveSetting failed (the file's error, English with the path): a later
+    // Why the last failed save failed (the file's error, English with the path): a later
     // save that works leaves it, so that it still explains a run of saves with a failure in it.
     const std::string& failure() const { return failure_; }
 

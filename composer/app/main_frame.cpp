@@ -17,6 +17,7 @@
 #include "platform/events/events.h"
 #include "composer/app/toolbar_pictures.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/dropped_files.h"
 #include "platform/ui/qt_bridge.h"
 
 #include <QChildEvent>
@@ -637,20 +638,16 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
-    if (!event->mimeData()->hasUrls()) return;
-    for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) {
-            event->acceptProposedAction();
-            return;
-        }
+    if (!platform::ui::droppedFiles(event->mimeData()).empty()) event->acceptProposedAction();
 }
 
 void CMainFrame::dropEvent(QDropEvent* event) {
-    if (!event->mimeData()->hasUrls()) return;
+    // By the URLs' bytes: a song named in CP932 bytes is found.
+    const std::vector<std::string> files = platform::ui::droppedFiles(event->mimeData());
+    if (files.empty()) return;
     event->acceptProposedAction();
     activateWindow();
-    for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) app_.OpenDocumentFile(url.toLocalFile().toStdString());
+    for (const std::string& file : files) app_.OpenDocumentFile(file);
 }
 
 }  // namespace qor

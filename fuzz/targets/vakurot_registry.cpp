@@ -5,6 +5,7 @@
 #include "fuzz/fuzz_input.h"
 #include "platform/registry/registry.h"
 #include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
 #include "waveextract/file_recent.h"
 #include "waveextract/form_placement.h"
 #include "waveextract/settings_store.h"
@@ -73,8 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reread.setForm("frmmain", {});
     reread.ReadRecent();
     if (reread.Count() != recent.Count() || reread.max() != recent.max()) std::abort();
+    // A recent file is kept in CP932; one that has a CP932 form leading back to it comes back
+    // as the same path.
     for (int i = 0; i <= recent.Count(); ++i)
-        if (reread.Value(i) != stored(recent.Value(i))) std::abort();
+        if (platform::text::cp932PathOf(recent.Value(i)) && reread.Value(i) != recent.Value(i)) std::abort();
+    if (reread.Value(0) != "/fuzz/new.wav") std::abort();
     if (again.GetSetting("rect", "frmmain") != rectText) std::abort();
     if (toolbar && ParseToolbarLayout(again.GetSetting("toolbar", "frmmain"), known) != toolbar) std::abort();
     return 0;

@@ -215,6 +215,20 @@ TEST_F(SettingsTest, TypedWorkDirectoriesAreCheckedStoredAndMade) {
     EXPECT_EQ(s.options.repeat, 0);
 }
 
+// A work folder on an old Windows disk is named in CP932 bytes. Its typed name reached only the
+// UTF-8 twin, and a new, empty folder was made beside it; it is reached by its bytes.
+TEST_F(SettingsTest, AWorkDirectoryNamedInCp932BytesIsReachedByThem) {
+    const fs::path folder = dir / "\x89\xcc\x8e\x8c";  // 歌詞
+    fs::create_directory(folder);
+    ASSERT_TRUE(platform::profile::writeProfileString(folder / "ZELCD.INI", "ZELCD", "init", "1"));
+    std::string stored;
+    ASSERT_EQ(acceptWorkdir((dir / "歌詞").string(), settings, stored), WorkdirAnswer::Accepted);
+    EXPECT_EQ(stored, folder.string());
+    EXPECT_EQ(workdirPath(stored), folder);
+    EXPECT_TRUE(checkWorkdir(stored));
+    EXPECT_FALSE(fs::exists(dir / "歌詞")) << "no UTF-8 twin is made";
+}
+
 // A folder the user may not enter (another user's private folder) aborted the dialog with an
 // uncaught filesystem error; it is refused as a folder that cannot be made.
 TEST_F(SettingsTest, AWorkDirectoryInAFolderWeMayNotEnterIsRefused) {

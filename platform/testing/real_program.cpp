@@ -6,7 +6,10 @@
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
+#include <memory>
 
 namespace testsupport {
 
@@ -19,6 +22,33 @@ QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
 RealProgram::RealProgram(const std::string& program, const fs::path& dir, const QStringList& arguments,
                          const Environment& environment, std::function<void()> inChild,
                          const fs::path& workingDirectory) {
+    start(program, dir, arguments, environment, std::move(inChild), workingDirectory, nullptr);
+}
+
+RealProgram::RealProgram(const std::string& program, const fs::path& dir, const ByteArguments& arguments,
+                         const Environment& environment) {
+    start(program, dir, {}, environment, {}, {}, &arguments.bytes);
+}
+
+namespace {
+
+// An argument vector and environment made before the fork, so that the child only calls execve.
+struct ExecVector {
+    std::vector<std::string> argv, envp;
+    std::vector<char*> argvPointers, envpPointers;
+    static std::vector<char*> pointers(std::vector<std::string>& texts) {
+        std::vector<char*> out;
+        for (std::string& t : texts) out.push_back(t.data());
+        out.push_back(nullptr);
+        return out;
+    }
+};
+
+}  // namespace
+
+void RealProgram::start(const std::string& program, const fs::path& dir, const QStringList& arguments,
+                        const Environment& environment, std::function<void()> inChild, const fs::path& workingDirectory,
+                        const std::vector<std::string>* byteArguments) {
     for (const char* folder : {"config", "run", "tmp"}) fs::create_directories(dir / folder);
     // A runtime folder others may enter is refused for the single-instance socket.
     fs::permissions(dir / "run", fs::perms::owner_all, fs::perm_options::replace);
@@ -33,6 +63,20 @@ RealProgram::RealProgram(const std::string& program, const fs::path& dir, const 
     for (const auto& [name, value] : environment) env.insert(name, value);
     process_.setProcessEnvironment(env);
     process_.setWorkingDirectory(q(workingDirectory.empty() ? dir : workingDirectory));
+    if (byteArguments) {
+        // QProcess sends arguments as UTF-8: the child, its channels and folder set up, runs the
+        // program itself with the bytes.
+        auto exec = std::make_shared<ExecVector>();
+        exec->argv.push_back(builtProgram(program));
+        exec->argv.insert(exec->argv.end(), byteArguments->begin(), byteArguments->end());
+        for (const QString& entry : env.toStringList()) exec->envp.push_back(entry.toStdString());
+        exec->argvPointers = ExecVector::pointers(exec->argv);
+        exec->envpPointers = ExecVector::pointers(exec->envp);
+        inChild = [exec] {
+            ::execve(exec->argvPointers[0], exec->argvPointers.data(), exec->envpPointers.data());
+            ::_exit(127);
+        };
+    }
     if (inChild) process_.setChildProcessModifier(inChild);
     process_.start(QString::fromStdString(builtProgram(program)), arguments);
     EXPECT_TRUE(process_.waitForStarted(30000)) << program;

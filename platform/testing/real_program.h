@@ -29,6 +29,14 @@ public:
     RealProgram(const std::string& program, const std::filesystem::path& dir, const QStringList& arguments = {},
                 const Environment& environment = {}, std::function<void()> inChild = {},
                 const std::filesystem::path& workingDirectory = {});
+    // Arguments as bytes, as a desktop hands over a file named in CP932 bytes (a QString argument
+    // is sent as UTF-8 and cannot carry them).
+    struct ByteArguments {
+        explicit ByteArguments(std::vector<std::string> arguments) : bytes(std::move(arguments)) {}
+        std::vector<std::string> bytes;
+    };
+    RealProgram(const std::string& program, const std::filesystem::path& dir, const ByteArguments& arguments,
+                const Environment& environment = {});
     ~RealProgram();  // kills it when it still runs
     RealProgram(const RealProgram&) = delete;
     RealProgram& operator=(const RealProgram&) = delete;
@@ -55,6 +63,9 @@ public:
     QProcess& process() { return process_; }
 
 private:
+    void start(const std::string& program, const std::filesystem::path& dir, const QStringList& arguments,
+               const Environment& environment, std::function<void()> inChild, const std::filesystem::path& workingDirectory,
+               const std::vector<std::string>* byteArguments);
     void gather();
 
     QProcess process_;

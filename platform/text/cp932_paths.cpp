@@ -40,4 +40,25 @@ std::string cp932PathOnDisk(std::string_view cp932Path) {
     }
 }
 
+std::optional<std::string> cp932PathOf(std::string_view pathOnDisk) {
+    std::string out;
+    out.reserve(pathOnDisk.size());
+    for (std::size_t from = 0;;) {
+        const std::size_t slash = pathOnDisk.find('/', from);
+        const std::string_view part =
+            pathOnDisk.substr(from, slash == std::string_view::npos ? std::string_view::npos : slash - from);
+        if (isUtf8(part)) {
+            auto bytes = utf8ToCp932(part, Conversion::Strict);
+            if (!bytes) return std::nullopt;
+            if (*bytes != part && entryOnDisk(pathOnDisk.substr(0, from), *bytes) == *bytes) return std::nullopt;
+            out += *bytes;
+        } else {
+            out += part;
+        }
+        if (slash == std::string_view::npos) return out;
+        out += '/';
+        from = slash + 1;
+    }
+}
+
 }  // namespace platform::text

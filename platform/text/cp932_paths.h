@@ -3,6 +3,7 @@
 // entries they name on disk. On disk a name is UTF-8, or, when a Windows program or an old disk
 // wrote it, the CP932 bytes themselves; a CP932 path reaches either kind.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,11 @@ std::string entryOnDisk(std::string_view folder, std::string_view cp932Name);
 
 // The path on disk that a CP932 path names, each '/'-separated part as entryOnDisk finds it.
 std::string cp932PathOnDisk(std::string_view cp932Path);
+
+// The CP932 path that cp932PathOnDisk leads back to `pathOnDisk` from: a UTF-8 part converted,
+// any other part (CP932 bytes on disk) as its bytes stand. nullopt when a UTF-8 part has no CP932
+// form, or when an entry named by that form's bytes stands beside it (the form would reach that
+// one instead).
+std::optional<std::string> cp932PathOf(std::string_view pathOnDisk);
 
 }  // namespace platform::text

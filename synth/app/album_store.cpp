@@ -2,9 +2,12 @@
 
 #include "platform/files/files.h"
 #include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
 #include "synth/file2.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <numeric>
 #include <utility>
 
@@ -14,12 +17,29 @@ namespace text = platform::text;
 
 namespace {
 
+// The CP932 form the album file holds a path in: a name in CP932 bytes on disk keeps its bytes,
+// a UTF-8 name is converted. None when it has no such form that leads back to the file.
+std::optional<std::string> storedPath(std::string_view path) { return text::cp932PathOf(path); }
+
 // Bytes a name or path takes in the pool: its CP932 form and a terminator.
 std::size_t poolBytes(std::string_view utf8) { return text::toCp932(utf8).size() + 1; }
+// A path's form counted part by part without looking at the disk, so that a file added and later
+// removed counts the same bytes both times.
+std::size_t filePoolBytes(std::string_view path) {
+    std::size_t bytes = 1;
+    for (std::size_t from = 0;;) {
+        const std::size_t slash = path.find('/', from);
+        const std::string_view part = path.substr(from, slash == std::string_view::npos ? std::string_view::npos : slash - from);
+        bytes += text::isUtf8(part) ? text::toCp932(part).size() : part.size();
+        if (slash == std::string_view::npos) return bytes;
+        ++bytes;
+        from = slash + 1;
+    }
+}
 
 std::size_t albumBytes(const Album& a) {
     return std::accumulate(a.files.begin(), a.files.end(), poolBytes(a.name),
-                           [](std::size_t sum, const std::string& f) { return sum + poolBytes(f); });
+                           [](std::size_t sum, const std::string& f) { return sum + filePoolBytes(f); });
 }
 
 constexpr std::string_view kTooManyAlbums = "アルバム数が２５６を超えます\nこれ以上追加することはできません";
@@ -87,7 +107,7 @@ void AlbumStore::clampCurrentAlbum() {
 
 bool AlbumStore::album_add_file(int index, std::string path) {
     Album* a = album(index);
-    const std::size_t bytes = poolBytes(path);
+    const std::size_t bytes = filePoolBytes(path);
     if (!a || !fits(bytes)) return false;
     used_ += bytes;
     a->files.push_back(std::move(path));
@@ -98,7 +118,7 @@ bool AlbumStore::album_add_file(int index, std::string path) {
 void AlbumStore::album_delete_file(int index, int file) {
     Album* a = album(index);
     if (!a || file < 0 || file >= static_cast<int>(a->files.size())) return;
-    used_ -= poolBytes(a->files[static_cast<std::size_t>(file)]);
+    used_ -= filePoolBytes(a->files[static_cast<std::size_t>(file)]);
     a->files.erase(a->files.begin() + file);
     if (a->currentFile == static_cast<int>(a->files.size())) --a->currentFile;
 }
@@ -194,7 +214,10 @@ std::size_t charBytes(std::string_view t, std::size_t i) {
 }
 }  // namespace
 
-bool readAlbumText(std::string_view t, AlbumStore& store) {
+namespace {
+
+// readAlbumText with each path as `fileOf` gives it from the file's CP932 bytes.
+bool readAlbumText(std::string_view t, AlbumStore& store, const std::function<std::string(std::string_view)>& fileOf) {
     // A file is no user action: what does not fit is counted here and said once by the caller.
     MessageBoxes* const boxes = std::exchange(store.boxes, nullptr);
     bool whole = true;
@@ -225,11 +248,17 @@ bool readAlbumText(std::string_view t, AlbumStore& store) {
         const std::size_t start = i;
         takeUntil(start, [&](char c) { return c == '[' || lineEnd(c); });
         if (i < n && t[i] == '[') continue;  // the text before '[' is dropped; a new album starts
-        if (i > start) whole = store.album_add_file(store.count() - 1, text::toUtf8(t.substr(start, i - start))) && whole;
+        if (i > start) whole = store.album_add_file(store.count() - 1, fileOf(t.substr(start, i - start))) && whole;
         if (i < n && lineEnd(t[i])) ++i;
     }
     store.boxes = boxes;
     return whole;
+}
+
+}  // namespace
+
+bool readAlbumText(std::string_view t, AlbumStore& store) {
+    return readAlbumText(t, store, [](std::string_view cp932) { return text::cp932PathOnDisk(cp932); });
 }
 
 std::string albumText(const AlbumStore& store) {
@@ -237,7 +266,7 @@ std::string albumText(const AlbumStore& store) {
     for (int k = 2; k < store.count(); ++k) {
         const Album& a = *store.album(k);
         out += "[" + text::toCp932(a.name) + "]\r\n";
-        for (const std::string& f : a.files) out += text::toCp932(f) + "\r\n";
+        for (const std::string& f : a.files) out += storedPath(f).value_or(text::toCp932(f)) + "\r\n";
         out += "\r\n";
     }
     return out;
@@ -267,16 +296,27 @@ AlbumFileRead loadAlbumFile(const std::filesystem::path& path, AlbumStore& store
 }
 
 std::optional<std::string> albumFileRefusal(const AlbumStore& store) {
-    // Read the text back after the same sample albums, and compare.
+    const auto refusal = [](const std::string& entry) {
+        return "アルバムファイルに記録できない名前かパスがあります\n" + text::pathForDisplay(entry);
+    };
+    // Read the text back after the same sample albums, and compare. A path comes back as the
+    // file it was written for, so that a file gone from the disk meanwhile still reads back.
+    std::map<std::string, std::string, std::less<>> written;
+    for (int k = 2; k < store.count(); ++k)
+        for (const std::string& f : store.album(k)->files) {
+            const auto stored = storedPath(f);
+            if (!stored) return refusal(f);
+            written.emplace(*stored, f);
+        }
     AlbumStore again;
     for (int k = 0; k < std::min(store.count(), 2); ++k) {
         again.album_add(store.album(k)->name);
         for (const std::string& f : store.album(k)->files) again.album_add_file(k, f);
     }
-    readAlbumText(albumText(store), again);
-    const auto refusal = [](const std::string& entry) {
-        return "アルバムファイルに記録できない名前かパスがあります\n" + entry;
-    };
+    readAlbumText(albumText(store), again, [&written](std::string_view cp932) {
+        const auto it = written.find(cp932);
+        return it != written.end() ? it->second : text::cp932PathOnDisk(cp932);
+    });
     for (int k = 2; k < store.count(); ++k) {
         const Album& a = *store.album(k);
         const Album* b = again.album(k);

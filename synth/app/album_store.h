@@ -4,8 +4,11 @@
 // written; the user's albums live in "album.txt" (CP932 text, CR LF line ends) in the settings
 // folder.
 //
-// Names and paths are kept as UTF-8; the store's limits count them as the album file holds them:
-// at most 256 albums and kPoolBytes bytes of CP932 names and paths, one terminator each.
+// Names are kept as UTF-8, paths as the file system names them (a name in CP932 bytes as its
+// bytes). The album file holds both in CP932: a path part named in CP932 bytes on disk keeps its
+// bytes, and each path leads back to its file (platform/text/cp932_paths). The store's limits
+// count them as the file holds them: at most 256 albums and kPoolBytes bytes of CP932 names and
+// paths, one terminator each.
 // Window thread only.
 
 #include "synth/app/message_boxes.h"
@@ -25,7 +28,7 @@ namespace synth::app {
 
 struct Album {
     std::string name;                // UTF-8
-    std::vector<std::string> files;  // paths, in list order
+    std::vector<std::string> files;  // paths on disk, in list order
     int currentFile = -1;            // -1 none
 };
 
@@ -97,9 +100,9 @@ inline constexpr const char* kFileNotRecorded =
 // Whether the album file gives `utf8` back as it is as an album name: CP932 text of at most 256
 // bytes without a ']' character or a line end.
 bool albumNameStorable(std::string_view utf8);
-// Whether `path` appended to `album` gives itself back from the album file: CP932 text of at
-// most 256 bytes without a '[' character or a line end, and leading blanks only as the album's
-// first path.
+// Whether `path` appended to `album` gives itself back from the album file: a CP932 form (as
+// above) of at most 256 bytes without a '[' character or a line end, and leading blanks only as
+// the album's first path.
 bool albumFileStorable(const AlbumStore& store, int album, std::string_view path);
 
 // An album name as the name dialogs take it: the first line, cut at 255 CP932 bytes on a character

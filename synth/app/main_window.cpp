@@ -5,6 +5,7 @@
 #include "platform/shell/help_window.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/button_keys.h"
+#include "platform/ui/dropped_files.h"
 #include "platform/ui/program_end.h"
 #include "platform/ui/qt_bridge.h"
 #include "synth/app/album_dialogs.h"
@@ -121,7 +122,7 @@ MainWindow::MainWindow(Player& player, MessageBoxes& boxes, DocumentViewer& view
     setAcceptDrops(true);
     viewer_.onDrop = [this](const QList<QUrl>& urls) {
         std::vector<std::string> paths;
-        for (const QUrl& u : urls) paths.push_back(u.toLocalFile().toStdString());
+        for (const QUrl& u : urls) paths.push_back(platform::ui::localFileBytes(u));
         dropFiles(paths);
     };
     const PlayerSettings& s = player_.settings;
@@ -682,7 +683,8 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
 
 void MainWindow::dropEvent(QDropEvent* event) {
     std::vector<std::string> paths;
-    for (const QUrl& u : event->mimeData()->urls()) paths.push_back(u.toLocalFile().toStdString());
+    // By the URLs' bytes: a file named in CP932 bytes is found.
+    for (const QUrl& u : event->mimeData()->urls()) paths.push_back(platform::ui::localFileBytes(u));
     event->acceptProposedAction();
     dropFiles(paths);
 }

@@ -338,21 +338,20 @@ TEST_F(PelnixMainFormTest, FolderDialogRefusesAFolderWithoutWaveFilesThenCancelG
     EXPECT_EQ(text("numcnt"), "1 /  14");
 }
 
-// Folders named in CP932 bytes showed as replacement characters in the folder list and in the
-// box that refuses them, while the name buttons already decoded such names.
+// Folders named in CP932 bytes showed as replacement characters in the folder list, while the name
+// buttons already decoded such names; and they were refused for the list file.
 TEST_F(PelnixMainFormTest, FolderNamesInCp932BytesShowDecodedInTheFolderDialog) {
-    struct Folder { const char* bytes; QString shown; bool storable; };
+    struct Folder { const char* bytes; QString shown; };
     const Folder folders[] = {
-        {"\x83\x5c", QStringLiteral("ソ"), false},           // CP932, its trail byte a backslash
-        {"\x83\x65\x83\x58", QStringLiteral("テス"), false},  // CP932
-        {"\xe9\x9f\xb3", QStringLiteral("音"), true},          // UTF-8 stays as it is
+        {"\x83\x5c", QStringLiteral("ソ")},           // CP932, its trail byte a backslash
+        {"\x83\x65\x83\x58", QStringLiteral("テス")},  // CP932
+        {"\xe9\x9f\xb3", QStringLiteral("音")},          // UTF-8 stays as it is
     };
     for (const Folder& f : folders) makeToneFolder(home.path() / f.bytes, 1);
     open().setFolderDialogStart(home.path().string());
     QApplication::setActiveWindow(form.get());
-    const QString home = QString::fromStdString(this->home.path().string());
     for (const Folder& f : folders) {
-        const fs::path folder = this->home.path() / f.bytes;
+        const fs::path folder = home.path() / f.bytes;
         QString listed, listedInside, pok;
         bool stayedOpen = false;
         onFolderDialog([&](WavDirForm& dialog) {
@@ -373,18 +372,14 @@ TEST_F(PelnixMainFormTest, FolderNamesInCp932BytesShowDecodedInTheFolderDialog) 
         EXPECT_EQ(listed, f.shown);
         EXPECT_EQ(listedInside, f.shown);
         EXPECT_EQ(pok, "OK");
-        EXPECT_EQ(stayedOpen, !f.storable) << listed.toStdString();
-        if (f.storable) {
-            EXPECT_TRUE(boxes.shown.empty());
-        } else {
-            // The list file holds CP932 text that names folders of UTF-8 paths, so such a folder
-            // cannot be kept; the refusal names it as the list shows it.
-            ASSERT_EQ(boxes.shown.size(), 1u);
-            EXPECT_EQ(QString::fromStdString(boxes.shown[0].text),
-                      "このディレクトリ名(" + home + "/" + f.shown + ")はデータファイル[pelnix.dat]に書けません。");
-        }
+        EXPECT_FALSE(stayedOpen) << listed.toStdString();
+        EXPECT_TRUE(boxes.shown.empty()) << listed.toStdString();
     }
-    EXPECT_EQ(readFile(this->home.path() / "pelnix.dat"), this->home.path().string() + "/\x89\xb9\r\n");
+    // The list file holds CP932 text: a folder named in CP932 bytes as its bytes, a UTF-8 one in
+    // its CP932 form (they were refused, their bytes converted to CP932 once more).
+    const std::string at = home.path().string();
+    EXPECT_EQ(readFile(home.path() / "pelnix.dat"),
+              at + "/\x83\x5c\r\n" + at + "/\x83\x65\x83\x58\r\n" + at + "/\x89\xb9\r\n");
 }
 
 // Return on a focused button did nothing: the main form is no dialog, and the folder dialog's

@@ -123,17 +123,39 @@ TEST_F(PelnixWavDirLogicTest, FolderNameWithoutACp932FormIsRefused) {
     EXPECT_FALSE(fs::exists(home.path() / "pelnix.dat"));
 }
 
-// The refusal named a CP932 folder in replacement characters; it names it as the folder list shows it.
-TEST_F(PelnixWavDirLogicTest, FolderNamedInCp932BytesIsRefusedByItsDecodedName) {
+// A folder named in CP932 bytes on disk was refused as having no CP932 form: its bytes were
+// converted to CP932 once more. The list keeps its bytes, and choosing it again lists its files.
+TEST_F(PelnixWavDirLogicTest, FolderNamedInCp932BytesIsKeptInItsBytesAndListedAgain) {
     const fs::path cp932 = home.path() / "\x83\x65\x83\x58";  // テス in CP932 bytes
-    makeToneFolder(cp932, 1);
+    makeToneFolder(cp932, 2);
     start = cp932.string();
+    logic.listChosen(0);
+    EXPECT_EQ(pok, "OK");
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(list(), cp932.string() + "\r\n");
+    EXPECT_EQ(logic.listItemText(1), home.path().string() + "/テス");
+    EXPECT_EQ(logic.captionText(1), "tone01");
+
+    // Read again from the list file, as the next start does.
+    MainFormLogic again{FolderListFile(home.path()), player, boxes};
+    again.load();
+    again.listChosen(1);
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
+    EXPECT_EQ(again.counterText(), "1 /  2");
+    EXPECT_EQ(again.captionText(0), "tone00");
+}
+
+// The refusal named a CP932 folder in replacement characters; it names it as the folder list shows it.
+TEST_F(PelnixWavDirLogicTest, AFolderWithoutACp932FormIsRefusedByItsDecodedName) {
+    const fs::path folder = home.path() / "\x83\x65\x83\x58" / "\xf0\x9f\x8e\xb5";  // テス in CP932 bytes, an emoji
+    makeToneFolder(folder, 1);
+    start = folder.string();
     logic.listChosen(0);
     EXPECT_EQ(pok, "OK");
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Exclamation);
     EXPECT_EQ(boxes.shown[0].text, "このディレクトリ名(" + home.path().string() +
-                                       "/テス)はデータファイル[pelnix.dat]に書けません。");
+                                       "/テス/\xf0\x9f\x8e\xb5)はデータファイル[pelnix.dat]に書けません。");
     EXPECT_FALSE(fs::exists(home.path() / "pelnix.dat"));
 }
 

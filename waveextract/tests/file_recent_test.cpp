@@ -3,6 +3,7 @@
 #include "waveextract/file_recent.h"
 #include "waveextract/toolbar_layout.h"
 
+#include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,9 @@ TEST_F(RecentFixture, AddKeepsOneEntryPerFileAndTheNewestFirst) {
          {"&0 /" + std::string(43, 'x') + "/a.wav"}},
         {"a path of 51 characters shortened", 6, {"/" + std::string(44, 'X') + "/A.WAV"},
          {"&0 /.../a.wav"}},
+        // ア and ヂ in CP932 differ only in a trail byte that is the letter 'A' or 'a'.
+        {"CP932 names are two files when their trail bytes differ in case", 6, {"/w/\x83\x41.wav", "/w/\x83\x61.wav"},
+         {"&0 /w/ヂ.wav", "&1 /w/ア.wav"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,6 +125,44 @@ TEST_F(RecentFixture, StoredNumbersAreBoundedAndTextsThatAreNoNumbersAreMissing)
     bind(list).ReadRecent();
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(list.Value(0), "/a.wav");
+}
+
+// A path named in CP932 bytes was converted to CP932 once more on its way into registry.txt and
+// came back as "?", naming no file. The list keeps paths in CP932, read back here by python3's
+// cp932 codec, and they lead back to the files they named.
+TEST(RecentFiles, PathsAreKeptInCp932AndLeadBackToTheirFiles) {
+    testsupport::TempDir dir;
+    const std::string root = dir.path().native();
+    const std::string cp932Folder = root + "/\x89\xcc", utf8Folder = root + "/u \xe6\xad\x8c";  // 歌
+    const std::string cp932File = cp932Folder + "/\x89\xb9\x90\xba.wav";                      // 音声.wav
+    const std::string utf8File = utf8Folder + "/\xe9\x9f\xb3\xe5\xa3\xb0.wav";
+    for (const std::string& f : {cp932File, utf8File}) testsupport::writeFile(f, "RIFF");
+    const fs::path registry = dir / "registry.txt";
+    {
+        SettingsStore store(registry);
+        CFileRecent list(store);
+        list.setForm("frmmain", {});
+        list.ReadRecent();
+        list.Add(utf8File);
+        list.Add(cp932File);
+        ASSERT_EQ(list.menuTexts().size(), 2u);
+        EXPECT_TRUE(list.menuTexts()[0].ends_with("/歌/音声.wav")) << list.menuTexts()[0];
+        ASSERT_TRUE(list.SaveRecent());
+    }
+    const std::string script =
+        "import re,sys\n"
+        "for n, v in re.findall(rb'^\"(frmmain[01])\"=sz:\"(.*)\"\\r?$', open(sys.argv[1], 'rb').read(), re.M):\n"
+        "    print(n.decode() + '=' + v.decode('cp932'))\n";
+    const auto read = testsupport::runTool({"python3", "-c", script, registry.string()});
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_EQ(read.out, "frmmain0=" + root + "/歌/音声.wav\nfrmmain1=" + root + "/u 歌/音声.wav\n");
+
+    SettingsStore again(registry);
+    CFileRecent list(again);
+    list.setForm("frmmain", {});
+    list.ReadRecent();
+    EXPECT_EQ(list.Value(0), cp932File);
+    EXPECT_EQ(list.Value(1), utf8File);
 }
 
 TEST(Numbers, StoredAndTyped) {

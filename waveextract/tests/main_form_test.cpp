@@ -523,6 +523,34 @@ TEST_F(MainFormTest, OpenPicksAFileNamedInCp932BytesAndScansIt) {
     EXPECT_EQ(script.pending(), 0u);
 }
 
+// A file named in CP932 bytes dropped from a file manager was looked up by the text its URL
+// decodes to as UTF-8, and not found. The URL's bytes name it: the drop opens it, and the next
+// 開く starts in its folder, named by its bytes.
+TEST_F(MainFormTest, ADroppedFileNamedInCp932BytesOpensAndTheNextOpenStartsInItsFolder) {
+    const std::string uta = "\x89\xcc", onsei = "\x89\xb9\x90\xba";  // 歌, 音声
+    fs::create_directories(dir_ / uta);
+    const fs::path file = dir_ / uta / (onsei + ".res");
+    fs::copy_file(resources(), file);
+    ScriptedDialogs script(failTest());
+    MainForm& form = start();
+    QMimeData data;
+    const QByteArray bytes = QByteArray::fromStdString(file.native());
+    data.setUrls({QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"))});
+    QDragEnterEvent enter(QPoint(20, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(20, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &drop);
+    EXPECT_EQ(script.pending(), 0u);
+    EXPECT_EQ(form.list()->rowCount(), 3);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Vakuro 1.63 - 音声.res"));
+
+    script.cancelFile(QStringLiteral("開く"));
+    act("M_FS_1")->trigger();
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].file.nativeFolder, (dir_ / uta).native());
+}
+
 TEST_F(MainFormTest, LayoutViewsAndToolbarDescriptions) {
     MainForm& form = start();
     QWidget* client = form.centralWidget();

@@ -138,8 +138,8 @@ TEST(HelpWindows, MenuAndCodesDriveTheHelpWindow) {
 // Dropped names used to be trimmed, so a file whose name ends in a blank could not be opened.
 TEST(DropWindows, TheFirstDroppedPathArrivesExactly) {
     QWidget form;
-    QStringList got;
-    ShellUtil::DragAccept(&form, true, [&](const QString& name) { got << name; });
+    std::vector<std::string> got;
+    ShellUtil::DragAccept(&form, true, [&](const std::string& name) { got.push_back(name); });
     EXPECT_TRUE(form.acceptDrops());
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QStringLiteral("/w/first .wav ")), QUrl::fromLocalFile(QStringLiteral("/w/b.wav")),
@@ -149,14 +149,14 @@ TEST(DropWindows, TheFirstDroppedPathArrivesExactly) {
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&form, &drop);
-    ASSERT_EQ(got.size(), 1);
-    EXPECT_EQ(got[0], QStringLiteral("/w/first .wav "));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], "/w/first .wav ");
 
     ShellUtil::DragAccept(&form, false);
     EXPECT_FALSE(form.acceptDrops());
     QDropEvent again(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&form, &again);
-    EXPECT_EQ(got.size(), 1);
+    EXPECT_EQ(got.size(), 1u);
 }
 
 // Drops were accepted with the proposed action, a move when the source proposed one (Shift):
@@ -175,8 +175,8 @@ TEST(DropWindows, DropsAreTakenAsACopyOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.offered));
         QWidget form;
-        QStringList got;
-        ShellUtil::DragAccept(&form, true, [&](const QString& name) { got << name; });
+        std::vector<std::string> got;
+        ShellUtil::DragAccept(&form, true, [&](const std::string& name) { got.push_back(name); });
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(QStringLiteral("/w/a.wav"))});
         QDragEnterEvent enter(QPoint(5, 5), c.offered, &data, Qt::LeftButton, c.modifiers);
@@ -191,7 +191,7 @@ TEST(DropWindows, DropsAreTakenAsACopyOnly) {
         QDropEvent drop(QPointF(6, 6), c.offered, &data, Qt::LeftButton, c.modifiers);
         QApplication::sendEvent(&form, &drop);
         EXPECT_EQ(drop.isAccepted(), c.taken);
-        EXPECT_EQ(got.size(), c.taken ? 1 : 0);
+        EXPECT_EQ(got.size(), c.taken ? 1u : 0u);
         if (c.taken) {
             EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
             EXPECT_EQ(move.dropAction(), Qt::CopyAction);

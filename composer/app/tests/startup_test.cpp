@@ -99,6 +99,23 @@ TEST_F(QorStartup, DroppedFilesOpenAndTheSameFileOnlyOnce) {
     EXPECT_EQ(app->RecentFiles().Entries(), (std::vector<fs::path>{b, a}));
 }
 
+// A song named in CP932 bytes dropped from a file manager was looked up by the text its URL
+// decodes to as UTF-8, and not found. The URL's bytes name it.
+TEST_F(QorStartup, ADroppedSongNamedInCp932BytesOpens) {
+    fs::create_directories(folder.path() / "\x89\xcc");
+    const fs::path song = writeSong("\x89\xcc/\x89\xb9\x90\xba.qor");  // 歌/音声.qor
+    start();
+    QMimeData data;
+    data.setUrls({QUrl::fromEncoded("file://" + QByteArray::fromStdString(song.native()).toPercentEncoding("/"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&frame(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&frame(), &drop);
+    EXPECT_EQ(childTitles(), (std::vector<QString>{QString::fromStdString((folder.path() / "歌" / "音声.qor").string())}));
+    EXPECT_EQ(app->RecentFiles().Entries(), (std::vector<fs::path>{song}));
+}
+
 TEST_F(QorStartup, NamesOfAnotherLetterCaseAreOtherFiles) {
     const fs::path lower = writeSong("x.qor");
     const fs::path upper = writeSong("X.qor");

@@ -162,6 +162,46 @@ TEST(KvxAlbumFile, AStoreThatWouldNotReadBackIsNotSavedAndTheOldFileStays) {
     }
 }
 
+// A song named in CP932 bytes on disk was refused as holding characters outside Shift-JIS: its
+// bytes were converted to CP932 once more. The album file holds them as they are, a UTF-8 name in
+// its CP932 form, and each leads back to its file; a song gone from the disk meanwhile does not
+// keep the albums from being written. A path without a CP932 form is still refused.
+TEST(KvxAlbumFile, PathsAreKeptInCp932AndLeadBackToTheirFiles) {
+    testsupport::TempDir dir;
+    const std::string root = dir.path().native();
+    const std::string cp932Song = root + "/\x89\xcc/\x89\xb9\x90\xba.fm";  // 歌/音声.fm
+    const std::string utf8Song = root + "/u 歌/音声.fm";
+    for (const std::string& f : {cp932Song, utf8Song}) testsupport::writeFile(f, "song");
+    AlbumStore store;
+    store.album_add("sample 1");
+    store.album_add("sample 2");
+    store.album_add("歌");
+    for (const std::string& f : {cp932Song, utf8Song}) {
+        ASSERT_TRUE(albumFileStorable(store, 2, f)) << f;
+        ASSERT_TRUE(store.album_add_file(2, f));
+    }
+    EXPECT_FALSE(albumFileStorable(store, 2, root + "/\xed\x95\x9c.fm")) << "Hangul has no CP932 form";
+    const auto path = dir.path() / "album.txt";
+    ASSERT_TRUE(saveAlbumFile(path, store));
+    const auto read = testsupport::runTool(
+        {"python3", "-c", "import sys\nsys.stdout.write(open(sys.argv[1], 'rb').read().decode('cp932'))", path.string()});
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_EQ(read.out, "[歌]\r\n" + root + "/歌/音声.fm\r\n" + root + "/u 歌/音声.fm\r\n\r\n");
+    const std::string written = testsupport::readFile(path);
+
+    AlbumStore again;
+    again.album_add("sample 1");
+    again.album_add("sample 2");
+    EXPECT_EQ(loadAlbumFile(path, again), AlbumFileRead::Whole);
+    ASSERT_EQ(again.count(), 3);
+    EXPECT_EQ(again.album(2)->files, (std::vector<std::string>{cp932Song, utf8Song}));
+
+    std::filesystem::remove(cp932Song);
+    EXPECT_FALSE(albumFileRefusal(store));
+    ASSERT_TRUE(saveAlbumFile(path, store));
+    EXPECT_EQ(testsupport::readFile(path), written);
+}
+
 // Only what the reader would not give back is refused: CP932 has no "é", a '[' starts an album
 // in a path line and a ']' ends a name, lines end at CR and LF, and the reader takes 256 bytes.
 TEST(KvxAlbumFile, OnlyWhatWouldNotReadBackIsRefused) {

@@ -5,6 +5,7 @@
 #include "synth/app/tests/window_rig.h"
 
 #include "platform/testing/run_tool.h"
+#include "platform/text/cp932.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -77,10 +78,11 @@ std::function<void(QWidget&)> typeName(const char* edit, const QString& name) {
     };
 }
 
+// A file manager's drop: the URLs carry the paths' bytes percent-encoded.
 void drop(QWidget& target, const std::vector<std::string>& paths) {
     QMimeData data;
     QList<QUrl> urls;
-    for (const auto& p : paths) urls << QUrl::fromLocalFile(QString::fromStdString(p));
+    for (const auto& p : paths) urls << QUrl::fromEncoded("file://" + QByteArray::fromStdString(p).toPercentEncoding("/"));
     data.setUrls(urls);
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&target, &enter);
@@ -210,6 +212,9 @@ TEST(KvxAlbumWindow, EveryFilePlaysAndTheAlbumKeepsWhatReadsBack) {
         {home / deep / deep / "long.fm", false, false},  // over 300 bytes
         {home / "[live].fm", false, true},
         {home / "ゾウ.fm", true, true},
+        // A song copied from an old Windows disk: 歌/音声.fm named in CP932 bytes. The album
+        // refused it, converting its bytes to CP932 once more; it keeps them.
+        {home / "\x89\xcc" / "\x89\xb9\x90\xba.fm", true, false},
     };
     std::vector<std::string> recorded;
     for (const auto& c : cases) {
@@ -224,7 +229,8 @@ TEST(KvxAlbumWindow, EveryFilePlaysAndTheAlbumKeepsWhatReadsBack) {
         else
             drop(w, {path});
         EXPECT_EQ(rig.dialogs.pending(), 0u) << path;
-        EXPECT_EQ(textOf(w, "102"), QString::fromStdString(path));
+        const QString shown = QString::fromStdString(platform::text::pathForDisplay(path));
+        EXPECT_EQ(textOf(w, "102"), shown);
         EXPECT_EQ(textOf(w, "titleLabel"), QStringLiteral("One note")) << path;
         if (c.recorded) recorded.push_back(path);
         // The open dialog only adds a file the album takes; the song starts by "演奏".
@@ -247,7 +253,7 @@ TEST(KvxAlbumWindow, EveryFilePlaysAndTheAlbumKeepsWhatReadsBack) {
         QListWidget* list = listOf(w);
         if (c.recorded) {
             ASSERT_NE(list->currentItem(), nullptr) << path;
-            EXPECT_EQ(list->currentItem()->text(), QString::fromStdString(path));
+            EXPECT_EQ(list->currentItem()->text(), shown);
             EXPECT_EQ(list->selectedItems(), QList<QListWidgetItem*>{list->currentItem()}) << path;
         } else {
             EXPECT_EQ(list->currentRow(), -1) << path;
@@ -257,7 +263,7 @@ TEST(KvxAlbumWindow, EveryFilePlaysAndTheAlbumKeepsWhatReadsBack) {
         EXPECT_EQ(rig.player->currentPath, path);
         EXPECT_EQ(rig.player->state(), PlayState::PlayingSong) << path;
         ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->idle(); }, 20000)) << path;
-        EXPECT_EQ(textOf(w, "102"), QString::fromStdString(path));
+        EXPECT_EQ(textOf(w, "102"), shown);
     }
 
     // From no highlighted row, the keyboard brings the highlight back to the album's files, and
@@ -283,9 +289,14 @@ TEST(KvxAlbumWindow, EveryFilePlaysAndTheAlbumKeepsWhatReadsBack) {
     EXPECT_EQ(rig.player->currentPath, recorded[1]);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->idle(); }, 20000));
 
-    // The album file gives back what the album took.
+    // The album file gives back what the album took; python3's cp932 codec reads it as it reads.
     rig.restart();
     EXPECT_EQ(rig.player->albums.album(2)->files, recorded);
+    const auto read = testsupport::runTool(
+        {"python3", "-c", "import sys\nprint(open(sys.argv[1], 'rb').read().decode('cp932').split('\\r\\n')[3])",
+         (rig.config() / kAlbumFileName).string()});
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_EQ(read.out, (home / "歌" / "音声.fm").string() + "\n");
     EXPECT_EQ(rig.dialogs.pending(), 0u);
 }
 

@@ -476,10 +476,18 @@ TEST(KvxPlayWindow, FilesNamedInCp932BytesOpenByTheirBytes) {
         if (c.command == 106 || c.command == 107) rig.window->command(1);  // the sample album's files
 
         rig.dialogs.answerFileBytes(file.native());
-        if (c.plays) rig.dialogs.answerMessage(Answer::Ok, QStringLiteral("このファイルはアルバムに記録できません"));
-        else if (c.command == 122) rig.dialogs.answerMessage(Answer::Ok, QStringLiteral("WAV出力終了しました"));
+        if (c.plays) {
+            // The album keeps it (it said the path held characters outside Shift-JIS) and 演奏
+            // plays it.
+        } else if (c.command == 122) rig.dialogs.answerMessage(Answer::Ok, QStringLiteral("WAV出力終了しました"));
         else rig.dialogs.answerMessage(Answer::Ok, QStringLiteral("変換が終了しました"));
         rig.window->command(c.command);
+        if (c.plays) {
+            const Album* album = rig.player->albums.album(rig.player->albums.currentAlbum);
+            ASSERT_TRUE(album && !album->files.empty());
+            EXPECT_EQ(album->files.back(), file.native());
+            rig.window->command(1);
+        }
         EXPECT_EQ(rig.dialogs.pending(), 0u) << rig.player->msgbuf.text();
         ASSERT_GE(rig.dialogs.shown().size(), 1u);
         EXPECT_TRUE(rig.dialogs.shown()[0].file.nameBytes);
@@ -522,7 +530,6 @@ TEST(KvxPlayWindow, FilesNamedInCp932BytesOpenByTheirBytes) {
     const fs::path song = work / (tesuto + ".fm");
     testsupport::writeBytes(song, testsupport::readBytes(rig.song.song));
     rig.player->settings.openFolder = work.string() + "/";
-    rig.dialogs.answerMessage(Answer::Ok, QStringLiteral("このファイルはアルバムに記録できません"));
     QString shownFolder;
     QStringList shownNames;
     QTimer poll;
@@ -556,6 +563,7 @@ TEST(KvxPlayWindow, FilesNamedInCp932BytesOpenByTheirBytes) {
     EXPECT_EQ(shownFolder.toStdString(), (rig.dir / "テス").string());
     EXPECT_EQ(shownNames, (QStringList{"..", "テスト.fm"}));
     EXPECT_EQ(rig.player->currentPath, song.native());
+    QTest::mouseClick(rig.window->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);  // 演奏
     EXPECT_EQ(rig.player->state(), PlayState::PlayingSong) << rig.player->msgbuf.text();
     EXPECT_EQ(rig.dialogs.pending(), 0u);
 }

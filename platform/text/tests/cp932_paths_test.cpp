@@ -1,0 +1,56 @@
+// A path on disk, kept in CP932 where the programs store paths, leads back to the same entry: a
+// name in CP932 bytes on disk keeps its bytes, a UTF-8 name takes its CP932 form.
+#include "platform/text/cp932_paths.h"
+
+#include "platform/testing/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+using namespace platform::text;
+
+namespace {
+
+const std::string kVoiceCp932 = "\x89\xb9\x90\xba.wav";  // 音声.wav
+const std::string kVoiceUtf8 = "音声.wav";
+const std::string kSongFolderCp932 = "\x89\xcc";  // 歌
+const std::string kSongFolderUtf8 = "歌";
+
+TEST(Cp932Paths, APathOnDiskKeptInCp932LeadsBackToItself) {
+    testsupport::TempDir dir;
+    const std::string root = dir.path().native() + "/";
+    struct Case {
+        const char* what;
+        std::string onDisk;  // below the temp folder
+        std::string kept;    // below the temp folder, CP932
+    } cases[] = {
+        {"CP932 bytes on disk stay as they are", kSongFolderCp932 + "/" + kVoiceCp932, kSongFolderCp932 + "/" + kVoiceCp932},
+        {"UTF-8 names take their CP932 form", "u " + kSongFolderUtf8 + "/" + kVoiceUtf8, "u " + kSongFolderCp932 + "/" + kVoiceCp932},
+        {"a CP932 file in a UTF-8 folder", "m " + kSongFolderUtf8 + "/" + kVoiceCp932, "m " + kSongFolderCp932 + "/" + kVoiceCp932},
+        {"ASCII as it is", "plain/a.wav", "plain/a.wav"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::writeFile(root + c.onDisk, "RIFF");
+        const std::optional<std::string> kept = cp932PathOf(root + c.onDisk);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(*kept, root + c.kept);
+        EXPECT_EQ(cp932PathOnDisk(*kept), root + c.onDisk);
+    }
+}
+
+TEST(Cp932Paths, APathWithoutAFormThatLeadsBackHasNone) {
+    testsupport::TempDir dir;
+    const std::string root = dir.path().native() + "/";
+    // Hangul has no CP932 form.
+    EXPECT_EQ(cp932PathOf(root + "\xed\x95\x9c.wav"), std::nullopt);
+    // The CP932 form of the UTF-8 name would reach its CP932-named twin.
+    testsupport::writeFile(root + kVoiceCp932, "RIFF");
+    testsupport::writeFile(root + kVoiceUtf8, "RIFF");
+    EXPECT_EQ(cp932PathOf(root + kVoiceUtf8), std::nullopt);
+    EXPECT_EQ(cp932PathOf(root + kVoiceCp932), root + kVoiceCp932);
+}
+
+}  // namespace
