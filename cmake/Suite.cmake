@@ -146,14 +146,18 @@ function(suite_program name)
   suite_defer_unity(${name})
 endfunction()
 
-# suite_test(NAME SOURCES... [LIBS ...] [GUI]) : a GoogleTest program; CTest runs it whole, its
-# tests shuffled (cmake/add_suite_tests.cmake). GUI tests get a QApplication (offscreen platform)
-# before the tests run.
+# suite_test(NAME SOURCES... [LIBS ...] [GUI] [SHARDS N]) : a GoogleTest program; CTest runs it
+# whole, its tests shuffled (cmake/add_suite_tests.cmake), or as N CTest tests that each run every
+# Nth of its tests, so that a program that mostly waits on real time does not hold up the run
+# alone. GUI tests get a QApplication (offscreen platform) before the tests run.
 function(suite_test name)
   if(NOT SUITE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "SHARDS" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
   add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE suite_sanitizer_defaults)
   if(ARG_GUI)
@@ -168,6 +172,7 @@ set(TEST_PROGRAM [==[$<TARGET_FILE:${name}>]==])
 set(TEST_NAME [==[${name}]==])
 set(TEST_ENVIRONMENT [==[SUITE_SOURCE_DIR=${PROJECT_SOURCE_DIR}]==])
 set(TEST_TIMEOUT 600)
+set(TEST_SHARDS ${ARG_SHARDS})
 include([==[${PROJECT_SOURCE_DIR}/cmake/add_suite_tests.cmake]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
