@@ -17,6 +17,12 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
   target_compile_options(suite_options INTERFACE
     $<${suite_optimised}:-Wno-array-bounds -Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread>)
 endif()
+# GCC collects its garbage whenever its heap has grown by 30% or 4 MB beyond what was live: most
+# of a large file's compile is then spent collecting. Collecting later costs a few hundred MB per
+# compile and saves a tenth of the build.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(suite_options INTERFACE --param=ggc-min-expand=100 --param=ggc-min-heapsize=1048576)
+endif()
 if(SUITE_WERROR)
   target_compile_options(suite_options INTERFACE -Werror)
 endif()
