@@ -3,6 +3,7 @@
 #include "jukebox/windows/main_form.h"
 #include "jukebox/windows/window_style.h"
 #include "platform/text/cp932.h"
+#include "platform/ui/wait_cursor.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -21,15 +22,6 @@ constexpr Hint kArtsHints[] = {
     {"ScanBitBtn", "アーチストの曲データを表示する"},
     {"OkBitBtn", "決定する"},
     {"CansBitBtn", "なにもしないで閉じる"},
-};
-
-// The hourglass while a list is read or an order built.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
 }  // namespace
@@ -86,7 +78,7 @@ std::optional<PlayOrder> ArtsDlg::pickArtists() {
     main_.showStatusLine(std::string(kSearchArtistsNotice), StatusKind::Notice);
     std::vector<std::string> reports;
     {
-        WaitCursor wait;
+        platform::ui::WaitCursor wait;
         reports = picker_.open(folders_);
     }
     for (const std::string& report : reports)
@@ -116,13 +108,13 @@ void ArtsDlg::PutBitBtnClick() {
 void ArtsDlg::ScanBitBtnClick() {
     const int row = artistList_->currentRow();
     if (row < 0) return;
-    WaitCursor wait;
+    platform::ui::WaitCursor wait;
     fill(dataList_, picker_.songsOf(static_cast<std::size_t>(row)));
 }
 
 void ArtsDlg::OkBitBtnClick() {
     {
-        WaitCursor wait;
+        platform::ui::WaitCursor wait;
         SeededRandom random = SeededRandom::fromClock();
         answer_ = picker_.order(main_.settings().RNDMODE, random);
     }

@@ -9,6 +9,7 @@
 #include "platform/text/cp932.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/scroll_bar.h"
+#include "platform/ui/wait_cursor.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -47,14 +48,6 @@ protected:
 
 private:
     std::function<void(int)> keySelected_;
-};
-
-// The hourglass while a folder is scanned and added.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
 }  // namespace
@@ -307,7 +300,7 @@ void ListPage::AutoClick() {
     if (folder.empty()) return;
     AutoAddResult result;
     {
-        WaitCursor wait;
+        platform::ui::WaitCursor wait;
         auto entries = listFolderCounting(folder);
         if (!entries) {
             failed(EditFailure{fileMessage("フォルダ", pathShown(folder), "を読めません")});

@@ -8,7 +8,7 @@
 namespace platform::audio {
 namespace {
 
-WaveResult fromAudioError(const AudioError& e) {
+WaveResult waveInResultOf(const AudioError& e) {
     switch (e.kind) {
     case AudioError::Kind::NoDevice:
     case AudioError::Kind::BadFile:
@@ -136,7 +136,7 @@ WaveResult WaveIn::open(const InputTarget& target, const PcmFormat& format, even
         });
     if (!stream) {
         d.lastError = stream.error().message;
-        return fromAudioError(stream.error());
+        return waveInResultOf(stream.error());
     }
     d.buffers.setOwner(std::move(owner), dataMessage, this);
     d.stream = std::move(*stream);
@@ -169,7 +169,7 @@ WaveResult WaveIn::start() {
     if (d.started.load()) return WaveResult::Ok;
     if (auto started = d.stream->start(); !started) {
         d.lastError = started.error().message;
-        return fromAudioError(started.error());
+        return waveInResultOf(started.error());
     }
     d.started.store(true);
     return WaveResult::Ok;

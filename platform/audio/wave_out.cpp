@@ -14,7 +14,7 @@ struct Finished {
     std::uint64_t endFrame = 0;  // the buffer's last frame is heard once framesPlayed reaches this
 };
 
-WaveResult fromAudioError(const AudioError& e) {
+WaveResult waveOutResultOf(const AudioError& e) {
     switch (e.kind) {
     case AudioError::Kind::NoDevice: return WaveResult::NoDriver;
     case AudioError::Kind::BadFormat: return WaveResult::BadFormat;
@@ -133,7 +133,7 @@ WaveResult WaveOut::queryFormat(int device, const PcmFormat& format) {
     if (t.kind == OutputTarget::Kind::Default || t.kind == OutputTarget::Kind::PortAudio) {
         // The default device falls back to the null output, which takes every valid format.
         if (t.kind == OutputTarget::Kind::Default) return WaveResult::Ok;
-        if (auto ok = detail::portAudioSupports(t.portAudioDevice, format); !ok) return fromAudioError(ok.error());
+        if (auto ok = detail::portAudioSupports(t.portAudioDevice, format); !ok) return waveOutResultOf(ok.error());
     }
     return WaveResult::Ok;
 }
@@ -155,7 +155,7 @@ WaveResult WaveOut::open(const OutputTarget& target, const PcmFormat& format, ev
     options.onProgress = [&d] { d.checkDone(); };
     auto stream = openOutputStream(target, format, [&d](std::span<std::uint8_t> out) { return d.pull(out); },
                                    std::move(options));
-    if (!stream) return fromAudioError(stream.error());
+    if (!stream) return waveOutResultOf(stream.error());
     {
         std::lock_guard lock(d.doneMutex);
         d.stream = std::move(*stream);
@@ -163,7 +163,7 @@ WaveResult WaveOut::open(const OutputTarget& target, const PcmFormat& format, ev
     if (auto started = d.stream->start(); !started) {
         std::lock_guard lock(d.doneMutex);
         d.stream.reset();
-        return fromAudioError(started.error());
+        return waveOutResultOf(started.error());
     }
     d.notifier.start(std::chrono::milliseconds(5), [&d] { d.checkDone(); });
     return WaveResult::Ok;
@@ -192,7 +192,7 @@ WaveResult WaveOut::reset() {
     if (!d.stream) return WaveResult::InvalidHandle;
     d.stream->stop();
     d.returnAll(true);
-    if (auto started = d.stream->start(); !started) return fromAudioError(started.error());
+    if (auto started = d.stream->start(); !started) return waveOutResultOf(started.error());
     return WaveResult::Ok;
 }
 

@@ -30,7 +30,7 @@ using platform::ui::Answer;
 using platform::ui::findControl;
 using platform::ui::ScriptedDialogs;
 
-void Screenshot(QWidget& w, const char* name) {
+void SaveShot(QWidget& w, const char* name) {
     if (const char* folder = std::getenv("QOR_INSTRUMENT_SHOTS"))
         w.grab().save(QString::fromUtf8(folder) + QLatin1Char('/') + QString::fromUtf8(name));
 }
@@ -101,7 +101,7 @@ TEST_F(MelodyDialogTest, OpensOnTheToneAndKeepsTheNameUntilAnEntryIsChosen) {
     ASSERT_EQ(list()->selectedItems().size(), 1);
     EXPECT_EQ(list()->selectedItems().front()->text(), QStringLiteral("GS-EPiano 1v"));
     EXPECT_EQ(name(), QStringLiteral("Rhodes Piano"));
-    Screenshot(*melody, "melody_instrument.png");
+    SaveShot(*melody, "melody_instrument.png");
 
     ClickEntry(17);
     EXPECT_EQ(name(), QStringLiteral("GS-E.Piano 2v"));
@@ -193,7 +193,7 @@ TEST_F(RhythmDialogTest, OpensOnTheKitWithItsNamesAndTheSongsNotes) {
         if (c.program == 56) {
             EXPECT_EQ(box(27)->text(), QStringLiteral("-"));
             EXPECT_EQ(box(88)->text(), QStringLiteral("-"));
-            Screenshot(*rhythm, "rhythm_instrument.png");
+            SaveShot(*rhythm, "rhythm_instrument.png");
         }
     }
 }

@@ -12,6 +12,7 @@ using namespace qor;
 using voice_test::Build;
 using voice_test::Engine;
 using voice_test::Piece;
+using voice_test::Written;
 
 namespace {
 
@@ -29,17 +30,6 @@ std::vector<int> NotesOf(const CVoiceAnalyzer& a) {
     std::vector<int> out;
     for (const DetectedNote& n : a.GetDetectedNotes()) out.push_back(n.note);
     return out;
-}
-
-// A line as written: its kind byte and its notes (0 for none).
-struct Written {
-    int kindByte;
-    int note;
-    friend bool operator==(const Written&, const Written&) = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Written& w) {
-    return os << "{0x" << std::hex << w.kindByte << std::dec << ", " << w.note << "}";
 }
 
 std::vector<Written> WrittenLines(std::span<const LineRecord> lines, int count) {

@@ -43,15 +43,7 @@ inline std::filesystem::path WriteWave(const std::filesystem::path& path, const 
     return path;
 }
 
-// One line as (kind byte, lowest note or 0).
-struct Written {
-    int kindByte;
-    int note;
-    friend bool operator==(const Written&, const Written&) = default;
-};
-inline std::ostream& operator<<(std::ostream& os, const Written& w) {
-    return os << "{0x" << std::hex << w.kindByte << std::dec << ", " << w.note << "}";
-}
+using voice_test::Written;
 inline std::vector<Written> WrittenLines(std::span<const qor::LineRecord> lines) {
     std::vector<Written> out;
     for (const qor::LineRecord& l : lines) {

@@ -11,6 +11,7 @@
 #include <expected>
 #include <filesystem>
 #include <initializer_list>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,16 @@ namespace voice_test {
 namespace fs = std::filesystem;
 
 inline constexpr int kLoud = 10000;
+
+// A line as written: its kind byte and its lowest note (0 for none).
+struct Written {
+    int kindByte;
+    int note;
+    friend bool operator==(const Written&, const Written&) = default;
+};
+inline std::ostream& operator<<(std::ostream& os, const Written& w) {
+    return os << "{0x" << std::hex << w.kindByte << std::dec << ", " << w.note << "}";
+}
 
 // One piece of a recording: `samples` of a square wave of `period` samples (positive half
 // first), or silence when the period is 0.

@@ -115,8 +115,8 @@ TEST_F(WaveAudioControlTest, FailuresAreTheControlsErrorNumbers) {
 namespace {
 
 // The command-message face on a manual clock: a WAVE file of one second (8000 frames) made by sox.
-struct CommandFace {
-    CommandFace() {
+struct WaveCommandFace {
+    WaveCommandFace() {
         EXPECT_EQ(runTool({"sox", "-n", "-r", "8000", "-c", "1", "-b", "16", file, "synth", "1", "sine", "440"}).exitCode, 0);
         installWaveAudio(mci, audio::OutputTarget::null(audio::Pacing::Manual, clock));
     }
@@ -144,7 +144,7 @@ struct CommandFace {
 }  // namespace
 
 TEST(WaveAudioCommandFace, OnePlayGivesOneNotificationAtTheEndOrAfterClose) {
-    CommandFace f;
+    WaveCommandFace f;
     DeviceId id = 0;
     ASSERT_EQ(f.open(f.file, id), MCIERR_NO_ERROR);
     StatusParms status;
@@ -169,7 +169,7 @@ TEST(WaveAudioCommandFace, OnePlayGivesOneNotificationAtTheEndOrAfterClose) {
 }
 
 TEST(WaveAudioCommandFace, AnElementThatCannotPlayFailsTheOpen) {
-    CommandFace f;
+    WaveCommandFace f;
     const std::string truncated = f.dir.str("short.wav");
     std::vector<std::uint8_t> bytes = testsupport::readBytes(f.file);
     bytes.resize(30);

@@ -218,61 +218,67 @@ struct AudioOutVariable {
 // output asks anything here (the rig's dialogs fail the test on any box), and what is written
 // is the song: its blocks in whole buffers, or in repeat one as much as was played, an unpaced
 // file at most its documented hour.
-TEST(KvxPlayWindow, NoOutputAsksWhetherToGoOnAndTheSongIsWhatItWrites) {
-    struct Case {
-        const char* output;  // SUITE_AUDIO_OUT, before the file's path
-        bool file, paced;
-        std::int32_t programMode;  // 0 one song, 1 repeat one
-    };
-    const Case cases[] = {
-        {"wav:", true, true, 0},         {"wav:", true, true, 1},
-        {"wav-unpaced:", true, false, 0}, {"wav-unpaced:", true, false, 1},
-        {"null-unpaced", false, false, 0}, {"null-unpaced", false, false, 1},
-    };
-    for (const Case& c : cases) {
-        const std::string what = std::string(c.output) + (c.programMode == 1 ? " repeat one" : " one song");
-        SCOPED_TRACE(what);
-        testsupport::TempDir out;
-        const fs::path wave = out / "out.wav";
-        AudioOutVariable variable(c.file ? c.output + wave.string() : std::string(c.output));
-        PlayerSettings settings = PlayerSettings::defaults("");
-        settings.programMode = c.programMode;
-        WindowRig rig(settings, audio::OutputTarget::defaultDevice());
-        ASSERT_NO_FATAL_FAILURE(writeVoiceSet(rig));
-        const fs::path song = rig.dir / "three.mml";
-        std::ofstream(song, std::ios::binary) << "T120,192\r\nV0,sine\r\nA o4 c1 c1 c1\r\n";  // six seconds
-        playLastFromTheFileList(rig, song);
-        ASSERT_EQ(rig.player->state(), PlayState::PlayingSong) << rig.player->msgbuf.text();
-        const auto compiled = platform::files::findCaseInsensitive(rig.dir.path(), "three.fm");
-        ASSERT_TRUE(compiled);
-        const std::int64_t blocks = songBlocks(*compiled, rig.player->settings);
-        const std::int64_t songBuffers = (blocks + WaveStreamer::kBlocksPerBuffer - 1) / WaveStreamer::kBlocksPerBuffer;
-        const int rate = kSampleRates[static_cast<std::size_t>(rig.player->settings.playRate)];
-        const std::int64_t cap = std::int64_t{audio::kUnpacedWaveFileSeconds} * rate;
-        WaveStreamer& streamer = *rig.player->streamer();
-        if (c.programMode == 1) {
-            // Into the second pass in real time; unpaced, past the hour a file holds.
-            const std::int64_t enough = c.paced ? songBuffers + 2 : cap / kBufferFrames + 3;
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !streamer.active() || streamer.queued() >= enough; }, 600000));
-            ASSERT_TRUE(streamer.active()) << "repeat one stopped after " << streamer.queued() << " buffers";
-            rig.window->command(110);
-        }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->idle() && !streamer.active(); }, 600000));
-        EXPECT_TRUE(rig.dialogs.shown().empty());
-        if (!c.file) continue;
-        const std::int64_t handed = streamer.queued();
-        const std::int64_t frames = framesOf(wave);
-        if (c.programMode == 0) {
-            // Every block before the end, and less than a buffer more.
-            EXPECT_EQ(frames % kBufferFrames, 0) << frames;
-            EXPECT_GE(frames, (blocks - 1) * kBlockFrames);
-            EXPECT_LT(frames, std::max<std::int64_t>(blocks * kBlockFrames + kBufferFrames, 3 * kBufferFrames + 1));
-        } else {
-            // Every buffer handed over was played before the output closed.
-            EXPECT_EQ(frames, c.paced ? handed * kBufferFrames : cap);
-        }
+struct NoOutputCase {
+    const char* output;  // SUITE_AUDIO_OUT, before the file's path
+    bool file, paced;
+    std::int32_t programMode;  // 0 one song, 1 repeat one
+};
+
+// One test per case: the paced ones play in real time and the unpaced repeat writes an hour of
+// sound, so each stands alone where the test runner can spread them.
+class KvxPlayWindowOutput : public ::testing::TestWithParam<NoOutputCase> {};
+
+TEST_P(KvxPlayWindowOutput, NoOutputAsksWhetherToGoOnAndTheSongIsWhatItWrites) {
+    const NoOutputCase& c = GetParam();
+    const std::string what = std::string(c.output) + (c.programMode == 1 ? " repeat one" : " one song");
+    SCOPED_TRACE(what);
+    testsupport::TempDir out;
+    const fs::path wave = out / "out.wav";
+    AudioOutVariable variable(c.file ? c.output + wave.string() : std::string(c.output));
+    PlayerSettings settings = PlayerSettings::defaults("");
+    settings.programMode = c.programMode;
+    WindowRig rig(settings, audio::OutputTarget::defaultDevice());
+    ASSERT_NO_FATAL_FAILURE(writeVoiceSet(rig));
+    const fs::path song = rig.dir / "three.mml";
+    std::ofstream(song, std::ios::binary) << "T120,192\r\nV0,sine\r\nA o4 c1 c1 c1\r\n";  // six seconds
+    playLastFromTheFileList(rig, song);
+    ASSERT_EQ(rig.player->state(), PlayState::PlayingSong) << rig.player->msgbuf.text();
+    const auto compiled = platform::files::findCaseInsensitive(rig.dir.path(), "three.fm");
+    ASSERT_TRUE(compiled);
+    const std::int64_t blocks = songBlocks(*compiled, rig.player->settings);
+    const std::int64_t songBuffers = (blocks + WaveStreamer::kBlocksPerBuffer - 1) / WaveStreamer::kBlocksPerBuffer;
+    const int rate = kSampleRates[static_cast<std::size_t>(rig.player->settings.playRate)];
+    const std::int64_t cap = std::int64_t{audio::kUnpacedWaveFileSeconds} * rate;
+    WaveStreamer& streamer = *rig.player->streamer();
+    if (c.programMode == 1) {
+        // Into the second pass in real time; unpaced, past the hour a file holds.
+        const std::int64_t enough = c.paced ? songBuffers + 2 : cap / kBufferFrames + 3;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !streamer.active() || streamer.queued() >= enough; }, 600000));
+        ASSERT_TRUE(streamer.active()) << "repeat one stopped after " << streamer.queued() << " buffers";
+        rig.window->command(110);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->idle() && !streamer.active(); }, 600000));
+    EXPECT_TRUE(rig.dialogs.shown().empty());
+    if (!c.file) return;
+    const std::int64_t handed = streamer.queued();
+    const std::int64_t frames = framesOf(wave);
+    if (c.programMode == 0) {
+        // Every block before the end, and less than a buffer more.
+        EXPECT_EQ(frames % kBufferFrames, 0) << frames;
+        EXPECT_GE(frames, (blocks - 1) * kBlockFrames);
+        EXPECT_LT(frames, std::max<std::int64_t>(blocks * kBlockFrames + kBufferFrames, 3 * kBufferFrames + 1));
+    } else {
+        // Every buffer handed over was played before the output closed.
+        EXPECT_EQ(frames, c.paced ? handed * kBufferFrames : cap);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Outputs, KvxPlayWindowOutput,
+                         ::testing::Values(NoOutputCase{"wav:", true, true, 0}, NoOutputCase{"wav:", true, true, 1},
+                                           NoOutputCase{"wav-unpaced:", true, false, 0},
+                                           NoOutputCase{"wav-unpaced:", true, false, 1},
+                                           NoOutputCase{"null-unpaced", false, false, 0},
+                                           NoOutputCase{"null-unpaced", false, false, 1}));
 
 TEST(KvxPlayWindow, StopEntryComesWithAConvertedSongAndStopTidiesIt) {
     WindowRig rig;
