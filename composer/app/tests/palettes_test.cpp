@@ -17,6 +17,7 @@
 #include "composer/voice/rukamo.h"
 #include "platform/events/events.h"
 #include "platform/shell/help_window.h"
+#include "platform/ui/canvas_widget.h"
 
 #include <QApplication>
 #include <QCursor>
