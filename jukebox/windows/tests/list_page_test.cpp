@@ -460,3 +460,54 @@ TEST_F(ListEditorPage, ManualAddKeepsTheBytesOfTheSongPickedAndItPlays) {
     EXPECT_EQ(shownNames, (QStringList{"..", "テスト.MID"}));
     EXPECT_EQ(file(0), line + line);
 }
+
+// A song added from a file named in bytes that are no CP932 text shows its name with stand-ins,
+// and 修正 refused it for a character Shift JIS could not hold though the name was not touched:
+// its offset or feel could not be changed without retyping the name. A name left as loaded
+// keeps the line's own bytes; a name edited is still checked.
+TEST_F(ListEditorPage, ModifyKeepsTheBytesOfANameLeftAsLoaded) {
+    const fs::path song = dir / "\xff\xfe.mid";
+    testsupport::writeFile(song, "not a MIDI file, so the file name is the title");
+    struct Case {
+        const char* what;
+        const char* typed;  // added at the end of the name field
+        bool written;
+    };
+    const Case cases[] = {
+        {"the name untouched", "", true},
+        {"the name edited", "x", false},
+    };
+    openPage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        list(0, {});
+        setUp().listPage(0).open();
+        {
+            platform::ui::ScriptedDialogs files([](const std::string& m) { ADD_FAILURE() << m; });
+            files.answerFileBytes(song.native());
+            dlgClick("Man0Button");
+        }
+        const std::string added = file(0);
+        ASSERT_EQ(rows().size(), 1u);
+        const PlayListLine before = splitListLine(added.substr(0, added.size() - 2));
+        ASSERT_NE(before.name.find("\xff\xfe"), std::string::npos) << "the title is the file name, in its bytes";
+        clickRow(0);
+        QLineEdit* name = dlg<QLineEdit>("Name0Edit");
+        EXPECT_TRUE(name->text().contains(QChar::ReplacementCharacter)) << name->text().toStdString();
+        QTest::keyClicks(name, QString::fromLatin1(c.typed));
+        QScrollBar* vol = dlg<QScrollBar>("Vol0ScrollBar");
+        vol->setFocus();
+        QTest::keyClick(vol, Qt::Key_Right);
+        QTest::keyClick(vol, Qt::Key_Right);
+        EXPECT_EQ(dlg<QLabel>("Vol0Panel")->text(), "+2");
+        messages.clear();
+        dlgClick("Edit0Button");
+        if (c.written) {
+            EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+            EXPECT_EQ(file(0), before.name + "\t" + before.path + "\t+2\t" + before.feel + "\r\n");
+        } else {
+            EXPECT_EQ(messages, (std::vector<QString>{QStringLiteral("曲名にシフトJISで表せない文字があります")}));
+            EXPECT_EQ(file(0), added);
+        }
+    }
+}
