@@ -4,7 +4,8 @@
 // chose, whose Return or Space may do harm (a power switch that ends the program). Here the
 // window takes it instead, as at start, and Tab goes on from there.
 //
-// Used as the window's base: `class MainForm : public platform::ui::FocusHoldingWindow<QWidget>`.
+// Used as the window's base: `class MainForm : public platform::ui::FocusHoldingWindow<QWidget>`;
+// a window that handles event() itself passes the rest on to FocusHoldingWindow::event.
 //
 // Thread rules: UI thread.
 

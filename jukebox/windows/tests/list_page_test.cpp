@@ -511,3 +511,33 @@ TEST_F(ListEditorPage, ModifyKeepsTheBytesOfANameLeftAsLoaded) {
         }
     }
 }
+
+// TXT閲覧 pressed by key disables itself, and Qt handed the focus on to the next key that could
+// take it, 移動: the next Return moved the songs chosen to the other list. The window keeps the
+// focus now and the Return does nothing.
+TEST_F(ListEditorPage, AKeyThatDisablesItselfLeavesTheFocusOnTheWindow) {
+    const fs::path first = dir / "songs" / "first.mid";
+    testsupport::writeBytes(first, song(1, 4000));
+    testsupport::writeFile(dir / "songs" / "first.TXT", "words");
+    list(0, {"First\t" + first.string() + "\t+0\t1"});
+    list(1, {});
+    const fs::path argsOut = dir / "args.bin";
+    ::setenv("PROBE_ARGS_OUT", argsOut.c_str(), 1);
+    settings.EDTPATH = testsupport::builtProgram("platform_shell_probe");
+    openPage();
+    setUp().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&setUp()));
+    clickRow(0);
+    QPushButton* txt = dlg<QPushButton>("TxtButton0");
+    ASSERT_TRUE(txt->isEnabled());
+    txt->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Space);
+    EXPECT_FALSE(txt->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !testsupport::readFile(argsOut).empty(); }));
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_EQ(focus, &setUp()) << (focus ? focus->objectName().toStdString() : "nothing");
+    const std::string before0 = file(0), before1 = file(1);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) QTest::keyClick(static_cast<QWidget*>(nullptr), key);
+    EXPECT_EQ(file(0), before0);
+    EXPECT_EQ(file(1), before1);
+}
