@@ -24,7 +24,7 @@ constexpr int kVolWidth = 630;
 }  // namespace
 
 MainForm::MainForm(MainFormSetup setup, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    : FocusHoldingWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       windowTimers_(this, [this](TimerId id) { deck_.timerTick(id); }),
       deck_({setup.file, setup.aux, this, setup.screen, {}, std::move(setup.send), setup.timers ? setup.timers : &windowTimers_,
@@ -85,6 +85,8 @@ void MainForm::buildToolbar() {
         b->setIcon(keyPicture(k));
         b->setCheckable(info.check);
         b->setFixedSize(k == Key::Vol ? pixels(kVolWidth) : 23, 22);
+        // The volume slider covers its key: a focus there would be out of sight.
+        if (k == Key::Vol) b->setFocusPolicy(Qt::NoFocus);
         toolbar_->addWidget(b);
         buttons_[static_cast<std::size_t>(i)] = b;
         if (k != Key::Vol) {

@@ -151,6 +151,7 @@ void ListPage::clearFields() {
     doc_->setEnabled(false);
     loadedRow_.reset();
     loadedPath_.clear();
+    loadedName_.clear();
 }
 
 void ListPage::open() {
@@ -217,6 +218,7 @@ void ListPage::nameClicked(int row) {
     volPanel_->setText(pageUtf8(fields->volText));
     loadedRow_ = static_cast<std::size_t>(row);
     loadedPath_ = fields->path;
+    loadedName_ = fields->name;
     const std::filesystem::path song = nativePath(fields->path);
     TxtFilePath = companionFile(song, ".TXT");
     DocFilePath = companionFile(song, ".DOC");
@@ -236,7 +238,11 @@ bool ListPage::eventFilter(QObject* watched, QEvent* e) {
 void ListPage::ModifyClick() {
     // Only fields loaded from the current row (by a click or a key) are written back.
     if (!loadedRow_ || static_cast<int>(*loadedRow_) != names_->currentRow() || name_->text().isEmpty()) return;
-    const auto name = platform::text::utf8ToCp932(name_->text().toStdString(), platform::text::Conversion::Strict);
+    // A name left as loaded keeps its own bytes: one that is no CP932 text (a file named in
+    // other bytes) shows with stand-ins that would not convert back.
+    const auto name = name_->text() == pageUtf8(loadedName_)
+                          ? std::optional<std::string>(loadedName_)
+                          : platform::text::utf8ToCp932(name_->text().toStdString(), platform::text::Conversion::Strict);
     if (!name) {
         showMessage("曲名にシフトJISで表せない文字があります");
         return;

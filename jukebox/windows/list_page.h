@@ -62,6 +62,7 @@ private:
     SongList songs_;
     std::optional<std::size_t> loadedRow_;  // the row whose fields a click or a key loaded
     std::string loadedPath_;                // its path (CP932)
+    std::string loadedName_;                // its name as stored, in whatever bytes
     std::optional<std::filesystem::path> TxtFilePath;
     std::optional<std::filesystem::path> DocFilePath;
 

@@ -4,6 +4,8 @@
 // volume steps and the play-list window's list key; its title bar can be switched off, and
 // then its star panel drags it. Controls carry their names as object names.
 
+#include "platform/ui/window_focus.h"
+
 #include <QPoint>
 #include <QWidget>
 
@@ -18,7 +20,8 @@ namespace jukebox {
 class MainForm;
 class ViewDlg;
 
-class RemoteDlg final : public QWidget {
+// The volume keys disabled while one holds the focus leave it on the bar, not on the next key.
+class RemoteDlg final : public platform::ui::FocusHoldingWindow<QWidget> {
 public:
     RemoteDlg(MainForm& main, ViewDlg& view, QWidget* parent = nullptr);
 

@@ -5,6 +5,7 @@
 // names as object names.
 
 #include "jukebox/playback.h"
+#include "platform/ui/window_focus.h"
 
 #include <QWidget>
 
@@ -18,7 +19,8 @@ namespace jukebox {
 
 class MainForm;
 
-class ViewDlg final : public QWidget, public PlayListWindow {
+// TXT or DOC disabling itself leaves the focus on the window, not on the next key.
+class ViewDlg final : public platform::ui::FocusHoldingWindow<QWidget>, public PlayListWindow {
 public:
     explicit ViewDlg(MainForm& main, QWidget* parent = nullptr);
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace lcdtest {
 
@@ -33,13 +34,16 @@ struct FormRig {
 // The form over its own cdaudio device playing a generated image, sound and timers on
 // manual clocks.
 struct PlayingForm {
-    PlayingForm(const fs::path& cue, const std::string& ini, platform::mci::AuxDeviceList* aux = nullptr) {
+    PlayingForm(const fs::path& cue, const std::string& ini, platform::mci::AuxDeviceList* aux = nullptr)
+        : PlayingForm(std::vector<fs::path>{cue}, ini, aux) {}
+    // The discs go in in this order, the next each time the door is closed by hand.
+    PlayingForm(std::vector<fs::path> cues, const std::string& ini, platform::mci::AuxDeviceList* aux = nullptr) {
         namespace mci = platform::mci;
         QApplication::setStyle(QStringLiteral("Windows"));
         if (!ini.empty()) writeFile(dir / "QXCD32.ini", ini);
         file.emplace(dir / "QXCD32.ini");
         mci::CdAudioSetup cd;
-        drive = std::make_shared<mci::CdImageDrive>(mci::CdImageDrive::Options{{cue}, {}, {}});
+        drive = std::make_shared<mci::CdImageDrive>(mci::CdImageDrive::Options{std::move(cues), {}, {}});
         cd.makeSource = [this]() -> std::expected<std::shared_ptr<mci::CdSource>, std::string> { return drive; };
         cd.output = platform::audio::OutputTarget::null(platform::audio::Pacing::Manual, clock);
         audio = mci::installCdAudio(system, cd);

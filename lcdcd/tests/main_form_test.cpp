@@ -221,7 +221,7 @@ TEST_F(PlayingFormTest, AutoplayStartsAfterTheLoad) {
 }
 
 // No key holds the focus at start, so that the first Return or Space presses none; Tab and
-// Shift+Tab from there still reach every key that can be used, and the volume slider.
+// Shift+Tab from there still reach every key that can be used, and the volume slider over its key.
 TEST_F(PlayingFormTest, TabReachesEveryUsableKeyFromTheStart) {
     for (const Qt::KeyboardModifier direction : {Qt::NoModifier, Qt::ShiftModifier}) {
         SCOPED_TRACE(direction == Qt::NoModifier ? "Tab" : "Shift+Tab");
@@ -229,8 +229,10 @@ TEST_F(PlayingFormTest, TabReachesEveryUsableKeyFromTheStart) {
         f.form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(f.form.get()));
         std::set<QWidget*> wanted{f.form->volumeSlider()};
+        // The volume key lies under the slider, which stands for it.
         for (int i = 0; i < kKeyCount; ++i)
-            if (f.form->button(static_cast<Key>(i))->isEnabled()) wanted.insert(f.form->button(static_cast<Key>(i)));
+            if (static_cast<Key>(i) != Key::Vol && f.form->button(static_cast<Key>(i))->isEnabled())
+                wanted.insert(f.form->button(static_cast<Key>(i)));
         ASSERT_TRUE(wanted.count(f.form->button(Key::Play))) << "the disc was read";
         EXPECT_EQ(QApplication::focusWidget(), f.form.get()) << "no key";
         std::set<QWidget*> reached;
@@ -241,6 +243,126 @@ TEST_F(PlayingFormTest, TabReachesEveryUsableKeyFromTheStart) {
         for (QWidget* w : wanted) EXPECT_TRUE(reached.count(w)) << w->objectName().toStdString();
         EXPECT_TRUE(f.form->isVisible());
     }
+}
+
+// Two discs, the first with 41 tracks so that the direct buttons' page selector shows.
+struct FocusTest : ::testing::Test {
+    static void SetUpTestSuite() {
+        images = new TempDir;
+        std::string lengths = "0.5";
+        for (int t = 2; t <= 41; ++t) lengths += ",0.5";
+        made = makeImage(images->path(), "many", lengths) && makeImage(images->path(), "a", "5,5");
+    }
+    static void TearDownTestSuite() {
+        delete images;
+        images = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(made) << "tools/cdimage/make_cd_image.py needs python3 and sox"; }
+    static std::vector<fs::path> discs() { return {*images / "many.cue", *images / "a.cue"}; }
+    static bool tabTo(QWidget* target) {
+        for (int i = 0; i < 3 * kKeyCount && QApplication::focusWidget() != target; ++i)
+            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
+        return QApplication::focusWidget() == target;
+    }
+    static std::string focusName() {
+        QWidget* w = QApplication::focusWidget();
+        return w ? w->objectName().toStdString() : "nothing";
+    }
+    static inline TempDir* images = nullptr;
+    static inline bool made = false;
+};
+
+// The page selector hidden on a disc change, or the volume slider disabled when the next disc
+// finds the saved device gone, handed the focus on to the next key in the Tab chain: the power
+// switch, which the next Return or Space released, ending the player. The window keeps it now,
+// in front or in the background.
+TEST_F(FocusTest, AControlThatGoesAwayLeavesTheFocusOnTheWindow) {
+    struct Case {
+        const char* name;
+        bool slider;      // else the page selector
+        bool background;  // another window active meanwhile
+    };
+    const Case cases[] = {
+        {"the page selector", false, false},
+        {"the page selector, in the background", false, true},
+        {"the volume slider", true, false},
+        {"the volume slider, in the background", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto devices = twoDevices();
+        PlayingForm f(discs(), "[QXCD32]\r\nSTYLE32=56\r\nVOL=Line CD\r\n", &devices);
+        f.form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.form.get()));
+        auto* pages = f.form->findChild<QScrollBar*>(QStringLiteral("V_DSW"));
+        auto* label = f.form->findChild<QLabel*>(QStringLiteral("L_DSWC"));
+        ASSERT_TRUE(pages && label && pages->isVisible());
+        QWidget* control = c.slider ? static_cast<QWidget*>(f.form->volumeSlider()) : pages;
+        ASSERT_TRUE(control->isEnabled());
+        ASSERT_TRUE(tabTo(control)) << focusName();
+        if (!c.slider) {
+            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Up);
+            EXPECT_EQ(label->text(), QStringLiteral("2"));
+        }
+        QWidget other;
+        if (c.background) {
+            other.setGeometry(700, 100, 100, 100);
+            other.show();
+            other.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        }
+        if (c.slider) devices.devices[1].name = "Gone";  // looked for again with the next disc
+        f.click(Key::Eject);
+        f.run(300);
+        ASSERT_TRUE(f.drive->closeDoor());
+        f.run(1500);
+        ASSERT_EQ(f.form->deck().state().Disc_In, 1) << "the second disc was read";
+        EXPECT_FALSE(pages->isVisible()) << "two tracks";
+        EXPECT_EQ(f.form->volumeSlider()->isEnabled(), !c.slider);
+        if (c.background) {
+            f.form->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(f.form.get()));
+        }
+        EXPECT_EQ(QApplication::focusWidget(), f.form.get()) << focusName();
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+            if (!QApplication::activeWindow()) break;  // ended by the key before
+            QTest::keyClick(static_cast<QWidget*>(nullptr), key);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(f.form->isVisible()) << "the player is on";
+        EXPECT_TRUE(f.form->button(Key::PowerSw)->isChecked());
+    }
+}
+
+// Tab stopped on the toolbar's volume key, which the volume slider covers, and Eject pressed by
+// key handed the focus on to it: the focus lay where nobody could see it. Every Tab stop is in
+// sight now, and Eject pressed by key leaves the focus on the window.
+TEST_F(FocusTest, NoTabStopIsAHiddenKey) {
+    PlayingForm f(discs(), "[QXCD32]\r\nSTYLE32=56\r\n");
+    f.form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.form.get()));
+    for (const Qt::KeyboardModifier direction : {Qt::NoModifier, Qt::ShiftModifier}) {
+        SCOPED_TRACE(direction == Qt::NoModifier ? "Tab" : "Shift+Tab");
+        f.form->setFocus();
+        for (int i = 0; i < 3 * kKeyCount; ++i) {
+            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab, direction);
+            QWidget* w = QApplication::focusWidget();
+            ASSERT_NE(w, nullptr);
+            EXPECT_NE(w, f.form->button(Key::Vol));
+            EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+            // Nothing lies over the middle of the control with the focus.
+            QWidget* top = f.form->childAt(w->mapTo(f.form.get(), w->rect().center()));
+            EXPECT_TRUE(top == w || w->isAncestorOf(top))
+                << w->metaObject()->className() << " " << w->objectName().toStdString() << " under "
+                << (top ? top->metaObject()->className() : "nothing");
+        }
+    }
+    f.form->setFocus();
+    ASSERT_TRUE(tabTo(f.form->button(Key::Eject)));
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Space);
+    f.run(300);
+    ASSERT_FALSE(f.form->button(Key::Eject)->isEnabled()) << "the disc is out";
+    EXPECT_EQ(QApplication::focusWidget(), f.form.get()) << focusName();
 }
 
 TEST(DirectButtonPages, TheTopArrowGoesToTheHigherPage) {

@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -100,6 +101,30 @@ private:
     int fd_ = -1;
 };
 
+// Where Qt finds the socket. A socket's path has room for 107 bytes; one in a deeper runtime
+// folder (a test's, under a long TMPDIR) is reached through the folder held open, as
+// /proc/self/fd/N/name, which the kernel resolves to the folder itself.
+class SocketPlace {
+public:
+    SocketPlace(const fs::path& dir, const std::string& name) {
+        const fs::path full = dir / name;
+        qtPath_ = QString::fromStdString(full.string());
+        if (full.native().size() < sizeof(sockaddr_un::sun_path)) return;
+        fd_ = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ >= 0) qtPath_ = QString::fromStdString("/proc/self/fd/" + std::to_string(fd_) + "/" + name);
+    }
+    ~SocketPlace() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SocketPlace(const SocketPlace&) = delete;
+    SocketPlace& operator=(const SocketPlace&) = delete;
+    const QString& qtPath() const { return qtPath_; }
+
+private:
+    int fd_ = -1;
+    QString qtPath_;
+};
+
 bool answers(const QString& path) {
     QLocalSocket probe;
     probe.connectToServer(path);
@@ -139,6 +164,7 @@ struct SingleInstance::Impl {
     std::string program;
     std::map<std::string, Handler, std::less<>> handlers;
     std::unique_ptr<QLocalServer> server;
+    std::unique_ptr<SocketPlace> place;  // held while the server listens there
     std::string error;
     fs::path path;
     std::chrono::milliseconds stallTimeout{3000};
@@ -223,14 +249,16 @@ SingleInstance::Role SingleInstance::start(std::chrono::milliseconds waitForRele
         return Role::Failed;
     }
     impl_->path = *dir / (impl_->program + ".socket");
-    const QString path = QString::fromStdString(impl_->path.string());
+    auto place = std::make_unique<SocketPlace>(*dir, impl_->program + ".socket");
+    const QString path = place->qtPath();
     const auto deadline = std::chrono::steady_clock::now() + waitForRelease;
-    auto adopt = [this](std::unique_ptr<QLocalServer> server) {
+    auto adopt = [this, &place](std::unique_ptr<QLocalServer> server) {
         QLocalServer* raw = server.get();
         QObject::connect(raw, &QLocalServer::newConnection, raw, [this, raw] {
             while (QLocalSocket* s = raw->nextPendingConnection()) impl_->serve(s);
         });
         impl_->server = std::move(server);
+        impl_->place = std::move(place);
         impl_->error.clear();
         return Role::Primary;
     };
@@ -268,6 +296,7 @@ void SingleInstance::stop() {
     } else {
         impl_->server.reset();
     }
+    impl_->place.reset();  // closed, the server no longer needs its folder
 }
 
 bool SingleInstance::isListening() const { return impl_->server && impl_->server->isListening(); }
@@ -293,7 +322,8 @@ std::expected<std::string, RequestError> SingleInstance::request(std::string_vie
     if (payload.size() > kMaxPayloadBytes) return std::unexpected(RequestError{Kind::Invalid, "request too long"});
     const auto dir = runtimeFolder();
     if (!dir) return std::unexpected(RequestError{Kind::Io, dir.error()});
-    const QString path = QString::fromStdString((*dir / (std::string(program) + ".socket")).string());
+    const SocketPlace place(*dir, std::string(program) + ".socket");
+    const QString& path = place.qtPath();
 
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     auto remaining = [&] {

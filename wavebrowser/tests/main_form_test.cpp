@@ -385,6 +385,32 @@ TEST_F(PelnixMainFormTest, FolderNamesInCp932BytesShowDecodedInTheFolderDialog) 
 // Return on a focused button did nothing: the main form is no dialog, and the folder dialog's
 // buttons are kept from being its default button (so that Return in the folder list only opens
 // a folder). Return on &Cancel now cancels, on &Ok adds, on a name button plays.
+// "→" pressed by Return on the page before the last is disabled there, and Qt handed the focus
+// on to "■", which the next Return pressed; "←" back on the first page did the same past the
+// disabled "→". The form keeps the focus now, and a Return presses nothing.
+TEST_F(PelnixMainFormTest, APageKeyDisabledWithTheFocusLeavesItOnTheForm) {
+    const fs::path folder = home.path() / "snd";
+    makeToneFolder(folder, 14);
+    writeList({folder});
+    for (const char* key : {"nxt", "pre"}) {
+        SCOPED_TRACE(key);
+        open();
+        QApplication::setActiveWindow(form.get());
+        choose(1);  // the folder; the first item asks for one
+        if (std::string(key) == "pre") click("nxt");
+        QPushButton* pressed = find<QPushButton>(QString::fromLatin1(key));
+        pressed->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(pressed, Qt::Key_Return);
+        ASSERT_FALSE(pressed->isEnabled());
+        QWidget* focus = form->focusWidget();
+        EXPECT_EQ(focus, form.get()) << (focus ? focus->objectName().toStdString() : "nothing");
+        const QString counter = text("numcnt");
+        QTest::keyClick(focus ? focus : form.get(), Qt::Key_Return);
+        EXPECT_EQ(text("numcnt"), counter);
+        EXPECT_TRUE(form->isVisible());
+    }
+}
+
 TEST_F(PelnixMainFormTest, ReturnPressesTheFocusedButton) {
     const fs::path folder = home.path() / "snd";
     const fs::path other = home.path() / "more";

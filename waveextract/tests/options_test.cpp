@@ -7,6 +7,7 @@
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/ui/toolbar_customize.h"
+#include "waveextract/common_util.h"
 #include "waveextract/finds_list.h"
 #include "waveextract/form_util.h"
 #include "waveextract/settings_store.h"
@@ -107,7 +108,11 @@ TEST_F(OptionsTest, AFirstStartTakesTheDefaultsAndASecondRunKeepsEverything) {
     EXPECT_EQ(historyText(1), QStringLiteral("<none>"));
 
     ASSERT_TRUE(first.OpenAndScan(q(dir_ / "Sounds.DAT")));
-    EXPECT_EQ(historyText(0), QStringLiteral("&0 ") + q(dir_ / "Sounds.DAT").toLower());
+    // The menu shortens a path over fifty characters, and the test folder's length is the
+    // machine's: expect the form shown, the file's own name at its end.
+    const QString shown = QString::fromStdString(CommonUtil::ShortenPath((dir_ / "Sounds.DAT").string(), PathStyle::Native));
+    EXPECT_EQ(historyText(0), QStringLiteral("&0 ") + shown);
+    EXPECT_TRUE(historyText(0).endsWith(QStringLiteral("/sounds.dat"))) << historyText(0).toStdString();
     first.ShowBars(5);  // list view
     first.ShowBars(1);  // status bar off
     first.setStartFolder(q(dir_ / "other folder"));

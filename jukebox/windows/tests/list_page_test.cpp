@@ -460,3 +460,84 @@ TEST_F(ListEditorPage, ManualAddKeepsTheBytesOfTheSongPickedAndItPlays) {
     EXPECT_EQ(shownNames, (QStringList{"..", "テスト.MID"}));
     EXPECT_EQ(file(0), line + line);
 }
+
+// A song added from a file named in bytes that are no CP932 text shows its name with stand-ins,
+// and 修正 refused it for a character Shift JIS could not hold though the name was not touched:
+// its offset or feel could not be changed without retyping the name. A name left as loaded
+// keeps the line's own bytes; a name edited is still checked.
+TEST_F(ListEditorPage, ModifyKeepsTheBytesOfANameLeftAsLoaded) {
+    const fs::path song = dir / "\xff\xfe.mid";
+    testsupport::writeFile(song, "not a MIDI file, so the file name is the title");
+    struct Case {
+        const char* what;
+        const char* typed;  // added at the end of the name field
+        bool written;
+    };
+    const Case cases[] = {
+        {"the name untouched", "", true},
+        {"the name edited", "x", false},
+    };
+    openPage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        list(0, {});
+        setUp().listPage(0).open();
+        {
+            platform::ui::ScriptedDialogs files([](const std::string& m) { ADD_FAILURE() << m; });
+            files.answerFileBytes(song.native());
+            dlgClick("Man0Button");
+        }
+        const std::string added = file(0);
+        ASSERT_EQ(rows().size(), 1u);
+        const PlayListLine before = splitListLine(added.substr(0, added.size() - 2));
+        ASSERT_NE(before.name.find("\xff\xfe"), std::string::npos) << "the title is the file name, in its bytes";
+        clickRow(0);
+        QLineEdit* name = dlg<QLineEdit>("Name0Edit");
+        EXPECT_TRUE(name->text().contains(QChar::ReplacementCharacter)) << name->text().toStdString();
+        QTest::keyClicks(name, QString::fromLatin1(c.typed));
+        QScrollBar* vol = dlg<QScrollBar>("Vol0ScrollBar");
+        vol->setFocus();
+        QTest::keyClick(vol, Qt::Key_Right);
+        QTest::keyClick(vol, Qt::Key_Right);
+        EXPECT_EQ(dlg<QLabel>("Vol0Panel")->text(), "+2");
+        messages.clear();
+        dlgClick("Edit0Button");
+        if (c.written) {
+            EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+            EXPECT_EQ(file(0), before.name + "\t" + before.path + "\t+2\t" + before.feel + "\r\n");
+        } else {
+            EXPECT_EQ(messages, (std::vector<QString>{QStringLiteral("曲名にシフトJISで表せない文字があります")}));
+            EXPECT_EQ(file(0), added);
+        }
+    }
+}
+
+// TXT閲覧 pressed by key disables itself, and Qt handed the focus on to the next key that could
+// take it, 移動: the next Return moved the songs chosen to the other list. The window keeps the
+// focus now and the Return does nothing.
+TEST_F(ListEditorPage, AKeyThatDisablesItselfLeavesTheFocusOnTheWindow) {
+    const fs::path first = dir / "songs" / "first.mid";
+    testsupport::writeBytes(first, song(1, 4000));
+    testsupport::writeFile(dir / "songs" / "first.TXT", "words");
+    list(0, {"First\t" + first.string() + "\t+0\t1"});
+    list(1, {});
+    const fs::path argsOut = dir / "args.bin";
+    ::setenv("PROBE_ARGS_OUT", argsOut.c_str(), 1);
+    settings.EDTPATH = testsupport::builtProgram("platform_shell_probe");
+    openPage();
+    setUp().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&setUp()));
+    clickRow(0);
+    QPushButton* txt = dlg<QPushButton>("TxtButton0");
+    ASSERT_TRUE(txt->isEnabled());
+    txt->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Space);
+    EXPECT_FALSE(txt->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !testsupport::readFile(argsOut).empty(); }));
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_EQ(focus, &setUp()) << (focus ? focus->objectName().toStdString() : "nothing");
+    const std::string before0 = file(0), before1 = file(1);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) QTest::keyClick(static_cast<QWidget*>(nullptr), key);
+    EXPECT_EQ(file(0), before0);
+    EXPECT_EQ(file(1), before1);
+}

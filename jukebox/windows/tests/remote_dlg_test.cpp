@@ -104,6 +104,32 @@ TEST_F(RemoteBar, VolumeKeysNeedVolumeControl) {
     });
 }
 
+// A volume key left with the focus when the bar went away is disabled the next time the bar comes
+// up without volume control: Qt handed the focus on to the next key, the title-bar key (and the
+// chain goes on to the power key). The bar keeps it now.
+TEST_F(RemoteBar, AVolumeKeyDisabledWithTheFocusLeavesItOnTheBar) {
+    settings.AUTOVOL = 1;
+    auto device = fakeVolume();
+    ProgramWindows& w = openAll();
+    withRemote([&] {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&remote()));
+        QWidget* up = findIn(&remote(), "UpBitBtn");
+        ASSERT_TRUE(up->isEnabled());
+        up->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), up);
+        // Closed with the focus where it is; a click on EXIT would take it.
+    });
+    w.main().volumeControlOff();  // as the settings window turns it off
+    withRemote([&] {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&remote()));
+        EXPECT_FALSE(findIn(&remote(), "UpBitBtn")->isEnabled());
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus, &remote()) << (focus ? focus->objectName().toStdString() : "nothing");
+        remoteKey("ExitBitBtn");
+    });
+    EXPECT_TRUE(w.main().isVisible());
+}
+
 TEST_F(RemoteBar, TitleBarOffDragAndExitBackToItsPlace) {
     ProgramWindows& w = openAll();
     QPoint framedPlace;

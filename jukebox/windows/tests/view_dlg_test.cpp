@@ -211,6 +211,34 @@ TEST_F(ViewWindow, TxtHandsTheTextFileToTheViewerAsOneArgument) {
     click("StopSpeedButton");
 }
 
+// TXT pressed by key disables itself, and Qt handed the focus on to the next key in the chain;
+// the window keeps it now.
+TEST_F(ViewWindow, TxtPressedByKeyLeavesTheFocusOnTheWindow) {
+    const fs::path midi = dir / "first.mid";
+    testsupport::writeBytes(midi, song(1, 4000));
+    testsupport::writeFile(dir / "first.txt", "words");
+    ASSERT_TRUE(writeListFile(dir / "TONEK.DT0", {"Song1\t" + midi.string() + "\t+0\t1"}));
+    const fs::path argsOut = dir / "args.bin";
+    ::setenv("PROBE_ARGS_OUT", argsOut.c_str(), 1);
+    settings.EDTPATH = testsupport::builtProgram("platform_shell_probe");
+    openAll();
+    click("PlaySpeedButton");
+    ASSERT_TRUE(waitUntil([&] { return showing("Song1"); }));
+    view().showWindow();
+    view().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view()));
+    QPushButton* txt = findIn<QPushButton>(&view(), "TxtBitBtn");
+    ASSERT_TRUE(txt->isEnabled());
+    txt->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Space);
+    EXPECT_FALSE(txt->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !testsupport::readFile(argsOut).empty(); }));
+    ::unsetenv("PROBE_ARGS_OUT");
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_EQ(focus, &view()) << (focus ? focus->objectName().toStdString() : "nothing");
+    click("StopSpeedButton");
+}
+
 TEST_F(ViewWindow, HintsAndTheListFontFollowTheSettingsAtCreation) {
     for (int hints : {0, 1}) {
         settings.USEHNT2 = hints;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -181,10 +182,14 @@ TEST(Files, ReadRefusesWhatIsNotARegularFileWithoutWaiting) {
              const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
              sockaddr_un at{};
              at.sun_family = AF_UNIX;
-             const std::string name = (d / "song.QOR").string();
+             // Through the folder held open: its own path may be too long for a socket address.
+             const int folder = ::open(d.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+             ASSERT_GE(folder, 0);
+             const std::string name = "/proc/self/fd/" + std::to_string(folder) + "/song.QOR";
              ASSERT_LT(name.size(), sizeof at.sun_path);
              std::copy(name.begin(), name.end(), at.sun_path);
-             ASSERT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&at), sizeof at), 0);
+             EXPECT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&at), sizeof at), 0);
+             ::close(folder);
              ::close(s);
          }, FileError::Kind::NotAFile},
         {"missing", [](const TempDir&) {}, FileError::Kind::NotFound},

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -44,6 +45,27 @@ auto whileServing(F work) {
     t.join();
     return result;
 }
+
+// A socket's path as this test can reach it, wherever TMPDIR is: one too long for a socket
+// address goes through its folder held open, as the instance itself does.
+class SocketPath {
+public:
+    explicit SocketPath(const fs::path& socket) : path_(socket.string()) {
+        if (path_.size() < sizeof(sockaddr_un::sun_path)) return;
+        fd_ = ::open(socket.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        path_ = "/proc/self/fd/" + std::to_string(fd_) + "/" + socket.filename().string();
+    }
+    ~SocketPath() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SocketPath(const SocketPath&) = delete;
+    SocketPath& operator=(const SocketPath&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
 
 class SingleInstanceTest : public ::testing::Test {
 protected:
@@ -109,7 +131,8 @@ TEST_F(SingleInstanceTest, MalformedOverlongAndUnknownRequestsAreDroppedUnanswer
     });
     instance.setStallTimeout(std::chrono::milliseconds{300});
     ASSERT_EQ(instance.start(), Role::Primary);
-    const QString socket = QString::fromStdString(instance.socketPath().string());
+    const SocketPath place(instance.socketPath());
+    const QString socket = QString::fromStdString(place.path());
 
     auto le32 = [](std::uint32_t v) {
         std::string s;
@@ -174,10 +197,11 @@ TEST_F(SingleInstanceTest, NoInstanceMeansNotRunning) {
 TEST_F(SingleInstanceTest, ASocketLeftByADeadInstanceIsTakenOver) {
     ASSERT_TRUE(platform::shell::runtimeFolder());
     const fs::path path = runtime_ / "qor.socket";
+    const SocketPath place(path);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    std::strncpy(addr.sun_path, place.path().c_str(), sizeof addr.sun_path - 1);
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     ::close(fd);  // the file stays, nobody listens
     ASSERT_TRUE(fs::exists(path));
@@ -279,6 +303,46 @@ TEST_F(SingleInstanceTest, AProcessStartedSecondHandsItsPathToThisOne) {
     EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
     EXPECT_EQ(second.readAllStandardOutput().trimmed(), QByteArray("opened"));
     EXPECT_EQ(got, "/tmp/song.QOR");
+}
+
+// A socket's path has room for 107 bytes, and a runtime folder deeper than that (a test's under
+// a long TMPDIR) could not be listened in: the program ran without its single instance and a
+// second start opened a second window. The folder is reached through a handle now; the socket
+// lies in it, serves another process, and goes with the instance.
+TEST_F(SingleInstanceTest, ARuntimeFolderTooDeepForASocketPathServesAsAnyOther) {
+    const fs::path deep = runtime_ / std::string(60, 'd') / std::string(60, 'e');
+    fs::create_directories(deep.parent_path());
+    ::setenv("SUITE_RUNTIME_DIR", deep.c_str(), 1);
+    ASSERT_GE((deep / "qor.socket").native().size(), sizeof(sockaddr_un::sun_path));
+    {
+        SingleInstance me("qor");
+        std::string got;
+        me.handle("open", [&](std::string_view p) {
+            got = p;
+            return std::string("opened");
+        });
+        ASSERT_EQ(me.start(), Role::Primary) << me.error();
+        EXPECT_EQ(me.socketPath(), deep / "qor.socket");
+        EXPECT_TRUE(fs::is_socket(deep / "qor.socket"));
+        SingleInstance second("qor");
+        EXPECT_EQ(second.start(), Role::Secondary) << second.error();
+
+        QProcess other;
+        other.start(QString::fromStdString(testsupport::builtProgram("platform_shell_probe")),
+                    {QStringLiteral("request"), QStringLiteral("qor"), QStringLiteral("open"), QStringLiteral("/tmp/song.QOR")});
+        QElapsedTimer t;
+        t.start();
+        while (other.state() != QProcess::NotRunning && t.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            other.waitForFinished(10);
+        }
+        EXPECT_EQ(other.exitCode(), 0) << other.readAll().toStdString();
+        EXPECT_EQ(other.readAllStandardOutput().trimmed(), QByteArray("opened"));
+        EXPECT_EQ(got, "/tmp/song.QOR");
+    }
+    EXPECT_FALSE(fs::exists(deep / "qor.socket")) << "removed with the instance";
+    SingleInstance next("qor");
+    EXPECT_EQ(next.start(), Role::Primary) << next.error();
 }
 
 }  // namespace
