@@ -249,6 +249,27 @@ TEST(KvxMainWindow, EnterInThePathFieldPressesTheDefaultButton) {
 // Return on a button reached by Tab did nothing (Space pressed it): every button but the default
 // one was built without auto-default, and nothing else took the key. As in a dialog, Return
 // presses the button with the focus, and only that one.
+// 演奏中止 pressed by key greys itself; Qt handed the focus on to ドキュメント, so the next
+// Return opened the document window the user never chose.
+TEST(KvxMainWindow, StopPressedByKeyLeavesTheFocusOnTheWindow) {
+    WindowRig rig;
+    MainWindow& w = *rig.window;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.command(1);
+    w.dropFiles({rig.song.song.string()});
+    ASSERT_EQ(rig.player->state(), PlayState::PlayingSong);
+    QWidget* stop = named(w, "110");
+    stop->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stop->hasFocus(); }, 5000));
+    QTest::keyClick(stop, Qt::Key_Space);
+    EXPECT_EQ(rig.player->state(), PlayState::Idle);
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), &w);
+    EXPECT_FALSE(rig.viewer->isVisible());
+}
+
 TEST(KvxMainWindow, EnterPressesTheFocusedButton) {
     struct Case {
         const char* button;
