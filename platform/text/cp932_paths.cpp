@@ -61,4 +61,20 @@ std::optional<std::string> cp932PathOf(std::string_view pathOnDisk) {
     }
 }
 
+std::string shownPathOnDisk(std::string_view shown) {
+    std::string out;
+    for (const std::filesystem::path& part : std::filesystem::path(shown).lexically_normal().relative_path()) {
+        if (part.empty()) continue;
+        std::string next = out + "/" + part.native();
+        if (!isThere(next)) {
+            const auto cp932 = utf8ToCp932(part.native(), Conversion::Strict);
+            if (!cp932) return {};
+            next = out + "/" + *cp932;
+            if (!isThere(next)) return {};
+        }
+        out = std::move(next);
+    }
+    return out.empty() ? std::string("/") : out;
+}
+
 }  // namespace platform::text

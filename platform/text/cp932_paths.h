@@ -24,4 +24,10 @@ std::string cp932PathOnDisk(std::string_view cp932Path);
 // one instead).
 std::optional<std::string> cp932PathOf(std::string_view pathOnDisk);
 
+// The path on disk that `shown` (an absolute path as pathForDisplay reads it, UTF-8) names: each
+// part the entry of its UTF-8 bytes when there is one, else of its CP932 bytes; empty when a part
+// is neither there. So a name typed or preset as read reaches a file named in CP932 bytes, also
+// inside a folder whose UTF-8 name has no CP932 form.
+std::string shownPathOnDisk(std::string_view shown);
+
 }  // namespace platform::text

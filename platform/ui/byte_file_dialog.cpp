@@ -3,6 +3,7 @@
 #include "platform/files/files.h"
 #include "platform/files/folder_listing.h"
 #include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
 #include "platform/ui/button_keys.h"
 
 #include <QAbstractListModel>
@@ -84,25 +85,6 @@ std::string normalFolder(const std::string& path) {
 }
 
 QString readable(std::string_view path) { return QString::fromStdString(platform::text::pathForDisplay(path)); }
-
-// The path on disk that `shown` (absolute, as pathForDisplay reads it) names: each part in its
-// UTF-8 bytes, else in its CP932 bytes; empty when a part is neither there.
-std::string pathOnDisk(const std::string& shown) {
-    std::string out;
-    std::error_code ec;
-    for (const fs::path& part : fs::path(shown).lexically_normal().relative_path()) {
-        if (part.empty()) continue;
-        std::string next = out + "/" + part.native();
-        if (!fs::exists(fs::symlink_status(next, ec))) {
-            const auto cp932 = platform::text::utf8ToCp932(part.native(), platform::text::Conversion::Strict);
-            if (!cp932) return {};
-            next = out + "/" + *cp932;
-            if (!fs::exists(fs::symlink_status(next, ec))) return {};
-        }
-        out = std::move(next);
-    }
-    return out.empty() ? std::string("/") : out;
-}
 
 }  // namespace
 
@@ -214,7 +196,7 @@ void ByteFileDialog::preset(const QString& name) {
         currentChanged(row);
     } else {
         const QString whole = name.startsWith(QLatin1Char('/')) ? name : prefix + name;
-        const std::string onDisk = pathOnDisk(whole.toStdString());
+        const std::string onDisk = platform::text::shownPathOnDisk(whole.toStdString());
         std::error_code ec;
         if (!onDisk.empty() && fs::is_regular_file(onDisk, ec)) {
             boxText_ = name;

@@ -53,4 +53,29 @@ TEST(Cp932Paths, APathWithoutAFormThatLeadsBackHasNone) {
     EXPECT_EQ(cp932PathOf(root + kVoiceCp932), root + kVoiceCp932);
 }
 
+// A path as it reads reaches its entry on disk part by part: the UTF-8 name where there is one,
+// else the CP932 bytes.
+TEST(Cp932Paths, APathAsItReadsReachesItsEntryOnDisk) {
+    testsupport::TempDir dir;
+    const std::string root = dir.path().native();
+    const std::string hangul = "\xed\x95\x9c";  // no CP932 form
+    testsupport::writeFile(root + "/" + kSongFolderCp932 + "/" + kVoiceCp932, "RIFF");
+    testsupport::writeFile(root + "/" + hangul + "/" + kVoiceCp932, "RIFF");
+    testsupport::writeFile(root + "/u/" + kVoiceUtf8, "RIFF");
+    const struct {
+        std::string shown, onDisk;
+    } cases[] = {
+        {root + "/" + kSongFolderUtf8 + "/" + kVoiceUtf8, root + "/" + kSongFolderCp932 + "/" + kVoiceCp932},
+        {root + "/" + hangul + "/" + kVoiceUtf8, root + "/" + hangul + "/" + kVoiceCp932},
+        {root + "/u/./" + kVoiceUtf8, root + "/u/" + kVoiceUtf8},
+        {root + "/u/missing.wav", ""},
+        {root + "/" + hangul + "/" + hangul, ""},
+        {"/", "/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(shownPathOnDisk(c.shown), c.onDisk);
+    }
+}
+
 }  // namespace
