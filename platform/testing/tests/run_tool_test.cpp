@@ -101,7 +101,9 @@ TEST(RunTool, AProgramThatCannotRunOrDiesBySignalHasNoExitCode) {
 // A tool that hangs is killed, and so is what it started, even while that holds its output open.
 TEST(RunTool, ATimeoutEndsTheToolAndWhatItStarted) {
     ToolOptions options;
-    options.timeout = 2s;  // time enough for python to start and print
+    // Time enough for python to start and print also on a loaded machine (at 2 s it did not, with
+    // the build of other trees running beside the tests).
+    options.timeout = 8s;
     const auto r = runTool({kPython, "-c",
                             "import subprocess, sys, time\n"
                             "child = subprocess.Popen(['sleep', '60'])\n"
