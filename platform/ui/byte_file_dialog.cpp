@@ -195,10 +195,9 @@ void ByteFileDialog::preset(const QString& name) {
         entries_->setCurrentIndex(model_->index(row));
         currentChanged(row);
     } else {
-        const QString whole = name.startsWith(QLatin1Char('/')) ? name : prefix + name;
-        const std::string onDisk = platform::text::shownPathOnDisk(whole.toStdString());
+        const std::string onDisk = typedPath(name);
         std::error_code ec;
-        if (!onDisk.empty() && fs::is_regular_file(onDisk, ec)) {
+        if (fs::is_regular_file(onDisk, ec)) {
             boxText_ = name;
             boxPath_ = onDisk;
         }
@@ -211,6 +210,21 @@ bool ByteFileDialog::goTo(const std::string& folder) { return showFolder(folder,
 
 std::string ByteFileDialog::inFolder(std::string_view name) const {
     return folder_ == "/" ? "/" + std::string(name) : folder_ + "/" + std::string(name);
+}
+
+std::string ByteFileDialog::typedPath(const QString& text) const {
+    const std::string bytes = text.toStdString();
+    const std::string path = bytes.starts_with('/') ? bytes : inFolder(bytes);
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(path, ec))) return path;
+    // Typed as it reads, a part named in CP932 bytes on disk is only reached through them.
+    if (std::string onDisk = platform::text::shownPathOnDisk(path); !onDisk.empty()) return onDisk;
+    // A file still to be made keeps its typed name, in the folder so reached.
+    const fs::path normal = fs::path(path).lexically_normal();
+    if (!normal.has_filename()) return path;
+    const std::string folder = platform::text::shownPathOnDisk(normal.parent_path().native());
+    if (folder.empty() || !fs::is_directory(folder, ec)) return path;
+    return (fs::path(folder) / normal.filename()).native();
 }
 
 std::vector<std::string> ByteFileDialog::patterns() const {
@@ -233,10 +247,9 @@ bool ByteFileDialog::showFolder(const std::string& folder, const std::string& cu
                                      windowTitle(), MessageButtons::Ok, MessageIcon::Warning});
         return false;
     }
-    // The box keeps standing for its file in the same folder while the folder still lists it.
-    const fs::path boxFile(boxPath_);
-    if (normal != folder_ ||
-        (boxFile.parent_path() == folder_ && listing->find(boxFile.filename().native()) == FolderListing::npos)) {
+    // The box keeps standing for its file while the folder stays, whatever the filter lists:
+    // a preset name reads as no entry once its file is not listed.
+    if (normal != folder_) {
         boxText_.clear();
         boxPath_.clear();
     }
@@ -304,18 +317,14 @@ void ByteFileDialog::openClicked() {
     if (text == boxText_ && !boxPath_.empty()) return take(boxPath_);
     // A name that reads as a listed entry stands for it: the current one first.
     if (const int row = listedRow(text, false); row >= 0) return activate(row);
-    const auto pathOf = [this](const QString& typed) {
-        const std::string bytes = typed.toStdString();
-        return bytes.starts_with('/') ? bytes : inFolder(bytes);
-    };
-    std::string path = pathOf(text);
+    std::string path = typedPath(text);
     std::error_code ec;
     if (saving() && !fs::is_directory(fs::path(path).lexically_normal(), ec)) {
         // A new name gets the extension; with it, it may read as a listed file.
         const QString named = withDefaultExtension(text, request_.defaultExtension);
         if (named != text) {
             if (const int row = listedRow(named, true); row >= 0) return activate(row);
-            path = pathOf(named);
+            path = typedPath(named);
         }
     }
     take(path);

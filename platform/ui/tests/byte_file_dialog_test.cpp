@@ -186,7 +186,8 @@ TEST_F(ByteFileDialogTest, ReturnAtOnceOpensThePresetName) {
 
 // kvxwin presets the whole path of the song it has, which may lie outside the folder it shows:
 // the box's text was then taken as a typed UTF-8 path, which names nothing when the song's names
-// are CP932 bytes. A preset stands for its file until the box is edited, across filter changes.
+// are CP932 bytes. A preset stands for its file until the box is edited, across filter changes;
+// a filter that did not list the file dropped it, and its CP932 name was then not found.
 TEST_F(ByteFileDialogTest, APresetNameStandsForItsFileAfterAFilterChange) {
     // A UTF-8 folder whose name has no CP932 form, holding a file named in CP932 bytes.
     temp.write(fs::path("café") / kTesutoMidCp932, "MThd");
@@ -200,10 +201,15 @@ TEST_F(ByteFileDialogTest, APresetNameStandsForItsFileAfterAFilterChange) {
         QString preset;
         QStringList listed;  // after the filter change
         std::string answer;
+        QString filters = {};  // empty: MIDI files, then all files
     };
+    const QString midiThenText = QStringLiteral("MIDI File(*.MID)|*.MID|Text(*.txt)|*.txt");
     const Row rows[] = {
         {"the whole path of a listed file", in(kTesCp932), whole, inTes, song},
         {"the name of a listed file", in(kTesCp932), QStringLiteral("テスト.MID"), inTes, song},
+        {"the whole path under a filter that does not list it", in(kTesCp932), whole, {"..", "notes.txt"}, song, midiThenText},
+        {"the name under a filter that does not list it", in(kTesCp932), QStringLiteral("テスト.MID"), {"..", "notes.txt"},
+         song, midiThenText},
         {"the whole path of a file in another folder", temp.path().native(), whole, inTemp, song},
         {"a path from the folder shown", temp.path().native(), QStringLiteral("テス/テスト.MID"), inTemp, song},
         {"a path of UTF-8 and CP932 parts", temp.path().native(), QStringLiteral("café/テスト.MID"), inTemp,
@@ -214,6 +220,7 @@ TEST_F(ByteFileDialogTest, APresetNameStandsForItsFileAfterAFilterChange) {
         ScriptedDialogs boxes([](const std::string& m) { ADD_FAILURE() << m; });
         FileRequest req = request(r.folder);
         req.fileName = r.preset;
+        if (!r.filters.isEmpty()) req.filters = parseFileFilter(r.filters);
         ByteFileDialog d(req);
         showByteDialog(d);
         ASSERT_EQ(focusName(), "fileNameEdit");
@@ -292,6 +299,9 @@ TEST_F(ByteFileDialogTest, ATypedNameIsAListedEntryOrAPathFromTheFolderShown) {
     const Row rows[] = {
         {"a name that reads as a listed file", QStringLiteral("テスト.MID"), true, in(fs::path(kTesCp932) / kTesutoMidCp932), tes, false},
         {"a relative path", QStringLiteral("../top.MID"), true, in("top.MID"), tes, false},
+        // A path typed as it reads named nothing where its folder's name is CP932 bytes.
+        {"a path through a folder named in CP932 bytes", QStringLiteral("../テス/テスト.MID"), true,
+         in(fs::path(kTesCp932) / kTesutoMidCp932), tes, false},
         {"an absolute path", QString::fromStdString(in("readme.txt")), true, in("readme.txt"), tes, false},
         {"a folder", QString::fromStdString(in("b-folder")), true, "", in("b-folder"), false},
         {"a listed folder", QStringLiteral(".."), true, "", temp.path().native(), false},
@@ -430,6 +440,8 @@ TEST_F(ByteFileDialogTest, SavesIntoACp932FolderWithTheDefaultExtensionAndAsksBe
     const Row rows[] = {
         {"a new name gets the extension, in UTF-8", QStringLiteral("新曲"), {}, folder + "/新曲.qor"},
         {"a name with a dot keeps it", QStringLiteral("a.b"), {}, folder + "/a.b"},
+        {"a new name in a folder named in CP932 bytes", QStringLiteral("下/新曲"), {},
+         folder + "/" + platform::text::toCp932("下") + "/新曲.qor"},
         {"an existing file, replaced", QStringLiteral("曲"), {Answer::Yes}, existing},
         {"an existing file, kept", QStringLiteral("曲.qor"), {Answer::No}, {}},
         {"a folder typed is entered", QStringLiteral("下"), {}, {}},
