@@ -15,7 +15,9 @@
 // is a path as it reads, relative to the folder shown, whose parts reach names in CP932 bytes
 // too (platform::text::shownPathOnDisk). Escape cancels. Hidden entries (a
 // leading '.') are left out. A folder that cannot be read is said, with the system's cause, and
-// the folder shown stays.
+// the folder shown stays. A folder that is not there is said too: the one shown, found removed
+// when it lists again (another filter, going up, entering), gives way to the nearest one above
+// it that is there; a file named in a folder that is not there is not answered.
 //
 // Saving, a typed name without a '.' in its last part gets the request's default extension, and
 // an existing file is answered only when the user says to replace it (confirmOverwrite).
@@ -68,8 +70,15 @@ protected:
 
 private:
     // Lists `folder`; `current` (bytes) becomes the current entry when listed. False, and
-    // nothing changes, when it is not a folder or cannot be read; `tell` says why in a box.
+    // nothing changes, when it is not a folder or cannot be read; `tell` says why in a box, and
+    // for a folder that is not there shows the nearest one above it that is.
     bool showFolder(const std::string& folder, const std::string& current, bool tell);
+    void showNearest(const std::string& folder);
+    void sayNoFolder(const std::string& folder);
+    // `folder` (absolute, bytes) shown, the name box emptied; said when it cannot be.
+    void enter(const std::string& folder);
+    // After a box: the focus in the name box, its text selected for another try.
+    void backToName();
     std::vector<std::string> patterns() const;
     void preset(const QString& name);
     int currentRow() const;

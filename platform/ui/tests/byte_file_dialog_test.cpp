@@ -485,6 +485,100 @@ TEST_F(ByteFileDialogTest, SavesIntoACp932FolderWithTheDefaultExtensionAndAsksBe
     EXPECT_EQ(d.answer()->filterIndex, 1);
 }
 
+// A save into a folder that is not there closed the dialog, and the program's save failed after
+// it; the dialog says the folder is missing and stays open for another name.
+TEST_F(ByteFileDialogTest, AFileInAFolderThatIsNotThereIsSaidAndTheDialogStaysOpen) {
+    const std::string start = in(kTesCp932);
+    struct Row {
+        const char* what;
+        FileRequest::Kind kind;
+        bool mustExist;
+        QString typed;        // into the name box; then Return
+        std::string missing;  // the folder said to be missing
+    };
+    const Row rows[] = {
+        {"a save by its whole path", FileRequest::Kind::Save, true, QString::fromStdString(in("nosuch/x")), in("nosuch")},
+        {"a save two folders down", FileRequest::Kind::Save, true, QStringLiteral("nosuch/deeper/x"),
+         start + "/nosuch/deeper"},
+        {"an open of a file that need not exist", FileRequest::Kind::Open, false, QStringLiteral("nosuch/x.MID"),
+         start + "/nosuch"},
+        {"an open of an existing file", FileRequest::Kind::Open, true, QStringLiteral("nosuch/x.MID"), start + "/nosuch"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ScriptedDialogs boxes([](const std::string& m) { ADD_FAILURE() << m; });
+        boxes.answerMessage(Answer::Ok, QStringLiteral("フォルダが見つかりません"));
+        FileRequest req = request(start, r.mustExist);
+        req.kind = r.kind;
+        req.defaultExtension = QStringLiteral("MID");
+        ByteFileDialog d(req);
+        showByteDialog(d);
+        if (focusName() != "fileNameEdit") pressInByteDialog({Qt::Key_Tab});
+        typeInByteDialog(r.typed);
+        pressInByteDialog({Qt::Key_Return});
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        const MessageRequest& said = boxes.shown()[0].message;
+        EXPECT_EQ(said.text.toStdString(), platform::text::pathForDisplay(r.missing) + "\nフォルダが見つかりません。");
+        EXPECT_EQ(said.caption, d.windowTitle());
+        EXPECT_EQ(said.icon, MessageIcon::Warning);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_FALSE(d.answer());
+        EXPECT_EQ(d.folder(), start);
+        EXPECT_EQ(focusName(), "fileNameEdit");
+        EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->selectedText(), r.typed);
+        EXPECT_FALSE(fs::exists(in("nosuch")));
+        EXPECT_FALSE(fs::exists(start + "/nosuch"));
+    }
+}
+
+// A folder removed while it was shown kept its stale list through a filter change, and going up
+// or entering a folder that had gone did nothing or called it a missing file.
+TEST_F(ByteFileDialogTest, AFolderRemovedWhileShownIsSaidAndTheNearestFolderThereIsShown) {
+    const std::string tes = in(kTesCp932), gone = tes + "/gone", deeper = gone + "/deeper";
+    const QStringList midiInTes{"..", "second.mid", "テスト.MID"};
+    struct Row {
+        const char* what;
+        std::string start;
+        std::string removed;
+        std::vector<QKeySequence> keys;
+        std::string said;   // the folder said to be missing
+        std::string shown;  // the folder shown afterwards
+        QStringList listed;
+    };
+    const Row rows[] = {
+        {"a filter change", deeper, gone, {QKeySequence(Qt::ALT | Qt::Key_T), Qt::Key_Down}, deeper, tes,
+         {"..", "notes.txt", "second.mid", "テスト.MID"}},
+        {"going up", deeper, gone, {Qt::Key_Backspace}, gone, tes, midiInTes},
+        {"\"..\" in the list", deeper, gone, {Qt::Key_Home, Qt::Key_Return}, gone, tes, midiInTes},
+        {"entering a folder removed", gone, deeper, {Qt::Key_Down, Qt::Key_Return}, deeper, gone, {".."}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        fs::create_directories(deeper);
+        ScriptedDialogs boxes([](const std::string& m) { ADD_FAILURE() << m; });
+        boxes.answerMessage(Answer::Ok, QStringLiteral("フォルダが見つかりません"));
+        ByteFileDialog d(request(r.start));
+        showByteDialog(d);
+        ASSERT_EQ(d.folder(), r.start);
+        fs::remove_all(r.removed);
+        for (const QKeySequence& k : r.keys) pressInByteDialog({k});
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        const MessageRequest& said = boxes.shown()[0].message;
+        EXPECT_EQ(said.text.toStdString(), platform::text::pathForDisplay(r.said) + "\nフォルダが見つかりません。");
+        EXPECT_EQ(said.caption, d.windowTitle());
+        EXPECT_EQ(said.icon, MessageIcon::Warning);
+        EXPECT_EQ(d.folder(), r.shown);
+        EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("folderLabel"))->text().toStdString(),
+                  platform::text::pathForDisplay(r.shown));
+        EXPECT_EQ(byteDialogEntries(d), r.listed);
+        EXPECT_TRUE(d.isVisible());
+        // Said once: the folder now shown lists again without a word.
+        pressInByteDialog({QKeySequence(Qt::ALT | Qt::Key_T), Qt::Key_Down, Qt::Key_Up});
+        EXPECT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(d.folder(), r.shown);
+    }
+}
+
 // The service's own dialogs are forbidden in tests by default.
 struct RealByteDialogAllowed {
     RealByteDialogAllowed() { ::unsetenv("SUITE_NO_REAL_DIALOGS"); }
