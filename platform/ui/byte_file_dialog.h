@@ -69,9 +69,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    // Lists `folder`; `current` (bytes) becomes the current entry when listed. False, and
-    // nothing changes, when it is not a folder or cannot be read; `tell` says why in a box, and
-    // for a folder that is not there shows the nearest one above it that is.
+    // Lists `folder`; `current` (bytes) becomes the current entry when listed. False when it is
+    // not a folder or cannot be read, and nothing changes; but with `tell` a box says why, and a
+    // folder that is not there gives way to the nearest one above it that is.
     bool showFolder(const std::string& folder, const std::string& current, bool tell);
     void showNearest(const std::string& folder);
     void sayNoFolder(const std::string& folder);
