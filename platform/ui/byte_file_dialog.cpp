@@ -84,6 +84,14 @@ std::string normalFolder(const std::string& path) {
     return out;
 }
 
+// Nothing is at `path`, or something that is no folder. A folder that may not be looked at is
+// there: reading it says why it cannot be read.
+bool noFolderAt(const fs::path& path) {
+    std::error_code ec;
+    const fs::file_status s = fs::status(path, ec);
+    return s.type() == fs::file_type::not_found || (s.type() != fs::file_type::none && !fs::is_directory(s));
+}
+
 QString readable(std::string_view path) { return QString::fromStdString(platform::text::pathForDisplay(path)); }
 
 }  // namespace
@@ -195,10 +203,9 @@ void ByteFileDialog::preset(const QString& name) {
         entries_->setCurrentIndex(model_->index(row));
         currentChanged(row);
     } else {
-        const QString whole = name.startsWith(QLatin1Char('/')) ? name : prefix + name;
-        const std::string onDisk = platform::text::shownPathOnDisk(whole.toStdString());
+        const std::string onDisk = typedPath(name);
         std::error_code ec;
-        if (!onDisk.empty() && fs::is_regular_file(onDisk, ec)) {
+        if (fs::is_regular_file(onDisk, ec)) {
             boxText_ = name;
             boxPath_ = onDisk;
         }
@@ -213,6 +220,21 @@ std::string ByteFileDialog::inFolder(std::string_view name) const {
     return folder_ == "/" ? "/" + std::string(name) : folder_ + "/" + std::string(name);
 }
 
+std::string ByteFileDialog::typedPath(const QString& text) const {
+    const std::string bytes = text.toStdString();
+    const std::string path = bytes.starts_with('/') ? bytes : inFolder(bytes);
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(path, ec))) return path;
+    // Typed as it reads, a part named in CP932 bytes on disk is only reached through them.
+    if (std::string onDisk = platform::text::shownPathOnDisk(path); !onDisk.empty()) return onDisk;
+    // A file still to be made keeps its typed name, in the folder so reached.
+    const fs::path normal = fs::path(path).lexically_normal();
+    if (!normal.has_filename()) return path;
+    const std::string folder = platform::text::shownPathOnDisk(normal.parent_path().native());
+    if (folder.empty() || !fs::is_directory(folder, ec)) return path;
+    return (fs::path(folder) / normal.filename()).native();
+}
+
 std::vector<std::string> ByteFileDialog::patterns() const {
     const int index = filter_->currentIndex();
     if (index < 0 || static_cast<std::size_t>(index) >= request_.filters.size()) return {};
@@ -223,8 +245,16 @@ std::vector<std::string> ByteFileDialog::patterns() const {
 
 bool ByteFileDialog::showFolder(const std::string& folder, const std::string& current, bool tell) {
     const std::string normal = normalFolder(folder);
-    std::error_code ec;
-    if (normal.empty() || !fs::is_directory(normal, ec)) return false;
+    if (normal.empty()) return false;
+    if (noFolderAt(normal)) {
+        // Removed since it was listed (the folder shown, or one listed in it): said once, and the
+        // nearest folder there is shown rather than a list of what is gone.
+        if (tell) {
+            sayNoFolder(normal);
+            showNearest(normal);
+        }
+        return false;
+    }
     auto listing = FolderListing::read(normal, patterns());
     if (!listing) {
         if (tell)
@@ -233,10 +263,9 @@ bool ByteFileDialog::showFolder(const std::string& folder, const std::string& cu
                                      windowTitle(), MessageButtons::Ok, MessageIcon::Warning});
         return false;
     }
-    // The box keeps standing for its file in the same folder while the folder still lists it.
-    const fs::path boxFile(boxPath_);
-    if (normal != folder_ ||
-        (boxFile.parent_path() == folder_ && listing->find(boxFile.filename().native()) == FolderListing::npos)) {
+    // The box keeps standing for its file while the folder stays, whatever the filter lists:
+    // a preset name reads as no entry once its file is not listed.
+    if (normal != folder_) {
         boxText_.clear();
         boxPath_.clear();
     }
@@ -256,6 +285,27 @@ bool ByteFileDialog::showFolder(const std::string& folder, const std::string& cu
     }
     filling_ = false;
     return true;
+}
+
+void ByteFileDialog::showNearest(const std::string& folder) {
+    for (fs::path p(folder); p.has_relative_path();) {
+        p = p.parent_path();
+        if (showFolder(p.native(), {}, false)) return;
+    }
+}
+
+void ByteFileDialog::sayNoFolder(const std::string& folder) {
+    dialogs().message(this, {readable(folder) + QStringLiteral("\nフォルダが見つかりません。"), windowTitle(),
+                             MessageButtons::Ok, MessageIcon::Warning});
+}
+
+void ByteFileDialog::backToName() {
+    name_->setFocus();
+    name_->selectAll();
+}
+
+void ByteFileDialog::enter(const std::string& folder) {
+    if (showFolder(folder, {}, true)) name_->clear();
 }
 
 int ByteFileDialog::currentRow() const {
@@ -285,6 +335,8 @@ void ByteFileDialog::activate(int row) {
     if (row < 0 || row >= model_->rowCount()) return;
     const std::string_view name = model_->listing().name(static_cast<std::size_t>(row));
     if (name == "..") return goUp();
+    // A folder removed since it was listed is said as a folder, not as a missing file.
+    if (model_->listing().isFolder(static_cast<std::size_t>(row))) return enter(inFolder(name));
     take(inFolder(name));
 }
 
@@ -304,18 +356,14 @@ void ByteFileDialog::openClicked() {
     if (text == boxText_ && !boxPath_.empty()) return take(boxPath_);
     // A name that reads as a listed entry stands for it: the current one first.
     if (const int row = listedRow(text, false); row >= 0) return activate(row);
-    const auto pathOf = [this](const QString& typed) {
-        const std::string bytes = typed.toStdString();
-        return bytes.starts_with('/') ? bytes : inFolder(bytes);
-    };
-    std::string path = pathOf(text);
+    std::string path = typedPath(text);
     std::error_code ec;
     if (saving() && !fs::is_directory(fs::path(path).lexically_normal(), ec)) {
         // A new name gets the extension; with it, it may read as a listed file.
         const QString named = withDefaultExtension(text, request_.defaultExtension);
         if (named != text) {
             if (const int row = listedRow(named, true); row >= 0) return activate(row);
-            path = pathOf(named);
+            path = typedPath(named);
         }
     }
     take(path);
@@ -324,29 +372,27 @@ void ByteFileDialog::openClicked() {
 void ByteFileDialog::take(const std::string& path) {
     std::error_code ec;
     const fs::path normal = fs::path(path).lexically_normal();
-    if (fs::is_directory(normal, ec)) {
-        if (showFolder(normal.native(), {}, true)) name_->clear();
-        return;
-    }
+    if (fs::is_directory(normal, ec)) return enter(normal.native());
     std::string native = normal.native();
+    // A file is answered only in a folder that is there: a save there would fail only after
+    // the dialog has gone.
+    if (const fs::path folder = normal.parent_path(); noFolderAt(folder)) {
+        sayNoFolder(folder.native());
+        return backToName();
+    }
     if (saving()) {
         const bool there = fs::exists(fs::symlink_status(normal, ec));
         if (request_.confirmOverwrite && there) {
             const QString question = QString::fromStdString(platform::text::nameForDisplay(normal.filename().native())) +
                                      QStringLiteral(" は既に存在します。\n上書きしますか?");
             if (dialogs().message(this, {question, windowTitle(), MessageButtons::YesNo, MessageIcon::Warning, 1}) !=
-                Answer::Yes) {
-                name_->setFocus();
-                name_->selectAll();
-                return;
-            }
+                Answer::Yes)
+                return backToName();
         }
     } else if (request_.mustExist && !fs::is_regular_file(normal, ec)) {
         dialogs().message(this, {readable(native) + QStringLiteral("\nファイルが見つかりません。\nファイル名を確認してから再実行してください。"),
                                  windowTitle(), MessageButtons::Ok, MessageIcon::Warning});
-        name_->setFocus();
-        name_->selectAll();
-        return;
+        return backToName();
     }
     answer_ = FileAnswer{readable(native), std::max(0, filter_->currentIndex()), std::move(native)};
     accept();

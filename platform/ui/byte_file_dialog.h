@@ -9,12 +9,15 @@
 // and キャンセル. Return or a double click on a folder enters it, on a file picks it; Backspace
 // in the list goes up. The focus starts in the list (saving: in the name box), or in the name
 // box when a name is preset (Return opens it). A name in the box that the list put there, or
-// that was preset for a listed file, stands for that file's bytes until it is edited, also
-// across a change of the filter that still lists the file. A typed name that reads as a listed
-// entry stands for that entry (the one chosen in the list when two read alike); any other typed
-// text is a path (UTF-8), relative to the folder shown. Escape cancels. Hidden entries (a
+// that was preset for a file there, stands for that file's bytes until it is edited, also
+// across a change of the filter, whatever it lists. A typed name that reads as a listed entry
+// stands for that entry (the one chosen in the list when two read alike); any other typed text
+// is a path as it reads, relative to the folder shown, whose parts reach names in CP932 bytes
+// too (platform::text::shownPathOnDisk). Escape cancels. Hidden entries (a
 // leading '.') are left out. A folder that cannot be read is said, with the system's cause, and
-// the folder shown stays.
+// the folder shown stays. A folder that is not there is said too: the one shown, found removed
+// when it lists again (another filter, going up, entering), gives way to the nearest one above
+// it that is there; a file named in a folder that is not there is not answered.
 //
 // Saving, a typed name without a '.' in its last part gets the request's default extension, and
 // an existing file is answered only when the user says to replace it (confirmOverwrite).
@@ -66,9 +69,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    // Lists `folder`; `current` (bytes) becomes the current entry when listed. False, and
-    // nothing changes, when it is not a folder or cannot be read; `tell` says why in a box.
+    // Lists `folder`; `current` (bytes) becomes the current entry when listed. False when it is
+    // not a folder or cannot be read, and nothing changes; but with `tell` a box says why, and a
+    // folder that is not there gives way to the nearest one above it that is.
     bool showFolder(const std::string& folder, const std::string& current, bool tell);
+    void showNearest(const std::string& folder);
+    void sayNoFolder(const std::string& folder);
+    // `folder` (absolute, bytes) shown, the name box emptied; said when it cannot be.
+    void enter(const std::string& folder);
+    // After a box: the focus in the name box, its text selected for another try.
+    void backToName();
     std::vector<std::string> patterns() const;
     void preset(const QString& name);
     int currentRow() const;
@@ -82,6 +92,10 @@ private:
     // `path` (absolute, bytes): a folder is entered, a file answered.
     void take(const std::string& path);
     std::string inFolder(std::string_view name) const;
+    // The path on disk (bytes) of `text` typed or preset as a path as it reads, relative to the
+    // folder shown: its own bytes when they name an entry, else each part as
+    // platform::text::shownPathOnDisk finds it; a last part that is not there is kept as typed.
+    std::string typedPath(const QString& text) const;
     bool saving() const { return request_.kind == FileRequest::Kind::Save; }
 
     FileRequest request_;

@@ -186,7 +186,8 @@ TEST_F(ByteFileDialogTest, ReturnAtOnceOpensThePresetName) {
 
 // kvxwin presets the whole path of the song it has, which may lie outside the folder it shows:
 // the box's text was then taken as a typed UTF-8 path, which names nothing when the song's names
-// are CP932 bytes. A preset stands for its file until the box is edited, across filter changes.
+// are CP932 bytes. A preset stands for its file until the box is edited, across filter changes;
+// a filter that did not list the file dropped it, and its CP932 name was then not found.
 TEST_F(ByteFileDialogTest, APresetNameStandsForItsFileAfterAFilterChange) {
     // A UTF-8 folder whose name has no CP932 form, holding a file named in CP932 bytes.
     temp.write(fs::path("café") / kTesutoMidCp932, "MThd");
@@ -200,10 +201,15 @@ TEST_F(ByteFileDialogTest, APresetNameStandsForItsFileAfterAFilterChange) {
         QString preset;
         QStringList listed;  // after the filter change
         std::string answer;
+        QString filters = {};  // empty: MIDI files, then all files
     };
+    const QString midiThenText = QStringLiteral("MIDI File(*.MID)|*.MID|Text(*.txt)|*.txt");
     const Row rows[] = {
         {"the whole path of a listed file", in(kTesCp932), whole, inTes, song},
         {"the name of a listed file", in(kTesCp932), QStringLiteral("テスト.MID"), inTes, song},
+        {"the whole path under a filter that does not list it", in(kTesCp932), whole, {"..", "notes.txt"}, song, midiThenText},
+        {"the name under a filter that does not list it", in(kTesCp932), QStringLiteral("テスト.MID"), {"..", "notes.txt"},
+         song, midiThenText},
         {"the whole path of a file in another folder", temp.path().native(), whole, inTemp, song},
         {"a path from the folder shown", temp.path().native(), QStringLiteral("テス/テスト.MID"), inTemp, song},
         {"a path of UTF-8 and CP932 parts", temp.path().native(), QStringLiteral("café/テスト.MID"), inTemp,
@@ -214,6 +220,7 @@ TEST_F(ByteFileDialogTest, APresetNameStandsForItsFileAfterAFilterChange) {
         ScriptedDialogs boxes([](const std::string& m) { ADD_FAILURE() << m; });
         FileRequest req = request(r.folder);
         req.fileName = r.preset;
+        if (!r.filters.isEmpty()) req.filters = parseFileFilter(r.filters);
         ByteFileDialog d(req);
         showByteDialog(d);
         ASSERT_EQ(focusName(), "fileNameEdit");
@@ -292,6 +299,9 @@ TEST_F(ByteFileDialogTest, ATypedNameIsAListedEntryOrAPathFromTheFolderShown) {
     const Row rows[] = {
         {"a name that reads as a listed file", QStringLiteral("テスト.MID"), true, in(fs::path(kTesCp932) / kTesutoMidCp932), tes, false},
         {"a relative path", QStringLiteral("../top.MID"), true, in("top.MID"), tes, false},
+        // A path typed as it reads named nothing where its folder's name is CP932 bytes.
+        {"a path through a folder named in CP932 bytes", QStringLiteral("../テス/テスト.MID"), true,
+         in(fs::path(kTesCp932) / kTesutoMidCp932), tes, false},
         {"an absolute path", QString::fromStdString(in("readme.txt")), true, in("readme.txt"), tes, false},
         {"a folder", QString::fromStdString(in("b-folder")), true, "", in("b-folder"), false},
         {"a listed folder", QStringLiteral(".."), true, "", temp.path().native(), false},
@@ -430,6 +440,8 @@ TEST_F(ByteFileDialogTest, SavesIntoACp932FolderWithTheDefaultExtensionAndAsksBe
     const Row rows[] = {
         {"a new name gets the extension, in UTF-8", QStringLiteral("新曲"), {}, folder + "/新曲.qor"},
         {"a name with a dot keeps it", QStringLiteral("a.b"), {}, folder + "/a.b"},
+        {"a new name in a folder named in CP932 bytes", QStringLiteral("下/新曲"), {},
+         folder + "/" + platform::text::toCp932("下") + "/新曲.qor"},
         {"an existing file, replaced", QStringLiteral("曲"), {Answer::Yes}, existing},
         {"an existing file, kept", QStringLiteral("曲.qor"), {Answer::No}, {}},
         {"a folder typed is entered", QStringLiteral("下"), {}, {}},
@@ -471,6 +483,100 @@ TEST_F(ByteFileDialogTest, SavesIntoACp932FolderWithTheDefaultExtensionAndAsksBe
     ASSERT_TRUE(d.answer());
     EXPECT_EQ(d.answer()->native, existing);
     EXPECT_EQ(d.answer()->filterIndex, 1);
+}
+
+// A save into a folder that is not there closed the dialog, and the program's save failed after
+// it; the dialog says the folder is missing and stays open for another name.
+TEST_F(ByteFileDialogTest, AFileInAFolderThatIsNotThereIsSaidAndTheDialogStaysOpen) {
+    const std::string start = in(kTesCp932);
+    struct Row {
+        const char* what;
+        FileRequest::Kind kind;
+        bool mustExist;
+        QString typed;        // into the name box; then Return
+        std::string missing;  // the folder said to be missing
+    };
+    const Row rows[] = {
+        {"a save by its whole path", FileRequest::Kind::Save, true, QString::fromStdString(in("nosuch/x")), in("nosuch")},
+        {"a save two folders down", FileRequest::Kind::Save, true, QStringLiteral("nosuch/deeper/x"),
+         start + "/nosuch/deeper"},
+        {"an open of a file that need not exist", FileRequest::Kind::Open, false, QStringLiteral("nosuch/x.MID"),
+         start + "/nosuch"},
+        {"an open of an existing file", FileRequest::Kind::Open, true, QStringLiteral("nosuch/x.MID"), start + "/nosuch"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ScriptedDialogs boxes([](const std::string& m) { ADD_FAILURE() << m; });
+        boxes.answerMessage(Answer::Ok, QStringLiteral("フォルダが見つかりません"));
+        FileRequest req = request(start, r.mustExist);
+        req.kind = r.kind;
+        req.defaultExtension = QStringLiteral("MID");
+        ByteFileDialog d(req);
+        showByteDialog(d);
+        if (focusName() != "fileNameEdit") pressInByteDialog({Qt::Key_Tab});
+        typeInByteDialog(r.typed);
+        pressInByteDialog({Qt::Key_Return});
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        const MessageRequest& said = boxes.shown()[0].message;
+        EXPECT_EQ(said.text.toStdString(), platform::text::pathForDisplay(r.missing) + "\nフォルダが見つかりません。");
+        EXPECT_EQ(said.caption, d.windowTitle());
+        EXPECT_EQ(said.icon, MessageIcon::Warning);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_FALSE(d.answer());
+        EXPECT_EQ(d.folder(), start);
+        EXPECT_EQ(focusName(), "fileNameEdit");
+        EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->selectedText(), r.typed);
+        EXPECT_FALSE(fs::exists(in("nosuch")));
+        EXPECT_FALSE(fs::exists(start + "/nosuch"));
+    }
+}
+
+// A folder removed while it was shown kept its stale list through a filter change, and going up
+// or entering a folder that had gone did nothing or called it a missing file.
+TEST_F(ByteFileDialogTest, AFolderRemovedWhileShownIsSaidAndTheNearestFolderThereIsShown) {
+    const std::string tes = in(kTesCp932), gone = tes + "/gone", deeper = gone + "/deeper";
+    const QStringList midiInTes{"..", "second.mid", "テスト.MID"};
+    struct Row {
+        const char* what;
+        std::string start;
+        std::string removed;
+        std::vector<QKeySequence> keys;
+        std::string said;   // the folder said to be missing
+        std::string shown;  // the folder shown afterwards
+        QStringList listed;
+    };
+    const Row rows[] = {
+        {"a filter change", deeper, gone, {QKeySequence(Qt::ALT | Qt::Key_T), Qt::Key_Down}, deeper, tes,
+         {"..", "notes.txt", "second.mid", "テスト.MID"}},
+        {"going up", deeper, gone, {Qt::Key_Backspace}, gone, tes, midiInTes},
+        {"\"..\" in the list", deeper, gone, {Qt::Key_Home, Qt::Key_Return}, gone, tes, midiInTes},
+        {"entering a folder removed", gone, deeper, {Qt::Key_Down, Qt::Key_Return}, deeper, gone, {".."}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        fs::create_directories(deeper);
+        ScriptedDialogs boxes([](const std::string& m) { ADD_FAILURE() << m; });
+        boxes.answerMessage(Answer::Ok, QStringLiteral("フォルダが見つかりません"));
+        ByteFileDialog d(request(r.start));
+        showByteDialog(d);
+        ASSERT_EQ(d.folder(), r.start);
+        fs::remove_all(r.removed);
+        for (const QKeySequence& k : r.keys) pressInByteDialog({k});
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        const MessageRequest& said = boxes.shown()[0].message;
+        EXPECT_EQ(said.text.toStdString(), platform::text::pathForDisplay(r.said) + "\nフォルダが見つかりません。");
+        EXPECT_EQ(said.caption, d.windowTitle());
+        EXPECT_EQ(said.icon, MessageIcon::Warning);
+        EXPECT_EQ(d.folder(), r.shown);
+        EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("folderLabel"))->text().toStdString(),
+                  platform::text::pathForDisplay(r.shown));
+        EXPECT_EQ(byteDialogEntries(d), r.listed);
+        EXPECT_TRUE(d.isVisible());
+        // Said once: the folder now shown lists again without a word.
+        pressInByteDialog({QKeySequence(Qt::ALT | Qt::Key_T), Qt::Key_Down, Qt::Key_Up});
+        EXPECT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(d.folder(), r.shown);
+    }
 }
 
 // The service's own dialogs are forbidden in tests by default.

@@ -572,4 +572,43 @@ TEST(KvxPlayWindow, FilesNamedInCp932BytesOpenByTheirBytes) {
     QTest::mouseClick(rig.window->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);  // 演奏
     EXPECT_EQ(rig.player->state(), PlayState::PlayingSong) << rig.player->msgbuf.text();
     EXPECT_EQ(rig.dialogs.pending(), 0u);
+
+    // Opened again, the dialog presets the song; another filter (MIDIﾃﾞｰﾀ), which does not list
+    // it, left its CP932 name standing for nothing, and Return said the file was not found.
+    rig.window->command(110);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->idle(); }, 20000));
+    const Album* album = rig.player->albums.album(rig.player->albums.currentAlbum);
+    ASSERT_TRUE(album);
+    const std::size_t files = album->files.size();
+    QStringList underMidi;
+    polls = 0;
+    QObject::disconnect(&poll, nullptr, nullptr, nullptr);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* d = QApplication::activeModalWidget();
+        if (++polls > 1000 && d) {
+            poll.stop();
+            ADD_FAILURE() << "the file dialog never took the keys";
+            d->close();
+        }
+        if (!d || QApplication::activeWindow() != d) return;
+        poll.stop();
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::ALT | Qt::Key_T));
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::Key_Down));
+        if (auto* entries = d->findChild<QListView*>(QStringLiteral("entryList")))
+            for (int i = 0; i < entries->model()->rowCount(); ++i) underMidi << entries->model()->index(i, 0).data().toString();
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::Key_Return));
+        if (d->isVisible()) {
+            ADD_FAILURE() << "the song was not opened";
+            d->close();
+        }
+    });
+    poll.start(5);
+    {
+        testsupport::RealDialogs real(rig.dialogs, testsupport::RealDialogs::kFiles);
+        QTest::mouseClick(rig.window->findChild<QPushButton*>(QStringLiteral("107")), Qt::LeftButton);
+    }
+    EXPECT_EQ(underMidi, (QStringList{".."}));
+    ASSERT_EQ(album->files.size(), files + 1);
+    EXPECT_EQ(album->files.back(), song.native());
+    EXPECT_EQ(rig.dialogs.pending(), 0u);
 }
