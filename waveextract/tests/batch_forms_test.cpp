@@ -69,7 +69,7 @@ protected:
     std::unique_ptr<BatchSaveForm> saveFormOver(const fs::path& file) {
         ScanWaveData(table_, file.string());
         fs::create_directory(dir_ / "out");
-        auto save = std::make_unique<BatchSaveForm>(table_, q(dir_ / "out"), store_, form_.get());
+        auto save = std::make_unique<BatchSaveForm>(table_, (dir_ / "out").string(), store_, form_.get());
         save->show();
         return save;
     }
