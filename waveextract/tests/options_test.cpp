@@ -395,6 +395,55 @@ TEST_F(OptionsTest, TabReachesTheKeysOfThePageShownOnly) {
     EXPECT_TRUE(form.isVisible());
 }
 
+// A tab clicked with the mouse left the focus where it was; the page holding it was hidden and
+// Qt handed the focus on to a key of the page brought forward, which Space or Return then
+// pressed unseen (a sound settings program started). The tab bar takes the focus when clicked.
+TEST_F(OptionsTest, AClickedTabTakesTheFocusSoNoKeyOfAPageIsPressedUnchosen) {
+    fs::create_directories(dir_ / "empty");
+    ::setenv("PATH", (dir_ / "empty").c_str(), 1);  // a sound program started would say it is missing
+    ScriptedDialogs script(failTest());
+    SettingsStore store(dir_ / "registry.txt");
+    std::string start = (dir_ / "start").string();
+    int size = 5;
+    int customised = 0;
+    OptionForm form(store, start, size, [&] { ++customised; });
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    struct Case {
+        const char* what;
+        QWidget* focused;  // the key with the focus when the other tab is clicked
+    };
+    const Case cases[] = {
+        {"the folder key, reached by Tab from the history size box", form.cmddir()},
+        {"a sound key", form.command2(0)},
+        {"the toolbar key", form.command2(2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int page = c.focused->parentWidget() == form.picture1(0) ? 0 : 1;
+        QTest::mouseClick(form.TabStrip1(), Qt::LeftButton, Qt::NoModifier, form.TabStrip1()->tabRect(page).center());
+        if (c.focused == form.cmddir()) {
+            QTest::mouseClick(form.txtrecent(), Qt::LeftButton);
+            QTest::keyClick(form.txtrecent(), Qt::Key_Tab);
+        } else {
+            c.focused->setFocus(Qt::TabFocusReason);
+        }
+        ASSERT_EQ(QApplication::focusWidget(), c.focused);
+        QTest::mouseClick(form.TabStrip1(), Qt::LeftButton, Qt::NoModifier, form.TabStrip1()->tabRect(1 - page).center());
+        ASSERT_EQ(form.TabStrip1()->currentIndex(), 1 - page);
+        ASSERT_EQ(QApplication::focusWidget(), form.TabStrip1())
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+        QTest::keyClick(form.TabStrip1(), Qt::Key_Space);
+        EXPECT_TRUE(form.isVisible());
+    }
+    // Return on the tab bar is the dialog's own: its default key, OK.
+    QTest::keyClick(form.TabStrip1(), Qt::Key_Return);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(customised, 0);
+    EXPECT_TRUE(script.shown().empty());
+}
+
 // A folder named in CP932 bytes was missing from the chooser, refused by OK when typed as it
 // reads, and stored converted to UTF-8, so that a stored one blocked every other option and the
 // next start stayed in the folder it was started in. The chooser lists folders by their bytes,
