@@ -470,16 +470,20 @@ TEST_F(OptionsTest, AStartFolderNamedInAnyBytesIsChosenKeptAndOpenedIn) {
             whenShown(QStringLiteral("frmdir"), [&](QWidget* w) {
                 auto* chooser = static_cast<DirectoryForm*>(w);
                 EXPECT_EQ(chooser->path(), (disk / "cfg").string());
-                chooser->Dir1()->setCurrentIndex(chooser->Dir1()->model()->index(0, 0));
-                QTest::keyClick(chooser->Dir1(), Qt::Key_Return);  // into ".."
+                const auto open = [chooser](int row) {
+                    const QRect place = chooser->Dir1()->visualRect(chooser->Dir1()->model()->index(row, 0));
+                    QTest::mouseClick(chooser->Dir1()->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+                    QTest::mouseDClick(chooser->Dir1()->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+                };
+                open(0);  // into ".."
                 QStringList rows;
                 for (int i = 0; i < chooser->Dir1()->model()->rowCount(); ++i)
                     rows << chooser->Dir1()->model()->index(i, 0).data().toString();
                 EXPECT_EQ(rows.size(), 5) << rows.join(QLatin1Char(' ')).toStdString();
                 for (const QString& name : {QStringLiteral(".."), QStringLiteral("cfg"), QStringLiteral("logs"), QStringLiteral("歌"), noTextShown})
                     EXPECT_TRUE(rows.contains(name)) << name.toStdString();
-                chooser->Dir1()->setCurrentIndex(chooser->Dir1()->model()->index(static_cast<int>(rows.indexOf(c.row)), 0));
-                QTest::keyClick(chooser->Dir1(), Qt::Key_Return);
+                open(static_cast<int>(rows.indexOf(c.row)));
+                EXPECT_TRUE(chooser->isVisible());
                 EXPECT_EQ(chooser->path(), c.folder);
                 EXPECT_EQ(chooser->Label1()->text(), QString::fromStdString(platform::text::pathForDisplay(c.folder)));
                 QTest::mouseClick(chooser->Command1(0), Qt::LeftButton);
