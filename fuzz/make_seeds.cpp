@@ -715,6 +715,10 @@ void vakurotSettings() {
          "[vakurot\\RECENT]\r\n\"frmmaincount\"=sz:\"3\"\r\n\"frmmainmax\"=sz:\"2\"\r\n\"frmmain0\"=sz:\"/x\\x81\"\r\n"
          "\"frmmain1\"=sz:\"\"\r\n");
     seed("vakurot_registry", "unreadable.txt", "[VAKUROT\\option]\r\n\"dispmode\"=sz:\"2\"\r\nnot a line\r\n");
+    // Start folders and a recent file named in CP932 bytes, and one whose name reads as no text.
+    seed("vakurot_registry", "folder_bytes.txt",
+         "[VAKUROT\\option]\r\n\"dir\"=sz:\"/home/user/\x89\xcc/\xff\xfe\"\r\n"
+         "[VAKUROT\\recent]\r\n\"frmmaincount\"=sz:\"0\"\r\n\"frmmain0\"=sz:\"/home/user/\x89\xcc/a.wav\"\r\n");
 }
 
 // ---- SoundFonts: the first byte 1 makes the whole voice set, 0 only reads.

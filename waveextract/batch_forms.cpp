@@ -32,14 +32,6 @@ platform::ui::Answer ask(QWidget* owner, const QString& text, platform::ui::Mess
     return platform::ui::messageBox(owner, text, qs(kFullTitle), buttons, icon, defaultButton);
 }
 
-// "参照...": the directory chooser over the box's text.
-void chooseFolder(SettingsStore& store, QLineEdit* box, QWidget* owner) {
-    folderExchange() = box->text();
-    DirectoryForm chooser(store, owner);
-    chooser.exec();
-    if (!folderExchange().isEmpty()) box->setText(folderExchange());
-}
-
 // The parts both forms share: the title lines, the etched line, the place on the screen.
 void finishForm(QDialog* form, QWidget* main, const QString& title, int width, int height) {
     auto* line = new EtchedLine(form);
@@ -76,7 +68,7 @@ BatchSearchForm::BatchSearchForm(MainForm& main, SettingsStore& store, QWidget* 
           s.ending = platform::ui::programEnding;
           return s;
       }()),
-      text1_(new QLineEdit(this)), command1_(new QPushButton(QStringLiteral("参照..."), this)),
+      text1_(new QLineEdit(this)), folder_(text1_), command1_(new QPushButton(QStringLiteral("参照..."), this)),
       check1_(new QCheckBox(QStringLiteral("サブディレクトリも対象"), this)), combo1_(new QComboBox(this)),
       command2_{new QPushButton(QStringLiteral("検索開始(&R)"), this), new QPushButton(QStringLiteral("終了(&E)"), this)},
       lbldir_(new QLabel(this)), lblcnt_(new QLabel(this)) {
@@ -113,8 +105,8 @@ BatchSearchForm::BatchSearchForm(MainForm& main, SettingsStore& store, QWidget* 
     command2_[0]->setDefault(true);
     finishForm(this, &main, QStringLiteral("一括検索"), 444, 252);
 
-    text1_->setText(main.startFolder());
-    connect(command1_, &QPushButton::clicked, this, [this] { chooseFolder(store_, text1_, this); });
+    folder_.setFolder(main.startFolder());
+    connect(command1_, &QPushButton::clicked, this, [this] { folder_.choose(store_, this); });
     connect(command2_[0], &QPushButton::clicked, this, [this] {
         if (search_.state() == BatchSearch::Searching) search_.requestStop();
         else if (search_.state() == BatchSearch::Idle) SearchRun();
@@ -131,7 +123,7 @@ void BatchSearchForm::setIdle(bool idle) {
 }
 
 void BatchSearchForm::SearchRun() {
-    const std::string folder = CommonUtil::Trim(text1_->text().toStdString());
+    const std::string folder = folder_.folder();
     if (auto refusal = CheckSearchFolder(folder)) {
         ask(this, qs(*refusal), platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Question);
         text1_->setFocus();
@@ -159,7 +151,7 @@ void BatchSearchForm::closeEvent(QCloseEvent* event) {
 
 // --- frmallsave ---
 
-BatchSaveForm::BatchSaveForm(const FoundTable& table, const QString& startFolder, SettingsStore& store, QWidget* parent)
+BatchSaveForm::BatchSaveForm(const FoundTable& table, const std::string& startFolder, SettingsStore& store, QWidget* parent)
     : QDialog(parent), store_(store),
       save_(table,
             [this, &table] {
@@ -192,7 +184,7 @@ BatchSaveForm::BatchSaveForm(const FoundTable& table, const QString& startFolder
                 s.ending = platform::ui::programEnding;
                 return s;
             }()),
-      text1_{new QLineEdit(this), new QLineEdit(this), new QLineEdit(this)},
+      text1_{new QLineEdit(this), new QLineEdit(this), new QLineEdit(this)}, folder_(text1_[0]),
       command1_(new QPushButton(QStringLiteral("参照..."), this)), combo1_(new QComboBox(this)), lblsample_(nullptr),
       bar_(new QProgressBar(this)),
       command2_{new QPushButton(QStringLiteral("一括保存('&R)"), this), new QPushButton(QStringLiteral("終了(&E)"), this)} {
@@ -235,12 +227,12 @@ BatchSaveForm::BatchSaveForm(const FoundTable& table, const QString& startFolder
     command2_[0]->setDefault(true);
     finishForm(this, parent, QStringLiteral("一括保存"), 456, 320);
 
-    text1_[0]->setText(startFolder);
+    folder_.setFolder(startFolder);
     text1_[1]->setText(QStringLiteral("samp"));
     text1_[2]->setText(QStringLiteral("0"));
     for (QLineEdit* box : text1_) connect(box, &QLineEdit::textChanged, this, [this] { showSample(); });
     showSample();
-    connect(command1_, &QPushButton::clicked, this, [this] { chooseFolder(store_, text1_[0], this); });
+    connect(command1_, &QPushButton::clicked, this, [this] { folder_.choose(store_, this); });
     connect(command2_[0], &QPushButton::clicked, this, [this] {
         if (save_.running()) save_.requestStop();
         else SaveAllRun();
@@ -265,7 +257,7 @@ void BatchSaveForm::SaveAllRun() {
     SaveRequest request;
     for (QLineEdit* box : text1_) box->setText(QString::fromStdString(CommonUtil::Trim(box->text().toStdString())));
     if (text1_[2]->text().isEmpty()) text1_[2]->setText(QStringLiteral("0"));
-    request.folder = text1_[0]->text().toStdString();
+    request.folder = folder_.folder();
     request.base = text1_[1]->text().toStdString();
     request.number = text1_[2]->text().toStdString();
     request.sameName = static_cast<SameName>(std::max(0, combo1_->currentIndex()));

@@ -4,6 +4,7 @@
 // Both are thin over BatchSearch and BatchSave and refuse to close while their run goes on.
 
 #include "waveextract/batch_run.h"
+#include "waveextract/small_forms.h"
 
 #include <QDialog>
 #include <QString>
@@ -46,6 +47,7 @@ private:
     SettingsStore& store_;
     BatchSearch search_;
     QLineEdit* text1_;
+    FolderBox folder_;
     QPushButton* command1_;
     QCheckBox* check1_;
     QComboBox* combo1_;
@@ -56,7 +58,8 @@ private:
 
 class BatchSaveForm : public QDialog {
 public:
-    BatchSaveForm(const FoundTable& table, const QString& startFolder, SettingsStore& store, QWidget* parent = nullptr);
+    // `startFolder` as the file system names it.
+    BatchSaveForm(const FoundTable& table, const std::string& startFolder, SettingsStore& store, QWidget* parent = nullptr);
 
     QLineEdit* Text1(int index) const { return text1_[index]; }
     QPushButton* Command1() const { return command1_; }
@@ -79,6 +82,7 @@ private:
     SettingsStore& store_;
     BatchSave save_;
     QLineEdit* text1_[3];
+    FolderBox folder_;
     QPushButton* command1_;
     QComboBox* combo1_;
     QLabel* lblsample_;

@@ -148,7 +148,7 @@ void CFileRecent::showMenu() {
 OptionValues LoadOptions(const SettingsAccess& store, std::string_view currentFolder) {
     OptionValues v;
     v.dispmode = bounded(StoredNumber(store.GetSetting(kOptionSection, "dispmode", "0")), 0, 3);
-    v.dir = CommonUtil::Trim(store.GetSetting(kOptionSection, "dir"));
+    v.dir = pathOnDisk(store.GetSettingBytes(kOptionSection, "dir").value_or(""));
     if (v.dir.empty()) v.dir = std::string(currentFolder);
     v.toolbar = storedBool(store.GetSetting(kOptionSection, "toolbar", "True")).value_or(true);
     v.statusbar = storedBool(store.GetSetting(kOptionSection, "statusbar", "True")).value_or(true);
@@ -158,7 +158,7 @@ OptionValues LoadOptions(const SettingsAccess& store, std::string_view currentFo
 bool SaveOptions(SettingsAccess& store, const OptionValues& values) {
     auto boolText = [](bool on) { return on ? "True" : "False"; };
     bool saved = store.SaveSetting(kOptionSection, "dispmode", std::to_string(values.dispmode));
-    saved = store.SaveSetting(kOptionSection, "dir", values.dir) && saved;
+    saved = store.SaveSettingBytes(kOptionSection, "dir", storedPath(values.dir)) && saved;
     saved = store.SaveSetting(kOptionSection, "toolbar", boolText(values.toolbar)) && saved;
     return store.SaveSetting(kOptionSection, "statusbar", boolText(values.statusbar)) && saved;
 }

@@ -67,7 +67,7 @@ inline constexpr std::string_view kRecentSection = "recent";
 // The section "option": view mode, start folder and the two bars.
 struct OptionValues {
     int dispmode = 0;
-    std::string dir;
+    std::string dir;  // as the file system names it; stored in CP932 as a recent file is
     bool toolbar = true;
     bool statusbar = true;
     bool operator==(const OptionValues&) const = default;

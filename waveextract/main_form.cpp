@@ -319,11 +319,11 @@ void MainForm::OptionSettings(int mode) {
         statusBar_->setVisible(values.statusbar);
         command(QStringLiteral("M_VS_0"))->setChecked(values.toolbar);
         command(QStringLiteral("M_VS_1"))->setChecked(values.statusbar);
-        startFolder_ = QString::fromStdString(PathUtil::LongPathName(values.dir));
+        startFolder_ = PathUtil::LongPathName(values.dir);
         folderExchange() = startFolder_;
         ShellUtil::ChangeToFolder(CommonUtil::AddBackslash(values.dir, PathStyle::Native));
     } else if (mode == -1) {
-        const OptionValues values{viewMode_, startFolder_.toStdString(), toolbar_->isVisibleTo(client_),
+        const OptionValues values{viewMode_, startFolder_, toolbar_->isVisibleTo(client_),
                                   statusBar_->isVisibleTo(client_)};
         if (!SaveOptions(store_, values)) saveFailed(QStringLiteral("設定を保存できません。"));
     }

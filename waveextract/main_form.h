@@ -87,8 +87,9 @@ public:
     SettingsStore& store() { return store_; }
     CommonDialog& commonDialog() { return dialog_; }
     CFileRecent& recent() { return recent_; }
-    const QString& startFolder() const { return startFolder_; }
-    void setStartFolder(const QString& folder) { startFolder_ = folder; }
+    // As the file system names it.
+    const std::string& startFolder() const { return startFolder_; }
+    void setStartFolder(std::string folder) { startFolder_ = std::move(folder); }
 
     QAction* command(const QString& name) const;  // "M_FS_2", "M_PS2_0", toolbar keys ("play")
     FindsList* list() const { return list_; }
@@ -150,7 +151,7 @@ private:
     std::string openedFolder_;  // of the file scanned last, as the file system names it
     int selected_ = 0;
     int viewMode_ = 0;
-    QString startFolder_;
+    std::string startFolder_;
     int historySize_ = 0;  // the value the start-up hands to the list's size
     int state_ = 0;
     QPoint lastMouseDown_;

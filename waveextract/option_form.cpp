@@ -64,10 +64,11 @@ const QString kHistoryRange = QStringLiteral("ﾌｧｲﾙ履歴数が範囲を�
 
 }  // namespace
 
-OptionForm::OptionForm(SettingsStore& store, QString& startFolder, int& historySize,
+OptionForm::OptionForm(SettingsStore& store, std::string& startFolder, int& historySize,
                        std::function<void()> customizeToolbar, QWidget* parent)
     : QDialog(parent), store_(store), startFolder_(startFolder), historySize_(historySize), tabs_(new QTabBar(this)),
-      pages_{new QWidget(this), new QWidget(this)}, txtdir_(new QLineEdit(pages_[0])), txtrecent_(new QLineEdit(pages_[0])),
+      pages_{new QWidget(this), new QWidget(this)}, txtdir_(new QLineEdit(pages_[0])),
+      folder_(txtdir_), txtrecent_(new QLineEdit(pages_[0])),
       cmddir_(new QPushButton(QStringLiteral("参照..."), pages_[0])),
       command2_{new QPushButton(QStringLiteral("ﾏﾙﾁﾒﾃﾞｨｱのﾌﾟﾛﾊﾟﾃｨ"), pages_[1]),
                 new QPushButton(QStringLiteral("ｻｳﾝﾄﾞのﾌﾟﾛﾊﾟﾃｨ"), pages_[1]),
@@ -77,6 +78,9 @@ OptionForm::OptionForm(SettingsStore& store, QString& startFolder, int& historyS
     setWindowTitle(QStringLiteral("ｵﾌﾟｼｮﾝ設定"));
     if (parent) setWindowIcon(parent->windowIcon());
     tabs_->setObjectName(QStringLiteral("TabStrip1"));
+    // A click on a tab takes the focus, as a tab strip does on Windows: the page switch then
+    // finds no focused key on the page it hides, which Qt would hand on to a key of the other.
+    tabs_->setFocusPolicy(Qt::StrongFocus);
     tabs_->addTab(QStringLiteral("システム"));
     tabs_->addTab(QStringLiteral("サウンドとツールバー"));
     for (int i = 0; i < 2; ++i) {
@@ -111,12 +115,7 @@ OptionForm::OptionForm(SettingsStore& store, QString& startFolder, int& historyS
     CommonUtil::setBorderStyle(this, 4);
 
     connect(tabs_, &QTabBar::currentChanged, this, [this] { ShowTabPage(-1); });
-    connect(cmddir_, &QPushButton::clicked, this, [this] {
-        folderExchange() = txtdir_->text();
-        DirectoryForm chooser(store_, this);
-        chooser.exec();
-        if (!folderExchange().isEmpty()) txtdir_->setText(folderExchange());
-    });
+    connect(cmddir_, &QPushButton::clicked, this, [this] { folder_.choose(store_, this); });
     for (int i = 0; i < 2; ++i)
         connect(command2_[i], &QPushButton::clicked, this,
                 [this, i] { ShellUtil::StartProgram(soundCommand(i), windowTitle(), this); });
@@ -127,7 +126,7 @@ OptionForm::OptionForm(SettingsStore& store, QString& startFolder, int& historyS
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
     CommonUtil::CenterForm(this);
-    txtdir_->setText(startFolder_);
+    folder_.setFolder(startFolder_);
     txtrecent_->setText(QString::number(historySize_ + 1));
     ShowTabPage(0);
 }
@@ -167,10 +166,10 @@ void OptionForm::refuse(const QString& text, QLineEdit* box) {
 }
 
 void OptionForm::okClicked() {
-    const QString folder = QString::fromStdString(CommonUtil::Trim(txtdir_->text().toStdString()));
-    txtdir_->setText(folder);
-    if (folder.isEmpty()) return refuse(kNoFolderName, txtdir_);
-    if (!PathUtil::FolderExists(folder.toStdString())) return refuse(kNoSuchFolder, txtdir_);
+    txtdir_->setText(QString::fromStdString(CommonUtil::Trim(txtdir_->text().toStdString())));
+    if (txtdir_->text().isEmpty()) return refuse(kNoFolderName, txtdir_);
+    const std::string folder = folder_.folder();
+    if (!PathUtil::FolderExists(folder)) return refuse(kNoSuchFolder, txtdir_);
     const long long size = TypedNumber(txtrecent_->text().toStdString());
     if (size <= 0 || size > CFileRecent::kHighestIndex + 1) return refuse(kHistoryRange, txtrecent_);
     startFolder_ = folder;

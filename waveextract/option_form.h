@@ -3,11 +3,13 @@
 // the history size, the two sound settings programs and the toolbar's customise dialog.
 
 #include "platform/ui/toolbar_customize.h"
+#include "waveextract/small_forms.h"
 
 #include <QDialog>
 #include <QString>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class QLineEdit;
@@ -34,9 +36,9 @@ bool CustomizeToolbar(QToolBar* toolbar, const std::vector<platform::ui::Toolbar
 
 class OptionForm : public QDialog {
 public:
-    // `startFolder` and `historySize` (the list's highest index) change only on OK.
-    // `customizeToolbar` runs for "ﾂｰﾙﾊﾞｰのｶｽﾀﾏｲｽﾞ".
-    OptionForm(SettingsStore& store, QString& startFolder, int& historySize, std::function<void()> customizeToolbar,
+    // `startFolder` (as the file system names it) and `historySize` (the list's highest index)
+    // change only on OK. `customizeToolbar` runs for "ﾂｰﾙﾊﾞｰのｶｽﾀﾏｲｽﾞ".
+    OptionForm(SettingsStore& store, std::string& startFolder, int& historySize, std::function<void()> customizeToolbar,
                QWidget* parent = nullptr);
 
     // The program a sound button starts: settings "option", "multimedia" (button 0) or "sound"
@@ -61,11 +63,12 @@ private:
     void refuse(const QString& text, QLineEdit* box);
 
     SettingsStore& store_;
-    QString& startFolder_;
+    std::string& startFolder_;
     int& historySize_;
     QTabBar* tabs_;
     QWidget* pages_[2];
     QLineEdit* txtdir_;
+    FolderBox folder_;
     QLineEdit* txtrecent_;
     QPushButton* cmddir_;
     QPushButton* command2_[3];

@@ -1,5 +1,7 @@
 #include "waveextract/path_util.h"
 
+#include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
 #include "waveextract/utf8_chars.h"
 
 #include <cerrno>
@@ -141,6 +143,18 @@ bool FolderExists(std::string_view path) {
     if (path.empty()) return false;
     struct stat st {};
     return ::stat(std::string(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string TypedFolder(std::string_view typed, std::string_view given) {
+    if (typed.empty()) return {};
+    if (!given.empty() && platform::text::pathForDisplay(given) == typed) return std::string(given);
+    std::string absolute(typed);
+    if (absolute.front() != '/') {
+        std::error_code error;
+        absolute = (std::filesystem::current_path(error) / absolute).native();
+    }
+    std::string onDisk = platform::text::shownPathOnDisk(absolute);
+    return onDisk.empty() ? std::string(typed) : onDisk;
 }
 
 std::int64_t FileLength(std::string_view path) {

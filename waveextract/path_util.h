@@ -80,6 +80,13 @@ bool IsExist(std::string_view path);
 // True when the path is a folder. Replaces the old test of a "nul" file inside the folder.
 bool FolderExists(std::string_view path);
 
+// The folder that a folder box's text names on disk. `given` is the folder the box was last
+// filled with (bytes as the file system names it): while the text still reads as it, those bytes,
+// so that a name that reads as no text is still reached. Otherwise the text as it reads
+// (platform::text::shownPathOnDisk, a relative one against the current folder: each part by its
+// UTF-8 bytes, else its CP932 bytes), and when no folder reads so, the text's own bytes.
+std::string TypedFolder(std::string_view typed, std::string_view given);
+
 // The one spelling of a file's path: absolute (against the current folder), its folder with
 // ".", ".." and links resolved as the file system resolves them, the name itself kept. A folder
 // that cannot be resolved is only tidied ("a/./b/../c" gives "a/c").

@@ -92,7 +92,7 @@ void VakurotProgram::showAbout() {
 void VakurotProgram::showOptions() {
     // The dialog edits the list's size as the history-size value and hands it back afterwards.
     int historySize = form_->recent().max();
-    QString folder = form_->startFolder();
+    std::string folder = form_->startFolder();
     {
         OptionForm options(store_, folder, historySize, [this] { form_->CustomizeToolbar(); }, form_.get());
         options.exec();

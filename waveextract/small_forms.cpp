@@ -1,30 +1,80 @@
 #include "waveextract/small_forms.h"
 
+#include "platform/files/folder_listing.h"
+#include "platform/text/cp932.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qt_bridge.h"
+#include "waveextract/common_util.h"
 #include "waveextract/form_util.h"
 #include "waveextract/main_form_logic.h"
+#include "waveextract/path_util.h"
 #include "waveextract/settings_store.h"
 #include "waveextract/shell_starters.h"
 #include "waveextract/texts.h"
 #include "waveextract/toolbar_pictures.h"
 
+#include <QAbstractListModel>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QStorageInfo>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <filesystem>
+#include <memory>
+
 namespace waveextract {
+
+using ByteListing = platform::files::FolderListing;
+
+// A run of one folder's entries for a list: the names as they read, the bytes kept. A model
+// over the listing, so that a folder of tens of thousands shows at the cost of reading it.
+class ListingRows final : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void reset(std::shared_ptr<const ByteListing> listing, std::size_t first, std::size_t count) {
+        beginResetModel();
+        listing_ = std::move(listing);
+        first_ = first;
+        count_ = count;
+        endResetModel();
+    }
+    std::string_view name(int row) const { return listing_->name(first_ + static_cast<std::size_t>(row)); }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : static_cast<int>(count_); }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
+        const std::string_view shown = listing_->shown(first_ + static_cast<std::size_t>(index.row()));
+        return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
+    }
+
+private:
+    std::shared_ptr<const ByteListing> listing_;
+    std::size_t first_ = 0;
+    std::size_t count_ = 0;
+};
+
 namespace {
 
-const QString kParentItem = QStringLiteral("..");
+QString readable(std::string_view path) { return QString::fromStdString(platform::text::pathForDisplay(path)); }
+
+QListView* listView(const QString& name, QAbstractItemModel* model, QWidget* parent) {
+    auto* view = new QListView(parent);
+    view->setObjectName(name);
+    view->setModel(model);
+    view->setUniformItemSizes(true);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return view;
+}
 
 QLabel* iconLabel(QWidget* parent) {
     auto* image = new QLabel(parent);
@@ -42,21 +92,37 @@ QLabel* titleBlock(QWidget* parent) {
 
 }  // namespace
 
-QString& folderExchange() {
-    static QString value;
+std::string& folderExchange() {
+    static std::string value;
     return value;
 }
 
+void FolderBox::setFolder(std::string onDisk) {
+    given_ = std::move(onDisk);
+    box_->setText(readable(given_));
+}
+
+std::string FolderBox::folder() const {
+    return PathUtil::TypedFolder(CommonUtil::Trim(box_->text().toStdString()), given_);
+}
+
+void FolderBox::choose(SettingsStore& store, QWidget* owner) {
+    folderExchange() = folder();
+    DirectoryForm chooser(store, owner);
+    chooser.exec();
+    if (!folderExchange().empty()) setFolder(folderExchange());
+}
+
 DirectoryForm::DirectoryForm(SettingsStore& store, QWidget* parent)
-    : QDialog(parent), store_(store), drive_(new QComboBox(this)), dir_(new QListWidget(this)), file_(new QListWidget(this)),
-      label_(new QLabel(this)), ok_(new QPushButton(QStringLiteral("&OK"), this)),
+    : QDialog(parent), store_(store), drive_(new QComboBox(this)), dirRows_(new ListingRows(this)),
+      fileRows_(new ListingRows(this)), label_(new QLabel(this)), ok_(new QPushButton(QStringLiteral("&OK"), this)),
       cancel_(new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this)) {
     setObjectName(QStringLiteral("frmdir"));
     setWindowTitle(QStringLiteral("ディレクトリ選択"));
     if (parent) setWindowIcon(parent->windowIcon());
     drive_->setObjectName(QStringLiteral("Drive1"));
-    dir_->setObjectName(QStringLiteral("Dir1"));
-    file_->setObjectName(QStringLiteral("File1"));
+    dir_ = listView(QStringLiteral("Dir1"), dirRows_, this);
+    file_ = listView(QStringLiteral("File1"), fileRows_, this);
     label_->setObjectName(QStringLiteral("Label1"));
     ok_->setObjectName(QStringLiteral("Command1_0"));
     cancel_->setObjectName(QStringLiteral("Command1_1"));
@@ -75,12 +141,7 @@ DirectoryForm::DirectoryForm(SettingsStore& store, QWidget* parent)
     grid->addLayout(buttons, 2, 1);
     drive_->addItems(drives());
     connect(drive_, &QComboBox::currentTextChanged, this, [this](const QString& d) { driveChanged(d); });
-    connect(dir_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        const QString target = item->text() == kParentItem ? QFileInfo(path_).absolutePath() : QDir(path_).filePath(item->text());
-        if (!setPath(target))
-            platform::ui::messageBox(this, QStringLiteral("ﾌｫﾙﾀﾞを開けません。\n") + target, platform::ui::toQString(kFullTitle),
-                                     platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Error);
-    });
+    connect(dir_, &QListView::activated, this, [this](const QModelIndex& index) { folderActivated(index.row()); });
     connect(ok_, &QPushButton::clicked, this, [this] {
         folderExchange() = path_;
         accept();
@@ -89,8 +150,9 @@ DirectoryForm::DirectoryForm(SettingsStore& store, QWidget* parent)
     CommonUtil::FixedToolWindow(this);
     // Load: the rectangle, then the caller's folder (the current one when none); failures ignored.
     CommonUtil::WindowRect(this, 0, store_);
-    const QString start = folderExchange().isEmpty() ? QDir::currentPath() : folderExchange();
-    if (!setPath(start)) setPath(QDir::currentPath());
+    std::error_code error;
+    const std::string current = std::filesystem::current_path(error).native();
+    if (folderExchange().empty() || !setPath(folderExchange())) setPath(current);
     folderExchange().clear();
 }
 
@@ -102,21 +164,33 @@ QStringList DirectoryForm::drives() {
     return out;
 }
 
-bool DirectoryForm::setPath(const QString& folder) {
-    QDir dir(folder);
-    if (folder.isEmpty() || !dir.exists() || !dir.isReadable()) return false;
-    const QString absolute = dir.canonicalPath();
-    const QStringList folders = QDir(absolute).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    const QStringList files = QDir(absolute).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+bool DirectoryForm::setPath(const std::string& folder) {
+    if (folder.empty()) return false;
+    std::error_code error;
+    const std::string absolute = std::filesystem::canonical(folder, error).native();
+    if (error || !PathUtil::FolderExists(absolute)) return false;
+    auto read = ByteListing::read(absolute);
+    if (!read) return false;
+    // The listing holds ".." and the folders first, then the files.
+    auto listing = std::make_shared<const ByteListing>(std::move(*read));
+    std::size_t folders = 0;
+    while (folders < listing->size() && listing->isFolder(folders)) ++folders;
+    dirRows_->reset(listing, 0, folders);
+    fileRows_->reset(listing, folders, listing->size() - folders);
     path_ = absolute;
-    dir_->clear();
-    if (absolute != QDir::rootPath()) dir_->addItem(kParentItem);
-    dir_->addItems(folders);
-    file_->clear();
-    file_->addItems(files);
-    label_->setText(path_);
-    selectDriveOf(path_);
+    label_->setText(readable(path_));
+    selectDriveOf(readable(path_));
     return true;
+}
+
+void DirectoryForm::folderActivated(int row) {
+    if (row < 0 || row >= dirRows_->rowCount()) return;
+    const std::string_view name = dirRows_->name(row);
+    const std::filesystem::path here(path_);
+    const std::string target = name == ".." ? here.parent_path().native() : (here / name).native();
+    if (!setPath(target))
+        platform::ui::messageBox(this, QStringLiteral("ﾌｫﾙﾀﾞを開けません。\n") + readable(target), platform::ui::toQString(kFullTitle),
+                                 platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Error);
 }
 
 void DirectoryForm::selectDriveOf(const QString& folder) {
@@ -137,10 +211,10 @@ void DirectoryForm::selectDriveOf(const QString& folder) {
 
 void DirectoryForm::driveChanged(const QString& drive) {
     if (settingDrive_ || drive.isEmpty()) return;
-    if (!setPath(drive)) {
+    if (!setPath(QFile::encodeName(drive).toStdString())) {
         platform::ui::messageBox(this, QStringLiteral("ﾄﾞﾗｲﾌﾞを読めません。\n") + drive, platform::ui::toQString(kFullTitle),
                                  platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Error);
-        selectDriveOf(path_);
+        selectDriveOf(readable(path_));
     }
 }
 

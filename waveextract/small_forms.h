@@ -9,19 +9,40 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <string>
+
 class QComboBox;
 class QLabel;
-class QListWidget;
+class QLineEdit;
+class QListView;
 class QPushButton;
 class QTimer;
 
 namespace waveextract {
 
+class ListingRows;
 class SettingsStore;
 
-// The folder exchange value: the caller's folder before the chooser shows, the chosen folder
-// after it (empty when the user cancelled).
-QString& folderExchange();
+// The folder exchange value, as the file system names the folder: the caller's folder before
+// the chooser shows, the chosen folder after it (empty when the user cancelled).
+std::string& folderExchange();
+
+// A folder box with its "参照..." key: the box shows a folder as it reads and keeps the bytes it
+// was last filled with, so that while it is left as filled it reaches that folder even when the
+// name reads as no text, or reads as another folder's does.
+class FolderBox {
+public:
+    explicit FolderBox(QLineEdit* box) : box_(box) {}
+    void setFolder(std::string onDisk);
+    // The folder that the box's trimmed text names on disk (PathUtil::TypedFolder).
+    std::string folder() const;
+    // The directory chooser over the box's folder; a folder chosen fills the box.
+    void choose(SettingsStore& store, QWidget* owner);
+
+private:
+    QLineEdit* box_;
+    std::string given_;
+};
 
 class DirectoryForm : public QDialog {
 public:
@@ -31,28 +52,33 @@ public:
     static QStringList drives();
 
     QComboBox* Drive1() const { return drive_; }
-    QListWidget* Dir1() const { return dir_; }
-    QListWidget* File1() const { return file_; }
+    QListView* Dir1() const { return dir_; }
+    QListView* File1() const { return file_; }
     QLabel* Label1() const { return label_; }
     QPushButton* Command1(int index) const { return index == 0 ? ok_ : cancel_; }
-    const QString& path() const { return path_; }
-    // The folder list goes to `folder`; false (and nothing changed) when it cannot be listed.
-    bool setPath(const QString& folder);
+    // The folder listed, as the file system names it (links resolved).
+    const std::string& path() const { return path_; }
+    // The folder list goes to `folder` (as the file system names it); false (and nothing
+    // changed) when it cannot be listed.
+    bool setPath(const std::string& folder);
 
     void done(int result) override;
 
 private:
     void driveChanged(const QString& drive);
     void selectDriveOf(const QString& folder);
+    void folderActivated(int row);
 
     SettingsStore& store_;
     QComboBox* drive_;
-    QListWidget* dir_;
-    QListWidget* file_;
+    QListView* dir_;
+    QListView* file_;
+    ListingRows* dirRows_;
+    ListingRows* fileRows_;
     QLabel* label_;
     QPushButton* ok_;
     QPushButton* cancel_;
-    QString path_;
+    std::string path_;
     bool settingDrive_ = false;
 };
 

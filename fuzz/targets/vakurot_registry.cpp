@@ -4,7 +4,6 @@
 // exactly as it was.
 #include "fuzz/fuzz_input.h"
 #include "platform/registry/registry.h"
-#include "platform/text/cp932.h"
 #include "platform/text/cp932_paths.h"
 #include "waveextract/file_recent.h"
 #include "waveextract/form_placement.h"
@@ -23,9 +22,6 @@ std::string fileBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-// What a text saved through the store reads back as: the file holds CP932.
-std::string stored(const std::string& utf8) { return platform::text::toUtf8(platform::text::toCp932(utf8)); }
 
 bool within(const waveextract::CFileRecent& list) {
     return list.Count() >= 0 && list.Count() <= list.max() && list.max() <= waveextract::CFileRecent::kHighestIndex &&
@@ -67,9 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!saved) std::abort();
 
     SettingsStore again(file);
-    OptionValues expected = options;
-    expected.dir = stored(options.dir);
-    if (LoadOptions(again, "/cwd") != expected) std::abort();
+    // The start folder is kept as a recent file is: one with a CP932 form leading back to it
+    // comes back as the same path.
+    OptionValues rereadOptions = LoadOptions(again, "/cwd");
+    if (platform::text::cp932PathOf(options.dir) && rereadOptions.dir != options.dir) std::abort();
+    rereadOptions.dir = options.dir;
+    if (rereadOptions != options) std::abort();
     CFileRecent reread(again);
     reread.setForm("frmmain", {});
     reread.ReadRecent();

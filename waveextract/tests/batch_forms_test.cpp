@@ -69,7 +69,7 @@ protected:
     std::unique_ptr<BatchSaveForm> saveFormOver(const fs::path& file) {
         ScanWaveData(table_, file.string());
         fs::create_directory(dir_ / "out");
-        auto save = std::make_unique<BatchSaveForm>(table_, q(dir_ / "out"), store_, form_.get());
+        auto save = std::make_unique<BatchSaveForm>(table_, (dir_ / "out").string(), store_, form_.get());
         save->show();
         return save;
     }
@@ -171,6 +171,31 @@ TEST_F(BatchFormsTest, SaveWritesNumberedFilesAndRefusesToCloseMeanwhile) {
     EXPECT_EQ(save.Command2(0)->text(), QStringLiteral("一括保存(&R)"));
     save.close();
     EXPECT_FALSE(save.isVisible());
+}
+
+// A start folder named in CP932 bytes reached the batch forms as its text, which names no
+// folder: the search refused it and the save could not write there. Both forms keep the bytes.
+TEST_F(BatchFormsTest, BothFormsReachAStartFolderNamedInCp932Bytes) {
+    const fs::path song = dir_ / "\x89\xcc";  // 歌
+    fs::create_directories(song);
+    fs::copy(dir_ / "tree", song, fs::copy_options::recursive);
+    form_->setStartFolder(song.string());
+    ScriptedDialogs script(failTest());
+    BatchSearchForm search(*form_, store_, form_.get());
+    search.show();
+    EXPECT_EQ(search.Text1()->text(), q(dir_.path()) + QStringLiteral("/歌"));
+    search.Check1()->setChecked(true);
+    QTest::mouseClick(search.Command2(0), Qt::LeftButton);
+    EXPECT_EQ(table_.count(), 3);
+    search.close();
+
+    ScanWaveData(table_, (song / "prog.exe").string());
+    BatchSaveForm save(table_, song.string(), store_, form_.get());
+    save.show();
+    EXPECT_EQ(save.Text1(0)->text(), q(dir_.path()) + QStringLiteral("/歌"));
+    script.answerMessage(Answer::Ok, QStringLiteral("一括保存が終了しました"));
+    QTest::mouseClick(save.Command2(0), Qt::LeftButton);
+    EXPECT_EQ(readFile(song / "samp0000.WAV"), waves_[0]);
 }
 
 // Past 32,767 finds the search listed the first ones and dropped the rest, another file's find

@@ -198,6 +198,46 @@ TEST(Options, DefaultsBoundsAndARoundTripThroughTheRegistryFile) {
     EXPECT_EQ(LoadOptions(SettingsStore(dir / "registry.txt"), "/cwd"), values);
 }
 
+// The start folder went into registry.txt converted from UTF-8 to CP932, so a folder named in
+// CP932 bytes was stored as "?" and read back converted to UTF-8: it named no folder. It is kept
+// as the recent files are, read back here by python3's cp932 codec, and leads back to its folder;
+// a name that is no CP932 text keeps its bytes.
+TEST(Options, TheStartFolderIsKeptInItsBytes) {
+    testsupport::TempDir dir;
+    const std::string root = fs::canonical(dir.path()).native();
+    struct Case {
+        std::string folder;
+        std::string stored;  // as python3 reads the value; empty: checked by its bytes
+    };
+    const Case cases[] = {
+        {root + "/\x89\xcc", root + "/歌"},
+        {root + "/u \xe6\xad\x8c", root + "/u 歌"},
+        {root + "/\x89\xcc/\xe9\x9f\xb3", root + "/歌/音"},
+        {root + "/\xff\xfe", {}},
+    };
+    std::vector<std::string> command{"python3", "-c",
+                                     "import re,sys\n"
+                                     "for f, how in zip(sys.argv[1::2], sys.argv[2::2]):\n"
+                                     "    v = re.search(rb'^\"dir\"=sz:\"(.*)\"\\r?$', open(f, 'rb').read(), re.M).group(1)\n"
+                                     "    print(v.decode('cp932') if how == 'text' else v.hex())\n"};
+    std::string expected;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        fs::create_directories(c.folder);
+        const fs::path registry = dir / ("registry" + std::to_string(i) + ".txt");
+        SettingsStore store(registry);
+        ASSERT_TRUE(SaveOptions(store, OptionValues{1, c.folder, true, true}));
+        EXPECT_EQ(LoadOptions(SettingsStore(registry), "/cwd").dir, c.folder);
+        command.insert(command.end(), {registry.string(), c.stored.empty() ? "bytes" : "text"});
+        std::string hex;
+        for (const unsigned char b : c.folder) hex += "0123456789abcdef"[b >> 4], hex += "0123456789abcdef"[b & 15];
+        expected += (c.stored.empty() ? hex : c.stored) + "\n";
+    }
+    const auto read = testsupport::runTool(command);
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_EQ(read.out, expected);
+}
+
 // A failed save said only that it failed; where nobody sees its box (at the program's end) the
 // cause is what tells a read-only file from a link into a missing folder.
 TEST(Options, AFailedSaveKeepsItsCause) {

@@ -6,6 +6,7 @@
 #include "platform/testing/file_opens.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
+#include "platform/text/cp932.h"
 #include "platform/ui/toolbar_customize.h"
 #include "waveextract/common_util.h"
 #include "waveextract/finds_list.h"
@@ -16,7 +17,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
@@ -102,7 +105,7 @@ TEST_F(OptionsTest, AFirstStartTakesTheDefaultsAndASecondRunKeepsEverything) {
     EXPECT_EQ(first.viewMode(), 0);
     EXPECT_TRUE(first.toolbar()->isVisibleTo(first.centralWidget()));
     EXPECT_TRUE(first.statusBarControl()->isVisibleTo(first.centralWidget()));
-    EXPECT_EQ(first.startFolder(), q(fs::current_path()));
+    EXPECT_EQ(first.startFolder(), fs::current_path().string());
     EXPECT_EQ(historyText(0), QStringLiteral("&0 "));
     EXPECT_FALSE(first.command(QStringLiteral("M_F_FILEHIST_0"))->isEnabled());
     EXPECT_EQ(historyText(1), QStringLiteral("<none>"));
@@ -115,7 +118,7 @@ TEST_F(OptionsTest, AFirstStartTakesTheDefaultsAndASecondRunKeepsEverything) {
     EXPECT_TRUE(historyText(0).endsWith(QStringLiteral("/sounds.dat"))) << historyText(0).toStdString();
     first.ShowBars(5);  // list view
     first.ShowBars(1);  // status bar off
-    first.setStartFolder(q(dir_ / "other folder"));
+    first.setStartFolder((dir_ / "other folder").string());
     first.recent().setMax(2);
     whenShown(QStringLiteral("ToolbarCustomize"), [](QWidget* w) {
         auto* dialog = static_cast<platform::ui::ToolbarCustomizeDialog*>(w);
@@ -142,7 +145,7 @@ TEST_F(OptionsTest, AFirstStartTakesTheDefaultsAndASecondRunKeepsEverything) {
     EXPECT_TRUE(second.toolbar()->isVisibleTo(second.centralWidget()));
     EXPECT_FALSE(second.statusBarControl()->isVisibleTo(second.centralWidget()));
     EXPECT_FALSE(second.command(QStringLiteral("M_VS_1"))->isChecked());
-    EXPECT_EQ(second.startFolder(), q(dir_ / "other folder"));
+    EXPECT_EQ(second.startFolder(), (dir_ / "other folder").string());
     EXPECT_EQ(fs::current_path(), dir_ / "other folder");
     EXPECT_EQ(toolbarKeys(second.toolbar()), layout);
     EXPECT_EQ(CommonUtil::formRectOf(&second), rect);
@@ -164,7 +167,7 @@ TEST_F(OptionsTest, AFirstStartTakesTheDefaultsAndASecondRunKeepsEverything) {
 TEST_F(OptionsTest, CommandLineNamesAreTakenFromTheFolderStartedIn) {
     {
         ScriptedDialogs script(failTest());
-        run().setStartFolder(q(dir_ / "other folder"));
+        run().setStartFolder((dir_ / "other folder").string());
         form_->close();
     }
     const std::string cp932Name = "\x83\x54\x83\x45\x83\x93\x83\x68.bin";  // サウンド.bin
@@ -278,7 +281,7 @@ TEST_F(OptionsTest, TheDialogRefusesBadValuesAndKeepsThemOnCancel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedDialogs script(failTest());
-        QString start = QStringLiteral("/start");
+        std::string start = "/start";
         int size = 7;
         OptionForm form(store, start, size, {});
         form.show();
@@ -292,16 +295,16 @@ TEST_F(OptionsTest, TheDialogRefusesBadValuesAndKeepsThemOnCancel) {
         EXPECT_EQ(size, c.kept);
         if (c.message.isEmpty()) {
             EXPECT_EQ(form.result(), QDialog::Accepted);
-            EXPECT_EQ(start, folder);
+            EXPECT_EQ(start, folder.toStdString());
         } else {
             EXPECT_TRUE(form.isVisible());
-            EXPECT_EQ(start, QStringLiteral("/start"));
+            EXPECT_EQ(start, "/start");
             EXPECT_EQ(script.shown().at(0).message.icon, platform::ui::MessageIcon::Question);
             EXPECT_TRUE((c.sizeBox ? form.txtrecent() : form.txtdir())->hasFocus());
             // Cancel leaves both values as they were.
             QTest::mouseClick(form.Command1(1), Qt::LeftButton);
             EXPECT_EQ(form.result(), QDialog::Rejected);
-            EXPECT_EQ(start, QStringLiteral("/start"));
+            EXPECT_EQ(start, "/start");
             EXPECT_EQ(size, 7);
         }
     }
@@ -309,7 +312,7 @@ TEST_F(OptionsTest, TheDialogRefusesBadValuesAndKeepsThemOnCancel) {
 
 TEST_F(OptionsTest, TheChosenFolderLandsInTheBoxAndThePagesFollowTheTabs) {
     SettingsStore store(dir_ / "registry.txt");
-    QString start = q(dir_ / "start");
+    std::string start = (dir_ / "start").string();
     int size = 5;
     OptionForm form(store, start, size, {});
     form.show();
@@ -320,8 +323,8 @@ TEST_F(OptionsTest, TheChosenFolderLandsInTheBoxAndThePagesFollowTheTabs) {
     EXPECT_TRUE(form.picture1(0)->isVisible() && form.cmddir()->isVisible());
     whenShown(QStringLiteral("frmdir"), [this](QWidget* w) {
         auto* chooser = static_cast<DirectoryForm*>(w);
-        EXPECT_EQ(chooser->path(), q(dir_ / "start"));
-        ASSERT_TRUE(chooser->setPath(q(dir_ / "other folder")));
+        EXPECT_EQ(chooser->path(), (dir_ / "start").string());
+        ASSERT_TRUE(chooser->setPath((dir_ / "other folder").string()));
         QTest::mouseClick(chooser->Command1(0), Qt::LeftButton);
     });
     QTest::mouseClick(form.cmddir(), Qt::LeftButton);
@@ -347,7 +350,7 @@ TEST_F(OptionsTest, TheChosenFolderLandsInTheBoxAndThePagesFollowTheTabs) {
 TEST_F(OptionsTest, TabReachesTheKeysOfThePageShownOnly) {
     ScriptedDialogs script(failTest());
     SettingsStore store(dir_ / "registry.txt");
-    QString start = q(dir_ / "start");
+    std::string start = (dir_ / "start").string();
     int size = 5;
     int customised = 0;
     OptionForm form(store, start, size, [&] { ++customised; });
@@ -392,6 +395,145 @@ TEST_F(OptionsTest, TabReachesTheKeysOfThePageShownOnly) {
     EXPECT_TRUE(form.isVisible());
 }
 
+// A tab clicked with the mouse left the focus where it was; the page holding it was hidden and
+// Qt handed the focus on to a key of the page brought forward, which Space or Return then
+// pressed unseen (a sound settings program started). The tab bar takes the focus when clicked.
+TEST_F(OptionsTest, AClickedTabTakesTheFocusSoNoKeyOfAPageIsPressedUnchosen) {
+    fs::create_directories(dir_ / "empty");
+    ::setenv("PATH", (dir_ / "empty").c_str(), 1);  // a sound program started would say it is missing
+    ScriptedDialogs script(failTest());
+    SettingsStore store(dir_ / "registry.txt");
+    std::string start = (dir_ / "start").string();
+    int size = 5;
+    int customised = 0;
+    OptionForm form(store, start, size, [&] { ++customised; });
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    struct Case {
+        const char* what;
+        QWidget* focused;  // the key with the focus when the other tab is clicked
+    };
+    const Case cases[] = {
+        {"the folder key, reached by Tab from the history size box", form.cmddir()},
+        {"a sound key", form.command2(0)},
+        {"the toolbar key", form.command2(2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int page = c.focused->parentWidget() == form.picture1(0) ? 0 : 1;
+        QTest::mouseClick(form.TabStrip1(), Qt::LeftButton, Qt::NoModifier, form.TabStrip1()->tabRect(page).center());
+        if (c.focused == form.cmddir()) {
+            QTest::mouseClick(form.txtrecent(), Qt::LeftButton);
+            QTest::keyClick(form.txtrecent(), Qt::Key_Tab);
+        } else {
+            c.focused->setFocus(Qt::TabFocusReason);
+        }
+        ASSERT_EQ(QApplication::focusWidget(), c.focused);
+        QTest::mouseClick(form.TabStrip1(), Qt::LeftButton, Qt::NoModifier, form.TabStrip1()->tabRect(1 - page).center());
+        ASSERT_EQ(form.TabStrip1()->currentIndex(), 1 - page);
+        ASSERT_EQ(QApplication::focusWidget(), form.TabStrip1())
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+        QTest::keyClick(form.TabStrip1(), Qt::Key_Space);
+        EXPECT_TRUE(form.isVisible());
+    }
+    // Return on the tab bar is the dialog's own: its default key, OK.
+    QTest::keyClick(form.TabStrip1(), Qt::Key_Return);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(customised, 0);
+    EXPECT_TRUE(script.shown().empty());
+}
+
+// A folder named in CP932 bytes was missing from the chooser, refused by OK when typed as it
+// reads, and stored converted to UTF-8, so that a stored one blocked every other option and the
+// next start stayed in the folder it was started in. The chooser lists folders by their bytes,
+// the dialog and the store keep them, and the next start opens there; a name that reads as no
+// text (ff fe) is chosen and kept by its bytes too.
+TEST_F(OptionsTest, AStartFolderNamedInAnyBytesIsChosenKeptAndOpenedIn) {
+    const fs::path disk = fs::canonical(dir_.path()) / "disk";
+    const std::string song = (disk / "\x89\xcc").string(), noText = (disk / "\xff\xfe").string();
+    for (const char* name : {"cfg", "logs", "\x89\xcc", "\xff\xfe"}) fs::create_directories(disk / name);
+    const QString noTextShown = QString::fromStdString(platform::text::nameForDisplay("\xff\xfe"));
+    struct Case {
+        std::string folder;
+        QString row;  // as the chooser lists it
+    };
+    for (const Case& c : {Case{song, QStringLiteral("歌")}, Case{noText, noTextShown}}) {
+        SCOPED_TRACE(c.row.toStdString());
+        {
+            ScriptedDialogs script(failTest());
+            MainForm& form = run();
+            std::string start = (disk / "cfg").string();
+            int size = form.recent().max();
+            OptionForm options(*store_, start, size, {}, &form);
+            options.show();
+            whenShown(QStringLiteral("frmdir"), [&](QWidget* w) {
+                auto* chooser = static_cast<DirectoryForm*>(w);
+                EXPECT_EQ(chooser->path(), (disk / "cfg").string());
+                const auto open = [chooser](int row) {
+                    const QRect place = chooser->Dir1()->visualRect(chooser->Dir1()->model()->index(row, 0));
+                    QTest::mouseClick(chooser->Dir1()->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+                    QTest::mouseDClick(chooser->Dir1()->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+                };
+                open(0);  // into ".."
+                QStringList rows;
+                for (int i = 0; i < chooser->Dir1()->model()->rowCount(); ++i)
+                    rows << chooser->Dir1()->model()->index(i, 0).data().toString();
+                EXPECT_EQ(rows.size(), 5) << rows.join(QLatin1Char(' ')).toStdString();
+                for (const QString& name : {QStringLiteral(".."), QStringLiteral("cfg"), QStringLiteral("logs"), QStringLiteral("歌"), noTextShown})
+                    EXPECT_TRUE(rows.contains(name)) << name.toStdString();
+                open(static_cast<int>(rows.indexOf(c.row)));
+                EXPECT_TRUE(chooser->isVisible());
+                EXPECT_EQ(chooser->path(), c.folder);
+                EXPECT_EQ(chooser->Label1()->text(), QString::fromStdString(platform::text::pathForDisplay(c.folder)));
+                QTest::mouseClick(chooser->Command1(0), Qt::LeftButton);
+            });
+            QTest::mouseClick(options.cmddir(), Qt::LeftButton);
+            EXPECT_EQ(options.txtdir()->text(), QString::fromStdString(platform::text::pathForDisplay(c.folder)));
+            QTest::mouseClick(options.Command1(0), Qt::LeftButton);
+            EXPECT_EQ(options.result(), QDialog::Accepted);
+            EXPECT_EQ(start, c.folder);
+            form.setStartFolder(start);
+            form.close();
+        }
+        // The next start: the folder as stored, current, and where 開く starts.
+        ScriptedDialogs script(failTest());
+        MainForm& form = run();
+        EXPECT_EQ(form.startFolder(), c.folder);
+        EXPECT_EQ(fs::current_path().native(), c.folder);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        script.cancelFile(QStringLiteral("開く"));
+        QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].file.nativeFolder, c.folder);
+
+        // The stored folder lets the other options be saved, and stays as it was.
+        std::string start = form.startFolder();
+        int size = form.recent().max();
+        OptionForm options(*store_, start, size, {}, &form);
+        options.show();
+        EXPECT_EQ(options.txtdir()->text(), QString::fromStdString(platform::text::pathForDisplay(c.folder)));
+        options.txtrecent()->setText(QStringLiteral("3"));
+        QTest::mouseClick(options.Command1(0), Qt::LeftButton);
+        EXPECT_EQ(options.result(), QDialog::Accepted);
+        EXPECT_EQ(start, c.folder);
+        EXPECT_EQ(size, 2);
+        form.close();
+    }
+    // Typed as it reads, a folder named in CP932 bytes is found; the history size is saved beside it.
+    ScriptedDialogs script(failTest());
+    std::string start = (disk / "cfg").string();
+    int size = 5;
+    OptionForm options(*store_, start, size, {});
+    options.show();
+    options.txtdir()->setText(QString::fromStdString((disk / "歌").string()));
+    options.txtrecent()->setText(QStringLiteral("4"));
+    QTest::mouseClick(options.Command1(0), Qt::LeftButton);
+    EXPECT_EQ(options.result(), QDialog::Accepted);
+    EXPECT_EQ(start, song);
+    EXPECT_EQ(size, 3);
+}
+
 TEST_F(OptionsTest, SoundButtonsStartTheirProgramsAndNothingFromTheCurrentFolder) {
     auto stub = [](const fs::path& path) {
         // Written aside and renamed, so the file is whole once it is there.
@@ -405,7 +547,7 @@ TEST_F(OptionsTest, SoundButtonsStartTheirProgramsAndNothingFromTheCurrentFolder
     SettingsStore store(dir_ / "registry.txt");
     ASSERT_TRUE(store.SaveSetting("option", "multimedia", "\"" + (dir_ / "mixer one").string() + "\" --tab=3"));
     ASSERT_TRUE(store.SaveSetting("option", "sound", "\"" + (dir_ / "mixer two").string() + "\" \"a b\""));
-    QString start = q(dir_ / "start");
+    std::string start = (dir_ / "start").string();
     int size = 5;
     OptionForm form(store, start, size, {});
     form.show();

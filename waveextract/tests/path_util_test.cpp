@@ -3,6 +3,7 @@
 #include "waveextract/common_util.h"
 
 #include "platform/testing/temp_dir.h"
+#include "platform/text/cp932.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +239,39 @@ TEST(PathUtilFiles, AbsoluteFilePathGivesOneSpellingPerFile) {
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(AbsoluteFilePath(c.path), c.expected) << c.path;
+    std::filesystem::current_path(old);
+}
+
+// A folder typed as it reads ("/…/歌") was looked for by its UTF-8 bytes only and refused when
+// the folder on disk is named in CP932 bytes; a box left as it was given keeps the bytes it was
+// given, also those of a name that reads as no text.
+TEST(PathUtilFiles, TypedFolderReachesTheFolderOnDisk) {
+    TempDir dir;
+    const std::string base = std::filesystem::canonical(dir.path()).native();
+    const std::string cp932Only = base + "/\x89\xcc";                 // 歌 in CP932 bytes
+    const std::string both = base + "/\x89\xb9", bothUtf8 = base + "/\xe9\x9f\xb3";  // 音 both ways
+    const std::string noText = base + "/\xff\xfe";
+    for (const std::string& f : {cp932Only, both, bothUtf8, noText}) std::filesystem::create_directories(f + "/sub");
+    const std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(base);
+    struct Case {
+        const char* what;
+        std::string typed;
+        std::string known;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"CP932 folder typed as it reads", base + "/歌", {}, cp932Only},
+        {"a folder inside it", base + "/歌/sub", {}, cp932Only + "/sub"},
+        {"UTF-8 comes first", base + "/音", {}, bothUtf8},
+        {"relative to the current folder", "歌/sub", {}, cp932Only + "/sub"},
+        {"the box as given keeps its bytes", platform::text::pathForDisplay(noText), noText, noText},
+        {"the CP932 twin as given", base + "/音", both, both},
+        {"text changed from what was given", base + "/歌", noText, cp932Only},
+        {"nothing there: the text's bytes", base + "/gone/歌", {}, base + "/gone/歌"},
+        {"nothing typed", "", {}, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TypedFolder(c.typed, c.known), c.expected) << c.what;
     std::filesystem::current_path(old);
 }
 

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -507,29 +508,32 @@ TEST_F(PlaybackTest, DirectoryChooserOpensAtTheCallersFolder) {
     fs::create_directories(dir_ / "waves" / "sub");
     testsupport::writeFile(dir_ / "waves" / "a.wav", "x");
     testsupport::writeFile(dir_ / "waves" / "b.txt", "x");
-    folderExchange() = q(dir_ / "waves");
+    folderExchange() = (dir_ / "waves").string();
+    auto rows = [](const QListView* list) {
+        QStringList texts;
+        for (int i = 0; i < list->model()->rowCount(); ++i) texts << list->model()->index(i, 0).data().toString();
+        return texts;
+    };
     {
         DirectoryForm chooser(store_);
         EXPECT_EQ(chooser.Label1()->text(), q(fs::canonical(dir_ / "waves")));
-        EXPECT_TRUE(folderExchange().isEmpty());
-        QStringList files;
-        for (int i = 0; i < chooser.File1()->count(); ++i) files << chooser.File1()->item(i)->text();
-        EXPECT_EQ(files, (QStringList{QStringLiteral("a.wav"), QStringLiteral("b.txt")}));
-        EXPECT_FALSE(chooser.Dir1()->findItems(QStringLiteral("sub"), Qt::MatchExactly).isEmpty());
+        EXPECT_TRUE(folderExchange().empty());
+        EXPECT_EQ(rows(chooser.File1()), (QStringList{QStringLiteral("a.wav"), QStringLiteral("b.txt")}));
+        EXPECT_TRUE(rows(chooser.Dir1()).contains(QStringLiteral("sub")));
         EXPECT_GE(chooser.Drive1()->currentIndex(), 0);
         QTest::mouseClick(chooser.Command1(1), Qt::LeftButton);
-        EXPECT_TRUE(folderExchange().isEmpty()) << "Cancel answers nothing; the caller keeps its box";
+        EXPECT_TRUE(folderExchange().empty()) << "Cancel answers nothing; the caller keeps its box";
     }
     EXPECT_FALSE(store_.GetSetting("rect", "frmdir").empty()) << "closing saves the rectangle";
     const fs::path old = fs::current_path();
     fs::current_path(dir_ / "waves" / "sub");
     {
         DirectoryForm chooser(store_);
-        EXPECT_EQ(chooser.path(), q(fs::canonical(dir_ / "waves" / "sub"))) << "an empty box opens at the current folder";
-        chooser.Dir1()->setCurrentRow(0);
+        EXPECT_EQ(chooser.path(), fs::canonical(dir_ / "waves" / "sub").string()) << "an empty box opens at the current folder";
+        chooser.Dir1()->setCurrentIndex(chooser.Dir1()->model()->index(0, 0));
         QTest::keyClick(chooser.Dir1(), Qt::Key_Return);  // into ".."
         QTest::mouseClick(chooser.Command1(0), Qt::LeftButton);
-        EXPECT_EQ(folderExchange(), q(fs::canonical(dir_ / "waves")));
+        EXPECT_EQ(folderExchange(), fs::canonical(dir_ / "waves").string());
     }
     fs::current_path(old);
     folderExchange().clear();
@@ -589,7 +593,7 @@ TEST_F(PlaybackTest, TheOptionsMenuEditsTheStartFolderAndTheHistorySize) {
     });
     options->trigger();
     EXPECT_EQ(p.form().recent().max(), 0);
-    EXPECT_EQ(p.form().startFolder(), q(dir_.path()));
+    EXPECT_EQ(p.form().startFolder(), dir_.path().string());
     EXPECT_EQ(p.form().command(QStringLiteral("M_F_FILEHIST_1")), nullptr);
     EXPECT_EQ(store_.GetSetting("recent", "frmmainmax"), "0");
 
