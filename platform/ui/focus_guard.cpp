@@ -25,6 +25,16 @@ bool guarded(const QWidget* window) {
     return type != Qt::Popup && type != Qt::ToolTip;
 }
 
+// Where Qt hands the focus of a control being disabled: the next key in the Tab chain.
+const QWidget* nextKey(const QWidget* control, const QWidget* window) {
+    for (const QWidget* w = control->nextInFocusChain(); w && w != control; w = w->nextInFocusChain()) {
+        if (w->window() == window && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->isEnabled() &&
+            w->isVisibleTo(window))
+            return w;
+    }
+    return nullptr;
+}
+
 bool pressKey(const QKeyEvent* key) {
     if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
@@ -104,7 +114,8 @@ private:
         QWidget* focus = QApplication::focusWidget();
         if (widget->isWindow() || !focus || (focus != widget && !widget->isAncestorOf(focus))) return;
         QWidget* window = widget->window();
-        if (focus->window() == window && guarded(window)) hold(window, focus);
+        // A window being closed hides its controls with it; they stay visible to it.
+        if (focus->window() == window && guarded(window) && gone(focus, window)) hold(window, focus);
     }
 
     // A control being disabled hands its focus on to the next key (Tab) or drops it (Other)
@@ -154,7 +165,10 @@ private:
         if (!s || !s->leftFocus) return;
         QWidget* control = s->leftFocus;
         if (control != widget && !widget->isAncestorOf(control)) return;
-        if (window->focusWidget() == control || !gone(control, window)) return;
+        if (!gone(control, window)) return;
+        // Qt's move or none: a focus the program put elsewhere meanwhile stays.
+        const QWidget* now = window->focusWidget();
+        if (now == control || (now && now != nextKey(control, window))) return;
         s->leftFocus = window;
         hold(window, control);  // without events: the window is not active
     }

@@ -108,6 +108,21 @@ TEST(WindowFocus, TabStillWalksTheKeys) {
     EXPECT_EQ(r.ends, 1) << "the key Tabbed to still takes Return";
 }
 
+// The program's own choice of focus in the background stands when the control that had it is
+// disabled afterwards, which Qt leaves alone: the guard took it for Qt's silent move.
+TEST(WindowFocus, AFocusTheProgramMovedInTheBackgroundStays) {
+    Rig r;
+    ASSERT_TRUE(r.tabTo(r.control));
+    QWidget other;
+    other.setGeometry(500, 100, 100, 100);
+    other.show();
+    Rig::activate(&other);
+    r.last->setFocus(Qt::OtherFocusReason);
+    r.control->setEnabled(false);
+    Rig::activate(r.window.get());
+    EXPECT_EQ(QApplication::focusWidget(), r.last);
+}
+
 // A dialog whose "ask" key greys itself while it works, as a trainer's question key does; OK is
 // the default button, which Return on the dialog presses.
 struct DialogRig {
