@@ -193,14 +193,15 @@ private:
         return s && s->holding;
     }
 
-    std::vector<WindowState> windows_;  // few: the windows that ever lost a control or went to the background
+    // One per window that lost a control or went to the background; the dead go as others come.
+    std::vector<WindowState> windows_;
 };
 
 }  // namespace
 
 void installFocusGuard(QApplication& app) {
     static const char* const kName = "platform.ui.focus_guard";
-    if (app.findChild<FocusGuard*>(QLatin1String(kName), Qt::FindDirectChildrenOnly)) return;
+    if (app.findChild<QObject*>(QLatin1String(kName), Qt::FindDirectChildrenOnly)) return;
     auto* guard = new FocusGuard(&app);
     guard->setObjectName(QLatin1String(kName));
     app.installEventFilter(guard);
