@@ -4,6 +4,7 @@
 #include "platform/files/files.h"
 #include "platform/mci/mci_process.h"
 #include "platform/shell/single_instance.h"
+#include "platform/ui/focus_guard.h"
 #include "platform/ui/program_end.h"
 #include "platform/ui/translations.h"
 
@@ -17,6 +18,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     platform::ui::installJapaneseQtTexts(app);
+    platform::ui::installFocusGuard(app);
     app.setApplicationName(QStringLiteral("QXCD32"));
     if (!qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE")) app.setStyle(QStringLiteral("Windows"));
     // At log-out or kill the player ends as its power key ends it: the general settings are

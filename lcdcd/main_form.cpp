@@ -24,7 +24,7 @@ constexpr int kVolWidth = 630;
 }  // namespace
 
 MainForm::MainForm(MainFormSetup setup, QWidget* parent)
-    : FocusHoldingWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       windowTimers_(this, [this](TimerId id) { deck_.timerTick(id); }),
       deck_({setup.file, setup.aux, this, setup.screen, {}, std::move(setup.send), setup.timers ? setup.timers : &windowTimers_,

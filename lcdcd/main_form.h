@@ -6,7 +6,6 @@
 #include "lcdcd/deck.h"
 #include "lcdcd/options_dialog.h"
 #include "lcdcd/panels.h"
-#include "platform/ui/window_focus.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -46,7 +45,7 @@ private:
 
 // A control that goes away with the focus (the page selector hidden, the slider disabled) leaves
 // it on the window, never on the power switch that follows in the Tab chain.
-class MainForm final : public platform::ui::FocusHoldingWindow<QWidget>, private DeckView {
+class MainForm final : public QWidget, private DeckView {
 public:
     explicit MainForm(MainFormSetup setup, QWidget* parent = nullptr);
 

@@ -6,6 +6,7 @@
 #include "platform/registry/registry.h"
 #include "platform/shell/single_instance.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/focus_guard.h"
 #include "platform/ui/program_end.h"
 #include "platform/ui/translations.h"
 
@@ -18,6 +19,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     platform::ui::installJapaneseQtTexts(app);
+    platform::ui::installFocusGuard(app);
     app.setApplicationName(QStringLiteral("zelcdn"));
     if (!qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE")) app.setStyle(QStringLiteral("Windows"));
     const QString caption = QString::fromUtf8(zelcdn::kProgramCaption);

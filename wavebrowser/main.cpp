@@ -4,6 +4,7 @@
 #include "wavebrowser/audio_sound_player.h"
 #include "wavebrowser/main_form.h"
 #include "wavebrowser/qt_message_boxes.h"
+#include "platform/ui/focus_guard.h"
 #include "platform/ui/program_end.h"
 #include "platform/ui/translations.h"
 
@@ -12,6 +13,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     platform::ui::installJapaneseQtTexts(app);
+    platform::ui::installFocusGuard(app);
     app.setApplicationName(QStringLiteral("PELNIX"));
     // Grey faces and bevelled 3-D panels and buttons, unless the user asks for another style.
     if (!qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE")) app.setStyle(QStringLiteral("Windows"));

@@ -53,7 +53,7 @@ QString MainForm::slotObjectName(int slot) { return QStringLiteral("sp(%1)").arg
 
 MainForm::MainForm(const std::filesystem::path& listFolder, SoundPlayer& player, MessageBoxes& boxes,
                    QWidget* parent)
-    : FocusHoldingWindow(parent), boxes_(boxes), logic_(FolderListFile(listFolder), player, boxes) {
+    : QWidget(parent), boxes_(boxes), logic_(FolderListFile(listFolder), player, boxes) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QString::fromUtf8(texts::kMainCaption));
     // Fixed single border, no maximise button.

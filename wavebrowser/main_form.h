@@ -3,7 +3,6 @@
 // counter `numcnt`, the name panel `dp`, "←" `pre`, "→" `nxt`, "■" `pstop` and "e&Xit"
 // `Command3D1`. Its logic lives in MainFormLogic; this is the view of it.
 
-#include "platform/ui/window_focus.h"
 #include "wavebrowser/main_form_logic.h"
 
 #include <QWidget>
@@ -20,7 +19,7 @@ class NameButton;
 
 // "→" or "←" disabled on the last or first page while it holds the focus leaves it on the form,
 // not on the next button that a Return would press.
-class MainForm : public platform::ui::FocusHoldingWindow<QWidget> {
+class MainForm : public QWidget {
 public:
     // `listFolder` holds "pelnix.dat". `player` and `boxes` outlive the form.
     MainForm(const std::filesystem::path& listFolder, SoundPlayer& player, MessageBoxes& boxes,

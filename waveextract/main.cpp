@@ -1,5 +1,6 @@
 // Vakurot: the program's parts wired by VakurotProgram, whose main form's Load runs the
 // start-up; a second start raises the first and ends.
+#include "platform/ui/focus_guard.h"
 #include "platform/ui/program_end.h"
 #include "platform/ui/translations.h"
 #include "waveextract/main_form.h"
@@ -13,6 +14,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     platform::ui::installJapaneseQtTexts(app);
+    platform::ui::installFocusGuard(app);
     app.setApplicationName(QStringLiteral("Vakurot"));
     // Grey faces and bevelled 3-D panels and buttons, unless the user asks for another style.
     if (!qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE")) app.setStyle(QStringLiteral("Windows"));

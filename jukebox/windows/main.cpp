@@ -6,6 +6,7 @@
 #include "jukebox/single_instance.h"
 #include "platform/files/files.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/focus_guard.h"
 #include "platform/ui/program_end.h"
 #include "platform/ui/translations.h"
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
         if (mainWindow) mainWindow->click(QStringLiteral("PowSpeedButton"));
     });
     platform::ui::installJapaneseQtTexts(app);
+    platform::ui::installFocusGuard(app);
     app.setApplicationName(QStringLiteral("TONEK96"));
     if (!qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE")) app.setStyle(QStringLiteral("Windows"));
 

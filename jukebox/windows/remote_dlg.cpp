@@ -51,7 +51,7 @@ int RemoteDlg::barWidth() { return 9 * kBackWidth + 3 * kPlayWidth + kExitWidth;
 int RemoteDlg::barHeight() { return kKeyHeight; }
 
 RemoteDlg::RemoteDlg(MainForm& main, ViewDlg& view, QWidget* parent)
-    : FocusHoldingWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       main_(main), view_(view) {
     setObjectName(QStringLiteral("RemoteDlg"));
     setWindowModality(Qt::ApplicationModal);

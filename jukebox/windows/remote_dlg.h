@@ -4,7 +4,6 @@
 // volume steps and the play-list window's list key; its title bar can be switched off, and
 // then its star panel drags it. Controls carry their names as object names.
 
-#include "platform/ui/window_focus.h"
 
 #include <QPoint>
 #include <QWidget>
@@ -21,7 +20,7 @@ class MainForm;
 class ViewDlg;
 
 // The volume keys disabled while one holds the focus leave it on the bar, not on the next key.
-class RemoteDlg final : public platform::ui::FocusHoldingWindow<QWidget> {
+class RemoteDlg final : public QWidget {
 public:
     RemoteDlg(MainForm& main, ViewDlg& view, QWidget* parent = nullptr);
 

@@ -130,7 +130,7 @@ std::string folderFieldPath(const QLineEdit* edit) {
 }  // namespace
 
 SetUpDlg::SetUpDlg(ProgramWindows& windows, QWidget* parent)
-    : FocusHoldingWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), windows_(windows) {
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), windows_(windows) {
     setObjectName(QStringLiteral("SetUpDlg"));
     setWindowTitle(QStringLiteral("ＴＯＮＥＫ９６の設定"));
     notebook_ = new QTabWidget(this);
@@ -594,7 +594,7 @@ bool SetUpDlg::event(QEvent* e) {
         if (static_cast<platform::events::PostedEvent*>(e)->number() == kConverterEnded) autoConvert_->converterEnded();
         return true;
     }
-    return FocusHoldingWindow::event(e);
+    return QWidget::event(e);
 }
 
 void SetUpDlg::closeEvent(QCloseEvent* e) {

@@ -5,7 +5,6 @@
 // (list_page.h). Controls carry the form's names as object names.
 
 #include "jukebox/settings.h"
-#include "platform/ui/window_focus.h"
 
 #include <QWidget>
 
@@ -33,7 +32,7 @@ class SelCnvDlg;
 
 // A key that goes away with the focus (TXT閲覧 disabling itself) leaves it on the window, never on
 // the next key (移動) that a Return would press.
-class SetUpDlg final : public platform::ui::FocusHoldingWindow<QWidget> {
+class SetUpDlg final : public QWidget {
 public:
     explicit SetUpDlg(ProgramWindows& windows, QWidget* parent = nullptr);
     ~SetUpDlg() override;

@@ -38,7 +38,7 @@ constexpr Hint kViewHints[] = {
 }  // namespace
 
 ViewDlg::ViewDlg(MainForm& main, QWidget* parent)
-    : FocusHoldingWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       main_(main) {
     setObjectName(QStringLiteral("ViewDlg"));
     selMidiPanel_ = new QLabel(this);

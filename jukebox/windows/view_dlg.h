@@ -5,7 +5,6 @@
 // names as object names.
 
 #include "jukebox/playback.h"
-#include "platform/ui/window_focus.h"
 
 #include <QWidget>
 
@@ -20,7 +19,7 @@ namespace jukebox {
 class MainForm;
 
 // TXT or DOC disabling itself leaves the focus on the window, not on the next key.
-class ViewDlg final : public platform::ui::FocusHoldingWindow<QWidget>, public PlayListWindow {
+class ViewDlg final : public QWidget, public PlayListWindow {
 public:
     explicit ViewDlg(MainForm& main, QWidget* parent = nullptr);
 

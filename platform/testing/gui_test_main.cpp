@@ -1,5 +1,6 @@
 // main() for GUI tests: one QApplication for the whole run (offscreen under CTest).
 #include "platform/testing/temp_dir.h"
+#include "platform/ui/focus_guard.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
     ::setenv("XDG_CONFIG_HOME", (session / "config").c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", (session / "run").c_str(), 1);
     QApplication app(argc, argv);
+    // As every program installs it: tests see the focus where users see it.
+    platform::ui::installFocusGuard(app);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -4,6 +4,7 @@
 #include "platform/events/events.h"
 #include "platform/files/files.h"
 #include "platform/shell/single_instance.h"
+#include "platform/ui/focus_guard.h"
 #include "platform/ui/program_end.h"
 #include "synth/app/document_viewer.h"
 #include "synth/app/keyboard_window.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
         window->close();
     });
     platform::ui::installJapaneseQtTexts(app);
+    platform::ui::installFocusGuard(app);
     app.setApplicationName(QStringLiteral("kvxwin"));
     if (!qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE")) app.setStyle(QStringLiteral("Windows"));
     std::vector<std::string> args;

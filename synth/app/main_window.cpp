@@ -101,7 +101,7 @@ void aboutBox(QWidget* parent) {
 
 MainWindow::MainWindow(Player& player, MessageBoxes& boxes, DocumentViewer& viewer, KeyboardWindow& keyboard,
                        QWidget* parent)
-    : FocusHoldingWindow(parent), player_(player), boxes_(boxes), viewer_(viewer), keyboard_(keyboard) {
+    : QMainWindow(parent), player_(player), boxes_(boxes), viewer_(viewer), keyboard_(keyboard) {
     if (!player_.albums.boxes) player_.albums.boxes = &boxes_;
     setObjectName(QStringLiteral("KVX95"));
     setWindowTitle(QStringLiteral("KVX95"));
@@ -612,7 +612,7 @@ bool MainWindow::event(QEvent* event) {
             player_.mediaNotice();
         return true;
     }
-    return FocusHoldingWindow::event(event);
+    return QMainWindow::event(event);
 }
 
 bool MainWindow::shutDown() {

@@ -4,7 +4,6 @@
 // notifications, menu commands and dropped files into the player's operations, and is the
 // player's window side (message boxes, redraws, the play state's menu and button changes).
 
-#include "platform/ui/window_focus.h"
 #include "synth/app/keyboard_window.h"
 #include "synth/app/main_layout.h"
 #include "synth/app/player.h"
@@ -39,7 +38,7 @@ inline constexpr int kWomDone = 0x3BD;  // the wave output's buffer-done message
 
 // 演奏中止 greys itself once pressed by key: the window keeps the focus then, where Qt handed it
 // to the next key (ドキュメント), which the user never chose.
-class MainWindow : public platform::ui::FocusHoldingWindow<QMainWindow>, public PlayerUi {
+class MainWindow : public QMainWindow, public PlayerUi {
 public:
     // `viewer` and `keyboard` are the other two top-level windows; all outlive this one.
     MainWindow(Player& player, MessageBoxes& boxes, DocumentViewer& viewer, KeyboardWindow& keyboard,

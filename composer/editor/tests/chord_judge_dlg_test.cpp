@@ -13,6 +13,7 @@
 #include "platform/testing/temp_dir.h"
 #include "platform/ui/control_ids.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLayout>
 #include <QListWidget>
@@ -186,6 +187,32 @@ TEST_F(ChordJudgeTest, PlayIsRefusedWhileTheMainFramePlaysAndEscStopsAndCloses) 
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_FALSE(dialog->IsPlaying());
     EXPECT_FALSE(frame.player.IsDeviceOpen());
+}
+
+// PLAY pressed by key greyed itself, and Qt handed the focus on to OK and then to a list; once
+// the chord ended, Return pressed OK through the dialog, which closed.
+TEST_F(ChordJudgeTest, ReturnAfterAPlayStartedByKeyPlaysAgain) {
+    Open({Quarter(60), Quarter(64), Quarter(67)});
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    QPushButton* play = button(CChordJudgeDlg::kPlayButton);
+    play->setFocus(Qt::TabFocusReason);
+    const auto press = [&](Qt::Key key) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : dialog.get(), key);
+    };
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        SCOPED_TRACE(key == Qt::Key_Space ? "Space" : "Return");
+        ASSERT_EQ(QApplication::focusWidget(), play);
+        press(key);
+        ASSERT_TRUE(dialog->IsPlaying());
+        press(Qt::Key_Return);  // presses nothing while it plays
+        EXPECT_TRUE(dialog->isVisible());
+        RunToEnd();
+        EXPECT_FALSE(dialog->IsPlaying());
+        EXPECT_EQ(QApplication::focusWidget(), play);
+    }
+    EXPECT_TRUE(dialog->isVisible());
 }
 
 TEST_F(ChordJudgeTest, TheChordOfFourQuartersReadsBackWithMidoAsOneHeldChord) {

@@ -15,6 +15,7 @@
 #include "platform/ui/control_ids.h"
 #include "platform/ui/scripted_dialogs.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -225,6 +226,45 @@ TEST_F(QorVoiceBasicsDialog, TheRecordingLampStandsInTheMiddleOfTheDialog) {
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     }
+}
+
+// 出題 greyed itself while it held the focus, and Qt handed the focus on to another key; once
+// the question ended, Return pressed OK through the dialog, which closed and lost the score.
+TEST_F(QorVoiceBasicsDialog, ReturnAfterAQuestionAskedByKeyAsksTheNext) {
+    if (!HaveSox()) GTEST_SKIP() << "sox is not installed";
+    Open();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    for (int i = 0; i < 6 && QApplication::focusWidget() != Button(kQuestion); ++i)
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), Button(kQuestion));
+    Microphone(0);
+    // Space asks, Return asks the next; Return and Space while a question runs press nothing.
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        SCOPED_TRACE(key == Qt::Key_Space ? "Space" : "Return");
+        QTest::keyClick(static_cast<QWidget*>(nullptr), key);
+        ASSERT_EQ(dialog->Trainer().GetState(), kBasicsPlaying);
+        for (const Qt::Key during : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+            QTest::keyClick(static_cast<QWidget*>(nullptr), during);
+        EXPECT_TRUE(dialog->isVisible());
+        // The offscreen platform makes every window it shows active, the recording lamp too,
+        // which takes no focus where a window manager runs: the dialog stays active there.
+        const auto keepActive = [&] {
+            if (!dialog->isActiveWindow()) dialog->activateWindow();
+            QCoreApplication::processEvents();
+        };
+        ASSERT_TRUE(RunClockUntil([&] { return dialog->Trainer().GetState() != kBasicsPlaying; }, keepActive));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                keepActive();
+                return dialog->Trainer().GetState() == kBasicsIdle && dialog->isActiveWindow();
+            },
+            30000));
+        EXPECT_EQ(QApplication::focusWidget(), Button(kQuestion));
+    }
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(Static(530), "2");
+    EXPECT_EQ(Static(531), "0");
 }
 
 TEST_F(QorVoiceBasicsDialog, OkWritesTheRangeAndTheDo) {
