@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -34,6 +35,54 @@ std::string childPath(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
+// The folder tree. Its column is as wide as its names stand indented, so that a deep folder has
+// a place on screen (squeezed into the view's width, it had none, and the keys lost it), and
+// scrolling to a folder brings its name into view across as well as down.
+class FolderTree final : public QTreeWidget {
+public:
+    explicit FolderTree(QWidget* parent) : QTreeWidget(parent) {
+        setColumnCount(1);
+        header()->hide();
+        header()->setStretchLastSection(false);
+        header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+        // Left closes an open folder however far the tree stands scrolled across, where Qt
+        // closes it only when scrolled fully left and else walks to the parent.
+        if (action == MoveLeft) {
+            const QModelIndex at = currentIndex();
+            if (at.isValid() && isExpanded(at)) {
+                collapse(at);
+                return at;
+            }
+        }
+        return QTreeWidget::moveCursor(action, modifiers);
+    }
+
+    void scrollTo(const QModelIndex& index, ScrollHint hint) override {
+        // Qt scrolls across to the column, wider than the view here: across, the folder's name
+        // and its branch mark are brought into view instead, as little as it takes.
+        QScrollBar* across = horizontalScrollBar();
+        const int stood = across->value();
+        QTreeWidget::scrollTo(index, hint);
+        if (!index.isValid()) return;
+        // The column as wide as the names now in view, the folder's among them.
+        header()->resizeSections(QHeaderView::ResizeToContents);
+        updateGeometries();
+        across->setValue(stood);
+        const QRect row = visualRect(index);
+        const int from = row.left() - indentation();
+        const int to = row.left() + sizeHintForIndex(index).width();
+        const int width = viewport()->width();
+        int by = 0;
+        if (from < 0) by = from;
+        else if (to > width) by = std::min(from, to - width);
+        across->setValue(stood + by);
+    }
+};
+
 QTreeWidgetItem* addFolder(QTreeWidgetItem* parent, const std::string& path, const std::string& name) {
     auto* item = new QTreeWidgetItem(parent, {QString::fromStdString(platform::text::nameForDisplay(name))});
     item->setData(0, kPathRole, QByteArray::fromStdString(path));
@@ -51,10 +100,8 @@ SelDirDlg::SelDirDlg(QWidget* parent) : QDialog(parent), current_(QDir::homePath
     drives_->setObjectName(QStringLiteral("SelDriveComboBox"));
     drives_->addItem(QStringLiteral("/"));
     drives_->setGeometry(8, 8, 284, 24);
-    tree_ = new QTreeWidget(this);
+    tree_ = new FolderTree(this);
     tree_->setObjectName(QStringLiteral("SelDirectoryListBox"));
-    tree_->setColumnCount(1);
-    tree_->header()->hide();
     tree_->setGeometry(8, 38, 284, 220);
     auto* root = new QTreeWidgetItem(tree_, {QStringLiteral("/")});
     root->setData(0, kPathRole, QByteArray("/"));
@@ -125,14 +172,15 @@ bool SelDirDlg::goToNative(const std::string& folder) {
     }
     tree_->setCurrentItem(item);
     setCurrent(item);
-    tree_->scrollToItem(item, QAbstractItemView::PositionAtCenter);
+    // scrollTo, as scrollToItem passes the tree's own by.
+    tree_->scrollTo(tree_->currentIndex(), QAbstractItemView::PositionAtCenter);
     return true;
 }
 
 void SelDirDlg::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     // The tree has its size only now.
-    if (QTreeWidgetItem* item = tree_->currentItem()) tree_->scrollToItem(item, QAbstractItemView::PositionAtCenter);
+    if (tree_->currentItem()) tree_->scrollTo(tree_->currentIndex(), QAbstractItemView::PositionAtCenter);
 }
 
 std::string SelDirDlg::choose(std::string_view chosenFolder) {
