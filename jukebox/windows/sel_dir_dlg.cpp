@@ -35,17 +35,20 @@ std::string childPath(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-// The folder tree. Its column is as wide as its names stand indented, so that a deep folder has
-// a place on screen (squeezed into the view's width, it had none, and the keys lost it), and
-// scrolling to a folder brings its name into view across as well as down.
+// The folder tree. Its column is as wide as its widest name stands indented, so that a deep
+// folder has a place on screen (squeezed into the view's width, it had none, and the keys lost
+// it), and scrolling to a folder brings its name into view across as well as down.
 class FolderTree final : public QTreeWidget {
 public:
     explicit FolderTree(QWidget* parent) : QTreeWidget(parent) {
         setColumnCount(1);
         header()->hide();
         header()->setStretchLastSection(false);
-        header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        // Widened as folders come, each measured once: Qt's fit to contents measures a
+        // thousand rows again at every step through a folder of thousands.
+        connect(model(), &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex& folder, int first, int last) { widen(folder, first, last); });
     }
 
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
@@ -68,9 +71,7 @@ public:
         const int stood = across->value();
         QTreeWidget::scrollTo(index, hint);
         if (!index.isValid()) return;
-        // The column as wide as the names now in view, the folder's among them.
-        header()->resizeSections(QHeaderView::ResizeToContents);
-        updateGeometries();
+        updateGeometries();  // the scroll range, should the column have widened just now
         across->setValue(stood);
         const QRect row = visualRect(index);
         const int from = row.left() - indentation();
@@ -80,6 +81,20 @@ public:
         if (from < 0) by = from;
         else if (to > width) by = std::min(from, to - width);
         across->setValue(stood + by);
+    }
+
+private:
+    void widen(const QModelIndex& parent, int first, int last) {
+        int steps = 1;  // the top folder has its branch mark too
+        for (QModelIndex up = parent; up.isValid(); up = up.parent()) ++steps;
+        const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+        const QFontMetrics metrics = fontMetrics();
+        int widest = columnWidth(0);
+        for (int row = first; row <= last; ++row) {
+            const QString name = model()->index(row, 0, parent).data().toString();
+            widest = std::max(widest, steps * indentation() + metrics.horizontalAdvance(name) + margins);
+        }
+        if (widest > columnWidth(0)) setColumnWidth(0, widest);
     }
 };
 
