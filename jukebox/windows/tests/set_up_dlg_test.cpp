@@ -51,15 +51,15 @@ protected:
     }
 };
 
-// Whether the chooser's current folder has its name in view: not the whole row, as the column is
-// as wide as the widest name in the tree; of a name wider than the view, its start and as much as
-// the view holds beside the branch mark.
+// Whether the chooser's current folder has its whole name in its row and the name in view: not the
+// whole row, as the column is as wide as the widest name in the tree; of a name wider than the
+// view, its start and as much as the view holds beside the branch mark.
 bool currentNameInView(const QTreeView& tree) {
     const QModelIndex current = tree.currentIndex();
     const QRect row = tree.visualRect(current);
-    const int width = std::min({row.width(), tree.sizeHintForIndex(current).width(), tree.viewport()->width() - tree.indentation()});
-    const QRect name(row.topLeft(), QSize(width, row.height()));
-    return current.isValid() && tree.viewport()->rect().contains(name);
+    const int nameWidth = tree.sizeHintForIndex(current).width();
+    const QRect name(row.topLeft(), QSize(std::min(nameWidth, tree.viewport()->width() - tree.indentation()), row.height()));
+    return current.isValid() && row.width() >= nameWidth && tree.viewport()->rect().contains(name);
 }
 
 }  // namespace
