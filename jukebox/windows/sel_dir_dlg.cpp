@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -98,6 +99,32 @@ private:
     }
 };
 
+// The room for text inside a framed label, as QLabel leaves it: half an 'x' in from the frame.
+QRect textRoom(const QLabel& label) {
+    const int indent = label.frameWidth() > 0 ? label.fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 : 0;
+    return label.contentsRect().adjusted(indent, 0, -indent, 0);
+}
+
+// A path as the panel shows it: one too long for it shortened at its start ("…/d14/d15"), so
+// that the folder the chooser stands at stays in sight.
+QString pathAsShown(const QLabel& panel) {
+    return panel.fontMetrics().elidedText(panel.text(), Qt::ElideLeft, textRoom(panel).width());
+}
+
+// DirPanel: its text is the whole path; it paints pathAsShown.
+class FolderPanel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QFrame::paintEvent(e);  // the frame
+        QPainter painter(this);
+        style()->drawItemText(&painter, textRoom(*this), QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                              isEnabled(), pathAsShown(*this), foregroundRole());
+    }
+};
+
 QTreeWidgetItem* addFolder(QTreeWidgetItem* parent, const std::string& path, const std::string& name) {
     auto* item = new QTreeWidgetItem(parent, {QString::fromStdString(platform::text::nameForDisplay(name))});
     item->setData(0, kPathRole, QByteArray::fromStdString(path));
@@ -121,7 +148,7 @@ SelDirDlg::SelDirDlg(QWidget* parent) : QDialog(parent), current_(QDir::homePath
     auto* root = new QTreeWidgetItem(tree_, {QStringLiteral("/")});
     root->setData(0, kPathRole, QByteArray("/"));
     root->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-    dirPanel_ = new QLabel(this);
+    dirPanel_ = new FolderPanel(this);
     dirPanel_->setObjectName(QStringLiteral("DirPanel"));
     dirPanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     dirPanel_->setGeometry(8, 264, 284, 22);
@@ -163,6 +190,8 @@ void SelDirDlg::setCurrent(QTreeWidgetItem* item) {
     current_ = pathOf(item);
     dirPanel_->setText(currentFolder());
 }
+
+QString SelDirDlg::folderShown() const { return pathAsShown(*dirPanel_); }
 
 QString SelDirDlg::currentFolder() const { return QString::fromStdString(platform::text::pathForDisplay(current_)); }
 

@@ -811,6 +811,16 @@ TEST_F(SettingsDialog, TheChooserOpenedOnADeepFolderStandsOnItAndTheArrowsWalkFr
             auto* panel = findIn<QLabel>(&chooser, "DirPanel");
             EXPECT_EQ(panel->text().toStdString(), d);
             EXPECT_TRUE(currentNameInView(*tree));
+            // The panel showed the path's start only; it paints its end, where the folder stands.
+            const QString shown = chooser.folderShown();
+            EXPECT_TRUE(shown.startsWith(QStringLiteral("…")) && shown.size() > 1 && panel->text().endsWith(shown.mid(1)))
+                << shown.toStdString();
+            QLabel painted(shown);
+            painted.setFrameStyle(panel->frameStyle());
+            painted.setFont(panel->font());
+            painted.resize(panel->size());
+            auto picture = [](QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+            EXPECT_EQ(picture(*panel), picture(painted));
             const std::pair<Qt::Key, std::string> walk[] = {
                 {Qt::Key_Right, d}, {Qt::Key_Right, d + "/a"}, {Qt::Key_Down, d + "/b"},
                 {Qt::Key_Up, d + "/a"}, {Qt::Key_Left, d}, {Qt::Key_Left, d}, {Qt::Key_Left, deep.parent_path().string()},
