@@ -20,8 +20,9 @@ std::filesystem::path nativePath(std::string_view listPath);
 std::optional<std::string> listableName(std::string_view nativeName);
 
 // The same for the entry `nativeName` in `folder` (a native path with its final '/', or empty):
-// when a CP932-named entry of the same text stands beside it (two names that show alike), the
-// CP932 name would reach that one, so this entry keeps its own bytes.
+// when its CP932 name would not lead back to it (a CP932-named entry of the same text stands
+// beside it, or the name reads back as other text), this entry keeps its own bytes
+// (platform::text::cp932NameOrBytesOf).
 std::optional<std::string> listableNameIn(const std::string& folder, std::string_view nativeName);
 
 // The same for a whole path, part by part; a part that has no CP932 form, or whose CP932 form

@@ -95,6 +95,7 @@ TEST(FileNames, EntriesThatReadAlikeKeepApartNames) {
     testsupport::writeFile(dir / "twins" / tes / "a.mid", "");
     testsupport::writeFile(dir / "twins" / "テス" / "b.mid", "");
     const std::string twins = (dir / "twins").string();
+    fs::create_directories(dir / "dash" / "〜");  // its CP932 form 81 60 reads back as "～"
     struct Case {
         fs::path native;
         std::string program;
@@ -105,6 +106,7 @@ TEST(FileNames, EntriesThatReadAlikeKeepApartNames) {
         {dir / "twins" / "曲", twins + "/" + toCp932("曲")},  // no twin: CP932 as always
         {dir / "twins" / "テス" / "b.mid", twins + "/テス/b.mid"},
         {dir / "twins" / "無い", twins + "/" + toCp932("無い")},  // not there: CP932
+        {dir / "dash" / "〜", (dir / "dash" / "〜").string()},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(programPath(c.native.string()), c.program) << c.native;

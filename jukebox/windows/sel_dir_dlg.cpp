@@ -11,7 +11,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -34,6 +36,95 @@ std::string childPath(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
+// The folder tree. Its column is as wide as its widest name stands indented, so that a deep
+// folder has a place on screen (squeezed into the view's width, it had none, and the keys lost
+// it), and scrolling to a folder brings its name into view across as well as down.
+class FolderTree final : public QTreeWidget {
+public:
+    explicit FolderTree(QWidget* parent) : QTreeWidget(parent) {
+        setColumnCount(1);
+        header()->hide();
+        header()->setStretchLastSection(false);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        // Widened as folders come, each measured once: Qt's fit to contents measures a
+        // thousand rows again at every step through a folder of thousands.
+        connect(model(), &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex& folder, int first, int last) { widen(folder, first, last); });
+    }
+
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+        // Left closes an open folder however far the tree stands scrolled across, where Qt
+        // closes it only when scrolled fully left and else walks to the parent.
+        if (action == MoveLeft) {
+            const QModelIndex at = currentIndex();
+            if (at.isValid() && isExpanded(at)) {
+                collapse(at);
+                return at;
+            }
+        }
+        return QTreeWidget::moveCursor(action, modifiers);
+    }
+
+    void scrollTo(const QModelIndex& index, ScrollHint hint) override {
+        // Qt scrolls across to the column, wider than the view here: across, the folder's name
+        // and its branch mark are brought into view instead, as little as it takes.
+        QScrollBar* across = horizontalScrollBar();
+        const int stood = across->value();
+        QTreeWidget::scrollTo(index, hint);
+        if (!index.isValid()) return;
+        updateGeometries();  // the scroll range, should the column have widened just now
+        across->setValue(stood);
+        const QRect row = visualRect(index);
+        const int from = row.left() - indentation();
+        const int to = row.left() + sizeHintForIndex(index).width();
+        const int width = viewport()->width();
+        int by = 0;
+        if (from < 0) by = from;
+        else if (to > width) by = std::min(from, to - width);
+        across->setValue(stood + by);
+    }
+
+private:
+    void widen(const QModelIndex& parent, int first, int last) {
+        int steps = 1;  // the top folder has its branch mark too
+        for (QModelIndex up = parent; up.isValid(); up = up.parent()) ++steps;
+        const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+        const QFontMetrics metrics = fontMetrics();
+        int widest = columnWidth(0);
+        for (int row = first; row <= last; ++row) {
+            const QString name = model()->index(row, 0, parent).data().toString();
+            widest = std::max(widest, steps * indentation() + metrics.horizontalAdvance(name) + margins);
+        }
+        if (widest > columnWidth(0)) setColumnWidth(0, widest);
+    }
+};
+
+// The room for text inside a framed label, as QLabel leaves it: half an 'x' in from the frame.
+QRect textRoom(const QLabel& label) {
+    const int indent = label.frameWidth() > 0 ? label.fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 : 0;
+    return label.contentsRect().adjusted(indent, 0, -indent, 0);
+}
+
+// A path as the panel shows it: one too long for it shortened at its start ("…/d14/d15"), so
+// that the folder the chooser stands at stays in sight.
+QString pathAsShown(const QLabel& panel) {
+    return panel.fontMetrics().elidedText(panel.text(), Qt::ElideLeft, textRoom(panel).width());
+}
+
+// DirPanel: its text is the whole path; it paints pathAsShown.
+class FolderPanel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QFrame::paintEvent(e);  // the frame
+        QPainter painter(this);
+        style()->drawItemText(&painter, textRoom(*this), QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                              isEnabled(), pathAsShown(*this), foregroundRole());
+    }
+};
+
 QTreeWidgetItem* addFolder(QTreeWidgetItem* parent, const std::string& path, const std::string& name) {
     auto* item = new QTreeWidgetItem(parent, {QString::fromStdString(platform::text::nameForDisplay(name))});
     item->setData(0, kPathRole, QByteArray::fromStdString(path));
@@ -51,15 +142,13 @@ SelDirDlg::SelDirDlg(QWidget* parent) : QDialog(parent), current_(QDir::homePath
     drives_->setObjectName(QStringLiteral("SelDriveComboBox"));
     drives_->addItem(QStringLiteral("/"));
     drives_->setGeometry(8, 8, 284, 24);
-    tree_ = new QTreeWidget(this);
+    tree_ = new FolderTree(this);
     tree_->setObjectName(QStringLiteral("SelDirectoryListBox"));
-    tree_->setColumnCount(1);
-    tree_->header()->hide();
     tree_->setGeometry(8, 38, 284, 220);
     auto* root = new QTreeWidgetItem(tree_, {QStringLiteral("/")});
     root->setData(0, kPathRole, QByteArray("/"));
     root->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-    dirPanel_ = new QLabel(this);
+    dirPanel_ = new FolderPanel(this);
     dirPanel_->setObjectName(QStringLiteral("DirPanel"));
     dirPanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     dirPanel_->setGeometry(8, 264, 284, 22);
@@ -102,6 +191,8 @@ void SelDirDlg::setCurrent(QTreeWidgetItem* item) {
     dirPanel_->setText(currentFolder());
 }
 
+QString SelDirDlg::folderShown() const { return pathAsShown(*dirPanel_); }
+
 QString SelDirDlg::currentFolder() const { return QString::fromStdString(platform::text::pathForDisplay(current_)); }
 
 bool SelDirDlg::goToNative(const std::string& folder) {
@@ -125,14 +216,15 @@ bool SelDirDlg::goToNative(const std::string& folder) {
     }
     tree_->setCurrentItem(item);
     setCurrent(item);
-    tree_->scrollToItem(item, QAbstractItemView::PositionAtCenter);
+    // scrollTo, as scrollToItem passes the tree's own by.
+    tree_->scrollTo(tree_->currentIndex(), QAbstractItemView::PositionAtCenter);
     return true;
 }
 
 void SelDirDlg::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     // The tree has its size only now.
-    if (QTreeWidgetItem* item = tree_->currentItem()) tree_->scrollToItem(item, QAbstractItemView::PositionAtCenter);
+    if (tree_->currentItem()) tree_->scrollTo(tree_->currentIndex(), QAbstractItemView::PositionAtCenter);
 }
 
 std::string SelDirDlg::choose(std::string_view chosenFolder) {

@@ -30,6 +30,8 @@ public:
 
     // Where the chooser stands, as shown (UTF-8), and as the file system names it.
     QString currentFolder() const;
+    // currentFolder as DirPanel paints it: shortened at its start when too long for the panel.
+    QString folderShown() const;
     const std::string& currentNative() const { return current_; }
     // Moves it to a folder (a path as the file system names it), as clicks in the tree do;
     // false when there is no such folder.

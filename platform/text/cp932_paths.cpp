@@ -40,25 +40,58 @@ std::string cp932PathOnDisk(std::string_view cp932Path) {
     }
 }
 
-std::optional<std::string> cp932PathOf(std::string_view pathOnDisk) {
+namespace {
+
+// f(folder on disk with its final '/', part) for each '/'-separated part of `pathOnDisk`, the
+// results joined by '/'; nullopt as soon as f gives nullopt.
+template <typename F>
+std::optional<std::string> mapParts(std::string_view pathOnDisk, F&& f) {
     std::string out;
     out.reserve(pathOnDisk.size());
     for (std::size_t from = 0;;) {
         const std::size_t slash = pathOnDisk.find('/', from);
         const std::string_view part =
             pathOnDisk.substr(from, slash == std::string_view::npos ? std::string_view::npos : slash - from);
-        if (isUtf8(part)) {
-            auto bytes = utf8ToCp932(part, Conversion::Strict);
-            if (!bytes) return std::nullopt;
-            if (*bytes != part && entryOnDisk(pathOnDisk.substr(0, from), *bytes) == *bytes) return std::nullopt;
-            out += *bytes;
-        } else {
-            out += part;
-        }
+        std::optional<std::string> name = f(pathOnDisk.substr(0, from), part);
+        if (!name) return std::nullopt;
+        out += *name;
         if (slash == std::string_view::npos) return out;
         out += '/';
         from = slash + 1;
     }
+}
+
+// The CP932 name that entryOnDisk leads back to `nameOnDisk` in `folder` from.
+std::optional<std::string> cp932NameOf(std::string_view folder, std::string_view nameOnDisk) {
+    if (!isUtf8(nameOnDisk)) return std::string(nameOnDisk);
+    auto bytes = utf8ToCp932(nameOnDisk, Conversion::Strict);
+    if (!bytes || *bytes == nameOnDisk) return bytes;
+    // A twin named by those bytes takes them; some characters read back as others.
+    if (entryOnDisk(folder, *bytes) != nameOnDisk) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace
+
+std::optional<std::string> cp932PathOf(std::string_view pathOnDisk) { return mapParts(pathOnDisk, cp932NameOf); }
+
+std::optional<std::string> cp932NameOrBytesOf(std::string_view folder, std::string_view nameOnDisk, NoCp932Form noForm) {
+    if (auto name = cp932NameOf(folder, nameOnDisk)) return name;
+    auto bytes = utf8ToCp932(nameOnDisk, Conversion::Strict);
+    if (!bytes) {
+        if (noForm == NoCp932Form::Fails) return std::nullopt;
+        return std::string(nameOnDisk);
+    }
+    std::string there(folder);
+    there += nameOnDisk;
+    if (isThere(there)) return std::string(nameOnDisk);
+    return bytes;
+}
+
+std::optional<std::string> cp932PathOrBytesOf(std::string_view pathOnDisk, NoCp932Form noForm) {
+    return mapParts(pathOnDisk, [noForm](std::string_view folder, std::string_view part) {
+        return cp932NameOrBytesOf(folder, part, noForm);
+    });
 }
 
 std::string shownPathOnDisk(std::string_view shown) {

@@ -20,9 +20,21 @@ std::string cp932PathOnDisk(std::string_view cp932Path);
 
 // The CP932 path that cp932PathOnDisk leads back to `pathOnDisk` from: a UTF-8 part converted,
 // any other part (CP932 bytes on disk) as its bytes stand. nullopt when a UTF-8 part has no CP932
-// form, or when an entry named by that form's bytes stands beside it (the form would reach that
-// one instead).
+// form, when an entry named by that form's bytes stands beside it (the form would reach that one
+// instead), or when the form reads back as other text ("〜" becomes "～").
 std::optional<std::string> cp932PathOf(std::string_view pathOnDisk);
+
+// What cp932PathOrBytesOf does with a UTF-8 name that has no CP932 form.
+enum class NoCp932Form { Fails, KeepsItsBytes };
+
+// The CP932 path by which a path kept to reach `pathOnDisk` again (a list of songs, say) names it,
+// part by part: cp932PathOf's part where it leads back, else, for an entry that is there, its own
+// bytes, which lead back as they stand; a part not there takes its CP932 form all the same (the
+// name as it reads). A UTF-8 part without a CP932 form fails or keeps its bytes, as `noForm` says.
+std::optional<std::string> cp932PathOrBytesOf(std::string_view pathOnDisk, NoCp932Form noForm);
+
+// The same for the one entry `nameOnDisk` in `folder` (a path on disk with its final '/', or empty).
+std::optional<std::string> cp932NameOrBytesOf(std::string_view folder, std::string_view nameOnDisk, NoCp932Form noForm);
 
 // The path on disk that `shown` (an absolute path as pathForDisplay reads it, UTF-8) names: each
 // part the entry of its UTF-8 bytes when there is one, else of its CP932 bytes; empty when a part

@@ -51,6 +51,17 @@ protected:
     }
 };
 
+// Whether the chooser's current folder has its whole name in its row and the name in view: not the
+// whole row, as the column is as wide as the widest name in the tree; of a name wider than the
+// view, its start and as much as the view holds beside the branch mark.
+bool currentNameInView(const QTreeView& tree) {
+    const QModelIndex current = tree.currentIndex();
+    const QRect row = tree.visualRect(current);
+    const int nameWidth = tree.sizeHintForIndex(current).width();
+    const QRect name(row.topLeft(), QSize(std::min(nameWidth, tree.viewport()->width() - tree.indentation()), row.height()));
+    return current.isValid() && row.width() >= nameWidth && tree.viewport()->rect().contains(name);
+}
+
 }  // namespace
 
 TEST_F(SettingsDialog, OpeningKeepsTheSongAndTheModeButtonsStopIt) {
@@ -319,12 +330,7 @@ TEST_F(SettingsDialog, TheChooserShowsItsStartFolderAmongManyOthers) {
     bool seen = false;
     withChooser([&](SelDirDlg& chooser) {
         auto* tree = findIn<QTreeView>(&chooser, "SelDirectoryListBox");
-        auto shown = [&] {
-            const QModelIndex current = tree->currentIndex();
-            const QRect row = tree->visualRect(current);
-            return current.isValid() && current.data().toString() == "folder1110" &&
-                   tree->viewport()->rect().contains(row);
-        };
+        auto shown = [&] { return tree->currentIndex().data().toString() == "folder1110" && currentNameInView(*tree); };
         seen = waitUntil(shown, 3000);
         // Still there once every folder of the tree has been read.
         QTest::qWait(300);
@@ -405,7 +411,9 @@ TEST_F(SettingsDialog, TheChooserListsAndAnswersFoldersNamedInCp932OrUtf8) {
             EXPECT_EQ(names, (QStringList{QStringLiteral("plain"), QStringLiteral("テス"), QStringLiteral("曲")}));
             ASSERT_TRUE(wanted.isValid()) << shown.toStdString();
             tree->scrollTo(wanted);
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(wanted).center());
+            // On the name's start: the row runs on to the column's end, out of view in a deep folder.
+            const QRect rect = tree->visualRect(wanted);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 4, rect.center().y()));
             EXPECT_EQ(findIn<QLabel>(&chooser, "DirPanel")->text().toStdString(), panel);
             clickIn(&chooser, "OkBitBtn");
         }, [&] { w.chooseFolderFrom(music); });
@@ -455,7 +463,9 @@ TEST_F(SettingsDialog, OfTwoFoldersThatShowAlikeTheChosenOneIsUsed) {
             for (int r = 0; r < 2; ++r) EXPECT_EQ(tree->model()->index(r, 0, at).data().toString(), "テス");
             const QModelIndex wanted = tree->model()->index(row, 0, at);
             tree->scrollTo(wanted);
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(wanted).center());
+            // On the name's start: the row runs on to the column's end, out of view in a deep folder.
+            const QRect rect = tree->visualRect(wanted);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 4, rect.center().y()));
             clickIn(&chooser, "OkBitBtn");
         }, start);
     };
@@ -770,5 +780,58 @@ TEST_F(SettingsDialog, TheChooserAnswersTheKeyboard) {
             for (Qt::Key key : r.keys) QTest::keyClick(static_cast<QWidget*>(nullptr), key);
             EXPECT_FALSE(chooser.isVisible());
         }, [&] { EXPECT_EQ(w.chooseFolderFrom(k), r.answer); });
+    }
+}
+
+// The chooser's one column was only as wide as the tree, so a folder some ten levels deep was
+// indented out of it: not shown, and the first arrow key lost it (no folder current), the next
+// went to "/", which OK then answered. Opened on a deep folder it now stands on it with its name
+// in view, and the arrows walk from there.
+TEST_F(SettingsDialog, TheChooserOpenedOnADeepFolderStandsOnItAndTheArrowsWalkFromThere) {
+    struct Row {
+        const char* what;
+        int levels;
+        std::string name;
+    };
+    const Row rows[] = {
+        {"15 levels of short names", 15, "d"},
+        {"12 levels of long names", 12, std::string(60, 'n')},
+    };
+    ProgramWindows& w = openAll();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        fs::path deep = dir / r.what;
+        for (int i = 0; i < r.levels; ++i) deep /= r.name;
+        fs::create_directories(deep / "a");
+        fs::create_directories(deep / "b");
+        const std::string d = deep.string();
+        withChooser([&](SelDirDlg& chooser) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&chooser));
+            auto* tree = findIn<QTreeView>(&chooser, "SelDirectoryListBox");
+            auto* panel = findIn<QLabel>(&chooser, "DirPanel");
+            EXPECT_EQ(panel->text().toStdString(), d);
+            EXPECT_TRUE(currentNameInView(*tree));
+            // The panel showed the path's start only; it paints its end, where the folder stands.
+            const QString shown = chooser.folderShown();
+            EXPECT_TRUE(shown.startsWith(QStringLiteral("…")) && shown.size() > 1 && panel->text().endsWith(shown.mid(1)))
+                << shown.toStdString();
+            QLabel painted(shown);
+            painted.setFrameStyle(panel->frameStyle());
+            painted.setFont(panel->font());
+            painted.resize(panel->size());
+            auto picture = [](QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+            EXPECT_EQ(picture(*panel), picture(painted));
+            const std::pair<Qt::Key, std::string> walk[] = {
+                {Qt::Key_Right, d}, {Qt::Key_Right, d + "/a"}, {Qt::Key_Down, d + "/b"},
+                {Qt::Key_Up, d + "/a"}, {Qt::Key_Left, d}, {Qt::Key_Left, d}, {Qt::Key_Left, deep.parent_path().string()},
+                {Qt::Key_Right, d}, {Qt::Key_Right, d}, {Qt::Key_Down, d + "/a"},
+            };
+            for (const auto& [key, folder] : walk) {
+                QTest::keyClick(static_cast<QWidget*>(nullptr), key);
+                EXPECT_EQ(panel->text().toStdString(), folder) << key;
+                EXPECT_TRUE(currentNameInView(*tree)) << key;
+            }
+            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+        }, [&] { EXPECT_EQ(w.chooseFolderFrom(d), d + "/a"); });
     }
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,7 @@ const std::string kVoiceCp932 = "\x89\xb9\x90\xba.wav";  // 音声.wav
 const std::string kVoiceUtf8 = "音声.wav";
 const std::string kSongFolderCp932 = "\x89\xcc";  // 歌
 const std::string kSongFolderUtf8 = "歌";
+const std::string kWaveDashUtf8 = "〜.wav";  // U+301C, whose CP932 form reads back as U+FF5E
 
 TEST(Cp932Paths, APathOnDiskKeptInCp932LeadsBackToItself) {
     testsupport::TempDir dir;
@@ -51,6 +53,51 @@ TEST(Cp932Paths, APathWithoutAFormThatLeadsBackHasNone) {
     testsupport::writeFile(root + kVoiceUtf8, "RIFF");
     EXPECT_EQ(cp932PathOf(root + kVoiceUtf8), std::nullopt);
     EXPECT_EQ(cp932PathOf(root + kVoiceCp932), root + kVoiceCp932);
+    // "〜" (wave dash) was kept as its CP932 form 81 60, which reads back as "～" (fullwidth tilde)
+    // and so reached no file.
+    testsupport::writeFile(root + kWaveDashUtf8, "RIFF");
+    EXPECT_EQ(cp932PathOf(root + kWaveDashUtf8), std::nullopt);
+}
+
+// A path kept only to reach its entries again takes each part's CP932 form where it leads back,
+// else the entry's own bytes; a part not there reads as its CP932 form.
+TEST(Cp932Paths, APathKeptToReachItsEntryAgainKeepsTheBytesOfAPartWhoseFormLeadsElsewhere) {
+    testsupport::TempDir dir;
+    const std::string root = dir.path().native() + "/";
+    const std::string hangul = "\xed\x95\x9c";  // no CP932 form
+    for (const std::string& made : {"c/" + kSongFolderCp932 + "/" + kVoiceCp932, "u/" + kSongFolderUtf8 + "/" + kVoiceUtf8,
+                                    "t/" + kVoiceCp932, "t/" + kVoiceUtf8, "n/" + kVoiceCp932, "w/" + kWaveDashUtf8,
+                                    "h/" + hangul + "/" + kVoiceCp932})
+        testsupport::writeFile(root + made, "RIFF");
+    const std::optional<std::string> none;
+    struct Case {
+        const char* what;
+        std::string onDisk;  // below the temp folder
+        std::optional<std::string> kept, keptOrFails;  // below the temp folder; NoCp932Form::KeepsItsBytes, ::Fails
+    } cases[] = {
+        {"CP932 bytes on disk", "c/" + kSongFolderCp932 + "/" + kVoiceCp932, "c/" + kSongFolderCp932 + "/" + kVoiceCp932,
+         "c/" + kSongFolderCp932 + "/" + kVoiceCp932},
+        {"UTF-8 names", "u/" + kSongFolderUtf8 + "/" + kVoiceUtf8, "u/" + kSongFolderCp932 + "/" + kVoiceCp932,
+         "u/" + kSongFolderCp932 + "/" + kVoiceCp932},
+        {"a twin takes the CP932 form", "t/" + kVoiceUtf8, "t/" + kVoiceUtf8, "t/" + kVoiceUtf8},
+        {"not there: the form, which reaches the twin that reads alike", "n/" + kVoiceUtf8, "n/" + kVoiceCp932, "n/" + kVoiceCp932},
+        {"a form that reads back as other text", "w/" + kWaveDashUtf8, "w/" + kWaveDashUtf8, "w/" + kWaveDashUtf8},
+        {"not there: the form as it reads", "w/x" + kWaveDashUtf8, "w/x\x81\x60.wav", "w/x\x81\x60.wav"},
+        {"no form", "h/" + hangul + "/" + kVoiceCp932, "h/" + hangul + "/" + kVoiceCp932, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto kept = cp932PathOrBytesOf(root + c.onDisk, NoCp932Form::KeepsItsBytes);
+        ASSERT_TRUE(kept && c.kept);
+        EXPECT_EQ(*kept, root + *c.kept);
+        EXPECT_EQ(cp932PathOrBytesOf(root + c.onDisk, NoCp932Form::Fails), c.keptOrFails ? std::optional(root + *c.keptOrFails) : none);
+        const std::size_t slash = c.onDisk.rfind('/') + 1;
+        EXPECT_EQ(cp932NameOrBytesOf(root + c.onDisk.substr(0, slash), c.onDisk.substr(slash), NoCp932Form::KeepsItsBytes),
+                  c.kept->substr(c.kept->rfind('/') + 1));
+        if (std::filesystem::exists(root + c.onDisk)) {
+            EXPECT_EQ(cp932PathOnDisk(*kept), root + c.onDisk);
+        }
+    }
 }
 
 // A path as it reads reaches its entry on disk part by part: the UTF-8 name where there is one,
