@@ -71,6 +71,31 @@ TEST_F(QorByteNames, ASongPartNamedInCp932OpensFromFileOpenAndAgainFromTheRecent
     expectSongOpen();
 }
 
+// The recent list wrote a name whose bytes are neither UTF-8 nor CP932 (ff fe) into qor.ini but
+// skipped it when reading: after a restart the menu lacked it, and the next save dropped it.
+TEST_F(QorByteNames, ASongNamedInBytesNoCodeReadsStaysInTheRecentListAfterARestart) {
+    const fs::path oddBytes = writeSong("\xFF\xFE.QOR");
+    const fs::path utf8 = writeSong("曲.QOR");
+    start();
+    for (const fs::path& path : {oddBytes, utf8}) {
+        dialogs.answerFileBytes(path.native());
+        clickMenuItem(cmd::kFileOpen);
+    }
+    EXPECT_EQ(app->RecentFiles().Entries(), (std::vector<fs::path>{utf8, oddBytes}));
+    frame().close();
+    app.reset();
+
+    start();
+    EXPECT_EQ(frame().Commands().action(cmd::kFileMru1)->text(), QStringLiteral("&1 ") + shown(utf8));
+    EXPECT_EQ(frame().Commands().action(cmd::kFileMru1 + 1)->text(), QStringLiteral("&2 ") + shown(oddBytes));
+    EXPECT_TRUE(frame().Commands().execute(cmd::kFileMru1 + 1));
+    song = oddBytes;
+    expectSongOpen();
+    app.reset();
+    EXPECT_EQ(platform::profile::readProfileString(iniPath, "Recent File List", "File1", ""), oddBytes.native());
+    EXPECT_EQ(platform::profile::readProfileString(iniPath, "Recent File List", "File2", ""), *StoredPath(utf8));
+}
+
 // Save As went through the toolkit's dialog, which cannot show a folder named in CP932 bytes,
 // and wrote to the UTF-8 reading of the path it answered, a folder that is not there. It starts
 // in the song's own folder with its name preset, and writes to the bytes picked: the song's own
