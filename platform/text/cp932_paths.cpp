@@ -49,7 +49,8 @@ std::optional<std::string> cp932PathOf(std::string_view pathOnDisk) {
             pathOnDisk.substr(from, slash == std::string_view::npos ? std::string_view::npos : slash - from);
         if (isUtf8(part)) {
             auto bytes = utf8ToCp932(part, Conversion::Strict);
-            if (!bytes) return std::nullopt;
+            // A few characters share a code with another that the code reads back as.
+            if (!bytes || cp932ToUtf8(*bytes, Conversion::Strict) != part) return std::nullopt;
             if (*bytes != part && entryOnDisk(pathOnDisk.substr(0, from), *bytes) == *bytes) return std::nullopt;
             out += *bytes;
         } else {

@@ -20,8 +20,8 @@ std::string cp932PathOnDisk(std::string_view cp932Path);
 
 // The CP932 path that cp932PathOnDisk leads back to `pathOnDisk` from: a UTF-8 part converted,
 // any other part (CP932 bytes on disk) as its bytes stand. nullopt when a UTF-8 part has no CP932
-// form, or when an entry named by that form's bytes stands beside it (the form would reach that
-// one instead).
+// form that reads back as itself (the wave dash reads back as the fullwidth tilde), or when an
+// entry named by that form's bytes stands beside it (the form would reach that one instead).
 std::optional<std::string> cp932PathOf(std::string_view pathOnDisk);
 
 // The path on disk that `shown` (an absolute path as pathForDisplay reads it, UTF-8) names: each
