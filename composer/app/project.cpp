@@ -322,11 +322,21 @@ void ProjectSession::CloseProject() {
 
 bool ProjectSession::SetMembersAndTitle(const std::array<std::string, kProjectMemberCount>& members,
                                         const std::string& title) {
+    std::array<std::string, kProjectMemberCount> bytes;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        auto member = ProjectFieldBytes(members[i], kProjectPathMax);
+        if (!member) return false;
+        bytes[i] = std::move(*member);
+    }
+    return SetMemberBytesAndTitle(bytes, title);
+}
+
+bool ProjectSession::SetMemberBytesAndTitle(const std::array<std::string, kProjectMemberCount>& members,
+                                            const std::string& title) {
     ProjectData next = data_;
     for (std::size_t i = 0; i < members.size(); ++i) {
-        auto bytes = ProjectFieldBytes(members[i], kProjectPathMax);
-        if (!bytes) return false;
-        next.members[i] = std::move(*bytes);
+        if (members[i].size() > kProjectPathMax || members[i].find('\0') != std::string::npos) return false;
+        next.members[i] = members[i];
     }
     auto titleBytes = ProjectFieldBytes(title, kProjectTitleMax);
     if (!titleBytes) return false;

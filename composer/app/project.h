@@ -150,9 +150,11 @@ public:
     void NewProject(const std::filesystem::path& path);
     void OpenProject(const std::filesystem::path& path);
     void CloseProject();
-    // The project dialog's OK: members and title (UTF-8) that fit their fields (false: not all
-    // did, nothing changed).
+    // Members and title (UTF-8) that fit their fields (false: not all did, nothing changed).
     bool SetMembersAndTitle(const std::array<std::string, kProjectMemberCount>& members, const std::string& title);
+    // The project dialog's OK: members as the file holds them (CP932, see ProjectPathBytes) and
+    // the title (UTF-8); false, nothing changed, when one does not fit its field.
+    bool SetMemberBytesAndTitle(const std::array<std::string, kProjectMemberCount>& members, const std::string& title);
     void OpenMemberFile(int member);
 
 private:

@@ -267,5 +267,42 @@ TEST_F(QorByteNames, AMemberBrowsedInTheProjectDialogIsTheSongNamedInCp932) {
     expectSongOpen();
 }
 
+// The project dialog showed each member as it reads and kept the CP932 of that text: a member
+// whose name is neither UTF-8 nor CP932 (ff fe) made OK refuse the dialog, and a UTF-8 name that
+// reads like a CP932-named twin beside it was kept as the twin's path.
+TEST_F(QorByteNames, TheProjectDialogKeepsTheMembersThatLeadBackToTheirFiles) {
+    const fs::path oddBytes = writeSong("\xFF\xFE.QOR");
+    writeSong("\x89\xCC.QOR");  // 歌.QOR in CP932 bytes
+    const fs::path utf8Twin = writeSong("歌.QOR");
+    const fs::path prj = folder.path() / "P.PRJ";
+    ProjectData data;
+    data.members[0] = oddBytes.native();
+    auto image = EncodeProject(data);
+    ASSERT_TRUE(image);
+    ASSERT_TRUE(platform::files::writeFileAtomic(prj, *image));
+    start();
+    dialogs.answerFileBytes(prj.native(), -1, QStringLiteral("プロジェクトを開く"));
+    clickMenuItem(cmd::kProjectOpen);
+    ASSERT_TRUE(app->IsProjectOpen());
+    ASSERT_EQ(app->GetMemberPath(0), oddBytes);
+
+    dialogs.answerFileBytes(song.native(), -1, QStringLiteral("メンバーファイル"));
+    dialogs.answerFileBytes(utf8Twin.native(), -1, QStringLiteral("メンバーファイル"));
+    dialogs.answerMessage(platform::ui::Answer::Ok, QStringLiteral("Track5のファイル名が長すぎるか、使えない文字を含んでいます。"));
+    dialogs.answerFileBytes(oddBytes.native(), -1, QStringLiteral("メンバーファイル"));
+    clickMenuItem(cmd::kProjectEdit, [&](QDialog& dialog) {
+        clickControl(&dialog, 243);
+        clickControl(&dialog, 244);
+        clickControl(&dialog, 1);
+        EXPECT_TRUE(dialog.isVisible());
+        clickControl(&dialog, 244);
+        clickControl(&dialog, 1);
+    });
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(app->GetMemberPath(0), oddBytes);
+    EXPECT_EQ(app->GetMemberPath(3), song);
+    EXPECT_EQ(app->GetMemberPath(4), oddBytes);
+}
+
 }  // namespace
 }  // namespace qor::testing
