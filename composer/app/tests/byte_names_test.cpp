@@ -6,8 +6,10 @@
 #include "composer/app/tests/app_fixture.h"
 #include "composer/document/file_names.h"
 #include "composer/document/qor_doc.h"
+#include "composer/document/song_file.h"
 #include "platform/files/files.h"
 #include "platform/profile/profile.h"
+#include "platform/testing/real_program.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/control_ids.h"
 
@@ -16,6 +18,7 @@
 #include <QListView>
 #include <QTest>
 
+#include <csignal>
 #include <cstdlib>
 
 namespace qor::testing {
@@ -94,6 +97,36 @@ TEST_F(QorByteNames, ASongNamedInBytesNoCodeReadsStaysInTheRecentListAfterAResta
     app.reset();
     EXPECT_EQ(platform::profile::readProfileString(iniPath, "Recent File List", "File1", ""), oddBytes.native());
     EXPECT_EQ(platform::profile::readProfileString(iniPath, "Recent File List", "File2", ""), *StoredPath(utf8));
+}
+
+// The steps with the program itself: a song named ff fe opened, then another; after the
+// second start the first was gone from qor.ini.
+TEST(QorRecentFiles, TheProgramStartedAgainKeepsASongNamedInBytesNoCodeReads) {
+    testsupport::TempDir dir;
+    const fs::path songs = dir / "songs", ini = dir / "config" / "qor" / "qor.ini";
+    for (const fs::path& folder : {songs, dir / "data", ini.parent_path()}) fs::create_directories(folder);
+    SongSettings settings = DefaultSongSettings();
+    std::vector<LineRecord> lines(2);
+    for (LineRecord& l : lines) InitLine(l, settings);
+    const fs::path oddBytes = songs / "\xFF\xFE.QOR", utf8 = songs / "曲.QOR";
+    for (const fs::path& song : {oddBytes, utf8}) ASSERT_TRUE(WriteSongFile(song, settings, lines));
+    const auto recent = [&](const char* key) { return platform::profile::readProfileString(ini, "Recent File List", key, ""); };
+    const testsupport::RealProgram::Environment environment = {
+        {QStringLiteral("XDG_DATA_HOME"), QString::fromStdString((dir / "data").string())},
+        {QStringLiteral("SUITE_MIDI_CAPTURE"), QString::fromStdString((dir / "capture.mid").string())},
+        {QStringLiteral("SUITE_AUDIO_OUT"), QStringLiteral("null")},
+        {QStringLiteral("SUITE_AUDIO_IN"), QStringLiteral("null")},
+    };
+    for (const fs::path& song : {oddBytes, utf8}) {
+        SCOPED_TRACE(platform::text::pathForDisplay(song.native()));
+        const std::string stored = StoredPath(song).value_or("?");
+        testsupport::RealProgram program("qor", dir.path(), testsupport::RealProgram::ByteArguments({song.native()}), environment);
+        ASSERT_TRUE(program.waitUntil([&] { return recent("File1") == stored; })) << program.errors();
+        program.signal(SIGTERM);
+        ASSERT_TRUE(program.endedWell()) << program.errors();
+    }
+    EXPECT_EQ(recent("File1"), StoredPath(utf8).value_or("?"));
+    EXPECT_EQ(recent("File2"), oddBytes.native());
 }
 
 // Save As went through the toolkit's dialog, which cannot show a folder named in CP932 bytes,
