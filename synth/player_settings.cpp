@@ -24,9 +24,9 @@ std::string readString(const std::uint8_t* p) {
     return std::string(reinterpret_cast<const char*>(p), length);
 }
 
+// A string longer than its field is left out: cut, a folder would name another one.
 void writeString(std::uint8_t* p, const std::string& s) {
-    const std::size_t length = std::min(s.size(), PlayerSettings::kStringField - 1);
-    std::memcpy(p, s.data(), length);
+    if (s.size() < PlayerSettings::kStringField) std::memcpy(p, s.data(), s.size());
 }
 
 struct IntField {

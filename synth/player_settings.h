@@ -1,6 +1,7 @@
 #pragma once
 // The player's settings block: 928 bytes, the whole content of its settings file. Every number
-// is a little-endian signed 32-bit integer; strings are NUL-terminated CP932 in 256-byte fields.
+// is a little-endian signed 32-bit integer; strings are NUL-terminated CP932 in 256-byte fields
+// (folders as the file system names them); one longer than 255 bytes is written empty.
 
 #include <array>
 #include <cstddef>

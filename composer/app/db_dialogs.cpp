@@ -159,7 +159,9 @@ CDbRecordDlg::CDbRecordDlg(const DbRecord& record, QWidget* parent) : QDialog(pa
 void CDbRecordDlg::load() {
     category_->setText(ui::toQString(text::toUtf8(record_.Category())));
     memo_->setText(ui::toQString(text::toUtf8(record_.Memo())));
-    fileName_->setText(ui::toQString(text::toUtf8(record_.FileName())));
+    fileShown_ = ui::toQString(text::toUtf8(record_.FileName()));
+    fileName_->setText(fileShown_);
+    picked_.reset();
     changed_ = false;
     category_->setFocus();
 }
@@ -175,7 +177,13 @@ void CDbRecordDlg::accept() {
     if (!category) return;
     auto memo = boxBytes(this, memo_->text(), "メモ", kDbMemoMax);
     if (!memo) return;
-    auto file = boxBytes(this, fileName_->text(), "ファイル名", kDbFileNameMax);
+    std::optional<std::string> file;
+    if (fileName_->text() != fileShown_)
+        file = boxBytes(this, fileName_->text(), "ファイル名", kDbFileNameMax);
+    else if (picked_)
+        file = DbPathBytes(this, *picked_);
+    else
+        file = std::string(record_.FileName());
     if (!file) return;
     record_.SetField(DbField::Category, *category);
     record_.SetField(DbField::Memo, *memo);
@@ -199,11 +207,13 @@ void CDbRecordDlg::browse() {
     request.defaultExtension = QStringLiteral("*");
     request.mustExist = true;
     // A song named in CP932 on disk can be picked: the box shows its path as it reads, and the
-    // CP932 the record keeps of that text finds the file by its bytes again.
+    // record keeps the CP932 form that leads back to the file picked.
     request.nameBytes = true;
     auto answer = ui::dialogs().file(this, request);
     if (!answer) return;
-    fileName_->setText(answer->path);
+    fileShown_ = answer->path;
+    picked_ = std::filesystem::path(answer->native);
+    fileName_->setText(fileShown_);
     fileName_->selectAll();
     fileName_->setFocus();
     changed_ = true;  // a chosen file is the user's change as much as a typed one

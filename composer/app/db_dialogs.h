@@ -78,6 +78,10 @@ private:
     QLineEdit* category_ = nullptr;
     QLineEdit* memo_ = nullptr;
     QLineEdit* fileName_ = nullptr;
+    // The file name box as last set: while it shows that, the record's own bytes or the file
+    // picked stand for it, whose names may not be typed (or may read alike).
+    QString fileShown_;
+    std::optional<std::filesystem::path> picked_;
     bool changed_ = false;
 };
 

@@ -20,13 +20,16 @@ namespace text = platform::text;
 
 namespace {
 
+enum class FieldText { Cp932, AnyBytes };
+
 // A field's text: up to its terminator, and never past maxBytes (cut on a character boundary).
-std::optional<std::string> readField(std::span<const std::uint8_t> field, std::size_t maxBytes) {
+// A path field may hold any bytes: a name on disk that is no CP932 text is kept as it stands.
+std::optional<std::string> readField(std::span<const std::uint8_t> field, std::size_t maxBytes, FieldText kind) {
     const auto* begin = reinterpret_cast<const char*>(field.data());
     std::string_view s(begin, field.size());
     s = s.substr(0, std::min(s.find('\0'), s.size()));
     if (s.size() > maxBytes) s = text::truncate(s, maxBytes);
-    if (!text::cp932ToUtf8(s, text::Conversion::Strict)) return std::nullopt;
+    if (kind == FieldText::Cp932 && !text::cp932ToUtf8(s, text::Conversion::Strict)) return std::nullopt;
     return std::string(s);
 }
 
@@ -70,18 +73,18 @@ std::optional<ProjectData> DecodeProject(std::span<const std::uint8_t> bytes) {
     if (bytes.size() != kProjectFileSize) return std::nullopt;
     ProjectData data;
     for (std::size_t i = 0; i < data.members.size(); ++i) {
-        auto member = readField(bytes.subspan(i * kProjectPathField, kProjectPathField), kProjectPathMax);
+        auto member = readField(bytes.subspan(i * kProjectPathField, kProjectPathField), kProjectPathMax, FieldText::AnyBytes);
         if (!member) return std::nullopt;
         data.members[i] = std::move(*member);
     }
     for (std::size_t i = 0; i < data.entries.size(); ++i) {
         const auto entry = bytes.subspan(kProjectEntriesOffset + i * kTrackEntrySize, kTrackEntrySize);
-        auto path = readField(entry.first(kProjectPathField), kProjectPathMax);
+        auto path = readField(entry.first(kProjectPathField), kProjectPathMax, FieldText::AnyBytes);
         if (!path) return std::nullopt;
         if (path->empty()) break;  // the end of the list; what follows is not read
         data.entries[i] = {std::move(*path), get16(entry.data() + kProjectPathField)};
     }
-    auto title = readField(bytes.subspan(kProjectTitleOffset, kProjectTitleField), kProjectTitleMax);
+    auto title = readField(bytes.subspan(kProjectTitleOffset, kProjectTitleField), kProjectTitleMax, FieldText::Cp932);
     if (!title) return std::nullopt;
     data.title = std::move(*title);
     return data;
@@ -319,11 +322,21 @@ void ProjectSession::CloseProject() {
 
 bool ProjectSession::SetMembersAndTitle(const std::array<std::string, kProjectMemberCount>& members,
                                         const std::string& title) {
+    std::array<std::string, kProjectMemberCount> bytes;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        auto member = ProjectFieldBytes(members[i], kProjectPathMax);
+        if (!member) return false;
+        bytes[i] = std::move(*member);
+    }
+    return SetMemberBytesAndTitle(bytes, title);
+}
+
+bool ProjectSession::SetMemberBytesAndTitle(const std::array<std::string, kProjectMemberCount>& members,
+                                            const std::string& title) {
     ProjectData next = data_;
     for (std::size_t i = 0; i < members.size(); ++i) {
-        auto bytes = ProjectFieldBytes(members[i], kProjectPathMax);
-        if (!bytes) return false;
-        next.members[i] = std::move(*bytes);
+        if (members[i].size() > kProjectPathMax || members[i].find('\0') != std::string::npos) return false;
+        next.members[i] = members[i];
     }
     auto titleBytes = ProjectFieldBytes(title, kProjectTitleMax);
     if (!titleBytes) return false;

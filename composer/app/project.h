@@ -3,7 +3,7 @@
 // windows that were open when the project was left (and whether minimised), and a title.
 //
 // The project file (.PRJ) is the 9,442-byte image of ProjectData, nothing before or after:
-//   0     16 x 260  member paths, zero-terminated CP932, empty = no member
+//   0     16 x 260  member paths, zero-terminated CP932 (see StoredPath), empty = no member
 //   4160  20 x 262  window entries: path (260, an empty path ends the list), u16 flag (1 minimised)
 //   9400  42        title, zero-terminated CP932, at most 40 bytes
 // Files written on Windows hold drive letters and '\'; a member that is not where the file
@@ -58,8 +58,9 @@ struct ProjectData {
 
 // The file image; nullopt when a field is longer than its width allows.
 std::optional<std::vector<std::uint8_t>> EncodeProject(const ProjectData& data);
-// nullopt unless `bytes` is exactly 9,442 bytes whose text fields are CP932. A field without
-// its terminator ends within its width (on a character boundary).
+// nullopt unless `bytes` is exactly 9,442 bytes whose title is CP932 (a path field holds any
+// bytes, as ProjectPathBytes gives them). A field without its terminator ends within its width
+// (on a character boundary).
 std::optional<ProjectData> DecodeProject(std::span<const std::uint8_t> bytes);
 
 // `utf8` as a field's CP932 bytes; nullopt when it has no CP932 form or is longer than maxBytes.
@@ -149,9 +150,11 @@ public:
     void NewProject(const std::filesystem::path& path);
     void OpenProject(const std::filesystem::path& path);
     void CloseProject();
-    // The project dialog's OK: members and title (UTF-8) that fit their fields (false: not all
-    // did, nothing changed).
+    // Members and title (UTF-8) that fit their fields (false: not all did, nothing changed).
     bool SetMembersAndTitle(const std::array<std::string, kProjectMemberCount>& members, const std::string& title);
+    // The project dialog's OK: members as the file holds them (CP932, see ProjectPathBytes) and
+    // the title (UTF-8); false, nothing changed, when one does not fit its field.
+    bool SetMemberBytesAndTitle(const std::array<std::string, kProjectMemberCount>& members, const std::string& title);
     void OpenMemberFile(int member);
 
 private:

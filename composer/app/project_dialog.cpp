@@ -2,9 +2,11 @@
 
 #include "composer/app/dialog_buttons.h"
 #include "composer/app/qor_app.h"
+#include "platform/text/cp932.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/button_keys.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/qt_bridge.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -38,8 +40,11 @@ CProjectDlg::CProjectDlg(QWidget* parent, const std::array<std::string, kProject
     auto* grid = new QGridLayout;
     for (int i = 0; i < kProjectMemberCount; ++i) {
         grid->addWidget(new QLabel(QStringLiteral("Track%1").arg(i + 1, 2), this), i, 0);
-        QLineEdit*& edit = members_[static_cast<std::size_t>(i)];
-        edit = new QLineEdit(QString::fromStdString(members[static_cast<std::size_t>(i)]), this);
+        const auto row = static_cast<std::size_t>(i);
+        bytes_[row] = members[row];
+        shown_[row] = ui::toQString(platform::text::toUtf8(members[row]));
+        QLineEdit*& edit = members_[row];
+        edit = new QLineEdit(shown_[row], this);
         ui::setControlId(edit, kMemberEditId + i);
         edit->setMinimumWidth(360);
         grid->addWidget(edit, i, 1);
@@ -68,9 +73,15 @@ CProjectDlg::CProjectDlg(QWidget* parent, const std::array<std::string, kProject
     layout->addLayout(buttons);
 }
 
+std::optional<std::string> CProjectDlg::rowBytes(std::size_t row) const {
+    const QString text = members_[row]->text();
+    if (text != shown_[row]) return ProjectFieldBytes(text.toStdString(), kProjectPathMax);
+    return bytes_[row];
+}
+
 std::array<std::string, kProjectMemberCount> CProjectDlg::Members() const {
     std::array<std::string, kProjectMemberCount> members;
-    for (std::size_t i = 0; i < members.size(); ++i) members[i] = members_[i]->text().toStdString();
+    for (std::size_t i = 0; i < members.size(); ++i) members[i] = rowBytes(i).value_or(std::string());
     return members;
 }
 
@@ -88,11 +99,14 @@ void CProjectDlg::browse(int row) {
     request.filters = {{QStringLiteral("キルネﾌｧｲﾙ (*.QOR)"), {QStringLiteral("*.qor")}},
                        {QStringLiteral("すべてのﾌｧｲﾙ (*.*)"), {QStringLiteral("*.*")}}};
     // A song part named in CP932 on disk can be picked: the box shows its path as it reads, and
-    // the CP932 the project keeps of that text finds the file by its bytes again.
+    // the project keeps the CP932 form that leads back to the file picked.
     request.nameBytes = true;
     auto answer = ui::dialogs().file(this, request);
     if (!answer) return;
-    QLineEdit* edit = members_[static_cast<std::size_t>(row)];
+    const auto at = static_cast<std::size_t>(row);
+    shown_[at] = answer->path;
+    bytes_[at] = ProjectPathBytes(std::filesystem::path(answer->native));
+    QLineEdit* edit = members_[at];
     edit->setText(answer->path);
     showEnd(edit);
     edit->setFocus();
@@ -102,7 +116,7 @@ void CProjectDlg::browse(int row) {
 void CProjectDlg::accept() {
     for (int i = 0; i < kProjectMemberCount; ++i) {
         QLineEdit* edit = members_[static_cast<std::size_t>(i)];
-        if (ProjectFieldBytes(edit->text().toStdString(), kProjectPathMax)) continue;
+        if (rowBytes(static_cast<std::size_t>(i))) continue;
         ui::messageBox(this, QStringLiteral("Track%1のファイル名が長すぎるか、使えない文字を含んでいます。").arg(i + 1),
                        AppCaption(), ui::MessageButtons::Ok, ui::MessageIcon::Warning);
         edit->setFocus();

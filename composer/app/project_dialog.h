@@ -12,6 +12,7 @@
 #include <QDialog>
 
 #include <array>
+#include <optional>
 #include <string>
 
 class QLineEdit;
@@ -20,9 +21,10 @@ namespace qor {
 
 class CProjectDlg : public QDialog {
 public:
-    // Members and title as UTF-8.
+    // Members as the project file holds them (CP932), the title as UTF-8.
     CProjectDlg(QWidget* parent, const std::array<std::string, kProjectMemberCount>& members, const std::string& title);
 
+    // The members as the project file is to hold them (CP932), once OK took them.
     std::array<std::string, kProjectMemberCount> Members() const;
     std::string Title() const;
     bool IsChanged() const { return changed_; }
@@ -35,8 +37,14 @@ protected:
 
 private:
     void browse(int row);
+    // The bytes a row stands for: while its box shows what was last put there, the member's own
+    // bytes or the CP932 form that leads back to the file browsed (names that may not be typed,
+    // or may read alike); typed text converted. nullopt when it has no such form that fits.
+    std::optional<std::string> rowBytes(std::size_t row) const;
 
     std::array<QLineEdit*, kProjectMemberCount> members_{};
+    std::array<QString, kProjectMemberCount> shown_{};
+    std::array<std::optional<std::string>, kProjectMemberCount> bytes_{};
     QLineEdit* title_ = nullptr;
     bool changed_ = false;
 };

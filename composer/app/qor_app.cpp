@@ -14,7 +14,6 @@
 #include "platform/shell/desktop_entry.h"
 #include "platform/shell/help_window.h"
 #include "platform/shell/single_instance.h"
-#include "platform/text/cp932.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/program_end.h"
 #include "platform/ui/qt_bridge.h"
@@ -269,11 +268,8 @@ void CQorApp::OpenProject() {
 
 void CQorApp::EditProject() {
     if (!project_.IsOpen()) return;
-    std::array<std::string, kProjectMemberCount> members;
-    // The boxes show the members as they read; the CP932 of that text finds the same files again.
-    for (std::size_t i = 0; i < members.size(); ++i) members[i] = platform::text::toUtf8(project_.Data().members[i]);
-    CProjectDlg dialog(frame_.get(), members, GetProjectTitle());
-    if (dialog.exec() == QDialog::Accepted) project_.SetMembersAndTitle(dialog.Members(), dialog.Title());
+    CProjectDlg dialog(frame_.get(), project_.Data().members, GetProjectTitle());
+    if (dialog.exec() == QDialog::Accepted) project_.SetMemberBytesAndTitle(dialog.Members(), dialog.Title());
 }
 
 QPrinter& CQorApp::PrinterSetup() {

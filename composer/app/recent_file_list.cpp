@@ -1,14 +1,12 @@
 #include "composer/app/recent_file_list.h"
 
 #include "composer/document/file_names.h"
-#include "platform/text/cp932.h"
 
 #include <algorithm>
 
 namespace qor {
 
 namespace profile = platform::profile;
-namespace text = platform::text;
 
 std::string RecentFileList::KeyName(int index) { return "File" + std::to_string(index + 1); }
 
@@ -16,8 +14,8 @@ void RecentFileList::Load(const profile::Profile& p) {
     entries_.clear();
     for (int i = 0; i < size_; ++i) {
         const std::string value = p.getString(kRecentFileSection, KeyName(i), "");
+        // Any bytes: Save writes a name that is no CP932 text (no UTF-8 either) as it stands.
         if (value.empty()) continue;
-        if (!text::cp932ToUtf8(value, text::Conversion::Strict)) continue;
         const std::filesystem::path path = NativePath(value);
         if (std::find(entries_.begin(), entries_.end(), path) == entries_.end()) entries_.push_back(path);
     }

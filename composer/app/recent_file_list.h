@@ -23,7 +23,7 @@ class RecentFileList {
 public:
     explicit RecentFileList(int size = kRecentFileCount) : size_(size < 1 ? 1 : size) {}
 
-    // Reads "File1".."File<size>"; empty and unconvertible values are skipped.
+    // Reads "File1".."File<size>" back to the paths Save wrote; empty values are skipped.
     void Load(const platform::profile::Profile& profile);
     // Rewrites the section (keys of entries that are gone are removed) in one atomic save.
     platform::profile::Result<> Save(const std::filesystem::path& ini) const;

@@ -225,7 +225,8 @@ void SongDatabase::FileSaveAs() {
 std::filesystem::path ReadFileSetting(const std::filesystem::path& ini) {
     const std::string raw = platform::profile::readProfileString(ini, kDataBaseSection, kDbFileKey, "");
     const std::string_view cut = text::truncate(raw, kDbFileNameMax);
-    if (cut.empty() || !text::cp932ToUtf8(cut, text::Conversion::Strict)) return std::string(kDbUntitled);
+    // Any bytes: the writer keeps a name on disk that is no CP932 text as it stands.
+    if (cut.empty()) return std::string(kDbUntitled);
     return NativePath(cut);
 }
 

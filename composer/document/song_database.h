@@ -159,7 +159,7 @@ private:
 };
 
 // The profile's [Data Base] "DB File": the path (the file its CP932 names, see NativePath), or
-// "UNTITLED" when absent, empty or not CP932.
+// "UNTITLED" when absent or empty.
 std::filesystem::path ReadFileSetting(const std::filesystem::path& ini);
 // Writes "DB File" unless the name is "UNTITLED" (or has no CP932 form); the error of a failed write.
 platform::profile::Result<> WriteFileSetting(const std::filesystem::path& ini, const std::filesystem::path& fileName);

@@ -3,6 +3,7 @@
 // read saves, and what is saved reads back the same.
 #include "composer/app/qor_ini.h"
 #include "composer/app/recent_file_list.h"
+#include "composer/document/file_names.h"
 #include "composer/voice/voice_params.h"
 #include "composer/voice/wave_device_config.h"
 #include "fuzz/fuzz_input.h"
@@ -46,10 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(saved.has_value());
     qor::RecentFileList again;
     again.Load(*saved);
-    // Paths holding a line break are kept for the run only.
+    // Paths holding a line break, and paths without a CP932 form that leads back (a UTF-8 name
+    // that another writer put there), are kept for the run only.
     std::vector<std::filesystem::path> kept;
     for (const auto& path : recent.Entries())
-        if (path.string().find_first_of("\r\n") == std::string::npos) kept.push_back(path);
+        if (path.string().find_first_of("\r\n") == std::string::npos && qor::StoredPath(path)) kept.push_back(path);
     require(again.Entries() == kept);
     require(qor::SaveVoiceParams(*saved, voice).has_value() && qor::SaveWavDeviceChoice(*saved, wave).has_value());
     const Profile reread = Profile::parse(saved->serialize());

@@ -1,6 +1,7 @@
 #include "synth/app/settings_dialog.h"
 
 #include "platform/ui/dialog_units.h"
+#include "platform/text/cp932.h"
 #include "platform/ui/qt_bridge.h"
 #include "synth/app/dialog_buttons.h"
 
@@ -22,6 +23,9 @@ using platform::ui::toQString;
 namespace {
 
 QString idName(int id) { return QString::number(id); }
+
+// A folder field as the user reads it (a part in CP932 bytes read as CP932).
+QString shownFolder(const std::string& bytes) { return toQString(platform::text::pathForDisplay(bytes)); }
 
 }  // namespace
 
@@ -70,7 +74,7 @@ SettingsDialog::SettingsDialog(const SettingsDialogSpec& spec, PlayerSettings& s
         top->addLayout(row);
     }
     for (const TextEdit& t : spec.texts) {
-        auto* edit = new QLineEdit(QString::fromStdString(scratch_.*t.field), this);
+        auto* edit = new QLineEdit(shownFolder(scratch_.*t.field), this);
         edit->setObjectName(idName(t.id));
         top->addWidget(edit);
     }
@@ -86,7 +90,8 @@ void SettingsDialog::confirm() {
     }
     for (const TextEdit& t : spec_.texts) {
         const auto* edit = findChild<QLineEdit*>(idName(t.id));
-        scratch_.*t.field = folderFieldValue(edit->text().toStdString());
+        // A folder named in CP932 bytes cannot be typed; left as it reads, it keeps its bytes.
+        if (edit->text() != shownFolder(scratch_.*t.field)) scratch_.*t.field = folderFieldValue(edit->text().toStdString());
     }
     settings_ = scratch_;
     accept();

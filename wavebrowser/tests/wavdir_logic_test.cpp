@@ -113,14 +113,20 @@ TEST_F(PelnixWavDirLogicTest, JapaneseFolderIsKeptAsCp932) {
     EXPECT_EQ(logic.captionText(0), "tone00");
 }
 
+// The wave dash was kept as the CP932 code it shares with the fullwidth tilde, so the list led to
+// a folder of that other name, which was not there.
 TEST_F(PelnixWavDirLogicTest, FolderNameWithoutACp932FormIsRefused) {
-    const fs::path emoji = home.path() / "\xf0\x9f\x8e\xb5";  // a musical note emoji
-    makeToneFolder(emoji, 1);
-    start = emoji.string();
-    logic.listChosen(0);
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_NE(boxes.shown[0].text.find("pelnix.dat"), std::string::npos);
-    EXPECT_FALSE(fs::exists(home.path() / "pelnix.dat"));
+    for (const char* name : {"\xf0\x9f\x8e\xb5", "\xe3\x80\x9c"}) {  // a musical note emoji, a wave dash
+        SCOPED_TRACE(name);
+        boxes.shown.clear();
+        const fs::path folder = home.path() / name;
+        makeToneFolder(folder, 1);
+        start = folder.string();
+        logic.listChosen(0);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].text.find("pelnix.dat"), std::string::npos);
+        EXPECT_FALSE(fs::exists(home.path() / "pelnix.dat"));
+    }
 }
 
 // A folder named in CP932 bytes on disk was refused as having no CP932 form: its bytes were

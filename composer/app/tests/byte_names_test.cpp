@@ -6,8 +6,10 @@
 #include "composer/app/tests/app_fixture.h"
 #include "composer/document/file_names.h"
 #include "composer/document/qor_doc.h"
+#include "composer/document/song_file.h"
 #include "platform/files/files.h"
 #include "platform/profile/profile.h"
+#include "platform/testing/real_program.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/control_ids.h"
 
@@ -16,6 +18,7 @@
 #include <QListView>
 #include <QTest>
 
+#include <csignal>
 #include <cstdlib>
 
 namespace qor::testing {
@@ -69,6 +72,61 @@ TEST_F(QorByteNames, ASongPartNamedInCp932OpensFromFileOpenAndAgainFromTheRecent
     EXPECT_EQ(frame().Commands().action(cmd::kFileMru1)->text(), QStringLiteral("&1 ") + shown(song));
     EXPECT_TRUE(frame().Commands().execute(cmd::kFileMru1));
     expectSongOpen();
+}
+
+// The recent list wrote a name whose bytes are neither UTF-8 nor CP932 (ff fe) into qor.ini but
+// skipped it when reading: after a restart the menu lacked it, and the next save dropped it.
+TEST_F(QorByteNames, ASongNamedInBytesNoCodeReadsStaysInTheRecentListAfterARestart) {
+    const fs::path oddBytes = writeSong("\xFF\xFE.QOR");
+    const fs::path utf8 = writeSong("曲.QOR");
+    start();
+    for (const fs::path& path : {oddBytes, utf8}) {
+        dialogs.answerFileBytes(path.native());
+        clickMenuItem(cmd::kFileOpen);
+    }
+    EXPECT_EQ(app->RecentFiles().Entries(), (std::vector<fs::path>{utf8, oddBytes}));
+    frame().close();
+    app.reset();
+
+    start();
+    EXPECT_EQ(frame().Commands().action(cmd::kFileMru1)->text(), QStringLiteral("&1 ") + shown(utf8));
+    EXPECT_EQ(frame().Commands().action(cmd::kFileMru1 + 1)->text(), QStringLiteral("&2 ") + shown(oddBytes));
+    EXPECT_TRUE(frame().Commands().execute(cmd::kFileMru1 + 1));
+    song = oddBytes;
+    expectSongOpen();
+    app.reset();
+    EXPECT_EQ(platform::profile::readProfileString(iniPath, "Recent File List", "File1", ""), oddBytes.native());
+    EXPECT_EQ(platform::profile::readProfileString(iniPath, "Recent File List", "File2", ""), *StoredPath(utf8));
+}
+
+// The steps with the program itself: a song named ff fe opened, then another; after the
+// second start the first was gone from qor.ini.
+TEST(QorRecentFiles, TheProgramStartedAgainKeepsASongNamedInBytesNoCodeReads) {
+    testsupport::TempDir dir;
+    const fs::path songs = dir / "songs", ini = dir / "config" / "qor" / "qor.ini";
+    for (const fs::path& folder : {songs, dir / "data", ini.parent_path()}) fs::create_directories(folder);
+    SongSettings settings = DefaultSongSettings();
+    std::vector<LineRecord> lines(2);
+    for (LineRecord& l : lines) InitLine(l, settings);
+    const fs::path oddBytes = songs / "\xFF\xFE.QOR", utf8 = songs / "曲.QOR";
+    for (const fs::path& song : {oddBytes, utf8}) ASSERT_TRUE(WriteSongFile(song, settings, lines));
+    const auto recent = [&](const char* key) { return platform::profile::readProfileString(ini, "Recent File List", key, ""); };
+    const testsupport::RealProgram::Environment environment = {
+        {QStringLiteral("XDG_DATA_HOME"), QString::fromStdString((dir / "data").string())},
+        {QStringLiteral("SUITE_MIDI_CAPTURE"), QString::fromStdString((dir / "capture.mid").string())},
+        {QStringLiteral("SUITE_AUDIO_OUT"), QStringLiteral("null")},
+        {QStringLiteral("SUITE_AUDIO_IN"), QStringLiteral("null")},
+    };
+    for (const fs::path& song : {oddBytes, utf8}) {
+        SCOPED_TRACE(platform::text::pathForDisplay(song.native()));
+        const std::string stored = StoredPath(song).value_or("?");
+        testsupport::RealProgram program("qor", dir.path(), testsupport::RealProgram::ByteArguments({song.native()}), environment);
+        ASSERT_TRUE(program.waitUntil([&] { return recent("File1") == stored; })) << program.errors();
+        program.signal(SIGTERM);
+        ASSERT_TRUE(program.endedWell()) << program.errors();
+    }
+    EXPECT_EQ(recent("File1"), StoredPath(utf8).value_or("?"));
+    EXPECT_EQ(recent("File2"), oddBytes.native());
 }
 
 // Save As went through the toolkit's dialog, which cannot show a folder named in CP932 bytes,
@@ -240,6 +298,43 @@ TEST_F(QorByteNames, AMemberBrowsedInTheProjectDialogIsTheSongNamedInCp932) {
     EXPECT_EQ(app->GetMemberPath(3).native(), song.native());
     app->Project().OpenMemberFile(3);
     expectSongOpen();
+}
+
+// The project dialog showed each member as it reads and kept the CP932 of that text: a member
+// whose name is neither UTF-8 nor CP932 (ff fe) made OK refuse the dialog, and a UTF-8 name that
+// reads like a CP932-named twin beside it was kept as the twin's path.
+TEST_F(QorByteNames, TheProjectDialogKeepsTheMembersThatLeadBackToTheirFiles) {
+    const fs::path oddBytes = writeSong("\xFF\xFE.QOR");
+    writeSong("\x89\xCC.QOR");  // 歌.QOR in CP932 bytes
+    const fs::path utf8Twin = writeSong("歌.QOR");
+    const fs::path prj = folder.path() / "P.PRJ";
+    ProjectData data;
+    data.members[0] = oddBytes.native();
+    auto image = EncodeProject(data);
+    ASSERT_TRUE(image);
+    ASSERT_TRUE(platform::files::writeFileAtomic(prj, *image));
+    start();
+    dialogs.answerFileBytes(prj.native(), -1, QStringLiteral("プロジェクトを開く"));
+    clickMenuItem(cmd::kProjectOpen);
+    ASSERT_TRUE(app->IsProjectOpen());
+    ASSERT_EQ(app->GetMemberPath(0), oddBytes);
+
+    dialogs.answerFileBytes(song.native(), -1, QStringLiteral("メンバーファイル"));
+    dialogs.answerFileBytes(utf8Twin.native(), -1, QStringLiteral("メンバーファイル"));
+    dialogs.answerMessage(platform::ui::Answer::Ok, QStringLiteral("Track5のファイル名が長すぎるか、使えない文字を含んでいます。"));
+    dialogs.answerFileBytes(oddBytes.native(), -1, QStringLiteral("メンバーファイル"));
+    clickMenuItem(cmd::kProjectEdit, [&](QDialog& dialog) {
+        clickControl(&dialog, 243);
+        clickControl(&dialog, 244);
+        clickControl(&dialog, 1);
+        EXPECT_TRUE(dialog.isVisible());
+        clickControl(&dialog, 244);
+        clickControl(&dialog, 1);
+    });
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(app->GetMemberPath(0), oddBytes);
+    EXPECT_EQ(app->GetMemberPath(3), song);
+    EXPECT_EQ(app->GetMemberPath(4), oddBytes);
 }
 
 }  // namespace

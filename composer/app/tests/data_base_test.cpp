@@ -7,6 +7,7 @@
 #include "composer/app/db_dialogs.h"
 #include "composer/app/tests/app_fixture.h"
 #include "composer/document/db_list.h"
+#include "composer/document/file_names.h"
 #include "platform/files/files.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/control_ids.h"
@@ -564,6 +565,49 @@ TEST_F(QorDatabaseWindow, ADatabaseAndASongNamedInCp932OnDiskOpenByTheirBytes) {
     openDatabase();
     EXPECT_EQ(table().FileName().native(), file.native());
     EXPECT_EQ(table().Count(), 1);
+    db().close();
+}
+
+// The record kept the CP932 of the path as the box read it, not of the file picked: a song whose
+// name is neither UTF-8 nor CP932 (ff fe) was refused, and a UTF-8 name whose CP932 reads like
+// a CP932-named twin beside it was kept as the twin's path. A record left as it reads keeps its
+// bytes, where OK refused the replacement characters it showed.
+TEST_F(QorDatabaseWindow, ARecordKeepsThePathThatLeadsBackToTheSongPicked) {
+    const fs::path oddBytes = writeSong("\xFF\xFE.QOR");
+    writeSong("\x89\xCC.QOR");  // 歌.QOR in CP932 bytes
+    const fs::path utf8Twin = writeSong("歌.QOR");
+    openDatabase();
+    fill(1);
+    clickRow(0);
+    // Refused, the dialog stays open and is cancelled.
+    auto pick = [&](const fs::path& song, bool refused) {
+        dialogs.answerFileBytes(song.native(), -1, QStringLiteral("ファイル名の取得"));
+        if (refused) {
+            dialogs.answerMessage(Answer::Ok, QStringLiteral("ファイル名には使えない文字が含まれています。"));
+            dialogs.answerMessage(Answer::Yes, QStringLiteral("データの編集を破棄しますか？"));
+        }
+        clickDbMenu(dbcmd::kCorrect, {[&](QDialog& d) {
+                        clickControl(&d, dbctl::kBrowse);
+                        clickControl(&d, 1);
+                        if (d.isVisible()) clickControl(&d, 2);
+                    }});
+    };
+    pick(oddBytes, false);
+    EXPECT_EQ(table().Record(0).FileName(), oddBytes.native());
+    EXPECT_EQ(NativePath(table().Record(0).FileName()), oddBytes);
+
+    // Only the memo changed: the file name stays the bytes it was.
+    clickDbMenu(dbcmd::kCorrect, {[&](QDialog& d) {
+                    typeInto(d, dbctl::kMemo, QStringLiteral("ff fe"));
+                    clickControl(&d, 1);
+                }});
+    EXPECT_EQ(table().Record(0).Memo(), "ff fe");
+    EXPECT_EQ(table().Record(0).FileName(), oddBytes.native());
+
+    pick(utf8Twin, true);
+    EXPECT_EQ(table().Record(0).FileName(), oddBytes.native());
+    EXPECT_EQ(dialogs.pending(), 0u);
+    dialogs.answerMessage(Answer::No, QStringLiteral("データは変更されました。"));
     db().close();
 }
 

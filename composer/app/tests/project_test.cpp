@@ -189,8 +189,13 @@ TEST(QorProjectFile, ShortLongAndUnterminatedImages) {
     EXPECT_FALSE(DecodeProject(std::span(image).first(kProjectFileSize - 1)));
     image.push_back(0);
     EXPECT_FALSE(DecodeProject(image));
+    // A lead byte without its trail: a path field keeps it (a name on disk may be such bytes),
+    // the title is no CP932 text then.
     std::vector<std::uint8_t> bad(kProjectFileSize, 0);
-    bad[0] = 0x81;  // a lead byte without its trail
+    bad[0] = 0x81;
+    ASSERT_TRUE(DecodeProject(bad));
+    EXPECT_EQ(DecodeProject(bad)->members[0], "\x81");
+    bad[kProjectTitleOffset] = 0x81;
     EXPECT_FALSE(DecodeProject(bad));
 
     ProjectData tooLong;
@@ -359,6 +364,31 @@ TEST_F(QorProjectSession, MovedOrWindowsMembersAreFoundBesideTheProject) {
     EXPECT_EQ(host.messages, (std::vector<std::string>{"プロジェクトメンバーファイル\nC:\\SONG\\GONE.QORは存在しません。",
                                                        "プロジェクトメンバーファイル\n/nowhere/x.qorは存在しません。"}));
     EXPECT_EQ(host.title, "キルネ - ABC.PRJ");
+}
+
+// The project file keeps a path on disk whose bytes are no CP932 text (ff fe) as they stand, but
+// its reader refused every path field that was not CP932 text: the project it had written was
+// "broken" at the next start.
+TEST_F(QorProjectSession, APathWrittenAsItsBytesReadsBackAtTheNextStart) {
+    const fs::path folder = dir / "\xFF\xFE";  // the project, its member and its window in it
+    fs::create_directories(folder);
+    writeSongFile(folder / "A.QOR");
+    const fs::path prj = writeProject("\xFF\xFE/\xFF.PRJ", {"C:\\SONG\\A.QOR"}, "");
+    session.OpenProject(prj);
+    ASSERT_TRUE(session.IsOpen());
+    ASSERT_EQ(session.GetMemberPath(0), folder / "A.QOR");
+    host.songs.push_back(makeSong(dir, {"\xFF\xFE/\xFE.qor"}, 0));
+    ASSERT_TRUE(session.LeaveForExit());
+    EXPECT_EQ(key(), prj.native());
+
+    FakeProjectHost next;
+    ProjectSession again(next, ini);
+    again.StartUp();
+    ASSERT_TRUE(again.IsOpen());
+    EXPECT_EQ(again.GetProjectPath(), prj);
+    EXPECT_EQ(again.GetMemberPath(0), folder / "A.QOR");
+    EXPECT_EQ(next.opened, (std::vector<std::pair<fs::path, bool>>{{folder / "\xFE.qor", false}}));
+    EXPECT_TRUE(next.messages.empty());
 }
 
 TEST_F(QorProjectSession, ABadProjectFileIsRefusedAndAFailedLoadLeavesNoProject) {

@@ -148,6 +148,50 @@ TEST(QorIni, APathWithALineBreakDoesNotStopTheRecentFilesBeingSaved) {
     EXPECT_EQ(slurp(ini), "[Recent File List]\r\nFile1=/tmp/c.qor\r\nFile2=/tmp/b.qor\r\n");
 }
 
+// Load skipped a value that is no CP932 text, though Save writes a name on disk whose bytes are
+// neither UTF-8 nor CP932 (ff fe) as its bytes stand: the entry was gone after a restart and from
+// qor.ini at the next save.
+TEST(QorIni, TheRecentFilesReadBackEveryPathTheyWrote) {
+    TempDir dir;
+    const fs::path twins = dir.path() / "twins";
+    struct Case {
+        const char* what;
+        fs::path path;
+        bool written;  // false: no CP932 form leads back to it, so it is kept for this run only
+    };
+    const std::vector<Case> cases{
+        {"UTF-8 name", dir.path() / "曲.QOR", true},
+        {"CP932 bytes name", dir.path() / "\x8b\xc8\x8f\x57.QOR", true},  // 曲集
+        {"ff fe name", dir.path() / "\xff\xfe.QOR", true},
+        {"a folder in CP932 bytes", dir.path() / "\x89\xcc" / "\x83\x65.QOR", true},  // 歌/テ
+        {"twin in CP932 bytes", twins / "\x89\xcc.QOR", true},
+        {"twin in UTF-8 that reads alike", twins / "歌.QOR", false},
+        {"file not there, name in bytes", dir.path() / "gone\xff.QOR", true},
+    };
+    RecentFileList list(static_cast<int>(cases.size()));
+    for (auto it = cases.rbegin(); it != cases.rend(); ++it) {
+        writeFile(it->path, "");
+        list.Add(it->path);
+    }
+    fs::remove(dir.path() / "gone\xff.QOR");
+    const fs::path ini = dir.path() / "qor.ini";
+    ASSERT_TRUE(list.Save(ini));
+
+    auto p = profile::Profile::load(ini);
+    ASSERT_TRUE(p);
+    RecentFileList read(static_cast<int>(cases.size()));
+    read.Load(*p);
+    std::vector<fs::path> expected;
+    for (const Case& c : cases)
+        if (c.written) expected.push_back(c.path);
+    EXPECT_EQ(read.Entries(), expected);
+
+    // Saved again, the list stays as it was written.
+    const std::string before = slurp(ini);
+    ASSERT_TRUE(read.Save(ini));
+    EXPECT_EQ(slurp(ini), before);
+}
+
 TEST(QorIni, PythonConfigparserReadsWhatWeWrote) {
     if (!havePython()) GTEST_SKIP() << "python3 is not installed";
     TempDir dir;

@@ -318,5 +318,20 @@ TEST(SongDatabaseSetting, UntitledIsNeverWritten) {
     EXPECT_EQ(ReadFileSetting(ini), fs::path("UNTITLED"));
 }
 
+// "DB File" read only values that are CP932 text, though the writer keeps a name on disk that is
+// neither UTF-8 nor CP932 (ff fe) as its bytes stand: such a database was forgotten at a restart.
+TEST(SongDatabaseSetting, TheDatabaseReadBackIsTheFileWritten) {
+    TempDir dir;
+    const fs::path ini = dir / "qor.ini";
+    for (const fs::path& name : {fs::path("曲.qdx"), fs::path("\x8B\xC8.qdx"), fs::path("\xFF\xFE.QDX"),
+                                 fs::path("\x89\xCC") / "db.qdx"}) {
+        SCOPED_TRACE(testing::PrintToString(name.native()));
+        const fs::path path = dir.path() / name;
+        testsupport::writeFile(path, "");
+        ASSERT_TRUE(WriteFileSetting(ini, path));
+        EXPECT_EQ(ReadFileSetting(ini), path);
+    }
+}
+
 }  // namespace
 }  // namespace qor

@@ -48,15 +48,19 @@ TEST(Cp932Paths, APathWithoutAFormThatLeadsBackHasNone) {
     const std::string root = dir.path().native() + "/";
     // Hangul has no CP932 form.
     EXPECT_EQ(cp932PathOf(root + "\xed\x95\x9c.wav"), std::nullopt);
+    // The wave dash (U+301C) and the double vertical line (U+2016) share their CP932 codes with
+    // the fullwidth tilde and the parallel sign, which those codes read as: such a form led to
+    // another name.
+    for (const char* name : {"\xe3\x80\x9c.wav", "a\xe2\x80\x96" "b/x.wav"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(cp932PathOf(root + name), std::nullopt);
+    }
+    EXPECT_EQ(cp932PathOf(root + "\xef\xbd\x9e.wav"), root + "\x81\x60.wav");  // the fullwidth tilde
     // The CP932 form of the UTF-8 name would reach its CP932-named twin.
     testsupport::writeFile(root + kVoiceCp932, "RIFF");
     testsupport::writeFile(root + kVoiceUtf8, "RIFF");
     EXPECT_EQ(cp932PathOf(root + kVoiceUtf8), std::nullopt);
     EXPECT_EQ(cp932PathOf(root + kVoiceCp932), root + kVoiceCp932);
-    // "〜" (wave dash) was kept as its CP932 form 81 60, which reads back as "～" (fullwidth tilde)
-    // and so reached no file.
-    testsupport::writeFile(root + kWaveDashUtf8, "RIFF");
-    EXPECT_EQ(cp932PathOf(root + kWaveDashUtf8), std::nullopt);
 }
 
 // A path kept only to reach its entries again takes each part's CP932 form where it leads back,

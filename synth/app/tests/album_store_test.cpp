@@ -181,6 +181,10 @@ TEST(KvxAlbumFile, PathsAreKeptInCp932AndLeadBackToTheirFiles) {
         ASSERT_TRUE(store.album_add_file(2, f));
     }
     EXPECT_FALSE(albumFileStorable(store, 2, root + "/\xed\x95\x9c.fm")) << "Hangul has no CP932 form";
+    // The wave dash's CP932 code reads back as the fullwidth tilde: kept so, it named another file.
+    const std::string waveDash = root + "/\xe3\x80\x9c.fm";
+    testsupport::writeFile(waveDash, "song");
+    EXPECT_FALSE(albumFileStorable(store, 2, waveDash));
     const auto path = dir.path() / "album.txt";
     ASSERT_TRUE(saveAlbumFile(path, store));
     const auto read = testsupport::runTool(

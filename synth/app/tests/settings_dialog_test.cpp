@@ -108,6 +108,19 @@ TEST(KvxSettingsDialog, FolderPatternsTakeTheEditedText) {
     EXPECT_EQ(settings.voicePattern2, std::string(255, 'v'));
 }
 
+// A voice folder kept in CP932 bytes (an older settings file, a disk from Windows) was shown as
+// UTF-8 and OK wrote that reading back, replacement characters and all: the folder was lost.
+TEST(KvxSettingsDialog, AFolderPatternLeftAsItIsKeepsItsBytes) {
+    PlayerSettings settings = startingSettings();
+    settings.voicePattern1 = "/old/\x89\xb9\x90\xba/pcm*";  // 音声
+    settings.voicePattern2 = "/old/\xff\xfe";
+    SettingsDialog dialog(*settingsDialogFor(160), settings);
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("270")->text(), QStringLiteral("/old/音声/pcm*"));
+    click(dialog, kOkId);
+    EXPECT_EQ(settings.voicePattern1, "/old/\x89\xb9\x90\xba/pcm*");
+    EXPECT_EQ(settings.voicePattern2, "/old/\xff\xfe");
+}
+
 TEST(KvxSettingsDialog, TheScreenSaverBoxTogglesItsField) {
     PlayerSettings settings = startingSettings();
     SettingsDialog dialog(*settingsDialogFor(140), settings);

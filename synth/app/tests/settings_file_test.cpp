@@ -194,6 +194,20 @@ TEST(KvxSettingsFile, UnterminatedTextFieldsEndAtTheirLastByte) {
     EXPECT_EQ(saved[859], 0);
 }
 
+// The last folder of the open dialog is a path on disk of any length, but its field holds 255
+// bytes: the cut path was read back as another folder (or half a character).
+TEST(KvxSettingsFile, AFolderTooLongForItsFieldReadsBackAsNone) {
+    TempDir dir;
+    const std::string fits = "/" + std::string(253, 'f') + "/";
+    const std::string tooLong = "/" + std::string(250, 'f') + "/曲/";
+    for (const std::string& folder : {fits, tooLong}) {
+        PlayerSettings s = PlayerSettings::defaults(kFolder);
+        s.openFolder = folder;
+        ASSERT_TRUE(saveSettingsFile(dir.path() / "kvx95.ini", s));
+        EXPECT_EQ(loadSettingsFile(dir.path() / "kvx95.ini", kFolder).openFolder, folder == fits ? fits : "");
+    }
+}
+
 TEST(KvxSettingsFile, RoundTripKeepsEveryByteIncludingTheUnusedOnes) {
     TempDir dir;
     auto bytes = golden();
