@@ -74,7 +74,8 @@ TEST(WaveOutWindow, MessagesForAClosedWindowAreDropped) {
         out.write(buffer);
         QElapsedTimer t;
         t.start();
-        while (!buffer.done() && t.elapsed() < 10000) QThread::msleep(1);
+        // The buffer is marked done just before its notice is posted: wait for both.
+        while ((!buffer.done() || out.pendingDoneNotices() < 1) && t.elapsed() < 10000) QThread::msleep(1);
         ASSERT_EQ(out.pendingDoneNotices(), 1);
     }
     EXPECT_EQ(out.pendingDoneNotices(), 0) << "the queued message went with the window";
