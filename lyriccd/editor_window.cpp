@@ -157,9 +157,13 @@ void EditorWindow::loadFile() {
     request.kind = platform::ui::FileRequest::Kind::Open;
     request.filters = platform::ui::parseFileFilter(kFilters);
     request.mustExist = true;
+    // A folder named in CP932 bytes is listed and read from: the dialog starts in the own file's
+    // folder by its bytes, and the file is read by the bytes picked.
+    request.nameBytes = true;
+    if (!nativePath_.empty()) request.nativeFolder = std::filesystem::path(nativePath_).parent_path().native();
     const auto answer = platform::ui::dialogs().file(this, request);
     if (!answer) return;
-    const auto text = readLyricTextFile(answer->path.toStdString());
+    const auto text = readLyricTextFile(answer->native);
     if (!text) {
         say(QStringLiteral("ﾌｧｲﾙが大きすぎます。\nまたは、ｵｰﾌﾟﾝできません"), true);
         return;

@@ -1274,6 +1274,89 @@ TEST_F(EditorTest, OwnFileSavesIntoAFolderNamedInCp932AndTheNextSaveStartsThere)
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 
+// 自分のﾌｧｲﾙから読む went through the toolkit's dialog, which does not list a folder named in
+// CP932 bytes, and read the UTF-8 reading of the path it answered, a file that is not there. It
+// lists and reads by bytes, and starts where the last own file was saved or opened, by its bytes.
+TEST_F(EditorTest, OwnFileOpensFromAFolderNamedInCp932AndTheNextOpenStartsThere) {
+    WindowRig rig(drive(), dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+    EditorWindow* editor = open(rig);
+    ASSERT_NE(editor, nullptr);
+    const fs::path inFolder = dir / "\x89\xCC";  // 歌
+    fs::create_directories(inFolder);
+    const fs::path lyrics = inFolder / "\x89\xCC\x8E\x8C.txt";  // 歌詞.txt
+    writeFile(lyrics, toCp932("一番\r\n二番\r\n"));
+
+    // Saved there, stored as lyrics (so nothing asks), then opened with the real dialog by keys.
+    editor->edit()->setPlainText(QStringLiteral("保存した"));
+    dialogs.answerFileBytes((inFolder / "saved.txt").native());
+    editor->action(3)->trigger();
+    editor->action(4)->trigger();
+    ASSERT_EQ(dialogs.pending(), 0u);
+    ASSERT_FALSE(editor->modified());
+    {
+        struct RealDialogs {
+            RealDialogs() : scripted(platform::ui::installDialogs(nullptr)) { ::unsetenv("SUITE_NO_REAL_DIALOGS"); }
+            ~RealDialogs() {
+                ::setenv("SUITE_NO_REAL_DIALOGS", "1", 1);
+                platform::ui::installDialogs(scripted);
+            }
+            platform::ui::DialogService* scripted;
+        } real;
+        QString shownFolder;
+        QStringList shownNames;
+        QTimer poll;
+        int polls = 0;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* d = QApplication::activeModalWidget();
+            if (++polls > 1000 && d) {  // never active: end it rather than hang
+                poll.stop();
+                ADD_FAILURE() << "the file dialog never took the keys";
+                d->close();
+            }
+            if (!d || QApplication::activeWindow() != d) return;
+            poll.stop();
+            auto* label = d->findChild<QLabel*>(QStringLiteral("folderLabel"));
+            auto* entries = d->findChild<QListView*>(QStringLiteral("entryList"));
+            if (!label || !entries) {
+                ADD_FAILURE() << "not the dialog that keeps names as bytes";
+                d->close();
+                return;
+            }
+            shownFolder = label->text();
+            for (int i = 0; i < entries->model()->rowCount(); ++i) shownNames << entries->model()->index(i, 0).data().toString();
+            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_End);
+            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+        });
+        poll.start(5);
+        editor->action(2)->trigger();
+        EXPECT_EQ(shownFolder.toStdString(), dir.path().string() + "/歌");
+        EXPECT_EQ(shownNames, (QStringList{"..", "saved.txt", "歌詞.txt"}));
+    }
+    EXPECT_EQ(editor->edit()->toPlainText(), QStringLiteral("一番\n二番\n"));
+
+    // The next open starts in that folder by its bytes, with no name preset.
+    dialogs.answerMessage(Answer::Yes, "編集内容を捨ててもいいですか？");
+    dialogs.answerFileBytes((inFolder / "saved.txt").native());
+    editor->action(2)->trigger();
+    ASSERT_EQ(dialogs.pending(), 0u);
+    const platform::ui::FileRequest& asked = dialogs.shown().back().file;
+    EXPECT_EQ(asked.kind, platform::ui::FileRequest::Kind::Open);
+    EXPECT_TRUE(asked.nameBytes);
+    EXPECT_EQ(asked.nativeFolder, inFolder.native());
+    EXPECT_EQ(asked.fileName, QString());
+    EXPECT_EQ(editor->edit()->toPlainText(), QStringLiteral("保存した"));
+    // And so does the next save, with the file opened preset.
+    dialogs.cancelFile();
+    editor->action(3)->trigger();
+    EXPECT_EQ(dialogs.shown().back().file.nativeFolder, inFolder.native());
+    EXPECT_EQ(dialogs.shown().back().file.fileName, QStringLiteral("saved.txt"));
+    EXPECT_FALSE(fs::exists(dir / "歌"));
+    dialogs.answerMessage(Answer::Yes, "歌詞として保存していませんが");
+    editor->close();
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
 // Stored lyrics beyond the editor's room loaded cut mid-line and a plain store deleted the rest.
 TEST_F(EditorTest, LongStoredLyricsOpenWithANoticeAndAreNotCutByAPlainStore) {
     std::string lines;
