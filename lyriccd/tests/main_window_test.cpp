@@ -1567,6 +1567,57 @@ TEST_F(DiscDialogTest, RenamedSongsShowInTheListTheLyricWindowAndTheEditor) {
     EXPECT_EQ(rig.window->editorWindow()->windowTitle(), "<03> 夜明け");
 }
 
+// A title, artist or song name in bytes that are no CP932 text shows with stand-ins CP932 cannot
+// hold: the title dialog's OK refused such a title though it was left untouched, and the song
+// names' OK wrote each such name with '?' for its bytes. Left as loaded, each keeps its bytes;
+// an edited one is still checked.
+TEST_F(DiscDialogTest, TextsLeftAsLoadedKeepTheirBytes) {
+    const std::string title = "\xFF\xFE" "Album", one = "\xFF\xFE\x80one";
+    writeFile(file(), "[ZELCD]\r\ninit=1\r\ntitle=" + title + "\r\nartist=Pelkoran Singers\r\n" + toCp932("[曲名]\r\n") +
+                          "1=" + one + "\r\n2=Second Song\r\n3=" + toCp932("夜") + "\r\n");
+    WindowRig rig(drive(), dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+    onDialog("DIA_TITLE", [](QDialog* d) {
+        EXPECT_TRUE(d->findChild<QLineEdit*>("120")->text().contains(QChar::ReplacementCharacter));
+        type(d, "121", QStringLiteral("新しい歌手"));
+        press(d, "122");
+        EXPECT_FALSE(d->isVisible()) << "the title left as it was is taken";
+        if (d->isVisible()) press(d, "123");
+    });
+    trigger(rig, kMenuTitle);
+    EXPECT_EQ(valueBytes(file(), "ZELCD", "title"), title);
+    EXPECT_EQ(valueBytes(file(), "ZELCD", "artist"), toCp932("新しい歌手"));
+
+    const std::string before = readFile(file());
+    dialogs.answerMessage(Answer::Ok, QString::fromUtf8(zelcdn::kNotCp932Message));
+    onDialog("DIA_TITLE", [](QDialog* d) {
+        auto* box = d->findChild<QLineEdit*>("120");
+        box->setFocus();
+        box->end(false);
+        QTest::keyClicks(box, "x");
+        press(d, "122");
+        EXPECT_TRUE(d->isVisible()) << "an edited title CP932 cannot hold is refused";
+        EXPECT_EQ(d->focusWidget(), box);
+        press(d, "123");
+    });
+    trigger(rig, kMenuTitle);
+    EXPECT_EQ(readFile(file()), before);
+
+    onDialog("DIA_NAME", [](QDialog* d) {
+        EXPECT_TRUE(d->findChild<QLineEdit*>("131")->text().contains(QChar::ReplacementCharacter));
+        press(d, "132");  // the first name as it stands: nothing to change, nothing to refuse
+        pickRow(d, "130", 2);
+        type(d, "131", QStringLiteral("夜明け"));
+        press(d, "132");
+        press(d, "133");
+    });
+    trigger(rig, kMenuSongNames);
+    EXPECT_EQ(valueBytes(file(), toCp932("曲名"), "1"), one);
+    EXPECT_EQ(valueBytes(file(), toCp932("曲名"), "3"), toCp932("夜明け"));
+    EXPECT_EQ(rig.window->songList()->itemText(0), QString::fromStdString("<01> " + platform::text::toUtf8(one)));
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
 TEST_F(DiscDialogTest, PlayOrderEditingRules) {
     WindowRig rig(drive(), dir / "work");
     ASSERT_TRUE(rig.waitForDisc());
