@@ -310,6 +310,12 @@ void ByteFileDialog::openClicked() {
     };
     std::string path = pathOf(text);
     std::error_code ec;
+    // A path typed as it reads may pass through entries named in CP932 bytes.
+    if (!fs::exists(fs::symlink_status(fs::path(path).lexically_normal(), ec))) {
+        const QString shown = readable(folder_);
+        const QString whole = text.startsWith(QLatin1Char('/')) ? text : (folder_ == "/" ? shown : shown + QLatin1Char('/')) + text;
+        if (std::string onDisk = platform::text::shownPathOnDisk(whole.toStdString()); !onDisk.empty()) path = std::move(onDisk);
+    }
     if (saving() && !fs::is_directory(fs::path(path).lexically_normal(), ec)) {
         // A new name gets the extension; with it, it may read as a listed file.
         const QString named = withDefaultExtension(text, request_.defaultExtension);

@@ -12,8 +12,9 @@
 // that was preset for a listed file, stands for that file's bytes until it is edited, also
 // across a change of the filter that still lists the file. A typed name that reads as a listed
 // entry stands for that entry (the one chosen in the list when two read alike); any other typed
-// text is a path (UTF-8), relative to the folder shown. Escape cancels. Hidden entries (a
-// leading '.') are left out. A folder that cannot be read is said, with the system's cause, and
+// text is a path (UTF-8), relative to the folder shown, and where nothing is there by those
+// bytes, the path as it reads, each part its UTF-8 or else its CP932 bytes on disk. Escape
+// cancels. Hidden entries (a leading '.') are left out. A folder that cannot be read is said, with the system's cause, and
 // the folder shown stays.
 //
 // Saving, a typed name without a '.' in its last part gets the request's default extension, and

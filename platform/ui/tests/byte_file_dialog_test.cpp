@@ -292,6 +292,9 @@ TEST_F(ByteFileDialogTest, ATypedNameIsAListedEntryOrAPathFromTheFolderShown) {
     const Row rows[] = {
         {"a name that reads as a listed file", QStringLiteral("テスト.MID"), true, in(fs::path(kTesCp932) / kTesutoMidCp932), tes, false},
         {"a relative path", QStringLiteral("../top.MID"), true, in("top.MID"), tes, false},
+        // Was taken as UTF-8 bytes, a file that is not there: "テスト.MID ファイルが見つかりません".
+        {"a path through a CP932 folder, as it reads", QStringLiteral("../テス/テスト.MID"), true,
+         in(fs::path(kTesCp932) / kTesutoMidCp932), tes, false},
         {"an absolute path", QString::fromStdString(in("readme.txt")), true, in("readme.txt"), tes, false},
         {"a folder", QString::fromStdString(in("b-folder")), true, "", in("b-folder"), false},
         {"a listed folder", QStringLiteral(".."), true, "", temp.path().native(), false},
