@@ -132,9 +132,14 @@ void EditorWindow::textChanged() {
 void EditorWindow::loadLyrics() {
     bool cut = false;
     const std::string text = storedLyrics(file_, track_, cut);
-    QString shown = QString::fromStdString(platform::text::toUtf8(text));
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    setText(shown);
+    // Line by line, so that each line reads as lyricLinesOf matches it when stored.
+    loadedLines_.clear();
+    std::string shown;
+    for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+        loadedLines_.push_back(text.substr(at, end - at));
+        shown += platform::text::toUtf8(loadedLines_.back()) + "\n";
+    }
+    setText(QString::fromStdString(shown));
     modified_ = false;
     longStored_ = cut;
     if (cut)
@@ -146,6 +151,7 @@ void EditorWindow::loadLyrics() {
 void EditorWindow::newText() {
     if (modified_ && !askYesNo("編集内容を捨ててもいいですか？")) return;
     setText({});
+    loadedLines_.clear();
     path_.clear();
     nativePath_.clear();
     modified_ = false;
@@ -169,6 +175,7 @@ void EditorWindow::loadFile() {
         return;
     }
     setText(QString::fromStdString(*text));
+    loadedLines_.clear();
     path_ = answer->path;
     nativePath_ = answer->native;
     modified_ = true;
@@ -222,7 +229,8 @@ void EditorWindow::storeLyrics() {
         say(QStringLiteral("歌詞を入力してから保存して下さい"), true);
         return;
     }
-    const LyricLines lines = lyricLinesOf(text.toStdString());
+    // Lines left as loaded keep their bytes, also those that are no CP932 text.
+    const LyricLines lines = lyricLinesOf(text.toStdString(), loadedLines_);
     if (lines.badLine) {
         say(QStringLiteral("%1 行目に、保存できない文字があります。").arg(lines.badLine), true);
         return;
@@ -234,6 +242,7 @@ void EditorWindow::storeLyrics() {
     }
     longStored_ = false;
     modified_ = false;
+    loadedLines_ = lines.lines;
     if (hooks_.stored) hooks_.stored();
 }
 

@@ -1357,6 +1357,27 @@ TEST_F(EditorTest, OwnFileOpensFromAFolderNamedInCp932AndTheNextOpenStartsThere)
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 
+// A stored line in bytes that are no CP932 text shows with stand-ins, and 歌詞として保存 refused
+// the whole text for it though it was left untouched: a line added below could not be stored.
+TEST_F(EditorTest, StoredLinesLeftAsLoadedKeepTheirBytes) {
+    writeFile(file(), toCp932("[ZELCD]\r\ninit=1\r\n[曲名]\r\n1=A\r\n2=B\r\n3=C\r\n[歌詞_1]\r\n") +
+                          "1=\xFF\xFEone\r\n2=two\r\n");
+    WindowRig rig(drive(), dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+    EditorWindow* editor = open(rig);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->edit()->toPlainText().contains(QChar::ReplacementCharacter));
+    editor->edit()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor->edit(), "three");
+    editor->action(4)->trigger();
+    EXPECT_FALSE(editor->modified());
+    const std::string section = toCp932("歌詞_1");
+    EXPECT_EQ(valueBytes(file(), section, "1"), "\xFF\xFEone");
+    EXPECT_EQ(valueBytes(file(), section, "2"), "two");
+    EXPECT_EQ(valueBytes(file(), section, "3"), "three");
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
 // Stored lyrics beyond the editor's room loaded cut mid-line and a plain store deleted the rest.
 TEST_F(EditorTest, LongStoredLyricsOpenWithANoticeAndAreNotCutByAPlainStore) {
     std::string lines;
