@@ -6,6 +6,7 @@
 #include "platform/text/cp932.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace qxcd {
 
@@ -97,12 +98,24 @@ OptionsChoices currentChoices(const CdPlayerState& st, const Settings& s) {
     return c;
 }
 
-std::optional<int> unstorableTitle(const std::string& discUtf8, const std::vector<std::string>& trackUtf8) {
-    using platform::text::Conversion;
-    if (!platform::text::utf8ToCp932(discUtf8, Conversion::Strict)) return 0;
-    for (std::size_t i = 0; i < trackUtf8.size(); ++i)
-        if (!platform::text::utf8ToCp932(trackUtf8[i], Conversion::Strict)) return static_cast<int>(i) + 1;
-    return std::nullopt;
+std::expected<Titles, int> storedTitles(const Titles& loaded, const std::string& discUtf8,
+                                        const std::vector<std::string>& trackUtf8) {
+    Titles out;
+    auto disc = platform::text::editedToCp932(loaded.disc, discUtf8);
+    if (!disc) return std::unexpected(0);
+    out.disc = std::move(*disc);
+    for (std::size_t i = 0; i < trackUtf8.size(); ++i) {
+        auto track = platform::text::editedToCp932(i < loaded.tracks.size() ? loaded.tracks[i] : std::string(), trackUtf8[i]);
+        if (!track) return std::unexpected(static_cast<int>(i) + 1);
+        out.tracks.push_back(std::move(*track));
+    }
+    return out;
+}
+
+std::string unstorableTitleMessage(int title) {
+    char field[32] = "TITLE";
+    if (title > 0) std::snprintf(field, sizeof field, "INDEX (%02d)", title);
+    return std::string(field) + " にシフトJISで表せない文字があるため、保存できません。";
 }
 
 void Deck::optionsOk(const OptionsChoices& c) {

@@ -6,6 +6,7 @@
 #include "lcdcd/cd_player_state.h"
 
 #include <array>
+#include <expected>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,7 +69,19 @@ struct OptionsChoices {
 // player state, no volume line selected).
 OptionsChoices currentChoices(const CdPlayerState& st, const Settings& s);
 
-// The first title that CP932 cannot hold: 0 the disc title, n track n; nullopt when all can.
-std::optional<int> unstorableTitle(const std::string& discUtf8, const std::vector<std::string>& trackUtf8);
+// The disc title and the track titles (track 1 first), in CP932.
+struct Titles {
+    std::string disc;
+    std::vector<std::string> tracks;
+    friend bool operator==(const Titles&, const Titles&) = default;
+};
+// What the title boxes store: `discUtf8` and `trackUtf8` as the boxes read, `loaded` as they were
+// filled. A title left as loaded keeps its bytes (one that is no CP932 text shows with stand-ins
+// that would not convert back). Else the first title CP932 cannot hold: 0 the disc title, n
+// track n.
+std::expected<Titles, int> storedTitles(const Titles& loaded, const std::string& discUtf8,
+                                        const std::vector<std::string>& trackUtf8);
+// What OK says of that title (UTF-8).
+std::string unstorableTitleMessage(int title);
 
 }  // namespace qxcd

@@ -3,6 +3,7 @@
 #include "lcdcd/key_pictures.h"
 #include "lcdcd/panels.h"
 #include "platform/ui/button_keys.h"
+#include "platform/ui/dialogs.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/scroll_bar.h"
 
@@ -163,12 +164,14 @@ QWidget* OptionsDialog::titlesPage() {
     const CdPlayerState& st = deck_.state();
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
-    title_ = named(new QLineEdit(fromCp932(st.Disc_Title), page), "T_Title");
+    loaded_.disc = st.Disc_Title;
+    for (int n = 1; n <= tracks_; ++n) loaded_.tracks.push_back(st.Track_Title[static_cast<std::size_t>(n)]);
+    title_ = named(new QLineEdit(fromCp932(loaded_.disc), page), "T_Title");
     index_ = named(new QLineEdit(page), "T_Index");
     trackBar_ = named(platform::ui::keyboardBar(new QScrollBar(Qt::Vertical, page)), "VScroll1");
     trackBar_->setRange(1, std::max(tracks_, 1));
     list_ = named(new QListWidget(page), "L_List");
-    for (int n = 1; n <= tracks_; ++n) list_->addItem(trackLine(n, fromCp932(st.Track_Title[static_cast<std::size_t>(n)]), true));
+    for (const std::string& t : loaded_.tracks) list_->addItem(trackLine(list_->count() + 1, fromCp932(t), true));
     grid->addWidget(new QLabel(QStringLiteral("TITLE"), page), 0, 0);
     grid->addWidget(title_, 0, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("INDEX"), page), 1, 0);
@@ -206,6 +209,12 @@ void OptionsDialog::selectLine(int n) {
 QString OptionsDialog::lineTitle(int n) const {
     const QListWidgetItem* item = list_->item(n - 1);
     return item ? item->text().mid(5) : QString();
+}
+
+std::vector<std::string> OptionsDialog::lineTitles() const {
+    std::vector<std::string> out;
+    for (int n = 1; n <= tracks_; ++n) out.push_back(lineTitle(n).toStdString());
+    return out;
 }
 
 QWidget* OptionsDialog::fontsPage() {
@@ -308,8 +317,11 @@ void OptionsDialog::printSample() {
     look.PANEL = rgb(0, 0, 0);
     look.TITON = rgb(255, 255, 255);
     const int n = sampleChoice_->value();
-    const QString text = n == 0 ? title_->text() : lineTitle(n);
-    sample_->print(toCp932(text.toStdString()), fonts_, look);
+    const std::string text = (n == 0 ? title_->text() : lineTitle(n)).toStdString();
+    // The bytes OK would store, so that a title left as loaded shows as it will show on the panel.
+    const auto line = static_cast<std::size_t>(n - 1);
+    const std::string loaded = n == 0 ? loaded_.disc : line < loaded_.tracks.size() ? loaded_.tracks[line] : std::string();
+    sample_->print(platform::text::editedToCp932(loaded, text).value_or(toCp932(text)), fonts_, look);
 }
 
 QWidget* OptionsDialog::volumePage() {
@@ -540,8 +552,13 @@ QWidget* OptionsDialog::settingsPage() {
 
 OptionsChoices OptionsDialog::choices() const {
     OptionsChoices c;
-    c.discTitle = toCp932(title_->text().toStdString());
-    for (int n = 1; n <= tracks_; ++n) c.trackTitles.push_back(toCp932(lineTitle(n).toStdString()));
+    if (auto titles = storedTitles(loaded_, title_->text().toStdString(), lineTitles())) {
+        c.discTitle = std::move(titles->disc);
+        c.trackTitles = std::move(titles->tracks);
+    } else {
+        c.discTitle = toCp932(title_->text().toStdString());
+        for (int n = 1; n <= tracks_; ++n) c.trackTitles.push_back(toCp932(lineTitle(n).toStdString()));
+    }
     c.fonts = fonts_;
     if (const QListWidgetItem* item = volumes_->currentItem(); item && item->isSelected()) {
         c.volumeDevice = item->data(Qt::UserRole).toInt();
@@ -562,17 +579,14 @@ OptionsChoices OptionsDialog::choices() const {
 }
 
 void OptionsDialog::ok() {
-    std::vector<std::string> titles;
-    for (int n = 1; n <= tracks_; ++n) titles.push_back(lineTitle(n).toStdString());
-    // A title CP932 cannot hold would be stored changed: show it instead.
-    if (const auto bad = unstorableTitle(title_->text().toStdString(), titles)) {
+    // A title CP932 cannot hold would be stored changed: say so and show it instead.
+    if (const auto titles = storedTitles(loaded_, title_->text().toStdString(), lineTitles()); !titles) {
+        const int bad = titles.error();
         tabs_->setCurrentIndex(0);
-        if (*bad == 0) {
-            title_->setFocus();
-        } else {
-            selectLine(*bad);
-            index_->setFocus();
-        }
+        if (bad > 0) selectLine(bad);
+        platform::ui::messageBox(this, QString::fromStdString(unstorableTitleMessage(bad)), QStringLiteral("QXCD32"),
+                                 platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Warning);
+        (bad == 0 ? title_ : index_)->setFocus();
         return;
     }
     deck_.optionsOk(choices());

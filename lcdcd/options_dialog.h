@@ -50,6 +50,7 @@ private:
 
     void selectLine(int n);
     QString lineTitle(int n) const;  // line n of L_List from its sixth character
+    std::vector<std::string> lineTitles() const;  // UTF-8, track 1 first
     void fontChosen(int set);
     void styleClicked(int set, bool italic);
     void printSample();
@@ -62,6 +63,7 @@ private:
     std::function<std::optional<WindowPosition>()> position_;
     int tracks_ = 0;
     int line_ = 1;  // n, the track line being edited
+    Titles loaded_;  // as the boxes were filled
     FontPair fonts_;
     RoleColours colours_{};
     int role_ = 0;

@@ -132,9 +132,14 @@ void EditorWindow::textChanged() {
 void EditorWindow::loadLyrics() {
     bool cut = false;
     const std::string text = storedLyrics(file_, track_, cut);
-    QString shown = QString::fromStdString(platform::text::toUtf8(text));
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    setText(shown);
+    // Line by line, so that each line reads as lyricLinesOf matches it when stored.
+    loadedLines_.clear();
+    std::string shown;
+    for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+        loadedLines_.push_back(text.substr(at, end - at));
+        shown += platform::text::toUtf8(loadedLines_.back()) + "\n";
+    }
+    setText(QString::fromStdString(shown));
     modified_ = false;
     longStored_ = cut;
     if (cut)
@@ -146,6 +151,7 @@ void EditorWindow::loadLyrics() {
 void EditorWindow::newText() {
     if (modified_ && !askYesNo("編集内容を捨ててもいいですか？")) return;
     setText({});
+    loadedLines_.clear();
     path_.clear();
     nativePath_.clear();
     modified_ = false;
@@ -157,14 +163,19 @@ void EditorWindow::loadFile() {
     request.kind = platform::ui::FileRequest::Kind::Open;
     request.filters = platform::ui::parseFileFilter(kFilters);
     request.mustExist = true;
+    // A folder named in CP932 bytes is listed and read from: the dialog starts in the own file's
+    // folder by its bytes, and the file is read by the bytes picked.
+    request.nameBytes = true;
+    if (!nativePath_.empty()) request.nativeFolder = std::filesystem::path(nativePath_).parent_path().native();
     const auto answer = platform::ui::dialogs().file(this, request);
     if (!answer) return;
-    const auto text = readLyricTextFile(answer->path.toStdString());
+    const auto text = readLyricTextFile(answer->native);
     if (!text) {
         say(QStringLiteral("ﾌｧｲﾙが大きすぎます。\nまたは、ｵｰﾌﾟﾝできません"), true);
         return;
     }
     setText(QString::fromStdString(*text));
+    loadedLines_.clear();
     path_ = answer->path;
     nativePath_ = answer->native;
     modified_ = true;
@@ -218,7 +229,8 @@ void EditorWindow::storeLyrics() {
         say(QStringLiteral("歌詞を入力してから保存して下さい"), true);
         return;
     }
-    const LyricLines lines = lyricLinesOf(text.toStdString());
+    // Lines left as loaded keep their bytes, also those that are no CP932 text.
+    const LyricLines lines = lyricLinesOf(text.toStdString(), loadedLines_);
     if (lines.badLine) {
         say(QStringLiteral("%1 行目に、保存できない文字があります。").arg(lines.badLine), true);
         return;
@@ -230,6 +242,7 @@ void EditorWindow::storeLyrics() {
     }
     longStored_ = false;
     modified_ = false;
+    loadedLines_ = lines.lines;
     if (hooks_.stored) hooks_.stored();
 }
 

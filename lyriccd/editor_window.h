@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QPlainTextEdit;
 
@@ -57,6 +58,7 @@ private:
     QPlainTextEdit* edit_;
     std::map<int, QAction*> actions_;
     QString lastText_;          // the text before the change that overflowed
+    std::vector<std::string> loadedLines_;  // the song's stored lines (CP932) the text was filled from
     QString path_;              // of the user's own file
     std::string nativePath_;    // the same as the file system names it
     bool modified_ = false;

@@ -31,7 +31,21 @@ std::vector<std::string> keysOf(const Profile& p, const std::string& section) {
 
 }  // namespace
 
-LyricLines lyricLinesOf(std::string_view utf8) {
+LyricLines lyricLinesOf(std::string_view utf8, std::span<const std::string> loaded) {
+    std::vector<std::string> readings;  // of the loaded lines, as the editor shows them
+    readings.reserve(loaded.size());
+    for (const std::string& l : loaded) readings.push_back(platform::text::toUtf8(l));
+    std::size_t next = 0;  // the loaded line after the last one matched
+    const auto bytesOf = [&](std::string_view line) -> std::optional<std::string> {
+        for (std::size_t k = 0; k < readings.size(); ++k) {
+            const std::size_t i = (next + k) % readings.size();
+            if (readings[i] == line) {
+                next = i + 1;
+                return loaded[i];
+            }
+        }
+        return platform::text::utf8ToCp932(line, platform::text::Conversion::Strict);
+    };
     LyricLines out;
     std::size_t at = 0;
     int number = 0;
@@ -40,7 +54,7 @@ LyricLines lyricLinesOf(std::string_view utf8) {
         std::string_view line = utf8.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         ++number;
-        auto cp932 = platform::text::utf8ToCp932(line, platform::text::Conversion::Strict);
+        auto cp932 = bytesOf(line);
         if (!cp932) {
             out.lines.clear();
             out.badLine = number;

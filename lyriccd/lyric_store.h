@@ -23,13 +23,15 @@ namespace zelcdn {
 inline constexpr std::size_t kEditorBytes = 4095;
 
 // The lines a text (UTF-8) stores: at most 200, each cut to 80 CP932 bytes on a character
-// boundary, a last empty line left out. `badLine` (from 1) names the first line CP932 cannot
-// hold; then `lines` is empty.
+// boundary, a last empty line left out. A line that reads as one of the `loaded` lines (CP932,
+// as the text was filled; the next after the last one matched first) keeps that line's bytes,
+// so a line in bytes that are no CP932 text, shown with stand-ins, is stored as it was.
+// `badLine` (from 1) names the first other line CP932 cannot hold; then `lines` is empty.
 struct LyricLines {
     std::vector<std::string> lines;  // CP932
     int badLine = 0;
 };
-LyricLines lyricLinesOf(std::string_view utf8);
+LyricLines lyricLinesOf(std::string_view utf8, std::span<const std::string> loaded = {});
 
 // A text file of the user's for the editor, as UTF-8 with LF line ends: read as CP932, or as
 // UTF-8 when it is not CP932 but valid UTF-8, else as CP932 with the bytes that do not convert

@@ -478,12 +478,11 @@ void MainWindow::openEditor() {
 void MainWindow::editTitle() {
     const DiscFile file = player_->discFile();
     const int tracks = player_->globals().track_count;
-    TitleDialog d(platform::text::toUtf8(file.title()), platform::text::toUtf8(file.artist()), this);
+    TitleDialog d(file.title(), file.artist(), this);
     if (d.exec() != QDialog::Accepted) return;
     DiscFile own = file;
     const std::string section = disc_keys::mainSection();
-    if (auto saved = own.writeUserTexts({{section, "title", platform::text::toCp932(d.title())},
-                                         {section, "artist", platform::text::toCp932(d.artist())}},
+    if (auto saved = own.writeUserTexts({{section, "title", d.title()}, {section, "artist", d.artist()}},
                                         kUserTextLimit);
         !saved)
         player_->reportFileError(saved.error());
@@ -497,8 +496,12 @@ void MainWindow::editSongNames() {
     if (d.exec() != QDialog::Accepted) return;
     std::vector<DiscFile::UserText> names;
     const auto typed = d.names();
-    for (std::size_t i = 0; i < typed.size(); ++i)
-        names.push_back({disc_keys::namesSection(), std::to_string(i + 1), platform::text::toCp932(typed[i])});
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        // A name left as loaded keeps its bytes: one that is no CP932 text shows with stand-ins.
+        const std::string loaded = file.songName(static_cast<int>(i) + 1);
+        names.push_back({disc_keys::namesSection(), std::to_string(i + 1),
+                         platform::text::editedToCp932(loaded, typed[i]).value_or(platform::text::toCp932(typed[i]))});
+    }
     DiscFile own = file;
     if (auto saved = own.writeUserTexts(names, kUserTextLimit); !saved) player_->reportFileError(saved.error());
     player_->discTextsChanged(file, tracks);

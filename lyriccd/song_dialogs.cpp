@@ -2,6 +2,7 @@
 
 #include "lyriccd/button_pictures.h"
 #include "lyriccd/disc_state.h"
+#include "platform/text/cp932.h"
 #include "platform/ui/button_keys.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qt_bridge.h"
@@ -45,9 +46,10 @@ QLabel* label(QWidget* parent, const QString& text, int x, int y, int w) {
     return l;
 }
 
-// Refuses a box whose text CP932 cannot hold, pointing at it.
-bool holdsCp932(QLineEdit* box) {
-    if (cp932Holds(box->text().toStdString())) return true;
+// Refuses a box whose text CP932 cannot hold, pointing at it; a text left as loaded from
+// `loaded` (CP932 bytes) is taken as it is.
+bool holdsCp932(QLineEdit* box, std::string_view loaded = {}) {
+    if (platform::text::editedToCp932(loaded, box->text().toStdString())) return true;
     information(box->window(), kNotCp932Message);
     box->setFocus();
     box->selectAll();
@@ -108,16 +110,17 @@ void CopyDialog::accept() {
     QDialog::accept();
 }
 
-TitleDialog::TitleDialog(const std::string& titleUtf8, const std::string& artistUtf8, QWidget* parent) : QDialog(parent) {
+TitleDialog::TitleDialog(std::string titleCp932, std::string artistCp932, QWidget* parent)
+    : QDialog(parent), loadedTitle_(std::move(titleCp932)), loadedArtist_(std::move(artistCp932)) {
     setObjectName(QStringLiteral("DIA_TITLE"));
     setWindowTitle(QStringLiteral("ﾀｲﾄﾙ、ｱｰﾃｨｽﾄ"));
     setFixedSize(400, 120);
     label(this, QStringLiteral("CDﾀｲﾄﾙ"), 10, 12, 80);
-    title_ = new QLineEdit(QString::fromUtf8(titleUtf8), this);
+    title_ = new QLineEdit(QString::fromStdString(platform::text::toUtf8(loadedTitle_)), this);
     title_->setObjectName(QStringLiteral("120"));
     title_->setGeometry(90, 10, 300, 24);
     label(this, QStringLiteral("ｱｰﾃｨｽﾄ"), 10, 46, 80);
-    artist_ = new QLineEdit(QString::fromUtf8(artistUtf8), this);
+    artist_ = new QLineEdit(QString::fromStdString(platform::text::toUtf8(loadedArtist_)), this);
     artist_->setObjectName(QStringLiteral("121"));
     artist_->setGeometry(90, 44, 300, 24);
     QPushButton* ok = key(this, 122, QStringLiteral("OK"), 160, 84);
@@ -127,11 +130,18 @@ TitleDialog::TitleDialog(const std::string& titleUtf8, const std::string& artist
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-std::string TitleDialog::title() const { return title_->text().toStdString(); }
-std::string TitleDialog::artist() const { return artist_->text().toStdString(); }
+std::string TitleDialog::title() const {
+    const std::string typed = title_->text().toStdString();
+    return platform::text::editedToCp932(loadedTitle_, typed).value_or(platform::text::toCp932(typed));
+}
+
+std::string TitleDialog::artist() const {
+    const std::string typed = artist_->text().toStdString();
+    return platform::text::editedToCp932(loadedArtist_, typed).value_or(platform::text::toCp932(typed));
+}
 
 void TitleDialog::accept() {
-    if (holdsCp932(title_) && holdsCp932(artist_)) QDialog::accept();
+    if (holdsCp932(title_, loadedTitle_) && holdsCp932(artist_, loadedArtist_)) QDialog::accept();
 }
 
 NameDialog::NameDialog(const std::vector<std::string>& entries, QWidget* parent) : QDialog(parent) {
@@ -158,8 +168,10 @@ NameDialog::NameDialog(const std::vector<std::string>& entries, QWidget* parent)
 
 void NameDialog::rename() {
     const int row = list_->currentRow();
-    if (row < 0 || !holdsCp932(edit_)) return;
+    if (row < 0) return;
     QListWidgetItem* item = list_->item(row);
+    // A name left as it stands is kept, also one in bytes that are no CP932 text.
+    if (edit_->text().toStdString() == songEntryName(item->text().toStdString()) || !holdsCp932(edit_)) return;
     item->setText(QString::fromStdString(songEntry(songEntryTrack(item->text().toStdString()),
                                                    storedUserText(edit_->text().toStdString()))));
 }

@@ -54,10 +54,12 @@ private:
     std::function<bool(int, int)> confirm_;
 };
 
-// "ﾀｲﾄﾙ、ｱｰﾃｨｽﾄ": OK keeps the dialog up while a box holds text CP932 cannot hold.
+// "ﾀｲﾄﾙ、ｱｰﾃｨｽﾄ": OK keeps the dialog up while a box holds text CP932 cannot hold. A box left
+// as loaded keeps the bytes it was loaded from, CP932 text or not.
 class TitleDialog final : public QDialog {
 public:
-    TitleDialog(const std::string& titleUtf8, const std::string& artistUtf8, QWidget* parent = nullptr);
+    TitleDialog(std::string titleCp932, std::string artistCp932, QWidget* parent = nullptr);
+    // What to store, in CP932, once accepted.
     std::string title() const;
     std::string artist() const;
     void accept() override;
@@ -65,9 +67,12 @@ public:
 private:
     QLineEdit* title_;
     QLineEdit* artist_;
+    std::string loadedTitle_;
+    std::string loadedArtist_;
 };
 
-// "曲名入力": "変更" renames the chosen entry in the list; OK gives every name.
+// "曲名入力": "変更" renames the chosen entry in the list (a name left as it stands is not
+// touched); OK gives every name.
 class NameDialog final : public QDialog {
 public:
     NameDialog(const std::vector<std::string>& entries, QWidget* parent = nullptr);

@@ -6,6 +6,7 @@
 #include "lyriccd/lyric.h"
 #include "lyriccd/lyric_store.h"
 #include "lyriccd/timing.h"
+#include "platform/text/cp932.h"
 
 #include <vector>
 
@@ -75,9 +76,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 1; i <= 8 && times[i] != kNoTime; ++i) display.update(file, positionAt(track, times[i]));
     display.update(file, makePosition(track, minutes, seconds));
 
-    // The editor.
+    // The editor: the stored lines shown, then taken back for storing, each by its own bytes.
     bool cut = false;
-    (void)storedLyrics(file, track, cut);
+    const std::string stored = storedLyrics(file, track, cut);
+    std::vector<std::string> loaded;
+    std::string shown;
+    for (std::size_t at = 0, end; (end = stored.find("\r\n", at)) != std::string::npos; at = end + 2) {
+        loaded.push_back(stored.substr(at, end - at));
+        shown += platform::text::toUtf8(loaded.back()) + "\n";
+    }
+    (void)lyricLinesOf(shown, loaded);
 
     // The timing dialog: the first song, then the input's, marked while playing and checked.
     Device device;

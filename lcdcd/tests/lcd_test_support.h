@@ -35,17 +35,21 @@ using testsupport::writeFile;
 
 using IniSections = std::map<std::string, std::map<std::string, std::string>>;
 
-// The file as configparser reads it in cp932 (keys keep their case); values come back as UTF-8.
-inline IniSections readByPython(const fs::path& ini) {
+// The file as configparser reads it in cp932 (keys keep their case); values come back as UTF-8,
+// or with Read::Bytes as the file's own bytes (read as latin-1, which takes every byte as it is).
+enum class Read { Cp932, Bytes };
+inline IniSections readByPython(const fs::path& ini, Read read = Read::Cp932) {
     const char* script =
         "import configparser, sys\n"
+        "enc = sys.argv[2]\n"
         "c = configparser.ConfigParser(interpolation=None, strict=False)\n"
         "c.optionxform = str\n"
-        "c.read(sys.argv[1], encoding='cp932')\n"
+        "c.read(sys.argv[1], encoding=enc)\n"
+        "out = 'latin-1' if enc == 'latin-1' else 'utf-8'\n"
         "for s in c.sections():\n"
         "    for k, v in c[s].items():\n"
-        "        sys.stdout.write(s + '\\t' + k + '\\t' + v + '\\n')\n";
-    const auto r = runTool({"/usr/bin/python3", "-c", script, ini.string()});
+        "        sys.stdout.buffer.write((s + '\\t' + k + '\\t' + v + '\\n').encode(out))\n";
+    const auto r = runTool({"/usr/bin/python3", "-c", script, ini.string(), read == Read::Bytes ? "latin-1" : "cp932"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     IniSections out;
     std::istringstream in(r.out);

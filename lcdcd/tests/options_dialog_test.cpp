@@ -6,6 +6,7 @@
 #include "lcdcd/options_dialog.h"
 #include "lcdcd/volume.h"
 #include "platform/testing/scroll_bar_keys.h"
+#include "platform/ui/scripted_dialogs.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -545,9 +546,12 @@ TEST_F(OptionsDialogTest, BoldOnlyWhereTheFontHasIt) {
     EXPECT_EQ(s["E_FONTBOLD"], "-1");
 }
 
+// A typed title CP932 cannot hold kept the dialog open without a word: it is named in a message.
 TEST_F(OptionsDialogTest, ATitleCp932CannotHoldIsRefused) {
     start();
     const std::string before = readFile(ini());
+    platform::ui::ScriptedDialogs boxes([](const std::string& m) { ADD_FAILURE() << m; });
+    boxes.answerMessage(platform::ui::Answer::Ok, QStringLiteral("INDEX (03) にシフトJISで表せない文字があるため"));
     openDialog();
     QTest::keyClicks(in<QLineEdit>("T_Title"), QStringLiteral("ok"));
     clickLine("L_List", 2);
@@ -556,9 +560,61 @@ TEST_F(OptionsDialogTest, ATitleCp932CannotHoldIsRefused) {
     clickLine("L_List", 0);
     press("Command1");
     ASSERT_TRUE(form->form->options()) << "still open";
+    EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(in<QScrollBar>("VScroll1")->value(), 3) << "pointing at track 3";
     EXPECT_TRUE(in<QLineEdit>("T_Index")->hasFocus());
     EXPECT_EQ(readFile(ini()), before);
+}
+
+// Titles in bytes that are no CP932 text show with stand-ins that CP932 cannot hold, so OK kept
+// the dialog open without a word until each was retyped (losing its bytes), and nothing else
+// could be saved. A title left as loaded keeps its bytes; an edited one CP932 cannot hold is
+// named in a message, and the file stays as it was.
+TEST_F(OptionsDialogTest, TitlesLeftAsLoadedKeepTheirBytes) {
+    start();
+    const std::string disc = "[" + section() + "]\r\nTITLE=\xFF\xFE" "Disc\r\n001TRACK=\xFF\xFE\x80one\r\n002TRACK=Two\r\n";
+    struct Case {
+        const char* what;
+        const char* box;      // typed into
+        int line;             // the track line selected first, 0 none
+        const char* refused;  // the message, nullptr when OK stores
+    };
+    const Case cases[] = {
+        {"another title edited", "T_Index", 2, nullptr},
+        {"the disc title edited", "T_Title", 0, "TITLE にシフトJISで表せない文字があるため"},
+        {"track 1 edited", "T_Index", 1, "INDEX (01) にシフトJISで表せない文字があるため"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form.reset();
+        start(disc);
+        const std::string before = readFile(ini());
+        platform::ui::ScriptedDialogs boxes([](const std::string& m) { ADD_FAILURE() << m; });
+        if (c.refused) boxes.answerMessage(platform::ui::Answer::Ok, QString::fromUtf8(c.refused));
+        openDialog();
+        EXPECT_TRUE(in<QLineEdit>("T_Title")->text().endsWith(QStringLiteral("\uFFFDDisc")));
+        if (c.line > 0) clickLine("L_List", c.line - 1);
+        QTest::keyClicks(in<QLineEdit>(c.box), QStringLiteral("x"));
+        press("Command1");
+        EXPECT_EQ(boxes.pending(), 0u);
+        if (!c.refused) {
+            EXPECT_FALSE(form->form->options());
+            auto s = readByPython(ini(), Read::Bytes)[section()];
+            EXPECT_EQ(s["TITLE"], "\xFF\xFE" "Disc");
+            EXPECT_EQ(s["001TRACK"], "\xFF\xFE\x80one");
+            EXPECT_EQ(s["002TRACK"], "Twox");
+            continue;
+        }
+        ASSERT_TRUE(form->form->options()) << "still open";
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].message.caption, QStringLiteral("QXCD32"));
+        EXPECT_TRUE(in<QLineEdit>(c.box)->hasFocus());
+        if (c.line > 0) {
+            EXPECT_EQ(in<QScrollBar>("VScroll1")->value(), c.line);
+        }
+        EXPECT_EQ(readFile(ini()), before);
+        form->form->options()->reject();
+    }
 }
 
 }  // namespace

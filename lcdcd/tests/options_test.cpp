@@ -3,6 +3,7 @@
 
 #include "lcdcd/options.h"
 #include "lcd_test_support.h"
+#include "platform/text/cp932.h"
 
 namespace {
 
@@ -49,10 +50,31 @@ TEST(OptionsRules, ProgrammeLists) {
     EXPECT_EQ(some, (std::vector<int>{10, 1, 2, 3, 11})) << "in order from the selected line";
 }
 
-TEST(OptionsRules, TitlesCp932CannotHoldAreFound) {
-    EXPECT_EQ(unstorableTitle("ベスト", {"一曲目", "Two"}), std::nullopt);
-    EXPECT_EQ(unstorableTitle("😀", {"a"}), 0);
-    EXPECT_EQ(unstorableTitle("a", {"b", "c😀"}), 2);
+// Titles left as loaded keep their bytes, so that one in bytes that are no CP932 text (shown with
+// stand-ins) no longer holds up OK; an edited title CP932 cannot hold is found and named.
+TEST(OptionsRules, TitlesCp932CannotHoldAreFoundAndTitlesLeftAsLoadedKeepTheirBytes) {
+    using platform::text::toCp932;
+    using platform::text::toUtf8;
+    const Titles loaded{"\xFF\xFE" "Disc", {"\xFF\xFE\x80one", toCp932("二曲目")}};
+    const std::string disc = toUtf8(loaded.disc), one = toUtf8(loaded.tracks[0]);
+    struct Case {
+        const char* what;
+        std::string disc;
+        std::vector<std::string> tracks;
+        std::expected<Titles, int> stored;
+    };
+    const Case cases[] = {
+        {"typed anew", "ベスト", {"一曲目", "Two"}, Titles{toCp932("ベスト"), {toCp932("一曲目"), "Two"}}},
+        {"an emoji in the disc title", "😀", {"a", "b"}, std::unexpected(0)},
+        {"an emoji in track 2", "a", {"b", "c😀"}, std::unexpected(2)},
+        {"left as loaded", disc, {one, "二曲目"}, loaded},
+        {"another edited", disc, {one, "Two"}, Titles{loaded.disc, {loaded.tracks[0], "Two"}}},
+        {"track 1 edited", disc, {one + "x", "Two"}, std::unexpected(1)},
+        {"the disc title edited", disc + "x", {one, "Two"}, std::unexpected(0)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(storedTitles(loaded, c.disc, c.tracks), c.stored) << c.what;
+    EXPECT_EQ(unstorableTitleMessage(0), "TITLE にシフトJISで表せない文字があるため、保存できません。");
+    EXPECT_EQ(unstorableTitleMessage(12), "INDEX (12) にシフトJISで表せない文字があるため、保存できません。");
 }
 
 // A 15-track disc in memory (one second a track).

@@ -9,6 +9,7 @@ namespace {
 
 using namespace zeltest;
 using platform::text::toCp932;
+using platform::text::toUtf8;
 
 class LyricStoreTest : public ::testing::Test {
 protected:
@@ -38,6 +39,31 @@ TEST_F(LyricStoreTest, TextsBecomeLinesByTheRules) {
     const LyricLines bad = lyricLinesOf("一\n二\n😀\n");
     EXPECT_TRUE(bad.lines.empty());
     EXPECT_EQ(bad.badLine, 3);
+}
+
+// A stored line in bytes that are no CP932 text shows in the editor with stand-ins CP932 cannot
+// hold, so storing refused the whole text though that line was not touched. A line that reads
+// as a stored line keeps its bytes (the line at its own place first); an edited one is checked.
+TEST_F(LyricStoreTest, LinesLeftAsLoadedKeepTheirBytes) {
+    const std::vector<std::string> loaded{"\xFF" "one", toCp932("二"), "\xFE" "one"};
+    const std::string ff = toUtf8(loaded[0]);  // reads as "\uFFFDone", as the third line does
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> lines;
+        int badLine;
+    };
+    const Case cases[] = {
+        {"untouched", ff + "\n二\n" + ff + "\n", loaded, 0},
+        {"one edited", ff + "\n二!\n" + ff + "\n", {loaded[0], toCp932("二!"), loaded[2]}, 0},
+        {"a line put in above", "new\n" + ff + "\n二\n" + ff + "\n", {"new", loaded[0], toCp932("二"), loaded[2]}, 0},
+        {"a stand-in typed", "x\n" + ff + "x\n", {}, 2},
+    };
+    for (const Case& c : cases) {
+        const LyricLines got = lyricLinesOf(c.text, loaded);
+        EXPECT_EQ(got.lines, c.lines) << c.what;
+        EXPECT_EQ(got.badLine, c.badLine) << c.what;
+    }
 }
 
 TEST_F(LyricStoreTest, StoringReplacesTheLinesAndDeletesTheRest) {

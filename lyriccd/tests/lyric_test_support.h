@@ -112,6 +112,27 @@ inline std::string sectionAsRead(const fs::path& file, const std::string& sectio
     return r.out;
 }
 
+// The bytes of `key` in `section` (CP932 bytes) as configparser finds them, read as latin-1 so
+// that bytes that are no CP932 text come back as they are; "-" when missing.
+inline std::string valueBytes(const fs::path& file, const std::string& section, const std::string& key) {
+    std::string hex;
+    for (unsigned char c : section) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", c);
+        hex += two;
+    }
+    const ToolResult r = runTool({"/usr/bin/python3", "-c",
+                                  "import configparser, sys\n"
+                                  "c = configparser.ConfigParser(interpolation=None, strict=False)\n"
+                                  "c.read(sys.argv[1], encoding='latin-1')\n"
+                                  "s = bytes.fromhex(sys.argv[2]).decode('latin-1')\n"
+                                  "k = sys.argv[3]\n"
+                                  "sys.stdout.buffer.write(c[s][k].encode('latin-1') if c.has_option(s, k) else b'-')\n",
+                                  file.string(), hex, key});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return r.out;
+}
+
 // Runs `f` with the process's file size limit at 16 bytes: every larger write fails, also for
 // root.
 template <typename F>

@@ -1274,6 +1274,110 @@ TEST_F(EditorTest, OwnFileSavesIntoAFolderNamedInCp932AndTheNextSaveStartsThere)
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 
+// 自分のﾌｧｲﾙから読む went through the toolkit's dialog, which does not list a folder named in
+// CP932 bytes, and read the UTF-8 reading of the path it answered, a file that is not there. It
+// lists and reads by bytes, and starts where the last own file was saved or opened, by its bytes.
+TEST_F(EditorTest, OwnFileOpensFromAFolderNamedInCp932AndTheNextOpenStartsThere) {
+    WindowRig rig(drive(), dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+    EditorWindow* editor = open(rig);
+    ASSERT_NE(editor, nullptr);
+    const fs::path inFolder = dir / "\x89\xCC";  // 歌
+    fs::create_directories(inFolder);
+    const fs::path lyrics = inFolder / "\x89\xCC\x8E\x8C.txt";  // 歌詞.txt
+    writeFile(lyrics, toCp932("一番\r\n二番\r\n"));
+
+    // Saved there, stored as lyrics (so nothing asks), then opened with the real dialog by keys.
+    editor->edit()->setPlainText(QStringLiteral("保存した"));
+    dialogs.answerFileBytes((inFolder / "saved.txt").native());
+    editor->action(3)->trigger();
+    editor->action(4)->trigger();
+    ASSERT_EQ(dialogs.pending(), 0u);
+    ASSERT_FALSE(editor->modified());
+    {
+        struct RealDialogs {
+            RealDialogs() : scripted(platform::ui::installDialogs(nullptr)) { ::unsetenv("SUITE_NO_REAL_DIALOGS"); }
+            ~RealDialogs() {
+                ::setenv("SUITE_NO_REAL_DIALOGS", "1", 1);
+                platform::ui::installDialogs(scripted);
+            }
+            platform::ui::DialogService* scripted;
+        } real;
+        QString shownFolder;
+        QStringList shownNames;
+        QTimer poll;
+        int polls = 0;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* d = QApplication::activeModalWidget();
+            if (++polls > 1000 && d) {  // never active: end it rather than hang
+                poll.stop();
+                ADD_FAILURE() << "the file dialog never took the keys";
+                d->close();
+            }
+            if (!d || QApplication::activeWindow() != d) return;
+            poll.stop();
+            auto* label = d->findChild<QLabel*>(QStringLiteral("folderLabel"));
+            auto* entries = d->findChild<QListView*>(QStringLiteral("entryList"));
+            if (!label || !entries) {
+                ADD_FAILURE() << "not the dialog that keeps names as bytes";
+                d->close();
+                return;
+            }
+            shownFolder = label->text();
+            for (int i = 0; i < entries->model()->rowCount(); ++i) shownNames << entries->model()->index(i, 0).data().toString();
+            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_End);
+            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+        });
+        poll.start(5);
+        editor->action(2)->trigger();
+        EXPECT_EQ(shownFolder.toStdString(), dir.path().string() + "/歌");
+        EXPECT_EQ(shownNames, (QStringList{"..", "saved.txt", "歌詞.txt"}));
+    }
+    EXPECT_EQ(editor->edit()->toPlainText(), QStringLiteral("一番\n二番\n"));
+
+    // The next open starts in that folder by its bytes, with no name preset.
+    dialogs.answerMessage(Answer::Yes, "編集内容を捨ててもいいですか？");
+    dialogs.answerFileBytes((inFolder / "saved.txt").native());
+    editor->action(2)->trigger();
+    ASSERT_EQ(dialogs.pending(), 0u);
+    const platform::ui::FileRequest& asked = dialogs.shown().back().file;
+    EXPECT_EQ(asked.kind, platform::ui::FileRequest::Kind::Open);
+    EXPECT_TRUE(asked.nameBytes);
+    EXPECT_EQ(asked.nativeFolder, inFolder.native());
+    EXPECT_EQ(asked.fileName, QString());
+    EXPECT_EQ(editor->edit()->toPlainText(), QStringLiteral("保存した"));
+    // And so does the next save, with the file opened preset.
+    dialogs.cancelFile();
+    editor->action(3)->trigger();
+    EXPECT_EQ(dialogs.shown().back().file.nativeFolder, inFolder.native());
+    EXPECT_EQ(dialogs.shown().back().file.fileName, QStringLiteral("saved.txt"));
+    EXPECT_FALSE(fs::exists(dir / "歌"));
+    dialogs.answerMessage(Answer::Yes, "歌詞として保存していませんが");
+    editor->close();
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// A stored line in bytes that are no CP932 text shows with stand-ins, and 歌詞として保存 refused
+// the whole text for it though it was left untouched: a line added below could not be stored.
+TEST_F(EditorTest, StoredLinesLeftAsLoadedKeepTheirBytes) {
+    writeFile(file(), toCp932("[ZELCD]\r\ninit=1\r\n[曲名]\r\n1=A\r\n2=B\r\n3=C\r\n[歌詞_1]\r\n") +
+                          "1=\xFF\xFEone\r\n2=two\r\n");
+    WindowRig rig(drive(), dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+    EditorWindow* editor = open(rig);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->edit()->toPlainText().contains(QChar::ReplacementCharacter));
+    editor->edit()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor->edit(), "three");
+    editor->action(4)->trigger();
+    EXPECT_FALSE(editor->modified());
+    const std::string section = toCp932("歌詞_1");
+    EXPECT_EQ(valueBytes(file(), section, "1"), "\xFF\xFEone");
+    EXPECT_EQ(valueBytes(file(), section, "2"), "two");
+    EXPECT_EQ(valueBytes(file(), section, "3"), "three");
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
 // Stored lyrics beyond the editor's room loaded cut mid-line and a plain store deleted the rest.
 TEST_F(EditorTest, LongStoredLyricsOpenWithANoticeAndAreNotCutByAPlainStore) {
     std::string lines;
@@ -1482,6 +1586,57 @@ TEST_F(DiscDialogTest, RenamedSongsShowInTheListTheLyricWindowAndTheEditor) {
     EXPECT_EQ(rig.window->songList()->itemText(0), "<03> 夜明け");
     EXPECT_EQ(rig.window->lyricWindow()->windowTitle(), "<03> 夜明け");
     EXPECT_EQ(rig.window->editorWindow()->windowTitle(), "<03> 夜明け");
+}
+
+// A title, artist or song name in bytes that are no CP932 text shows with stand-ins CP932 cannot
+// hold: the title dialog's OK refused such a title though it was left untouched, and the song
+// names' OK wrote each such name with '?' for its bytes. Left as loaded, each keeps its bytes;
+// an edited one is still checked.
+TEST_F(DiscDialogTest, TextsLeftAsLoadedKeepTheirBytes) {
+    const std::string title = "\xFF\xFE" "Album", one = "\xFF\xFE\x80one";
+    writeFile(file(), "[ZELCD]\r\ninit=1\r\ntitle=" + title + "\r\nartist=Pelkoran Singers\r\n" + toCp932("[曲名]\r\n") +
+                          "1=" + one + "\r\n2=Second Song\r\n3=" + toCp932("夜") + "\r\n");
+    WindowRig rig(drive(), dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+    onDialog("DIA_TITLE", [](QDialog* d) {
+        EXPECT_TRUE(d->findChild<QLineEdit*>("120")->text().contains(QChar::ReplacementCharacter));
+        type(d, "121", QStringLiteral("新しい歌手"));
+        press(d, "122");
+        EXPECT_FALSE(d->isVisible()) << "the title left as it was is taken";
+        if (d->isVisible()) press(d, "123");
+    });
+    trigger(rig, kMenuTitle);
+    EXPECT_EQ(valueBytes(file(), "ZELCD", "title"), title);
+    EXPECT_EQ(valueBytes(file(), "ZELCD", "artist"), toCp932("新しい歌手"));
+
+    const std::string before = readFile(file());
+    dialogs.answerMessage(Answer::Ok, QString::fromUtf8(zelcdn::kNotCp932Message));
+    onDialog("DIA_TITLE", [](QDialog* d) {
+        auto* box = d->findChild<QLineEdit*>("120");
+        box->setFocus();
+        box->end(false);
+        QTest::keyClicks(box, "x");
+        press(d, "122");
+        EXPECT_TRUE(d->isVisible()) << "an edited title CP932 cannot hold is refused";
+        EXPECT_EQ(d->focusWidget(), box);
+        press(d, "123");
+    });
+    trigger(rig, kMenuTitle);
+    EXPECT_EQ(readFile(file()), before);
+
+    onDialog("DIA_NAME", [](QDialog* d) {
+        EXPECT_TRUE(d->findChild<QLineEdit*>("131")->text().contains(QChar::ReplacementCharacter));
+        press(d, "132");  // the first name as it stands: nothing to change, nothing to refuse
+        pickRow(d, "130", 2);
+        type(d, "131", QStringLiteral("夜明け"));
+        press(d, "132");
+        press(d, "133");
+    });
+    trigger(rig, kMenuSongNames);
+    EXPECT_EQ(valueBytes(file(), toCp932("曲名"), "1"), one);
+    EXPECT_EQ(valueBytes(file(), toCp932("曲名"), "3"), toCp932("夜明け"));
+    EXPECT_EQ(rig.window->songList()->itemText(0), QString::fromStdString("<01> " + platform::text::toUtf8(one)));
+    EXPECT_EQ(dialogs.pending(), 0u);
 }
 
 TEST_F(DiscDialogTest, PlayOrderEditingRules) {

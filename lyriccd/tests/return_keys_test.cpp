@@ -7,6 +7,7 @@
 #include "lyriccd/volume_dialog.h"
 #include "lyriccd/workdir_dialog.h"
 #include "platform/testing/temp_dir.h"
+#include "platform/text/cp932.h"
 #include "platform/ui/scripted_dialogs.h"
 
 #include <QDialog>
@@ -101,7 +102,9 @@ std::unique_ptr<QDialog> keyedFontChoice() {
 std::unique_ptr<QDialog> keyedCopy() {
     return std::make_unique<CopyDialog>(kKeyedSongs, [](int, int) { return true; });
 }
-std::unique_ptr<QDialog> keyedTitle() { return std::make_unique<TitleDialog>("題", "歌手"); }
+std::unique_ptr<QDialog> keyedTitle() {
+    return std::make_unique<TitleDialog>(platform::text::toCp932("題"), platform::text::toCp932("歌手"));
+}
 std::unique_ptr<QDialog> keyedNames() { return std::make_unique<NameDialog>(kKeyedSongs); }
 std::unique_ptr<QDialog> keyedOrder() {
     return std::make_unique<OrderDialog>(kKeyedSongs, kKeyedSongs, [](const PlayOrder&) { return true; });

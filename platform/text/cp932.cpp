@@ -121,6 +121,11 @@ std::string pathForDisplay(std::string_view path) {
 }
 std::string toCp932(std::string_view utf8) { return *utf8ToCp932(utf8, Conversion::Lenient); }
 
+std::optional<std::string> editedToCp932(std::string_view loaded, std::string_view utf8) {
+    if (utf8 == toUtf8(loaded)) return std::string(loaded);
+    return utf8ToCp932(utf8, Conversion::Strict);
+}
+
 std::size_t prefixLength(std::string_view cp932, std::size_t maxBytes) {
     std::size_t i = 0;
     while (i < cp932.size()) {

@@ -26,6 +26,12 @@ std::optional<std::string> utf8ToCp932(std::string_view utf8, Conversion mode);
 std::string toUtf8(std::string_view cp932);
 std::string toCp932(std::string_view utf8);
 
+// What a text box loaded from the CP932 bytes `loaded` stores now that it reads `utf8`: `loaded`
+// itself while it reads as loaded (bytes that are no CP932 text show with stand-ins that would
+// not convert back, and two codes of one character come back as one), else `utf8` in CP932;
+// nullopt when CP932 cannot hold an edited text.
+std::optional<std::string> editedToCp932(std::string_view loaded, std::string_view utf8);
+
 // True when `bytes` are well-formed UTF-8, as Unicode's table of byte sequences gives it: no
 // overlong forms, no surrogates, nothing past U+10FFFF.
 bool isUtf8(std::string_view bytes);

@@ -36,6 +36,27 @@ TEST(Cp932, StrictRefusesWhatCannotBeHeldLenientReplaces) {
     EXPECT_EQ(toUtf8("x\xFFy"), "x\xEF\xBF\xBDy");
 }
 
+// A text box over a title in bytes that are no CP932 text shows stand-ins, which CP932 cannot
+// hold: such a title left untouched was refused or stored changed.
+TEST(Cp932, ATextLeftAsLoadedKeepsItsBytesAnEditedOneIsConverted) {
+    struct Case {
+        const char* what;
+        std::string loaded;
+        std::string utf8;
+        std::optional<std::string> stored;
+    };
+    const Case cases[] = {
+        {"no CP932 text, untouched", "\xFF\xFE\x80one", toUtf8("\xFF\xFE\x80one"), "\xFF\xFE\x80one"},
+        {"no CP932 text, edited", "\xFF\xFE\x80one", toUtf8("\xFF\xFE\x80one") + "x", std::nullopt},
+        {"no CP932 text, retyped", "\xFF\xFE\x80one", "one", "one"},
+        {"NEC's code of a character IBM's also has, untouched", "\xED\x40", "纊", "\xED\x40"},  // FA5C
+        {"CP932 text, edited", kHyou, "表示", kHyou + "\x8E\xA6"},
+        {"an emoji typed", "", "\xF0\x9F\x8E\xB5", std::nullopt},
+        {"emptied", "\xFF", "", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(editedToCp932(c.loaded, c.utf8), c.stored) << c.what;
+}
+
 TEST(Cp932, LeadBytes) {
     EXPECT_FALSE(isLeadByte('\x80'));
     EXPECT_TRUE(isLeadByte('\x81'));
