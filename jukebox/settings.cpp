@@ -123,6 +123,16 @@ std::expected<void, SettingsError> writeSettings(Profile& profile, const Setting
     // Check every value first so that a bad one leaves the profile as it was.
     Profile work = profile;
     for (const Key& k : kKeys) {
+        if (k.kind != Kind::Integer && k.kind != Kind::Byte) {
+            // readSettings cuts a longer text, so it would come back as another value (a folder
+            // as another folder); a folder's final '/' is added back when read.
+            const std::string& v = settings.*k.text;
+            const std::size_t limit = kMaxSettingText + (k.kind == Kind::Folder && v.ends_with('/') ? 1 : 0);
+            if (v.size() > limit)
+                return std::unexpected(SettingsError{
+                    std::string(k.name) + " の値が長すぎます（" + std::to_string(kMaxSettingText) + " バイトまで）",
+                    {platform::profile::ProfileError::Kind::InvalidValue, std::string(k.name) + ": value too long", {}}});
+        }
         auto ok = (k.kind == Kind::Integer || k.kind == Kind::Byte)
                       ? work.setInt(kSettingsSection, k.name, numberOf(settings, k))
                       : work.setString(kSettingsSection, k.name, settings.*k.text);

@@ -80,7 +80,8 @@ struct SettingsError {
 // the default and is kept in upper case.
 Settings readSettings(const platform::profile::Profile& profile);
 // Every key, in the order the settings dialog saves them, integers as decimal text; nothing
-// is set when any value cannot be stored (the message says which).
+// is set when any value cannot be stored (the message says which), also a text longer than
+// kMaxSettingText bytes (a folder's final '/' aside), which would not read back the same.
 std::expected<void, SettingsError> writeSettings(platform::profile::Profile& profile, const Settings& settings);
 
 // The settings file in `folder`, found ignoring case; folder / "TONEK96.INI" when absent.

@@ -163,6 +163,21 @@ TEST(Settings, SaveRefusesBrokenValuesAndReportsFailures) {
     EXPECT_NE(r.error().message.find("EDTPATH"), std::string::npos);
     EXPECT_EQ(readFile(ini), before);  // nothing half-written
 
+    // A folder longer than a value reads back was written whole and read back cut, as another
+    // folder; the longest that reads back the same is saved.
+    s = Settings{};
+    s.LST0DIR = "/" + std::string(kMaxSettingText - 1, 'a') + "/";
+    ASSERT_TRUE(saveSettings(ini, s));
+    auto back = loadSettings(ini);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->LST0DIR, s.LST0DIR);
+    const std::string saved = readFile(ini);
+    s.LST0DIR = "/" + std::string(kMaxSettingText, 'a') + "/";
+    r = saveSettings(ini, s);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().message.find("LST0DIR の値が長すぎます"), std::string::npos) << r.error().message;
+    EXPECT_EQ(readFile(ini), saved);
+
     fs::path plain = dir.path() / "plain";
     ASSERT_TRUE(platform::files::writeFileAtomic(plain, std::string_view("x")));
     auto failed = saveSettings(plain / "TONEK96.INI", Settings{});
