@@ -33,9 +33,9 @@ std::string storedPath(std::string_view onDisk) {
     return platform::text::cp932PathOf(onDisk).value_or(std::string(onDisk));
 }
 
+// A stored path is read as it was written: a name may end in a blank. Blanks alone are no path.
 std::string pathOnDisk(std::string_view stored) {
-    const std::string path = CommonUtil::Trim(stored);
-    return path.empty() ? path : platform::text::cp932PathOnDisk(path);
+    return CommonUtil::Trim(stored).empty() ? std::string() : platform::text::cp932PathOnDisk(stored);
 }
 
 }  // namespace

@@ -136,26 +136,29 @@ TEST(RecentFiles, PathsAreKeptInCp932AndLeadBackToTheirFiles) {
     const std::string cp932Folder = root + "/\x89\xcc", utf8Folder = root + "/u \xe6\xad\x8c";  // 歌
     const std::string cp932File = cp932Folder + "/\x89\xb9\x90\xba.wav";                      // 音声.wav
     const std::string utf8File = utf8Folder + "/\xe9\x9f\xb3\xe5\xa3\xb0.wav";
-    for (const std::string& f : {cp932File, utf8File}) testsupport::writeFile(f, "RIFF");
+    // A name that ends in a blank came back without it, as another file.
+    const std::string blankFile = root + "/end.wav ";
+    for (const std::string& f : {cp932File, utf8File, blankFile}) testsupport::writeFile(f, "RIFF");
     const fs::path registry = dir / "registry.txt";
     {
         SettingsStore store(registry);
         CFileRecent list(store);
         list.setForm("frmmain", {});
         list.ReadRecent();
+        list.Add(blankFile);
         list.Add(utf8File);
         list.Add(cp932File);
-        ASSERT_EQ(list.menuTexts().size(), 2u);
+        ASSERT_EQ(list.menuTexts().size(), 3u);
         EXPECT_TRUE(list.menuTexts()[0].ends_with("/歌/音声.wav")) << list.menuTexts()[0];
         ASSERT_TRUE(list.SaveRecent());
     }
     const std::string script =
         "import re,sys\n"
-        "for n, v in re.findall(rb'^\"(frmmain[01])\"=sz:\"(.*)\"\\r?$', open(sys.argv[1], 'rb').read(), re.M):\n"
+        "for n, v in re.findall(rb'^\"(frmmain[0-2])\"=sz:\"(.*)\"\\r?$', open(sys.argv[1], 'rb').read(), re.M):\n"
         "    print(n.decode() + '=' + v.decode('cp932'))\n";
     const auto read = testsupport::runTool({"python3", "-c", script, registry.string()});
     ASSERT_EQ(read.exitCode, 0) << read.err;
-    EXPECT_EQ(read.out, "frmmain0=" + root + "/歌/音声.wav\nfrmmain1=" + root + "/u 歌/音声.wav\n");
+    EXPECT_EQ(read.out, "frmmain0=" + root + "/歌/音声.wav\nfrmmain1=" + root + "/u 歌/音声.wav\nfrmmain2=" + blankFile + "\n");
 
     SettingsStore again(registry);
     CFileRecent list(again);
@@ -163,6 +166,7 @@ TEST(RecentFiles, PathsAreKeptInCp932AndLeadBackToTheirFiles) {
     list.ReadRecent();
     EXPECT_EQ(list.Value(0), cp932File);
     EXPECT_EQ(list.Value(1), utf8File);
+    EXPECT_EQ(list.Value(2), blankFile);
 }
 
 TEST(Numbers, StoredAndTyped) {
