@@ -279,7 +279,10 @@ bool checkWorkdir(const std::string& workdirCp932) {
 
 WorkdirAnswer acceptWorkdir(const std::string& typedUtf8, Settings& settings, std::string& workdirCp932) {
     auto cp932 = platform::text::utf8ToCp932(typedUtf8, platform::text::Conversion::Strict);
-    if (!cp932) return WorkdirAnswer::CannotCreate;  // a name the store cannot keep
+    // A name the store cannot keep; also one whose CP932 form reads as another name ("〜" as
+    // "～"), which would make and keep a folder the user did not type.
+    if (!cp932 || platform::text::cp932ToUtf8(*cp932, platform::text::Conversion::Strict) != typedUtf8)
+        return WorkdirAnswer::CannotCreate;
     std::string dir = std::move(*cp932);
     if (dir.empty() || dir.size() > kMaxWorkdirBytes) return WorkdirAnswer::EmptyOrTooLong;
     // A full path here starts at the root; one or two characters cannot name a folder of ours.

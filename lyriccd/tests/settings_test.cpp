@@ -180,9 +180,12 @@ TEST_F(SettingsTest, TypedWorkDirectoriesAreCheckedStoredAndMade) {
         {"/a", WorkdirAnswer::NotFullPath},
         {"relative/zel", WorkdirAnswer::NotFullPath},
         {(dir / "missing" / "two" / "levels").string(), WorkdirAnswer::CannotCreate},
+        // The wave dash's CP932 form reads as the fullwidth tilde: a "～" folder was made and kept.
+        {(dir / "歌〜").string(), WorkdirAnswer::CannotCreate},
     };
     for (const auto& c : refused) EXPECT_EQ(acceptWorkdir(c.typed, settings, stored), c.answer) << c.typed;
     EXPECT_FALSE(settings.keyExists());
+    EXPECT_FALSE(fs::exists(dir / "歌～"));
 
     // Folders that cannot be looked at were thrown out of the dialog as filesystem errors and
     // ended the program; they are refused as folders that cannot be made.
