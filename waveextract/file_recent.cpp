@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <filesystem>
 
 namespace waveextract {
 namespace {
@@ -33,9 +34,17 @@ std::string storedPath(std::string_view onDisk) {
     return platform::text::cp932PathOf(onDisk).value_or(std::string(onDisk));
 }
 
-// A stored path is read as it was written: a name may end in a blank. Blanks alone are no path.
+// A stored path is read trimmed, but a name may end in a blank here: a path that reaches a file
+// as it was written is kept so, or a file so named would come back as another.
 std::string pathOnDisk(std::string_view stored) {
-    return CommonUtil::Trim(stored).empty() ? std::string() : platform::text::cp932PathOnDisk(stored);
+    const std::string trimmed = CommonUtil::Trim(stored);
+    if (trimmed.empty()) return trimmed;
+    if (trimmed.size() != stored.size()) {
+        std::string exact = platform::text::cp932PathOnDisk(stored);
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::symlink_status(exact, ec))) return exact;
+    }
+    return platform::text::cp932PathOnDisk(trimmed);
 }
 
 }  // namespace
