@@ -12,6 +12,8 @@
 #include "lyriccd/timing_dialog.h"
 #include "lyriccd/workdir_dialog.h"
 #include "lyric_test_support.h"
+#include "platform/testing/byte_dialog_keys.h"
+#include "platform/testing/real_dialogs.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/qt_bridge.h"
 #include "platform/ui/scripted_dialogs.h"
@@ -1295,43 +1297,11 @@ TEST_F(EditorTest, OwnFileOpensFromAFolderNamedInCp932AndTheNextOpenStartsThere)
     ASSERT_EQ(dialogs.pending(), 0u);
     ASSERT_FALSE(editor->modified());
     {
-        struct RealDialogs {
-            RealDialogs() : scripted(platform::ui::installDialogs(nullptr)) { ::unsetenv("SUITE_NO_REAL_DIALOGS"); }
-            ~RealDialogs() {
-                ::setenv("SUITE_NO_REAL_DIALOGS", "1", 1);
-                platform::ui::installDialogs(scripted);
-            }
-            platform::ui::DialogService* scripted;
-        } real;
-        QString shownFolder;
-        QStringList shownNames;
-        QTimer poll;
-        int polls = 0;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QWidget* d = QApplication::activeModalWidget();
-            if (++polls > 1000 && d) {  // never active: end it rather than hang
-                poll.stop();
-                ADD_FAILURE() << "the file dialog never took the keys";
-                d->close();
-            }
-            if (!d || QApplication::activeWindow() != d) return;
-            poll.stop();
-            auto* label = d->findChild<QLabel*>(QStringLiteral("folderLabel"));
-            auto* entries = d->findChild<QListView*>(QStringLiteral("entryList"));
-            if (!label || !entries) {
-                ADD_FAILURE() << "not the dialog that keeps names as bytes";
-                d->close();
-                return;
-            }
-            shownFolder = label->text();
-            for (int i = 0; i < entries->model()->rowCount(); ++i) shownNames << entries->model()->index(i, 0).data().toString();
-            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_End);
-            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
-        });
-        poll.start(5);
+        testsupport::RealDialogs real(dialogs, testsupport::RealDialogs::kFiles);
+        testsupport::ByteDialogKeys keys{Qt::Key_End, Qt::Key_Return};
         editor->action(2)->trigger();
-        EXPECT_EQ(shownFolder.toStdString(), dir.path().string() + "/歌");
-        EXPECT_EQ(shownNames, (QStringList{"..", "saved.txt", "歌詞.txt"}));
+        EXPECT_EQ(keys.folder.toStdString(), dir.path().string() + "/歌");
+        EXPECT_EQ(keys.names, (QStringList{"..", "saved.txt", "歌詞.txt"}));
     }
     EXPECT_EQ(editor->edit()->toPlainText(), QStringLiteral("一番\n二番\n"));
 

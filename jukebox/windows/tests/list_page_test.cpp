@@ -5,6 +5,7 @@
 #include "jukebox/list_line.h"
 #include "jukebox/windows/list_page.h"
 #include "jukebox/windows/tests/window_fixture.h"
+#include "platform/testing/byte_dialog_keys.h"
 #include "platform/testing/run_tool.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/scripted_dialogs.h"
@@ -434,30 +435,10 @@ TEST_F(ListEditorPage, ManualAddKeepsTheBytesOfTheSongPickedAndItPlays) {
         RealDialogs() { ::unsetenv("SUITE_NO_REAL_DIALOGS"); }
         ~RealDialogs() { ::setenv("SUITE_NO_REAL_DIALOGS", "1", 1); }
     } real;
-    QString shownFolder;
-    QStringList shownNames;
-    auto* poll = new QTimer(&setUp());
-    int polls = 0;
-    QObject::connect(poll, &QTimer::timeout, [&] {
-        QWidget* d = QApplication::activeModalWidget();
-        if (++polls > 1000 && d) {  // never active: end it rather than hang
-            poll->stop();
-            ADD_FAILURE() << "the file dialog never took the keys";
-            d->close();
-        }
-        if (!d || QApplication::activeWindow() != d) return;
-        poll->stop();
-        shownFolder = d->findChild<QLabel*>(QStringLiteral("folderLabel"))->text();
-        auto* entries = d->findChild<QListView*>(QStringLiteral("entryList"));
-        for (int i = 0; i < entries->model()->rowCount(); ++i) shownNames << entries->model()->index(i, 0).data().toString();
-        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_End);
-        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
-    });
-    poll->start(5);
+    testsupport::ByteDialogKeys keys{Qt::Key_End, Qt::Key_Return};
     dlgClick("Man0Button");
-    delete poll;
-    EXPECT_EQ(shownFolder.toStdString(), dir.string() + "/テス");
-    EXPECT_EQ(shownNames, (QStringList{"..", "テスト.MID"}));
+    EXPECT_EQ(keys.folder.toStdString(), dir.string() + "/テス");
+    EXPECT_EQ(keys.names, (QStringList{"..", "テスト.MID"}));
     EXPECT_EQ(file(0), line + line);
 }
 

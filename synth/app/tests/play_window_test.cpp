@@ -5,6 +5,7 @@
 #include "synth/app/tests/window_rig.h"
 
 #include "platform/files/files.h"
+#include "platform/testing/byte_dialog_keys.h"
 #include "platform/testing/build_paths.h"
 #include "platform/testing/real_dialogs.h"
 #include "platform/testing/run_tool.h"
@@ -536,38 +537,13 @@ TEST(KvxPlayWindow, FilesNamedInCp932BytesOpenByTheirBytes) {
     const fs::path song = work / (tesuto + ".fm");
     testsupport::writeBytes(song, testsupport::readBytes(rig.song.song));
     rig.player->settings.openFolder = work.string() + "/";
-    QString shownFolder;
-    QStringList shownNames;
-    QTimer poll;
-    int polls = 0;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* d = QApplication::activeModalWidget();
-        if (++polls > 1000 && d) {  // never active: end it rather than hang
-            poll.stop();
-            ADD_FAILURE() << "the file dialog never took the keys";
-            d->close();
-        }
-        if (!d || QApplication::activeWindow() != d) return;
-        poll.stop();
-        auto* folder = d->findChild<QLabel*>(QStringLiteral("folderLabel"));
-        auto* entries = d->findChild<QListView*>(QStringLiteral("entryList"));
-        if (!folder || !entries) {
-            ADD_FAILURE() << "not the dialog that keeps names as bytes";
-            d->close();
-            return;
-        }
-        shownFolder = folder->text();
-        for (int i = 0; i < entries->model()->rowCount(); ++i) shownNames << entries->model()->index(i, 0).data().toString();
-        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_End);
-        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
-    });
-    poll.start(5);
+    testsupport::ByteDialogKeys keys{Qt::Key_End, Qt::Key_Return};
     {
         testsupport::RealDialogs real(rig.dialogs, testsupport::RealDialogs::kFiles);
         QTest::mouseClick(rig.window->findChild<QPushButton*>(QStringLiteral("107")), Qt::LeftButton);
     }
-    EXPECT_EQ(shownFolder.toStdString(), (rig.dir / "テス").string());
-    EXPECT_EQ(shownNames, (QStringList{"..", "テスト.fm"}));
+    EXPECT_EQ(keys.folder.toStdString(), (rig.dir / "テス").string());
+    EXPECT_EQ(keys.names, (QStringList{"..", "テスト.fm"}));
     EXPECT_EQ(rig.player->currentPath, song.native());
     QTest::mouseClick(rig.window->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);  // 演奏
     EXPECT_EQ(rig.player->state(), PlayState::PlayingSong) << rig.player->msgbuf.text();
@@ -581,8 +557,8 @@ TEST(KvxPlayWindow, FilesNamedInCp932BytesOpenByTheirBytes) {
     ASSERT_TRUE(album);
     const std::size_t files = album->files.size();
     QStringList underMidi;
-    polls = 0;
-    QObject::disconnect(&poll, nullptr, nullptr, nullptr);
+    QTimer poll;
+    int polls = 0;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QWidget* d = QApplication::activeModalWidget();
         if (++polls > 1000 && d) {
