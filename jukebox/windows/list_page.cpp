@@ -240,9 +240,7 @@ void ListPage::ModifyClick() {
     if (!loadedRow_ || static_cast<int>(*loadedRow_) != names_->currentRow() || name_->text().isEmpty()) return;
     // A name left as loaded keeps its own bytes: one that is no CP932 text (a file named in
     // other bytes) shows with stand-ins that would not convert back.
-    const auto name = name_->text() == pageUtf8(loadedName_)
-                          ? std::optional<std::string>(loadedName_)
-                          : platform::text::utf8ToCp932(name_->text().toStdString(), platform::text::Conversion::Strict);
+    const auto name = platform::text::editedToCp932(loadedName_, name_->text().toStdString());
     if (!name) {
         showMessage("曲名にシフトJISで表せない文字があります");
         return;
