@@ -42,10 +42,6 @@ std::string storedUserText(std::string_view utf8) {
     return platform::text::toUtf8(platform::text::truncate(cp932, kUserTextLimit));
 }
 
-bool cp932Holds(std::string_view utf8) {
-    return platform::text::utf8ToCp932(utf8, platform::text::Conversion::Strict).has_value();
-}
-
 std::string orderFullMessage() { return std::to_string(kMaxTracks) + "曲以上選択できません"; }
 
 OrderEditor::OrderEditor(std::vector<std::string> discEntries, std::vector<std::string> orderEntries)

@@ -26,8 +26,6 @@ std::string songEntryName(std::string_view entry);
 // A typed text as it will be stored: line breaks as blanks, cut to kUserTextLimit CP932 bytes
 // on a character boundary.
 std::string storedUserText(std::string_view utf8);
-// Whether CP932 holds every character of `utf8` (otherwise it would be stored changed).
-bool cp932Holds(std::string_view utf8);
 
 // Messages of the play-order dialog.
 inline constexpr const char* kAddWhatMessage = "追加する曲を選んでからﾎﾞﾀﾝをｸﾘｯｸして下さい。";

@@ -37,9 +37,6 @@ TEST(SongEntries, TypedTextsAsStored) {
     for (int i = 0; i < 40; ++i) long80 += "あ";  // 80 CP932 bytes
     EXPECT_EQ(storedUserText(long80), long80.substr(0, 39 * 3)) << "cut before the character that does not fit";
     EXPECT_EQ(storedUserText("ﾀｲﾄﾙ"), "ﾀｲﾄﾙ");
-    EXPECT_TRUE(cp932Holds("トゥルミの歌 ﾀｲﾄﾙ ①"));
-    EXPECT_FALSE(cp932Holds("😀"));
-    EXPECT_FALSE(cp932Holds("café"));
 }
 
 TEST(OrderEditorRules, AddDeleteLimitsAndOk) {
