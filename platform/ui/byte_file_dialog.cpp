@@ -172,13 +172,17 @@ ByteFileDialog::ByteFileDialog(const FileRequest& request, QWidget* parent) : QD
 
     std::string start = request.nativeFolder;
     if (start.empty() && !request.folder.isEmpty()) start = QFile::encodeName(request.folder).toStdString();
+    if (start.empty() && request.nativeFileName.starts_with('/'))
+        start = fs::path(request.nativeFileName).parent_path().native();
     if (start.empty() || !goTo(start)) {
         std::error_code ec;
         if (!goTo(fs::current_path(ec).native())) goTo("/");
     }
     // A pattern preset ("*.fm") names no file: the list keeps the keys.
     const bool pattern = request.fileName.contains(QLatin1Char('*')) || request.fileName.contains(QLatin1Char('?'));
-    if (request.fileName.isEmpty() || pattern) {
+    if (!request.nativeFileName.empty()) {
+        presetBytes(request.nativeFileName);
+    } else if (request.fileName.isEmpty() || pattern) {
         name_->setText(request.fileName);
         // A save is named by typing.
         if (saving() && !pattern) name_->setFocus();
@@ -209,6 +213,24 @@ void ByteFileDialog::preset(const QString& name) {
             boxText_ = name;
             boxPath_ = onDisk;
         }
+    }
+    name_->setFocus();
+    name_->selectAll();
+}
+
+void ByteFileDialog::presetBytes(const std::string& name) {
+    // The box stands for these bytes whatever they read as: a name that is no text shows
+    // stand-ins, which as typed text would reach nothing.
+    const fs::path path = fs::path(name.starts_with('/') ? name : inFolder(name)).lexically_normal();
+    const bool here = path.parent_path().native() == folder_;
+    const std::size_t found = here ? model_->listing().find(path.filename().native()) : FolderListing::npos;
+    if (found != FolderListing::npos && !model_->listing().isFolder(found)) {
+        entries_->setCurrentIndex(model_->index(static_cast<int>(found)));
+        currentChanged(static_cast<int>(found));
+    } else {
+        boxText_ = here ? QString::fromStdString(platform::text::nameForDisplay(path.filename().native())) : readable(path.native());
+        boxPath_ = path.native();
+        name_->setText(boxText_);
     }
     name_->setFocus();
     name_->selectAll();

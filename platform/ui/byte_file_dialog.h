@@ -10,7 +10,8 @@
 // in the list goes up. The focus starts in the list (saving: in the name box), or in the name
 // box when a name is preset (Return opens it). A name in the box that the list put there, or
 // that was preset for a file there, stands for that file's bytes until it is edited, also
-// across a change of the filter, whatever it lists. A typed name that reads as a listed entry
+// across a change of the filter, whatever it lists; so does a name preset by its bytes
+// (FileRequest::nativeFileName), whatever it reads as. A typed name that reads as a listed entry
 // stands for that entry (the one chosen in the list when two read alike); any other typed text
 // is a path as it reads, relative to the folder shown, whose parts reach names in CP932 bytes
 // too (platform::text::shownPathOnDisk). Escape cancels. Hidden entries (a
@@ -81,6 +82,7 @@ private:
     void backToName();
     std::vector<std::string> patterns() const;
     void preset(const QString& name);
+    void presetBytes(const std::string& name);
     int currentRow() const;
     void currentChanged(int row);
     void activate(int row);

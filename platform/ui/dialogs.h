@@ -71,6 +71,10 @@ struct FileRequest {
     // `native` keeps it. A name typed new for a save is UTF-8 in the folder shown.
     bool nameBytes = false;
     std::string nativeFolder;  // folder shown first as the file system names it; over `folder` when set
+    // Name (or absolute path) preset as the file system names it; over `fileName` when set, so a
+    // name in bytes that are no text still reaches its file. A path's folder is shown first when
+    // no folder is given.
+    std::string nativeFileName;
 };
 
 struct FileAnswer {

@@ -223,7 +223,8 @@ std::optional<FileAnswer> QtDialogService::file(QWidget* owner, const FileReques
     // A folder given in bytes that are not UTF-8 is lost here; ByteFileDialog keeps it.
     if (!request.nativeFolder.empty()) d.setDirectory(QFile::decodeName(QByteArray::fromStdString(request.nativeFolder)));
     else if (!request.folder.isEmpty()) d.setDirectory(request.folder);
-    if (!request.fileName.isEmpty()) d.selectFile(request.fileName);
+    if (!request.nativeFileName.empty()) d.selectFile(QFile::decodeName(QByteArray::fromStdString(request.nativeFileName)));
+    else if (!request.fileName.isEmpty()) d.selectFile(request.fileName);
     for (;;) {
         if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
         QString path = d.selectedFiles().first();

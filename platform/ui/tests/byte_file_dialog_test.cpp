@@ -249,6 +249,47 @@ TEST_F(ByteFileDialogTest, APresetNameStandsForItsFileAfterAFilterChange) {
     }
 }
 
+// Vakurot handed its last answer back as the preset and kvxwin the song chosen, both as they
+// read: a name in bytes that are no text reads as stand-ins, and Return then said the file or its
+// folder was not found, though the dialog showed that very folder. Preset by its bytes, the box
+// stands for them.
+TEST_F(ByteFileDialogTest, ANamePresetByItsBytesIsAnsweredWhateverItReadsAs) {
+    const std::string odd = "\xff\xfe";
+    temp.write(fs::path(odd + "ff") / (odd + ".fm"), "x");
+    temp.write(fs::path(odd + "ff") / "plain.fm", "x");
+    const std::string song = in(fs::path(odd + "ff") / (odd + ".fm"));
+    struct Row {
+        const char* what;
+        FileRequest::Kind kind;
+        std::string folder;  // empty: none given
+        std::string preset;
+        std::string shownFolder;
+        std::string answer;
+    };
+    const Row rows[] = {
+        {"a whole path, no folder given", FileRequest::Kind::Open, {}, song, in(odd + "ff"), song},
+        {"a name in the folder shown", FileRequest::Kind::Open, in(odd + "ff"), odd + ".fm", in(odd + "ff"), song},
+        {"a whole path elsewhere", FileRequest::Kind::Open, in(kTesCp932), song, in(kTesCp932), song},
+        {"a new name to save in a folder that is no text", FileRequest::Kind::Save, {}, in(fs::path(odd + "ff") / (odd + "new.wav")),
+         in(odd + "ff"), in(fs::path(odd + "ff") / (odd + "new.wav"))},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ScriptedDialogs boxes([](const std::string& m) { ADD_FAILURE() << m; });
+        FileRequest req = request(r.folder);
+        req.kind = r.kind;
+        req.filters = parseFileFilter(QStringLiteral("Song(*.fm)|*.fm|Wave(*.wav)|*.wav"));
+        req.nativeFileName = r.preset;
+        ByteFileDialog d(req);
+        showByteDialog(d);
+        EXPECT_EQ(d.folder(), r.shownFolder);
+        ASSERT_EQ(focusName(), "fileNameEdit");
+        pressInByteDialog({Qt::Key_Return});
+        ASSERT_TRUE(d.answer());
+        EXPECT_EQ(d.answer()->native, r.answer);
+    }
+}
+
 TEST_F(ByteFileDialogTest, OfTwoNamesThatReadAlikeTheOneChosenIsAnswered) {
     temp.write(fs::path("twins") / kTesutoMidCp932, "MThd");
     temp.write(fs::path("twins") / kTesutoMidUtf8, "MThd");
