@@ -37,8 +37,10 @@ std::optional<std::string> runOpen(QWidget* owner, const std::string& folder, co
     request.nameBytes = true;
     request.nativeFolder = folder;
     request.folder = toQString(text::pathForDisplay(folder));
-    // The name box holds the current path, or the dialog's pattern when there is none.
+    // The name box holds the current path, or the dialog's pattern when there is none. The path
+    // goes by its bytes: as it reads, a name in bytes that are no text would reach nothing.
     request.fileName = current.empty() ? QString::fromLatin1(pattern) : toQString(text::pathForDisplay(current));
+    request.nativeFileName = current;
     request.mustExist = true;
     const auto answer = ui::dialogs().file(owner, request);
     if (!answer) return std::nullopt;

@@ -4,6 +4,8 @@
 
 #include "synth/app/tests/window_rig.h"
 
+#include "platform/testing/byte_dialog_keys.h"
+#include "platform/testing/real_dialogs.h"
 #include "platform/testing/run_tool.h"
 #include "platform/text/cp932.h"
 
@@ -423,6 +425,80 @@ TEST(KvxAlbumWindow, TheOpenDialogsOfferTheFileClickedLast) {
     clickButton(w, "107");
     EXPECT_EQ(rig.dialogs.shown().back().file.fileName.toStdString(), list->item(1)->text().toStdString());
     EXPECT_EQ(rig.dialogs.pending(), 0u);
+}
+
+// Select a song in a folder named in bytes that are no text and press 追加: the dialog was handed
+// the path as it reads, "…/��ff/��.fm", and Return said the file was not found. Handed by its
+// bytes, Return adds that song again, from the song's own folder or another one shown.
+TEST(KvxAlbumWindow, TheSongSelectedIsAddedAgainByReturnWhateverItsNameReadsAs) {
+    namespace fs = std::filesystem;
+    WindowRig rig;
+    MainWindow& w = *rig.window;
+    w.show();
+    w.activateWindow();
+    clickRow(w, 2);  // the user's album, empty
+    clickButton(w, "1");
+    ASSERT_EQ(w.listMode(), ListMode::Files);
+    const fs::path kv = rig.dir / "kv";
+    const std::string odd = "\xff\xfe";
+    const fs::path songs[] = {
+        kv / (odd + "ff") / (odd + ".fm"),
+        kv / (odd + "ff") / "行進曲.fm",
+        kv / "\x89\xcc" / "\x8b\xc8.fm",  // 歌/曲.fm in CP932
+    };
+    std::vector<std::string> added;
+    for (const fs::path& song : songs) {
+        fs::create_directories(song.parent_path());
+        testsupport::writeBytes(song, testsupport::readBytes(rig.song.song));
+        rig.dialogs.answerFileBytes(song.native());
+        clickButton(w, "107");
+        added.push_back(song.native());
+    }
+    ASSERT_EQ(rig.player->albums.album(2)->files, added);
+
+    for (const bool ownFolder : {false, true}) {
+        for (std::size_t row = 0; row < std::size(songs); ++row) {
+            const std::string song = songs[row].native();
+            SCOPED_TRACE(platform::text::pathForDisplay(song) + (ownFolder ? " from its folder" : " from another folder"));
+            rig.player->settings.openFolder = ownFolder ? songs[row].parent_path().native() + "/" : rig.dir.path().native() + "/";
+            clickRow(w, static_cast<int>(row));
+            ASSERT_EQ(rig.player->currentPath, song);
+            testsupport::ByteDialogKeys keys{Qt::Key_Return};
+            // Return that reaches nothing leaves the dialog open: close it rather than hang.
+            QTimer leftOpen;
+            QObject::connect(&leftOpen, &QTimer::timeout, [&] {
+                QWidget* d = QApplication::activeModalWidget();
+                if (keys.folder.isEmpty() || !d) return;
+                leftOpen.stop();
+                ADD_FAILURE() << "Return did not take the song";
+                d->close();
+            });
+            leftOpen.start(5);
+            {
+                testsupport::RealDialogs real(rig.dialogs, testsupport::RealDialogs::kFiles);
+                clickButton(w, "107");
+            }
+            EXPECT_EQ(keys.folder.toStdString(), platform::text::pathForDisplay(ownFolder ? songs[row].parent_path().native()
+                                                                                         : rig.dir.path().native()));
+            added.push_back(song);
+            ASSERT_EQ(rig.player->albums.album(2)->files, added);
+            EXPECT_EQ(textOf(w, "102").toStdString(), platform::text::pathForDisplay(song));
+        }
+    }
+    EXPECT_EQ(rig.dialogs.pending(), 0u);
+
+    // The album file holds each song's bytes (a UTF-8 name in its CP932 form), once for each time
+    // it was added.
+    rig.restart();
+    EXPECT_EQ(rig.player->albums.album(2)->files, added);
+    const auto read = testsupport::runTool(
+        {"python3", "-c",
+         "import os, sys\ndata = open(sys.argv[1], 'rb').read()\n"
+         "print(' '.join(str(data.count(os.fsencode(p))) for p in sys.argv[2:]))",
+         (rig.config() / kAlbumFileName).string(), songs[0].native(),
+         (kv / (odd + "ff")).native() + "/" + "\x8d\x73\x90\x69\x8b\xc8.fm", songs[2].native()});
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_EQ(read.out, "3 3 3\n");
 }
 
 // The title label follows the file just added or dropped, not the one selected before.
