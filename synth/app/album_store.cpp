@@ -285,7 +285,7 @@ AlbumFileRead loadAlbumFile(const std::filesystem::path& path, AlbumStore& store
         store.keepAlbumFile = true;
         if (store.boxes)
             store.boxes->show(BoxIcon::Warning,
-                              "アルバムファイル " + path.string() +
+                              "アルバムファイル " + text::pathForDisplay(path.native()) +
                                   (read == AlbumFileRead::Partly
                                        ? " のアルバムが入りきらないため、入る分だけを読み込みました"
                                        : " を読み込めません") +
@@ -332,7 +332,7 @@ std::optional<std::string> albumFileRefusal(const AlbumStore& store) {
 std::expected<void, SaveFailure> saveAlbumFile(const std::filesystem::path& path, const AlbumStore& store) {
     // Written as it is, such an entry would come back as other albums and lose the rest.
     if (store.keepAlbumFile) return {};
-    const std::string cannot = "Can not open " + path.string() + "!";
+    const std::string cannot = "Can not open " + text::pathForDisplay(path.native()) + "!";
     if (const auto why = albumFileRefusal(store)) return std::unexpected(SaveFailure{cannot + "\n" + *why, {}});
     if (auto written = platform::files::writeFileAtomic(path, albumText(store)); !written)
         return std::unexpected(SaveFailure{cannot, written.error().message});

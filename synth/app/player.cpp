@@ -37,6 +37,9 @@ fs::path foundIgnoringCase(const fs::path& path) {
     return platform::files::findCaseInsensitive(path.parent_path(), path.filename().string()).value_or(path);
 }
 
+// The status line naming the voice-definition file, as the windows show a path.
+std::string usingLine(const fs::path& cfg) { return "Using : " + platform::text::pathForDisplay(cfg.native()); }
+
 }  // namespace
 
 Player::Player(PlayerSettings s, std::filesystem::path dataFolder)
@@ -193,7 +196,7 @@ void Player::play_file() {
     const auto redraw = [this] { ui_->redrawViewer(); };
     const fs::path cfg = voiceDefinitionPath();
     if (hasExtension(currentPath, "mml")) {
-        statusLine = "Using : " + cfg.string();
+        statusLine = usingLine(cfg);
         msgbuf.clear();
         fs::path song;
         const int result = converters_->compileMml(currentPath, cfg, msgbuf, song);
@@ -207,7 +210,7 @@ void Player::play_file() {
         state_ = PlayState::Idle;
         if (playSong(currentPath)) setState(PlayState::PlayingSong);
     } else if (hasExtension(currentPath, "mid")) {
-        statusLine = "Using : " + cfg.string();
+        statusLine = usingLine(cfg);
         msgbuf.clear();
         ui_->waitCursor(true);
         const auto song = convertMidi(currentPath, true);
@@ -218,7 +221,7 @@ void Player::play_file() {
         readCompanionText();
         playWave();
     } else if (hasExtension(currentPath, "rcp")) {
-        statusLine = "Using : " + cfg.string();
+        statusLine = usingLine(cfg);
         msgbuf.clear();
         ui_->waitCursor(true);
         const fs::path expected = midiPathOfRcp(currentPath);
@@ -305,7 +308,7 @@ bool Player::beginConversion(std::string_view pattern) {
 }
 
 void Player::beginLog(bool withStatus) {
-    if (withStatus) statusLine = "Using : " + voiceDefinitionPath().string();
+    if (withStatus) statusLine = usingLine(voiceDefinitionPath());
     msgbuf.clear();
     titleLine.clear();
     ui_->showViewer();
@@ -341,7 +344,7 @@ void Player::convert(int command) {
         beginLog(false);
         result = converters_->rcpToMid(currentPath, msgbuf, redraw, written);
         if (result != 0) break;
-        statusLine = "Using : " + cfg.string();
+        statusLine = usingLine(cfg);
         currentPath = written.string();
         result = converters_->midToFm(fs::path(currentPath), cfg, settings, msgbuf, redraw, written);
         break;

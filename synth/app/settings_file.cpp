@@ -1,6 +1,7 @@
 #include "synth/app/settings_file.h"
 
 #include "platform/files/files.h"
+#include "platform/text/cp932.h"
 
 #include <cstdint>
 #include <span>
@@ -17,7 +18,7 @@ PlayerSettings loadSettingsFile(const std::filesystem::path& path, std::string_v
 std::expected<void, SaveFailure> saveSettingsFile(const std::filesystem::path& path, const PlayerSettings& settings) {
     const auto block = settings.toBytes();
     if (auto written = platform::files::writeFileAtomic(path, block.data(), block.size()); !written)
-        return std::unexpected(SaveFailure{"Can not open " + path.string() + "!", written.error().message});
+        return std::unexpected(SaveFailure{"Can not open " + platform::text::pathForDisplay(path.native()) + "!", written.error().message});
     return {};
 }
 

@@ -172,6 +172,10 @@ TEST(SynthSongLoader, FailuresCarryThePlayersMessages) {
     auto missing = load_song(song, "", "");
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().message, song.string() + " is not found.");
+    // A song in a folder named in CP932 bytes (歌/曲.fm) is named as it reads.
+    auto missingCp932 = load_song(dir.path() / "\x89\xcc" / "\x8b\xc8.fm", "", "");
+    ASSERT_FALSE(missingCp932);
+    EXPECT_EQ(missingCp932.error().message, (dir.path() / "歌" / "曲.fm").string() + " is not found.");
 
     SongSpec spec;
     spec.voices = {{0, "organ"}};

@@ -126,7 +126,9 @@ TEST(KvxAlbumFile, MissingFileGivesThePlaceholderAndTheCurrentAlbumIsClamped) {
 // path with leading blanks that the 256-album limit moved behind another album's path.
 TEST(KvxAlbumFile, AStoreThatWouldNotReadBackIsNotSavedAndTheOldFileStays) {
     testsupport::TempDir dir;
-    const auto path = dir.path() / "album.txt";
+    // In a folder named in CP932 bytes (歌), which the message names as it reads.
+    std::filesystem::create_directory(dir.path() / "\x89\xcc");
+    const auto path = dir.path() / "\x89\xcc" / "album.txt";
     const std::string old = "[old]\r\n/a.fm\r\n\r\n";
     std::string past256;
     for (int k = 2; k < AlbumStore::kMaxAlbums; ++k) past256 += "[a" + std::to_string(k) + "]\r\n";
@@ -140,7 +142,8 @@ TEST(KvxAlbumFile, AStoreThatWouldNotReadBackIsNotSavedAndTheOldFileStays) {
         ASSERT_TRUE(albumFileRefusal(store));
         const auto saved = saveAlbumFile(path, store);
         ASSERT_FALSE(saved);
-        EXPECT_NE(saved.error().text.find("Can not open"), std::string::npos);
+        EXPECT_TRUE(saved.error().text.starts_with("Can not open " + (dir.path() / "歌" / "album.txt").string() + "!\n"))
+            << saved.error().text;
         EXPECT_EQ(testsupport::readFile(path), old);
     }
 
@@ -262,7 +265,9 @@ TEST(KvxAlbumFile, OnlyWhatWouldNotReadBackIsRefused) {
 // never written over. One that cannot be read at all gives the placeholder album and is kept too.
 TEST(KvxAlbumFile, AFileTheStoreCannotHoldIsSaidOnceAndKept) {
     testsupport::TempDir dir;
-    const auto path = dir.path() / "album.txt";
+    // In a folder named in CP932 bytes (歌), which the box names as it reads.
+    std::filesystem::create_directory(dir.path() / "\x89\xcc");
+    const auto path = dir.path() / "\x89\xcc" / "album.txt";
     std::string overPool;
     for (int k = 0; k < 4; ++k) {
         overPool += "[big " + std::to_string(k) + "]\r\n";
@@ -287,7 +292,7 @@ TEST(KvxAlbumFile, AFileTheStoreCannotHoldIsSaidOnceAndKept) {
         store.boxes = &boxes;
         buildStartupAlbums(store, dir.path(), path, 0);
         ASSERT_EQ(boxes.boxes.size(), 1u) << c.what;
-        EXPECT_EQ(boxes.boxes[0].text, "アルバムファイル " + path.string() + c.said + "\n（このファイルは書き換えません）") << c.what;
+        EXPECT_EQ(boxes.boxes[0].text, "アルバムファイル " + (dir.path() / "歌" / "album.txt").string() + c.said + "\n（このファイルは書き換えません）") << c.what;
         EXPECT_TRUE(store.keepAlbumFile) << c.what;
         if (c.read == AlbumFileRead::Unreadable) {
             ASSERT_EQ(store.count(), 3) << c.what;

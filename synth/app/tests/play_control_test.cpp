@@ -150,7 +150,8 @@ TEST(KvxPlayControl, EachFileKindPlaysByItsExtension) {
         TempDir dir;
         // The companion text is found ignoring case.
         writeText(dir.path() / "SONG.DOC", "about the song");
-        ControlRig rig;
+        // The program's folder is named in CP932 bytes (歌): the status line names it as it reads.
+        ControlRig rig("/opt/\x89\xcc");
         rig.player.playFile((dir.path() / c.file).string());
         EXPECT_EQ(rig.player.state(), c.state) << c.file;
         std::vector<std::string> calls;
@@ -160,8 +161,8 @@ TEST(KvxPlayControl, EachFileKindPlaysByItsExtension) {
         if (!c.played.empty()) { EXPECT_EQ(rig.renderer->loadedPath, dir.path() / c.played) << c.file; }
         if (c.state != PlayState::Idle) { EXPECT_EQ(rig.player.msgbuf.text(), "about the song") << c.file; }
         if (!c.calls.empty()) {
-            EXPECT_EQ(rig.player.statusLine, "Using : /opt/kvxwin/kvx.cfg") << c.file;
-            EXPECT_EQ(rig.converters->lastCfg, fs::path("/opt/kvxwin/kvx.cfg")) << c.file;
+            EXPECT_EQ(rig.player.statusLine, "Using : /opt/歌/kvx.cfg") << c.file;
+            EXPECT_EQ(rig.converters->lastCfg, fs::path("/opt/\x89\xcc/kvx.cfg")) << c.file;
         }
         if (c.state == PlayState::PlayingWave) { EXPECT_EQ(rig.media->file, dir.path() / c.file); }
         EXPECT_EQ(rig.ui.cursor, 0) << c.file;

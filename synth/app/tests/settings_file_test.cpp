@@ -236,6 +236,13 @@ TEST(KvxSettingsFile, FailedSaveSaysSoAndKeepsTheOldFile) {
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
     EXPECT_EQ(entries, 1);
 
+    // A folder named in CP932 bytes (歌) is named in the message as it reads.
+    const auto blockedCp932 = dir.path() / "\x89\xcc" / "kvx95.ini";
+    std::filesystem::create_directories(blockedCp932);
+    auto savedCp932 = saveSettingsFile(blockedCp932, PlayerSettings::defaults(kFolder));
+    ASSERT_FALSE(savedCp932);
+    EXPECT_EQ(savedCp932.error().text, "Can not open " + (dir.path() / "歌" / "kvx95.ini").string() + "!");
+
     // A parent that is a file.
     writeBytes(dir.path() / "plain", {1, 2, 3});
     EXPECT_FALSE(saveSettingsFile(dir.path() / "plain" / "kvx95.ini", PlayerSettings::defaults(kFolder)));
