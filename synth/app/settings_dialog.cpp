@@ -2,6 +2,7 @@
 
 #include "platform/ui/dialog_units.h"
 #include "platform/text/cp932.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/qt_bridge.h"
 #include "synth/app/dialog_buttons.h"
 
@@ -88,11 +89,26 @@ void SettingsDialog::confirm() {
         const auto* edit = findChild<QLineEdit*>(idName(n.id));
         if (const auto v = parseNumberField(edit->text().toStdString(), n.low, n.high)) scratch_.*n.field = *v;
     }
-    for (const TextEdit& t : spec_.texts) {
-        const auto* edit = findChild<QLineEdit*>(idName(t.id));
-        // A folder named in CP932 bytes cannot be typed; left as it reads, it keeps its bytes.
-        if (edit->text() != shownFolder(scratch_.*t.field)) scratch_.*t.field = folderFieldValue(edit->text().toStdString());
+    std::vector<std::pair<TextField, std::string>> folders;
+    for (std::size_t k = 0; k < spec_.texts.size(); ++k) {
+        const TextEdit& t = spec_.texts[k];
+        auto* edit = findChild<QLineEdit*>(idName(t.id));
+        // A folder named in CP932 bytes cannot be typed: a part left as it reads keeps its bytes.
+        if (edit->text() == shownFolder(scratch_.*t.field)) continue;
+        const auto bytes = folderFieldBytes(scratch_.*t.field, folderFieldValue(edit->text().toStdString()));
+        if (!bytes) {
+            platform::ui::messageBox(this,
+                                     toQString(spec_.title) + QStringLiteral(" %1 行目\n").arg(k + 1) + edit->text() +
+                                         QStringLiteral("\nフォルダ名の読めない文字 � が書き換えられたため、どのフォルダか分かりません。"
+                                                        "\n元に戻すか、名前を書き直して下さい。"),
+                                     toQString(spec_.title), platform::ui::MessageButtons::Ok,
+                                     platform::ui::MessageIcon::Warning);
+            edit->setFocus();
+            return;
+        }
+        folders.emplace_back(t.field, *bytes);
     }
+    for (const auto& [field, bytes] : folders) scratch_.*field = bytes;
     settings_ = scratch_;
     accept();
 }

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 using namespace synth;
@@ -119,6 +120,55 @@ TEST(KvxSettingsDialog, AFolderPatternLeftAsItIsKeepsItsBytes) {
     click(dialog, kOkId);
     EXPECT_EQ(settings.voicePattern1, "/old/\x89\xb9\x90\xba/pcm*");
     EXPECT_EQ(settings.voicePattern2, "/old/\xff\xfe");
+}
+
+// A voice folder in bytes that are no text, "/old/\xff\xfe", shows as "/old/��": End and "/sub"
+// stored "/old/\xef\xbf\xbd\xef\xbf\xbd/sub", stand-ins that reach no folder. A part left as it
+// reads keeps its bytes; an edited part that still holds a stand-in is refused, by name, and the
+// dialog stays with the settings unchanged.
+TEST(KvxSettingsDialog, AFolderEditedOverItsBytesKeepsThePartsLeftAsTheyRead) {
+    const std::string odd = "/old/\xff\xfe";
+    const std::string cp932 = "/old/\x89\xb9\x90\xba/pcm*";  // 音声
+    const struct {
+        const char* what;
+        std::string loaded;
+        std::vector<Qt::Key> keys;  // after a click in the field
+        QString typed;
+        std::optional<std::string> stored;  // none: refused
+    } rows[] = {
+        {"a folder added at the end", odd, {Qt::Key_End}, "/sub", odd + "/sub"},
+        {"the start replaced", odd, {Qt::Key_Home, Qt::Key_Delete, Qt::Key_Delete, Qt::Key_Delete, Qt::Key_Delete}, "/new",
+         std::string("/new/\xff\xfe")},
+        {"a CP932 folder's last part replaced", cp932, {Qt::Key_End, Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Backspace},
+         "kvv*", std::string("/old/\x89\xb9\x90\xba/kvv*")},
+        {"a stand-in typed over", odd, {Qt::Key_End, Qt::Key_Backspace}, "x", std::nullopt},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        synth::app::testing::WindowRig rig;
+        PlayerSettings settings = startingSettings();
+        settings.voicePattern2 = r.loaded;
+        const PlayerSettings before = settings;
+        SettingsDialog dialog(*settingsDialogFor(160), settings);
+        dialog.show();
+        auto* field = dialog.findChild<QLineEdit*>("271");
+        QTest::mouseClick(field, Qt::LeftButton);
+        for (const Qt::Key key : r.keys) QTest::keyClick(field, key);
+        QTest::keyClicks(field, r.typed);
+        if (!r.stored)
+            rig.dialogs.answerMessage(platform::ui::Answer::Ok, QStringLiteral("音色波形データのディレクトリ"));
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QString::number(kOkId)), Qt::LeftButton);
+        EXPECT_EQ(rig.dialogs.pending(), 0u);
+        if (r.stored) {
+            EXPECT_FALSE(dialog.isVisible());
+            EXPECT_EQ(settings.voicePattern2, *r.stored);
+        } else {
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(settings.voicePattern2, before.voicePattern2);
+            EXPECT_EQ(settings.toBytes(), before.toBytes());
+        }
+        EXPECT_EQ(settings.voicePattern2.find("\xef\xbf\xbd"), std::string::npos);
+    }
 }
 
 TEST(KvxSettingsDialog, TheScreenSaverBoxTogglesItsField) {

@@ -33,6 +33,26 @@ TEST(KvxSettingsDialogFields, FolderFieldTakesTheFirstLineUpTo255Bytes) {
     EXPECT_EQ(folderFieldValue(text), std::string(254, 'y'));
 }
 
+// A folder field over path bytes: the parts that read as loaded keep their bytes, counted from
+// either end; a part typed anew is its text, and a stand-in left in one refuses the field.
+TEST(KvxSettingsDialogFields, AFolderEditedOverItsBytesKeepsEachPartLeftAsItReads) {
+    const struct {
+        std::string loaded;
+        std::string typed;
+        std::optional<std::string> stored;
+    } cases[] = {
+        {"/a/\xff\xfe/b", "/a/\xef\xbf\xbd\xef\xbf\xbd/b", "/a/\xff\xfe/b"},
+        {"/a/\xff\xfe/pcm*", "/a/\xef\xbf\xbd\xef\xbf\xbd/b/pcm*", "/a/\xff\xfe/b/pcm*"},
+        {"/a/\xff\xfe/pcm*", "/z/\xef\xbf\xbd\xef\xbf\xbd/pcm*", "/z/\xff\xfe/pcm*"},
+        {"/x/\x89\xcc", "/x/歌2", "/x/歌2"},
+        {"/x/\x89\xcc/\x89\xcc", "/x/歌", "/x/\x89\xcc"},
+        {"", "/data", "/data"},
+        {"/a/\xff\xfe", "/a/\xef\xbf\xbd\xef\xbf\xbd/\xef\xbf\xbd\xef\xbf\xbd", std::nullopt},
+        {"/a/\xff\xfe", "/a/\xef\xbf\xbdx", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(folderFieldBytes(c.loaded, c.typed), c.stored) << c.typed;
+}
+
 TEST(KvxSettingsDialogTables, EveryMenuCommandHasItsDialogAndTheReservedOneHasNone) {
     for (int command : {140, 160, 180, 190, 195}) EXPECT_NE(settingsDialogFor(command), nullptr) << command;
     EXPECT_EQ(settingsDialogFor(139), nullptr);
