@@ -92,7 +92,7 @@ int AlbumStore::album_delete(int index) {
     if (!a) return 1;
     if (!a->files.empty() &&
         !(boxes && boxes->askYesNo(BoxIcon::None, "アルバム内に演奏ファイルが記録されています\nすべて削除してもいいですか？",
-                                   kConfirmCaption)))
+                                   kConfirmCaption, false, true)))
         return 1;
     used_ -= albumBytes(*a);
     albums_.erase(albums_.begin() + index);

@@ -460,7 +460,7 @@ void MainWindow::command(int id) {
     case cmd::kRenameOrClear:
         if (albumList) {
             if (dlg_album_rename(player_.albums, this)) fillList();
-        } else if (boxes_.askYesNo(BoxIcon::None, "本当にファイルをすべて削除しますか？", kConfirmCaption)) {
+        } else if (boxes_.askYesNo(BoxIcon::None, "本当にファイルをすべて削除しますか？", kConfirmCaption, false, true)) {
             player_.albums.album_clear(player_.albums.currentAlbum);
             fillList();
             titleLabel_->clear();
@@ -545,8 +545,9 @@ void MainWindow::show(BoxIcon icon, std::string_view text, std::string_view capt
     boxes_.show(icon, text, caption);
 }
 
-bool MainWindow::askYesNo(BoxIcon icon, std::string_view text, std::string_view caption, bool systemModal) {
-    return boxes_.askYesNo(icon, text, caption, systemModal);
+bool MainWindow::askYesNo(BoxIcon icon, std::string_view text, std::string_view caption, bool systemModal,
+                          bool noFirst) {
+    return boxes_.askYesNo(icon, text, caption, systemModal, noFirst);
 }
 
 void MainWindow::redrawViewer() { viewer_.redraw(); }

@@ -71,7 +71,7 @@ public:
 
     // PlayerUi
     void show(BoxIcon icon, std::string_view text, std::string_view caption) override;
-    bool askYesNo(BoxIcon icon, std::string_view text, std::string_view caption, bool systemModal) override;
+    bool askYesNo(BoxIcon icon, std::string_view text, std::string_view caption, bool systemModal, bool noFirst) override;
     void playStateChanged(PlayState state) override;
     void redrawViewer() override;
     void showViewer() override;

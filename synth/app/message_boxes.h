@@ -19,9 +19,10 @@ public:
     virtual ~MessageBoxes() = default;
     // An OK box. An empty caption gives the system's default error caption.
     virtual void show(BoxIcon icon, std::string_view text, std::string_view caption = {}) = 0;
-    // A Yes/No question; true for Yes. `systemModal` boxes stay above every window.
+    // A Yes/No question; true for Yes. `systemModal` boxes stay above every window. A question
+    // whose Yes deletes something opens on No (`noFirst`), so a stray Return deletes nothing.
     virtual bool askYesNo(BoxIcon icon, std::string_view text, std::string_view caption,
-                          bool systemModal = false) = 0;
+                          bool systemModal = false, bool noFirst = false) = 0;
 };
 
 }  // namespace synth::app

@@ -54,9 +54,9 @@ void DialogMessageBoxes::show(BoxIcon icon, std::string_view text, std::string_v
     ui::messageBox(owner_, toQString(text), captionOf(caption), ui::MessageButtons::Ok, iconOf(icon));
 }
 
-bool DialogMessageBoxes::askYesNo(BoxIcon icon, std::string_view text, std::string_view caption, bool) {
-    return ui::messageBox(owner_, toQString(text), captionOf(caption), ui::MessageButtons::YesNo, iconOf(icon)) ==
-           ui::Answer::Yes;
+bool DialogMessageBoxes::askYesNo(BoxIcon icon, std::string_view text, std::string_view caption, bool, bool noFirst) {
+    return ui::messageBox(owner_, toQString(text), captionOf(caption), ui::MessageButtons::YesNo, iconOf(icon),
+                          noFirst ? 1 : 0) == ui::Answer::Yes;
 }
 
 std::optional<std::string> openPlayDialog(QWidget* owner, const std::string& folder, const std::string& current,

@@ -15,7 +15,7 @@ class DialogMessageBoxes final : public MessageBoxes {
 public:
     void setOwner(QWidget* owner) { owner_ = owner; }
     void show(BoxIcon icon, std::string_view text, std::string_view caption) override;
-    bool askYesNo(BoxIcon icon, std::string_view text, std::string_view caption, bool systemModal) override;
+    bool askYesNo(BoxIcon icon, std::string_view text, std::string_view caption, bool systemModal, bool noFirst) override;
 
 private:
     QWidget* owner_ = nullptr;

@@ -501,6 +501,53 @@ TEST(KvxAlbumWindow, TheSongSelectedIsAddedAgainByReturnWhateverItsNameReadsAs) 
     EXPECT_EQ(read.out, "3 3 3\n");
 }
 
+// "全削除" and "ｱﾙﾊﾞﾑ削除" of an album with files ask first, on real boxes: they opened with the
+// focus on Yes, and one stray Return emptied or deleted the album. They open on No.
+TEST(KvxAlbumWindow, AStrayReturnOnADeletingQuestionDeletesNothing) {
+    WindowRig rig;
+    MainWindow& w = *rig.window;
+    w.show();
+    w.activateWindow();
+    clickRow(w, 2);  // the user's album
+    clickButton(w, "1");
+    rig.dialogs.answerFileBytes(rig.song.song.native());
+    clickButton(w, "107");
+    ASSERT_EQ(rig.player->albums.album(2)->files.size(), 1u);
+    // Return on the box that `press` brings up; the box's text.
+    const auto returnOnTheBox = [&rig](const std::function<void()>& press) {
+        QString text;
+        QTimer poll;
+        int polls = 0;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (++polls > 1000 && box) {
+                poll.stop();
+                ADD_FAILURE() << "the box never took the key";
+                box->close();
+            }
+            if (!box || QApplication::activeWindow() != box) return;
+            poll.stop();
+            for (const QLabel* l : box->findChildren<QLabel*>()) text += l->text();
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Return);
+        });
+        poll.start(5);
+        testsupport::RealDialogs real(rig.dialogs, testsupport::RealDialogs::kMessages);
+        press();
+        return text;
+    };
+    EXPECT_TRUE(returnOnTheBox([&] { clickButton(w, "109"); }).contains(QStringLiteral("本当にファイルをすべて削除しますか？")));
+    EXPECT_EQ(rig.player->albums.album(2)->files.size(), 1u);
+    EXPECT_EQ(listOf(w)->count(), 1);
+
+    clickButton(w, "601");  // back to the albums
+    clickRow(w, 2);
+    const int albums = rig.player->albums.count();
+    EXPECT_TRUE(returnOnTheBox([&] { clickButton(w, "105"); }).contains(QStringLiteral("すべて削除してもいいですか？")));
+    EXPECT_EQ(rig.player->albums.count(), albums);
+    EXPECT_EQ(albumItems(w).size(), albums);
+    EXPECT_EQ(rig.dialogs.pending(), 0u);
+}
+
 // The title label follows the file just added or dropped, not the one selected before.
 TEST(KvxAlbumWindow, TheTitleFollowsTheFileTaken) {
     WindowRig rig;

@@ -84,7 +84,7 @@ public:
     void show(BoxIcon icon, std::string_view text, std::string_view caption) override {
         boxes.push_back({icon, std::string(text), std::string(caption), false});
     }
-    bool askYesNo(BoxIcon icon, std::string_view text, std::string_view caption, bool) override {
+    bool askYesNo(BoxIcon icon, std::string_view text, std::string_view caption, bool, bool) override {
         boxes.push_back({icon, std::string(text), std::string(caption), true});
         if (whileAsking) whileAsking();
         if (answers.empty()) return false;

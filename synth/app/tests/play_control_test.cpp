@@ -29,8 +29,8 @@ public:
     int cursor = 0, cursorOns = 0, viewerShown = 0, fileChanges = 0;
 
     void show(BoxIcon icon, std::string_view text, std::string_view caption) override { boxes.show(icon, text, caption); }
-    bool askYesNo(BoxIcon icon, std::string_view text, std::string_view caption, bool modal) override {
-        return boxes.askYesNo(icon, text, caption, modal);
+    bool askYesNo(BoxIcon icon, std::string_view text, std::string_view caption, bool modal, bool noFirst) override {
+        return boxes.askYesNo(icon, text, caption, modal, noFirst);
     }
     void playStateChanged(PlayState state) override { states.push_back(state); }
     void redrawViewer() override {}
