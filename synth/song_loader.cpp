@@ -164,7 +164,8 @@ std::expected<LoadedSong, LoadError> load_song(const fs::path& songPath, std::st
     if (!bytes) {
         if (bytes.error().kind == Kind::TooLarge)
             return std::unexpected(LoadError{kNoMemoryMessage, 0, bytes.error().message});
-        return std::unexpected(LoadError{formatMessage("%s is not found.", platform::text::pathForDisplay(songPath.native())), 0, bytes.error().message});
+        const std::string shown = platform::text::pathForDisplay(songPath.native());
+        return std::unexpected(LoadError{formatMessage("%s is not found.", shown), 0, bytes.error().message});
     }
     auto song = parseSong(std::move(*bytes));
     if (!song) return std::unexpected(song.error());

@@ -460,7 +460,8 @@ void MainWindow::command(int id) {
     case cmd::kRenameOrClear:
         if (albumList) {
             if (dlg_album_rename(player_.albums, this)) fillList();
-        } else if (boxes_.askYesNo(BoxIcon::None, "本当にファイルをすべて削除しますか？", kConfirmCaption, false, true)) {
+        } else if (boxes_.askYesNo(BoxIcon::None, "本当にファイルをすべて削除しますか？", kConfirmCaption, false,
+                                   true)) {
             player_.albums.album_clear(player_.albums.currentAlbum);
             fillList();
             titleLabel_->clear();

@@ -18,7 +18,8 @@ PlayerSettings loadSettingsFile(const std::filesystem::path& path, std::string_v
 std::expected<void, SaveFailure> saveSettingsFile(const std::filesystem::path& path, const PlayerSettings& settings) {
     const auto block = settings.toBytes();
     if (auto written = platform::files::writeFileAtomic(path, block.data(), block.size()); !written)
-        return std::unexpected(SaveFailure{"Can not open " + platform::text::pathForDisplay(path.native()) + "!", written.error().message});
+        return std::unexpected(
+            SaveFailure{"Can not open " + platform::text::pathForDisplay(path.native()) + "!", written.error().message});
     return {};
 }
 
