@@ -277,11 +277,13 @@ bool checkWorkdir(const std::string& workdirCp932) {
            kMissingInt;
 }
 
-WorkdirAnswer acceptWorkdir(const std::string& typedUtf8, Settings& settings, std::string& workdirCp932) {
-    auto cp932 = platform::text::utf8ToCp932(typedUtf8, platform::text::Conversion::Strict);
+WorkdirAnswer acceptWorkdir(const std::string& typedUtf8, Settings& settings, std::string& workdirCp932,
+                            std::string_view loadedCp932) {
+    auto cp932 = platform::text::editedToCp932(loadedCp932, typedUtf8);
     // A name the store cannot keep; also one whose CP932 form reads as another name ("〜" as
-    // "～"), which would make and keep a folder the user did not type.
-    if (!cp932 || platform::text::cp932ToUtf8(*cp932, platform::text::Conversion::Strict) != typedUtf8)
+    // "～"), which would make and keep a folder the user did not type. Loaded bytes that are no
+    // text read back as the stand-ins the box showed.
+    if (!cp932 || (*cp932 != loadedCp932 && platform::text::toUtf8(*cp932) != typedUtf8))
         return WorkdirAnswer::CannotCreate;
     std::string dir = std::move(*cp932);
     if (dir.empty() || dir.size() > kMaxWorkdirBytes) return WorkdirAnswer::EmptyOrTooLong;

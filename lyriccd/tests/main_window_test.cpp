@@ -377,6 +377,54 @@ TEST(WorkdirDialogTest, RefusesWhatIsNotAFullPathAndStoresWhatIs) {
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 
+// Started from a folder named in CP932 bytes, the box proposed "…/��", which OK could not make.
+// The folder proposed reads as it is named, and OK, by a real click, takes that folder by its bytes.
+TEST(WorkdirDialogTest, TheStartFolderIsProposedAsItReadsAndTakenByItsBytes) {
+    TempDir dir;
+    ScriptedDialogs dialogs([](const std::string& m) { ADD_FAILURE() << m; });
+    const fs::path oldCwd = fs::current_path();
+    const auto back = qScopeGuard([&] { fs::current_path(oldCwd); });
+    struct Case {
+        std::string onDisk;  // the start folder's name
+        QString shown;       // in the box; empty: not checked (stand-ins)
+        QString typed;       // added after End
+        std::string stored;  // the work folder kept, below the test folder
+        std::string marker;  // where the marker file lands, below the test folder
+    };
+    const std::vector<Case> cases{
+        {"\x89\xCC", QStringLiteral("歌"), {}, "\x89\xCC", "\x89\xCC"},
+        {"\xFF\xFE", {}, {}, "\xFF\xFE", "\xFF\xFE"},
+        {"歌詞", QStringLiteral("歌詞"), {}, "\x89\xCC\x8E\x8C", "歌詞"},  // a UTF-8 name is kept in CP932
+        {"\x8B\xC8", QStringLiteral("曲"), QStringLiteral("/sub"), "\x8B\xC8/sub", "\x8B\xC8/sub"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.onDisk);
+        fs::create_directory(dir / c.onDisk);
+        fs::current_path(dir / c.onDisk);
+        Settings settings(dir / "registry.txt");
+        WorkdirDialog dialog(settings);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        if (!c.shown.isEmpty()) {
+            EXPECT_EQ(dialog.edit()->text(), QString::fromStdString(dir.path().string()) + "/" + c.shown);
+        }
+        if (!c.typed.isEmpty()) {
+            QTest::keyClick(dialog.edit(), Qt::Key_End);
+            QTest::keyClicks(dialog.edit(), c.typed);
+        }
+        QTest::mouseClick(dialog.findChild<QPushButton*>("102"), Qt::LeftButton);
+        ASSERT_TRUE(dialog.valid());
+        const std::string stored = (dir / c.stored).string();
+        EXPECT_EQ(dialog.workdir(), stored);
+        EXPECT_EQ(settings.workdir(), stored);
+        EXPECT_EQ(readFile(dir / c.marker / "ZELCD.INI"), "[ZELCD]\r\ninit=1\r\n");
+        EXPECT_TRUE(checkWorkdir(stored));
+    }
+    EXPECT_FALSE(fs::exists(dir / "歌"));
+    EXPECT_FALSE(fs::exists(dir / "\x89\xCC\x8E\x8C"));
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
 TEST(WorkdirDialogTest, AStoredDirectoryThatLostItsMarkerIsReportedAndAskedAgain) {
     TempDir dir;
     ScriptedDialogs dialogs([](const std::string& m) { ADD_FAILURE() << m; });
