@@ -30,7 +30,7 @@ std::string unreadableText(const fs::path& file, const RegistryError& e) {
     std::string what = e.kind != RegistryError::Kind::Corrupt ? "設定ﾌｧｲﾙを開けません。"
                        : e.line == 0 ? "設定ﾌｧｲﾙが大きすぎて読めません。"
                                      : "設定ﾌｧｲﾙの " + std::to_string(e.line) + " 行目が読めません。";
-    return what + "\n" + file.string() +
+    return what + "\n" + platform::text::pathForDisplay(file.native()) +
            "\n今回は標準の設定で起動します。\n設定ﾌｧｲﾙは書き換えず、設定は保存しません。";
 }
 
@@ -59,7 +59,7 @@ Registry* Settings::writable() {
 bool Settings::save() {
     auto s = store_.save(path_);
     if (!s && problem_.empty() && !reported_) {
-        problem_ = "設定ﾌｧｲﾙに書き込めません。\n" + path_.string() + "\n設定は保存されません。";
+        problem_ = "設定ﾌｧｲﾙに書き込めません。\n" + platform::text::pathForDisplay(path_.native()) + "\n設定は保存されません。";
         cause_ = s.error().message;
     }
     return s.has_value();
