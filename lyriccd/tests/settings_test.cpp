@@ -215,10 +215,13 @@ TEST_F(SettingsTest, TypedWorkDirectoriesAreCheckedStoredAndMade) {
     writeFile(dir / "file", "");
     std::string kana;  // 100 CP932 bytes, 300 in the name the system sees: longer than a name may be
     for (int i = 0; i < 100; ++i) kana += "ｿ";
-    ASSERT_LT(dir.path().string().size() + 101, kMaxWorkdirBytes) << "the test folder's path is too long";
+    // Within the player's limit however long the temporary folder's path is: in a folder above
+    // the test's, where nothing is made, as the name is refused before any folder is looked at.
+    fs::path base = dir.path();
+    while (base.native().size() + 101 >= kMaxWorkdirBytes) base = base.parent_path();
     const std::vector<std::string> unreachable = {
         (dir / "loop").string(), (dir / "loop" / "zel").string(), (dir / "file" / "zel").string(),
-        (dir / kana).string()};
+        (base / kana).string()};
     for (const auto& typed : unreachable)
         EXPECT_EQ(acceptWorkdir(typed, settings, stored), WorkdirAnswer::CannotCreate) << typed;
     EXPECT_FALSE(settings.keyExists());
