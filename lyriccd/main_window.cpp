@@ -454,7 +454,8 @@ void MainWindow::openEditor() {
         if (editor_) editor_->deleteLater();
         editor_ = nullptr;
     };
-    auto* editor = new EditorWindow(file, track, songs[static_cast<std::size_t>(track - 1)], std::move(hooks), this);
+    auto* editor = new EditorWindow(file, track, songs[static_cast<std::size_t>(track - 1)], std::move(hooks),
+                                   ownFolder_, this);
     editor_ = editor;
     // Beside the main window: below it (and below the lyric window) when there is room.
     const FontMetrics m = fontMetricsOf(systemFont());

@@ -1296,11 +1296,13 @@ TEST_F(EditorTest, OwnFileSavesIntoAFolderNamedInCp932AndTheNextSaveStartsThere)
     struct Case {
         QString text;
         fs::path saved;
-        QString presetName;  // in the name box when the dialog shows
+        std::string presetName;  // in the name box when the dialog shows, by its bytes
     };
     const std::vector<Case> cases{
         {QStringLiteral("一番"), inFolder / "歌詞.txt", {}},
-        {QStringLiteral("二番"), inFolder / "\x89\xCC\x8E\x8C.txt", QStringLiteral("歌詞.txt")},  // 歌詞.txt in CP932
+        {QStringLiteral("二番"), inFolder / "\x89\xCC\x8E\x8C.txt", "歌詞.txt"},  // 歌詞.txt in CP932
+        {QStringLiteral("三番"), inFolder / "\xFF\xFE.txt", "\x89\xCC\x8E\x8C.txt"},  // bytes that are no text
+        {QStringLiteral("四番"), inFolder / "last.txt", "\xFF\xFE.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.saved.filename().string());
@@ -1312,8 +1314,8 @@ TEST_F(EditorTest, OwnFileSavesIntoAFolderNamedInCp932AndTheNextSaveStartsThere)
         EXPECT_EQ(asked.kind, platform::ui::FileRequest::Kind::Save);
         EXPECT_TRUE(asked.nameBytes);
         EXPECT_TRUE(asked.confirmOverwrite);
-        EXPECT_EQ(asked.fileName, c.presetName);
-        if (!c.presetName.isEmpty()) {
+        EXPECT_EQ(asked.nativeFileName, c.presetName);
+        if (!c.presetName.empty()) {
             EXPECT_EQ(asked.nativeFolder, inFolder.native());
         }
         EXPECT_EQ(readFile(c.saved), toCp932(c.text.toStdString()));
@@ -1368,9 +1370,69 @@ TEST_F(EditorTest, OwnFileOpensFromAFolderNamedInCp932AndTheNextOpenStartsThere)
     dialogs.cancelFile();
     editor->action(3)->trigger();
     EXPECT_EQ(dialogs.shown().back().file.nativeFolder, inFolder.native());
-    EXPECT_EQ(dialogs.shown().back().file.fileName, QStringLiteral("saved.txt"));
+    EXPECT_EQ(dialogs.shown().back().file.nativeFileName, "saved.txt");
     EXPECT_FALSE(fs::exists(dir / "歌"));
     dialogs.answerMessage(Answer::Yes, "歌詞として保存していませんが");
+    editor->close();
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// After 新規編集, or in an editor opened again, 自分のﾌｧｲﾙから読む started in the program's start
+// folder: the last own file's folder went with the text. It is kept, by its bytes, for the run.
+TEST_F(EditorTest, TheLastOwnFilesFolderOutlivesANewTextAndTheEditor) {
+    WindowRig rig(drive(), dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+    const fs::path saveFolder = dir / "\x89\xCC";         // 歌
+    const fs::path openFolder = dir / "\xFF\xFE" "fe";  // bytes that are no text
+    fs::create_directories(saveFolder);
+    writeFile(openFolder / "\x8B\xC8.txt", toCp932("一番\r\n"));  // 曲.txt
+    enum class Forget { NewText, Reopen };
+    struct Case {
+        bool bySave;  // the last own file was saved, else opened
+        Forget forget;
+    };
+    EditorWindow* editor = open(rig);
+    ASSERT_NE(editor, nullptr);
+    for (const Case& c : {Case{true, Forget::NewText}, Case{false, Forget::NewText}, Case{true, Forget::Reopen},
+                          Case{false, Forget::Reopen}}) {
+        SCOPED_TRACE(testing::Message() << (c.bySave ? "saved" : "opened") << (c.forget == Forget::Reopen ? ", reopened" : ""));
+        const fs::path own = c.bySave ? saveFolder / "own.txt" : openFolder / "\x8B\xC8.txt";
+        if (c.bySave) editor->edit()->setPlainText(QStringLiteral("保存した"));
+        dialogs.answerFileBytes(own.native());
+        editor->action(c.bySave ? 3 : 2)->trigger();
+        ASSERT_EQ(dialogs.pending(), 0u);
+        if (c.forget == Forget::NewText) {
+            dialogs.answerMessage(Answer::Yes, "編集内容を捨ててもいいですか？");
+            editor->action(1)->trigger();
+        } else {
+            dialogs.answerMessage(Answer::Yes, "歌詞として保存していませんが");
+            editor->close();
+            QApplication::processEvents();
+            editor = open(rig);
+            ASSERT_NE(editor, nullptr);
+        }
+        ASSERT_EQ(dialogs.pending(), 0u);
+        ASSERT_TRUE(editor->edit()->toPlainText().isEmpty());
+        // The real dialog shows the folder; Return on its first entry ("..") goes up, Escape leaves.
+        {
+            testsupport::RealDialogs real(dialogs, testsupport::RealDialogs::kFiles);
+            testsupport::ByteDialogKeys keys{Qt::Key_Escape};
+            editor->action(2)->trigger();
+            EXPECT_EQ(keys.folder.toStdString(), platform::text::pathForDisplay(own.parent_path().native()));
+            EXPECT_TRUE(keys.names.contains(QString::fromStdString(platform::text::nameForDisplay(own.filename().native()))))
+                << keys.names.join(QStringLiteral(", ")).toStdString();
+        }
+        dialogs.cancelFile();
+        editor->action(2)->trigger();
+        EXPECT_EQ(dialogs.shown().back().file.nativeFolder, own.parent_path().native());
+        // With no own file now, a save starts there too, with no name preset.
+        dialogs.cancelFile();
+        editor->action(3)->trigger();
+        EXPECT_EQ(dialogs.shown().back().file.nativeFolder, own.parent_path().native());
+        EXPECT_TRUE(dialogs.shown().back().file.nativeFileName.empty());
+        EXPECT_TRUE(dialogs.shown().back().file.fileName.isEmpty());
+        ASSERT_EQ(dialogs.pending(), 0u);
+    }
     editor->close();
     EXPECT_EQ(dialogs.pending(), 0u);
 }
