@@ -98,10 +98,11 @@ void EditorWindow::say(const QString& text, bool warning) {
                              warning ? platform::ui::MessageIcon::Warning : platform::ui::MessageIcon::Information);
 }
 
+// Every question here throws text away on Yes: it opens on No, so a stray Return keeps the text.
 bool EditorWindow::askYesNo(const char* text) {
     return platform::ui::messageBox(this, QString::fromUtf8(text), QString::fromUtf8(kProgramCaption),
-                                    platform::ui::MessageButtons::YesNo,
-                                    platform::ui::MessageIcon::Question) == platform::ui::Answer::Yes;
+                                    platform::ui::MessageButtons::YesNo, platform::ui::MessageIcon::Question,
+                                    1) == platform::ui::Answer::Yes;
 }
 
 void EditorWindow::setText(const QString& text) {

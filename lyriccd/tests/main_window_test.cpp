@@ -47,6 +47,15 @@ using platform::registry::Registry;
 using platform::ui::Answer;
 using platform::ui::ScriptedDialogs;
 
+// The button each question with `buttons` opened on (0 the first), in the order asked.
+std::vector<int> questionsOpenedOn(const ScriptedDialogs& dialogs, platform::ui::MessageButtons buttons) {
+    std::vector<int> out;
+    for (const auto& shown : dialogs.shown())
+        if (shown.kind == ScriptedDialogs::Kind::Message && shown.message.buttons == buttons)
+            out.push_back(shown.message.defaultButton);
+    return out;
+}
+
 // A window over its own cdaudio device; the sound goes to the null output or a WAVE file.
 struct WindowRig {
     WindowRig(std::shared_ptr<mci::CdSource> source, std::optional<fs::path> workdir,
@@ -942,6 +951,8 @@ TEST_F(MainWindowTest, TheTimingDialogMarksLinesWithRealClicksAndStoresTheirTime
     const std::string file = platform::text::toUtf8(readFile(dir / "work" / "A3351000.INI"));
     EXPECT_NE(file.find("[時刻_1]\r\n1=0\r\n2=1\r\n"), std::string::npos) << file;
     EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(questionsOpenedOn(dialogs, platform::ui::MessageButtons::OkCancel), std::vector<int>{1})
+        << "a stray Return on the question writes nothing over the stored times";
     // The owner-drawn keys: a pressed key shows its shadow line and a shifted glyph.
     const auto up = timingButtonPicture(157, 40, 24, false, false), down = timingButtonPicture(157, 40, 24, true, false);
     EXPECT_EQ(up.pixel(1, 1), platform::ui::colors::white);
@@ -1170,6 +1181,8 @@ TEST_F(MainWindowTest, LyricFontsColoursAndCopiesGoToTheDiscsFile) {
     trigger(kMenuLyricCopy);
     EXPECT_EQ(sectionAsRead(file, "歌詞_2"), "1=new");
     EXPECT_EQ(dialogs.pending(), 0u);
+    // A stray Return on a question writes over no song's font, colours or lyrics.
+    EXPECT_EQ(questionsOpenedOn(dialogs, platform::ui::MessageButtons::OkCancel), (std::vector<int>{1, 1, 1, 1, 1}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1455,6 +1468,60 @@ TEST_F(EditorTest, StoredLinesLeftAsLoadedKeepTheirBytes) {
     EXPECT_EQ(valueBytes(file(), section, "1"), "\xFF\xFEone");
     EXPECT_EQ(valueBytes(file(), section, "2"), "two");
     EXPECT_EQ(valueBytes(file(), section, "3"), "three");
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// `key` pressed on the next message box once it is the active window, as a user presses it.
+class KeyOnNextBox {
+public:
+    explicit KeyOnNextBox(Qt::Key key) : key_(key) {
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || QApplication::activeWindow() != box) return;
+            poll_.stop();
+            QTest::keyClick(static_cast<QWidget*>(nullptr), key_);
+        });
+        poll_.start(5);
+    }
+    bool pressed() const { return !poll_.isActive(); }
+
+private:
+    Qt::Key key_;
+    QTimer poll_;
+};
+
+// The questions that throw an edit away or end the program opened on Yes, where a stray Return
+// or Space answered them: the text was lost, the program ended. They open on No.
+TEST_F(EditorTest, AStrayKeyOnAQuestionThrowsNothingAwayAndEndsNothing) {
+    WindowRig rig(drive(), dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+    EditorWindow* editor = open(rig);
+    ASSERT_NE(editor, nullptr);
+    editor->edit()->setPlainText(QStringLiteral("書いた"));
+    ASSERT_TRUE(editor->modified());
+    testsupport::RealDialogs real(dialogs, testsupport::RealDialogs::kMessages);
+    struct Case {
+        const char* asked;
+        std::function<void()> ask;
+    };
+    const std::vector<Case> cases{
+        {"新規編集", [&] { editor->action(1)->trigger(); }},
+        {"自分のﾌｧｲﾙから読む", [&] { editor->action(2)->trigger(); }},
+        {"the editor closed", [&] { editor->close(); }},
+        {"the program closed", [&] { rig.window->close(); }},
+    };
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.asked << (key == Qt::Key_Return ? ", Return" : ", Space"));
+            KeyOnNextBox keys(key);
+            c.ask();
+            QApplication::processEvents();
+            EXPECT_TRUE(keys.pressed()) << "no question";
+            EXPECT_EQ(editor->edit()->toPlainText(), QStringLiteral("書いた"));
+            EXPECT_TRUE(editor->isVisible());
+            EXPECT_TRUE(rig.window->isVisible());
+        }
+    }
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 
