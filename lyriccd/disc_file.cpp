@@ -282,7 +282,7 @@ int play_order_seconds(const PlayOrder& order, const disc_state& state) {
 std::string discFileErrorText(const DiscFileError& e) {
     return std::string(e.kind == DiscFileError::Kind::Read ? "ﾀｲﾄﾙや歌詞のﾌｧｲﾙを読めません。\n"
                                                            : "ﾀｲﾄﾙや歌詞のﾌｧｲﾙに書き込めません。\n") +
-           e.path.string();
+           platform::text::pathForDisplay(e.path.native());
 }
 
 std::vector<std::string> trackEntries(const DiscFile& file, int trackCount) {

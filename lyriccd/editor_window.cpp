@@ -39,8 +39,10 @@ std::size_t editorBytes(const QString& text) {
     return platform::text::toCp932(withCrLf(text.toStdString())).size();
 }
 
-EditorWindow::EditorWindow(DiscFile file, int track, const std::string& captionUtf8, Hooks hooks, QWidget* parent)
-    : QMainWindow(parent, Qt::Window), file_(std::move(file)), track_(track), hooks_(std::move(hooks)) {
+EditorWindow::EditorWindow(DiscFile file, int track, const std::string& captionUtf8, Hooks hooks,
+                           std::string& ownFolder, QWidget* parent)
+    : QMainWindow(parent, Qt::Window), file_(std::move(file)), track_(track), hooks_(std::move(hooks)),
+      ownFolder_(ownFolder) {
     setObjectName(QStringLiteral("ZELEDIT"));
     setWindowTitle(QString::fromUtf8(captionUtf8));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -96,10 +98,11 @@ void EditorWindow::say(const QString& text, bool warning) {
                              warning ? platform::ui::MessageIcon::Warning : platform::ui::MessageIcon::Information);
 }
 
+// Every question here throws text away on Yes: it opens on No, so a stray Return keeps the text.
 bool EditorWindow::askYesNo(const char* text) {
     return platform::ui::messageBox(this, QString::fromUtf8(text), QString::fromUtf8(kProgramCaption),
-                                    platform::ui::MessageButtons::YesNo,
-                                    platform::ui::MessageIcon::Question) == platform::ui::Answer::Yes;
+                                    platform::ui::MessageButtons::YesNo, platform::ui::MessageIcon::Question,
+                                    1) == platform::ui::Answer::Yes;
 }
 
 void EditorWindow::setText(const QString& text) {
@@ -152,7 +155,6 @@ void EditorWindow::newText() {
     if (modified_ && !askYesNo("編集内容を捨ててもいいですか？")) return;
     setText({});
     loadedLines_.clear();
-    path_.clear();
     nativePath_.clear();
     modified_ = false;
 }
@@ -163,10 +165,10 @@ void EditorWindow::loadFile() {
     request.kind = platform::ui::FileRequest::Kind::Open;
     request.filters = platform::ui::parseFileFilter(kFilters);
     request.mustExist = true;
-    // A folder named in CP932 bytes is listed and read from: the dialog starts in the own file's
-    // folder by its bytes, and the file is read by the bytes picked.
+    // A folder named in CP932 bytes is listed and read from: the dialog starts in the last own
+    // file's folder by its bytes, and the file is read by the bytes picked.
     request.nameBytes = true;
-    if (!nativePath_.empty()) request.nativeFolder = std::filesystem::path(nativePath_).parent_path().native();
+    request.nativeFolder = ownFolder_;
     const auto answer = platform::ui::dialogs().file(this, request);
     if (!answer) return;
     const auto text = readLyricTextFile(answer->native);
@@ -176,8 +178,7 @@ void EditorWindow::loadFile() {
     }
     setText(QString::fromStdString(*text));
     loadedLines_.clear();
-    path_ = answer->path;
-    nativePath_ = answer->native;
+    keepOwnFile(answer->native);
     modified_ = true;
 }
 
@@ -201,16 +202,12 @@ void EditorWindow::saveFile() {
     request.kind = platform::ui::FileRequest::Kind::Save;
     request.filters = platform::ui::parseFileFilter(kFilters);
     request.confirmOverwrite = true;
-    // A folder named in CP932 bytes is shown and saved into: the dialog starts in the own file's
-    // folder by its bytes, and the text goes to the bytes picked.
+    // A folder named in CP932 bytes is shown and saved into: the dialog starts in the last own
+    // file's folder and presets the own file's name, both by their bytes, and the text goes to
+    // the bytes picked.
     request.nameBytes = true;
-    if (nativePath_.empty()) {
-        request.fileName = path_;
-    } else {
-        const std::filesystem::path own(nativePath_);
-        request.nativeFolder = own.parent_path().native();
-        request.fileName = QString::fromStdString(platform::text::pathForDisplay(own.filename().native()));
-    }
+    request.nativeFolder = ownFolder_;
+    if (!nativePath_.empty()) request.nativeFileName = std::filesystem::path(nativePath_).filename().native();
     const auto answer = platform::ui::dialogs().file(this, request);
     if (!answer) return;
     const std::string bytes = platform::text::toCp932(withCrLf(text.toStdString()));
@@ -219,8 +216,12 @@ void EditorWindow::saveFile() {
         say(QStringLiteral("ファイルに書けません"), true);
         return;
     }
-    path_ = answer->path;
-    nativePath_ = answer->native;
+    keepOwnFile(answer->native);
+}
+
+void EditorWindow::keepOwnFile(const std::string& native) {
+    nativePath_ = native;
+    ownFolder_ = std::filesystem::path(native).parent_path().native();
 }
 
 void EditorWindow::storeLyrics() {

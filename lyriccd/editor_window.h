@@ -27,7 +27,10 @@ public:
         std::function<void()> stored;  // the song's lines were stored
         std::function<void()> closed;
     };
-    EditorWindow(DiscFile file, int track, const std::string& captionUtf8, Hooks hooks, QWidget* parent = nullptr);
+    // `ownFolder` is the folder of the last own file saved or opened, as the file system names it;
+    // the caller keeps it for the run, so that a new text or another editor starts there too.
+    EditorWindow(DiscFile file, int track, const std::string& captionUtf8, Hooks hooks, std::string& ownFolder,
+                 QWidget* parent = nullptr);
 
     // `editor_load_lyrics`, with the notice when the stored lines do not all fit.
     void loadLyrics();
@@ -49,6 +52,7 @@ private:
     void loadFile();                // 2
     void saveFile();                // 3
     void storeLyrics();             // 4
+    void keepOwnFile(const std::string& native);
     bool askYesNo(const char* text);
     void say(const QString& text, bool warning);
 
@@ -59,8 +63,8 @@ private:
     std::map<int, QAction*> actions_;
     QString lastText_;          // the text before the change that overflowed
     std::vector<std::string> loadedLines_;  // the song's stored lines (CP932) the text was filled from
-    QString path_;              // of the user's own file
-    std::string nativePath_;    // the same as the file system names it
+    std::string nativePath_;    // of the user's own file, as the file system names it
+    std::string& ownFolder_;    // of the last own file, kept by the caller
     bool modified_ = false;
     bool settingText_ = false;
     bool longStored_ = false;   // the stored lines did not all fit

@@ -322,10 +322,11 @@ void MainWindow::chooseCaptionFont() {
     recreateMainControls();
 }
 
+// OK writes over other songs' fonts, colours or lyrics: the question opens on ｷｬﾝｾﾙ.
 bool MainWindow::askOkCancel(const std::string& text) {
     return platform::ui::messageBox(this, QString::fromUtf8(text), QString::fromUtf8(kProgramCaption),
-                                    platform::ui::MessageButtons::OkCancel,
-                                    platform::ui::MessageIcon::Question) == platform::ui::Answer::Ok;
+                                    platform::ui::MessageButtons::OkCancel, platform::ui::MessageIcon::Question,
+                                    1) == platform::ui::Answer::Ok;
 }
 
 std::vector<int> MainWindow::tracksFor(bool all, int song, int trackCount) {
@@ -454,7 +455,8 @@ void MainWindow::openEditor() {
         if (editor_) editor_->deleteLater();
         editor_ = nullptr;
     };
-    auto* editor = new EditorWindow(file, track, songs[static_cast<std::size_t>(track - 1)], std::move(hooks), this);
+    auto* editor = new EditorWindow(file, track, songs[static_cast<std::size_t>(track - 1)], std::move(hooks),
+                                   ownFolder_, this);
     editor_ = editor;
     // Beside the main window: below it (and below the lyric window) when there is room.
     const FontMetrics m = fontMetricsOf(systemFont());
@@ -740,9 +742,11 @@ MessageAnswer MainWindow::message(const std::string& text, MessageIcon icon, Mes
     const auto qtIcon = icon == MessageIcon::Warning    ? platform::ui::MessageIcon::Warning
                         : icon == MessageIcon::Question ? platform::ui::MessageIcon::Question
                                                         : platform::ui::MessageIcon::Information;
+    // The player's one question ends the program on Yes: it opens on No.
+    const bool question = buttons == MessageButtons::YesNo;
     const Answer a = platform::ui::messageBox(
         this, QString::fromUtf8(text), QString::fromUtf8(kProgramCaption),
-        buttons == MessageButtons::YesNo ? platform::ui::MessageButtons::YesNo : platform::ui::MessageButtons::Ok, qtIcon);
+        question ? platform::ui::MessageButtons::YesNo : platform::ui::MessageButtons::Ok, qtIcon, question ? 1 : 0);
     return a == Answer::Yes ? MessageAnswer::Yes : a == Answer::No ? MessageAnswer::No : MessageAnswer::Ok;
 }
 

@@ -134,6 +134,7 @@ private:
     LyricWindow* lyric_ = nullptr;
     QWidget* color_ = nullptr;
     QWidget* editor_ = nullptr;
+    std::string ownFolder_;  // of the last own file the editor saved or opened, for the run
     std::map<int, QAction*> actions_;
     QMenu* menus_[2] = {nullptr, nullptr};
     Timers timers_{*this};

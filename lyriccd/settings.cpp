@@ -30,7 +30,7 @@ std::string unreadableText(const fs::path& file, const RegistryError& e) {
     std::string what = e.kind != RegistryError::Kind::Corrupt ? "設定ﾌｧｲﾙを開けません。"
                        : e.line == 0 ? "設定ﾌｧｲﾙが大きすぎて読めません。"
                                      : "設定ﾌｧｲﾙの " + std::to_string(e.line) + " 行目が読めません。";
-    return what + "\n" + file.string() +
+    return what + "\n" + platform::text::pathForDisplay(file.native()) +
            "\n今回は標準の設定で起動します。\n設定ﾌｧｲﾙは書き換えず、設定は保存しません。";
 }
 
@@ -59,7 +59,7 @@ Registry* Settings::writable() {
 bool Settings::save() {
     auto s = store_.save(path_);
     if (!s && problem_.empty() && !reported_) {
-        problem_ = "設定ﾌｧｲﾙに書き込めません。\n" + path_.string() + "\n設定は保存されません。";
+        problem_ = "設定ﾌｧｲﾙに書き込めません。\n" + platform::text::pathForDisplay(path_.native()) + "\n設定は保存されません。";
         cause_ = s.error().message;
     }
     return s.has_value();
@@ -277,11 +277,13 @@ bool checkWorkdir(const std::string& workdirCp932) {
            kMissingInt;
 }
 
-WorkdirAnswer acceptWorkdir(const std::string& typedUtf8, Settings& settings, std::string& workdirCp932) {
-    auto cp932 = platform::text::utf8ToCp932(typedUtf8, platform::text::Conversion::Strict);
+WorkdirAnswer acceptWorkdir(const std::string& typedUtf8, Settings& settings, std::string& workdirCp932,
+                            std::string_view loadedCp932) {
+    auto cp932 = platform::text::editedToCp932(loadedCp932, typedUtf8);
     // A name the store cannot keep; also one whose CP932 form reads as another name ("〜" as
-    // "～"), which would make and keep a folder the user did not type.
-    if (!cp932 || platform::text::cp932ToUtf8(*cp932, platform::text::Conversion::Strict) != typedUtf8)
+    // "～"), which would make and keep a folder the user did not type. Loaded bytes that are no
+    // text read back as the stand-ins the box showed.
+    if (!cp932 || (*cp932 != loadedCp932 && platform::text::toUtf8(*cp932) != typedUtf8))
         return WorkdirAnswer::CannotCreate;
     std::string dir = std::move(*cp932);
     if (dir.empty() || dir.size() > kMaxWorkdirBytes) return WorkdirAnswer::EmptyOrTooLong;

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zelcdn {
 
@@ -119,7 +120,9 @@ enum class WorkdirAnswer {
 };
 // On Accepted `workdirCp932` holds the directory as stored (one trailing separator dropped),
 // the marker file is written (the directory made, one level, when that failed) and the
-// settings key holds the directory.
-WorkdirAnswer acceptWorkdir(const std::string& typedUtf8, Settings& settings, std::string& workdirCp932);
+// settings key holds the directory. `loadedCp932` is the path the box was filled with: the part
+// of the text left as loaded keeps its bytes (platform::text::editedToCp932).
+WorkdirAnswer acceptWorkdir(const std::string& typedUtf8, Settings& settings, std::string& workdirCp932,
+                            std::string_view loadedCp932 = {});
 
 }  // namespace zelcdn

@@ -184,9 +184,10 @@ void TimingDialog::selectSong(int index) {
     songs_->setCurrentIndex(index);
 }
 
+// OK writes over the stored times or throws the new ones away: the question opens on ｷｬﾝｾﾙ.
 bool TimingDialog::confirm(const std::string& text, MessageIcon icon) {
     return platform::ui::messageBox(this, QString::fromUtf8(text), QString::fromUtf8(kProgramCaption),
-                                    platform::ui::MessageButtons::OkCancel, iconOf(icon)) == platform::ui::Answer::Ok;
+                                    platform::ui::MessageButtons::OkCancel, iconOf(icon), 1) == platform::ui::Answer::Ok;
 }
 
 void TimingDialog::inform(const std::string& text, MessageIcon icon) {

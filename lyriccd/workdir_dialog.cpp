@@ -1,14 +1,17 @@
 #include "lyriccd/workdir_dialog.h"
 
 #include "lyriccd/disc_state.h"
+#include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
 #include "platform/ui/button_keys.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/program_end.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <filesystem>
 
 namespace zelcdn {
 
@@ -33,7 +36,13 @@ WorkdirDialog::WorkdirDialog(Settings& settings, QWidget* parent) : QDialog(pare
     line1->setGeometry(12, 8, 276, 18);
     auto* line2 = new QLabel(QStringLiteral("ﾃﾞｨﾚｸﾄﾘを入力して下さい。"), this);
     line2->setGeometry(12, 26, 276, 18);
-    edit_ = new QLineEdit(QDir::currentPath(), this);
+    // The start folder, read as it is named: one named in CP932 bytes showed as "…/��" and could
+    // not be taken.
+    std::error_code noCwd;
+    const std::string start = std::filesystem::current_path(noCwd).native();
+    loaded_ = platform::text::cp932PathOrBytesOf(start, platform::text::NoCp932Form::KeepsItsBytes).value_or(start);
+    shown_ = QString::fromStdString(platform::text::pathForDisplay(start));
+    edit_ = new QLineEdit(shown_, this);
     edit_->setObjectName(QStringLiteral("101"));
     edit_->setGeometry(12, 50, 276, 24);
     // Held, Return presses a key once, as Space does: ｷｬﾝｾﾙ asked its question per repeat.
@@ -49,7 +58,11 @@ WorkdirDialog::WorkdirDialog(Settings& settings, QWidget* parent) : QDialog(pare
 }
 
 void WorkdirDialog::accept() {
-    switch (acceptWorkdir(edit_->text().toStdString(), settings_, workdir_)) {
+    // Left as filled, the box names the start folder by its bytes, also where its name reads as
+    // no text or has no CP932 form.
+    const QString text = edit_->text();
+    const std::string typed = text == shown_ ? platform::text::toUtf8(loaded_) : text.toStdString();
+    switch (acceptWorkdir(typed, settings_, workdir_, loaded_)) {
     case WorkdirAnswer::Accepted:
         valid_ = true;
         QDialog::accept();

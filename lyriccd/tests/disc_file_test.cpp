@@ -251,6 +251,20 @@ TEST_F(DiscFileTest, AFileThatCannotBeReadIsNeitherUsedNorWrittenOver) {
     EXPECT_TRUE(fs::is_directory(path()));
 }
 
+// The message named a work folder in CP932 bytes as "…/��/A3351000.INI"; it reads as the folder does.
+TEST_F(DiscFileTest, TheFileOfAMessageIsNamedAsItsFolderReads) {
+    for (const std::string& folder : {std::string("\x89\xCC"), std::string("歌")}) {  // 歌 in CP932, in UTF-8
+        SCOPED_TRACE(folder);
+        fs::create_directories(dir / folder / "A3351000.INI");  // a folder where the file should be
+        DiscFile file;
+        PlayOrder order;
+        const auto r = file.open(dir / folder, 3, kThreeTrackLength, order);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(discFileErrorText(r.error()), "ﾀｲﾄﾙや歌詞のﾌｧｲﾙを読めません。\n" + dir.path().string() + "/歌/A3351000.INI");
+        fs::remove_all(dir / folder);
+    }
+}
+
 TEST_F(DiscFileTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
     const std::string old = toCp932("[ZELCD]\r\ninit=1\r\n[再生順序]\r\nnumplay=0\r\n");
     writeFile(path(), old);

@@ -47,6 +47,15 @@ using platform::registry::Registry;
 using platform::ui::Answer;
 using platform::ui::ScriptedDialogs;
 
+// The button each question with `buttons` opened on (0 the first), in the order asked.
+std::vector<int> questionsOpenedOn(const ScriptedDialogs& dialogs, platform::ui::MessageButtons buttons) {
+    std::vector<int> out;
+    for (const auto& shown : dialogs.shown())
+        if (shown.kind == ScriptedDialogs::Kind::Message && shown.message.buttons == buttons)
+            out.push_back(shown.message.defaultButton);
+    return out;
+}
+
 // A window over its own cdaudio device; the sound goes to the null output or a WAVE file.
 struct WindowRig {
     WindowRig(std::shared_ptr<mci::CdSource> source, std::optional<fs::path> workdir,
@@ -374,6 +383,54 @@ TEST(WorkdirDialogTest, RefusesWhatIsNotAFullPathAndStoresWhatIs) {
     EXPECT_EQ(dialog.workdir(), (dir / "zel").string());
     EXPECT_TRUE(checkWorkdir(dialog.workdir()));
     EXPECT_EQ(settings.workdir(), (dir / "zel").string());
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// Started from a folder named in CP932 bytes, the box proposed "…/��", which OK could not make.
+// The folder proposed reads as it is named, and OK, by a real click, takes that folder by its bytes.
+TEST(WorkdirDialogTest, TheStartFolderIsProposedAsItReadsAndTakenByItsBytes) {
+    TempDir dir;
+    ScriptedDialogs dialogs([](const std::string& m) { ADD_FAILURE() << m; });
+    const fs::path oldCwd = fs::current_path();
+    const auto back = qScopeGuard([&] { fs::current_path(oldCwd); });
+    struct Case {
+        std::string onDisk;  // the start folder's name
+        QString shown;       // in the box; empty: not checked (stand-ins)
+        QString typed;       // added after End
+        std::string stored;  // the work folder kept, below the test folder
+        std::string marker;  // where the marker file lands, below the test folder
+    };
+    const std::vector<Case> cases{
+        {"\x89\xCC", QStringLiteral("歌"), {}, "\x89\xCC", "\x89\xCC"},
+        {"\xFF\xFE", {}, {}, "\xFF\xFE", "\xFF\xFE"},
+        {"歌詞", QStringLiteral("歌詞"), {}, "\x89\xCC\x8E\x8C", "歌詞"},  // a UTF-8 name is kept in CP932
+        {"\x8B\xC8", QStringLiteral("曲"), QStringLiteral("/sub"), "\x8B\xC8/sub", "\x8B\xC8/sub"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.onDisk);
+        fs::create_directory(dir / c.onDisk);
+        fs::current_path(dir / c.onDisk);
+        Settings settings(dir / "registry.txt");
+        WorkdirDialog dialog(settings);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        if (!c.shown.isEmpty()) {
+            EXPECT_EQ(dialog.edit()->text(), QString::fromStdString(dir.path().string()) + "/" + c.shown);
+        }
+        if (!c.typed.isEmpty()) {
+            QTest::keyClick(dialog.edit(), Qt::Key_End);
+            QTest::keyClicks(dialog.edit(), c.typed);
+        }
+        QTest::mouseClick(dialog.findChild<QPushButton*>("102"), Qt::LeftButton);
+        ASSERT_TRUE(dialog.valid());
+        const std::string stored = (dir / c.stored).string();
+        EXPECT_EQ(dialog.workdir(), stored);
+        EXPECT_EQ(settings.workdir(), stored);
+        EXPECT_EQ(readFile(dir / c.marker / "ZELCD.INI"), "[ZELCD]\r\ninit=1\r\n");
+        EXPECT_TRUE(checkWorkdir(stored));
+    }
+    EXPECT_FALSE(fs::exists(dir / "歌"));
+    EXPECT_FALSE(fs::exists(dir / "\x89\xCC\x8E\x8C"));
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 
@@ -894,6 +951,8 @@ TEST_F(MainWindowTest, TheTimingDialogMarksLinesWithRealClicksAndStoresTheirTime
     const std::string file = platform::text::toUtf8(readFile(dir / "work" / "A3351000.INI"));
     EXPECT_NE(file.find("[時刻_1]\r\n1=0\r\n2=1\r\n"), std::string::npos) << file;
     EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(questionsOpenedOn(dialogs, platform::ui::MessageButtons::OkCancel), std::vector<int>{1})
+        << "a stray Return on the question writes nothing over the stored times";
     // The owner-drawn keys: a pressed key shows its shadow line and a shifted glyph.
     const auto up = timingButtonPicture(157, 40, 24, false, false), down = timingButtonPicture(157, 40, 24, true, false);
     EXPECT_EQ(up.pixel(1, 1), platform::ui::colors::white);
@@ -1122,6 +1181,8 @@ TEST_F(MainWindowTest, LyricFontsColoursAndCopiesGoToTheDiscsFile) {
     trigger(kMenuLyricCopy);
     EXPECT_EQ(sectionAsRead(file, "歌詞_2"), "1=new");
     EXPECT_EQ(dialogs.pending(), 0u);
+    // A stray Return on a question writes over no song's font, colours or lyrics.
+    EXPECT_EQ(questionsOpenedOn(dialogs, platform::ui::MessageButtons::OkCancel), (std::vector<int>{1, 1, 1, 1, 1}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1248,11 +1309,13 @@ TEST_F(EditorTest, OwnFileSavesIntoAFolderNamedInCp932AndTheNextSaveStartsThere)
     struct Case {
         QString text;
         fs::path saved;
-        QString presetName;  // in the name box when the dialog shows
+        std::string presetName;  // in the name box when the dialog shows, by its bytes
     };
     const std::vector<Case> cases{
         {QStringLiteral("一番"), inFolder / "歌詞.txt", {}},
-        {QStringLiteral("二番"), inFolder / "\x89\xCC\x8E\x8C.txt", QStringLiteral("歌詞.txt")},  // 歌詞.txt in CP932
+        {QStringLiteral("二番"), inFolder / "\x89\xCC\x8E\x8C.txt", "歌詞.txt"},  // 歌詞.txt in CP932
+        {QStringLiteral("三番"), inFolder / "\xFF\xFE.txt", "\x89\xCC\x8E\x8C.txt"},  // bytes that are no text
+        {QStringLiteral("四番"), inFolder / "last.txt", "\xFF\xFE.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.saved.filename().string());
@@ -1264,8 +1327,8 @@ TEST_F(EditorTest, OwnFileSavesIntoAFolderNamedInCp932AndTheNextSaveStartsThere)
         EXPECT_EQ(asked.kind, platform::ui::FileRequest::Kind::Save);
         EXPECT_TRUE(asked.nameBytes);
         EXPECT_TRUE(asked.confirmOverwrite);
-        EXPECT_EQ(asked.fileName, c.presetName);
-        if (!c.presetName.isEmpty()) {
+        EXPECT_EQ(asked.nativeFileName, c.presetName);
+        if (!c.presetName.empty()) {
             EXPECT_EQ(asked.nativeFolder, inFolder.native());
         }
         EXPECT_EQ(readFile(c.saved), toCp932(c.text.toStdString()));
@@ -1320,9 +1383,69 @@ TEST_F(EditorTest, OwnFileOpensFromAFolderNamedInCp932AndTheNextOpenStartsThere)
     dialogs.cancelFile();
     editor->action(3)->trigger();
     EXPECT_EQ(dialogs.shown().back().file.nativeFolder, inFolder.native());
-    EXPECT_EQ(dialogs.shown().back().file.fileName, QStringLiteral("saved.txt"));
+    EXPECT_EQ(dialogs.shown().back().file.nativeFileName, "saved.txt");
     EXPECT_FALSE(fs::exists(dir / "歌"));
     dialogs.answerMessage(Answer::Yes, "歌詞として保存していませんが");
+    editor->close();
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// After 新規編集, or in an editor opened again, 自分のﾌｧｲﾙから読む started in the program's start
+// folder: the last own file's folder went with the text. It is kept, by its bytes, for the run.
+TEST_F(EditorTest, TheLastOwnFilesFolderOutlivesANewTextAndTheEditor) {
+    WindowRig rig(drive(), dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+    const fs::path saveFolder = dir / "\x89\xCC";         // 歌
+    const fs::path openFolder = dir / "\xFF\xFE" "fe";  // bytes that are no text
+    fs::create_directories(saveFolder);
+    writeFile(openFolder / "\x8B\xC8.txt", toCp932("一番\r\n"));  // 曲.txt
+    enum class Forget { NewText, Reopen };
+    struct Case {
+        bool bySave;  // the last own file was saved, else opened
+        Forget forget;
+    };
+    EditorWindow* editor = open(rig);
+    ASSERT_NE(editor, nullptr);
+    for (const Case& c : {Case{true, Forget::NewText}, Case{false, Forget::NewText}, Case{true, Forget::Reopen},
+                          Case{false, Forget::Reopen}}) {
+        SCOPED_TRACE(testing::Message() << (c.bySave ? "saved" : "opened") << (c.forget == Forget::Reopen ? ", reopened" : ""));
+        const fs::path own = c.bySave ? saveFolder / "own.txt" : openFolder / "\x8B\xC8.txt";
+        if (c.bySave) editor->edit()->setPlainText(QStringLiteral("保存した"));
+        dialogs.answerFileBytes(own.native());
+        editor->action(c.bySave ? 3 : 2)->trigger();
+        ASSERT_EQ(dialogs.pending(), 0u);
+        if (c.forget == Forget::NewText) {
+            dialogs.answerMessage(Answer::Yes, "編集内容を捨ててもいいですか？");
+            editor->action(1)->trigger();
+        } else {
+            dialogs.answerMessage(Answer::Yes, "歌詞として保存していませんが");
+            editor->close();
+            QApplication::processEvents();
+            editor = open(rig);
+            ASSERT_NE(editor, nullptr);
+        }
+        ASSERT_EQ(dialogs.pending(), 0u);
+        ASSERT_TRUE(editor->edit()->toPlainText().isEmpty());
+        // The real dialog shows the folder; Return on its first entry ("..") goes up, Escape leaves.
+        {
+            testsupport::RealDialogs real(dialogs, testsupport::RealDialogs::kFiles);
+            testsupport::ByteDialogKeys keys{Qt::Key_Escape};
+            editor->action(2)->trigger();
+            EXPECT_EQ(keys.folder.toStdString(), platform::text::pathForDisplay(own.parent_path().native()));
+            EXPECT_TRUE(keys.names.contains(QString::fromStdString(platform::text::nameForDisplay(own.filename().native()))))
+                << keys.names.join(QStringLiteral(", ")).toStdString();
+        }
+        dialogs.cancelFile();
+        editor->action(2)->trigger();
+        EXPECT_EQ(dialogs.shown().back().file.nativeFolder, own.parent_path().native());
+        // With no own file now, a save starts there too, with no name preset.
+        dialogs.cancelFile();
+        editor->action(3)->trigger();
+        EXPECT_EQ(dialogs.shown().back().file.nativeFolder, own.parent_path().native());
+        EXPECT_TRUE(dialogs.shown().back().file.nativeFileName.empty());
+        EXPECT_TRUE(dialogs.shown().back().file.fileName.isEmpty());
+        ASSERT_EQ(dialogs.pending(), 0u);
+    }
     editor->close();
     EXPECT_EQ(dialogs.pending(), 0u);
 }
@@ -1345,6 +1468,60 @@ TEST_F(EditorTest, StoredLinesLeftAsLoadedKeepTheirBytes) {
     EXPECT_EQ(valueBytes(file(), section, "1"), "\xFF\xFEone");
     EXPECT_EQ(valueBytes(file(), section, "2"), "two");
     EXPECT_EQ(valueBytes(file(), section, "3"), "three");
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// `key` pressed on the next message box once it is the active window, as a user presses it.
+class KeyOnNextBox {
+public:
+    explicit KeyOnNextBox(Qt::Key key) : key_(key) {
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || QApplication::activeWindow() != box) return;
+            poll_.stop();
+            QTest::keyClick(static_cast<QWidget*>(nullptr), key_);
+        });
+        poll_.start(5);
+    }
+    bool pressed() const { return !poll_.isActive(); }
+
+private:
+    Qt::Key key_;
+    QTimer poll_;
+};
+
+// The questions that throw an edit away or end the program opened on Yes, where a stray Return
+// or Space answered them: the text was lost, the program ended. They open on No.
+TEST_F(EditorTest, AStrayKeyOnAQuestionThrowsNothingAwayAndEndsNothing) {
+    WindowRig rig(drive(), dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+    EditorWindow* editor = open(rig);
+    ASSERT_NE(editor, nullptr);
+    editor->edit()->setPlainText(QStringLiteral("書いた"));
+    ASSERT_TRUE(editor->modified());
+    testsupport::RealDialogs real(dialogs, testsupport::RealDialogs::kMessages);
+    struct Case {
+        const char* asked;
+        std::function<void()> ask;
+    };
+    const std::vector<Case> cases{
+        {"新規編集", [&] { editor->action(1)->trigger(); }},
+        {"自分のﾌｧｲﾙから読む", [&] { editor->action(2)->trigger(); }},
+        {"the editor closed", [&] { editor->close(); }},
+        {"the program closed", [&] { rig.window->close(); }},
+    };
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.asked << (key == Qt::Key_Return ? ", Return" : ", Space"));
+            KeyOnNextBox keys(key);
+            c.ask();
+            QApplication::processEvents();
+            EXPECT_TRUE(keys.pressed()) << "no question";
+            EXPECT_EQ(editor->edit()->toPlainText(), QStringLiteral("書いた"));
+            EXPECT_TRUE(editor->isVisible());
+            EXPECT_TRUE(rig.window->isVisible());
+        }
+    }
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 

@@ -167,6 +167,27 @@ TEST_F(SettingsTest, TheWorkDirectoryNeedsItsMarkerFile) {
     EXPECT_TRUE(checkWorkdir(dir.path().string()));
 }
 
+// A store in a folder named in CP932 bytes was named "…/��/registry.txt" in its messages.
+TEST_F(SettingsTest, TheStoreOfAMessageIsNamedAsItsFolderReads) {
+    fs::create_directory(dir / "\x89\xCC");  // 歌
+    writeFile(dir / "\x89\xCC" / "bad.txt", "[Software\\Pelkoran\\Zelcdn]\nrepeat=1\n");
+    writeFile(dir / "\x89\xCC" / "file", "");
+    const std::string shown = dir.path().string() + "/歌/";
+    struct Case {
+        fs::path store;
+        std::string said;
+    };
+    const std::vector<Case> cases{
+        {dir / "\x89\xCC" / "bad.txt", "設定ﾌｧｲﾙの 2 行目が読めません。\n" + shown + "bad.txt\n"},
+        {dir / "\x89\xCC" / "file" / "registry.txt", "設定ﾌｧｲﾙに書き込めません。\n" + shown + "file/registry.txt\n"},
+    };
+    for (const Case& c : cases) {
+        Settings s(c.store);
+        (void)s.writeInt("save", 1);
+        EXPECT_EQ(s.takeProblem().substr(0, c.said.size()), c.said) << c.store;
+    }
+}
+
 TEST_F(SettingsTest, TypedWorkDirectoriesAreCheckedStoredAndMade) {
     std::string stored;
     struct Case {
@@ -194,10 +215,13 @@ TEST_F(SettingsTest, TypedWorkDirectoriesAreCheckedStoredAndMade) {
     writeFile(dir / "file", "");
     std::string kana;  // 100 CP932 bytes, 300 in the name the system sees: longer than a name may be
     for (int i = 0; i < 100; ++i) kana += "ｿ";
-    ASSERT_LT(dir.path().string().size() + 101, kMaxWorkdirBytes) << "the test folder's path is too long";
+    // Within the player's limit however long the temporary folder's path is: in a folder above
+    // the test's, where nothing is made, as the name is refused before any folder is looked at.
+    fs::path base = dir.path();
+    while (base.native().size() + 101 >= kMaxWorkdirBytes) base = base.parent_path();
     const std::vector<std::string> unreachable = {
         (dir / "loop").string(), (dir / "loop" / "zel").string(), (dir / "file" / "zel").string(),
-        (dir / kana).string()};
+        (base / kana).string()};
     for (const auto& typed : unreachable)
         EXPECT_EQ(acceptWorkdir(typed, settings, stored), WorkdirAnswer::CannotCreate) << typed;
     EXPECT_FALSE(settings.keyExists());
