@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTabBar>
+#include <QToolButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -87,10 +88,13 @@ private:
     // A tab strip clicked takes the focus, as a Windows tab control does: Qt's strips take it by
     // Tab only, and a click left it on the page, where a key hidden with its page got it back as
     // the page came back, or Qt handed it to the first key of the page shown; the next Return or
-    // Space pressed a key the user had not chosen. From the strip, Tab walks into the page. A
-    // strip the program kept from the focus stays so.
+    // Space pressed a key the user had not chosen. A strip the program kept from the focus stays
+    // so. From the strip, Tab walks into the page, past the strip's own scroll arrows.
     static void clickableTabs(QWidget* widget) {
-        if (qobject_cast<QTabBar*>(widget) && widget->focusPolicy() == Qt::TabFocus) widget->setFocusPolicy(Qt::StrongFocus);
+        if (!qobject_cast<QTabBar*>(widget)) return;
+        if (widget->focusPolicy() == Qt::TabFocus) widget->setFocusPolicy(Qt::StrongFocus);
+        for (QToolButton* arrow : widget->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+            arrow->setFocusPolicy(Qt::NoFocus);
     }
 
     struct WindowState {

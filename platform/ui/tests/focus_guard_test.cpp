@@ -11,9 +11,11 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -262,26 +264,30 @@ TEST(DialogFocus, AClickedTabStripHoldsTheFocus) {
     struct Case {
         const char* name;
         std::function<Tabbed()> make;
+        bool arrows = false;  // the strip shows its scroll arrows
+    };
+    // A dialog with a tab widget; `more` tabs than fit its width bring the strip's arrows.
+    auto tabWidget = [&](int more) {
+        Tabbed t;
+        t.dialog = std::make_unique<QDialog>();
+        t.tabs = new QTabWidget(t.dialog.get());
+        t.tabs->setGeometry(5, 5, 290, 150);
+        auto* page0 = new QWidget;
+        auto* page1 = new QWidget;
+        t.tabs->addTab(page0, QStringLiteral("First"));
+        t.tabs->addTab(page1, QStringLiteral("Second"));
+        for (int i = 0; i < more; ++i) t.tabs->addTab(new QWidget, QStringLiteral("Another page %1").arg(i));
+        fill(page0, page1, t);
+        auto* ok = new QPushButton(QStringLiteral("OK"), t.dialog.get());
+        ok->setGeometry(200, 165, 80, 24);
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, t.dialog.get(), &QDialog::accept);
+        t.dialog->resize(300, 200);
+        return t;
     };
     const Case cases[] = {
-        {"a dialog with a tab widget",
-         [&] {
-             Tabbed t;
-             t.dialog = std::make_unique<QDialog>();
-             t.tabs = new QTabWidget(t.dialog.get());
-             t.tabs->setGeometry(5, 5, 290, 150);
-             auto* page0 = new QWidget;
-             auto* page1 = new QWidget;
-             t.tabs->addTab(page0, QStringLiteral("First"));
-             t.tabs->addTab(page1, QStringLiteral("Second"));
-             fill(page0, page1, t);
-             auto* ok = new QPushButton(QStringLiteral("OK"), t.dialog.get());
-             ok->setGeometry(200, 165, 80, 24);
-             ok->setDefault(true);
-             QObject::connect(ok, &QPushButton::clicked, t.dialog.get(), &QDialog::accept);
-             t.dialog->resize(300, 200);
-             return t;
-         }},
+        {"a dialog with a tab widget", [&] { return tabWidget(0); }},
+        {"a tab widget too narrow for its tabs", [&] { return tabWidget(6); }, true},
         {"a property sheet",
          [&] {
              Tabbed t;
@@ -305,6 +311,8 @@ TEST(DialogFocus, AClickedTabStripHoldsTheFocus) {
         t.dialog->show();
         Rig::activate(t.dialog.get());
         QTabBar* strip = t.tabs->tabBar();
+        const auto buttons = strip->findChildren<QToolButton*>();
+        ASSERT_EQ(std::any_of(buttons.begin(), buttons.end(), [](const QToolButton* b) { return b->isVisible(); }), c.arrows);
         auto clickTab = [&](int index) {
             QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, strip->tabRect(index).center());
             ASSERT_EQ(t.tabs->currentIndex(), index);
