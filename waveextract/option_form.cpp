@@ -78,9 +78,6 @@ OptionForm::OptionForm(SettingsStore& store, std::string& startFolder, int& hist
     setWindowTitle(QStringLiteral("ｵﾌﾟｼｮﾝ設定"));
     if (parent) setWindowIcon(parent->windowIcon());
     tabs_->setObjectName(QStringLiteral("TabStrip1"));
-    // A click on a tab takes the focus, as a tab strip does on Windows: the page switch then
-    // finds no focused key on the page it hides, which Qt would hand on to a key of the other.
-    tabs_->setFocusPolicy(Qt::StrongFocus);
     tabs_->addTab(QStringLiteral("システム"));
     tabs_->addTab(QStringLiteral("サウンドとツールバー"));
     for (int i = 0; i < 2; ++i) {

@@ -101,15 +101,16 @@ private:
     int fd_ = -1;
 };
 
-// Where Qt finds the socket. A socket's path has room for 107 bytes; one in a deeper runtime
-// folder (a test's, under a long TMPDIR) is reached through the folder held open, as
-// /proc/self/fd/N/name, which the kernel resolves to the folder itself.
+// Where Qt finds the socket. A socket's address has room for 108 bytes, of which Qt keeps two
+// for a NUL before and after the path (its abstract names), so it refuses a path of 107. One in
+// a deeper runtime folder (a test's, under a long TMPDIR) is reached through the folder held
+// open, as /proc/self/fd/N/name, which the kernel resolves to the folder itself.
 class SocketPlace {
 public:
     SocketPlace(const fs::path& dir, const std::string& name) {
         const fs::path full = dir / name;
         qtPath_ = QString::fromStdString(full.string());
-        if (full.native().size() < sizeof(sockaddr_un::sun_path)) return;
+        if (full.native().size() + 2 <= sizeof(sockaddr_un::sun_path)) return;
         fd_ = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (fd_ >= 0) qtPath_ = QString::fromStdString("/proc/self/fd/" + std::to_string(fd_) + "/" + name);
     }

@@ -11,8 +11,10 @@ namespace testsupport {
 
 namespace fs = std::filesystem;
 
-TempDir::TempDir() {
-    std::string name = (fs::temp_directory_path() / "suite_test.XXXXXX").string();
+TempDir::TempDir() : TempDir(fs::temp_directory_path()) {}
+
+TempDir::TempDir(const fs::path& under) {
+    std::string name = (under / "suite_test.XXXXXX").string();
     if (::mkdtemp(name.data()) == nullptr)
         throw std::system_error(errno, std::generic_category(), "cannot make a temporary folder from " + name);
     path_ = name;

@@ -14,6 +14,8 @@ class TempDir {
 public:
     // Makes <temp>/suite_test.XXXXXX; throws std::system_error when it cannot.
     TempDir();
+    // Makes <under>/suite_test.XXXXXX.
+    explicit TempDir(const std::filesystem::path& under);
     // Removes the folder and all in it, first giving back the owner rights a test took away.
     ~TempDir();
     TempDir(const TempDir&) = delete;

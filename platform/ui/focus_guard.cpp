@@ -4,6 +4,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QTabBar>
+#include <QToolButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -54,12 +56,14 @@ protected:
         case QEvent::EnabledChange:
         case QEvent::KeyPress:
         case QEvent::WindowActivate:
-        case QEvent::WindowDeactivate: break;
+        case QEvent::WindowDeactivate:
+        case QEvent::Polish: break;
         default: return false;
         }
         if (!watched->isWidgetType()) return false;
         auto* widget = static_cast<QWidget*>(watched);
         switch (event->type()) {
+        case QEvent::Polish: clickableTabs(widget); break;
         case QEvent::FocusOut: focusOut(widget, static_cast<QFocusEvent*>(event)->reason()); break;
         case QEvent::FocusIn: focusIn(widget, static_cast<QFocusEvent*>(event)->reason()); break;
         case QEvent::Hide: hidden(widget); break;
@@ -81,6 +85,18 @@ protected:
     }
 
 private:
+    // A tab strip clicked takes the focus, as a Windows tab control does: Qt's strips take it by
+    // Tab only, and a click left it on the page, where a key hidden with its page got it back as
+    // the page came back, or Qt handed it to the first key of the page shown; the next Return or
+    // Space pressed a key the user had not chosen. A strip the program kept from the focus stays
+    // so. From the strip, Tab walks into the page, past the strip's own scroll arrows.
+    static void clickableTabs(QWidget* widget) {
+        if (!qobject_cast<QTabBar*>(widget)) return;
+        if (widget->focusPolicy() == Qt::TabFocus) widget->setFocusPolicy(Qt::StrongFocus);
+        for (QToolButton* arrow : widget->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+            arrow->setFocusPolicy(Qt::NoFocus);
+    }
+
     struct WindowState {
         QPointer<QWidget> window;
         bool holding = false;             // the window took the focus of a control that went away

@@ -5,7 +5,9 @@
 // that closed it and lost the score). Here the window takes the focus instead and holds the
 // control: while the window keeps that focus, Return, Enter and Space press nothing, and the
 // control gets the focus back when it is enabled and shown again. A focus the user or the program
-// moves meanwhile ends the hold; Qt's own popups and menus are left alone.
+// moves meanwhile ends the hold; Qt's own popups and menus are left alone. A tab strip clicked
+// with the mouse takes the focus, as on Windows, so that the page it shows gives none of its keys
+// the focus unasked.
 //
 // One guard for the whole application, for every window and dialog: each program's main installs
 // it right after making its QApplication, and so does the GUI tests' main.

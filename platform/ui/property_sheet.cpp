@@ -15,22 +15,23 @@ PropertySheet::PropertySheet(const QString& caption, QWidget* parent) : QDialog(
     top->addWidget(tabs_);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    setControlId(ok, 1);
-    setControlId(cancel, 2);
-    ok->setDefault(true);
-    row->addWidget(ok);
-    row->addWidget(cancel);
+    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
+    setControlId(ok_, 1);
+    setControlId(cancel_, 2);
+    ok_->setDefault(true);
+    row->addWidget(ok_);
+    row->addWidget(cancel_);
     top->addLayout(row);
-    QObject::connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    QObject::connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    QObject::connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     QObject::connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { activate(index); });
 }
 
 void PropertySheet::AddPage(PropertyPage* page, const QString& title) {
     pages_.push_back(page);
     tabs_->addTab(page, title);
+    buttonsLast();
 }
 
 int PropertySheet::PageCount() const { return tabs_->count(); }
@@ -54,9 +55,21 @@ void PropertySheet::activate(int index) {
         for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             if (!w->testAttribute(Qt::WA_WState_ExplicitShowHide)) w->show();
         page->OnInitDialog();
+        buttonsLast();
     }
     // Pages added before the sheet is shown are told when it shows.
     if (!page->destroyed_ && isVisible()) page->OnSetActive();
+}
+
+// Qt chains keys in the order made, and pages and their controls are made after OK and Cancel:
+// Tab from the tab strip went to OK. The keys of the pages follow the strip, as on Windows.
+void PropertySheet::buttonsLast() {
+    QWidget* last = nullptr;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (tabs_->isAncestorOf(w)) last = w;
+    if (!last) return;
+    QWidget::setTabOrder(last, ok_);
+    QWidget::setTabOrder(ok_, cancel_);
 }
 
 void PropertySheet::done(int result) {

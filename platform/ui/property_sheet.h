@@ -16,6 +16,7 @@
 
 #include <vector>
 
+class QPushButton;
 class QTabWidget;
 
 namespace platform::ui {
@@ -56,8 +57,11 @@ protected:
 
 private:
     void activate(int index);
+    void buttonsLast();
 
     QTabWidget* tabs_;
+    QPushButton* ok_;
+    QPushButton* cancel_;
     std::vector<PropertyPage*> pages_;
 };
 

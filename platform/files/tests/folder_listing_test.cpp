@@ -94,22 +94,25 @@ TEST(FolderListing, FoldsLettersOfTheScriptsNamesAreWrittenIn) {
 }
 
 TEST_F(FolderListingTest, AFolderThatCannotBeReadGivesTheSystemsCause) {
-    // Opened for others, but for the folder that may not be read.
-    fs::permissions(temp.path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
-    fs::create_directories(temp / "locked");
-    fs::permissions(temp / "locked", fs::perms::none);
+    // Open to others, but for the folder that may not be read.
+    std::string whyNot;
+    const auto dir = testsupport::folderForOrdinaryUser(whyNot);
+    if (!dir) GTEST_SKIP() << whyNot;
+    dir->write("a.mid", "x");
+    fs::create_directories(*dir / "locked");
+    fs::permissions(*dir / "locked", fs::perms::none);
     struct Row {
         std::string path;
         int errnum;
     };
-    const Row rows[] = {{temp / "locked", EACCES}, {temp / "missing", ENOENT}, {temp / "a.mid", ENOTDIR}};
+    const Row rows[] = {{*dir / "locked", EACCES}, {*dir / "missing", ENOENT}, {*dir / "a.mid", ENOTDIR}};
     testsupport::OrdinaryUser user;
     for (const Row& r : rows) {
         const auto l = FolderListing::read(r.path);
         ASSERT_FALSE(l) << r.path;
         EXPECT_EQ(l.error().errnum, r.errnum) << r.path;
     }
-    EXPECT_TRUE(FolderListing::read(temp.path().native())) << "the folder around it still reads";
+    EXPECT_TRUE(FolderListing::read(dir->path().native())) << "the folder around it still reads";
 }
 
 }  // namespace

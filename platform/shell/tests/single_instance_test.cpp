@@ -21,6 +21,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
 #include <thread>
 
 namespace {
@@ -343,6 +345,38 @@ TEST_F(SingleInstanceTest, ARuntimeFolderTooDeepForASocketPathServesAsAnyOther) 
     EXPECT_FALSE(fs::exists(deep / "qor.socket")) << "removed with the instance";
     SingleInstance next("qor");
     EXPECT_EQ(next.start(), Role::Primary) << next.error();
+}
+
+// Qt keeps room for a NUL before and after a socket's path and refused one of 107 bytes, which
+// the instance handed it as it stood: the program ran without its single instance. Every length
+// around the limit listens, is found by a second start and answers a request.
+TEST_F(SingleInstanceTest, EverySocketPathLengthAroundTheLimitListensAndAnswers) {
+    const std::string socket = "qor.socket";
+    constexpr std::size_t kShortest = 100, kLongest = 110;
+    // The lengths need a base shorter than the shortest; a long TMPDIR gives none, /tmp does.
+    std::unique_ptr<QTemporaryDir> shortBase;
+    fs::path base = tmp_.path().toStdString();
+    if (base.native().size() + 3 + socket.size() > kShortest) {
+        shortBase = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/si-XXXXXX"));
+        if (!shortBase->isValid()) GTEST_SKIP() << "no folder short enough for a 100-byte socket path: " << base;
+        base = shortBase->path().toStdString();
+    }
+    for (std::size_t length = kShortest; length <= kLongest; ++length) {
+        SCOPED_TRACE(length);
+        // base/ddd.../qor.socket, the runtime folder made by the instance itself.
+        const fs::path runtime = base / std::string(length - base.native().size() - 2 - socket.size(), 'd');
+        ::setenv("SUITE_RUNTIME_DIR", runtime.c_str(), 1);
+        ASSERT_EQ((runtime / socket).native().size(), length);
+        SingleInstance me("qor");
+        me.handle("open", [](std::string_view p) { return "opened " + std::string(p); });
+        ASSERT_EQ(me.start(), Role::Primary) << me.error();
+        EXPECT_TRUE(fs::is_socket(runtime / socket));
+        SingleInstance second("qor");
+        EXPECT_EQ(second.start(), Role::Secondary) << second.error();
+        const auto reply = whileServing([] { return SingleInstance::request("qor", "open", "/tmp/a.QOR"); });
+        ASSERT_TRUE(reply) << reply.error().message;
+        EXPECT_EQ(*reply, "opened /tmp/a.QOR");
+    }
 }
 
 }  // namespace

@@ -412,12 +412,17 @@ TEST_F(ByteFileDialogTest, AFolderOf20000EntriesIsListedWithOneIconPerKind) {
 
 // Entering a folder that may not be read showed only "..", as if it were empty.
 TEST_F(ByteFileDialogTest, AFolderThatCannotBeReadIsSaidAndTheFolderShownStays) {
-    // Others may read the test's folder; "locked" may not be read, "outer" only passed.
-    fs::permissions(temp.path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
-    fs::create_directories(temp / "locked");
-    fs::create_directories(temp / "outer" / "inner");
-    fs::permissions(temp / "locked", fs::perms::none);
-    fs::permissions(temp / "outer", fs::perms::others_exec | fs::perms::owner_exec);
+    // Others may read this folder; "locked" may not be read, "outer" only passed.
+    std::string whyNot;
+    const auto dir = testsupport::folderForOrdinaryUser(whyNot);
+    if (!dir) GTEST_SKIP() << whyNot;
+    const auto in = [&dir](const fs::path& name) { return (*dir / name).native(); };
+    dir->write("readme.txt", "MThd");
+    fs::create_directories(*dir / "b-folder");
+    fs::create_directories(*dir / "locked");
+    fs::create_directories(*dir / "outer" / "inner");
+    fs::permissions(*dir / "locked", fs::perms::none);
+    fs::permissions(*dir / "outer", fs::perms::others_exec | fs::perms::owner_exec);
     struct Row {
         const char* what;
         std::string start;
@@ -426,8 +431,8 @@ TEST_F(ByteFileDialogTest, AFolderThatCannotBeReadIsSaidAndTheFolderShownStays) 
         std::string refused;
     };
     const Row rows[] = {
-        {"Return on it in the list", temp.path().native(), {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, {}, in("locked")},
-        {"its path typed", temp.path().native(), {Qt::Key_Tab}, QStringLiteral("locked"), in("locked")},
+        {"Return on it in the list", dir->path().native(), {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, {}, in("locked")},
+        {"its path typed", dir->path().native(), {Qt::Key_Tab}, QStringLiteral("locked"), in("locked")},
         {"going up into it", in("outer/inner"), {Qt::Key_Backspace}, {}, in("outer")},
         {"\"..\" into it", in("outer/inner"), {Qt::Key_Home, Qt::Key_Return}, {}, in("outer")},
     };

@@ -3,13 +3,19 @@
 // Space would press, or to nothing, where a dialog's Return pressed its default button. The guard
 // is installed by the tests' main, as by every program's.
 #include "platform/ui/button_keys.h"
+#include "platform/ui/property_sheet.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -231,6 +237,110 @@ TEST(DialogFocus, TheUsersChoiceMeanwhileStands) {
         r.dialog->setFocus();
         r.press(Qt::Key_Return);
         EXPECT_FALSE(r.dialog->isVisible());
+    }
+}
+
+// A tab strip clicked with the mouse left the focus on the page: on the key focused there before,
+// which the page's return brought back (Space saved the settings again, Return added a track), or
+// on the page's first key. A click on a tab holds the focus on the strip, as on Windows: Return
+// and Space press no key of the page, and Tab walks into the page.
+TEST(DialogFocus, AClickedTabStripHoldsTheFocus) {
+    struct Tabbed {
+        std::unique_ptr<QDialog> dialog;
+        QTabWidget* tabs;
+        QPushButton* key[2];  // one key on each page
+        QLineEdit* text;      // on the second page
+    };
+    // Pages with their keys, the second with a text box, and an OK outside the tabs.
+    auto fill = [](QWidget* page0, QWidget* page1, Tabbed& t) {
+        t.key[0] = platform::ui::returnButton(new QPushButton(QStringLiteral("Add"), page0));
+        t.key[1] = platform::ui::returnButton(new QPushButton(QStringLiteral("Save"), page1));
+        t.text = new QLineEdit(page1);
+        t.key[0]->setGeometry(10, 10, 80, 24);
+        t.text->setGeometry(10, 10, 80, 24);
+        t.key[1]->setGeometry(10, 50, 80, 24);
+    };
+    struct Page final : platform::ui::PropertyPage {};
+    struct Case {
+        const char* name;
+        std::function<Tabbed()> make;
+        bool arrows = false;  // the strip shows its scroll arrows
+    };
+    // A dialog with a tab widget; `more` tabs than fit its width bring the strip's arrows.
+    auto tabWidget = [&](int more) {
+        Tabbed t;
+        t.dialog = std::make_unique<QDialog>();
+        t.tabs = new QTabWidget(t.dialog.get());
+        t.tabs->setGeometry(5, 5, 290, 150);
+        auto* page0 = new QWidget;
+        auto* page1 = new QWidget;
+        t.tabs->addTab(page0, QStringLiteral("First"));
+        t.tabs->addTab(page1, QStringLiteral("Second"));
+        for (int i = 0; i < more; ++i) t.tabs->addTab(new QWidget, QStringLiteral("Another page %1").arg(i));
+        fill(page0, page1, t);
+        auto* ok = new QPushButton(QStringLiteral("OK"), t.dialog.get());
+        ok->setGeometry(200, 165, 80, 24);
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, t.dialog.get(), &QDialog::accept);
+        t.dialog->resize(300, 200);
+        return t;
+    };
+    const Case cases[] = {
+        {"a dialog with a tab widget", [&] { return tabWidget(0); }},
+        {"a tab widget too narrow for its tabs", [&] { return tabWidget(6); }, true},
+        {"a property sheet",
+         [&] {
+             Tabbed t;
+             auto sheet = std::make_unique<platform::ui::PropertySheet>(QStringLiteral("速度"));
+             auto* page0 = new Page;
+             auto* page1 = new Page;
+             sheet->AddPage(page0, QStringLiteral("同一値"));
+             sheet->AddPage(page1, QStringLiteral("個別"));
+             t.tabs = &sheet->Tabs();
+             fill(page0, page1, t);
+             sheet->resize(300, 240);
+             t.dialog = std::move(sheet);
+             return t;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tabbed t = c.make();
+        int presses = 0;
+        for (QPushButton* k : t.key) QObject::connect(k, &QPushButton::clicked, [&presses] { ++presses; });
+        t.dialog->show();
+        Rig::activate(t.dialog.get());
+        QTabBar* strip = t.tabs->tabBar();
+        const auto buttons = strip->findChildren<QToolButton*>();
+        ASSERT_EQ(std::any_of(buttons.begin(), buttons.end(), [](const QToolButton* b) { return b->isVisible(); }), c.arrows);
+        auto clickTab = [&](int index) {
+            QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, strip->tabRect(index).center());
+            ASSERT_EQ(t.tabs->currentIndex(), index);
+        };
+
+        QTest::mouseClick(t.key[0], Qt::LeftButton);
+        ASSERT_EQ(presses, 1);
+        ASSERT_EQ(QApplication::focusWidget(), t.key[0]);
+        clickTab(1);
+        EXPECT_EQ(QApplication::focusWidget(), strip) << "the first click on a tab";
+        QTest::mouseClick(t.text, Qt::LeftButton);
+        QTest::keyClicks(t.text, QStringLiteral("x"));
+        ASSERT_EQ(QApplication::focusWidget(), t.text);
+        clickTab(0);
+        EXPECT_EQ(QApplication::focusWidget(), strip) << "the click back to the page left with its key focused";
+
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Space);
+        EXPECT_EQ(presses, 1) << "Space pressed a key of the page";
+        EXPECT_EQ(t.tabs->currentIndex(), 0);
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), t.key[0]) << "Tab walks into the page";
+
+        clickTab(1);
+        EXPECT_EQ(QApplication::focusWidget(), strip);
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+        EXPECT_EQ(presses, 1) << "Return pressed a key of the page";
+        EXPECT_EQ(t.text->text(), QStringLiteral("x"));
+        EXPECT_EQ(t.dialog->result(), QDialog::Accepted) << "Return is the dialog's own: its default key, OK";
     }
 }
 
