@@ -336,10 +336,8 @@ void MainForm::toolbarClick(const QString& key) {
         ClearList();
         const QString filter = QStringLiteral("実行ﾌｧｲﾙ|*.EXE|DLL|*.DLL|ﾘｿｰｽ;ﾗｲﾌﾞﾗﾘ|*.RES;*.LIB;*.SCR|Waveﾌｧｲﾙ|*.WAV|*.*|*.*");
         // Files copied from old Windows disks keep names in CP932 bytes: the scan takes the bytes.
-        dialog_.NameBytes = true;
         // The folder of the file opened last, by its bytes: its name may not read as text.
         const bool chosen = DialogUtil::ShowOpenDialog(dialog_, QStringLiteral("開く"), filter, currentFile_, openedFolder_);
-        dialog_.NameBytes = false;
         if (chosen) OpenAndScan(dialog_.NativeFileName);
     } else if (key == QLatin1String("save")) {
         SaveFind();

@@ -8,6 +8,7 @@
 #include "waveextract/settings_store.h"
 #include "waveextract/texts.h"
 
+#include "platform/testing/byte_dialog_keys.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/real_dialogs.h"
 #include "platform/testing/temp_dir.h"
@@ -24,6 +25,7 @@
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 #include <QUrl>
@@ -290,6 +292,45 @@ TEST_F(MainFormTest, AFindIsSavedIntoAFolderNamedInCp932AndTheNextSaveStartsTher
                                           QString::fromStdString(platform::text::pathForDisplay(c.saved.filename().native())));
     }
     EXPECT_FALSE(fs::exists(dir_ / "テス"));
+}
+
+// The save dialog was handed the last answer as it reads: after a save into a folder named in
+// bytes that are no text, the next one's name box read "…/��wav/保" (a name the *.WAV list does
+// not show), and Return said the folder was not found though the dialog showed it. The preset
+// goes by its bytes: Return reaches that file again.
+TEST_F(MainFormTest, ReturnInTheNextSaveDialogReachesTheFileSavedInAFolderNamedInBytesThatAreNoText) {
+    const fs::path folder = dir_ / "pel" / "\xff\xfewav";
+    fs::create_directories(folder);
+    const fs::path saved = folder / "保";
+    // A box the dialog was not meant to show fails the test and ends the dialog, which would
+    // otherwise wait for keys that never come.
+    ScriptedDialogs script([](const std::string& m) {
+        ADD_FAILURE() << m;
+        QTimer::singleShot(0, [] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+        });
+    });
+    MainForm& form = start();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(form.OpenAndScan(q(resources())));
+    clickRow(0);
+    script.answerFileBytes(saved.native(), -1, QStringLiteral("保存"));
+    act("M_FS_2")->trigger();
+    ASSERT_EQ(script.pending(), 0u);
+    ASSERT_EQ(runTool({"cmp", saved.string(), source(kSources[0].name).string()}).exitCode, 0);
+
+    clickRow(1);
+    {
+        testsupport::RealDialogs real(script, testsupport::RealDialogs::kFiles);
+        script.answerMessage(Answer::Yes, QStringLiteral("保 は既に存在します。"));
+        testsupport::ByteDialogKeys keys{Qt::Key_Return};
+        act("M_FS_2")->trigger();
+        EXPECT_EQ(keys.folder, QString::fromStdString(platform::text::pathForDisplay(folder.native())));
+    }
+    EXPECT_EQ(script.pending(), 0u);
+    EXPECT_EQ(runTool({"cmp", saved.string(), source(kSources[1].name).string()}).exitCode, 0) << "the second find, over the first";
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Vakuro 1.63 - 保"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "pel"), fs::directory_iterator()), 1) << "nothing made beside it";
 }
 
 // A find 256 MiB into a file showed "      1" (the address masked to 28 bits); the row keeps
