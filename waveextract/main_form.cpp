@@ -446,7 +446,7 @@ void MainForm::saveFailed(const QString& text) {
     // however many saves it failed, whether the user quit or a signal ended the program.
     if (!cause.empty() && causesSaid_.insert(cause).second)
         std::fprintf(stderr, "%s: %s\n", std::string(kProgramName).c_str(), cause.c_str());
-    QString said = text + QLatin1Char('\n') + QString::fromStdString(store_.path().string());
+    QString said = text + QLatin1Char('\n') + QString::fromStdString(platform::text::pathForDisplay(store_.path().native()));
     // A box the user sees carries it too; while the program ends the box's text goes to standard
     // error, which has it already.
     if (!platform::ui::programEnding()) said += QLatin1Char('\n') + QString::fromStdString(cause);
@@ -500,8 +500,7 @@ void MainForm::SaveFind() {
     }
     if (const auto saved = ExtractWave(table_, selected_, target, padding); !saved) {
         const FoundEntry* entry = table_.entry(selected_);
-        const std::string shown = dialog_.FileName.toStdString();
-        showMessage(QString::fromStdString(ExtractErrorMessage(saved.error(), entry ? entry->FileName : std::string(), shown)),
+        showMessage(QString::fromStdString(ExtractErrorMessage(saved.error(), entry ? entry->FileName : std::string(), target)),
                     static_cast<int>(MessageIcon::Error));
         return;
     }

@@ -6,6 +6,7 @@
 #include "waveextract/finds_list.h"
 #include "waveextract/form_util.h"
 #include "waveextract/settings_store.h"
+#include "waveextract/small_forms.h"
 #include "waveextract/texts.h"
 
 #include "platform/testing/byte_dialog_keys.h"
@@ -425,6 +426,28 @@ TEST_F(MainFormTest, ReturnOnThePaddingQuestionSavesWhatTheFileHolds) {
     EXPECT_TRUE(returns.texts()[0].contains(QStringLiteral("足りない %1 ﾊﾞｲﾄを 0 で埋めて").arg(kDeclared - 44 - kSamples)));
     EXPECT_EQ(fs::file_size(held), 44u + kSamples);
     EXPECT_EQ(soxi(held, "-s"), std::to_string(kSamples));
+}
+
+// The question about a find that runs past its file's end, the message of a failed save and
+// the RIFF property window named a file in a folder named in CP932 by its bytes ("…/��/…"): each
+// reads as the list shows it.
+TEST_F(MainFormTest, ASaveAndThePropertiesShowAPathNamedInCp932AsItReads) {
+    const fs::path song = dir_ / "\x89\xcc";  // 歌
+    fs::create_directories(song / "\x90\x5b");  // 深, a folder where the save is aimed
+    testsupport::writeFile(song / "claims.bin", claimingWave(3u << 20, 20));
+    const QString shown = q(dir_.path()) + QStringLiteral("/歌/claims.bin");
+    ScriptedDialogs script(failTest());
+    MainForm& form = start();
+    ASSERT_TRUE(form.OpenAndScan((song / "claims.bin").native()));
+    clickRow(0);
+    script.answerFileBytes((song / "\x90\x5b").native(), -1, QStringLiteral("保存"))
+        .answerMessage(Answer::No, QStringLiteral("越えています。\n") + shown + QStringLiteral("\n足りない"))
+        .answerMessage(Answer::Ok, shown + QStringLiteral(" -> ") + q(dir_.path()) + QStringLiteral("/歌/深"));
+    act("M_FS_2")->trigger();
+    EXPECT_EQ(script.pending(), 0u);
+
+    PropertyForm properties(*table_.entry(1), &form);
+    EXPECT_EQ(properties.Label1()->text(), QStringLiteral("FileName:") + shown);
 }
 
 TEST_F(MainFormTest, MissingFilesAndFilesWithoutFinds) {
