@@ -169,8 +169,9 @@ BatchSaveForm::BatchSaveForm(const FoundTable& table, const std::string& startFo
                     return ExtractWave(table, entry, target, padding);
                 };
                 s.ask = [this](const std::string& question) {
+                    // いいえ is the default: Return must not replace a file that was there.
                     switch (ask(this, QString::fromStdString(question), platform::ui::MessageButtons::YesNoCancel,
-                                platform::ui::MessageIcon::Question)) {
+                                platform::ui::MessageIcon::Question, 1)) {
                     case platform::ui::Answer::Yes: return BatchSave::Answer::Yes;
                     case platform::ui::Answer::No: return BatchSave::Answer::No;
                     default: return BatchSave::Answer::Cancel;

@@ -233,6 +233,25 @@ TEST_F(BatchFormsTest, TheRunsShowPathsNamedInCp932AsTheyRead) {
     EXPECT_EQ(readFile(song / "samp0002.WAV"), waves_[1]);
 }
 
+// The question about a name already there had はい as its default, so a stray Return replaced
+// the file. Return answers いいえ: the file stays and the find takes the next number.
+TEST_F(BatchFormsTest, ReturnOnTheSameNameQuestionKeepsTheFileThere) {
+    ScriptedDialogs script(failTest());
+    testsupport::RealDialogs boxes(script, testsupport::RealDialogs::kMessages);
+    ScanWaveData(table_, (dir_ / "w8000.wav").string());
+    ASSERT_EQ(table_.count(), 1);
+    writeFile(dir_ / "out/samp0000.WAV", "there before");
+    BatchSaveForm save(table_, (dir_ / "out").string(), store_, form_.get());
+    save.show();
+    waveextract::testing::KeysOnBoxes returns(Qt::Key_Return, 2);
+    QTest::mouseClick(save.Command2(0), Qt::LeftButton);
+    ASSERT_EQ(returns.texts().size(), 2);
+    EXPECT_TRUE(returns.texts()[0].startsWith(QStringLiteral("同一ファイル名がありました。")));
+    EXPECT_EQ(returns.texts()[1], QStringLiteral("一括保存が終了しました"));
+    EXPECT_EQ(readFile(dir_ / "out/samp0000.WAV"), "there before");
+    EXPECT_EQ(readFile(dir_ / "out/samp0001.WAV"), waves_[0]);
+}
+
 // Past 32,767 finds the search listed the first ones and dropped the rest, another file's find
 // among them, without a word.
 TEST_F(BatchFormsTest, SearchSaysSoWhenFindsPassTheTable) {
