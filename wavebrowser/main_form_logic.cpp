@@ -175,7 +175,7 @@ void MainFormLogic::nameClicked(int slot) {
     const std::string& name = names_[static_cast<std::size_t>(slot)];
     if (auto played = player_.play(joinFolderAndName(folderNative_, name)); !played)
         boxes_.show(MessageIcon::Exclamation,
-                    texts::cannotPlay(joinFolderAndName(folderNative_, platform::text::nameForDisplay(name)), played.error()));
+                    texts::cannotPlay(text::pathForDisplay(joinFolderAndName(folderNative_, name)), played.error()));
 }
 
 void MainFormLogic::nameFocused(int slot) {

@@ -1,5 +1,6 @@
 #include "waveextract/batch_forms.h"
 
+#include "platform/text/cp932.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/program_end.h"
 #include "platform/ui/qt_bridge.h"
@@ -23,6 +24,9 @@ namespace waveextract {
 namespace {
 
 QString qs(std::string_view text) { return platform::ui::toQString(text); }
+
+// A path as the file system names it, as the user reads it.
+QString shown(std::string_view path) { return QString::fromStdString(platform::text::pathForDisplay(path)); }
 
 void pump() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
@@ -54,7 +58,7 @@ BatchSearchForm::BatchSearchForm(MainForm& main, SettingsStore& store, QWidget* 
           BatchSearch::Services s;
           s.scan = [this](const std::string& file) { return ScanWaveData(main_.table(), file); };
           s.showFile = [this](const std::string& file) {
-              lbldir_->setText(QString::fromStdString(file));
+              lbldir_->setText(shown(file));
               lbldir_->repaint();
           };
           s.showCount = [this](int n) { lblcnt_->setText(qs(kFoundCountLabel) + QString::number(n)); };
@@ -165,8 +169,9 @@ BatchSaveForm::BatchSaveForm(const FoundTable& table, const std::string& startFo
                     return ExtractWave(table, entry, target, padding);
                 };
                 s.ask = [this](const std::string& question) {
+                    // いいえ is the default: Return must not replace a file that was there.
                     switch (ask(this, QString::fromStdString(question), platform::ui::MessageButtons::YesNoCancel,
-                                platform::ui::MessageIcon::Question)) {
+                                platform::ui::MessageIcon::Question, 1)) {
                     case platform::ui::Answer::Yes: return BatchSave::Answer::Yes;
                     case platform::ui::Answer::No: return BatchSave::Answer::No;
                     default: return BatchSave::Answer::Cancel;
@@ -178,7 +183,7 @@ BatchSaveForm::BatchSaveForm(const FoundTable& table, const std::string& startFo
                         : icon == BoxIcon::Information ? platform::ui::MessageIcon::Information
                                                            : platform::ui::MessageIcon::Question);
                 };
-                s.showSample = [this](const std::string& name) { lblsample_->setText(QString::fromStdString(name)); };
+                s.showSample = [this](const std::string& name) { lblsample_->setText(shown(name)); };
                 s.progress = [this](int percent) { bar_->setValue(percent); };
                 s.pumpEvents = pump;
                 s.ending = platform::ui::programEnding;

@@ -1,6 +1,7 @@
 #include "waveextract/batch_run.h"
 
 #include "platform/files/files.h"
+#include "platform/text/cp932.h"
 #include "waveextract/common_util.h"
 #include "waveextract/path_util.h"
 #include "waveextract/utf8_chars.h"
@@ -180,7 +181,8 @@ std::optional<BatchSave::Ending> BatchSave::run(const SaveRequest& request) {
         } else if (request.sameName == SameName::Overwrite) {
             doWrite = true;
         } else if (request.sameName == SameName::Ask) {
-            const Answer a = services_.ask("同一ファイル名がありました。\n" + name + "ファイルに上書きしますか?");
+            const Answer a = services_.ask("同一ファイル名がありました。\n" + platform::text::pathForDisplay(name) +
+                                          "ファイルに上書きしますか?");
             if (a == Answer::Cancel) {
                 ending = Ending::Cancelled;
                 break;

@@ -23,12 +23,17 @@ DialogUtil::SaveFolder& saveFolder() {
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
-// The dialog's FileName as the file system names it: the bytes the last dialog picked while it
-// still holds that file, else its UTF-8.
-std::string nativeFileName(const CommonDialog& dialog) {
+// The bytes the last dialog picked while FileName still holds that file, else nothing.
+std::string pickedBytes(const CommonDialog& dialog) {
     const std::string& picked = dialog.NativeFileName;
     if (!picked.empty() && QString::fromStdString(platform::text::pathForDisplay(picked)) == dialog.FileName) return picked;
-    return utf8(dialog.FileName);
+    return {};
+}
+
+// The dialog's FileName as the file system names it: the bytes picked, else its UTF-8.
+std::string nativeFileName(const CommonDialog& dialog) {
+    std::string picked = pickedBytes(dialog);
+    return picked.empty() ? utf8(dialog.FileName) : picked;
 }
 
 // InitDir and its bytes, from a folder as the file system names it.
@@ -50,9 +55,12 @@ bool CommonDialog::showFile(platform::ui::FileRequest::Kind kind) {
     request.folder = InitDir;
     request.nativeFolder = NativeInitDir;
     request.fileName = FileName;
+    // A name that reads as stand-ins ("��wav") would reach nothing as text.
+    request.nativeFileName = pickedBytes(*this);
     request.mustExist = kind == platform::ui::FileRequest::Kind::Open;
     request.confirmOverwrite = (Flags & 0x2u) != 0;  // OFN_OVERWRITEPROMPT
-    request.nameBytes = NameBytes;
+    // Names on old disks are CP932 bytes: every request lists and answers names by their bytes.
+    request.nameBytes = true;
     const auto answer = platform::ui::dialogs().file(owner_, request);
     if (!answer) return false;
     FileName = answer->path;
@@ -119,11 +127,7 @@ bool ShowSaveDialog(CommonDialog& dialog, const QString& title, const QString& f
     dialog.Flags = kSaveFlags;
     SetFilterIndex(dialog);
     dialog.CancelError = true;
-    // Folders named in CP932 bytes are shown and saved into: the file goes to the bytes picked.
-    const bool nameBytes = dialog.NameBytes;
-    dialog.NameBytes = true;
     const bool chosen = dialog.ShowSave();
-    dialog.NameBytes = nameBytes;
     if (chosen) SetFilterIndex(dialog);
     saveFolder().remember(nativeFileName(dialog));
     return chosen;
@@ -204,7 +208,7 @@ bool SaveTextToFile(CommonDialog& dialog, const QString& text) {
 
 bool LoadTextFromFile(CommonDialog& dialog, QString& text) {
     if (!ShowOpenDialog(dialog, {}, kTextFilter, dialog.FileName)) return false;
-    const auto read = ReadTextFile(utf8(dialog.FileName));
+    const auto read = ReadTextFile(dialog.NativeFileName);
     if (!read) return false;
     text = QString::fromStdString(*read);
     return true;

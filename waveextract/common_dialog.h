@@ -19,8 +19,8 @@ public:
 
     QString FileName;
     // Names are listed and picked by their bytes (a CP932 name too); NativeFileName then holds
-    // the file picked as the file system names it. FileName is how it reads.
-    bool NameBytes = false;
+    // the file picked as the file system names it. FileName is how it reads. While FileName
+    // still reads as NativeFileName, the next dialog is preset with those bytes.
     std::string NativeFileName;
     QString DialogTitle;
     QString Filter;     // "description|pattern|..."

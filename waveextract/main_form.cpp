@@ -336,10 +336,8 @@ void MainForm::toolbarClick(const QString& key) {
         ClearList();
         const QString filter = QStringLiteral("実行ﾌｧｲﾙ|*.EXE|DLL|*.DLL|ﾘｿｰｽ;ﾗｲﾌﾞﾗﾘ|*.RES;*.LIB;*.SCR|Waveﾌｧｲﾙ|*.WAV|*.*|*.*");
         // Files copied from old Windows disks keep names in CP932 bytes: the scan takes the bytes.
-        dialog_.NameBytes = true;
         // The folder of the file opened last, by its bytes: its name may not read as text.
         const bool chosen = DialogUtil::ShowOpenDialog(dialog_, QStringLiteral("開く"), filter, currentFile_, openedFolder_);
-        dialog_.NameBytes = false;
         if (chosen) OpenAndScan(dialog_.NativeFileName);
     } else if (key == QLatin1String("save")) {
         SaveFind();
@@ -448,7 +446,7 @@ void MainForm::saveFailed(const QString& text) {
     // however many saves it failed, whether the user quit or a signal ended the program.
     if (!cause.empty() && causesSaid_.insert(cause).second)
         std::fprintf(stderr, "%s: %s\n", std::string(kProgramName).c_str(), cause.c_str());
-    QString said = text + QLatin1Char('\n') + QString::fromStdString(store_.path().string());
+    QString said = text + QLatin1Char('\n') + QString::fromStdString(platform::text::pathForDisplay(store_.path().native()));
     // A box the user sees carries it too; while the program ends the box's text goes to standard
     // error, which has it already.
     if (!platform::ui::programEnding()) said += QLatin1Char('\n') + QString::fromStdString(cause);
@@ -502,8 +500,7 @@ void MainForm::SaveFind() {
     }
     if (const auto saved = ExtractWave(table_, selected_, target, padding); !saved) {
         const FoundEntry* entry = table_.entry(selected_);
-        const std::string shown = dialog_.FileName.toStdString();
-        showMessage(QString::fromStdString(ExtractErrorMessage(saved.error(), entry ? entry->FileName : std::string(), shown)),
+        showMessage(QString::fromStdString(ExtractErrorMessage(saved.error(), entry ? entry->FileName : std::string(), target)),
                     static_cast<int>(MessageIcon::Error));
         return;
     }

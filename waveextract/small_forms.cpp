@@ -231,7 +231,7 @@ PropertyForm::PropertyForm(const FoundEntry& entry, QWidget* parent)
     label1_->setObjectName(QStringLiteral("Label1"));
     names_->setObjectName(QStringLiteral("Label2_0"));
     values_->setObjectName(QStringLiteral("Label2_1"));
-    label1_->setText(QStringLiteral("FileName:") + QString::fromStdString(entry.FileName));
+    label1_->setText(QStringLiteral("FileName:") + readable(entry.FileName));
     names_->setText(QString::fromUtf8(kPropertyNamesText.data(), static_cast<qsizetype>(kPropertyNamesText.size())));
     values_->setText(QString::fromStdString(PropertyValuesText(entry)));
     auto* ok = new QPushButton(QStringLiteral("&OK"), this);

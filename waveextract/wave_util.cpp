@@ -2,6 +2,8 @@
 
 #include "waveextract/replacing_file.h"
 
+#include "platform/text/cp932.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -149,7 +151,7 @@ ScanOutcome ScanWaveData(FoundTable& table, const std::string& fileName, std::si
 }
 
 std::string ScanErrorMessage(const ScanError& error, std::string_view fileName) {
-    return error.text() + "\n" + std::string(fileName);
+    return error.text() + "\n" + platform::text::pathForDisplay(fileName);
 }
 
 std::string ExtractError::text() const {
@@ -177,7 +179,7 @@ std::int64_t PaddingBytes(const FoundTable& table, int number) {
 }
 
 std::string PaddingQuestion(std::string_view source, std::int64_t zeros) {
-    return "このﾘｿｰｽはﾌｧｲﾙの終わりを越えています。\n" + std::string(source) + "\n足りない " + std::to_string(zeros) +
+    return "このﾘｿｰｽはﾌｧｲﾙの終わりを越えています。\n" + platform::text::pathForDisplay(source) + "\n足りない " + std::to_string(zeros) +
            " ﾊﾞｲﾄを 0 で埋めて保存しますか?\n(いいえ: ﾌｧｲﾙにある分だけを保存します)";
 }
 
@@ -246,7 +248,7 @@ std::expected<void, ExtractError> ExtractWave(const FoundTable& table, int numbe
 }
 
 std::string ExtractErrorMessage(const ExtractError& error, std::string_view source, std::string_view target) {
-    return error.text() + "\n" + std::string(source) + " -> " + std::string(target);
+    return error.text() + "\n" + platform::text::pathForDisplay(source) + " -> " + platform::text::pathForDisplay(target);
 }
 
 }  // namespace waveextract

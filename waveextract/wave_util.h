@@ -83,6 +83,9 @@ struct ScanOutcome {
 ScanOutcome ScanWaveData(FoundTable& table, const std::string& fileName,
                          std::size_t blockBytes = kDefaultScanBlockBytes);
 
+// The messages and the question below name files as the file system names them (bytes) and
+// show them as the user reads them (platform::text::pathForDisplay).
+
 // The message shown for a failed scan: the error's text, a line break and the file name.
 std::string ScanErrorMessage(const ScanError& error, std::string_view fileName);
 

@@ -157,17 +157,29 @@ TEST_F(PelnixMainFormLogicTest, ButtonsPlayStopAndShowNames) {
 }
 
 // A file whose name is CP932 bytes and that the player refused was named with replacement
-// characters in the message; the player must still get the bytes themselves.
+// characters in the message, and so was a folder named in CP932 bytes on disk; the player must
+// still get the bytes themselves.
 TEST_F(PelnixMainFormLogicTest, CannotPlayMessageShowsACp932NameDecoded) {
-    writeFile(folder("snd") / "\x89\xb9.wav", "not a RIFF file");
-    writeList({folder("snd").string()});
-    logic.load();
-    logic.listChosen(1);
-    player.failWith = "not a RIFF file";
-    logic.nameClicked(0);
-    EXPECT_EQ(player.played, std::vector<std::string>{(folder("snd") / "\x89\xb9.wav").string()});
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "このファイル(" + (folder("snd") / "音.wav").string() + ")は再生できません。\n(not a RIFF file)");
+    struct Case {
+        const char* folderOnDisk;
+        const char* folderShown;
+    };
+    const Case cases[] = {{"snd", "snd"}, {"\x89\xcc", "歌"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folderShown);
+        writeFile(folder(c.folderOnDisk) / "\x89\xb9.wav", "not a RIFF file");
+        writeList({folder(c.folderOnDisk).string()});
+        player.played.clear();
+        boxes.shown.clear();
+        logic.load();
+        logic.listChosen(1);
+        player.failWith = "not a RIFF file";
+        logic.nameClicked(0);
+        EXPECT_EQ(player.played, std::vector<std::string>{(folder(c.folderOnDisk) / "\x89\xb9.wav").string()});
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text,
+                  "このファイル(" + (folder(c.folderShown) / "音.wav").string() + ")は再生できません。\n(not a RIFF file)");
+    }
 }
 
 TEST_F(PelnixMainFormLogicTest, EmptyFolderIsReportedAndAllItsLinesRemoved) {

@@ -6,6 +6,7 @@
 #include "platform/testing/run_tool.h"
 #include "platform/testing/real_dialogs.h"
 #include "platform/testing/temp_dir.h"
+#include "platform/text/cp932.h"
 #include "waveextract/finds_list.h"
 #include "waveextract/main_form.h"
 #include "waveextract/settings_store.h"
@@ -196,6 +197,59 @@ TEST_F(BatchFormsTest, BothFormsReachAStartFolderNamedInCp932Bytes) {
     script.answerMessage(Answer::Ok, QStringLiteral("一括保存が終了しました"));
     QTest::mouseClick(save.Command2(0), Qt::LeftButton);
     EXPECT_EQ(readFile(song / "samp0000.WAV"), waves_[0]);
+}
+
+// The search's progress line, the save's 生成ファイル名例 during and after a run and its
+// question about a name already there showed a folder named in CP932 by its bytes ("…/��/…"):
+// each reads as the boxes show it.
+TEST_F(BatchFormsTest, TheRunsShowPathsNamedInCp932AsTheyRead) {
+    const fs::path song = dir_ / "t4" / "\x89\xcc";  // 歌
+    const fs::path deep = song / "\xff\xfe" / "\x90\x5b.exe";  // 深.exe in a folder named ff fe
+    writeFile(deep, waves_[0] + waves_[1]);
+    const QString songShown = q(dir_ / "t4") + QStringLiteral("/歌");
+    ScriptedDialogs script(failTest());
+    BatchSearchForm search(*form_, store_, form_.get());
+    search.show();
+    search.Text1()->setText(songShown);
+    search.Check1()->setChecked(true);
+    QTest::mouseClick(search.Command2(0), Qt::LeftButton);
+    ASSERT_EQ(table_.count(), 2);
+    EXPECT_EQ(search.lbldir()->text(),
+              songShown + QLatin1Char('/') + QString::fromStdString(platform::text::nameForDisplay("\xff\xfe")) + QStringLiteral("/深.exe"));
+    search.close();
+
+    writeFile(song / "samp0000.WAV", "there before");
+    BatchSaveForm save(table_, song.string(), store_, form_.get());
+    save.show();
+    EXPECT_EQ(save.lblsample()->text(), songShown + QStringLiteral("/samp0000.WAV"));
+    QString during;
+    script.answerMessage(Answer::No, QStringLiteral("同一ファイル名がありました。\n") + songShown + QStringLiteral("/samp0000.WAVファイルに"))
+        .whileShown([&] { during = save.lblsample()->text(); })
+        .answerMessage(Answer::Ok, QStringLiteral("一括保存が終了しました"));
+    QTest::mouseClick(save.Command2(0), Qt::LeftButton);
+    EXPECT_EQ(script.pending(), 0u);
+    EXPECT_EQ(during, songShown + QStringLiteral("/samp0000.WAV"));
+    EXPECT_EQ(save.lblsample()->text(), songShown + QStringLiteral("/samp0002.WAV"));
+    EXPECT_EQ(readFile(song / "samp0002.WAV"), waves_[1]);
+}
+
+// The question about a name already there had はい as its default, so a stray Return replaced
+// the file. Return answers いいえ: the file stays and the find takes the next number.
+TEST_F(BatchFormsTest, ReturnOnTheSameNameQuestionKeepsTheFileThere) {
+    ScriptedDialogs script(failTest());
+    testsupport::RealDialogs boxes(script, testsupport::RealDialogs::kMessages);
+    ScanWaveData(table_, (dir_ / "w8000.wav").string());
+    ASSERT_EQ(table_.count(), 1);
+    writeFile(dir_ / "out/samp0000.WAV", "there before");
+    BatchSaveForm save(table_, (dir_ / "out").string(), store_, form_.get());
+    save.show();
+    waveextract::testing::KeysOnBoxes returns(Qt::Key_Return, 2);
+    QTest::mouseClick(save.Command2(0), Qt::LeftButton);
+    ASSERT_EQ(returns.texts().size(), 2);
+    EXPECT_TRUE(returns.texts()[0].startsWith(QStringLiteral("同一ファイル名がありました。")));
+    EXPECT_EQ(returns.texts()[1], QStringLiteral("一括保存が終了しました"));
+    EXPECT_EQ(readFile(dir_ / "out/samp0000.WAV"), "there before");
+    EXPECT_EQ(readFile(dir_ / "out/samp0001.WAV"), waves_[0]);
 }
 
 // Past 32,767 finds the search listed the first ones and dropped the rest, another file's find

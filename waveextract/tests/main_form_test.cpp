@@ -6,8 +6,10 @@
 #include "waveextract/finds_list.h"
 #include "waveextract/form_util.h"
 #include "waveextract/settings_store.h"
+#include "waveextract/small_forms.h"
 #include "waveextract/texts.h"
 
+#include "platform/testing/byte_dialog_keys.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/real_dialogs.h"
 #include "platform/testing/temp_dir.h"
@@ -24,6 +26,7 @@
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 #include <QUrl>
@@ -292,6 +295,45 @@ TEST_F(MainFormTest, AFindIsSavedIntoAFolderNamedInCp932AndTheNextSaveStartsTher
     EXPECT_FALSE(fs::exists(dir_ / "テス"));
 }
 
+// The save dialog was handed the last answer as it reads: after a save into a folder named in
+// bytes that are no text, the next one's name box read "…/��wav/保" (a name the *.WAV list does
+// not show), and Return said the folder was not found though the dialog showed it. The preset
+// goes by its bytes: Return reaches that file again.
+TEST_F(MainFormTest, ReturnInTheNextSaveDialogReachesTheFileSavedInAFolderNamedInBytesThatAreNoText) {
+    const fs::path folder = dir_ / "pel" / "\xff\xfewav";
+    fs::create_directories(folder);
+    const fs::path saved = folder / "保";
+    // A box the dialog was not meant to show fails the test and ends the dialog, which would
+    // otherwise wait for keys that never come.
+    ScriptedDialogs script([](const std::string& m) {
+        ADD_FAILURE() << m;
+        QTimer::singleShot(0, [] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+        });
+    });
+    MainForm& form = start();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(form.OpenAndScan(q(resources())));
+    clickRow(0);
+    script.answerFileBytes(saved.native(), -1, QStringLiteral("保存"));
+    act("M_FS_2")->trigger();
+    ASSERT_EQ(script.pending(), 0u);
+    ASSERT_EQ(runTool({"cmp", saved.string(), source(kSources[0].name).string()}).exitCode, 0);
+
+    clickRow(1);
+    {
+        testsupport::RealDialogs real(script, testsupport::RealDialogs::kFiles);
+        script.answerMessage(Answer::Yes, QStringLiteral("保 は既に存在します。"));
+        testsupport::ByteDialogKeys keys{Qt::Key_Return};
+        act("M_FS_2")->trigger();
+        EXPECT_EQ(keys.folder, QString::fromStdString(platform::text::pathForDisplay(folder.native())));
+    }
+    EXPECT_EQ(script.pending(), 0u);
+    EXPECT_EQ(runTool({"cmp", saved.string(), source(kSources[1].name).string()}).exitCode, 0) << "the second find, over the first";
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Vakuro 1.63 - 保"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "pel"), fs::directory_iterator()), 1) << "nothing made beside it";
+}
+
 // A find 256 MiB into a file showed "      1" (the address masked to 28 bits); the row keeps
 // the last seven digits, and the saved find is the WAVE that lies there.
 TEST_F(MainFormTest, AFindPast256MiBShowsItsLastSevenDigitsAndSavesWhatLiesThere) {
@@ -384,6 +426,28 @@ TEST_F(MainFormTest, ReturnOnThePaddingQuestionSavesWhatTheFileHolds) {
     EXPECT_TRUE(returns.texts()[0].contains(QStringLiteral("足りない %1 ﾊﾞｲﾄを 0 で埋めて").arg(kDeclared - 44 - kSamples)));
     EXPECT_EQ(fs::file_size(held), 44u + kSamples);
     EXPECT_EQ(soxi(held, "-s"), std::to_string(kSamples));
+}
+
+// The question about a find that runs past its file's end, the message of a failed save and
+// the RIFF property window named a file in a folder named in CP932 by its bytes ("…/��/…"): each
+// reads as the list shows it.
+TEST_F(MainFormTest, ASaveAndThePropertiesShowAPathNamedInCp932AsItReads) {
+    const fs::path song = dir_ / "\x89\xcc";  // 歌
+    fs::create_directories(song / "\x90\x5b");  // 深, a folder where the save is aimed
+    testsupport::writeFile(song / "claims.bin", claimingWave(3u << 20, 20));
+    const QString shown = q(dir_.path()) + QStringLiteral("/歌/claims.bin");
+    ScriptedDialogs script(failTest());
+    MainForm& form = start();
+    ASSERT_TRUE(form.OpenAndScan((song / "claims.bin").native()));
+    clickRow(0);
+    script.answerFileBytes((song / "\x90\x5b").native(), -1, QStringLiteral("保存"))
+        .answerMessage(Answer::No, QStringLiteral("越えています。\n") + shown + QStringLiteral("\n足りない"))
+        .answerMessage(Answer::Ok, shown + QStringLiteral(" -> ") + q(dir_.path()) + QStringLiteral("/歌/深"));
+    act("M_FS_2")->trigger();
+    EXPECT_EQ(script.pending(), 0u);
+
+    PropertyForm properties(*table_.entry(1), &form);
+    EXPECT_EQ(properties.Label1()->text(), QStringLiteral("FileName:") + shown);
 }
 
 TEST_F(MainFormTest, MissingFilesAndFilesWithoutFinds) {

@@ -244,7 +244,8 @@ TEST(PathUtilFiles, AbsoluteFilePathGivesOneSpellingPerFile) {
 
 // A folder typed as it reads ("/…/歌") was looked for by its UTF-8 bytes only and refused when
 // the folder on disk is named in CP932 bytes; a box left as it was given keeps the bytes it was
-// given, also those of a name that reads as no text.
+// given, also those of a name that reads as no text. A box edited after such a name refused the
+// folder ("…/��/sub" reached nothing): the part left as given keeps its bytes.
 TEST(PathUtilFiles, TypedFolderReachesTheFolderOnDisk) {
     TempDir dir;
     const std::string base = std::filesystem::canonical(dir.path()).native();
@@ -269,6 +270,11 @@ TEST(PathUtilFiles, TypedFolderReachesTheFolderOnDisk) {
         {"the CP932 twin as given", base + "/音", both, both},
         {"text changed from what was given", base + "/歌", noText, cp932Only},
         {"nothing there: the text's bytes", base + "/gone/歌", {}, base + "/gone/歌"},
+        // Edited over a folder that reads as no text: the part left as it was keeps its bytes.
+        {"a folder added after one given", platform::text::pathForDisplay(noText) + "/sub", noText, noText + "/sub"},
+        {"the last folder taken off", platform::text::pathForDisplay(noText), noText + "/sub", noText},
+        {"a given part edited, the rest as it reads", base + "/歌/sub", noText + "/sub", cp932Only + "/sub"},
+        {"the CP932 twin given keeps its bytes", base + "/音/sub", both, both + "/sub"},
         {"nothing typed", "", {}, ""},
     };
     for (const Case& c : cases) EXPECT_EQ(TypedFolder(c.typed, c.known), c.expected) << c.what;

@@ -1,5 +1,6 @@
 #include "waveextract/wave_finder.h"
 #include "waveextract/wave_util.h"
+#include "platform/text/cp932.h"
 
 #include "platform/testing/temp_dir.h"
 
@@ -621,4 +622,28 @@ TEST(ExtractWaveTest, FailuresAreReportedAndLeaveNothingBehind) {
     EXPECT_FALSE(fs::exists(dir.str("x.wav")));
     // Only the moved source and the empty folder remain: no temporary files.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.str("")), fs::directory_iterator()), 2);
+}
+
+// The messages named a file by its bytes, so a folder named in CP932 (歌) read "��" in them:
+// each shows the path as the user reads it.
+TEST(WaveMessagesTest, PathsNamedInCp932ReadAsTheyDo) {
+    const std::string source = "/t4/\x89\xcc/\xff\xfe/\x90\x5b.exe";  // 歌/ff fe/深.exe
+    const std::string target = "/t4/\x89\xcc/samp0001.WAV";
+    const std::string sourceShown = "/t4/歌/" + platform::text::nameForDisplay("\xff\xfe") + "/深.exe";
+    const std::string targetShown = "/t4/歌/samp0001.WAV";
+    const ScanError scan{ScanFailure{ScanFailure::Kind::ReadFailed, EIO, 0}};
+    const ExtractError extract{ExtractError::Kind::WriteFailed, ENOSPC};
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"scan error", ScanErrorMessage(scan, source), scan.text() + "\n" + sourceShown},
+        {"extract error", ExtractErrorMessage(extract, source, target), extract.text() + "\n" + sourceShown + " -> " + targetShown},
+        {"padding question", PaddingQuestion(source, 4096),
+         "このﾘｿｰｽはﾌｧｲﾙの終わりを越えています。\n" + sourceShown +
+             "\n足りない 4096 ﾊﾞｲﾄを 0 で埋めて保存しますか?\n(いいえ: ﾌｧｲﾙにある分だけを保存します)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.text, c.expected) << c.what;
 }
