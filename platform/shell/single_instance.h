@@ -70,6 +70,7 @@ public:
     // Stops listening (for example before this instance quits on request).
     void stop();
     bool isListening() const;
+    // What went wrong, folders named as the user reads them (UTF-8).
     const std::string& error() const;
     fs::path socketPath() const;
     // A client that has not sent a whole request after this long is dropped (default 3 s).

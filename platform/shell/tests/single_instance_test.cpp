@@ -252,6 +252,19 @@ TEST_F(SingleInstanceTest, RuntimeFolderMustBeAPrivateFolderOfThisUser) {
     EXPECT_FALSE(platform::shell::runtimeFolder());
 }
 
+// zelcdn shows this text in its start-up box: a folder named in CP932 showed as stand-ins.
+TEST_F(SingleInstanceTest, TheRefusalNamesTheRuntimeFolderAsItReads) {
+    const fs::path folder = fs::path(tmp_.path().toStdString()) / "\x89\xcc";  // 歌
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ::setenv("SUITE_RUNTIME_DIR", folder.c_str(), 1);
+    SingleInstance instance("qor");
+    EXPECT_EQ(instance.start(), Role::Failed);
+    EXPECT_NE(instance.error().find("/歌: "), std::string::npos) << instance.error();
+    const auto request = SingleInstance::request("qor", "open", "x");
+    ASSERT_FALSE(request);
+    EXPECT_NE(request.error().message.find("/歌: "), std::string::npos) << request.error().message;
+}
+
 TEST_F(SingleInstanceTest, BadNamesAreRefused) {
     SingleInstance instance("../qor");
     EXPECT_EQ(instance.start(), Role::Failed);
