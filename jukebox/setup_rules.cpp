@@ -31,6 +31,10 @@ PathCheck checkListPaths(const std::filesystem::path& listFile) {
     return check;
 }
 
+std::string unsavablePathMessage(std::string_view field) {
+    return std::string(field) + " の書き換えた所にシフトJISで表せない文字があるため、設定を保存できません。";
+}
+
 std::string chooserAnswer(std::string_view folder) {
     std::string answer(folder);
     while (answer.size() > 1 && answer.back() == '/') answer.pop_back();
