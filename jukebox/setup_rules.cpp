@@ -1,5 +1,6 @@
 #include "jukebox/setup_rules.h"
 
+#include "jukebox/file_names.h"
 #include "jukebox/list_line.h"
 #include "jukebox/playback.h"
 #include "jukebox/song_list.h"
@@ -24,7 +25,7 @@ PathCheck checkListPaths(const std::filesystem::path& listFile) {
         any = true;
         const PlayListLine l = splitListLine(line);
         if (!findSongFile(l.path))
-            check.missing.push_back(platform::text::toUtf8(l.name) + " → " + platform::text::toUtf8(l.path));
+            check.missing.push_back(platform::text::toUtf8(l.name) + " → " + pathShown(l.path));
     });
     if (!any) check.result = PathCheck::Result::NoData;
     else check.result = check.missing.empty() ? PathCheck::Result::AllPresent : PathCheck::Result::Missing;
