@@ -13,7 +13,7 @@ namespace jukebox {
 namespace {
 
 std::unexpected<EditFailure> writeFailed(const std::filesystem::path& file, const FileError& error) {
-    return std::unexpected(EditFailure{fileMessage("リストファイル", file.string(),
+    return std::unexpected(EditFailure{fileMessage("リストファイル", platform::text::pathForDisplay(file.native()),
                                                    "に書き込めません（元のファイルはそのままです）\n" + error.message)});
 }
 

@@ -35,11 +35,11 @@ std::optional<fs::path> resolveFile(const fs::path& path) {
 }  // namespace
 
 std::string missingMidiFileMessage(std::string_view cp932Path) {
-    return fileMessage("ＭＩＤＩファイル", platform::text::toUtf8(cp932Path), "がありません");
+    return fileMessage("ＭＩＤＩファイル", pathShown(cp932Path), "がありません");
 }
 
 std::string openErrorMessage(OpenError error, std::string_view cp932Path) {
-    const std::string path = platform::text::toUtf8(cp932Path);
+    const std::string path = pathShown(cp932Path);
     switch (error) {
     case OpenError::NotFound: return missingMidiFileMessage(cp932Path);
     case OpenError::Unreadable: return fileMessage("ＭＩＤＩファイル", path, "を読み込めません");
@@ -50,7 +50,7 @@ std::string openErrorMessage(OpenError error, std::string_view cp932Path) {
 }
 
 std::string listReadErrorMessage(const fs::path& file, platform::files::FileError::Kind kind) {
-    return fileMessage("リストファイル", file.string(),
+    return fileMessage("リストファイル", platform::text::pathForDisplay(file.native()),
                        kind == platform::files::FileError::Kind::NotFound ? "がありません" : "を読み込めません");
 }
 
@@ -398,7 +398,7 @@ void Playback::PlaySingleFile() {
     if (StartSong(path, "0")) {
         if (c_.playList) {
             c_.playList->setCaption(std::string(kSinglePlayCaption));
-            c_.playList->setLines({platform::text::toUtf8(path)});
+            c_.playList->setLines({pathShown(path)});
         }
         if (!resetPending_) ShowStatus(name, StatusKind::Title);
     } else {

@@ -158,7 +158,7 @@ fs::path settingsFilePath(const fs::path& folder) {
 std::expected<Settings, SettingsError> loadSettings(const fs::path& file) {
     auto profile = Profile::load(file);
     if (!profile) {
-        std::string text = fileMessage("設定ファイル", file.string(), "を読み込めません（標準の設定を使います）");
+        std::string text = fileMessage("設定ファイル", platform::text::pathForDisplay(file.native()), "を読み込めません（標準の設定を使います）");
         return std::unexpected(SettingsError{std::move(text), profile.error()});
     }
     return readSettings(*profile);
@@ -168,7 +168,7 @@ std::expected<void, SettingsError> saveSettings(const fs::path& file, const Sett
     // `e.message`, when there is one, says which value could not be stored.
     const auto failed = [&](SettingsError e) {
         const std::string why = e.message.empty() ? "" : "（" + e.message + "）";
-        e.message = fileMessage("設定ファイル", file.string(), "に保存できません" + why);
+        e.message = fileMessage("設定ファイル", platform::text::pathForDisplay(file.native()), "に保存できません" + why);
         return std::unexpected(std::move(e));
     };
     auto profile = Profile::load(file);

@@ -1,5 +1,6 @@
 #include "jukebox/setup_rules.h"
 
+#include "jukebox/file_names.h"
 #include "jukebox/list_line.h"
 #include "jukebox/playback.h"
 #include "jukebox/song_list.h"
@@ -24,11 +25,15 @@ PathCheck checkListPaths(const std::filesystem::path& listFile) {
         any = true;
         const PlayListLine l = splitListLine(line);
         if (!findSongFile(l.path))
-            check.missing.push_back(platform::text::toUtf8(l.name) + " → " + platform::text::toUtf8(l.path));
+            check.missing.push_back(platform::text::toUtf8(l.name) + " → " + pathShown(l.path));
     });
     if (!any) check.result = PathCheck::Result::NoData;
     else check.result = check.missing.empty() ? PathCheck::Result::AllPresent : PathCheck::Result::Missing;
     return check;
+}
+
+std::string unsavablePathMessage(std::string_view field) {
+    return std::string(field) + " の書き換えた所にシフトJISで表せない文字があるため、設定を保存できません。";
 }
 
 std::string chooserAnswer(std::string_view folder) {

@@ -17,6 +17,10 @@ inline constexpr std::string_view kPathsGoodMessage = "ＭＩＤＩファイル�
 inline constexpr std::string_view kCannotCheckMessage = "指定リストはパスチェックできません";
 inline constexpr std::string_view kBadDataCaption = "ＭＩＤＩファイルが存在しないデータ";
 
+// The save key's refusal while a path field holds an edit CP932 cannot store; `field` is the
+// field's caption.
+std::string unsavablePathMessage(std::string_view field);
+
 // ShowBandCaptions: band n's keys read g(n) + ".." + g(n+1), band 5's g5 + ".." + g0, where
 // g0..g5 are the two-character groups of a 12-character TIMBAND, else "??".
 std::array<std::string, 6> ShowBandCaptions(std::string_view timband);

@@ -1,5 +1,7 @@
 #include "lcdcd/settings_file.h"
 
+#include "platform/text/cp932.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <utility>
@@ -58,7 +60,7 @@ SettingsFile::SettingsFile(std::filesystem::path path) : path_(std::move(path)) 
     readable_ = false;
     const bool tooLarge = loaded.error().file && loaded.error().file->kind == platform::files::FileError::Kind::TooLarge;
     problem_ = std::string(tooLarge ? "設定ﾌｧｲﾙが大きすぎて読めません。" : "設定ﾌｧｲﾙを開けません。") + "\n" +
-               path_.string() + "\n今回は標準の設定で起動します。\n設定ﾌｧｲﾙは書き換えず、設定は保存しません。";
+               platform::text::pathForDisplay(path_.native()) + "\n今回は標準の設定で起動します。\n設定ﾌｧｲﾙは書き換えず、設定は保存しません。";
 }
 
 std::string SettingsFile::takeProblem() { return std::exchange(problem_, {}); }

@@ -122,6 +122,35 @@ TEST(FileNames, EntriesThatReadAlikeKeepApartNames) {
     EXPECT_EQ(*names, (std::vector<std::string>{tes, toCp932("曲"), "テス"}));
 }
 
+// A folder field edited over a path kept partly as bytes: each name keeps its bytes while it
+// reads as shown, also a UTF-8 name kept as its bytes (no CP932 form, or a CP932 twin beside it),
+// which the CP932 reading of the whole path would show as other text.
+TEST(FileNames, APathsCharactersReadAsTheFieldShowsItAndKeepTheirBytes) {
+    TempDir dir;
+    const std::string tes = kTesCp932;
+    for (const std::string& name : {tes, std::string("テス"), std::string("\xF0\x9F\x8E\xB5"), std::string("\x8B\xC8\xFF\xFE")})
+        fs::create_directories(dir / name);
+    const std::string base = dir.path().string() + "/";
+    const std::string paths[] = {
+        base + "\x8B\xC8\xFF\xFE/",   // 曲 and bytes ff fe
+        base + "\xF0\x9F\x8E\xB5/",   // UTF-8, no CP932 form
+        base + "テス/",                 // UTF-8 beside its CP932 twin
+        base + tes + "/",
+        base + toCp932("無い") + "/x",  // not there
+    };
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        std::string bytes, shown;
+        for (const auto& c : pathCharacters(path)) {
+            bytes += c.bytes;
+            shown += c.shown;
+        }
+        EXPECT_EQ(bytes, path);
+        EXPECT_EQ(shown, pathShown(path));
+        EXPECT_EQ(platform::text::editedToCp932(pathCharacters(path), pathShown(path) + "sub/"), path + "sub/");
+    }
+}
+
 TEST(FolderListing, SubfoldersAreEveryFolderByItsBytes) {
     TempDir dir;
     for (const std::string& name : {std::string("plain"), kTesCp932, std::string("曲"), std::string(".hidden")})

@@ -8,6 +8,7 @@
 #include "jukebox/sequencer_media_player.h"
 #include "platform/events/events.h"
 #include "platform/mci/mci_types.h"
+#include "platform/text/cp932.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/program_end.h"
 #include "platform/ui/scroll_bar.h"
@@ -424,7 +425,7 @@ std::expected<void, std::string> MainForm::storePlayListPlace(int left, int top,
     positions_.VIWVPOS = top;
     positions_.VIWSIZE = widthSetting;
     if (!savePositions(positionFile_, positions_))
-        return std::unexpected(fileMessage("位置ファイル", positionFile_.string(), "を保存できません"));
+        return std::unexpected(fileMessage("位置ファイル", platform::text::pathForDisplay(positionFile_.native()), "を保存できません"));
     return {};
 }
 

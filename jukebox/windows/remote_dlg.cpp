@@ -78,7 +78,7 @@ RemoteDlg::RemoteDlg(MainForm& main, ViewDlg& view, QWidget* parent)
     key("PlayBitBtn", QStringLiteral("▶"), kPlayWidth, mainKey("PlaySpeedButton"));
     key("PauseBitBtn", QStringLiteral("❚❚"), kPlayWidth, mainKey("PauseSpeedButton"));
     key("StopBitBtn", QStringLiteral("■"), kPlayWidth, mainKey("StopSpeedButton"));
-    key("ExitBitBtn", QStringLiteral("EXIT"), kExitWidth, [this] { ExitBitBtnClick(); });
+    exit_ = key("ExitBitBtn", QStringLiteral("EXIT"), kExitWidth, [this] { ExitBitBtnClick(); });
     key("DownBitBtn", QStringLiteral("-"), kSmallWidth, mainKey("RefDownImage"));
     key("LeftBitBtn", QStringLiteral("◀"), kBackWidth, mainKey("DownLabel"));
     key("RightBitBtn", QStringLiteral("▶"), kBackWidth, mainKey("UpLabel"));
@@ -105,6 +105,9 @@ void RemoteDlg::exec(QPoint place, bool volumeKeys) {
     show();
     raise();
     activateWindow();
+    // Each time on EXIT, which a stray Return or Space only takes back to the main window: the
+    // first key, the power key, ends the program.
+    exit_->setFocus(Qt::ActiveWindowFocusReason);
     QEventLoop loop;
     loop_ = &loop;
     loop.exec(QEventLoop::DialogExec);

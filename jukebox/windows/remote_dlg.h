@@ -51,6 +51,7 @@ private:
     MainForm& main_;
     ViewDlg& view_;
     QLabel* freePanel_ = nullptr;
+    QPushButton* exit_ = nullptr;
     QEventLoop* loop_ = nullptr;
     QPoint savedPlace_{0, 0};  // before the title bar was last switched off
     bool ended_ = false;

@@ -111,20 +111,26 @@ void bindChoice(QButtonGroup* group, int* setting) {
     });
 }
 
-// A setting's text from a field (CP932).
-std::string fieldText(const QLineEdit* edit) { return platform::text::toCp932(edit->text().toStdString()); }
+// A path field keeps the bytes of the path it shows (from the settings, the chooser or the file
+// dialog): a name decoded for showing may not turn back into them, and two folders may show alike.
+constexpr const char* kPathBytes = "pathBytes";
+constexpr const char* kPathShown = "pathShown";
+constexpr const char* kFieldName = "fieldName";
+// Set while the field's text has no path to store: the save key refuses then.
+constexpr const char* kUnsavable = "unsavable";
 
-// A folder field keeps the bytes of the folder it shows (from the settings or the chooser): a
-// name decoded for showing may not turn back into them, and two folders may show alike.
-constexpr const char* kFolderBytes = "folderBytes";
-constexpr const char* kFolderShown = "folderShown";
-
-// The folder a field names: the bytes behind its text while it shows them, else the typed text
-// as a path.
-std::string folderFieldPath(const QLineEdit* edit) {
-    if (edit->text() == edit->property(kFolderShown).toString())
-        return edit->property(kFolderBytes).toByteArray().toStdString();
-    return programPath(edit->text().toStdString());
+// The path a field names: the bytes behind its text while it shows them; edited, the bytes of
+// the start and end left as shown around the edit in CP932, or a path typed whole as programPath
+// names it. nullopt when the edit cannot be held (a stand-in typed, or a character CP932 lacks
+// beside names shown with stand-ins).
+std::optional<std::string> fieldPath(const QLineEdit* edit) {
+    const std::string loaded = edit->property(kPathBytes).toByteArray().toStdString();
+    if (edit->text() == edit->property(kPathShown).toString()) return loaded;
+    const std::string typed = edit->text().toStdString();
+    if (auto kept = platform::text::editedToCp932(pathCharacters(loaded), typed)) return kept;
+    // With no stand-in in it the text reads as a path: one to a folder CP932 cannot name keeps its bytes.
+    if (typed.find("\xEF\xBF\xBD") == std::string::npos) return programPath(typed);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -259,6 +265,7 @@ QWidget* SetUpDlg::buildGeneralPage() {
         edit->setObjectName(QString::fromLatin1(name));
         edit->setGeometry(150, y, 230, 22);
         edit->setProperty("browseTarget", QString::fromStdString(target));
+        edit->setProperty(kFieldName, QString::fromLatin1(label));
         edit->installEventFilter(this);
         return edit;
     };
@@ -268,8 +275,16 @@ QWidget* SetUpDlg::buildGeneralPage() {
     editor_ = field("EditorEdit", "Document Tool Path", 288, "EDIT");
     folderFields_ = {{{easyDir_, &Settings::EASYDIR}, {list0Dir_, &Settings::LST0DIR}, {list1Dir_, &Settings::LST1DIR}}};
     for (auto [edit, value] : folderFields_)
-        connect(edit, &QLineEdit::textChanged, this, [edit, s, value] { s->*value = withFinalSlash(folderFieldPath(edit)); });
-    connect(editor_, &QLineEdit::textChanged, this, [this, s] { s->EDTPATH = fieldText(editor_); });
+        connect(edit, &QLineEdit::textChanged, this, [edit, s, value] {
+            const auto path = fieldPath(edit);
+            edit->setProperty(kUnsavable, !path);
+            if (path) s->*value = withFinalSlash(*path);
+        });
+    connect(editor_, &QLineEdit::textChanged, this, [this, s] {
+        const auto path = fieldPath(editor_);
+        editor_->setProperty(kUnsavable, !path);
+        if (path) s->EDTPATH = *path;
+    });
     QPushButton* ref = makeKey("RefBitBtn", QStringLiteral("参照"), page, 386, 216, 62, 22);
     connect(ref, &QPushButton::clicked, this, [this] { RefBitBtnClick(); });
     resetGroup_ = radioGroup("ResetRadioGroup", " Send Reset SIG ", {"Non", "GM", "GS", "88"}, 1, page,
@@ -424,9 +439,8 @@ void SetUpDlg::FillSetupDialog() {
     checkModeButton(s.PLAYMOD);
     adjustH_->setValue(s.ADJUSTH);
     adjustV_->setValue(s.ADJUSTV);
-    auto text = [](const std::string& cp932) { return QString::fromStdString(platform::text::toUtf8(cp932)); };
     for (auto [edit, value] : folderFields_) showFolder(edit, s.*value);
-    editor_->setText(text(s.EDTPATH));
+    showPath(editor_, s.EDTPATH);
     if (auto* b = resetGroup_->button(s.SENDRST)) b->setChecked(true);
     if (auto* b = fixdGroup_->button(s.FIXDPOS)) b->setChecked(true);
     pressOrderKey(s.RNDMODE);
@@ -449,13 +463,18 @@ void SetUpDlg::FillSetupDialog() {
 }
 
 void SetUpDlg::showFolder(QLineEdit* edit, const std::string& folder) {
-    const QString shown = QString::fromStdString(pathShown(folder));
-    edit->setProperty(kFolderBytes, QByteArray::fromStdString(folder));
-    edit->setProperty(kFolderShown, shown);
-    edit->setText(shown);
+    showPath(edit, folder);
     // Stored also when the text stays: another folder may show alike.
     for (auto [field, value] : folderFields_)
         if (field == edit) windows_.main().settings().*value = withFinalSlash(folder);
+}
+
+void SetUpDlg::showPath(QLineEdit* edit, const std::string& path) {
+    const QString shown = QString::fromStdString(pathShown(path));
+    edit->setProperty(kPathBytes, QByteArray::fromStdString(path));
+    edit->setProperty(kPathShown, shown);
+    edit->setProperty(kUnsavable, false);
+    edit->setText(shown);
 }
 
 void SetUpDlg::checkModeButton(int mode) {
@@ -508,7 +527,12 @@ void SetUpDlg::RefBitBtnClick() {
         platform::ui::FileRequest request;
         request.title = QStringLiteral("ドキュメント閲覧ツールを選択してください");
         request.filters = platform::ui::parseFileFilter(QStringLiteral("ALL File(*.*)|*.*"));
-        if (auto picked = platform::ui::dialogs().file(this, request)) editor_->setText(picked->path);
+        // By its bytes: a tool in a folder named in CP932 is listed as it reads and kept as it is.
+        request.nameBytes = true;
+        if (auto picked = platform::ui::dialogs().file(this, request)) {
+            showPath(editor_, programPath(picked->native));
+            windows_.main().settings().EDTPATH = programPath(picked->native);
+        }
         return;
     }
     QLineEdit* field = BrowseTarget == "EASY" ? easyDir_ : BrowseTarget == "LST0" ? list0Dir_
@@ -520,6 +544,12 @@ void SetUpDlg::RefBitBtnClick() {
 
 void SetUpDlg::SaveBitBtnClick() {
     MainForm& main = windows_.main();
+    for (QLineEdit* edit : {easyDir_, list0Dir_, list1Dir_, editor_})
+        if (edit->property(kUnsavable).toBool()) {
+            if (main.showError)
+                main.showError(QString::fromStdString(unsavablePathMessage(edit->property(kFieldName).toString().toStdString())));
+            return;
+        }
     if (auto saved = saveSettings(settingsFilePath(main.folders().ProgramFolder), main.settings()); !saved) {
         if (main.showError) main.showError(QString::fromStdString(saved.error().message));
         return;

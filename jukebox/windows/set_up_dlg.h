@@ -76,6 +76,8 @@ private:
     int chosenList() const;  // 0, 1, or -1 when neither is chosen
     // A folder field shows `folder` (a path as the jukebox names it) and its setting holds it.
     void showFolder(QLineEdit* edit, const std::string& folder);
+    // Shows a path field's bytes as they read; its text left so stores them.
+    void showPath(QLineEdit* edit, const std::string& path);
 
     ProgramWindows& windows_;
     QTabWidget* notebook_ = nullptr;

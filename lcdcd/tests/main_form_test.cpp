@@ -95,28 +95,35 @@ TEST(MainForm, AnUnwritableSettingsFileShowsTheFailureAndKeepsTheFile) {
 
 namespace {
 
+// The message named a settings file in a folder named in CP932 (歌, bytes 89 cc) with stand-ins
+// for the name; it reads as the folder does.
 TEST(MainForm, AnOverLargeSettingsFileIsNamedOnceAndKeptAsItIs) {
     // An over-large QXCD32.ini once started the player with its defaults and said nothing.
     TempDir dir;
-    const fs::path ini = dir / "QXCD32.ini";
-    writeFile(ini, "[QXCD32]\r\nSTYLE32=57\r\n");
-    fs::resize_file(ini, platform::profile::kMaxProfileBytes + 1);
-    auto digest = [&] { return runTool({"sha256sum", ini.string()}).out; };
-    const std::string before = digest();
-    platform::ui::ScriptedDialogs dialogs([](const std::string& m) { ADD_FAILURE() << m; });
-    dialogs.answerMessage(platform::ui::Answer::Ok, QString::fromStdString("設定ﾌｧｲﾙが大きすぎて読めません。\n" + ini.string()));
-    {
-        FormRig rig(ini);
-        QTest::qWait(50);
-        EXPECT_EQ(dialogs.pending(), 0u);
-        ASSERT_EQ(dialogs.shown().size(), 1u) << "once";
-        EXPECT_EQ(dialogs.shown()[0].message.caption, QStringLiteral("QXCD32"));
-        // Power off: the exit's writes do not reach the file.
-        QTest::mouseClick(rig.form->button(Key::PowerSw), Qt::LeftButton);
-        QTest::qWait(20);
+    for (const std::string folder : {"", "\x89\xCC"}) {
+        SCOPED_TRACE(folder);
+        fs::create_directories(dir / folder);
+        const fs::path ini = dir / folder / "QXCD32.ini";
+        writeFile(ini, "[QXCD32]\r\nSTYLE32=57\r\n");
+        fs::resize_file(ini, platform::profile::kMaxProfileBytes + 1);
+        auto digest = [&] { return runTool({"sha256sum", ini.string()}).out; };
+        const std::string before = digest();
+        platform::ui::ScriptedDialogs dialogs([](const std::string& m) { ADD_FAILURE() << m; });
+        const std::string shown = dir.path().string() + (folder.empty() ? "" : "/歌") + "/QXCD32.ini";
+        dialogs.answerMessage(platform::ui::Answer::Ok, QString::fromStdString("設定ﾌｧｲﾙが大きすぎて読めません。\n" + shown + "\n"));
+        {
+            FormRig rig(ini);
+            QTest::qWait(50);
+            EXPECT_EQ(dialogs.pending(), 0u);
+            ASSERT_EQ(dialogs.shown().size(), 1u) << "once";
+            EXPECT_EQ(dialogs.shown()[0].message.caption, QStringLiteral("QXCD32"));
+            // Power off: the exit's writes do not reach the file.
+            QTest::mouseClick(rig.form->button(Key::PowerSw), Qt::LeftButton);
+            QTest::qWait(20);
+        }
+        EXPECT_EQ(dialogs.shown().size(), 1u);
+        EXPECT_EQ(digest(), before);
     }
-    EXPECT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(digest(), before);
 }
 
 struct PlayingFormTest : ::testing::Test {

@@ -568,21 +568,26 @@ TEST_F(OptionsDialogTest, ATitleCp932CannotHoldIsRefused) {
 
 // Titles in bytes that are no CP932 text show with stand-ins that CP932 cannot hold, so OK kept
 // the dialog open without a word until each was retyped (losing its bytes), and nothing else
-// could be saved. A title left as loaded keeps its bytes; an edited one CP932 cannot hold is
-// named in a message, and the file stays as it was.
+// could be saved. A title left as loaded keeps its bytes, and so does the part of an edited one
+// left as loaded; an edit CP932 cannot hold is named in a message, and the file stays as it was.
 TEST_F(OptionsDialogTest, TitlesLeftAsLoadedKeepTheirBytes) {
     start();
     const std::string disc = "[" + section() + "]\r\nTITLE=\xFF\xFE" "Disc\r\n001TRACK=\xFF\xFE\x80one\r\n002TRACK=Two\r\n";
     struct Case {
         const char* what;
-        const char* box;      // typed into
+        const char* box;      // typed into, at the end
         int line;             // the track line selected first, 0 none
+        QString typed;
         const char* refused;  // the message, nullptr when OK stores
+        std::string title, track1, track2;  // stored
     };
+    const std::string title = "\xFF\xFE" "Disc", track1 = "\xFF\xFE\x80one";
     const Case cases[] = {
-        {"another title edited", "T_Index", 2, nullptr},
-        {"the disc title edited", "T_Title", 0, "TITLE にシフトJISで表せない文字があるため"},
-        {"track 1 edited", "T_Index", 1, "INDEX (01) にシフトJISで表せない文字があるため"},
+        {"another title edited", "T_Index", 2, QStringLiteral("x"), nullptr, title, track1, "Twox"},
+        {"the disc title edited", "T_Title", 0, QStringLiteral("x"), nullptr, title + "x", track1, "Two"},
+        {"track 1 edited", "T_Index", 1, QStringLiteral("x"), nullptr, title, track1 + "x", "Two"},
+        {"a stand-in typed into the disc title", "T_Title", 0, QStringLiteral("\uFFFD"), "TITLE にシフトJISで表せない文字があるため"},
+        {"an emoji typed into track 1", "T_Index", 1, QStringLiteral("\U0001F600"), "INDEX (01) にシフトJISで表せない文字があるため"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -594,15 +599,17 @@ TEST_F(OptionsDialogTest, TitlesLeftAsLoadedKeepTheirBytes) {
         openDialog();
         EXPECT_TRUE(in<QLineEdit>("T_Title")->text().endsWith(QStringLiteral("\uFFFDDisc")));
         if (c.line > 0) clickLine("L_List", c.line - 1);
-        QTest::keyClicks(in<QLineEdit>(c.box), QStringLiteral("x"));
+        in<QLineEdit>(c.box)->end(false);
+        if (c.typed == QStringLiteral("x")) QTest::keyClicks(in<QLineEdit>(c.box), c.typed);
+        else typeText(in<QLineEdit>(c.box), c.typed);
         press("Command1");
         EXPECT_EQ(boxes.pending(), 0u);
         if (!c.refused) {
             EXPECT_FALSE(form->form->options());
             auto s = readByPython(ini(), Read::Bytes)[section()];
-            EXPECT_EQ(s["TITLE"], "\xFF\xFE" "Disc");
-            EXPECT_EQ(s["001TRACK"], "\xFF\xFE\x80one");
-            EXPECT_EQ(s["002TRACK"], "Twox");
+            EXPECT_EQ(s["TITLE"], c.title);
+            EXPECT_EQ(s["001TRACK"], c.track1);
+            EXPECT_EQ(s["002TRACK"], c.track2);
             continue;
         }
         ASSERT_TRUE(form->form->options()) << "still open";

@@ -51,7 +51,8 @@ TEST(OptionsRules, ProgrammeLists) {
 }
 
 // Titles left as loaded keep their bytes, so that one in bytes that are no CP932 text (shown with
-// stand-ins) no longer holds up OK; an edited title CP932 cannot hold is found and named.
+// stand-ins) no longer holds up OK, and so does the part of an edited title left as loaded; an
+// edit CP932 cannot hold is found and named.
 TEST(OptionsRules, TitlesCp932CannotHoldAreFoundAndTitlesLeftAsLoadedKeepTheirBytes) {
     using platform::text::toCp932;
     using platform::text::toUtf8;
@@ -69,8 +70,10 @@ TEST(OptionsRules, TitlesCp932CannotHoldAreFoundAndTitlesLeftAsLoadedKeepTheirBy
         {"an emoji in track 2", "a", {"b", "c😀"}, std::unexpected(2)},
         {"left as loaded", disc, {one, "二曲目"}, loaded},
         {"another edited", disc, {one, "Two"}, Titles{loaded.disc, {loaded.tracks[0], "Two"}}},
-        {"track 1 edited", disc, {one + "x", "Two"}, std::unexpected(1)},
-        {"the disc title edited", disc + "x", {one, "Two"}, std::unexpected(0)},
+        {"track 1 edited at its end", disc, {one + "x", "Two"}, Titles{loaded.disc, {loaded.tracks[0] + "x", "Two"}}},
+        {"the disc title edited at its start", "x" + disc, {one, "Two"}, Titles{"x" + loaded.disc, {loaded.tracks[0], "Two"}}},
+        {"a stand-in typed into track 1", disc, {one + "\uFFFD", "Two"}, std::unexpected(1)},
+        {"an emoji beside the disc title's stand-ins", disc + "😀", {one, "Two"}, std::unexpected(0)},
     };
     for (const Case& c : cases) EXPECT_EQ(storedTitles(loaded, c.disc, c.tracks), c.stored) << c.what;
     EXPECT_EQ(unstorableTitleMessage(0), "TITLE にシフトJISで表せない文字があるため、保存できません。");

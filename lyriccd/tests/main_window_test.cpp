@@ -1762,7 +1762,8 @@ TEST_F(DiscDialogTest, TextsLeftAsLoadedKeepTheirBytes) {
         auto* box = d->findChild<QLineEdit*>("120");
         box->setFocus();
         box->end(false);
-        QTest::keyClicks(box, "x");
+        // Typed past the loaded bytes: a stand-in, which CP932 cannot hold.
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QStringLiteral("\uFFFD"), Qt::NoModifier);
         press(d, "122");
         EXPECT_TRUE(d->isVisible()) << "an edited title CP932 cannot hold is refused";
         EXPECT_EQ(d->focusWidget(), box);

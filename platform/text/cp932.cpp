@@ -121,9 +121,36 @@ std::string pathForDisplay(std::string_view path) {
 }
 std::string toCp932(std::string_view utf8) { return *utf8ToCp932(utf8, Conversion::Lenient); }
 
+std::vector<LoadedCharacter> cp932Characters(std::string_view cp932) {
+    std::vector<LoadedCharacter> characters;
+    for (std::size_t i = 0; i < cp932.size();) {
+        // As the lenient reading steps: a lead byte takes the next byte, also when the pair is no text.
+        const std::size_t width = (isLeadByte(cp932[i]) && i + 1 < cp932.size()) ? 2 : 1;
+        const std::string_view bytes = cp932.substr(i, width);
+        characters.push_back({std::string(bytes), toUtf8(bytes)});
+        i += width;
+    }
+    return characters;
+}
+
 std::optional<std::string> editedToCp932(std::string_view loaded, std::string_view utf8) {
-    if (utf8 == toUtf8(loaded)) return std::string(loaded);
-    return utf8ToCp932(utf8, Conversion::Strict);
+    return editedToCp932(cp932Characters(loaded), utf8);
+}
+
+std::optional<std::string> editedToCp932(const std::vector<LoadedCharacter>& loaded, std::string_view utf8) {
+    // The longest start, then the longest end of what remains, that read as loaded characters do.
+    std::size_t head = 0, headText = 0;
+    while (head < loaded.size() && utf8.substr(headText).starts_with(loaded[head].shown)) headText += loaded[head++].shown.size();
+    std::size_t tail = loaded.size(), tailText = utf8.size();
+    while (tail > head && utf8.substr(headText, tailText - headText).ends_with(loaded[tail - 1].shown))
+        tailText -= loaded[--tail].shown.size();
+    const auto middle = utf8ToCp932(utf8.substr(headText, tailText - headText), Conversion::Strict);
+    if (!middle) return std::nullopt;
+    std::string stored;
+    for (std::size_t i = 0; i < head; ++i) stored += loaded[i].bytes;
+    stored += *middle;
+    for (std::size_t i = tail; i < loaded.size(); ++i) stored += loaded[i].bytes;
+    return stored;
 }
 
 std::size_t prefixLength(std::string_view cp932, std::size_t maxBytes) {

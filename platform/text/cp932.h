@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::text {
 
@@ -26,11 +27,24 @@ std::optional<std::string> utf8ToCp932(std::string_view utf8, Conversion mode);
 std::string toUtf8(std::string_view cp932);
 std::string toCp932(std::string_view utf8);
 
-// What a text box loaded from the CP932 bytes `loaded` stores now that it reads `utf8`: `loaded`
-// itself while it reads as loaded (bytes that are no CP932 text show with stand-ins that would
-// not convert back, and two codes of one character come back as one), else `utf8` in CP932;
-// nullopt when CP932 cannot hold an edited text.
+// One character of a text loaded from bytes: its bytes and the text it shows (UTF-8). A piece
+// shown by another reading (a UTF-8 name inside a CP932 path) may be a whole name.
+struct LoadedCharacter {
+    std::string bytes;
+    std::string shown;
+};
+
+// The characters of CP932 bytes as toUtf8 reads them: a double-byte character, or one byte.
+std::vector<LoadedCharacter> cp932Characters(std::string_view cp932);
+
+// What a text box loaded from the CP932 bytes `loaded` stores now that it reads `utf8`. The
+// start and the end of the text left as loaded, by whole characters, keep their loaded bytes
+// (bytes that are no CP932 text show with stand-ins that would not convert back, and two codes
+// of one character come back as one); only the edited middle is converted to CP932. nullopt
+// when CP932 cannot hold the edited middle (a stand-in typed there, or a character it lacks).
 std::optional<std::string> editedToCp932(std::string_view loaded, std::string_view utf8);
+// The same over a text loaded as `loaded`'s characters.
+std::optional<std::string> editedToCp932(const std::vector<LoadedCharacter>& loaded, std::string_view utf8);
 
 // True when `bytes` are well-formed UTF-8, as Unicode's table of byte sequences gives it: no
 // overlong forms, no surrogates, nothing past U+10FFFF.

@@ -445,18 +445,19 @@ TEST_F(ListEditorPage, ManualAddKeepsTheBytesOfTheSongPickedAndItPlays) {
 // A song added from a file named in bytes that are no CP932 text shows its name with stand-ins,
 // and 修正 refused it for a character Shift JIS could not hold though the name was not touched:
 // its offset or feel could not be changed without retyping the name. A name left as loaded
-// keeps the line's own bytes; a name edited is still checked.
+// keeps the line's own bytes, also around an edit; an edit CP932 cannot hold is refused.
 TEST_F(ListEditorPage, ModifyKeepsTheBytesOfANameLeftAsLoaded) {
     const fs::path song = dir / "\xff\xfe.mid";
     testsupport::writeFile(song, "not a MIDI file, so the file name is the title");
     struct Case {
         const char* what;
-        const char* typed;  // added at the end of the name field
+        QString typed;  // added at the end of the name field
         bool written;
     };
     const Case cases[] = {
-        {"the name untouched", "", true},
-        {"the name edited", "x", false},
+        {"the name untouched", QString(), true},
+        {"the name edited at its end", QStringLiteral("x"), true},
+        {"a stand-in typed", QStringLiteral("\uFFFD"), false},
     };
     openPage();
     for (const Case& c : cases) {
@@ -475,7 +476,8 @@ TEST_F(ListEditorPage, ModifyKeepsTheBytesOfANameLeftAsLoaded) {
         clickRow(0);
         QLineEdit* name = dlg<QLineEdit>("Name0Edit");
         EXPECT_TRUE(name->text().contains(QChar::ReplacementCharacter)) << name->text().toStdString();
-        QTest::keyClicks(name, QString::fromLatin1(c.typed));
+        name->end(false);
+        if (!c.typed.isEmpty()) QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, c.typed, Qt::NoModifier);
         QScrollBar* vol = dlg<QScrollBar>("Vol0ScrollBar");
         vol->setFocus();
         QTest::keyClick(vol, Qt::Key_Right);
@@ -485,7 +487,7 @@ TEST_F(ListEditorPage, ModifyKeepsTheBytesOfANameLeftAsLoaded) {
         dlgClick("Edit0Button");
         if (c.written) {
             EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
-            EXPECT_EQ(file(0), before.name + "\t" + before.path + "\t+2\t" + before.feel + "\r\n");
+            EXPECT_EQ(file(0), before.name + c.typed.toStdString() + "\t" + before.path + "\t+2\t" + before.feel + "\r\n");
         } else {
             EXPECT_EQ(messages, (std::vector<QString>{QStringLiteral("曲名にシフトJISで表せない文字があります")}));
             EXPECT_EQ(file(0), added);

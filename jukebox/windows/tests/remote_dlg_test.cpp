@@ -106,7 +106,7 @@ TEST_F(RemoteBar, VolumeKeysNeedVolumeControl) {
 
 // A volume key left with the focus when the bar went away is disabled the next time the bar comes
 // up without volume control: Qt handed the focus on to the next key, the title-bar key (and the
-// chain goes on to the power key). The bar keeps it now.
+// chain goes on to the power key). The bar opens on EXIT now, whatever had the focus before.
 TEST_F(RemoteBar, AVolumeKeyDisabledWithTheFocusLeavesItOnTheBar) {
     settings.AUTOVOL = 1;
     auto device = fakeVolume();
@@ -124,7 +124,7 @@ TEST_F(RemoteBar, AVolumeKeyDisabledWithTheFocusLeavesItOnTheBar) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(&remote()));
         EXPECT_FALSE(findIn(&remote(), "UpBitBtn")->isEnabled());
         QWidget* focus = QApplication::focusWidget();
-        EXPECT_EQ(focus, &remote()) << (focus ? focus->objectName().toStdString() : "nothing");
+        EXPECT_EQ(focus, findIn(&remote(), "ExitBitBtn")) << (focus ? focus->objectName().toStdString() : "nothing");
         remoteKey("ExitBitBtn");
     });
     EXPECT_TRUE(w.main().isVisible());
@@ -163,6 +163,25 @@ TEST_F(RemoteBar, TitleBarOffDragAndExitBackToItsPlace) {
     EXPECT_TRUE(w.main().isVisible());
 }
 
+// The bar opened with the focus on its first key, the power key: one stray Space or Return
+// ended the program at once. It opens on EXIT, which only goes back to the main window.
+TEST_F(RemoteBar, ItOpensOnExitSoAStraySpaceOrReturnOnlyGoesBack) {
+    ProgramWindows& w = openAll();
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        SCOPED_TRACE(key);
+        withRemote([&] {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&remote()));
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            EXPECT_EQ(focus->objectName(), "ExitBitBtn");
+            QTest::keyClick(focus, key);
+        });
+        EXPECT_FALSE(remote().isVisible());
+        EXPECT_FALSE(remote().ended());
+        EXPECT_TRUE(w.main().isVisible());
+    }
+}
+
 TEST_F(RemoteBar, PowerKeyEndsTheProgramAndSavesThePlace) {
     ProgramWindows& w = openAll();
     w.main().move(77, 88);
@@ -174,4 +193,46 @@ TEST_F(RemoteBar, PowerKeyEndsTheProgramAndSavesThePlace) {
     ASSERT_TRUE(saved && *saved);
     EXPECT_EQ((*saved)->MANHPOS, 77);
     EXPECT_EQ((*saved)->MANVPOS, 88);
+}
+
+// No window opens with the focus on a key that ends the program or changes a file, where a
+// stray Return or Space would press it: the main window, the settings, the volume window, the
+// list window and the remote bar, each as the user opens it.
+TEST_F(RemoteBar, NoWindowOpensOnAKeyThatEndsOrChangesSomething) {
+    settings.AUTOVOL = 1;
+    settings.INTLOCK = 1;
+    fakeVolume();
+    songs(2, 4000);
+    ProgramWindows& w = openAll();
+    const QStringList harmful{"PowSpeedButton", "PowBitBtn", "SaveBitBtn", "Del0Button", "Del1Button", "ScanBitBtn"};
+    auto focusIn = [&](QWidget& window) -> QString {
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window)) return QStringLiteral("(not active)");
+        QWidget* focus = QApplication::focusWidget();
+        return focus ? focus->objectName() : QStringLiteral("(none)");
+    };
+    struct Case {
+        const char* what;
+        std::function<QWidget&()> open;
+    };
+    const Case cases[] = {
+        {"main window", [&]() -> QWidget& { return w.main(); }},
+        {"settings", [&]() -> QWidget& { click("SetUpSpeedButton"); return w.setUp(); }},
+        {"volume", [&]() -> QWidget& { click("VolLabel"); return w.vol(); }},
+        {"list", [&]() -> QWidget& {
+             click("PlaySpeedButton");
+             EXPECT_TRUE(waitUntil([&] { return w.view().isVisible(); }));
+             return w.view();
+         }},
+    };
+    for (const Case& c : cases) {
+        QWidget& window = c.open();
+        const QString focus = focusIn(window);
+        EXPECT_FALSE(harmful.contains(focus)) << c.what << ": " << focus.toStdString();
+    }
+    click("StopSpeedButton");
+    withRemote([&] {
+        const QString focus = focusIn(remote());
+        EXPECT_FALSE(harmful.contains(focus)) << focus.toStdString();
+    });
 }

@@ -546,6 +546,90 @@ TEST_F(SettingsDialog, AFolderNamedInOtherBytesKeepsThemThroughBrowseAndTheSetti
     EXPECT_EQ(w.main().settings().EASYDIR, platform::text::toCp932("/tmp/曲/"));
 }
 
+// A folder field over 曲 and bytes ff fe, clicked, End, "sub" typed: 設定保存 wrote the text it
+// showed, 曲 in UTF-8 and two U+FFFD, a folder never reached again, and said it was saved. The
+// part left as loaded keeps its bytes; an edit that cannot be stored is refused by name, and the
+// file stays as it was.
+TEST_F(SettingsDialog, AFolderFieldEditedOverOtherBytesKeepsThemOrSaveRefuses) {
+    const std::string tk = dir.string() + "/tk/\x8B\xC8\xFF\xFE/";
+    fs::create_directories(tk);
+    settings.LST0DIR = tk;
+    settings.LST1DIR = tk;
+    settings.EASYDIR = tk;
+    settings.EDTPATH = tk + "view -x";
+    struct Case {
+        const char* field;
+        const char* caption;
+        QString typed;
+        const char* key;              // the setting's line in the file
+        std::optional<std::string> saved;  // nullopt: refused
+    };
+    const Case cases[] = {
+        {"List0DirEdit", "LIST No.0 Init Folder", QStringLiteral("sub"), "LST0DIR=", tk + "sub/"},
+        {"EasyDirEdit", "EasyMode Play Folder", QStringLiteral("sub/"), "EASYDIR=", tk + "sub/"},
+        {"EditorEdit", "Document Tool Path", QStringLiteral(" -y"), "EDTPATH=", tk + "view -x -y"},
+        {"List1DirEdit", "LIST No.1 Init Folder", QStringLiteral("\U0001F3B5"), "LST1DIR=", std::nullopt},
+        {"List0DirEdit", "LIST No.0 Init Folder", QStringLiteral("\uFFFD"), "LST0DIR=", std::nullopt},
+    };
+    const fs::path file = settingsFilePath(dir);
+    // The setting's line as the file holds it, by its bytes.
+    auto fileLine = [&](const char* key) {
+        const char* script =
+            "import sys\n"
+            "for line in open(sys.argv[1], 'rb').read().split(b'\\r\\n'):\n"
+            "    if line.startswith(sys.argv[2].encode()): sys.stdout.buffer.write(line)\n";
+        const auto read = testsupport::runTool({"/usr/bin/python3", "-c", script, file.string(), key});
+        EXPECT_EQ(read.exitCode, 0) << read.err;
+        return read.out;
+    };
+    openSetUp();
+    dlgClick("SaveBitBtn");  // the file as loaded
+    messages.clear();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        setUp().close();
+        click("SetUpSpeedButton");
+        const std::string before = testsupport::readFile(file);
+        auto* edit = dlg<QLineEdit>(c.field);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_End);
+        // A character past the keyboard's arrives as one key's text, as an input method sends it.
+        if (c.typed.front().unicode() < 0x80) QTest::keyClicks(edit, c.typed);
+        else QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, c.typed, Qt::NoModifier);
+        ASSERT_TRUE(edit->text().endsWith(c.typed));
+        dlgClick("SaveBitBtn");
+        ASSERT_EQ(messages.size(), 1u);
+        if (c.saved) {
+            EXPECT_EQ(messages[0], "各種の設定を保存しました");
+            EXPECT_EQ(fileLine(c.key), c.key + *c.saved);
+        } else {
+            EXPECT_EQ(messages[0], QString::fromUtf8(c.caption) + " の書き換えた所にシフトJISで表せない文字があるため、設定を保存できません。");
+            EXPECT_EQ(testsupport::readFile(file), before);
+        }
+        EXPECT_EQ(testsupport::readFile(file).find("\xEF\xBF\xBD"), std::string::npos);
+        messages.clear();
+    }
+}
+
+// A document tool picked with 参照 in a folder named ff fe reached the setting as its shown
+// text made CP932, "??" for the name: the tool was never found again. The pick keeps its bytes
+// into the file, and the field shows them as they read.
+TEST_F(SettingsDialog, ADocumentToolPickedKeepsItsBytes) {
+    const fs::path tool = dir / "\xFF\xFE" / "view";
+    testsupport::writeBytes(tool, Bytes{'#', '!'});
+    ProgramWindows& w = openSetUp();
+    platform::ui::ScriptedDialogs files([](const std::string& m) { ADD_FAILURE() << m; });
+    files.answerFileBytes(tool.native(), -1, QStringLiteral("ドキュメント閲覧ツールを選択してください"));
+    auto* editor = dlg<QLineEdit>("EditorEdit");
+    QTest::mouseClick(editor, Qt::LeftButton);
+    dlgClick("RefBitBtn");
+    EXPECT_EQ(files.pending(), 0u);
+    EXPECT_EQ(editor->text().toStdString(), dir.string() + "/\uFFFD\uFFFD/view");
+    EXPECT_EQ(w.main().settings().EDTPATH, tool.native());
+    dlgClick("SaveBitBtn");
+    EXPECT_NE(testsupport::readFile(settingsFilePath(dir)).find("EDTPATH=" + tool.native() + "\r\n"), std::string::npos);
+}
+
 TEST_F(SettingsDialog, FolderModeWithoutAFolderPlaysTheOneChosen) {
     settings.PLAYMOD = 5;
     settings.EASYDIR = "";

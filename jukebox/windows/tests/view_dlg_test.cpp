@@ -153,13 +153,15 @@ TEST_F(ViewWindow, CloseTimerListKeyWidthBarAndMemory) {
     click("StopSpeedButton");
 }
 
+// The message named a position file in a folder named in CP932 (歌, bytes 89 cc) with stand-ins.
 TEST_F(ViewWindow, AFailedMemorySaveIsReported) {
-    positionFile = dir / "no" / "folder" / "TONEK96.POS";
+    positionFile = dir / "\x89\xCC" / "folder" / "TONEK96.POS";
     ProgramWindows& w = openAll();
     w.view().showWindow();
     viewKey("PosMemBitBtn");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].contains("を保存できません")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QString::fromStdString(dir.string() + "/歌/folder/TONEK96.POS"))) << messages[0].toStdString();
 }
 
 // The viewer once got one command line pasted from EDTPATH and the file name, cut at 256

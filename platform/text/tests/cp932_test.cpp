@@ -47,7 +47,7 @@ TEST(Cp932, ATextLeftAsLoadedKeepsItsBytesAnEditedOneIsConverted) {
     };
     const Case cases[] = {
         {"no CP932 text, untouched", "\xFF\xFE\x80one", toUtf8("\xFF\xFE\x80one"), "\xFF\xFE\x80one"},
-        {"no CP932 text, edited", "\xFF\xFE\x80one", toUtf8("\xFF\xFE\x80one") + "x", std::nullopt},
+        {"no CP932 text, edited at its end", "\xFF\xFE\x80one", toUtf8("\xFF\xFE\x80one") + "x", "\xFF\xFE\x80onex"},
         {"no CP932 text, retyped", "\xFF\xFE\x80one", "one", "one"},
         {"NEC's code of a character IBM's also has, untouched", "\xED\x40", "纊", "\xED\x40"},  // FA5C
         {"CP932 text, edited", kHyou, "表示", kHyou + "\x8E\xA6"},
@@ -55,6 +55,63 @@ TEST(Cp932, ATextLeftAsLoadedKeepsItsBytesAnEditedOneIsConverted) {
         {"emptied", "\xFF", "", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(editedToCp932(c.loaded, c.utf8), c.stored) << c.what;
+}
+
+// A folder field over "曲" and bytes ff fe, edited by End and "sub/", was stored as the text it
+// showed: 曲 in UTF-8 and two U+FFFD. The unchanged start and end, by whole characters of the
+// loaded text, keep their bytes; only the edited middle is converted, and a middle CP932 cannot
+// hold (a stand-in typed or pasted, an emoji) is refused.
+TEST(Cp932, TheUnchangedStartAndEndOfAnEditedTextKeepTheirBytes) {
+    const std::string tk = "/tk/\x8B\xC8\xFF\xFE/";  // /tk/曲 ff fe/
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct Case {
+        const char* what;
+        std::string loaded;
+        std::string utf8;
+        std::optional<std::string> stored;
+    };
+    const Case cases[] = {
+        {"typed at the end", tk, toUtf8(tk) + "sub/", tk + "sub/"},
+        {"typed at the start", tk, "/x" + toUtf8(tk), "/x" + tk},
+        {"typed between two stand-ins", "\xFF\xFE", fffd + "a" + fffd, "\xFF" "a" "\xFE"},
+        {"a stand-in replaced", "a\xFF" "b", "axb", "axb"},
+        {"a character deleted", tk, "/tk/" + fffd + fffd + "/", "/tk/\xFF\xFE/"},
+        {"the end cut off", tk, "/tk/", "/tk/"},
+        {"a trail byte 5c kept", kHyou + "\xFF", "表示" + fffd, kHyou + "\x8E\xA6\xFF"},
+        {"a lead byte with no trail, two bytes, one stand-in", "\x81 z", fffd + "yz", "\x81 yz"},
+        {"NEC's code kept beside an edit", "\xED\x40", "纊x", "\xED\x40x"},
+        {"a stand-in typed into the middle", tk, toUtf8(tk) + fffd, std::nullopt},
+        {"a character CP932 lacks in the middle", tk, toUtf8(tk) + "\xF0\x9F\x8E\xB5", std::nullopt},
+        {"a stand-in left alone beside an emoji", "\xFF", fffd + "\xF0\x9F\x8E\xB5", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(editedToCp932(c.loaded, c.utf8), c.stored) << c.what;
+}
+
+// The characters of loaded bytes read as the whole text reads, so the text compared with the
+// edit is the text the box showed.
+TEST(Cp932, TheCharactersOfLoadedBytesReadAsTheWhole) {
+    std::string every;
+    for (int b = 1; b < 256; ++b) every += static_cast<char>(b);
+    const std::string samples[] = {every, "\x81\x20", "\x85\x40x", "a\x81", kHyou + kKana, "\xFF\xFE\x8B\xC8"};
+    for (const std::string& s : samples) {
+        std::string bytes, shown;
+        for (const auto& c : cp932Characters(s)) {
+            EXPECT_FALSE(c.bytes.empty());
+            bytes += c.bytes;
+            shown += c.shown;
+        }
+        EXPECT_EQ(bytes, s);
+        EXPECT_EQ(shown, toUtf8(s));
+    }
+}
+
+// A text whose pieces show by another reading (a name kept in UTF-8 inside a CP932 path) keeps
+// such a piece whole while it reads as shown.
+TEST(Cp932, APieceShownByAnotherReadingKeepsItsBytesWhileItReadsSo) {
+    const std::vector<LoadedCharacter> loaded{{"/", "/"}, {"\xF0\x9F\x8E\xB5", "\xF0\x9F\x8E\xB5"}, {"/", "/"}};
+    EXPECT_EQ(editedToCp932(loaded, "/\xF0\x9F\x8E\xB5/曲/"), "/\xF0\x9F\x8E\xB5/\x8B\xC8/");
+    EXPECT_EQ(editedToCp932(loaded, "/x/"), "/x/");
+    EXPECT_EQ(editedToCp932(loaded, "/\xF0\x9F\x8E\xB5\xF0\x9F\x8E\xB5/"), std::nullopt);
 }
 
 TEST(Cp932, LeadBytes) {
