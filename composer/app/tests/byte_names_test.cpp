@@ -3,6 +3,7 @@
 // the project file and qor.ini lead back to the same files.
 #include "composer/app/project.h"
 #include "composer/app/qor_ini.h"
+#include "composer/app/recent_file_list.h"
 #include "composer/app/tests/app_fixture.h"
 #include "composer/document/file_names.h"
 #include "composer/document/qor_doc.h"
@@ -25,6 +26,10 @@ namespace qor::testing {
 namespace {
 
 QString shown(const fs::path& path) { return QString::fromStdString(platform::text::pathForDisplay(path.native())); }
+// A recent-file menu item: its number and the path as the menu abbreviates it.
+QString recentItem(int number, const fs::path& path) {
+    return QStringLiteral("&%1 ").arg(number) + QString::fromStdString(AbbreviatedPath(platform::text::pathForDisplay(path.native())));
+}
 
 class QorByteNames : public AppTest {
 protected:
@@ -69,7 +74,7 @@ TEST_F(QorByteNames, ASongPartNamedInCp932OpensFromFileOpenAndAgainFromTheRecent
     app.reset();
     EXPECT_EQ(platform::profile::readProfileString(iniPath, "Recent File List", "File1", ""), song.native());
     start();
-    EXPECT_EQ(frame().Commands().action(cmd::kFileMru1)->text(), QStringLiteral("&1 ") + shown(song));
+    EXPECT_EQ(frame().Commands().action(cmd::kFileMru1)->text(), recentItem(1, song));
     EXPECT_TRUE(frame().Commands().execute(cmd::kFileMru1));
     expectSongOpen();
 }
@@ -89,8 +94,8 @@ TEST_F(QorByteNames, ASongNamedInBytesNoCodeReadsStaysInTheRecentListAfterAResta
     app.reset();
 
     start();
-    EXPECT_EQ(frame().Commands().action(cmd::kFileMru1)->text(), QStringLiteral("&1 ") + shown(utf8));
-    EXPECT_EQ(frame().Commands().action(cmd::kFileMru1 + 1)->text(), QStringLiteral("&2 ") + shown(oddBytes));
+    EXPECT_EQ(frame().Commands().action(cmd::kFileMru1)->text(), recentItem(1, utf8));
+    EXPECT_EQ(frame().Commands().action(cmd::kFileMru1 + 1)->text(), recentItem(2, oddBytes));
     EXPECT_TRUE(frame().Commands().execute(cmd::kFileMru1 + 1));
     song = oddBytes;
     expectSongOpen();
