@@ -10,6 +10,8 @@
 #include "composer/document/song_file.h"
 #include "platform/files/files.h"
 #include "platform/profile/profile.h"
+#include "platform/testing/byte_dialog_keys.h"
+#include "platform/testing/real_dialogs.h"
 #include "platform/testing/real_program.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/control_ids.h"
@@ -20,6 +22,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <set>
 #include <cstdlib>
 
 namespace qor::testing {
@@ -190,6 +193,32 @@ TEST_F(QorByteNames, SaveAsStartsInTheSongsCp932FolderAndWritesThere) {
         app.reset();
         song = inFolder / kSongName;
     }
+}
+
+// Save As preset the name box with the name as it reads: a name in bytes no code reads (ff fe)
+// showed as stand-ins, which the dialog matched to the first file listed that reads alike (fe ff),
+// so Return and yes to replacing it wrote the song over that other file. The name is preset by
+// its bytes, so Return saves to the song's own file.
+TEST_F(QorByteNames, SaveAsOfASongNamedInBytesNoCodeReadsTakesReturnToItsOwnFile) {
+    const fs::path twin = writeSong(std::string(kFolder) + "/\xFE\xFF.QOR", 5);  // listed first, reads alike
+    const auto twinBytes = testsupport::readBytes(twin);
+    song = writeSong(std::string(kFolder) + "/\xFF\xFE.QOR");
+    start();
+    CQorDoc* doc = app->OpenDocumentFile(song);
+    ASSERT_TRUE(doc);
+    dialogs.answerMessage(platform::ui::Answer::Yes, QStringLiteral("上書きしますか?"));
+    {
+        testsupport::RealDialogs real(dialogs, testsupport::RealDialogs::kFiles);
+        testsupport::ByteDialogKeys keys({Qt::Key_Return});
+        clickMenuItem(cmd::kFileSaveAs);
+        EXPECT_EQ(keys.folder, PathText(song.parent_path()));
+    }
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(doc->GetPathName().native(), song.native());
+    EXPECT_EQ(testsupport::readBytes(twin), twinBytes) << "the other file that reads alike was written over";
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(song.parent_path())) names.insert(e.path().filename().native());
+    EXPECT_EQ(names, (std::set<std::string>{"\xFE\xFF.QOR", "\xFF\xFE.QOR", kSongName}));
 }
 
 // A new project and the untitled song saved as it closes go into a folder named in CP932: both
