@@ -253,7 +253,7 @@ void CMainFrame::defineFrameHandlers() {
         if (!detect) return;
         if (const std::optional<int> note = detect()) {
             if (auto r = WriteOwnDoNote(options_.iniPath, *note); !r)
-                ShowMessage(DescribeProfileError(r.error()) + "\n" + options_.iniPath.string());
+                ShowMessage(DescribeProfileError(r.error()) + "\n" + PathShown(options_.iniPath));
         }
     });
     target_.onUpdate(701, voiceDialogRule(options_.tools.detectOwnDo));
