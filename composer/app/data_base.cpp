@@ -254,7 +254,7 @@ void CDataBase::closeEvent(QCloseEvent* event) {
     if (!database_.SaveIfModified()) return;
     auto written = WriteFileSetting(iniPath_, database_.FileName());
     if (written) written = WriteFindSettings(iniPath_, find_);
-    if (!written) app_.ShowFailure("設定ファイルに書き込めませんでした。\n" + iniPath_.string(), written.error().message);
+    if (!written) app_.ShowFailure("設定ファイルに書き込めませんでした。\n" + PathShown(iniPath_), written.error().message);
     database_.Free();
     app_.ActivateMainFrame();
 }

@@ -48,6 +48,13 @@ std::optional<std::string> boxBytes(QWidget* owner, const QString& utf8, const c
     return fieldBytes(owner, text::utf8ToCp932(utf8.toStdString(), text::Conversion::Strict), label, maxBytes);
 }
 
+// A box filled from the record's bytes: what is left as loaded keeps them (bytes no CP932
+// reading has show as stand-ins that would not convert back), only typed text is converted.
+std::optional<std::string> editedBoxBytes(QWidget* owner, std::string_view loaded, const QString& utf8, const char* label,
+                                          std::size_t maxBytes) {
+    return fieldBytes(owner, text::editedToCp932(loaded, utf8.toStdString()), label, maxBytes);
+}
+
 QRadioButton* radio(QWidget* parent, int id, const char* label) {
     auto* r = new QRadioButton(QString::fromUtf8(label), parent);
     ui::setControlId(r, id);
@@ -76,8 +83,10 @@ CDbFindDlg::CDbFindDlg(const DbFindSettings& settings, QWidget* parent) : QDialo
     combo_->setInsertPolicy(QComboBox::NoInsert);
     combo_->setMinimumWidth(260);
     ui::setControlId(combo_, dbctl::kFindText);
-    for (int i = 0; i < settings.historyCount && i < kDbHistoryMax; ++i)
-        combo_->addItem(ui::toQString(text::toUtf8(settings.history[static_cast<std::size_t>(i)])));
+    for (int i = 0; i < settings.historyCount && i < kDbHistoryMax; ++i) {
+        loaded_.push_back(settings.history[static_cast<std::size_t>(i)]);
+        combo_->addItem(ui::toQString(text::toUtf8(loaded_.back())));
+    }
     combo_->setCurrentIndex(-1);
     combo_->setEditText(QString());
 
@@ -109,10 +118,21 @@ CDbFindDlg::CDbFindDlg(const DbFindSettings& settings, QWidget* parent) : QDialo
     layout->addLayout(OkCancelRow(this));
 }
 
-void CDbFindDlg::SetText(const std::string& cp932) { combo_->setEditText(ui::toQString(text::toUtf8(cp932))); }
+void CDbFindDlg::SetText(const std::string& cp932) {
+    loaded_.insert(loaded_.begin(), cp932);
+    combo_->setEditText(ui::toQString(text::toUtf8(cp932)));
+}
 
 void CDbFindDlg::accept() {
-    auto bytes = boxBytes(this, combo_->currentText(), "検索文字列", kDbFindTextMax);
+    // A text that reads as one given (preset or in the list) is those bytes.
+    const QString shown = combo_->currentText();
+    std::string_view loaded;
+    for (const std::string& l : loaded_)
+        if (ui::toQString(text::toUtf8(l)) == shown) {
+            loaded = l;
+            break;
+        }
+    auto bytes = editedBoxBytes(this, loaded, shown, "検索文字列", kDbFindTextMax);
     if (!bytes) return;
     text_ = std::move(*bytes);
     way_ = exact_->isChecked() && !partial_->isChecked() ? kDbExactMatch : kDbPartialMatch;
@@ -173,13 +193,14 @@ void CDbRecordDlg::ClearRecord() {
 
 void CDbRecordDlg::accept() {
     // A file name over its limit is refused like the other two fields, never cut.
-    auto category = boxBytes(this, category_->text(), "分類", kDbCategoryMax);
+    auto category = editedBoxBytes(this, record_.Category(), category_->text(), "分類", kDbCategoryMax);
     if (!category) return;
-    auto memo = boxBytes(this, memo_->text(), "メモ", kDbMemoMax);
+    auto memo = editedBoxBytes(this, record_.Memo(), memo_->text(), "メモ", kDbMemoMax);
     if (!memo) return;
     std::optional<std::string> file;
     if (fileName_->text() != fileShown_)
-        file = boxBytes(this, fileName_->text(), "ファイル名", kDbFileNameMax);
+        file = picked_ ? boxBytes(this, fileName_->text(), "ファイル名", kDbFileNameMax)
+                       : editedBoxBytes(this, record_.FileName(), fileName_->text(), "ファイル名", kDbFileNameMax);
     else if (picked_)
         file = DbPathBytes(this, *picked_);
     else

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QLineEdit;
@@ -54,6 +55,7 @@ private:
     QRadioButton* partial_ = nullptr;
     QRadioButton* exact_ = nullptr;
     QRadioButton* items_[3] = {};
+    std::vector<std::string> loaded_;  // the preset text and the history, as kept (CP932)
     std::string text_;
     std::uint16_t way_ = kDbPartialMatch;
     std::uint16_t item_ = kDbFindCategory;

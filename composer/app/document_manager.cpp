@@ -192,6 +192,8 @@ bool DocumentManager::SaveAs(CQorDoc& doc) {
         const std::filesystem::path path = std::filesystem::absolute(doc.GetPathName(), ec);
         request.nativeFolder = (ec ? doc.GetPathName() : path).parent_path().native();
         request.fileName = PathText(doc.GetPathName().filename());
+        // By its bytes too: a name no code reads shows as stand-ins that name no file.
+        request.nativeFileName = doc.GetPathName().filename().native();
     }
     auto answer = ui::dialogs().file(FrameOf(doc), request);
     if (!answer) return false;

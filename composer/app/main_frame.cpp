@@ -10,6 +10,7 @@
 #include "composer/app/keyboard_palette_wnd.h"
 #include "composer/app/zoom_edit_palette_wnd.h"
 #include "composer/app/note_chord_palettes.h"
+#include "composer/document/file_names.h"
 #include "composer/app/palette_bar.h"
 #include "composer/frame/private_messages.h"
 #include "composer/app/qor_app.h"
@@ -583,7 +584,7 @@ bool CMainFrame::SaveSettings() {
     auto r = WriteMidiConfig(options_.iniPath, {s.showLevel, s.interrupt, s.device});
     settingsSaved_ = true;
     if (r) return true;
-    app_.ShowFailure(DescribeProfileError(r.error()) + "\n" + options_.iniPath.string(), r.error().message);
+    app_.ShowFailure(DescribeProfileError(r.error()) + "\n" + PathShown(options_.iniPath), r.error().message);
     return false;
 }
 

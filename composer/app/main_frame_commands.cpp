@@ -5,6 +5,8 @@
 #include "composer/app/main_frame.h"
 #include "composer/app/qor_app.h"
 #include "composer/app/qor_ini.h"
+#include "composer/app/recent_file_list.h"
+#include "composer/document/file_names.h"
 #include "composer/frame/humming_window.h"
 #include "composer/app/toolbar_pictures.h"
 #include "platform/ui/qt_bridge.h"
@@ -251,7 +253,7 @@ void CMainFrame::defineFrameHandlers() {
         if (!detect) return;
         if (const std::optional<int> note = detect()) {
             if (auto r = WriteOwnDoNote(options_.iniPath, *note); !r)
-                ShowMessage(DescribeProfileError(r.error()) + "\n" + options_.iniPath.string());
+                ShowMessage(DescribeProfileError(r.error()) + "\n" + PathShown(options_.iniPath));
         }
     });
     target_.onUpdate(701, voiceDialogRule(options_.tools.detectOwnDo));
@@ -391,7 +393,9 @@ void CMainFrame::RefreshRecentFiles(const std::vector<std::filesystem::path>& en
         QAction* a = commands_->action(cmd::kFileMru1 + i);
         if (!a) continue;
         if (i < static_cast<int>(entries.size())) {
-            QString path = PathText(entries[static_cast<std::size_t>(i)]);
+            // Abbreviated as the framework's list does, so a long path leaves the menu narrow
+            // and its file name in view.
+            QString path = ui::toQString(AbbreviatedPath(PathShown(entries[static_cast<std::size_t>(i)])));
             path.replace(QLatin1Char('&'), QStringLiteral("&&"));
             a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(path));
             a->setVisible(true);

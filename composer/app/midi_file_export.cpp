@@ -21,7 +21,7 @@ void ExportProjectMidiFile(CQorApp& app) {
     auto say = [frame](const char* text) { ui::messageBox(frame, QString::fromUtf8(text), AppCaption()); };
     const std::filesystem::path out = MidiFilePathFor(app.GetProjectPath());
     // A name that a project path could not hold is refused before anything is written.
-    if (!ProjectFieldBytes(out.string(), kProjectPathMax)) {
+    if (!ProjectPathBytes(out)) {
         say("ファイルを作成できません。");
         return;
     }

@@ -249,7 +249,7 @@ bool ProjectSession::LoadProject() {
 
 void ProjectSession::writeProjectKey(std::string_view cp932) {
     auto r = platform::profile::writeProfileString(ini_, kProjectSection, kProjectFileKey, cp932);
-    if (!r) host_.ShowFailure(DescribeProfileError(r.error()) + "\n" + ini_.string(), r.error().message);
+    if (!r) host_.ShowFailure(DescribeProfileError(r.error()) + "\n" + PathShown(ini_), r.error().message);
 }
 
 bool ProjectSession::SaveProject() {

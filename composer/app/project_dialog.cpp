@@ -75,8 +75,11 @@ CProjectDlg::CProjectDlg(QWidget* parent, const std::array<std::string, kProject
 
 std::optional<std::string> CProjectDlg::rowBytes(std::size_t row) const {
     const QString text = members_[row]->text();
-    if (text != shown_[row]) return ProjectFieldBytes(text.toStdString(), kProjectPathMax);
-    return bytes_[row];
+    if (text == shown_[row]) return bytes_[row];
+    // Typed over the member's own bytes: what is left as loaded keeps them.
+    auto bytes = platform::text::editedToCp932(bytes_[row].value_or(std::string()), text.toStdString());
+    if (!bytes || bytes->size() > kProjectPathMax || bytes->find('\0') != std::string::npos) return std::nullopt;
+    return bytes;
 }
 
 std::array<std::string, kProjectMemberCount> CProjectDlg::Members() const {

@@ -52,4 +52,43 @@ void RecentFileList::Remove(int index) {
     entries_.erase(entries_.begin() + index);
 }
 
+namespace {
+
+// Single-byte width of UTF-8 text as CP932 would hold it.
+std::size_t shownWidth(std::string_view utf8) {
+    std::size_t width = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        length = std::min(length, utf8.size() - i);
+        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        width += (code < 0x80 || (code >= 0xFF61 && code <= 0xFF9F)) ? 1 : 2;
+        i += length;
+    }
+    return width;
+}
+
+}  // namespace
+
+std::string AbbreviatedPath(std::string_view shown, std::size_t width) {
+    if (shownWidth(shown) <= width) return std::string(shown);
+    const std::size_t slash = shown.rfind('/');
+    if (slash == std::string_view::npos) return std::string(shown);
+    const std::string_view name = shown.substr(slash + 1);
+    // The start kept: the root and the first folder, when a folder stands between them and the name.
+    std::size_t start = 0;
+    if (slash > 0) {
+        const std::size_t firstEnd = shown.find('/', 1);
+        if (firstEnd < slash) start = firstEnd;
+    }
+    const std::string_view head = shown.substr(0, start);
+    constexpr std::string_view kGap = "/...";
+    if (shownWidth(head) + kGap.size() + 1 + shownWidth(name) > width) return std::string(name);
+    // The tail from the earliest '/' that fits; the one before the name always does.
+    std::size_t tail = shown.find('/', start + 1);
+    while (shownWidth(head) + kGap.size() + shownWidth(shown.substr(tail)) > width) tail = shown.find('/', tail + 1);
+    return std::string(head) + std::string(kGap) + std::string(shown.substr(tail));
+}
+
 }  // namespace qor

@@ -42,4 +42,14 @@ private:
     std::vector<std::filesystem::path> entries_;
 };
 
+// The width the recent-file menu allows an entry, in single-byte characters.
+inline constexpr std::size_t kRecentFileShownWidth = 30;
+
+// A path as the recent-file menu shows it (UTF-8 in and out): whole when it fits `width`, else
+// its start (the root and first folder), "...", as many of its last folders as fit, and always
+// the whole file name ("/home/.../songs/テスト.QOR"); only the name when even "/first/.../name"
+// is too wide. Width counts a character as CP932 does: one for ASCII and half-width katakana,
+// two for any other, so a Japanese path is cut as narrow as the Windows list cut it.
+std::string AbbreviatedPath(std::string_view shown, std::size_t width = kRecentFileShownWidth);
+
 }  // namespace qor

@@ -2,6 +2,7 @@
 
 #include "composer/document/midi_helpers.h"
 #include "composer/document/song_file.h"
+#include "platform/text/cp932.h"
 #include "platform/timer/periodic_timer.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ namespace {
 std::uint64_t lengthMs(const LineRecord& line) { return LineLength(line, 1); }
 
 std::string trackText(int member, const std::filesystem::path& path, std::string_view text) {
-    return "Truck" + std::to_string(member + 1) + "-" + path.string() + "\n" + std::string(text);
+    return "Truck" + std::to_string(member + 1) + "-" + platform::text::pathForDisplay(path.native()) + "\n" + std::string(text);
 }
 
 }  // namespace
@@ -330,7 +331,7 @@ bool Player::PlayFile(const std::filesystem::path& path, platform::events::Poste
     ResetTracks(std::move(owner));
     auto read = ReadSongFile(path);
     if (!read) {
-        const std::string name = path.string();
+        const std::string name = platform::text::pathForDisplay(path.native());
         switch (read.error().kind) {
         case SongFileError::Kind::NotSongFile:
             host_.ShowMessage(name + "\n" + std::string(kMessageNotSongFile));

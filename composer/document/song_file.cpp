@@ -3,6 +3,7 @@
 #include "composer/document/little_endian.h"
 #include "composer/document/midi_helpers.h"
 #include "platform/files/files.h"
+#include "platform/text/cp932.h"
 
 #include <algorithm>
 #include <array>
@@ -38,7 +39,7 @@ Layout layoutOf(std::uint16_t version) {
 }
 
 std::string withPath(const fs::path& path, std::string_view text) {
-    std::string m = path.string();
+    std::string m = platform::text::pathForDisplay(path.native());
     m += '\n';
     m += text;
     return m;

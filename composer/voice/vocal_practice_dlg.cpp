@@ -9,6 +9,7 @@
 #include "composer/voice/canvas_wave_painter.h"
 #include "composer/voice/strip_indicator_wnd.h"
 #include "composer/voice/voice_tool_chrome.h"
+#include "platform/text/cp932.h"
 #include "platform/events/events.h"
 #include "platform/ui/button_keys.h"
 #include "platform/ui/canvas_widget.h"
@@ -230,7 +231,7 @@ void CVoicePracticeDlg::accept() {
         if (answer == platform::ui::Answer::Yes && !practice_->SaveUserDo(*userDo)) {
             // The Do stays in the dialog; the user may try again or cancel.
             platform::ui::messageBox(this,
-                                     QStringLiteral("設定ファイルに書き込めません。\n%1").arg(QString::fromStdString(profile_.string())),
+                                     QStringLiteral("設定ファイルに書き込めません。\n%1").arg(QString::fromStdString(platform::text::pathForDisplay(profile_.native()))),
                                      windowTitle(), platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Warning);
             return;
         }

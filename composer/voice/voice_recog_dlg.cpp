@@ -2,6 +2,7 @@
 
 #include "composer/frame/private_messages.h"
 #include "composer/voice/voice_dialog_pictures.h"
+#include "platform/text/cp932.h"
 #include "platform/events/events.h"
 #include "platform/ui/button_keys.h"
 #include "platform/profile/profile.h"
@@ -307,7 +308,7 @@ void CVoiceRecogDlg::accept() {
                                                 : platform::profile::Result<>(std::unexpected(profile.error()));
     if (saved && profile) saved = profile->save(services_.profile);
     if (!saved) {
-        ShowMessage(std::string(kMessageCannotWriteSettings) + "\n" + services_.profile.string());
+        ShowMessage(std::string(kMessageCannotWriteSettings) + "\n" + platform::text::pathForDisplay(services_.profile.native()));
         return;
     }
     QDialog::accept();

@@ -1,5 +1,6 @@
 #include "composer/voice/wav_device_dialog.h"
 
+#include "platform/text/cp932.h"
 #include "platform/audio/input_stream.h"
 #include "platform/audio/output_stream.h"
 #include "platform/ui/dialogs.h"
@@ -71,7 +72,7 @@ WavDeviceChoice CWavDeviceDlg::SelectedChoice() const {
 
 void ShowProfileWriteError(QWidget* dialog, const std::filesystem::path& profile) {
     platform::ui::messageBox(dialog,
-                             QStringLiteral("設定ファイルに書き込めません。\n%1").arg(QString::fromStdString(profile.string())),
+                             QStringLiteral("設定ファイルに書き込めません。\n%1").arg(QString::fromStdString(platform::text::pathForDisplay(profile.native()))),
                              dialog->windowTitle(), platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Warning);
 }
 

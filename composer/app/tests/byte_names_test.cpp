@@ -3,12 +3,15 @@
 // the project file and qor.ini lead back to the same files.
 #include "composer/app/project.h"
 #include "composer/app/qor_ini.h"
+#include "composer/app/recent_file_list.h"
 #include "composer/app/tests/app_fixture.h"
 #include "composer/document/file_names.h"
 #include "composer/document/qor_doc.h"
 #include "composer/document/song_file.h"
 #include "platform/files/files.h"
 #include "platform/profile/profile.h"
+#include "platform/testing/byte_dialog_keys.h"
+#include "platform/testing/real_dialogs.h"
 #include "platform/testing/real_program.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/control_ids.h"
@@ -19,12 +22,17 @@
 #include <QTest>
 
 #include <csignal>
+#include <set>
 #include <cstdlib>
 
 namespace qor::testing {
 namespace {
 
 QString shown(const fs::path& path) { return QString::fromStdString(platform::text::pathForDisplay(path.native())); }
+// A recent-file menu item: its number and the path as the menu abbreviates it.
+QString recentItem(int number, const fs::path& path) {
+    return QStringLiteral("&%1 ").arg(number) + QString::fromStdString(AbbreviatedPath(platform::text::pathForDisplay(path.native())));
+}
 
 class QorByteNames : public AppTest {
 protected:
@@ -69,7 +77,7 @@ TEST_F(QorByteNames, ASongPartNamedInCp932OpensFromFileOpenAndAgainFromTheRecent
     app.reset();
     EXPECT_EQ(platform::profile::readProfileString(iniPath, "Recent File List", "File1", ""), song.native());
     start();
-    EXPECT_EQ(frame().Commands().action(cmd::kFileMru1)->text(), QStringLiteral("&1 ") + shown(song));
+    EXPECT_EQ(frame().Commands().action(cmd::kFileMru1)->text(), recentItem(1, song));
     EXPECT_TRUE(frame().Commands().execute(cmd::kFileMru1));
     expectSongOpen();
 }
@@ -89,8 +97,8 @@ TEST_F(QorByteNames, ASongNamedInBytesNoCodeReadsStaysInTheRecentListAfterAResta
     app.reset();
 
     start();
-    EXPECT_EQ(frame().Commands().action(cmd::kFileMru1)->text(), QStringLiteral("&1 ") + shown(utf8));
-    EXPECT_EQ(frame().Commands().action(cmd::kFileMru1 + 1)->text(), QStringLiteral("&2 ") + shown(oddBytes));
+    EXPECT_EQ(frame().Commands().action(cmd::kFileMru1)->text(), recentItem(1, utf8));
+    EXPECT_EQ(frame().Commands().action(cmd::kFileMru1 + 1)->text(), recentItem(2, oddBytes));
     EXPECT_TRUE(frame().Commands().execute(cmd::kFileMru1 + 1));
     song = oddBytes;
     expectSongOpen();
@@ -185,6 +193,32 @@ TEST_F(QorByteNames, SaveAsStartsInTheSongsCp932FolderAndWritesThere) {
         app.reset();
         song = inFolder / kSongName;
     }
+}
+
+// Save As preset the name box with the name as it reads: a name in bytes no code reads (ff fe)
+// showed as stand-ins, which the dialog matched to the first file listed that reads alike (fe ff),
+// so Return and yes to replacing it wrote the song over that other file. The name is preset by
+// its bytes, so Return saves to the song's own file.
+TEST_F(QorByteNames, SaveAsOfASongNamedInBytesNoCodeReadsTakesReturnToItsOwnFile) {
+    const fs::path twin = writeSong(std::string(kFolder) + "/\xFE\xFF.QOR", 5);  // listed first, reads alike
+    const auto twinBytes = testsupport::readBytes(twin);
+    song = writeSong(std::string(kFolder) + "/\xFF\xFE.QOR");
+    start();
+    CQorDoc* doc = app->OpenDocumentFile(song);
+    ASSERT_TRUE(doc);
+    dialogs.answerMessage(platform::ui::Answer::Yes, QStringLiteral("上書きしますか?"));
+    {
+        testsupport::RealDialogs real(dialogs, testsupport::RealDialogs::kFiles);
+        testsupport::ByteDialogKeys keys({Qt::Key_Return});
+        clickMenuItem(cmd::kFileSaveAs);
+        EXPECT_EQ(keys.folder, PathText(song.parent_path()));
+    }
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(doc->GetPathName().native(), song.native());
+    EXPECT_EQ(testsupport::readBytes(twin), twinBytes) << "the other file that reads alike was written over";
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(song.parent_path())) names.insert(e.path().filename().native());
+    EXPECT_EQ(names, (std::set<std::string>{"\xFE\xFF.QOR", "\xFF\xFE.QOR", kSongName}));
 }
 
 // A new project and the untitled song saved as it closes go into a folder named in CP932: both

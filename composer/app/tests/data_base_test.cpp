@@ -389,6 +389,34 @@ TEST_F(QorDatabaseWindow, SearchConditionsHistoryAndBothDirections) {
     EXPECT_EQ(saved.item, kDbFindMemo);
 }
 
+// The search box was turned back from the text it showed: a search text kept in bytes no CP932
+// reading has (ff fe), shown as stand-ins, was refused when taken again, preset or from the list.
+TEST_F(QorDatabaseWindow, ASearchTextTakenAgainKeepsItsBytes) {
+    start();
+    DbFindSettings settings;
+    settings.key = "\xFF\xFE";
+    settings.history[0] = "\xFF\xFE";
+    settings.history[1] = "abc";
+    settings.historyCount = 2;
+    for (const bool fromList : {false, true}) {
+        SCOPED_TRACE(fromList ? "chosen from the list" : "preset");
+        CDbFindDlg dialog(settings, &frame());
+        dialog.SetText(fromList ? "abc" : settings.key);
+        withModalDialog([&] { dialog.exec(); }, [&](QDialog& d) {
+            auto* combo = platform::ui::findControl<QComboBox>(&d, dbctl::kFindText);
+            if (fromList) {
+                combo->setFocus();
+                QTest::keyClick(combo, Qt::Key_Down);
+                EXPECT_EQ(combo->currentText(), combo->itemText(0));
+            }
+            clickControl(&d, 1);
+            if (d.isVisible()) d.reject();
+        });
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.Text(), "\xFF\xFE");
+    }
+}
+
 TEST_F(QorDatabaseWindow, PlayAndStopThroughTheMainFramesPlayer) {
     openDatabase();
     const fs::path song = writeSong("play.qor", 40);
@@ -606,6 +634,41 @@ TEST_F(QorDatabaseWindow, ARecordKeepsThePathThatLeadsBackToTheSongPicked) {
 
     pick(utf8Twin, true);
     EXPECT_EQ(table().Record(0).FileName(), oddBytes.native());
+    EXPECT_EQ(dialogs.pending(), 0u);
+    dialogs.answerMessage(Answer::No, QStringLiteral("データは変更されました。"));
+    db().close();
+}
+
+// The record dialog turned every box back from the text it showed: a category in bytes no CP932
+// reading has (ff fe), shown as stand-ins, was refused though untouched, so the record could not
+// be corrected at all. A box left as loaded keeps its bytes; a box typed over is converted.
+TEST_F(QorDatabaseWindow, ARecordsBoxesLeftAsLoadedKeepTheirBytes) {
+    openDatabase();
+    DbRecord odd;
+    odd.SetField(DbField::FileName, "/songs/\xFF\xFE.qor");
+    odd.SetField(DbField::Category, "\xFF\xFE");
+    odd.SetField(DbField::Memo, "memo \xFF");
+    table().InsertRecord(odd, 0);
+    db().List().invalidate();
+    db().Commands().updateAll();
+    clickRow(0);
+    // A dialog that refuses OK is closed, so the checks below tell what was kept.
+    const auto okOrClose = [](QDialog& d) {
+        clickControl(&d, 1);
+        if (d.isVisible()) d.done(QDialog::Rejected);
+    };
+    clickDbMenu(dbcmd::kCorrect, {okOrClose});
+    EXPECT_EQ(table().Record(0).Category(), "\xFF\xFE");
+    EXPECT_EQ(table().Record(0).Memo(), "memo \xFF");
+    EXPECT_EQ(table().Record(0).FileName(), "/songs/\xFF\xFE.qor");
+
+    clickDbMenu(dbcmd::kCorrect, {[&](QDialog& d) {
+                    typeInto(d, dbctl::kMemo, QStringLiteral("新しいメモ"));
+                    okOrClose(d);
+                }});
+    EXPECT_EQ(table().Record(0).Category(), "\xFF\xFE");
+    EXPECT_EQ(table().Record(0).Memo(), toCp932("新しいメモ"));
+    EXPECT_EQ(table().Record(0).FileName(), "/songs/\xFF\xFE.qor");
     EXPECT_EQ(dialogs.pending(), 0u);
     dialogs.answerMessage(Answer::No, QStringLiteral("データは変更されました。"));
     db().close();

@@ -2,6 +2,7 @@
 // active window, the overwrite pane and the Insert key, plays that end on WM_PLAYEND, the close
 // guards, the sound-module reset and the MIDI settings in qor.ini.
 #include "composer/app/child_frame.h"
+#include "composer/app/recent_file_list.h"
 #include "composer/frame/score_view_base.h"
 #include "composer/app/tests/app_fixture.h"
 #include "composer/document/qor_doc.h"
@@ -11,7 +12,9 @@
 #include <QMdiSubWindow>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
+#include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTest>
 #include <QToolBar>
 
@@ -350,6 +353,48 @@ TEST_F(QorMainFrame, TheCaptionNamesTheActiveSongOnceThroughSaveAsMaximiseAndClo
             EXPECT_EQ(MenuTitles(frame()), frameMenus) << step.what;
         }
     }
+}
+
+// The File menu showed each recent song's whole path: one of 220 characters asked 1,650 pixels, the
+// menu was squeezed to the screen and its file name cut off, and a click at the item's centre
+// missed it. The item now reads the start of the path, "...", its last folders and the whole name.
+TEST_F(QorMainFrame, TheRecentFileMenuShowsALongPathAbbreviatedWithItsNameWhole) {
+    const std::string name = "テスト曲.qor";
+    fs::path dir = folder.path();
+    const auto shownLength = [](const fs::path& p) { return PathText(p).size(); };
+    while (shownLength(dir / name) < 220) {
+        const auto left = static_cast<std::size_t>(220 - shownLength(dir / name));
+        dir /= std::string(std::clamp<std::size_t>(left - 1, 1, 20), 'x');
+    }
+    fs::create_directories(dir);
+    const fs::path song = writeSong(fs::relative(dir / name, folder.path()).string());
+    const QString whole = PathText(song);
+    ASSERT_GE(whole.size(), 220);
+    start();
+    CQorDoc* doc = app->OpenDocumentFile(song);
+    ASSERT_TRUE(doc);
+    docs().CloseWithoutQuestion(*doc);
+
+    QAction* item = frame().Commands().action(cmd::kFileMru1);
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(item->text().startsWith(QStringLiteral("&1 "))) << item->text().toStdString();
+    const QString shown = item->text().mid(3);
+    EXPECT_EQ(shown, QString::fromStdString(AbbreviatedPath(whole.toStdString())));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("/テスト曲.qor"))) << shown.toStdString();
+    EXPECT_LE(shown.size(), 30) << shown.toStdString();
+    const QString start = whole.left(whole.indexOf(QLatin1Char('/'), 1));
+    if (start.size() + 10 <= 30) {
+        EXPECT_TRUE(shown.startsWith(start + QStringLiteral("/.../"))) << shown.toStdString();
+    }
+
+    // The menu fits the screen, and a click at the item's centre opens the song again.
+    QMenu* file = nullptr;
+    for (QAction* a : frame().menuBar()->actions())
+        if (a->menu() && a->menu()->actions().contains(item)) file = a->menu();
+    ASSERT_TRUE(file);
+    EXPECT_LT(file->sizeHint().width(), frame().screen()->geometry().width() / 2);
+    clickMenuItem(cmd::kFileMru1);
+    EXPECT_TRUE(pumpUntil([&] { return app->FindOpenDocument(song) != nullptr; }));
 }
 
 TEST_F(QorMainFrame, JapaneseMenusAndBothToolBars) {

@@ -5,6 +5,7 @@
 #include "composer/app/progress_wnd.h"
 #include "composer/app/qor_program.h"
 #include "composer/app/tests/app_fixture.h"
+#include "composer/document/file_names.h"
 #include "composer/document/midi_helpers.h"
 #include "composer/document/song_file.h"
 #include "platform/testing/run_tool.h"
@@ -189,6 +190,27 @@ TEST_F(QorMidiExport, AProjectIsWrittenWithUnsavedEditsAndItsMessages) {
     EXPECT_NE(std::find(events.begin(), events.end(), "0 0 track_name   ABC"), events.end());
     EXPECT_TRUE(doc->IsModified());
     EXPECT_FALSE(frame().Progress().isVisible());
+}
+
+// The MIDI file's path was checked as if its bytes were UTF-8: a project in a folder named in
+// CP932 bytes (歌) was refused with "ファイルを作成できません。" and nothing was written.
+TEST_F(QorMidiExport, AProjectInAFolderNamedInCp932IsWrittenThere) {
+    const fs::path inFolder = folder.path() / "\x89\xCC";
+    fs::create_directories(inFolder);
+    const fs::path song = writeSong("\x89\xCC/\x8B\xC8.qor", 2);  // 歌/曲.qor
+    start();
+    dialogs.answerFileBytes((inFolder / "P.PRJ").native());
+    clickMenuItem(cmd::kProjectNew);
+    std::array<std::string, kProjectMemberCount> members{};
+    members[0] = StoredPath(song).value_or("?");
+    ASSERT_TRUE(app->Project().SetMemberBytesAndTitle(members, "P"));
+    exportWithOk();
+    EXPECT_EQ(dialogs.pending(), 0u);
+    const auto events = mido(inFolder / "P.MID");
+    std::vector<std::string> notes;
+    for (const std::string& e : events)
+        if (e.find("note_on") != std::string::npos) notes.push_back(e.substr(e.find("note_on") + 8, 2));
+    EXPECT_EQ(notes, (std::vector<std::string>{"60", "61"}));
 }
 
 TEST_F(QorMidiExport, FailuresKeepTheOlderFile) {

@@ -192,6 +192,32 @@ TEST(QorIni, TheRecentFilesReadBackEveryPathTheyWrote) {
     EXPECT_EQ(slurp(ini), before);
 }
 
+// The menu showed each recent path whole: a long one was squeezed to the screen's edge and cut
+// there, file name and all. It keeps about 30 single-byte widths now, the file name always whole.
+TEST(QorIni, ARecentPathIsShownAbbreviatedWithItsFileNameWhole) {
+    const std::string longName(40, 'n');
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string shown;
+    };
+    const std::vector<Case> cases{
+        {"short", "/tmp/a.qor", "/tmp/a.qor"},
+        {"30 wide, whole", "/home/user/music/songs/abc.qor", "/home/user/music/songs/abc.qor"},
+        {"31 wide, as many last folders as fit", "/home/user/music/songs/abcd.qor", "/home/.../music/songs/abcd.qor"},
+        {"no last folder fits: the start and the name", "/home/user/music/a-long-folder-name/song1.qor",
+         "/home/.../song1.qor"},
+        {"a kanji is two wide", "/home/user/歌詞/楽曲集/テスト.QOR", "/home/.../楽曲集/テスト.QOR"},
+        {"half-width katakana is one wide", "/home/usr/ｷﾙﾈ/ｿﾝｸﾞ/ﾃｽﾄﾃﾞｰﾀ.QOR", "/home/usr/ｷﾙﾈ/ｿﾝｸﾞ/ﾃｽﾄﾃﾞｰﾀ.QOR"},
+        {"stand-ins of bytes no code reads", "/home/user/music/songs/\uFFFD\uFFFD.QOR",
+         "/home/.../music/songs/\uFFFD\uFFFD.QOR"},
+        {"the start and the name do not fit: the name", "/a-first-folder-that-is-long/x/song12345678.qor", "song12345678.qor"},
+        {"a name wider than the menu: the name", "/tmp/a/" + longName, longName},
+        {"a long name in the root: the name", "/" + longName, longName},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AbbreviatedPath(c.path), c.shown) << c.what;
+}
+
 TEST(QorIni, PythonConfigparserReadsWhatWeWrote) {
     if (!havePython()) GTEST_SKIP() << "python3 is not installed";
     TempDir dir;

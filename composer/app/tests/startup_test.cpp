@@ -2,6 +2,7 @@
 // nothing, dropped files open, the recent-file list, the questions before the program ends,
 // and a second start that hands its song part to the running instance.
 #include "composer/app/child_frame.h"
+#include "composer/app/recent_file_list.h"
 #include "composer/app/tests/app_fixture.h"
 #include "composer/document/qor_doc.h"
 #include "platform/files/files.h"
@@ -139,7 +140,8 @@ TEST_F(QorStartup, RecentFilesPersistAndAMissingOneLeavesTheList) {
 
     fs::remove(b);
     start();
-    EXPECT_EQ(frame().Commands().action(cmd::kFileMru1)->text(), QStringLiteral("&1 ") + PathText(b));
+    EXPECT_EQ(frame().Commands().action(cmd::kFileMru1)->text(),
+              QStringLiteral("&1 ") + QString::fromStdString(AbbreviatedPath(PathText(b).toStdString())));
     EXPECT_TRUE(enabled(cmd::kFileMru1 + 1));
     EXPECT_FALSE(enabled(cmd::kFileMru1 + 2));
     EXPECT_TRUE(frame().Commands().execute(cmd::kFileMru1 + 1));

@@ -202,6 +202,25 @@ TEST_F(PlayerFlow, AFileThatCannotPlayIsRefusedWithItsMessage) {
     EXPECT_FALSE(player.IsDeviceOpen());
 }
 
+// The messages named the file by its bytes: a song in a folder named in CP932 (歌) read "…/��/".
+TEST_F(PlayerFlow, AFileThatCannotPlayIsNamedAsItReads) {
+    TempDir dir;
+    const fs::path folder = dir.path() / "\x89\xCC";  // 歌
+    fs::create_directories(folder);
+    const fs::path other = folder / "\x8B\xC8.qor";  // 曲.qor
+    {
+        std::FILE* f = std::fopen(other.c_str(), "wb");
+        std::fputs("RIFF....WAVEfmt ", f);
+        std::fclose(f);
+    }
+    auto owner = std::make_shared<QueuePoster>();
+    EXPECT_FALSE(player.PlayFile(folder / "none.qor", owner));
+    EXPECT_FALSE(player.PlayFile(other, owner));
+    const std::vector<std::string> expected = {dir.path().string() + "/歌/none.qor\nファイルがありません。",
+                                               dir.path().string() + "/歌/曲.qor\nキルネのデータファイルではありません。"};
+    EXPECT_EQ(host.messages, expected);
+}
+
 TEST_F(PlayerFlow, AProjectPlaysEveryMemberWithTheMixerAndRhythmOnChannel10) {
     TempDir dir;
     SongSettings rhythm = DefaultSongSettings();

@@ -373,6 +373,25 @@ TEST(QorSongFileRefusals, MissingFileAndTrailingBytes) {
     EXPECT_EQ(c->lines.size(), 2u);
 }
 
+// The messages named the file by its bytes: a song in a folder named in CP932 (歌) read "…/��/".
+TEST(QorSongFileRefusals, MessagesNameTheFileAsItReads) {
+    TempDir dir;
+    const std::filesystem::path folder = dir.path() / "\x89\xCC";  // 歌
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path bad = folder / "\x8B\xC8.qor";  // 曲.qor
+    writeBytes(bad, {'Q', 'O', 'X'});
+    const std::string shown = dir.path().string() + "/歌/";
+    auto notSong = ReadSongFile(bad);
+    ASSERT_FALSE(notSong);
+    EXPECT_EQ(notSong.error().message, shown + "曲.qor\nキルネのデータファイルではありません。");
+    auto missing = ReadSongFile(folder / "none.qor");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message, shown + "none.qor\nファイルがありません。");
+    auto unsaved = WriteSongFile(folder / "gone" / "x.qor", DefaultSongSettings(), {});
+    ASSERT_FALSE(unsaved);
+    EXPECT_EQ(unsaved.error().message, shown + "gone/x.qor\n保存が正常にできませんでした。");
+}
+
 namespace {
 
 struct RepairCase {
