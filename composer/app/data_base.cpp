@@ -381,7 +381,8 @@ void CDataBase::correctRecord() {
 void CDataBase::deleteRecord() {
     if (database_.current >= database_.Count()) return;
     const QString question = QStringLiteral("ﾚｺｰﾄﾞNo%1を削除します。\nよろしいですか？").arg(database_.current + 1);
-    if (ui::messageBox(this, question, AppCaption(), ui::MessageButtons::YesNo, ui::MessageIcon::Question) != ui::Answer::Yes)
+    // A stray Return keeps the record: the question opens on No.
+    if (ui::messageBox(this, question, AppCaption(), ui::MessageButtons::YesNo, ui::MessageIcon::Question, 1) != ui::Answer::Yes)
         return;
     database_.DeleteRecord(database_.current);
     repaintList();

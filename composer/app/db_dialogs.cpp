@@ -214,7 +214,7 @@ void CDbRecordDlg::accept() {
 
 void CDbRecordDlg::reject() {
     if (changed_ && ui::messageBox(this, QStringLiteral("データの編集を破棄しますか？"), AppCaption(),
-                                   ui::MessageButtons::YesNo, ui::MessageIcon::Question) != ui::Answer::Yes)
+                                   ui::MessageButtons::YesNo, ui::MessageIcon::Question, 1) != ui::Answer::Yes)
         return;
     QDialog::reject();
 }

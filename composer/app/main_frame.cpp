@@ -202,7 +202,8 @@ void CMainFrame::SetHummingMode(bool on, bool ask) {
         placeHummingWindow();
     } else {
         if (ask && humming_->ResultCount() > 0 &&
-            ui::messageBox(this, QStringLiteral("採譜データが失われまが、よろしいですか？"), AppCaption(), ui::MessageButtons::YesNo) !=
+            ui::messageBox(this, QStringLiteral("採譜データが失われまが、よろしいですか？"), AppCaption(), ui::MessageButtons::YesNo,
+                           ui::MessageIcon::None, 1) !=
                 ui::Answer::Yes)
             return;
         hummingMode_ = false;

@@ -136,7 +136,7 @@ void CProjectDlg::accept() {
 
 void CProjectDlg::reject() {
     if (changed_ && ui::messageBox(this, QStringLiteral("変更したデータが失われます。\nよろしいですか？"), AppCaption(),
-                                   ui::MessageButtons::YesNo, ui::MessageIcon::Question) != ui::Answer::Yes)
+                                   ui::MessageButtons::YesNo, ui::MessageIcon::Question, 1) != ui::Answer::Yes)
         return;
     QDialog::reject();
 }

@@ -78,7 +78,7 @@ void CRadioChoiceDlg::accept() {
 void CRadioChoiceDlg::reject() {
     if (CancelAsks(checkedCode(), code_) &&
         ui::messageBox(this, QString::fromUtf8(spec_.question), AppCaption(), ui::MessageButtons::YesNo,
-                       ui::MessageIcon::Question) != ui::Answer::Yes)
+                       ui::MessageIcon::Question, 1) != ui::Answer::Yes)
         return;
     QDialog::reject();
 }

@@ -174,7 +174,7 @@ void CHoldDlg::reject() {
     const auto v = checked();
     if (v && *v != value &&
         platform::ui::messageBox(this, platform::ui::toQString(kMessageDataLost), QStringLiteral("キルネ"),
-                                 platform::ui::MessageButtons::YesNo) != platform::ui::Answer::Yes)
+                                 platform::ui::MessageButtons::YesNo, platform::ui::MessageIcon::None, 1) != platform::ui::Answer::Yes)
         return;
     QDialog::reject();
 }

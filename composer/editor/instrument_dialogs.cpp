@@ -37,7 +37,10 @@ W* placed(W* w, int id, QRect at) {
 
 platform::ui::Answer tell(QWidget* owner, std::string_view text,
                           platform::ui::MessageButtons buttons = platform::ui::MessageButtons::Ok) {
-    return platform::ui::messageBox(owner, platform::ui::toQString(text), QStringLiteral("キルネ"), buttons);
+    // A question here throws changes away on Yes: it opens on No.
+    const int defaultButton = buttons == platform::ui::MessageButtons::YesNo ? 1 : 0;
+    return platform::ui::messageBox(owner, platform::ui::toQString(text), QStringLiteral("キルネ"), buttons,
+                                    platform::ui::MessageIcon::None, defaultButton);
 }
 
 constexpr const char* kFamilyNames[kFamilyCount] = {

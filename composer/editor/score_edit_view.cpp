@@ -85,8 +85,9 @@ public:
         QApplication::beep();
     }
     bool AskYesNo(std::string_view utf8) override {
+        // Asked before an edit that loses something (undo): it opens on No.
         return platform::ui::messageBox(&v_, fromUtf8(utf8), kCaption, platform::ui::MessageButtons::YesNo,
-                                        platform::ui::MessageIcon::Question) == platform::ui::Answer::Yes;
+                                        platform::ui::MessageIcon::Question, 1) == platform::ui::Answer::Yes;
     }
 
 private:

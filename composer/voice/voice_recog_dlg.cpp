@@ -319,7 +319,7 @@ void CVoiceRecogDlg::cancel() {
     if (session_->CancelNeedsQuestion()) {
         const QString question = QString::fromUtf8(kMessageDiscardParams.data(), static_cast<qsizetype>(kMessageDiscardParams.size()));
         if (platform::ui::messageBox(this, question, QStringLiteral("キルネ"), platform::ui::MessageButtons::YesNo,
-                                     platform::ui::MessageIcon::Question) != platform::ui::Answer::Yes)
+                                     platform::ui::MessageIcon::Question, 1) != platform::ui::Answer::Yes)
             return;
     }
     QDialog::reject();

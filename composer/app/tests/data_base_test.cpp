@@ -233,6 +233,7 @@ TEST_F(QorDatabaseWindow, ThreeRecordsEnteredInARowAndTheEmptyRowCurrent) {
     dialogs.answerMessage(Answer::No, QStringLiteral("ﾚｺｰﾄﾞNo2を削除します。"));
     clickDbMenu(dbcmd::kDelete);
     EXPECT_EQ(table().Count(), 3);
+    EXPECT_EQ(dialogs.shown().back().message.defaultButton, 1) << "a stray Return deleted the record";
     dialogs.answerMessage(Answer::Yes, QStringLiteral("ﾚｺｰﾄﾞNo2を削除します。"));
     clickDbMenu(dbcmd::kDelete);
     EXPECT_EQ(table().Count(), 2);
@@ -304,6 +305,7 @@ TEST_F(QorDatabaseWindow, RecordDialogLimitsAndCancel) {
                     clickControl(&d, 2);
                 }});
     EXPECT_EQ(table().Record(0).Memo(), std::string(40, 'm'));
+    EXPECT_EQ(dialogs.shown().back().message.defaultButton, 1) << "a stray Return threw the edit away";
 
     // "参照" puts the chosen song's path into the file name box.
     const fs::path song = writeSong("browse.qor");

@@ -50,6 +50,7 @@ TEST_F(QorProjectDialog, ABrowseFillsItsRowAndShowsTheEndOfThePath) {
     dialogs.answerMessage(Answer::No, QStringLiteral("変更したデータが失われます。\nよろしいですか？"));
     clickControl(&dialog, 2);
     EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialogs.shown().back().message.defaultButton, 1) << "a stray Return threw the changes away";
     dialogs.answerMessage(Answer::Yes, QStringLiteral("変更したデータが失われます。"));
     clickControl(&dialog, 2);
     EXPECT_FALSE(dialog.isVisible());

@@ -170,6 +170,7 @@ TEST_F(QorRukamoInFrame, SwitchingOffAsksBeforeAResultIsLostAndTheFrameWaits) {
     dialogs.answerMessage(platform::ui::Answer::No, "採譜データが失われまが、よろしいですか？");
     ASSERT_TRUE(frame().Commands().execute(cmd::kHumming));
     EXPECT_TRUE(frame().IsHummingMode());
+    EXPECT_EQ(dialogs.shown().back().message.defaultButton, 1) << "a stray Return threw the transcription away";
     dialogs.answerMessage(platform::ui::Answer::Yes, "採譜データが失われまが、よろしいですか？");
     ASSERT_TRUE(frame().Commands().execute(cmd::kHumming));
     EXPECT_FALSE(frame().IsHummingMode());
