@@ -19,7 +19,7 @@ struct FileError {
     enum class Kind { NotFound, AccessDenied, TooLarge, NotAFile, Io };
     Kind kind = Kind::Io;
     int errnum = 0;          // errno of the failing call, 0 when none applies
-    std::string message;     // English, with the path, for logs and developer dialogs
+    std::string message;     // English, with the path as the user reads it (UTF-8), for logs and boxes
 };
 
 using Bytes = std::vector<std::uint8_t>;

@@ -143,10 +143,15 @@ TEST(Files, AFolderWithoutWriteRightsKeepsTheOldFile) {
     EXPECT_EQ(readFile(f), "old");
 }
 
-TEST(Files, WriteIntoAMissingFolderIsReported) {
+// The jukebox shows this message when a list cannot be written: a folder named in CP932 showed
+// as stand-ins.
+TEST(Files, WriteIntoAMissingFolderIsReportedWithThePathAsItReads) {
     auto r = writeFileAtomic("/nonexistent-folder/x.txt", std::string_view("data"));
     ASSERT_FALSE(r);
     EXPECT_NE(r.error().message.find("x.txt"), std::string::npos);
+    r = writeFileAtomic("/nonexistent-\x89\xcc/x.txt", std::string_view("data"));  // 歌
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().message.find("/nonexistent-歌/x.txt"), std::string::npos) << r.error().message;
 }
 
 TEST(Files, ReadRefusesMissingFoldersAndHugeFiles) {
