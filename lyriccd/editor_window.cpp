@@ -167,7 +167,6 @@ void EditorWindow::loadFile() {
     request.mustExist = true;
     // A folder named in CP932 bytes is listed and read from: the dialog starts in the last own
     // file's folder by its bytes, and the file is read by the bytes picked.
-    request.nameBytes = true;
     request.nativeFolder = ownFolder_;
     const auto answer = platform::ui::dialogs().file(this, request);
     if (!answer) return;
@@ -205,7 +204,6 @@ void EditorWindow::saveFile() {
     // A folder named in CP932 bytes is shown and saved into: the dialog starts in the last own
     // file's folder and presets the own file's name, both by their bytes, and the text goes to
     // the bytes picked.
-    request.nameBytes = true;
     request.nativeFolder = ownFolder_;
     if (!nativePath_.empty()) request.nativeFileName = std::filesystem::path(nativePath_).filename().native();
     const auto answer = platform::ui::dialogs().file(this, request);

@@ -101,7 +101,6 @@ long residentBytes() {
 FileRequest requestIn(const fs::path& folder) {
     FileRequest r;
     r.filters = platform::ui::parseFileFilter(QStringLiteral("キルネﾌｧｲﾙ (*.QOR)|*.qor|すべてのﾌｧｲﾙ (*.*)|*.*"));
-    r.nameBytes = true;
     r.nativeFolder = folder.native();
     return r;
 }

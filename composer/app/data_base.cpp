@@ -466,7 +466,6 @@ std::optional<std::filesystem::path> CDataBase::askName(bool save) {
     request.defaultExtension = QStringLiteral("*");
     request.mustExist = !save;
     request.confirmOverwrite = true;
-    request.nameBytes = true;  // a database named in CP932 on disk, or saved into such a folder
     auto answer = ui::dialogs().file(this, request);
     if (!answer) return std::nullopt;
     // The name goes into qor.ini as CP932: a path CP932 cannot hold is refused here.

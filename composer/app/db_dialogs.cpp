@@ -229,7 +229,6 @@ void CDbRecordDlg::browse() {
     request.mustExist = true;
     // A song named in CP932 on disk can be picked: the box shows its path as it reads, and the
     // record keeps the CP932 form that leads back to the file picked.
-    request.nameBytes = true;
     auto answer = ui::dialogs().file(this, request);
     if (!answer) return;
     fileShown_ = answer->path;

@@ -184,7 +184,6 @@ bool DocumentManager::SaveAs(CQorDoc& doc) {
     request.mustExist = false;
     // The song's folder may be named in CP932 bytes: the dialog starts there by its bytes, with
     // the song's name preset, and answers the bytes to write to.
-    request.nameBytes = true;
     if (doc.GetPathName().empty()) {
         request.fileName = TitleOf(doc);
     } else {

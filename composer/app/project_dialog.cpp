@@ -103,7 +103,6 @@ void CProjectDlg::browse(int row) {
                        {QStringLiteral("すべてのﾌｧｲﾙ (*.*)"), {QStringLiteral("*.*")}}};
     // A song part named in CP932 on disk can be picked: the box shows its path as it reads, and
     // the project keeps the CP932 form that leads back to the file picked.
-    request.nameBytes = true;
     auto answer = ui::dialogs().file(this, request);
     if (!answer) return;
     const auto at = static_cast<std::size_t>(row);

@@ -206,7 +206,6 @@ std::optional<std::filesystem::path> CQorApp::SaveNew(CQorDoc& doc) {
     request.defaultExtension = QStringLiteral("QOR");
     request.fileName = QStringLiteral("%1.QOR").arg(documents_->TitleOf(doc));
     request.mustExist = false;
-    request.nameBytes = true;  // a folder named in CP932 bytes is shown and saved into too
     auto answer = ui::dialogs().file(frame_.get(), request);
     if (!answer) return std::nullopt;
     const std::filesystem::path path(answer->native);
@@ -250,7 +249,6 @@ std::optional<std::filesystem::path> CQorApp::askProjectPath(bool create) {
     request.defaultExtension = QStringLiteral("*");
     // A new project's file does not exist yet.
     request.mustExist = !create;
-    request.nameBytes = true;  // a project named in CP932 on disk, or made in such a folder
     auto answer = ui::dialogs().file(frame_.get(), request);
     if (!answer) return std::nullopt;
     return std::filesystem::path(answer->native);
@@ -296,7 +294,6 @@ void CQorApp::defineCommands() {
         request.filters = {{QString::fromUtf8(kFilterName), {QStringLiteral("*.qor")}},
                            {QString::fromUtf8(kAllFilesFilter), {QStringLiteral("*.*")}}};
         request.defaultExtension = QStringLiteral("qor");
-        request.nameBytes = true;  // a song part a Windows program named in CP932 opens too
         if (auto answer = ui::dialogs().file(frame_.get(), request)) OpenDocumentFile(answer->native);
     });
 

@@ -286,7 +286,6 @@ void ListPage::AddManually() {
     request.filters = platform::ui::parseFileFilter(QStringLiteral("MIDI File(*.MID)|*.MID"));
     // Songs copied from a Windows disk are named in CP932 bytes, so names stay bytes. The dialog
     // starts in the very folder the list's setting reaches, also one named in such bytes.
-    request.nameBytes = true;
     request.nativeFolder = nativePath(n_ == 0 ? s.LST0DIR : s.LST1DIR).native();
     const auto picked = platform::ui::dialogs().file(this, request);
     if (!picked) return;

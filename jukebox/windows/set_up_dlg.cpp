@@ -528,7 +528,6 @@ void SetUpDlg::RefBitBtnClick() {
         request.title = QStringLiteral("ドキュメント閲覧ツールを選択してください");
         request.filters = platform::ui::parseFileFilter(QStringLiteral("ALL File(*.*)|*.*"));
         // By its bytes: a tool in a folder named in CP932 is listed as it reads and kept as it is.
-        request.nameBytes = true;
         if (auto picked = platform::ui::dialogs().file(this, request)) {
             showPath(editor_, programPath(picked->native));
             windows_.main().settings().EDTPATH = programPath(picked->native);
@@ -611,7 +610,6 @@ void SetUpDlg::SingleBitBtnClick() {
     request.title = QString::fromUtf8(kSinglePlayTitle.data(), static_cast<qsizetype>(kSinglePlayTitle.size()));
     request.filters = platform::ui::parseFileFilter(
         QString::fromUtf8(kSinglePlayFilter.data(), static_cast<qsizetype>(kSinglePlayFilter.size())));
-    request.nameBytes = true;  // a file named in CP932 bytes is picked and played by its bytes
     const auto picked = platform::ui::dialogs().file(&windows_.main(), request);
     if (!picked) return;
     autoConvert_->SingleFile(std::filesystem::path(picked->native));

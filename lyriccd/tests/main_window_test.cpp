@@ -1325,7 +1325,6 @@ TEST_F(EditorTest, OwnFileSavesIntoAFolderNamedInCp932AndTheNextSaveStartsThere)
         ASSERT_EQ(dialogs.pending(), 0u);
         const platform::ui::FileRequest& asked = dialogs.shown().back().file;
         EXPECT_EQ(asked.kind, platform::ui::FileRequest::Kind::Save);
-        EXPECT_TRUE(asked.nameBytes);
         EXPECT_TRUE(asked.confirmOverwrite);
         EXPECT_EQ(asked.nativeFileName, c.presetName);
         if (!c.presetName.empty()) {
@@ -1375,7 +1374,6 @@ TEST_F(EditorTest, OwnFileOpensFromAFolderNamedInCp932AndTheNextOpenStartsThere)
     ASSERT_EQ(dialogs.pending(), 0u);
     const platform::ui::FileRequest& asked = dialogs.shown().back().file;
     EXPECT_EQ(asked.kind, platform::ui::FileRequest::Kind::Open);
-    EXPECT_TRUE(asked.nameBytes);
     EXPECT_EQ(asked.nativeFolder, inFolder.native());
     EXPECT_EQ(asked.fileName, QString());
     EXPECT_EQ(editor->edit()->toPlainText(), QStringLiteral("保存した"));

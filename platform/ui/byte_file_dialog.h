@@ -26,7 +26,7 @@
 // A folder of 100,000 entries lists at about the cost of reading it: the entries are a
 // platform::files::FolderListing behind a model with one icon per kind.
 //
-// QtDialogService::file shows it for requests with FileRequest::nameBytes.
+// QtDialogService::file shows it for every request.
 //
 // Thread rules: UI thread only.
 

@@ -55,6 +55,9 @@ struct FileFilter {
 // ignored.
 std::vector<FileFilter> parseFileFilter(const QString& filter);
 
+// Names on disk are listed and picked by their bytes (platform/ui/byte_file_dialog.h), so a name
+// that is not UTF-8 (CP932 bytes, say) can be chosen too, and a save can go into a folder so
+// named; the answer's `native` keeps it. A name typed new for a save is UTF-8 in the folder shown.
 struct FileRequest {
     enum class Kind { Open, Save };
     Kind kind = Kind::Open;
@@ -66,10 +69,6 @@ struct FileRequest {
     QString defaultExtension;  // without the dot; added to a name typed without one (none when it holds '*' or '?')
     bool mustExist = true;       // Open: only existing files
     bool confirmOverwrite = true;  // Save: ask before replacing a file
-    // Names on disk are listed and picked by their bytes, so a name that is not UTF-8 (CP932
-    // bytes, say) can be chosen too, and a save can go into a folder so named; the answer's
-    // `native` keeps it. A name typed new for a save is UTF-8 in the folder shown.
-    bool nameBytes = false;
     std::string nativeFolder;  // folder shown first as the file system names it; over `folder` when set
     // Name (or absolute path) preset as the file system names it; over `fileName` when set, so a
     // name in bytes that are no text still reaches its file. A path's folder is shown first when

@@ -6,9 +6,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -201,43 +199,12 @@ std::optional<FileAnswer> QtDialogService::file(QWidget* owner, const FileReques
                           : save                   ? QStringLiteral("名前を付けて保存")
                                                    : QStringLiteral("ファイルを開く");
     refuseIfForbidden("file dialog", title);
-    if (request.nameBytes) {
-        ByteFileDialog own(request, ownerOr(owner));
-        own.setWindowTitle(title);
-        if (own.exec() != QDialog::Accepted) return std::nullopt;
-        return own.answer();
-    }
-    QFileDialog d(ownerOr(owner), title);
-    // Qt's own dialog: filters match without regard to case and texts stay as given.
-    d.setOption(QFileDialog::DontUseNativeDialog, true);
-    d.setOption(QFileDialog::DontConfirmOverwrite, true);
-    d.setOption(QFileDialog::HideNameFilterDetails, true);
-    d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    d.setFileMode(!save && request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    QStringList names;
-    for (const FileFilter& f : request.filters) names << f.description + QStringLiteral(" (") + f.patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
-    if (!names.isEmpty()) {
-        d.setNameFilters(names);
-        d.selectNameFilter(names[std::clamp(request.filterIndex, 0, static_cast<int>(names.size()) - 1)]);
-    }
-    // A folder given in bytes that are not UTF-8 is lost here; ByteFileDialog keeps it.
-    if (!request.nativeFolder.empty()) d.setDirectory(QFile::decodeName(QByteArray::fromStdString(request.nativeFolder)));
-    else if (!request.folder.isEmpty()) d.setDirectory(request.folder);
-    if (!request.nativeFileName.empty()) d.selectFile(QFile::decodeName(QByteArray::fromStdString(request.nativeFileName)));
-    else if (!request.fileName.isEmpty()) d.selectFile(request.fileName);
-    for (;;) {
-        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
-        QString path = d.selectedFiles().first();
-        if (save) path = withDefaultExtension(path, request.defaultExtension);
-        const int index = std::max(0, static_cast<int>(names.indexOf(d.selectedNameFilter())));
-        if (save && request.confirmOverwrite && QFileInfo::exists(path)) {
-            const QString question = QFileInfo(path).fileName() + QStringLiteral(" は既に存在します。\n上書きしますか?");
-            if (dialogs().message(&d, {question, title, MessageButtons::YesNo, MessageIcon::Warning, 1}) != Answer::Yes)
-                continue;
-        }
-        const QString absolute = QFileInfo(path).absoluteFilePath();
-        return FileAnswer{absolute, index, QFile::encodeName(absolute).toStdString()};
-    }
+    // Every file request lists and answers names by their bytes: Qt's own dialog reads names
+    // through the locale and hides or changes those that are not UTF-8.
+    ByteFileDialog own(request, ownerOr(owner));
+    own.setWindowTitle(title);
+    if (own.exec() != QDialog::Accepted) return std::nullopt;
+    return own.answer();
 }
 
 std::optional<QString> QtDialogService::folder(QWidget* owner, const FolderRequest& request) {

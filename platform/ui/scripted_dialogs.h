@@ -42,8 +42,8 @@ public:
     // Chosen path (made absolute) and filter; filterIndex -1 keeps the request's. The answer's
     // `native` is the path's bytes as QFile names it.
     ScriptedDialogs& answerFile(const QString& path, int filterIndex = -1, const QString& expected = {});
-    // A path chosen by its bytes as the file system names it (made absolute), as a dialog with
-    // FileRequest::nameBytes answers; the answer's `path` is platform::text::pathForDisplay of
+    // A path chosen by its bytes as the file system names it (made absolute), as the file dialog
+    // answers; the answer's `path` is platform::text::pathForDisplay of
     // it. A Save request's default extension is added as to a typed name (an Open's is not).
     ScriptedDialogs& answerFileBytes(std::string native, int filterIndex = -1, const QString& expected = {});
     ScriptedDialogs& cancelFile(const QString& expected = {});

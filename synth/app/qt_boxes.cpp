@@ -34,7 +34,6 @@ std::optional<std::string> runOpen(QWidget* owner, const std::string& folder, co
     request.filterIndex = filterIndex ? *filterIndex : 0;
     // Songs from old Windows disks keep names in CP932 bytes: files are picked, and paths kept,
     // as the file system names them.
-    request.nameBytes = true;
     request.nativeFolder = folder;
     request.folder = toQString(text::pathForDisplay(folder));
     // The name box holds the current path, or the dialog's pattern when there is none. The path

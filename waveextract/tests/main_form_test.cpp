@@ -282,7 +282,6 @@ TEST_F(MainFormTest, AFindIsSavedIntoAFolderNamedInCp932AndTheNextSaveStartsTher
         ASSERT_EQ(script.pending(), 0u);
         const platform::ui::FileRequest& asked = script.shown().back().file;
         EXPECT_EQ(asked.kind, platform::ui::FileRequest::Kind::Save);
-        EXPECT_TRUE(asked.nameBytes);
         EXPECT_TRUE(asked.confirmOverwrite);
         if (&c != &cases.front()) {
             EXPECT_EQ(asked.nativeFolder, inFolder.native());
@@ -548,7 +547,6 @@ TEST_F(MainFormTest, OpenPicksAFileNamedInCp932BytesAndScansIt) {
     act("M_FS_1")->trigger();
     EXPECT_EQ(script.pending(), 0u);
     ASSERT_EQ(script.shown().size(), 1u);
-    EXPECT_TRUE(script.shown()[0].file.nameBytes);
     ASSERT_EQ(form.list()->rowCount(), 3);
     const auto offsets = grepOffsets(resources());
     ASSERT_EQ(offsets.size(), 3u);

@@ -108,12 +108,6 @@ TEST(DialogUtilWindows, OtherDialogs) {
     QString text;
     ASSERT_TRUE(DialogUtil::LoadTextFromFile(dialog, text));
     EXPECT_EQ(text, QStringLiteral("ﾒﾓ 一行"));
-    // The toolkit's own dialog hides names that are not UTF-8: every request lists them by bytes.
-    for (const auto& shown : script.shown()) {
-        if (shown.kind == ScriptedDialogs::Kind::File) {
-            EXPECT_TRUE(shown.file.nameBytes) << shown.file.title.toStdString();
-        }
-    }
 }
 
 TEST(HelpWindows, MenuAndCodesDriveTheHelpWindow) {

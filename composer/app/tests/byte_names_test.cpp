@@ -67,7 +67,6 @@ TEST_F(QorByteNames, ASongPartNamedInCp932OpensFromFileOpenAndAgainFromTheRecent
     dialogs.answerFileBytes(song.native());
     clickMenuItem(cmd::kFileOpen);
     ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_TRUE(dialogs.shown()[0].file.nameBytes);
     expectSongOpen();
     EXPECT_EQ(shown(song), PathText(folder.path() / "歌" / "テスト.QOR"));
     EXPECT_EQ(frame().windowTitle(), QStringLiteral("キルネ - ") + shown(song));
@@ -168,7 +167,6 @@ TEST_F(QorByteNames, SaveAsStartsInTheSongsCp932FolderAndWritesThere) {
         ASSERT_EQ(dialogs.shown().size(), before + 1);
         const platform::ui::FileRequest& asked = dialogs.shown().back().file;
         EXPECT_EQ(asked.kind, platform::ui::FileRequest::Kind::Save);
-        EXPECT_TRUE(asked.nameBytes);
         EXPECT_EQ(asked.nativeFolder, inFolder.native());
         EXPECT_EQ(asked.fileName, QStringLiteral("テスト.QOR"));
         EXPECT_EQ(asked.defaultExtension, QStringLiteral("qor"));
@@ -231,7 +229,6 @@ TEST_F(QorByteNames, ANewProjectAndItsNewSongAreSavedIntoTheCp932Folder) {
     start();
     dialogs.answerFileBytes(prj.native(), -1, QStringLiteral("新規プロジェクトの作成"));
     clickMenuItem(cmd::kProjectNew);
-    EXPECT_TRUE(dialogs.shown().back().file.nameBytes);
     ASSERT_TRUE(app->IsProjectOpen());
     CQorDoc* doc = newSong();
     ASSERT_TRUE(doc);
@@ -240,7 +237,6 @@ TEST_F(QorByteNames, ANewProjectAndItsNewSongAreSavedIntoTheCp932Folder) {
     dialogs.answerFileBytes((inFolder / "新曲").native(), -1, QStringLiteral("名前を付けて保存"));
     clickMenuItem(cmd::kProjectClose);
     EXPECT_EQ(dialogs.pending(), 0u);
-    EXPECT_TRUE(dialogs.shown().back().file.nameBytes);
     EXPECT_FALSE(fs::exists(folder.path() / "歌"));
 
     auto written = platform::files::readWholeFile(prj, kProjectFileSize + 1);
@@ -297,7 +293,6 @@ TEST_F(QorByteNames, AProjectNamedInCp932OpensItsMembersAndWindowsAndARestartReo
     start();
     dialogs.answerFileBytes(prj.native(), -1, QStringLiteral("プロジェクトを開く"));
     clickMenuItem(cmd::kProjectOpen);
-    EXPECT_TRUE(dialogs.shown().back().file.nameBytes);
     ASSERT_TRUE(app->IsProjectOpen());
     expectSongOpen();
     EXPECT_EQ(app->GetMemberPath(0).native(), song.native());
@@ -328,7 +323,6 @@ TEST_F(QorByteNames, AMemberBrowsedInTheProjectDialogIsTheSongNamedInCp932) {
         EXPECT_EQ(platform::ui::findControl<QLineEdit>(&dialog, 403)->text(), shown(song));
         clickControl(&dialog, 1);
     });
-    EXPECT_TRUE(dialogs.shown().back().file.nameBytes);
     EXPECT_EQ(app->GetMemberPath(3).native(), song.native());
     app->Project().OpenMemberFile(3);
     expectSongOpen();

@@ -570,7 +570,6 @@ TEST_F(QorDatabaseWindow, ADatabaseAndASongNamedInCp932OnDiskOpenByTheirBytes) {
     openDatabase();
     dialogs.answerFileBytes(file.native(), -1, QStringLiteral("ファイルを開く"));
     clickDbMenu(dbcmd::kOpen);
-    EXPECT_TRUE(dialogs.shown().back().file.nameBytes);
     EXPECT_EQ(table().FileName().native(), file.native());
     EXPECT_EQ(table().Count(), 1);
     EXPECT_EQ(db().windowTitle(), QStringLiteral("キルネＤＢ - ") + shown(file));
@@ -582,7 +581,6 @@ TEST_F(QorDatabaseWindow, ADatabaseAndASongNamedInCp932OnDiskOpenByTheirBytes) {
                     EXPECT_EQ(box(d, dbctl::kFileName)->text(), shown(song));
                     clickControl(&d, 1);
                 }});
-    EXPECT_TRUE(dialogs.shown().back().file.nameBytes);
     EXPECT_EQ(table().Record(0).FileName(), song.native());
     dialogs.answerMessage(Answer::No, QStringLiteral("データは変更されました。"));
     clickToolButton(dbcmd::kSend);
@@ -689,7 +687,6 @@ TEST_F(QorDatabaseWindow, SaveAsWritesTheDatabaseIntoAFolderNamedInCp932) {
     clickDbMenu(dbcmd::kSaveAs);
     const platform::ui::FileRequest& asked = dialogs.shown().back().file;
     EXPECT_EQ(asked.kind, platform::ui::FileRequest::Kind::Save);
-    EXPECT_TRUE(asked.nameBytes);
     EXPECT_TRUE(asked.confirmOverwrite);
     EXPECT_EQ(table().FileName().native(), file.native());
     EXPECT_EQ(fs::file_size(file), 8u + 2u * 322u);

@@ -376,7 +376,6 @@ TEST_F(ListEditorPage, ManualAddStartsInTheFolderTheListsSettingReaches) {
         dlgClick("Man0Button");
         ASSERT_EQ(files.shown().size(), 1u);
         EXPECT_EQ(files.shown()[0].file.nativeFolder, r.folder);
-        EXPECT_TRUE(files.shown()[0].file.nameBytes);
     }
     EXPECT_EQ(file(0), "");
 }

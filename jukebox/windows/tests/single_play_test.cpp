@@ -55,7 +55,6 @@ protected:
         EXPECT_EQ(chooserShown, static_cast<bool>(inChooser)) << "the target chooser was up";
         ASSERT_EQ(files.shown().size(), 1u);
         EXPECT_EQ(files.shown()[0].file.filters.size(), 4u);
-        EXPECT_TRUE(files.shown()[0].file.nameBytes) << "names that are not UTF-8 can be picked";
     }
     bool singleKeyEnabled() { return dlg<QPushButton>("SingleBitBtn")->isEnabled(); }
     bool programSeen(int p) { return programCount(p) > 0; }

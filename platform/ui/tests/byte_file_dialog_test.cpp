@@ -51,7 +51,6 @@ protected:
     FileRequest request(const std::string& folder, bool mustExist = true) const {
         FileRequest r{FileRequest::Kind::Open, QStringLiteral("ＭＩＤＩファイルを選択してください"),
                       parseFileFilter(QStringLiteral("MIDI File(*.MID)|*.MID|ALL File(*.*)|*.*"))};
-        r.nameBytes = true;
         r.nativeFolder = folder;
         r.mustExist = mustExist;
         return r;
@@ -471,7 +470,6 @@ TEST_F(ByteFileDialogTest, SavesIntoACp932FolderWithTheDefaultExtensionAndAsksBe
     fs::create_directories(folder + "/" + platform::text::toCp932("下"));
     auto saveRequest = [&] {
         FileRequest r{FileRequest::Kind::Save, {}, parseFileFilter(QStringLiteral("キルネﾌｧｲﾙ (*.QOR)|*.qor|すべてのﾌｧｲﾙ (*.*)|*.*"))};
-        r.nameBytes = true;
         r.nativeFolder = folder;
         r.defaultExtension = QStringLiteral("qor");
         return r;
@@ -645,7 +643,7 @@ void whenByteDialogShows(std::function<void(QDialog&)> act) {
     timer->start();
 }
 
-TEST_F(ByteFileDialogTest, TheServiceShowsItForRequestsThatKeepBytes) {
+TEST_F(ByteFileDialogTest, TheServiceShowsItForEveryFileRequest) {
     RealByteDialogAllowed allowed;
     QtDialogService qt;
     whenByteDialogShows([&](QDialog& d) {
@@ -684,7 +682,6 @@ TEST(ScriptedFileAnswers, GiveThePathAndItsBytes) {
     ScriptedDialogs script([](const std::string& m) { ADD_FAILURE() << m; });
     script.answerFileBytes(cp932, 1).answerFile(QStringLiteral("/music/テスト.MID")).answerFileBytes("song.mid");
     FileRequest open{FileRequest::Kind::Open, {}, parseFileFilter(QStringLiteral("A|*.MID|B|*.*"))};
-    open.nameBytes = true;
     open.nativeFolder = "/music/" + kTesCp932;
     const auto bytes = dialogs().file(nullptr, open);
     ASSERT_TRUE(bytes);
@@ -692,7 +689,6 @@ TEST(ScriptedFileAnswers, GiveThePathAndItsBytes) {
     EXPECT_EQ(bytes->path, QStringLiteral("/music/テス/テスト.MID"));
     EXPECT_EQ(bytes->filterIndex, 1);
     EXPECT_EQ(script.shown()[0].file.nativeFolder, "/music/" + kTesCp932);
-    EXPECT_TRUE(script.shown()[0].file.nameBytes);
 
     const auto text = dialogs().file(nullptr, open);
     ASSERT_TRUE(text);

@@ -1,5 +1,6 @@
 // The dialog service: scripted answers for tests, and the real Qt dialogs it stands for.
 #include <cstdlib>
+#include "platform/ui/byte_file_dialog.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qt_dialog_service.h"
@@ -266,34 +267,31 @@ TEST(QtDialogs, SaveDialogAddsTheExtensionAndAsksBeforeReplacing) {
     save.folder = dir.path();
     save.defaultExtension = QStringLiteral("qor");
 
-    auto typeAndAccept = [](QWidget* w, const QString& name) {
-        auto* d = qobject_cast<QFileDialog*>(w);
-        ASSERT_NE(d, nullptr);
+    auto typeAndSave = [](QWidget* d, const QString& name) {
+        EXPECT_EQ(d->objectName(), "byteFileDialog") << "every file request lists names by their bytes";
         EXPECT_EQ(d->windowTitle(), QStringLiteral("名前を付けて保存"));
         auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(edit, nullptr);
+        auto* button = d->findChild<QPushButton*>(QStringLiteral("openButton"));
+        ASSERT_TRUE(edit && button);
         edit->setText(name);
-        QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
     };
-    onNextModal([&](QWidget* w) { typeAndAccept(w, QStringLiteral("new")); });
+    onNextModal([&](QWidget* w) { typeAndSave(w, QStringLiteral("new")); });
     auto answer = qt.file(nullptr, save);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->path, QDir(dir.path()).filePath(QStringLiteral("new.qor")));
     EXPECT_EQ(answer->native, QFile::encodeName(answer->path).toStdString());
     EXPECT_EQ(answer->filterIndex, 0);
 
-    // An existing file: the replace question comes through the service; No shows the dialog
-    // again, where Cancel ends it.
+    // An existing file: the replace question comes through the service; No keeps the dialog,
+    // where Cancel ends it.
     Failures failures;
     ScriptedDialogs script(failures.handler());
     script.answerMessage(Answer::No, QStringLiteral("old.qor は既に存在します。"));
     onNextModal([&](QWidget* w) {
-        typeAndAccept(w, QStringLiteral("old"));
-        onNextModal(
-            [](QWidget* again) {
-                if (auto* d = qobject_cast<QFileDialog*>(again)) QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection);
-            },
-            [&] { return script.pending() == 0; });
+        typeAndSave(w, QStringLiteral("old"));
+        onNextModal([](QWidget* again) { QMetaObject::invokeMethod(again, "reject", Qt::QueuedConnection); },
+                    [&] { return script.pending() == 0; });
     });
     EXPECT_FALSE(qt.file(nullptr, save));
     EXPECT_EQ(script.pending(), 0u);
@@ -307,34 +305,33 @@ TEST(QtDialogs, FileDialogStartsInTheFolderGivenInBytesOverTheOneGivenAsText) {
     FileRequest open{FileRequest::Kind::Open, {}, parseFileFilter(QStringLiteral("すべてのﾌｧｲﾙ (*.*)|*.*"))};
     open.folder = QDir::rootPath();
     open.nativeFolder = QFile::encodeName(dir.path()).toStdString();
-    QString shown;
+    std::string shown;
     onNextModal([&](QWidget* w) {
-        if (auto* d = qobject_cast<QFileDialog*>(w)) shown = d->directory().absolutePath();
+        if (auto* d = dynamic_cast<ByteFileDialog*>(w)) shown = d->folder();
         QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection);
     });
     EXPECT_FALSE(qt.file(nullptr, open));
-    EXPECT_EQ(shown, QDir(dir.path()).absolutePath());
+    EXPECT_EQ(shown, QFile::encodeName(QDir(dir.path()).canonicalPath()).toStdString());
 }
 
-TEST(QtDialogs, FileDialogSpeaksJapaneseOnceTheProgramsLoadQtsTexts) {
+// The folder dialog is Qt's own.
+TEST(QtDialogs, FolderDialogSpeaksJapaneseOnceTheProgramsLoadQtsTexts) {
     RealDialogsAllowed allowed;
     ASSERT_TRUE(installJapaneseQtTexts(*QCoreApplication::instance())) << "qt6-translations-l10n is missing";
     QtDialogService qt;
-    FileRequest open{FileRequest::Kind::Open, {}, parseFileFilter(QStringLiteral("すべてのﾌｧｲﾙ (*.*)|*.*"))};
-    open.folder = QDir::tempPath();
     QStringList texts;
     onNextModal([&](QWidget* w) {
-        for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
+        for (const char* name : {"lookInLabel", "fileNameLabel"})
             if (auto* label = w->findChild<QLabel*>(QString::fromLatin1(name))) texts << label->text();
         if (auto* box = w->findChild<QDialogButtonBox*>())
             for (QAbstractButton* b : box->buttons()) texts << b->text();
         QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection);
     });
-    EXPECT_FALSE(qt.file(nullptr, open));
+    EXPECT_FALSE(qt.folder(nullptr, {QStringLiteral("フォルダ"), QDir::tempPath()}));
     for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>()) delete t;
 
-    ASSERT_EQ(texts.size(), 5) << texts.join(u'|').toStdString();
-    for (const char16_t* english : {u"Look in:", u"File name:", u"Files of type:", u"Open", u"&Open", u"Cancel"})
+    ASSERT_EQ(texts.size(), 4) << texts.join(u'|').toStdString();
+    for (const char16_t* english : {u"Look in:", u"Directory:", u"Choose", u"&Choose", u"Cancel"})
         EXPECT_FALSE(texts.contains(QString::fromUtf16(english))) << texts.join(u'|').toStdString();
     const QRegularExpression kana(QStringLiteral("[\\x{3040}-\\x{30ff}\\x{4e00}-\\x{9fff}]"));
     for (const QString& text : texts) EXPECT_TRUE(text.contains(kana)) << text.toStdString();

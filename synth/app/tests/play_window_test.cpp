@@ -497,7 +497,6 @@ TEST(KvxPlayWindow, FilesNamedInCp932BytesOpenByTheirBytes) {
         }
         EXPECT_EQ(rig.dialogs.pending(), 0u) << rig.player->msgbuf.text();
         ASSERT_GE(rig.dialogs.shown().size(), 1u);
-        EXPECT_TRUE(rig.dialogs.shown()[0].file.nameBytes);
         EXPECT_EQ(rig.dialogs.shown()[0].file.nativeFolder, work.string() + "/");
         EXPECT_EQ(rig.player->settings.openFolder, work.string() + "/");
         for (const char* o : c.outputs) {
