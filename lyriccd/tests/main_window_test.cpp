@@ -12,6 +12,7 @@
 #include "lyriccd/timing_dialog.h"
 #include "lyriccd/workdir_dialog.h"
 #include "lyric_test_support.h"
+#include "platform/testing/box_keys.h"
 #include "platform/testing/byte_dialog_keys.h"
 #include "platform/testing/real_dialogs.h"
 #include "platform/text/cp932.h"
@@ -1469,25 +1470,6 @@ TEST_F(EditorTest, StoredLinesLeftAsLoadedKeepTheirBytes) {
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 
-// `key` pressed on the next message box once it is the active window, as a user presses it.
-class KeyOnNextBox {
-public:
-    explicit KeyOnNextBox(Qt::Key key) : key_(key) {
-        QObject::connect(&poll_, &QTimer::timeout, [this] {
-            QWidget* box = QApplication::activeModalWidget();
-            if (!box || QApplication::activeWindow() != box) return;
-            poll_.stop();
-            QTest::keyClick(static_cast<QWidget*>(nullptr), key_);
-        });
-        poll_.start(5);
-    }
-    bool pressed() const { return !poll_.isActive(); }
-
-private:
-    Qt::Key key_;
-    QTimer poll_;
-};
-
 // The questions that throw an edit away or end the program opened on Yes, where a stray Return
 // or Space answered them: the text was lost, the program ended. They open on No.
 TEST_F(EditorTest, AStrayKeyOnAQuestionThrowsNothingAwayAndEndsNothing) {
@@ -1511,7 +1493,7 @@ TEST_F(EditorTest, AStrayKeyOnAQuestionThrowsNothingAwayAndEndsNothing) {
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.asked << (key == Qt::Key_Return ? ", Return" : ", Space"));
-            KeyOnNextBox keys(key);
+            testsupport::BoxKeys keys(key);
             c.ask();
             QApplication::processEvents();
             EXPECT_TRUE(keys.pressed()) << "no question";

@@ -4,6 +4,7 @@
 #include "waveextract/batch_forms.h"
 
 #include "platform/testing/run_tool.h"
+#include "platform/testing/box_keys.h"
 #include "platform/testing/real_dialogs.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/text/cp932.h"
@@ -243,7 +244,7 @@ TEST_F(BatchFormsTest, ReturnOnTheSameNameQuestionKeepsTheFileThere) {
     writeFile(dir_ / "out/samp0000.WAV", "there before");
     BatchSaveForm save(table_, (dir_ / "out").string(), store_, form_.get());
     save.show();
-    waveextract::testing::KeysOnBoxes returns(Qt::Key_Return, 2);
+    testsupport::BoxKeys returns(Qt::Key_Return, 2);
     QTest::mouseClick(save.Command2(0), Qt::LeftButton);
     ASSERT_EQ(returns.texts().size(), 2);
     EXPECT_TRUE(returns.texts()[0].startsWith(QStringLiteral("同一ファイル名がありました。")));
@@ -324,7 +325,7 @@ TEST_F(BatchFormsTest, ReturnOnEachPaddingQuestionSavesWhatTheFilesHold) {
     testsupport::RealDialogs boxes(script, testsupport::RealDialogs::kMessages);
     const auto form = saveFormOver(dir_ / "claims.bin");
     ASSERT_EQ(table_.count(), 2);
-    waveextract::testing::KeysOnBoxes returns(Qt::Key_Return, 3);
+    testsupport::BoxKeys returns(Qt::Key_Return, 3);
     QTest::mouseClick(form->Command2(0), Qt::LeftButton);
     ASSERT_EQ(returns.texts().size(), 3);
     EXPECT_TRUE(returns.texts()[0].contains(QStringLiteral("0 で埋めて保存しますか")));

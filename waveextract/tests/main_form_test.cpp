@@ -9,6 +9,7 @@
 #include "waveextract/small_forms.h"
 #include "waveextract/texts.h"
 
+#include "platform/testing/box_keys.h"
 #include "platform/testing/byte_dialog_keys.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/real_dialogs.h"
@@ -418,7 +419,7 @@ TEST_F(MainFormTest, ReturnOnThePaddingQuestionSavesWhatTheFileHolds) {
     clickRow(0);
     const fs::path held = dir_ / "held.wav";
     script.answerFile(q(held), -1, QStringLiteral("保存"));
-    waveextract::testing::KeysOnBoxes returns(Qt::Key_Return, 1);
+    testsupport::BoxKeys returns(Qt::Key_Return, 1);
     QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(script.pending(), 0u);
     ASSERT_EQ(returns.texts().size(), 1);

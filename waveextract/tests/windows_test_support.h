@@ -5,9 +5,6 @@
 #include "platform/ui/scripted_dialogs.h"
 
 #include <QApplication>
-#include <QMessageBox>
-#include <QStringList>
-#include <QTest>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -43,29 +40,5 @@ inline void whenShown(const QString& name, std::function<void(QWidget*)> act) {
         ADD_FAILURE() << "not shown: " << name.toStdString();
     });
 }
-
-// Presses `key` on each of the next `count` message boxes once it shows, and keeps the texts
-// of the boxes it pressed on.
-class KeysOnBoxes {
-public:
-    KeysOnBoxes(Qt::Key key, int count) : key_(key), left_(count) {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible() || left_ == 0) return;
-            texts_ << box->text();
-            --left_;
-            QTest::keyClick(box, key_);
-        });
-        timer_.start();
-    }
-    const QStringList& texts() const { return texts_; }
-
-private:
-    Qt::Key key_;
-    int left_;
-    QStringList texts_;
-    QTimer timer_;
-};
 
 }  // namespace waveextract::testing

@@ -5,6 +5,7 @@
 #include "synth/app/tests/window_rig.h"
 
 #include "platform/testing/byte_dialog_keys.h"
+#include "platform/testing/box_keys.h"
 #include "platform/testing/real_dialogs.h"
 #include "platform/testing/run_tool.h"
 #include "platform/text/cp932.h"
@@ -515,25 +516,10 @@ TEST(KvxAlbumWindow, AStrayReturnOnADeletingQuestionDeletesNothing) {
     ASSERT_EQ(rig.player->albums.album(2)->files.size(), 1u);
     // Return on the box that `press` brings up; the box's text.
     const auto returnOnTheBox = [&rig](const std::function<void()>& press) {
-        QString text;
-        QTimer poll;
-        int polls = 0;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QWidget* box = QApplication::activeModalWidget();
-            if (++polls > 1000 && box) {
-                poll.stop();
-                ADD_FAILURE() << "the box never took the key";
-                box->close();
-            }
-            if (!box || QApplication::activeWindow() != box) return;
-            poll.stop();
-            for (const QLabel* l : box->findChildren<QLabel*>()) text += l->text();
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Return);
-        });
-        poll.start(5);
+        testsupport::BoxKeys keys(Qt::Key_Return);
         testsupport::RealDialogs real(rig.dialogs, testsupport::RealDialogs::kMessages);
         press();
-        return text;
+        return keys.texts().value(0);
     };
     EXPECT_TRUE(returnOnTheBox([&] { clickButton(w, "109"); }).contains(QStringLiteral("本当にファイルをすべて削除しますか？")));
     EXPECT_EQ(rig.player->albums.album(2)->files.size(), 1u);
