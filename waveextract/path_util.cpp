@@ -145,44 +145,6 @@ bool FolderExists(std::string_view path) {
     return ::stat(std::string(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-namespace {
-
-std::vector<std::string> pathParts(std::string_view path) {
-    std::vector<std::string> parts;
-    for (const std::filesystem::path& part : std::filesystem::path(path).lexically_normal().relative_path())
-        if (!part.empty()) parts.push_back(part.native());
-    return parts;
-}
-
-// The folder an absolute typed path names when it starts with parts of `given` as they read:
-// those parts keep the bytes given (a name that reads as no text among them), each part after
-// them its UTF-8 entry, else its CP932 one. nullopt when no part of `given` is left as it was or
-// a later part is neither there.
-std::optional<std::string> keptStartOnDisk(std::string_view absolute, std::string_view given) {
-    if (!given.starts_with('/')) return std::nullopt;
-    const std::vector<std::string> typedParts = pathParts(absolute), givenParts = pathParts(given);
-    std::size_t kept = 0;
-    while (kept < typedParts.size() && kept < givenParts.size() &&
-           platform::text::nameForDisplay(givenParts[kept]) == typedParts[kept])
-        ++kept;
-    if (kept == 0) return std::nullopt;
-    std::string out;
-    for (std::size_t i = 0; i < kept; ++i) out += "/" + givenParts[i];
-    for (std::size_t i = kept; i < typedParts.size(); ++i) {
-        std::string next = out + "/" + typedParts[i];
-        if (!FolderExists(next)) {
-            const auto cp932 = platform::text::utf8ToCp932(typedParts[i], platform::text::Conversion::Strict);
-            if (!cp932) return std::nullopt;
-            next = out + "/" + *cp932;
-            if (!FolderExists(next)) return std::nullopt;
-        }
-        out = std::move(next);
-    }
-    return out;
-}
-
-}  // namespace
-
 std::string TypedFolder(std::string_view typed, std::string_view given) {
     if (typed.empty()) return {};
     if (!given.empty() && platform::text::pathForDisplay(given) == typed) return std::string(given);
@@ -191,8 +153,12 @@ std::string TypedFolder(std::string_view typed, std::string_view given) {
         std::error_code error;
         absolute = (std::filesystem::current_path(error) / absolute).native();
     }
-    // A box edited over a folder given by its bytes: the part left as it was keeps them.
-    if (auto kept = keptStartOnDisk(absolute, given)) return *kept;
+    // A box edited over a folder given by its bytes: the parts left as they read keep them.
+    absolute = std::filesystem::path(absolute).lexically_normal().native();
+    while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+    if (given.starts_with('/'))
+        if (auto edited = platform::text::editedPathOnDisk(given, absolute); edited && FolderExists(*edited))
+            return *edited;
     std::string onDisk = platform::text::shownPathOnDisk(absolute);
     return onDisk.empty() ? std::string(typed) : onDisk;
 }

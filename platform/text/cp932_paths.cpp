@@ -2,8 +2,10 @@
 
 #include "platform/text/cp932.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace platform::text {
 
@@ -94,20 +96,67 @@ std::optional<std::string> cp932PathOrBytesOf(std::string_view pathOnDisk, NoCp9
     });
 }
 
+namespace {
+
+// The entry that `name` (as it reads, UTF-8) reaches in `folder` (with its final '/', or empty):
+// its UTF-8 bytes when there, else its CP932 bytes when there.
+std::optional<std::string> readNameOnDisk(std::string_view folder, std::string_view name) {
+    std::string there(folder);
+    there += name;
+    if (isThere(there)) return std::string(name);
+    auto cp932 = utf8ToCp932(name, Conversion::Strict);
+    if (!cp932) return std::nullopt;
+    there.resize(folder.size());
+    there += *cp932;
+    if (!isThere(there)) return std::nullopt;
+    return cp932;
+}
+
+std::vector<std::string_view> partsOf(std::string_view path) {
+    std::vector<std::string_view> parts;
+    for (std::size_t from = 0;;) {
+        const std::size_t slash = path.find('/', from);
+        parts.push_back(path.substr(from, slash == std::string_view::npos ? std::string_view::npos : slash - from));
+        if (slash == std::string_view::npos) return parts;
+        from = slash + 1;
+    }
+}
+
+}  // namespace
+
 std::string shownPathOnDisk(std::string_view shown) {
     std::string out;
     for (const std::filesystem::path& part : std::filesystem::path(shown).lexically_normal().relative_path()) {
         if (part.empty()) continue;
-        std::string next = out + "/" + part.native();
-        if (!isThere(next)) {
-            const auto cp932 = utf8ToCp932(part.native(), Conversion::Strict);
-            if (!cp932) return {};
-            next = out + "/" + *cp932;
-            if (!isThere(next)) return {};
-        }
-        out = std::move(next);
+        auto name = readNameOnDisk(out + "/", part.native());
+        if (!name) return {};
+        out += "/" + *name;
     }
     return out.empty() ? std::string("/") : out;
+}
+
+std::optional<std::string> editedPathOnDisk(std::string_view loaded, std::string_view typed) {
+    const std::vector<std::string_view> was = partsOf(loaded), now = partsOf(typed);
+    const auto same = [&](std::size_t w, std::size_t n) { return nameForDisplay(was[w]) == now[n]; };
+    const std::size_t most = std::min(was.size(), now.size());
+    std::size_t head = 0;
+    while (head < most && same(head, head)) ++head;
+    std::size_t tail = 0;
+    while (head + tail < most && same(was.size() - 1 - tail, now.size() - 1 - tail)) ++tail;
+    std::string out;
+    for (std::size_t n = 0; n < now.size(); ++n) {
+        if (n > 0) out += '/';
+        if (n < head) {
+            out += was[n];
+        } else if (n >= now.size() - tail) {
+            out += was[was.size() - (now.size() - n)];
+        } else if (now[n].find("\xef\xbf\xbd") != std::string_view::npos) {
+            return std::nullopt;
+        } else if (!now[n].empty()) {
+            out += readNameOnDisk(out, now[n]).value_or(std::string(now[n]));
+        }
+    }
+    return out;
 }
 
 }  // namespace platform::text

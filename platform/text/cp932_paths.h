@@ -42,4 +42,12 @@ std::optional<std::string> cp932NameOrBytesOf(std::string_view folder, std::stri
 // inside a folder whose UTF-8 name has no CP932 form.
 std::string shownPathOnDisk(std::string_view shown);
 
+// The path on disk that a path box names, filled from the path on disk `loaded` and edited to read
+// `typed` (UTF-8, as pathForDisplay showed it), compared by '/'-parts: the leading and trailing
+// parts that still read as loaded keep their bytes (a name in CP932 bytes, or in bytes that are
+// no text); each other part is the entry of its UTF-8 bytes in the folder built so far, else of
+// its CP932 bytes, else its UTF-8 (a folder still to be made). nullopt when such a part holds a
+// stand-in (U+FFFD): which name was typed over cannot be told.
+std::optional<std::string> editedPathOnDisk(std::string_view loaded, std::string_view typed);
+
 }  // namespace platform::text

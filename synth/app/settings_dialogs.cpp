@@ -1,8 +1,7 @@
 #include "synth/app/settings_dialogs.h"
 
-#include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
 
-#include <algorithm>
 #include <charconv>
 
 namespace synth::app {
@@ -119,40 +118,8 @@ std::string folderFieldValue(std::string_view text) {
     return std::string(line.substr(0, cut));
 }
 
-namespace {
-std::vector<std::string_view> partsOf(std::string_view path) {
-    std::vector<std::string_view> parts;
-    for (std::size_t from = 0;;) {
-        const std::size_t slash = path.find('/', from);
-        parts.push_back(path.substr(from, slash == std::string_view::npos ? std::string_view::npos : slash - from));
-        if (slash == std::string_view::npos) return parts;
-        from = slash + 1;
-    }
-}
-}  // namespace
-
 std::optional<std::string> folderFieldBytes(std::string_view loaded, std::string_view typed) {
-    const std::vector<std::string_view> was = partsOf(loaded);
-    const std::vector<std::string_view> now = partsOf(typed);
-    const auto same = [&](std::size_t w, std::size_t n) { return platform::text::nameForDisplay(was[w]) == now[n]; };
-    const std::size_t most = std::min(was.size(), now.size());
-    std::size_t head = 0;
-    while (head < most && same(head, head)) ++head;
-    std::size_t tail = 0;
-    while (head + tail < most && same(was.size() - 1 - tail, now.size() - 1 - tail)) ++tail;
-    std::string out;
-    for (std::size_t n = 0; n < now.size(); ++n) {
-        if (n > 0) out += '/';
-        if (n < head) {
-            out += was[n];
-        } else if (n >= now.size() - tail) {
-            out += was[was.size() - (now.size() - n)];
-        } else {
-            if (now[n].find("\xef\xbf\xbd") != std::string_view::npos) return std::nullopt;
-            out += now[n];
-        }
-    }
-    return out;
+    return platform::text::editedPathOnDisk(loaded, typed);
 }
 
 }  // namespace synth::app

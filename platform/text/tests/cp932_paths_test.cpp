@@ -2,6 +2,8 @@
 // name in CP932 bytes on disk keeps its bytes, a UTF-8 name takes its CP932 form.
 #include "platform/text/cp932_paths.h"
 
+#include "platform/text/cp932.h"
+
 #include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +128,44 @@ TEST(Cp932Paths, APathAsItReadsReachesItsEntryOnDisk) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
         EXPECT_EQ(shownPathOnDisk(c.shown), c.onDisk);
+    }
+}
+
+// A path box filled from a path on disk and edited: the parts at either end that still read as
+// loaded keep their bytes, also bytes that are no text; an edited part reaches its UTF-8 entry,
+// else its CP932 one, else stays as typed; a stand-in typed over names nothing.
+TEST(Cp932Paths, AnEditedPathKeepsThePartsLeftAsTheyReadAndFindsTheOthersOnDisk) {
+    testsupport::TempDir dir;
+    const std::string root = dir.path().native();
+    const std::string noText = "\xff\xfe", fffd = "\xef\xbf\xbd";
+    for (const std::string& folder : {kSongFolderCp932 + "/" + noText, noText + "/sub", "twins/" + kSongFolderCp932,
+                                      "twins/" + kSongFolderUtf8, std::string("u")})
+        std::filesystem::create_directories(root + "/" + folder);
+    const std::string song = root + "/" + kSongFolderCp932, odd = root + "/" + noText;
+    const struct {
+        const char* what;
+        std::string loaded, typed;
+        std::optional<std::string> onDisk;
+    } cases[] = {
+        {"left as it reads", odd, pathForDisplay(odd), odd},
+        {"a folder added", odd, pathForDisplay(odd) + "/sub", odd + "/sub"},
+        {"the last folder taken off", odd + "/sub", pathForDisplay(odd), odd},
+        {"a part edited to a CP932 folder", odd + "/sub", root + "/" + kSongFolderUtf8 + "/sub", song + "/sub"},
+        {"UTF-8 comes first", root + "/u", root + "/twins/" + kSongFolderUtf8, root + "/twins/" + kSongFolderUtf8},
+        {"a twin left as it reads keeps its bytes", root + "/twins/" + kSongFolderCp932,
+         root + "/twins/" + kSongFolderUtf8 + "/new", root + "/twins/" + kSongFolderCp932 + "/new"},
+        {"a folder to be made inside a CP932 one", root + "/u", root + "/" + kSongFolderUtf8 + "/新", song + "/新"},
+        {"the end left as it reads keeps its bytes", root + "/u/" + noText,
+         root + "/" + kSongFolderUtf8 + "/" + fffd + fffd, song + "/" + noText},
+        {"nothing there: the text", odd, root + "/" + kSongFolderUtf8 + "2/" + kVoiceUtf8,
+         root + "/" + kSongFolderUtf8 + "2/" + kVoiceUtf8},
+        {"nothing loaded", "", root + "/" + kSongFolderUtf8, song},
+        {"a stand-in typed over", odd, root + "/" + fffd + "x", std::nullopt},
+        {"a stand-in in a folder added", odd, pathForDisplay(odd) + "/" + fffd, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(editedPathOnDisk(c.loaded, c.typed), c.onDisk);
     }
 }
 
