@@ -36,16 +36,18 @@ TEST(Cp932, StrictRefusesWhatCannotBeHeldLenientReplaces) {
     EXPECT_EQ(toUtf8("x\xFFy"), "x\xEF\xBF\xBDy");
 }
 
+// What a box loaded from `loaded` and reading `utf8` stores (nullopt: refused).
+struct EditCase {
+    const char* what;
+    std::string loaded;
+    std::string utf8;
+    std::optional<std::string> stored;
+};
+
 // A text box over a title in bytes that are no CP932 text shows stand-ins, which CP932 cannot
 // hold: such a title left untouched was refused or stored changed.
 TEST(Cp932, ATextLeftAsLoadedKeepsItsBytesAnEditedOneIsConverted) {
-    struct Case {
-        const char* what;
-        std::string loaded;
-        std::string utf8;
-        std::optional<std::string> stored;
-    };
-    const Case cases[] = {
+    const EditCase cases[] = {
         {"no CP932 text, untouched", "\xFF\xFE\x80one", toUtf8("\xFF\xFE\x80one"), "\xFF\xFE\x80one"},
         {"no CP932 text, edited at its end", "\xFF\xFE\x80one", toUtf8("\xFF\xFE\x80one") + "x", "\xFF\xFE\x80onex"},
         {"no CP932 text, retyped", "\xFF\xFE\x80one", "one", "one"},
@@ -64,13 +66,7 @@ TEST(Cp932, ATextLeftAsLoadedKeepsItsBytesAnEditedOneIsConverted) {
 TEST(Cp932, TheUnchangedStartAndEndOfAnEditedTextKeepTheirBytes) {
     const std::string tk = "/tk/\x8B\xC8\xFF\xFE/";  // /tk/曲 ff fe/
     const std::string fffd = "\xEF\xBF\xBD";
-    struct Case {
-        const char* what;
-        std::string loaded;
-        std::string utf8;
-        std::optional<std::string> stored;
-    };
-    const Case cases[] = {
+    const EditCase cases[] = {
         {"typed at the end", tk, toUtf8(tk) + "sub/", tk + "sub/"},
         {"typed at the start", tk, "/x" + toUtf8(tk), "/x" + tk},
         {"typed between two stand-ins", "\xFF\xFE", fffd + "a" + fffd, "\xFF" "a" "\xFE"},
