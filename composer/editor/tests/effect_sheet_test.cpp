@@ -553,6 +553,30 @@ TEST_F(EffectSheetTest, PlayOnARhythmSongUsesChannel10WithoutBankSelect) {
     EXPECT_EQ(noteOns, 3);
 }
 
+// PLAY pressed by key had the focus again when the play ended; clicking the tab 個別 and then
+// 同一値 handed it back to PLAY, where the next Space played. A clicked tab strip holds it.
+TEST_F(EffectSheetTest, AClickedTabHoldsTheFocusSoSpacePlaysNothing) {
+    Open(Pattern("qqq"));
+    SelectFirst(3);
+    WithSheet(cmd::kVelocity, [&](CEffectSheet& sheet) {
+        CSetAllPg& page = sheet.SetAllPage();
+        auto* play = On<QPushButton>(page, 507);
+        play->setFocus();
+        QTest::keyClick(play, Qt::Key_Space);
+        ASSERT_TRUE(page.IsPlaying());
+        frame.timer.advanceMs(5000);
+        QCoreApplication::sendPostedEvents();
+        ASSERT_FALSE(page.IsPlaying());
+        ASSERT_TRUE(play->hasFocus()) << "the key that played has the focus back";
+        ShowTab(sheet, 1);
+        ShowTab(sheet, 0);
+        EXPECT_TRUE(sheet.Tabs().tabBar()->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_FALSE(page.IsPlaying()) << "Space played though the user had clicked the tab";
+        EXPECT_TRUE(sheet.isVisible());
+    });
+}
+
 TEST_F(EffectSheetTest, ASliderMoveDuringPlayIsHeardFromTheNextLineAndClosingStops) {
     Open(Pattern("qqqq"));
     SelectFirst(4);
