@@ -59,7 +59,6 @@ bool CommonDialog::showFile(platform::ui::FileRequest::Kind kind) {
     request.nativeFileName = pickedBytes(*this);
     request.mustExist = kind == platform::ui::FileRequest::Kind::Open;
     request.confirmOverwrite = (Flags & 0x2u) != 0;  // OFN_OVERWRITEPROMPT
-    // Names on old disks are CP932 bytes: every request lists and answers names by their bytes.
     const auto answer = platform::ui::dialogs().file(owner_, request);
     if (!answer) return false;
     FileName = answer->path;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/dialog_units.h"
 #include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qt_bridge.h"
 #include "synth/app/dialog_buttons.h"
@@ -95,7 +96,8 @@ void SettingsDialog::confirm() {
         auto* edit = findChild<QLineEdit*>(idName(t.id));
         // A folder named in CP932 bytes cannot be typed: a part left as it reads keeps its bytes.
         if (edit->text() == shownFolder(scratch_.*t.field)) continue;
-        const auto bytes = folderFieldBytes(scratch_.*t.field, folderFieldValue(edit->text().toStdString()));
+        // The parts left as they read keep their bytes; a stand-in typed over names no folder.
+        const auto bytes = platform::text::editedPathOnDisk(scratch_.*t.field, folderFieldValue(edit->text().toStdString()));
         if (!bytes) {
             platform::ui::messageBox(this,
                                      toQString(spec_.title) + QStringLiteral(" %1 行目\n").arg(k + 1) + edit->text() +

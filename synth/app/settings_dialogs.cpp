@@ -1,7 +1,5 @@
 #include "synth/app/settings_dialogs.h"
 
-#include "platform/text/cp932_paths.h"
-
 #include <charconv>
 
 namespace synth::app {
@@ -116,10 +114,6 @@ std::string folderFieldValue(std::string_view text) {
     // Back up over UTF-8 continuation bytes so that no character is split.
     while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
     return std::string(line.substr(0, cut));
-}
-
-std::optional<std::string> folderFieldBytes(std::string_view loaded, std::string_view typed) {
-    return platform::text::editedPathOnDisk(loaded, typed);
 }
 
 }  // namespace synth::app

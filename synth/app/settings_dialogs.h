@@ -78,10 +78,4 @@ std::optional<std::int32_t> parseNumberField(std::string_view text, std::int32_t
 // UTF-8 text the edit holds).
 std::string folderFieldValue(std::string_view text);
 
-// What a folder field loaded from the path bytes `loaded` stores now that it reads `typed` (UTF-8,
-// as folderFieldValue gives it): platform::text::editedPathOnDisk. The parts at either end left
-// as they read keep their bytes; a part typed anew reaches the folder on disk that reads so (in
-// UTF-8 or CP932 bytes), else is its text. nullopt when a part typed anew holds a stand-in.
-std::optional<std::string> folderFieldBytes(std::string_view loaded, std::string_view typed);
-
 }  // namespace synth::app

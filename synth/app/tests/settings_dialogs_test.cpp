@@ -2,6 +2,8 @@
 
 #include "synth/app/settings_dialogs.h"
 
+#include "platform/text/cp932_paths.h"
+
 #include <gtest/gtest.h>
 
 using namespace synth::app;
@@ -50,7 +52,7 @@ TEST(KvxSettingsDialogFields, AFolderEditedOverItsBytesKeepsEachPartLeftAsItRead
         {"/a/\xff\xfe", "/a/\xef\xbf\xbd\xef\xbf\xbd/\xef\xbf\xbd\xef\xbf\xbd", std::nullopt},
         {"/a/\xff\xfe", "/a/\xef\xbf\xbdx", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(folderFieldBytes(c.loaded, c.typed), c.stored) << c.typed;
+    for (const auto& c : cases) EXPECT_EQ(platform::text::editedPathOnDisk(c.loaded, c.typed), c.stored) << c.typed;
 }
 
 TEST(KvxSettingsDialogTables, EveryMenuCommandHasItsDialogAndTheReservedOneHasNone) {
