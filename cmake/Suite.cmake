@@ -61,13 +61,16 @@ endif()
 # wait at exit for threads still leaving the process before the leak check (exit_threads.cpp).
 # Programs leave out the strict string checks: system libraries they load on a real display
 # (libxkbcommon) read past the ends of strings that are not terminated.
+# Neither follows __tls_get_addr: GCC 12's runtime takes a dynamic TLS block that happens to start
+# 16 bytes into a page for one with glibc 2.19's header, reads a size from before it, and the leak
+# check's tracer then crashes scanning that range at exit (now and then, where the heap lies).
 file(READ ${PROJECT_SOURCE_DIR}/scripts/lsan.supp SUITE_LSAN_SUPPRESSIONS)
 foreach(kind IN ITEMS test program)
   if(kind STREQUAL "test")
-    set(SUITE_ASAN_OPTIONS "detect_leaks=1:strict_string_checks=1")
+    set(SUITE_ASAN_OPTIONS "detect_leaks=1:intercept_tls_get_addr=0:strict_string_checks=1")
     set(target suite_sanitizer_defaults)
   else()
-    set(SUITE_ASAN_OPTIONS "detect_leaks=1")
+    set(SUITE_ASAN_OPTIONS "detect_leaks=1:intercept_tls_get_addr=0")
     set(target suite_program_sanitizer_defaults)
   endif()
   configure_file(${PROJECT_SOURCE_DIR}/platform/testing/sanitizer_defaults.cpp.in
