@@ -24,7 +24,7 @@ AlbumStore withSamples() {
 bool sameAlbums(const AlbumStore& a, const AlbumStore& b) {
     if (a.count() != b.count()) return false;
     for (int k = 2; k < a.count(); ++k)
-        if (a.album(k)->name != b.album(k)->name || a.album(k)->files != b.album(k)->files) return false;
+        if (a.album(k)->nameBytes != b.album(k)->nameBytes || a.album(k)->files != b.album(k)->files) return false;
     return true;
 }
 

@@ -28,23 +28,29 @@ AlbumNameDialog::AlbumNameDialog(Kind kind, AlbumStore& store, QWidget* parent)
                               this));
     edit_ = new QLineEdit(this);
     edit_->setObjectName(isNew ? QStringLiteral("602") : QStringLiteral("603"));
-    if (!isNew) edit_->setText(toQString(store.album_name(store.currentAlbum)));
+    if (const Album* a = store.album(store.currentAlbum); a && !isNew) {
+        loaded_ = a->nameBytes;
+        shown_ = toQString(a->name);
+        edit_->setText(shown_);
+    }
     top->addWidget(edit_);
     addOkCancelRow(*this, *top, QStringLiteral("終了"), [this] { confirm(); });
 }
 
 void AlbumNameDialog::confirm() {
-    const std::string typed = edit_->text().toStdString();
-    const auto name = albumNameFromEdit(typed);
+    const QString typed = edit_->text();
+    // A name left as it was keeps its bytes whole; an edit keeps those of what is left as loaded.
+    const auto name = kind_ == Kind::Rename && typed == shown_ ? std::optional(loaded_)
+                                                               : albumNameFromEdit(loaded_, typed.toStdString());
     // A name the album file could not give back is refused here and the dialog stays for another try.
-    if (!name || !albumNameStorable(*name)) {
+    if (!name || !albumNameBytesStorable(*name)) {
         if (store_.boxes) store_.boxes->show(BoxIcon::Warning, kBadAlbumName, kConfirmCaption);
         return;
     }
     if (kind_ == Kind::New)
-        store_.album_add(*name);
+        store_.addAlbumAsStored(*name);
     else
-        store_.album_rename(store_.currentAlbum, *name);
+        store_.renameAlbumAsStored(store_.currentAlbum, *name);
     accept();
 }
 

@@ -5,6 +5,9 @@
 #include "synth/app/album_store.h"
 
 #include <QDialog>
+#include <QString>
+
+#include <string>
 
 class QLineEdit;
 
@@ -21,6 +24,8 @@ private:
     Kind kind_;
     AlbumStore& store_;
     QLineEdit* edit_ = nullptr;
+    std::string loaded_;  // the renamed album's name as the album file holds it
+    QString shown_;       // and as the edit showed it
 };
 
 // Modal runs: 1 after OK (the rename also when the store refused it), 0 after Cancel.

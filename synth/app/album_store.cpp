@@ -21,10 +21,8 @@ namespace {
 // a UTF-8 name is converted. None when it has no such form that leads back to the file.
 std::optional<std::string> storedPath(std::string_view path) { return text::cp932PathOf(path); }
 
-// Bytes a name or path takes in the pool: its CP932 form and a terminator.
-std::size_t poolBytes(std::string_view utf8) { return text::toCp932(utf8).size() + 1; }
-// A path's form counted part by part without looking at the disk, so that a file added and later
-// removed counts the same bytes both times.
+// Bytes a path takes in the pool: its CP932 form, counted part by part without looking at the
+// disk so that a file added and later removed counts the same bytes both times, and a terminator.
 std::size_t filePoolBytes(std::string_view path) {
     std::size_t bytes = 1;
     for (std::size_t from = 0;;) {
@@ -37,8 +35,11 @@ std::size_t filePoolBytes(std::string_view path) {
     }
 }
 
+// Bytes a name takes in the pool: its CP932 form and a terminator.
+std::size_t namePoolBytes(const Album& a) { return a.nameBytes.size() + 1; }
+
 std::size_t albumBytes(const Album& a) {
-    return std::accumulate(a.files.begin(), a.files.end(), poolBytes(a.name),
+    return std::accumulate(a.files.begin(), a.files.end(), namePoolBytes(a),
                            [](std::size_t sum, const std::string& f) { return sum + filePoolBytes(f); });
 }
 
@@ -58,28 +59,49 @@ bool AlbumStore::fits(std::size_t more, std::size_t less) {
 }
 
 bool AlbumStore::album_add(std::string name) {
+    std::string bytes = text::toCp932(name);
+    return add(std::move(name), std::move(bytes));
+}
+
+bool AlbumStore::addAlbumAsStored(std::string nameBytes) {
+    std::string name = text::toUtf8(nameBytes);
+    return add(std::move(name), std::move(nameBytes));
+}
+
+bool AlbumStore::add(std::string name, std::string nameBytes) {
     if (count() >= kMaxAlbums) {
         refuse(kTooManyAlbums);
         return false;
     }
-    const std::size_t bytes = poolBytes(name);
+    const std::size_t bytes = nameBytes.size() + 1;
     if (!fits(bytes)) return false;
     used_ += bytes;
-    albums_.push_back(Album{std::move(name), {}, -1});
+    albums_.push_back(Album{std::move(name), std::move(nameBytes), {}, -1});
     currentAlbum = count() - 1;
     return true;
 }
 
 int AlbumStore::album_rename(int index, std::string name) {
+    std::string bytes = text::toCp932(name);
+    return rename(index, std::move(name), std::move(bytes));
+}
+
+int AlbumStore::renameAlbumAsStored(int index, std::string nameBytes) {
+    std::string name = text::toUtf8(nameBytes);
+    return rename(index, std::move(name), std::move(nameBytes));
+}
+
+int AlbumStore::rename(int index, std::string name, std::string nameBytes) {
     if (index == 0 || index == 1) {
         refuse("このアルバムはＫＶＸ９５で予約されているので\n名前の変更はできません");
         return 1;
     }
     Album* a = album(index);
-    const std::size_t more = poolBytes(name), less = poolBytes(a ? a->name : "");
+    const std::size_t more = nameBytes.size() + 1, less = a ? a->nameBytes.size() + 1 : 0;
     if (!a || !fits(more, less)) return 1;
     used_ = used_ - less + more;
     a->name = std::move(name);
+    a->nameBytes = std::move(nameBytes);
     return 0;
 }
 
@@ -125,7 +147,7 @@ void AlbumStore::album_delete_file(int index, int file) {
 
 void AlbumStore::album_clear(int index) {
     if (Album* a = album(index)) {
-        used_ -= albumBytes(*a) - poolBytes(a->name);
+        used_ -= albumBytes(*a) - namePoolBytes(*a);
         a->files.clear();
         a->currentFile = -1;
     }
@@ -157,8 +179,13 @@ AlbumStore probeStore() {
 }  // namespace
 
 bool albumNameStorable(std::string_view utf8) {
+    const auto cp932 = text::utf8ToCp932(utf8, text::Conversion::Strict);
+    return cp932 && text::toUtf8(*cp932) == utf8 && albumNameBytesStorable(*cp932);
+}
+
+bool albumNameBytesStorable(std::string_view cp932) {
     AlbumStore probe = probeStore();
-    return probe.album_add(std::string(utf8)) && !albumFileRefusal(probe);
+    return probe.addAlbumAsStored(std::string(cp932)) && !albumFileRefusal(probe);
 }
 
 bool albumFileStorable(const AlbumStore& store, int album, std::string_view path) {
@@ -171,11 +198,11 @@ bool albumFileStorable(const AlbumStore& store, int album, std::string_view path
     return probe.album_add_file(2, std::string(path)) && !albumFileRefusal(probe);
 }
 
-std::optional<std::string> albumNameFromEdit(std::string_view utf8) {
+std::optional<std::string> albumNameFromEdit(std::string_view loaded, std::string_view utf8) {
     const std::string_view line = utf8.substr(0, utf8.find_first_of("\r\n"));
-    const auto cp932 = text::utf8ToCp932(line, text::Conversion::Strict);
+    const auto cp932 = text::editedToCp932(loaded, line);
     if (!cp932) return std::nullopt;
-    return text::toUtf8(text::truncate(*cp932, 255));
+    return std::string(text::truncate(*cp932, 255));
 }
 
 // --- start-up ---
@@ -242,7 +269,7 @@ bool readAlbumText(std::string_view t, AlbumStore& store, const std::function<st
             takeUntil(start, [&](char c) { return c == ']' || lineEnd(c); });
             const std::string_view name = t.substr(start, i - start);
             if (i < n && (t[i] == ']' || lineEnd(t[i]))) ++i;
-            whole = store.album_add(text::toUtf8(name)) && whole;
+            whole = store.addAlbumAsStored(std::string(name)) && whole;
         }
         while (i < n && lineEnd(t[i])) ++i;
         const std::size_t start = i;
@@ -265,7 +292,7 @@ std::string albumText(const AlbumStore& store) {
     std::string out;
     for (int k = 2; k < store.count(); ++k) {
         const Album& a = *store.album(k);
-        out += "[" + text::toCp932(a.name) + "]\r\n";
+        out += "[" + a.nameBytes + "]\r\n";
         for (const std::string& f : a.files) out += storedPath(f).value_or(text::toCp932(f)) + "\r\n";
         out += "\r\n";
     }
@@ -310,7 +337,7 @@ std::optional<std::string> albumFileRefusal(const AlbumStore& store) {
         }
     AlbumStore again;
     for (int k = 0; k < std::min(store.count(), 2); ++k) {
-        again.album_add(store.album(k)->name);
+        again.addAlbumAsStored(store.album(k)->nameBytes);
         for (const std::string& f : store.album(k)->files) again.album_add_file(k, f);
     }
     readAlbumText(albumText(store), again, [&written](std::string_view cp932) {
@@ -320,7 +347,7 @@ std::optional<std::string> albumFileRefusal(const AlbumStore& store) {
     for (int k = 2; k < store.count(); ++k) {
         const Album& a = *store.album(k);
         const Album* b = again.album(k);
-        if (!b || b->name != a.name) return refusal(a.name);
+        if (!b || b->nameBytes != a.nameBytes) return refusal(a.name);
         for (std::size_t f = 0; f < a.files.size(); ++f)
             if (f >= b->files.size() || b->files[f] != a.files[f]) return refusal(a.files[f]);
         if (b->files.size() != a.files.size()) return refusal(a.name);

@@ -4,9 +4,10 @@
 // written; the user's albums live in "album.txt" (CP932 text, CR LF line ends) in the settings
 // folder.
 //
-// Names are kept as UTF-8, paths as the file system names them (a name in CP932 bytes as its
-// bytes). The album file holds both in CP932: a path part named in CP932 bytes on disk keeps its
-// bytes, and each path leads back to its file (platform/text/cp932_paths). The store's limits
+// Names are kept as UTF-8 to show and as the CP932 bytes the album file holds (a name read from
+// it keeps its bytes, also ones no code reads); paths as the file system names them (a name in
+// CP932 bytes as its bytes). The album file holds paths in CP932: a path part named in CP932 bytes
+// on disk keeps its bytes, and each path leads back to its file (platform/text/cp932_paths). The store's limits
 // count them as the file holds them: at most 256 albums and kPoolBytes bytes of CP932 names and
 // paths, one terminator each.
 // Window thread only.
@@ -27,7 +28,8 @@
 namespace synth::app {
 
 struct Album {
-    std::string name;                // UTF-8
+    std::string name;                // UTF-8, as shown
+    std::string nameBytes;           // CP932, as the album file holds it
     std::vector<std::string> files;  // paths on disk, in list order
     int currentFile = -1;            // -1 none
 };
@@ -46,8 +48,12 @@ public:
     // Appends an album and makes it current; false (with a box, nothing changed) at 256 albums
     // or when the name does not fit.
     bool album_add(std::string name);
+    // The same for a name in the album file's bytes, which it keeps.
+    bool addAlbumAsStored(std::string nameBytes);
     // 0 renamed, 1 refused (the sample albums, a name that does not fit).
     int album_rename(int album, std::string name);
+    // The same for a name in the album file's bytes, which it keeps.
+    int renameAlbumAsStored(int album, std::string nameBytes);
     // 0 deleted, 1 refused (the sample albums, No to the question for an album holding files).
     // The current album stays where it is unless it was the last one.
     int album_delete(int album);
@@ -75,6 +81,8 @@ public:
     bool keepAlbumFile = false;
 
 private:
+    bool add(std::string name, std::string nameBytes);
+    int rename(int album, std::string name, std::string nameBytes);
     bool fits(std::size_t more, std::size_t less = 0);
     void refuse(std::string_view text);
 
@@ -100,14 +108,17 @@ inline constexpr const char* kFileNotRecorded =
 // Whether the album file gives `utf8` back as it is as an album name: CP932 text of at most 256
 // bytes without a ']' character or a line end.
 bool albumNameStorable(std::string_view utf8);
+// The same for a name in CP932 bytes: whole characters, the bytes of ones no code reads included.
+bool albumNameBytesStorable(std::string_view cp932);
 // Whether `path` appended to `album` gives itself back from the album file: a CP932 form (as
 // above) of at most 256 bytes without a '[' character or a line end, and leading blanks only as
 // the album's first path.
 bool albumFileStorable(const AlbumStore& store, int album, std::string_view path);
 
-// An album name as the name dialogs take it: the first line, cut at 255 CP932 bytes on a character
-// boundary. None when the line holds a character CP932 cannot hold.
-std::optional<std::string> albumNameFromEdit(std::string_view utf8);
+// The CP932 bytes of an album name as the name dialogs take it, typed over the name's bytes
+// `loaded` (none for a new album): the first line, what is left as loaded keeping its bytes, cut
+// at 255 bytes on a character boundary. None when the edit holds a character CP932 cannot hold.
+std::optional<std::string> albumNameFromEdit(std::string_view loaded, std::string_view utf8);
 
 // Adds a sample album holding every entry of `dataFolder`/`subfolder` (found ignoring case)
 // whose name ends in "fm" in either case, in directory order; its current file is the first.

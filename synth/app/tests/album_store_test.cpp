@@ -122,8 +122,9 @@ TEST(KvxAlbumFile, MissingFileGivesThePlaceholderAndTheCurrentAlbumIsClamped) {
     EXPECT_EQ(store.currentAlbum, 2);
 }
 
-// A store read from a hand-made file can hold what would not read back: a byte CP932 lacks, or a
-// path with leading blanks that the 256-album limit moved behind another album's path.
+// A store read from a hand-made file can hold what would not read back: a path with leading blanks
+// that the 256-album limit moved behind another album's path. Names keep the bytes they were read
+// in, whatever they read as.
 TEST(KvxAlbumFile, AStoreThatWouldNotReadBackIsNotSavedAndTheOldFileStays) {
     testsupport::TempDir dir;
     // In a folder named in CP932 bytes (歌), which the message names as it reads.
@@ -133,7 +134,8 @@ TEST(KvxAlbumFile, AStoreThatWouldNotReadBackIsNotSavedAndTheOldFileStays) {
     std::string past256;
     for (int k = 2; k < AlbumStore::kMaxAlbums; ++k) past256 += "[a" + std::to_string(k) + "]\r\n";
     past256 += "/last.fm\r\n[one too many]\r\n  /leading blanks.fm\r\n";
-    for (const std::string& file : {std::string("[x\x85\x40]\r\n/b.fm\r\n"), past256}) {
+    {
+        const std::string& file = past256;
         platform::files::writeFileAtomic(path, old);
         AlbumStore store;
         store.album_add("sample 1");
@@ -150,17 +152,22 @@ TEST(KvxAlbumFile, AStoreThatWouldNotReadBackIsNotSavedAndTheOldFileStays) {
     AlbumStore fine;
     fine.album_add("sample 1");
     fine.album_add("sample 2");
-    // "ゼ" (0x83 0x5B) in a name; "褜" read as 0xED 0x41 is written as 0xFA 0x5D and read as itself.
-    readAlbumText("[x\x88\x9F]\r\n/b.fm\r\n[\x83\x5B]\r\n[x\xED\x41]\r\n  /first.fm\r\n/second.fm\r\n", fine);
-    ASSERT_EQ(fine.count(), 5);
+    // "ゼ" (0x83 0x5B) in a name; "褜" in the second of its two codes (0xED 0x41, not 0xFA 0x5D);
+    // 0x85 0x40, which no character has, and ff fe, which no code reads.
+    readAlbumText("[x\x88\x9F]\r\n/b.fm\r\n[\x83\x5B]\r\n[x\xED\x41]\r\n  /first.fm\r\n/second.fm\r\n"
+                  "[x\x85\x40]\r\n[\xFF\xFE]\r\n",
+                  fine);
+    ASSERT_EQ(fine.count(), 7);
     EXPECT_FALSE(albumFileRefusal(fine));
     ASSERT_TRUE(saveAlbumFile(path, fine));
+    EXPECT_EQ(testsupport::readFile(path), "[x\x88\x9F]\r\n/b.fm\r\n\r\n[\x83\x5B]\r\n\r\n[x\xED\x41]\r\n  /first.fm\r\n"
+                                          "/second.fm\r\n\r\n[x\x85\x40]\r\n\r\n[\xFF\xFE]\r\n\r\n");
     AlbumStore again;
     again.album_add("sample 1");
     again.album_add("sample 2");
     EXPECT_EQ(loadAlbumFile(path, again), AlbumFileRead::Whole);
-    for (int k = 2; k < 5; ++k) {
-        EXPECT_EQ(again.album(k)->name, fine.album(k)->name);
+    for (int k = 2; k < 7; ++k) {
+        EXPECT_EQ(again.album(k)->nameBytes, fine.album(k)->nameBytes);
         EXPECT_EQ(again.album(k)->files, fine.album(k)->files);
     }
 }
@@ -250,15 +257,21 @@ TEST(KvxAlbumFile, OnlyWhatWouldNotReadBackIsRefused) {
     EXPECT_TRUE(albumNameStorable(std::string(256, 'n')));
     EXPECT_FALSE(albumNameStorable(std::string(257, 'n')));
 
-    // The name dialogs take the first line, cut at 255 CP932 bytes without splitting a character.
-    EXPECT_EQ(albumNameFromEdit("first\nsecond"), "first");
+    EXPECT_TRUE(albumNameBytesStorable("\xFF\xFE"));
+    EXPECT_FALSE(albumNameBytesStorable("a]"));
+
+    // The name dialogs take the first line, cut at 255 CP932 bytes without splitting a character,
+    // and keep the bytes of what is left as loaded.
+    EXPECT_EQ(albumNameFromEdit("", "first\nsecond"), "first");
     std::string kana;
     for (int i = 0; i < 200; ++i) kana += "あ";
-    const auto cut = albumNameFromEdit("x" + kana);
+    const auto cut = albumNameFromEdit("", "x" + kana);
     ASSERT_TRUE(cut);
-    EXPECT_EQ(platform::text::toCp932(*cut).size(), 255u);
-    EXPECT_EQ(albumNameFromEdit(kana)->size(), 127u * 3);
-    EXPECT_FALSE(albumNameFromEdit("\xF0\x9F\x8E\xB5"));
+    EXPECT_EQ(cut->size(), 255u);
+    EXPECT_EQ(albumNameFromEdit("", kana)->size(), 127u * 2);
+    EXPECT_FALSE(albumNameFromEdit("", "\xF0\x9F\x8E\xB5"));
+    EXPECT_EQ(albumNameFromEdit("\xFF\xFE", "\uFFFD\uFFFD\u6B4C"), "\xFF\xFE\x89\xCC");
+    EXPECT_FALSE(albumNameFromEdit("\xFF\xFE", "\uFFFD\uFFFD\uFFFD"));  // a stand-in typed
 }
 
 // An album file larger than the store: what fits is read, the rest is said once, and the file is

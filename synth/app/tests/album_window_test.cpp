@@ -641,3 +641,52 @@ TEST(KvxAlbumWindow, FailedAlbumWriteIsReportedAndTheOldFileStays) {
     EXPECT_EQ(testsupport::readFile(albumFile), old);
     EXPECT_EQ(rig.dialogs.pending(), 0u);
 }
+
+// An album named in bytes that no code reads (ff fe), and one in CP932 whose character has a second
+// code (0xED 0x41 and 0xFA 0x5D are both 褜), keep their bytes: untouched, saved with the other
+// albums; renamed by typing at the end, with the loaded bytes and the edit. A stand-in typed over
+// is refused by the dialog.
+TEST(KvxAlbumWindow, AnAlbumNameInOtherBytesKeepsThemAndIsRenamedOverThem) {
+    WindowRig rig;
+    rig.window->shutDown();
+    const auto albumFile = rig.config() / kAlbumFileName;
+    testsupport::writeFile(albumFile, "[\xff\xfe]\r\n\r\n[x\xed\x41]\r\n\r\n");
+    rig.restart();
+    MainWindow& w = *rig.window;
+    w.show();
+    ASSERT_EQ(albumItems(w).size(), 4);
+
+    // A new album: the file is written with the others as they were.
+    withDialog([&] { clickButton(w, "107"); }, typeName("602", QStringLiteral("新")));
+    rig.restart();
+    EXPECT_EQ(testsupport::readFile(albumFile), "[\xff\xfe]\r\n\r\n[x\xed\x41]\r\n\r\n[\x90\x56]\r\n\r\n");
+
+    // Renamed by End and a key: the loaded bytes stay before the edit.
+    MainWindow& again = *rig.window;
+    again.show();
+    clickRow(again, 2);
+    withDialog([&] { clickButton(again, "109"); }, [](QWidget& d) {
+        auto* e = d.findChild<QLineEdit*>(QStringLiteral("603"));
+        ASSERT_NE(e, nullptr);
+        QTest::keyClick(e, Qt::Key_End);
+        QTest::keyClicks(e, QStringLiteral("a"));
+        clickButton(d, "1");
+        if (d.isVisible()) clickButton(d, "2");
+    });
+    // A stand-in typed over the name: refused, and the dialog stays until Cancel.
+    clickRow(again, 3);
+    rig.dialogs.answerMessage(Answer::Ok, QStringLiteral("アルバム名に使えない文字が含まれています"));
+    bool stayed = false;
+    withDialog([&] { clickButton(again, "109"); }, [&](QWidget& d) {
+        auto* e = d.findChild<QLineEdit*>(QStringLiteral("603"));
+        ASSERT_NE(e, nullptr);
+        e->setText(QStringLiteral("\uFFFD"));
+        clickButton(d, "1");
+        stayed = d.isVisible();
+        if (stayed) clickButton(d, "2");
+    });
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(rig.dialogs.pending(), 0u);
+    EXPECT_TRUE(again.shutDown());
+    EXPECT_EQ(testsupport::readFile(albumFile), "[\xff\xfe" "a]\r\n\r\n[x\xed\x41]\r\n\r\n[\x90\x56]\r\n\r\n");
+}
