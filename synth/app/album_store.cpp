@@ -178,11 +178,6 @@ AlbumStore probeStore() {
 }
 }  // namespace
 
-bool albumNameStorable(std::string_view utf8) {
-    const auto cp932 = text::utf8ToCp932(utf8, text::Conversion::Strict);
-    return cp932 && text::toUtf8(*cp932) == utf8 && albumNameBytesStorable(*cp932);
-}
-
 bool albumNameBytesStorable(std::string_view cp932) {
     AlbumStore probe = probeStore();
     return probe.addAlbumAsStored(std::string(cp932)) && !albumFileRefusal(probe);

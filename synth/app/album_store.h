@@ -105,10 +105,8 @@ inline constexpr const char* kFileNotRecorded =
     "（[ や改行、シフトJISにない文字を含むパス、256バイトを超えるパス、"
     "アルバムの２番目以降で空白から始まるパスは記録できません）";
 
-// Whether the album file gives `utf8` back as it is as an album name: CP932 text of at most 256
-// bytes without a ']' character or a line end.
-bool albumNameStorable(std::string_view utf8);
-// The same for a name in CP932 bytes: whole characters, the bytes of ones no code reads included.
+// Whether the album file gives the name `cp932` back as it is: at most 256 bytes of whole
+// characters (the bytes of ones no code reads included) without a ']' character or a line end.
 bool albumNameBytesStorable(std::string_view cp932);
 // Whether `path` appended to `album` gives itself back from the album file: a CP932 form (as
 // above) of at most 256 bytes without a '[' character or a line end, and leading blanks only as

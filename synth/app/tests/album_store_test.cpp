@@ -252,13 +252,11 @@ TEST(KvxAlbumFile, OnlyWhatWouldNotReadBackIsRefused) {
     EXPECT_FALSE(albumFileStorable(store, 9, "/a.fm"));
 
     for (const char* good : {"お気に入り", "データ", "コーヒー", "ゾウ", "[a", "その他のデータ(名前は変更してね)", " blank", ""})
-        EXPECT_TRUE(albumNameStorable(good)) << good;
-    for (const char* bad : {"a]b", "a\nb", "Café", "\xF0\x9F\x8E\xB5"}) EXPECT_FALSE(albumNameStorable(bad)) << bad;
-    EXPECT_TRUE(albumNameStorable(std::string(256, 'n')));
-    EXPECT_FALSE(albumNameStorable(std::string(257, 'n')));
-
+        EXPECT_TRUE(albumNameBytesStorable(platform::text::toCp932(good))) << good;
+    for (const char* bad : {"a]b", "a\nb", "a\rb"}) EXPECT_FALSE(albumNameBytesStorable(bad)) << bad;
+    EXPECT_TRUE(albumNameBytesStorable(std::string(256, 'n')));
+    EXPECT_FALSE(albumNameBytesStorable(std::string(257, 'n')));
     EXPECT_TRUE(albumNameBytesStorable("\xFF\xFE"));
-    EXPECT_FALSE(albumNameBytesStorable("a]"));
 
     // The name dialogs take the first line, cut at 255 CP932 bytes without splitting a character,
     // and keep the bytes of what is left as loaded.
@@ -269,7 +267,7 @@ TEST(KvxAlbumFile, OnlyWhatWouldNotReadBackIsRefused) {
     ASSERT_TRUE(cut);
     EXPECT_EQ(cut->size(), 255u);
     EXPECT_EQ(albumNameFromEdit("", kana)->size(), 127u * 2);
-    EXPECT_FALSE(albumNameFromEdit("", "\xF0\x9F\x8E\xB5"));
+    for (const char* bad : {"Café", "\xF0\x9F\x8E\xB5"}) EXPECT_FALSE(albumNameFromEdit("", bad)) << bad;
     EXPECT_EQ(albumNameFromEdit("\xFF\xFE", "\uFFFD\uFFFD\u6B4C"), "\xFF\xFE\x89\xCC");
     EXPECT_FALSE(albumNameFromEdit("\xFF\xFE", "\uFFFD\uFFFD\uFFFD"));  // a stand-in typed
 }
