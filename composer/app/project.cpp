@@ -90,9 +90,13 @@ std::optional<ProjectData> DecodeProject(std::span<const std::uint8_t> bytes) {
     return data;
 }
 
+bool ProjectFieldFits(std::string_view bytes, std::size_t maxBytes) {
+    return bytes.size() <= maxBytes && bytes.find('\0') == std::string_view::npos;
+}
+
 std::optional<std::string> ProjectFieldBytes(std::string_view utf8, std::size_t maxBytes) {
     auto bytes = text::utf8ToCp932(utf8, text::Conversion::Strict);
-    if (!bytes || bytes->size() > maxBytes || bytes->find('\0') != std::string::npos) return std::nullopt;
+    if (!bytes || !ProjectFieldFits(*bytes, maxBytes)) return std::nullopt;
     return bytes;
 }
 
@@ -328,19 +332,19 @@ bool ProjectSession::SetMembersAndTitle(const std::array<std::string, kProjectMe
         if (!member) return false;
         bytes[i] = std::move(*member);
     }
-    return SetMemberBytesAndTitle(bytes, title);
+    const auto titleBytes = ProjectFieldBytes(title, kProjectTitleMax);
+    return titleBytes && SetMemberBytesAndTitle(bytes, *titleBytes);
 }
 
 bool ProjectSession::SetMemberBytesAndTitle(const std::array<std::string, kProjectMemberCount>& members,
-                                            const std::string& title) {
+                                            const std::string& titleBytes) {
     ProjectData next = data_;
     for (std::size_t i = 0; i < members.size(); ++i) {
-        if (members[i].size() > kProjectPathMax || members[i].find('\0') != std::string::npos) return false;
+        if (!ProjectFieldFits(members[i], kProjectPathMax)) return false;
         next.members[i] = members[i];
     }
-    auto titleBytes = ProjectFieldBytes(title, kProjectTitleMax);
-    if (!titleBytes) return false;
-    next.title = std::move(*titleBytes);
+    if (!ProjectFieldFits(titleBytes, kProjectTitleMax)) return false;
+    next.title = titleBytes;
     data_ = std::move(next);
     UpdateTitle();
     return true;

@@ -63,7 +63,9 @@ std::optional<std::vector<std::uint8_t>> EncodeProject(const ProjectData& data);
 // (on a character boundary).
 std::optional<ProjectData> DecodeProject(std::span<const std::uint8_t> bytes);
 
-// `utf8` as a field's CP932 bytes; nullopt when it has no CP932 form or is longer than maxBytes.
+// Whether `bytes` fit a text field: at most maxBytes, no NUL.
+bool ProjectFieldFits(std::string_view bytes, std::size_t maxBytes);
+// `utf8` as a field's CP932 bytes; nullopt when it has no CP932 form or does not fit.
 std::optional<std::string> ProjectFieldBytes(std::string_view utf8, std::size_t maxBytes);
 
 // A path as a path field or the project key holds it (CP932, see StoredPath); nullopt when it
@@ -152,9 +154,10 @@ public:
     void CloseProject();
     // Members and title (UTF-8) that fit their fields (false: not all did, nothing changed).
     bool SetMembersAndTitle(const std::array<std::string, kProjectMemberCount>& members, const std::string& title);
-    // The project dialog's OK: members as the file holds them (CP932, see ProjectPathBytes) and
-    // the title (UTF-8); false, nothing changed, when one does not fit its field.
-    bool SetMemberBytesAndTitle(const std::array<std::string, kProjectMemberCount>& members, const std::string& title);
+    // The project dialog's OK: members (see ProjectPathBytes) and title as the file holds them
+    // (CP932); false, nothing changed, when one does not fit its field.
+    bool SetMemberBytesAndTitle(const std::array<std::string, kProjectMemberCount>& members,
+                                const std::string& titleBytes);
     void OpenMemberFile(int member);
 
 private:

@@ -33,8 +33,8 @@ void showEnd(QLineEdit* edit) {
 }  // namespace
 
 CProjectDlg::CProjectDlg(QWidget* parent, const std::array<std::string, kProjectMemberCount>& members,
-                         const std::string& title)
-    : QDialog(parent) {
+                         const std::string& titleBytes)
+    : QDialog(parent), loadedTitle_(titleBytes) {
     setObjectName(QStringLiteral("103"));
     setWindowTitle(QStringLiteral("キルネ-プロジェクトファイル"));
     auto* grid = new QGridLayout;
@@ -57,7 +57,7 @@ CProjectDlg::CProjectDlg(QWidget* parent, const std::array<std::string, kProject
     }
     auto* titleRow = new QHBoxLayout;
     titleRow->addWidget(new QLabel(QStringLiteral("プロジェクトタイトル"), this));
-    title_ = new QLineEdit(QString::fromStdString(title), this);
+    title_ = new QLineEdit(ui::toQString(platform::text::toUtf8(titleBytes)), this);
     ui::setControlId(title_, kTitleEditId);
     titleRow->addWidget(title_, 1);
 
@@ -78,7 +78,13 @@ std::optional<std::string> CProjectDlg::rowBytes(std::size_t row) const {
     if (text == shown_[row]) return bytes_[row];
     // Typed over the member's own bytes: what is left as loaded keeps them.
     auto bytes = platform::text::editedToCp932(bytes_[row].value_or(std::string()), text.toStdString());
-    if (!bytes || bytes->size() > kProjectPathMax || bytes->find('\0') != std::string::npos) return std::nullopt;
+    if (!bytes || !ProjectFieldFits(*bytes, kProjectPathMax)) return std::nullopt;
+    return bytes;
+}
+
+std::optional<std::string> CProjectDlg::titleBytes() const {
+    auto bytes = platform::text::editedToCp932(loadedTitle_, title_->text().toStdString());
+    if (!bytes || !ProjectFieldFits(*bytes, kProjectTitleMax)) return std::nullopt;
     return bytes;
 }
 
@@ -88,7 +94,7 @@ std::array<std::string, kProjectMemberCount> CProjectDlg::Members() const {
     return members;
 }
 
-std::string CProjectDlg::Title() const { return title_->text().toStdString(); }
+std::string CProjectDlg::Title() const { return titleBytes().value_or(std::string()); }
 
 void CProjectDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -124,7 +130,7 @@ void CProjectDlg::accept() {
         edit->setFocus();
         return;
     }
-    if (!ProjectFieldBytes(Title(), kProjectTitleMax)) {
+    if (!titleBytes()) {
         ui::messageBox(this, QStringLiteral("プロジェクトタイトルは半角40文字(全角20文字)以内にして下さい。"), AppCaption(),
                        ui::MessageButtons::Ok, ui::MessageIcon::Warning);
         title_->setFocus();

@@ -21,10 +21,11 @@ namespace qor {
 
 class CProjectDlg : public QDialog {
 public:
-    // Members as the project file holds them (CP932), the title as UTF-8.
-    CProjectDlg(QWidget* parent, const std::array<std::string, kProjectMemberCount>& members, const std::string& title);
+    // Members and title as the project file holds them (CP932).
+    CProjectDlg(QWidget* parent, const std::array<std::string, kProjectMemberCount>& members,
+                const std::string& titleBytes);
 
-    // The members as the project file is to hold them (CP932), once OK took them.
+    // The members and the title as the project file is to hold them (CP932), once OK took them.
     std::array<std::string, kProjectMemberCount> Members() const;
     std::string Title() const;
     bool IsChanged() const { return changed_; }
@@ -41,11 +42,15 @@ private:
     // bytes or the CP932 form that leads back to the file browsed (names that may not be typed,
     // or may read alike); typed text converted. nullopt when it has no such form that fits.
     std::optional<std::string> rowBytes(std::size_t row) const;
+    // The title's bytes: what is left as loaded keeps them; nullopt when the edit has no CP932
+    // form or the title does not fit.
+    std::optional<std::string> titleBytes() const;
 
     std::array<QLineEdit*, kProjectMemberCount> members_{};
     std::array<QString, kProjectMemberCount> shown_{};
     std::array<std::optional<std::string>, kProjectMemberCount> bytes_{};
     QLineEdit* title_ = nullptr;
+    std::string loadedTitle_;
     bool changed_ = false;
 };
 

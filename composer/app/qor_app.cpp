@@ -266,7 +266,7 @@ void CQorApp::OpenProject() {
 
 void CQorApp::EditProject() {
     if (!project_.IsOpen()) return;
-    CProjectDlg dialog(frame_.get(), project_.Data().members, GetProjectTitle());
+    CProjectDlg dialog(frame_.get(), project_.Data().members, project_.Data().title);
     if (dialog.exec() == QDialog::Accepted) project_.SetMemberBytesAndTitle(dialog.Members(), dialog.Title());
 }
 

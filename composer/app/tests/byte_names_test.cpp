@@ -365,5 +365,35 @@ TEST_F(QorByteNames, TheProjectDialogKeepsTheMembersThatLeadBackToTheirFiles) {
     EXPECT_EQ(app->GetMemberPath(4), oddBytes);
 }
 
+// The title box showed the title as it reads and OK kept the CP932 of that text: a character
+// with two codes (褜, 0xED 0x41 and 0xFA 0x5D) came back under the other one. Left as loaded it
+// keeps its bytes; typed after, so does the part left as loaded.
+TEST_F(QorByteNames, TheProjectTitleLeftAsLoadedKeepsItsBytes) {
+    const fs::path prj = folder.path() / "T.PRJ";
+    ProjectData data;
+    data.title = "x\xED\x41";
+    auto image = EncodeProject(data);
+    ASSERT_TRUE(image);
+    ASSERT_TRUE(platform::files::writeFileAtomic(prj, *image));
+    start();
+    dialogs.answerFileBytes(prj.native(), -1, QStringLiteral("プロジェクトを開く"));
+    clickMenuItem(cmd::kProjectOpen);
+    ASSERT_TRUE(app->IsProjectOpen());
+    clickMenuItem(cmd::kProjectEdit, [&](QDialog& dialog) {
+        EXPECT_EQ(platform::ui::findControl<QLineEdit>(&dialog, 471)->text(), QStringLiteral("x褜"));
+        clickControl(&dialog, 1);
+    });
+    EXPECT_EQ(app->Project().Data().title, "x\xED\x41");
+    clickMenuItem(cmd::kProjectEdit, [&](QDialog& dialog) {
+        auto* title = platform::ui::findControl<QLineEdit>(&dialog, 471);
+        title->setFocus();
+        QTest::keyClick(title, Qt::Key_End);
+        QTest::keyClicks(title, QStringLiteral("y"));
+        clickControl(&dialog, 1);
+    });
+    EXPECT_EQ(app->Project().Data().title, "x\xED\x41y");
+    EXPECT_TRUE(frame().windowTitle().startsWith(QStringLiteral("キルネ - T.PRJ <x褜y>"))) << frame().windowTitle().toStdString();
+}
+
 }  // namespace
 }  // namespace qor::testing

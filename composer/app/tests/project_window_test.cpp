@@ -4,6 +4,7 @@
 #include "composer/app/child_frame.h"
 #include "composer/app/project_dialog.h"
 #include "composer/app/tests/app_fixture.h"
+#include "platform/text/cp932.h"
 #include "platform/ui/control_ids.h"
 
 #include <QDialog>
@@ -81,7 +82,7 @@ TEST_F(QorProjectDialog, CancelWithoutABrowseClosesAtOnceAndOkRefusesALongTitle)
     clickControl(&dialog, 1);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(dialog.Title(), "夏の歌" + std::string(34, 'x'));
+    EXPECT_EQ(dialog.Title(), platform::text::toCp932("夏の歌") + std::string(34, 'x'));
 }
 
 TEST_F(QorProjectDialog, WindowsClosedWithTheProjectComeBackAndARestartReopensIt) {
