@@ -29,6 +29,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -69,7 +70,20 @@ class ListBox : public QListWidget {
 public:
     using QListWidget::QListWidget;
 
+    // A click on the row already current, which moves nothing: the user picks it all the same
+    // (the file list opens on the album's current file without its having been picked).
+    std::function<void(int)> pickedAgain;
+
 protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        const int before = currentRow();
+        QListWidget::mousePressEvent(event);
+        const QModelIndex at = indexAt(event->position().toPoint());
+        if (pickedAgain && event->button() == Qt::LeftButton && at.isValid() && at.row() == before &&
+            currentRow() == before)
+            pickedAgain(before);
+    }
+
     void focusInEvent(QFocusEvent* event) override {
         const QModelIndex current = currentIndex();
         const QSignalBlocker quiet(selectionModel());
@@ -169,12 +183,16 @@ void MainWindow::buildControls() {
             w = path_;
             break;
         case ControlKind::List: {
-            list_ = new ListBox(client_);
+            auto* box = new ListBox(client_);
+            list_ = box;
             list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             colour(list_, QPalette::Base, kListBackground, QPalette::Text, Qt::white);
             connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
                 if (!filling_ && row >= 0) selectionChanged(row);
             });
+            box->pickedAgain = [this](int row) {
+                if (!filling_) selectionChanged(row);
+            };
             connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
                 selectionChanged(list_->row(item));
                 command(cmd::kPlay);

@@ -392,6 +392,12 @@ TEST(KvxAlbumWindow, TheOpenDialogsOfferTheFileClickedLast) {
     ASSERT_EQ(w.listMode(), ListMode::Files);
     QListWidget* list = listOf(w);
     ASSERT_EQ(list->count(), 2);
+    // The row the list opens on is highlighted; a click on it picks it all the same.
+    ASSERT_EQ(list->currentRow(), 0);
+    clickRow(w, 0);
+    rig.dialogs.cancelFile();
+    clickButton(w, "107");
+    EXPECT_EQ(rig.dialogs.shown().back().file.fileName.toStdString(), list->item(0)->text().toStdString());
     const std::pair<const char*, std::function<void()>> openers[] = {
         {"追加", [&] { clickButton(w, "107"); }},
         {"開く", [&] { w.menuAction(106)->trigger(); }},
