@@ -57,6 +57,17 @@ protected:
         EXPECT_EQ(childTitles(), (std::vector<QString>{shown(song)}));
     }
 
+    // Writes the project file, starts the program and opens the project as a user does.
+    void startWithProject(const fs::path& prj, const ProjectData& data) {
+        auto image = EncodeProject(data);
+        ASSERT_TRUE(image);
+        ASSERT_TRUE(platform::files::writeFileAtomic(prj, *image));
+        start();
+        dialogs.answerFileBytes(prj.native(), -1, QStringLiteral("プロジェクトを開く"));
+        clickMenuItem(cmd::kProjectOpen);
+        ASSERT_TRUE(app->IsProjectOpen());
+    }
+
     static constexpr const char* kFolder = "\x89\xCC";                        // 歌
     static constexpr const char* kSongName = "\x83\x65\x83\x58\x83\x67.QOR";  // テスト.QOR
     fs::path song;
@@ -286,14 +297,7 @@ TEST_F(QorByteNames, AProjectNamedInCp932OpensItsMembersAndWindowsAndARestartReo
     data.members[0] = song.native();
     data.entries[0] = {song.native(), 0};
     data.title = "ABC";
-    auto image = EncodeProject(data);
-    ASSERT_TRUE(image);
-    ASSERT_TRUE(platform::files::writeFileAtomic(prj, *image));
-
-    start();
-    dialogs.answerFileBytes(prj.native(), -1, QStringLiteral("プロジェクトを開く"));
-    clickMenuItem(cmd::kProjectOpen);
-    ASSERT_TRUE(app->IsProjectOpen());
+    ASSERT_NO_FATAL_FAILURE(startWithProject(prj, data));
     expectSongOpen();
     EXPECT_EQ(app->GetMemberPath(0).native(), song.native());
     EXPECT_TRUE(frame().windowTitle().startsWith(QStringLiteral("キルネ - 歌.PRJ <ABC>"))) << frame().windowTitle().toStdString();
@@ -338,13 +342,7 @@ TEST_F(QorByteNames, TheProjectDialogKeepsTheMembersThatLeadBackToTheirFiles) {
     const fs::path prj = folder.path() / "P.PRJ";
     ProjectData data;
     data.members[0] = oddBytes.native();
-    auto image = EncodeProject(data);
-    ASSERT_TRUE(image);
-    ASSERT_TRUE(platform::files::writeFileAtomic(prj, *image));
-    start();
-    dialogs.answerFileBytes(prj.native(), -1, QStringLiteral("プロジェクトを開く"));
-    clickMenuItem(cmd::kProjectOpen);
-    ASSERT_TRUE(app->IsProjectOpen());
+    ASSERT_NO_FATAL_FAILURE(startWithProject(prj, data));
     ASSERT_EQ(app->GetMemberPath(0), oddBytes);
 
     dialogs.answerFileBytes(song.native(), -1, QStringLiteral("メンバーファイル"));
@@ -372,13 +370,7 @@ TEST_F(QorByteNames, TheProjectTitleLeftAsLoadedKeepsItsBytes) {
     const fs::path prj = folder.path() / "T.PRJ";
     ProjectData data;
     data.title = "x\xED\x41";
-    auto image = EncodeProject(data);
-    ASSERT_TRUE(image);
-    ASSERT_TRUE(platform::files::writeFileAtomic(prj, *image));
-    start();
-    dialogs.answerFileBytes(prj.native(), -1, QStringLiteral("プロジェクトを開く"));
-    clickMenuItem(cmd::kProjectOpen);
-    ASSERT_TRUE(app->IsProjectOpen());
+    ASSERT_NO_FATAL_FAILURE(startWithProject(prj, data));
     clickMenuItem(cmd::kProjectEdit, [&](QDialog& dialog) {
         EXPECT_EQ(platform::ui::findControl<QLineEdit>(&dialog, 471)->text(), QStringLiteral("x褜"));
         clickControl(&dialog, 1);
