@@ -36,10 +36,10 @@ std::size_t filePoolBytes(std::string_view path) {
 }
 
 // Bytes a name takes in the pool: its CP932 form and a terminator.
-std::size_t namePoolBytes(const Album& a) { return a.nameBytes.size() + 1; }
+std::size_t namePoolBytes(std::string_view cp932) { return cp932.size() + 1; }
 
 std::size_t albumBytes(const Album& a) {
-    return std::accumulate(a.files.begin(), a.files.end(), namePoolBytes(a),
+    return std::accumulate(a.files.begin(), a.files.end(), namePoolBytes(a.nameBytes),
                            [](std::size_t sum, const std::string& f) { return sum + filePoolBytes(f); });
 }
 
@@ -73,7 +73,7 @@ bool AlbumStore::add(std::string name, std::string nameBytes) {
         refuse(kTooManyAlbums);
         return false;
     }
-    const std::size_t bytes = nameBytes.size() + 1;
+    const std::size_t bytes = namePoolBytes(nameBytes);
     if (!fits(bytes)) return false;
     used_ += bytes;
     albums_.push_back(Album{std::move(name), std::move(nameBytes), {}, -1});
@@ -97,7 +97,7 @@ int AlbumStore::rename(int index, std::string name, std::string nameBytes) {
         return 1;
     }
     Album* a = album(index);
-    const std::size_t more = nameBytes.size() + 1, less = a ? a->nameBytes.size() + 1 : 0;
+    const std::size_t more = namePoolBytes(nameBytes), less = a ? namePoolBytes(a->nameBytes) : 0;
     if (!a || !fits(more, less)) return 1;
     used_ = used_ - less + more;
     a->name = std::move(name);
@@ -147,7 +147,7 @@ void AlbumStore::album_delete_file(int index, int file) {
 
 void AlbumStore::album_clear(int index) {
     if (Album* a = album(index)) {
-        used_ -= albumBytes(*a) - namePoolBytes(*a);
+        used_ -= albumBytes(*a) - namePoolBytes(a->nameBytes);
         a->files.clear();
         a->currentFile = -1;
     }
