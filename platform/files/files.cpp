@@ -105,13 +105,6 @@ void removeStaleTemporaries(const fs::path& target) {
 
 }  // namespace
 
-namespace {
-
-// The programs show these messages: a path as the user reads it.
-std::string shown(const fs::path& path) { return platform::text::pathForDisplay(path.native()); }
-
-}  // namespace
-
 FileError fileError(int err, const std::string& what, const fs::path& path) {
     FileError e;
     e.errnum = err;
@@ -121,7 +114,7 @@ FileError fileError(int err, const std::string& what, const fs::path& path) {
     case EISDIR: e.kind = FileError::Kind::NotAFile; break;
     default: e.kind = FileError::Kind::Io; break;
     }
-    e.message = what + " " + shown(path) + (err != 0 ? std::string(": ") + std::strerror(err) : std::string());
+    e.message = what + " " + text::pathForDisplay(path) + (err != 0 ? std::string(": ") + std::strerror(err) : std::string());
     return e;
 }
 
@@ -130,7 +123,7 @@ bool writeAll(int fd, const void* data, std::size_t bytes) { return writeAllAt(f
 namespace {
 
 FileError notAFile(const fs::path& path, mode_t mode) {
-    return FileError{FileError::Kind::NotAFile, S_ISDIR(mode) ? EISDIR : 0, "not a regular file: " + shown(path)};
+    return FileError{FileError::Kind::NotAFile, S_ISDIR(mode) ? EISDIR : 0, "not a regular file: " + text::pathForDisplay(path)};
 }
 
 }  // namespace
@@ -188,7 +181,7 @@ std::expected<Bytes, FileError> readWholeFile(const fs::path& path, std::size_t 
     auto file = ReadableFile::open(path);
     if (!file) return std::unexpected(file.error());
     if (file->size() > maxBytes) {
-        FileError e{FileError::Kind::TooLarge, 0, "file too large: " + shown(path)};
+        FileError e{FileError::Kind::TooLarge, 0, "file too large: " + text::pathForDisplay(path)};
         return std::unexpected(e);
     }
     return file->read(maxBytes);
@@ -211,13 +204,13 @@ std::expected<fs::path, FileError> replaceTarget(const fs::path& path) {
             if (err != ENOENT && err != ENOTDIR) return std::unexpected(fileError(err, "cannot follow", path));
             // Creating the missing file would put the save somewhere the user did not choose.
             return std::unexpected(FileError{FileError::Kind::NotFound, err,
-                                             "cannot write " + shown(path) +
-                                                 ": the symbolic link leads to missing " + shown(target)});
+                                             "cannot write " + text::pathForDisplay(path) +
+                                                 ": the symbolic link leads to missing " + text::pathForDisplay(target)});
         }
         if (!S_ISLNK(st.st_mode)) {
             if (!S_ISREG(st.st_mode))
                 return std::unexpected(FileError{FileError::Kind::NotAFile, S_ISDIR(st.st_mode) ? EISDIR : 0,
-                                                 "not a regular file: " + shown(path)});
+                                                 "not a regular file: " + text::pathForDisplay(path)});
             // Root may write a file without write bits; a read-only file is kept all the same.
             if ((st.st_mode & 0222) == 0) return std::unexpected(fileError(EACCES, "read-only file", path));
             if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)

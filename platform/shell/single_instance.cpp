@@ -136,9 +136,6 @@ bool answers(const QString& path) {
     return ok;
 }
 
-// Messages end up in the programs' boxes: a folder as the user reads it.
-std::string shown(const fs::path& path) { return platform::text::pathForDisplay(path.native()); }
-
 }  // namespace
 
 std::expected<fs::path, std::string> runtimeFolder() {
@@ -152,17 +149,17 @@ std::expected<fs::path, std::string> runtimeFolder() {
     }
     const bool created = ::mkdir(dir.c_str(), 0700) == 0;
     if (!created && errno != EEXIST)
-        return std::unexpected(shown(dir) + ": cannot create the runtime folder: " + std::strerror(errno));
+        return std::unexpected(text::pathForDisplay(dir) + ": cannot create the runtime folder: " + std::strerror(errno));
     struct stat st {};
-    if (::lstat(dir.c_str(), &st) != 0) return std::unexpected(shown(dir) + ": " + std::strerror(errno));
-    if (!S_ISDIR(st.st_mode)) return std::unexpected(shown(dir) + ": the runtime folder is not a folder");
-    if (st.st_uid != ::geteuid()) return std::unexpected(shown(dir) + ": the runtime folder belongs to another user");
+    if (::lstat(dir.c_str(), &st) != 0) return std::unexpected(text::pathForDisplay(dir) + ": " + std::strerror(errno));
+    if (!S_ISDIR(st.st_mode)) return std::unexpected(text::pathForDisplay(dir) + ": the runtime folder is not a folder");
+    if (st.st_uid != ::geteuid()) return std::unexpected(text::pathForDisplay(dir) + ": the runtime folder belongs to another user");
     // A folder that was already there is the user's to fix: its mode is never changed here.
     if (!created && (st.st_mode & 077) != 0)
-        return std::unexpected(shown(dir) + ": the runtime folder may be entered by other users (its mode must be 0700)");
+        return std::unexpected(text::pathForDisplay(dir) + ": the runtime folder may be entered by other users (its mode must be 0700)");
     // Ours may lack owner bits that a strict umask took away.
     if (created && (st.st_mode & 0777) != 0700 && ::chmod(dir.c_str(), 0700) != 0)
-        return std::unexpected(shown(dir) + ": cannot make the runtime folder usable: " + std::strerror(errno));
+        return std::unexpected(text::pathForDisplay(dir) + ": cannot make the runtime folder usable: " + std::strerror(errno));
     return dir;
 }
 
@@ -276,14 +273,14 @@ SingleInstance::Role SingleInstance::start(std::chrono::milliseconds waitForRele
             auto server = std::make_unique<QLocalServer>();
             if (server->listen(path)) return adopt(std::move(server));
             if (server->serverError() != QAbstractSocket::AddressInUseError) {
-                impl_->error = shown(impl_->path) + ": " + server->errorString().toStdString();
+                impl_->error = text::pathForDisplay(impl_->path) + ": " + server->errorString().toStdString();
                 return Role::Failed;
             }
             if (!answers(path)) {
                 // Left by an instance that died: take it over.
                 QLocalServer::removeServer(path);
                 if (server->listen(path)) return adopt(std::move(server));
-                impl_->error = shown(impl_->path) + ": " + server->errorString().toStdString();
+                impl_->error = text::pathForDisplay(impl_->path) + ": " + server->errorString().toStdString();
                 return Role::Failed;
             }
         }

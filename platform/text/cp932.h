@@ -56,6 +56,12 @@ std::string nameForDisplay(std::string_view name);
 // A path as the user reads it: each '/'-separated part as nameForDisplay shows it, so a CP932
 // folder inside a UTF-8 one reads right ('/' is never a trail byte).
 std::string pathForDisplay(std::string_view path);
+// The same for a std::filesystem::path (anything whose native() gives its bytes).
+template <class Path>
+    requires requires(const Path& p) { std::string_view(p.native()); }
+std::string pathForDisplay(const Path& path) {
+    return pathForDisplay(std::string_view(path.native()));
+}
 
 // True for the first byte of a double-byte CP932 character (0x81..0x9F, 0xE0..0xFC).
 constexpr bool isLeadByte(unsigned char c) {
