@@ -6,6 +6,7 @@
 #include "platform/ui/button_keys.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/program_end.h"
+#include "platform/ui/qt_bridge.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -41,7 +42,7 @@ WorkdirDialog::WorkdirDialog(Settings& settings, QWidget* parent) : QDialog(pare
     std::error_code noCwd;
     const std::string start = std::filesystem::current_path(noCwd).native();
     loaded_ = platform::text::cp932PathOrBytesOf(start, platform::text::NoCp932Form::KeepsItsBytes).value_or(start);
-    shown_ = QString::fromStdString(platform::text::pathForDisplay(start));
+    shown_ = platform::ui::pathText(start);
     edit_ = new QLineEdit(shown_, this);
     edit_->setObjectName(QStringLiteral("101"));
     edit_->setGeometry(12, 50, 276, 24);

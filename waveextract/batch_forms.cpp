@@ -25,9 +25,6 @@ namespace {
 
 QString qs(std::string_view text) { return platform::ui::toQString(text); }
 
-// A path as the file system names it, as the user reads it.
-QString shown(std::string_view path) { return QString::fromStdString(platform::text::pathForDisplay(path)); }
-
 void pump() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 // A box of the program's own caption.
@@ -58,7 +55,7 @@ BatchSearchForm::BatchSearchForm(MainForm& main, SettingsStore& store, QWidget* 
           BatchSearch::Services s;
           s.scan = [this](const std::string& file) { return ScanWaveData(main_.table(), file); };
           s.showFile = [this](const std::string& file) {
-              lbldir_->setText(shown(file));
+              lbldir_->setText(platform::ui::pathText(file));
               lbldir_->repaint();
           };
           s.showCount = [this](int n) { lblcnt_->setText(qs(kFoundCountLabel) + QString::number(n)); };
@@ -183,7 +180,7 @@ BatchSaveForm::BatchSaveForm(const FoundTable& table, const std::string& startFo
                         : icon == BoxIcon::Information ? platform::ui::MessageIcon::Information
                                                            : platform::ui::MessageIcon::Question);
                 };
-                s.showSample = [this](const std::string& name) { lblsample_->setText(shown(name)); };
+                s.showSample = [this](const std::string& name) { lblsample_->setText(platform::ui::pathText(name)); };
                 s.progress = [this](int percent) { bar_->setValue(percent); };
                 s.pumpEvents = pump;
                 s.ending = platform::ui::programEnding;

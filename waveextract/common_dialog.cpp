@@ -26,7 +26,7 @@ std::string utf8(const QString& text) { return text.toStdString(); }
 // The bytes the last dialog picked while FileName still holds that file, else nothing.
 std::string pickedBytes(const CommonDialog& dialog) {
     const std::string& picked = dialog.NativeFileName;
-    if (!picked.empty() && QString::fromStdString(platform::text::pathForDisplay(picked)) == dialog.FileName) return picked;
+    if (!picked.empty() && platform::ui::pathText(picked) == dialog.FileName) return picked;
     return {};
 }
 
@@ -39,7 +39,7 @@ std::string nativeFileName(const CommonDialog& dialog) {
 // InitDir and its bytes, from a folder as the file system names it.
 void setInitDir(CommonDialog& dialog, const std::string& folder) {
     dialog.NativeInitDir = folder;
-    dialog.InitDir = QString::fromStdString(platform::text::pathForDisplay(folder));
+    dialog.InitDir = platform::ui::pathText(folder);
 }
 
 const QString kTextFilter = QStringLiteral("Text(*.txt)|*.txt|Doc(*.doc)|*.doc|All(*.*)|*.*");
@@ -131,7 +131,7 @@ bool ShowSaveDialog(CommonDialog& dialog, const QString& title, const QString& f
     return chosen;
 }
 
-QString RememberedSaveFolder() { return QString::fromStdString(platform::text::pathForDisplay(saveFolder().folder())); }
+QString RememberedSaveFolder() { return platform::ui::pathText(saveFolder().folder()); }
 
 platform::ui::Rgb ChooseColor(CommonDialog& dialog, platform::ui::Rgb color) {
     dialog.Color = color;

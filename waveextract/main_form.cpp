@@ -446,7 +446,7 @@ void MainForm::saveFailed(const QString& text) {
     // however many saves it failed, whether the user quit or a signal ended the program.
     if (!cause.empty() && causesSaid_.insert(cause).second)
         std::fprintf(stderr, "%s: %s\n", std::string(kProgramName).c_str(), cause.c_str());
-    QString said = text + QLatin1Char('\n') + QString::fromStdString(platform::text::pathForDisplay(store_.path().native()));
+    QString said = text + QLatin1Char('\n') + platform::ui::pathText(store_.path().native());
     // A box the user sees carries it too; while the program ends the box's text goes to standard
     // error, which has it already.
     if (!platform::ui::programEnding()) said += QLatin1Char('\n') + QString::fromStdString(cause);
@@ -458,7 +458,7 @@ bool MainForm::OpenAndScan(const QString& file) { return OpenAndScan(file.toStdS
 bool MainForm::OpenAndScan(const std::string& name) {
     const std::string resolved = name.empty() || !PathUtil::IsExist(name) ? std::string() : ShellUtil::ResolveShortcut(name);
     if (resolved.empty()) {
-        showMessage(kFileMissing + QLatin1Char('\n') + QString::fromStdString(platform::text::pathForDisplay(name)), static_cast<int>(MessageIcon::Question));
+        showMessage(kFileMissing + QLatin1Char('\n') + platform::ui::pathText(name), static_cast<int>(MessageIcon::Question));
         return false;
     }
     table_.clear();
@@ -472,11 +472,11 @@ bool MainForm::OpenAndScan(const std::string& name) {
         return false;
     }
     if (outcome.entryCount <= 0) {
-        showMessage(kNoResources + QLatin1Char('\n') + QString::fromStdString(platform::text::pathForDisplay(resolved)), static_cast<int>(MessageIcon::Information));
+        showMessage(kNoResources + QLatin1Char('\n') + platform::ui::pathText(resolved), static_cast<int>(MessageIcon::Information));
         return false;
     }
     list_->FillListItems();
-    currentFile_ = QString::fromStdString(platform::text::pathForDisplay(resolved));
+    currentFile_ = platform::ui::pathText(resolved);
     // One spelling per file, so that the list holds it once however it was named.
     const std::string absolute = PathUtil::AbsoluteFilePath(resolved);
     recent_.Add(absolute);

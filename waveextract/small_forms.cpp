@@ -65,8 +65,6 @@ private:
 
 namespace {
 
-QString readable(std::string_view path) { return QString::fromStdString(platform::text::pathForDisplay(path)); }
-
 QListView* listView(const QString& name, QAbstractItemModel* model, QWidget* parent) {
     auto* view = new QListView(parent);
     view->setObjectName(name);
@@ -99,7 +97,7 @@ std::string& folderExchange() {
 
 void FolderBox::setFolder(std::string onDisk) {
     given_ = std::move(onDisk);
-    box_->setText(readable(given_));
+    box_->setText(platform::ui::pathText(given_));
 }
 
 std::string FolderBox::folder() const {
@@ -178,8 +176,8 @@ bool DirectoryForm::setPath(const std::string& folder) {
     dirRows_->reset(listing, 0, folders);
     fileRows_->reset(listing, folders, listing->size() - folders);
     path_ = absolute;
-    label_->setText(readable(path_));
-    selectDriveOf(readable(path_));
+    label_->setText(platform::ui::pathText(path_));
+    selectDriveOf(platform::ui::pathText(path_));
     return true;
 }
 
@@ -189,7 +187,7 @@ void DirectoryForm::folderActivated(int row) {
     const std::filesystem::path here(path_);
     const std::string target = name == ".." ? here.parent_path().native() : (here / name).native();
     if (!setPath(target))
-        platform::ui::messageBox(this, QStringLiteral("ﾌｫﾙﾀﾞを開けません。\n") + readable(target), platform::ui::toQString(kFullTitle),
+        platform::ui::messageBox(this, QStringLiteral("ﾌｫﾙﾀﾞを開けません。\n") + platform::ui::pathText(target), platform::ui::toQString(kFullTitle),
                                  platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Error);
 }
 
@@ -214,7 +212,7 @@ void DirectoryForm::driveChanged(const QString& drive) {
     if (!setPath(QFile::encodeName(drive).toStdString())) {
         platform::ui::messageBox(this, QStringLiteral("ﾄﾞﾗｲﾌﾞを読めません。\n") + drive, platform::ui::toQString(kFullTitle),
                                  platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Error);
-        selectDriveOf(readable(path_));
+        selectDriveOf(platform::ui::pathText(path_));
     }
 }
 
@@ -231,7 +229,7 @@ PropertyForm::PropertyForm(const FoundEntry& entry, QWidget* parent)
     label1_->setObjectName(QStringLiteral("Label1"));
     names_->setObjectName(QStringLiteral("Label2_0"));
     values_->setObjectName(QStringLiteral("Label2_1"));
-    label1_->setText(QStringLiteral("FileName:") + readable(entry.FileName));
+    label1_->setText(QStringLiteral("FileName:") + platform::ui::pathText(entry.FileName));
     names_->setText(QString::fromUtf8(kPropertyNamesText.data(), static_cast<qsizetype>(kPropertyNamesText.size())));
     values_->setText(QString::fromStdString(PropertyValuesText(entry)));
     auto* ok = new QPushButton(QStringLiteral("&OK"), this);

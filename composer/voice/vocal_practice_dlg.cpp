@@ -15,6 +15,7 @@
 #include "platform/ui/canvas_widget.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/qt_bridge.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -231,7 +232,7 @@ void CVoicePracticeDlg::accept() {
         if (answer == platform::ui::Answer::Yes && !practice_->SaveUserDo(*userDo)) {
             // The Do stays in the dialog; the user may try again or cancel.
             platform::ui::messageBox(this,
-                                     QStringLiteral("設定ファイルに書き込めません。\n%1").arg(QString::fromStdString(platform::text::pathForDisplay(profile_.native()))),
+                                     QStringLiteral("設定ファイルに書き込めません。\n%1").arg(platform::ui::pathText(profile_.native())),
                                      windowTitle(), platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Warning);
             return;
         }

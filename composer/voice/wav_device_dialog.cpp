@@ -4,6 +4,7 @@
 #include "platform/audio/input_stream.h"
 #include "platform/audio/output_stream.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/qt_bridge.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -72,7 +73,7 @@ WavDeviceChoice CWavDeviceDlg::SelectedChoice() const {
 
 void ShowProfileWriteError(QWidget* dialog, const std::filesystem::path& profile) {
     platform::ui::messageBox(dialog,
-                             QStringLiteral("設定ファイルに書き込めません。\n%1").arg(QString::fromStdString(platform::text::pathForDisplay(profile.native()))),
+                             QStringLiteral("設定ファイルに書き込めません。\n%1").arg(platform::ui::pathText(profile.native())),
                              dialog->windowTitle(), platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Warning);
 }
 

@@ -5,6 +5,7 @@
 #include "jukebox/setup_rules.h"
 #include "jukebox/windows/window_style.h"
 #include "platform/text/cp932.h"
+#include "platform/ui/qt_bridge.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -193,7 +194,7 @@ void SelDirDlg::setCurrent(QTreeWidgetItem* item) {
 
 QString SelDirDlg::folderShown() const { return pathAsShown(*dirPanel_); }
 
-QString SelDirDlg::currentFolder() const { return QString::fromStdString(platform::text::pathForDisplay(current_)); }
+QString SelDirDlg::currentFolder() const { return platform::ui::pathText(current_); }
 
 bool SelDirDlg::goToNative(const std::string& folder) {
     std::error_code ec;

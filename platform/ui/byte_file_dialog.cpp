@@ -5,6 +5,7 @@
 #include "platform/text/cp932.h"
 #include "platform/text/cp932_paths.h"
 #include "platform/ui/button_keys.h"
+#include "platform/ui/qt_bridge.h"
 
 #include <QAbstractListModel>
 #include <QComboBox>
@@ -91,8 +92,6 @@ bool noFolderAt(const fs::path& path) {
     const fs::file_status s = fs::status(path, ec);
     return s.type() == fs::file_type::not_found || (s.type() != fs::file_type::none && !fs::is_directory(s));
 }
-
-QString readable(std::string_view path) { return QString::fromStdString(platform::text::pathForDisplay(path)); }
 
 }  // namespace
 
@@ -199,7 +198,7 @@ void ByteFileDialog::preset(const QString& name) {
     // dialog; a listed file of that name (also given with the folder shown) becomes the current
     // entry, so that the box stands for its bytes. A file elsewhere is found by its path as read,
     // each part in its bytes on disk (a name in CP932 bytes reads as its UTF-8 form).
-    const QString shownFolder = readable(folder_);
+    const QString shownFolder = pathText(folder_);
     const QString prefix = folder_ == "/" ? shownFolder : shownFolder + QLatin1Char('/');
     const QString leaf = name.startsWith(prefix) ? name.mid(prefix.size()) : name;
     name_->setText(name);
@@ -228,7 +227,7 @@ void ByteFileDialog::presetBytes(const std::string& name) {
         entries_->setCurrentIndex(model_->index(static_cast<int>(found)));
         currentChanged(static_cast<int>(found));
     } else {
-        boxText_ = here ? QString::fromStdString(platform::text::nameForDisplay(path.filename().native())) : readable(path.native());
+        boxText_ = here ? QString::fromStdString(platform::text::nameForDisplay(path.filename().native())) : pathText(path.native());
         boxPath_ = path.native();
         name_->setText(boxText_);
     }
@@ -280,7 +279,7 @@ bool ByteFileDialog::showFolder(const std::string& folder, const std::string& cu
     auto listing = FolderListing::read(normal, patterns());
     if (!listing) {
         if (tell)
-            dialogs().message(this, {readable(normal) + QStringLiteral("\nフォルダを読み取れません。\n") +
+            dialogs().message(this, {pathText(normal) + QStringLiteral("\nフォルダを読み取れません。\n") +
                                          QString::fromLocal8Bit(std::strerror(listing.error().errnum)),
                                      windowTitle(), MessageButtons::Ok, MessageIcon::Warning});
         return false;
@@ -293,7 +292,7 @@ bool ByteFileDialog::showFolder(const std::string& folder, const std::string& cu
     }
     if (normal != folder_) {
         folder_ = normal;
-        const QString shown = readable(folder_);
+        const QString shown = pathText(folder_);
         folderLabel_->setText(shown);
         folderLabel_->setToolTip(shown);
     }
@@ -317,7 +316,7 @@ void ByteFileDialog::showNearest(const std::string& folder) {
 }
 
 void ByteFileDialog::sayNoFolder(const std::string& folder) {
-    dialogs().message(this, {readable(folder) + QStringLiteral("\nフォルダが見つかりません。"), windowTitle(),
+    dialogs().message(this, {pathText(folder) + QStringLiteral("\nフォルダが見つかりません。"), windowTitle(),
                              MessageButtons::Ok, MessageIcon::Warning});
 }
 
@@ -412,11 +411,11 @@ void ByteFileDialog::take(const std::string& path) {
                 return backToName();
         }
     } else if (request_.mustExist && !fs::is_regular_file(normal, ec)) {
-        dialogs().message(this, {readable(native) + QStringLiteral("\nファイルが見つかりません。\nファイル名を確認してから再実行してください。"),
+        dialogs().message(this, {pathText(native) + QStringLiteral("\nファイルが見つかりません。\nファイル名を確認してから再実行してください。"),
                                  windowTitle(), MessageButtons::Ok, MessageIcon::Warning});
         return backToName();
     }
-    answer_ = FileAnswer{readable(native), std::max(0, filter_->currentIndex()), std::move(native)};
+    answer_ = FileAnswer{pathText(native), std::max(0, filter_->currentIndex()), std::move(native)};
     accept();
 }
 

@@ -4,6 +4,7 @@
 // Thread rules: image and colour conversions on any thread; fonts, pixmaps and icons need a
 // QGuiApplication and belong on the UI thread.
 
+#include "platform/text/cp932.h"
 #include "platform/ui/bitmap.h"
 #include "platform/ui/font.h"
 
@@ -20,6 +21,9 @@ namespace platform::ui {
 inline QString toQString(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
+
+// A path's bytes as a window shows them (platform::text::pathForDisplay).
+inline QString pathText(std::string_view path) { return toQString(text::pathForDisplay(path)); }
 
 // A QImage that shares the bitmap's pixels (Format_RGB32). Valid while the bitmap lives and
 // keeps its size; drawing into it draws into the bitmap.

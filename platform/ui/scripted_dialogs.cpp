@@ -1,6 +1,7 @@
 #include "platform/ui/scripted_dialogs.h"
 
 #include "platform/text/cp932.h"
+#include "platform/ui/qt_bridge.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -185,7 +186,7 @@ std::optional<FileAnswer> ScriptedDialogs::file(QWidget*, const FileRequest& req
         std::string native = std::filesystem::absolute(std::filesystem::path(*next->native), ec).native();
         if (ec) native = *next->native;
         if (request.kind == FileRequest::Kind::Save) native = nativeWithExtension(native, request.defaultExtension);
-        return FileAnswer{QString::fromStdString(text::pathForDisplay(native)), filterIndex, std::move(native)};
+        return FileAnswer{pathText(native), filterIndex, std::move(native)};
     }
     if (!next->path) return std::nullopt;
     QString path = *next->path;

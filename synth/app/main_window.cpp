@@ -41,6 +41,7 @@
 
 namespace synth::app {
 
+using platform::ui::pathText;
 using platform::ui::toQString;
 
 namespace {
@@ -91,9 +92,6 @@ protected:
         if (currentIndex() != current) selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
     }
 };
-
-// A path as the windows show it: a name kept in CP932 bytes reads as its characters.
-QString shownPath(const std::string& path) { return toQString(platform::text::pathForDisplay(path)); }
 
 // The About box "AboutBox".
 void aboutBox(QWidget* parent) {
@@ -282,10 +280,10 @@ void MainWindow::fillList() {
         if (albums.valid(albums.currentAlbum)) list_->setCurrentRow(albums.currentAlbum);
         path_->setText(toQString(albums.album_name(albums.currentAlbum)));
     } else if (const Album* a = albums.album(albums.currentAlbum)) {
-        for (const std::string& f : a->files) list_->addItem(shownPath(f));
+        for (const std::string& f : a->files) list_->addItem(pathText(f));
         if (a->currentFile >= 0) list_->setCurrentRow(a->currentFile);
         const auto current = albums.album_file(albums.currentAlbum, a->currentFile);
-        path_->setText(shownPath(current.value_or("")));
+        path_->setText(pathText(current.value_or("")));
         if (current) showFileTitle(*current);
     } else {
         path_->clear();
@@ -322,7 +320,7 @@ void MainWindow::selectionChanged(int row) {
     // The file picked last is the current path: the open dialogs offer it.
     const std::string& path = a->files[static_cast<std::size_t>(row)];
     player_.currentPath = path;
-    path_->setText(shownPath(path));
+    path_->setText(pathText(path));
     showFileTitle(path);
 }
 
@@ -357,7 +355,7 @@ void MainWindow::backToAlbums() {
 
 bool MainWindow::appendFile(const std::string& path) {
     AlbumStore& albums = player_.albums;
-    path_->setText(shownPath(path));
+    path_->setText(pathText(path));
     showFileTitle(path);
     if (!albums.valid(albums.currentAlbum)) return false;
     if (!albumFileStorable(albums, albums.currentAlbum, path)) {
@@ -368,7 +366,7 @@ bool MainWindow::appendFile(const std::string& path) {
     if (listMode() == ListMode::Files) {
         outsideFile_.reset();
         filling_ = true;
-        list_->addItem(shownPath(path));
+        list_->addItem(pathText(path));
         list_->setCurrentRow(list_->count() - 1);
         filling_ = false;
     }
@@ -411,7 +409,7 @@ void MainWindow::showOutsideFile(const std::string& path) {
     list_->clearSelection();
     filling_ = false;
     outsideFile_ = path;
-    path_->setText(shownPath(path));
+    path_->setText(pathText(path));
     showFileTitle(path);
 }
 
@@ -619,7 +617,7 @@ void MainWindow::currentFileChanged() {
     filling_ = true;
     list_->setCurrentRow(a->currentFile);
     filling_ = false;
-    path_->setText(shownPath(*file));
+    path_->setText(pathText(*file));
     showFileTitle(*file);
 }
 

@@ -35,10 +35,10 @@ std::optional<std::string> runOpen(QWidget* owner, const std::string& folder, co
     // Songs from old Windows disks keep names in CP932 bytes: files are picked, and paths kept,
     // as the file system names them.
     request.nativeFolder = folder;
-    request.folder = toQString(text::pathForDisplay(folder));
+    request.folder = platform::ui::pathText(folder);
     // The name box holds the current path, or the dialog's pattern when there is none. The path
     // goes by its bytes: as it reads, a name in bytes that are no text would reach nothing.
-    request.fileName = current.empty() ? QString::fromLatin1(pattern) : toQString(text::pathForDisplay(current));
+    request.fileName = current.empty() ? QString::fromLatin1(pattern) : platform::ui::pathText(current);
     request.nativeFileName = current;
     request.mustExist = true;
     const auto answer = ui::dialogs().file(owner, request);

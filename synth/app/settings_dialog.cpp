@@ -20,14 +20,12 @@
 
 namespace synth::app {
 
+using platform::ui::pathText;
 using platform::ui::toQString;
 
 namespace {
 
 QString idName(int id) { return QString::number(id); }
-
-// A folder field as the user reads it (a part in CP932 bytes read as CP932).
-QString shownFolder(const std::string& bytes) { return toQString(platform::text::pathForDisplay(bytes)); }
 
 }  // namespace
 
@@ -76,7 +74,7 @@ SettingsDialog::SettingsDialog(const SettingsDialogSpec& spec, PlayerSettings& s
         top->addLayout(row);
     }
     for (const TextEdit& t : spec.texts) {
-        auto* edit = new QLineEdit(shownFolder(scratch_.*t.field), this);
+        auto* edit = new QLineEdit(pathText(scratch_.*t.field), this);
         edit->setObjectName(idName(t.id));
         top->addWidget(edit);
     }
@@ -95,7 +93,7 @@ void SettingsDialog::confirm() {
         const TextEdit& t = spec_.texts[k];
         auto* edit = findChild<QLineEdit*>(idName(t.id));
         // A folder named in CP932 bytes cannot be typed: a part left as it reads keeps its bytes.
-        if (edit->text() == shownFolder(scratch_.*t.field)) continue;
+        if (edit->text() == pathText(scratch_.*t.field)) continue;
         // The parts left as they read keep their bytes; a stand-in typed over names no folder.
         const auto bytes = platform::text::editedPathOnDisk(scratch_.*t.field, folderFieldValue(edit->text().toStdString()));
         if (!bytes) {

@@ -3,6 +3,7 @@
 // layout, checked against grep, soxi and the WAVEs sox made.
 #include "waveextract/main_form.h"
 
+#include "platform/ui/qt_bridge.h"
 #include "waveextract/finds_list.h"
 #include "waveextract/form_util.h"
 #include "waveextract/settings_store.h"
@@ -290,7 +291,7 @@ TEST_F(MainFormTest, AFindIsSavedIntoAFolderNamedInCp932AndTheNextSaveStartsTher
         EXPECT_EQ(runTool({"cmp", c.saved.string(), source(kSources[static_cast<std::size_t>(c.row)].name).string()}).exitCode, 0);
         EXPECT_EQ(runTool({"soxi", c.saved.string()}).exitCode, 0);
         EXPECT_EQ(form.windowTitle(), QStringLiteral("Vakuro 1.63 - ") +
-                                          QString::fromStdString(platform::text::pathForDisplay(c.saved.filename().native())));
+                                          platform::ui::pathText(c.saved.filename().native()));
     }
     EXPECT_FALSE(fs::exists(dir_ / "テス"));
 }
@@ -326,7 +327,7 @@ TEST_F(MainFormTest, ReturnInTheNextSaveDialogReachesTheFileSavedInAFolderNamedI
         script.answerMessage(Answer::Yes, QStringLiteral("保 は既に存在します。"));
         testsupport::ByteDialogKeys keys{Qt::Key_Return};
         act("M_FS_2")->trigger();
-        EXPECT_EQ(keys.folder, QString::fromStdString(platform::text::pathForDisplay(folder.native())));
+        EXPECT_EQ(keys.folder, platform::ui::pathText(folder.native()));
     }
     EXPECT_EQ(script.pending(), 0u);
     EXPECT_EQ(runTool({"cmp", saved.string(), source(kSources[1].name).string()}).exitCode, 0) << "the second find, over the first";

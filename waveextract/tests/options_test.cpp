@@ -7,6 +7,7 @@
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/text/cp932.h"
+#include "platform/ui/qt_bridge.h"
 #include "platform/ui/toolbar_customize.h"
 #include "waveextract/common_util.h"
 #include "waveextract/finds_list.h"
@@ -485,11 +486,11 @@ TEST_F(OptionsTest, AStartFolderNamedInAnyBytesIsChosenKeptAndOpenedIn) {
                 open(static_cast<int>(rows.indexOf(c.row)));
                 EXPECT_TRUE(chooser->isVisible());
                 EXPECT_EQ(chooser->path(), c.folder);
-                EXPECT_EQ(chooser->Label1()->text(), QString::fromStdString(platform::text::pathForDisplay(c.folder)));
+                EXPECT_EQ(chooser->Label1()->text(), platform::ui::pathText(c.folder));
                 QTest::mouseClick(chooser->Command1(0), Qt::LeftButton);
             });
             QTest::mouseClick(options.cmddir(), Qt::LeftButton);
-            EXPECT_EQ(options.txtdir()->text(), QString::fromStdString(platform::text::pathForDisplay(c.folder)));
+            EXPECT_EQ(options.txtdir()->text(), platform::ui::pathText(c.folder));
             QTest::mouseClick(options.Command1(0), Qt::LeftButton);
             EXPECT_EQ(options.result(), QDialog::Accepted);
             EXPECT_EQ(start, c.folder);
@@ -512,7 +513,7 @@ TEST_F(OptionsTest, AStartFolderNamedInAnyBytesIsChosenKeptAndOpenedIn) {
         int size = form.recent().max();
         OptionForm options(*store_, start, size, {}, &form);
         options.show();
-        EXPECT_EQ(options.txtdir()->text(), QString::fromStdString(platform::text::pathForDisplay(c.folder)));
+        EXPECT_EQ(options.txtdir()->text(), platform::ui::pathText(c.folder));
         options.txtrecent()->setText(QStringLiteral("3"));
         QTest::mouseClick(options.Command1(0), Qt::LeftButton);
         EXPECT_EQ(options.result(), QDialog::Accepted);

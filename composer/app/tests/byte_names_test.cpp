@@ -28,7 +28,6 @@
 namespace qor::testing {
 namespace {
 
-QString shown(const fs::path& path) { return QString::fromStdString(platform::text::pathForDisplay(path.native())); }
 // A recent-file menu item: its number and the path as the menu abbreviates it.
 QString recentItem(int number, const fs::path& path) {
     return QStringLiteral("&%1 ").arg(number) + QString::fromStdString(AbbreviatedPath(platform::text::pathForDisplay(path.native())));
@@ -54,7 +53,7 @@ protected:
             EXPECT_EQ(notes.count, 1);
             EXPECT_TRUE(notes.bits[bit / 16] & (1u << (bit % 16))) << "line " << i;
         }
-        EXPECT_EQ(childTitles(), (std::vector<QString>{shown(song)}));
+        EXPECT_EQ(childTitles(), (std::vector<QString>{PathText(song)}));
     }
 
     // Writes the project file, starts the program and opens the project as a user does.
@@ -79,8 +78,8 @@ TEST_F(QorByteNames, ASongPartNamedInCp932OpensFromFileOpenAndAgainFromTheRecent
     clickMenuItem(cmd::kFileOpen);
     ASSERT_EQ(dialogs.shown().size(), 1u);
     expectSongOpen();
-    EXPECT_EQ(shown(song), PathText(folder.path() / "歌" / "テスト.QOR"));
-    EXPECT_EQ(frame().windowTitle(), QStringLiteral("キルネ - ") + shown(song));
+    EXPECT_EQ(PathText(song), PathText(folder.path() / "歌" / "テスト.QOR"));
+    EXPECT_EQ(frame().windowTitle(), QStringLiteral("キルネ - ") + PathText(song));
     EXPECT_EQ(app->RecentFiles().Entries(), (std::vector<fs::path>{song}));
 
     // qor.ini holds the path in CP932, which here are the bytes on disk.
@@ -324,7 +323,7 @@ TEST_F(QorByteNames, AMemberBrowsedInTheProjectDialogIsTheSongNamedInCp932) {
     dialogs.answerFileBytes(song.native(), -1, QStringLiteral("メンバーファイル"));
     clickMenuItem(cmd::kProjectEdit, [&](QDialog& dialog) {
         clickControl(&dialog, 243);
-        EXPECT_EQ(platform::ui::findControl<QLineEdit>(&dialog, 403)->text(), shown(song));
+        EXPECT_EQ(platform::ui::findControl<QLineEdit>(&dialog, 403)->text(), PathText(song));
         clickControl(&dialog, 1);
     });
     EXPECT_EQ(app->GetMemberPath(3).native(), song.native());

@@ -565,20 +565,19 @@ TEST_F(QorDatabaseWindow, ADatabaseAndASongNamedInCp932OnDiskOpenByTheirBytes) {
     const fs::path file = songs / "\x89\xCC.QDX";
     const std::vector<DbRecord> records{record("/songs/other.qor", "", "")};
     ASSERT_TRUE(platform::files::writeFileAtomic(file, EncodeDatabase(records)));
-    auto shown = [](const fs::path& p) { return QString::fromStdString(platform::text::pathForDisplay(p.native())); };
 
     openDatabase();
     dialogs.answerFileBytes(file.native(), -1, QStringLiteral("ファイルを開く"));
     clickDbMenu(dbcmd::kOpen);
     EXPECT_EQ(table().FileName().native(), file.native());
     EXPECT_EQ(table().Count(), 1);
-    EXPECT_EQ(db().windowTitle(), QStringLiteral("キルネＤＢ - ") + shown(file));
+    EXPECT_EQ(db().windowTitle(), QStringLiteral("キルネＤＢ - ") + PathText(file));
 
     // "参照" picks the song by its bytes; the record keeps its path in CP932, which "発送" opens.
     dialogs.answerFileBytes(song.native(), -1, QStringLiteral("ファイル名の取得"));
     clickDbMenu(dbcmd::kCorrect, {[&](QDialog& d) {
                     clickControl(&d, dbctl::kBrowse);
-                    EXPECT_EQ(box(d, dbctl::kFileName)->text(), shown(song));
+                    EXPECT_EQ(box(d, dbctl::kFileName)->text(), PathText(song));
                     clickControl(&d, 1);
                 }});
     EXPECT_EQ(table().Record(0).FileName(), song.native());

@@ -9,6 +9,7 @@
 #include "platform/testing/real_dialogs.h"
 #include "platform/testing/run_tool.h"
 #include "platform/text/cp932.h"
+#include "platform/ui/qt_bridge.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -232,7 +233,7 @@ TEST(KvxAlbumWindow, EveryFilePlaysAndTheAlbumKeepsWhatReadsBack) {
         else
             drop(w, {path});
         EXPECT_EQ(rig.dialogs.pending(), 0u) << path;
-        const QString shown = QString::fromStdString(platform::text::pathForDisplay(path));
+        const QString shown = platform::ui::pathText(path);
         EXPECT_EQ(textOf(w, "102"), shown);
         EXPECT_EQ(textOf(w, "titleLabel"), QStringLiteral("One note")) << path;
         if (c.recorded) recorded.push_back(path);
