@@ -8,11 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
-
-namespace platform::text {
-struct LoadedCharacter;
-}
 
 namespace jukebox {
 
@@ -41,9 +36,5 @@ std::optional<std::string> listablePath(std::string_view nativePath);
 // A CP932 path as the user reads it (UTF-8): the names of the entries it reaches, shown as the
 // folder chooser shows them.
 std::string pathShown(std::string_view listPath);
-
-// The characters of a CP932 path as pathShown shows them, for platform::text::editedToCp932: a
-// name shown by another reading than CP932 (a UTF-8 name kept as its bytes) is one piece.
-std::vector<platform::text::LoadedCharacter> pathCharacters(std::string_view listPath);
 
 }  // namespace jukebox

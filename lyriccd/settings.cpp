@@ -279,12 +279,10 @@ bool checkWorkdir(const std::string& workdirCp932) {
 
 WorkdirAnswer acceptWorkdir(const std::string& typedUtf8, Settings& settings, std::string& workdirCp932,
                             std::string_view loadedCp932) {
-    auto cp932 = platform::text::editedToCp932(loadedCp932, typedUtf8);
-    // A name the store cannot keep; also one whose CP932 form reads as another name ("〜" as
-    // "～"), which would make and keep a folder the user did not type. Loaded bytes that are no
-    // text read back as the stand-ins the box showed.
-    if (!cp932 || (*cp932 != loadedCp932 && platform::text::toUtf8(*cp932) != typedUtf8))
-        return WorkdirAnswer::CannotCreate;
+    // The names left as loaded keep their bytes; a name the store cannot keep, or whose CP932
+    // form reads as another name ("〜" as "～"), would make and keep a folder the user did not type.
+    auto cp932 = platform::text::editedPath(loadedCp932, typedUtf8, platform::text::PathBytes::Cp932);
+    if (!cp932) return WorkdirAnswer::CannotCreate;
     std::string dir = std::move(*cp932);
     if (dir.empty() || dir.size() > kMaxWorkdirBytes) return WorkdirAnswer::EmptyOrTooLong;
     // A full path here starts at the root; one or two characters cannot name a folder of ours.

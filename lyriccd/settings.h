@@ -120,8 +120,8 @@ enum class WorkdirAnswer {
 };
 // On Accepted `workdirCp932` holds the directory as stored (one trailing separator dropped),
 // the marker file is written (the directory made, one level, when that failed) and the
-// settings key holds the directory. `loadedCp932` is the path the box was filled with: the part
-// of the text left as loaded keeps its bytes (platform::text::editedToCp932).
+// settings key holds the directory. `loadedCp932` is the path the box was filled with: the names
+// left as loaded keep their bytes (platform::text::editedPath).
 WorkdirAnswer acceptWorkdir(const std::string& typedUtf8, Settings& settings, std::string& workdirCp932,
                             std::string_view loadedCp932 = {});
 

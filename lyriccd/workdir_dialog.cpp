@@ -42,8 +42,7 @@ WorkdirDialog::WorkdirDialog(Settings& settings, QWidget* parent) : QDialog(pare
     std::error_code noCwd;
     const std::string start = std::filesystem::current_path(noCwd).native();
     loaded_ = platform::text::cp932PathOrBytesOf(start, platform::text::NoCp932Form::KeepsItsBytes).value_or(start);
-    shown_ = platform::ui::pathText(start);
-    edit_ = new QLineEdit(shown_, this);
+    edit_ = new QLineEdit(platform::ui::pathText(start), this);
     edit_->setObjectName(QStringLiteral("101"));
     edit_->setGeometry(12, 50, 276, 24);
     // Held, Return presses a key once, as Space does: ｷｬﾝｾﾙ asked its question per repeat.
@@ -61,9 +60,7 @@ WorkdirDialog::WorkdirDialog(Settings& settings, QWidget* parent) : QDialog(pare
 void WorkdirDialog::accept() {
     // Left as filled, the box names the start folder by its bytes, also where its name reads as
     // no text or has no CP932 form.
-    const QString text = edit_->text();
-    const std::string typed = text == shown_ ? platform::text::toUtf8(loaded_) : text.toStdString();
-    switch (acceptWorkdir(typed, settings_, workdir_, loaded_)) {
+    switch (acceptWorkdir(edit_->text().toStdString(), settings_, workdir_, loaded_)) {
     case WorkdirAnswer::Accepted:
         valid_ = true;
         QDialog::accept();

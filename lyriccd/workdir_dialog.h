@@ -30,9 +30,8 @@ private:
     bool valid_ = false;
     std::string workdir_;
     // The start folder the box was filled with, as the store keeps it (CP932, a name with no
-    // CP932 form by its bytes), and as the box showed it.
+    // CP932 form by its bytes).
     std::string loaded_;
-    QString shown_;
 };
 
 struct Workdir {

@@ -157,7 +157,7 @@ std::string TypedFolder(std::string_view typed, std::string_view given) {
     absolute = std::filesystem::path(absolute).lexically_normal().native();
     while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
     if (given.starts_with('/'))
-        if (auto edited = platform::text::editedPathOnDisk(given, absolute); edited && FolderExists(*edited))
+        if (auto edited = platform::text::editedPath(given, absolute, platform::text::PathBytes::OnDisk); edited && FolderExists(*edited))
             return *edited;
     std::string onDisk = platform::text::shownPathOnDisk(absolute);
     return onDisk.empty() ? std::string(typed) : onDisk;

@@ -2,7 +2,9 @@
 
 #include "composer/app/dialog_buttons.h"
 #include "composer/app/qor_app.h"
+#include "composer/document/file_names.h"
 #include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/button_keys.h"
 #include "platform/ui/dialogs.h"
@@ -42,7 +44,7 @@ CProjectDlg::CProjectDlg(QWidget* parent, const std::array<std::string, kProject
         grid->addWidget(new QLabel(QStringLiteral("Track%1").arg(i + 1, 2), this), i, 0);
         const auto row = static_cast<std::size_t>(i);
         bytes_[row] = members[row];
-        shown_[row] = ui::toQString(platform::text::toUtf8(members[row]));
+        shown_[row] = ui::toQString(PathShown(NativePath(members[row])));
         QLineEdit*& edit = members_[row];
         edit = new QLineEdit(shown_[row], this);
         ui::setControlId(edit, kMemberEditId + i);
@@ -76,8 +78,10 @@ CProjectDlg::CProjectDlg(QWidget* parent, const std::array<std::string, kProject
 std::optional<std::string> CProjectDlg::rowBytes(std::size_t row) const {
     const QString text = members_[row]->text();
     if (text == shown_[row]) return bytes_[row];
-    // Typed over the member's own bytes: what is left as loaded keeps them.
-    auto bytes = platform::text::editedToCp932(bytes_[row].value_or(std::string()), text.toStdString());
+    // Typed over the member's own bytes: the names left as loaded keep them, the others reach
+    // the files they read as.
+    auto bytes = platform::text::editedPath(bytes_[row].value_or(std::string()), text.toStdString(),
+                                            platform::text::PathBytes::Cp932);
     if (!bytes || !ProjectFieldFits(*bytes, kProjectPathMax)) return std::nullopt;
     return bytes;
 }

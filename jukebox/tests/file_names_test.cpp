@@ -4,6 +4,7 @@
 #include "jukebox/folder_listing.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +126,7 @@ TEST(FileNames, EntriesThatReadAlikeKeepApartNames) {
 // A folder field edited over a path kept partly as bytes: each name keeps its bytes while it
 // reads as shown, also a UTF-8 name kept as its bytes (no CP932 form, or a CP932 twin beside it),
 // which the CP932 reading of the whole path would show as other text.
-TEST(FileNames, APathsCharactersReadAsTheFieldShowsItAndKeepTheirBytes) {
+TEST(FileNames, APathsNamesReadAsTheFieldShowsThemKeepTheirBytesThroughAnEdit) {
     TempDir dir;
     const std::string tes = kTesCp932;
     for (const std::string& name : {tes, std::string("テス"), std::string("\xF0\x9F\x8E\xB5"), std::string("\x8B\xC8\xFF\xFE")})
@@ -140,14 +141,8 @@ TEST(FileNames, APathsCharactersReadAsTheFieldShowsItAndKeepTheirBytes) {
     };
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
-        std::string bytes, shown;
-        for (const auto& c : pathCharacters(path)) {
-            bytes += c.bytes;
-            shown += c.shown;
-        }
-        EXPECT_EQ(bytes, path);
-        EXPECT_EQ(shown, pathShown(path));
-        EXPECT_EQ(platform::text::editedToCp932(pathCharacters(path), pathShown(path) + "sub/"), path + "sub/");
+        EXPECT_EQ(platform::text::editedPath(path, pathShown(path), platform::text::PathBytes::Cp932), path);
+        EXPECT_EQ(platform::text::editedPath(path, pathShown(path) + "sub/", platform::text::PathBytes::Cp932), path + "sub/");
     }
 }
 

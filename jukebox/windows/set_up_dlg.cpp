@@ -12,6 +12,7 @@
 #include "platform/events/events.h"
 #include "platform/shell/process.h"
 #include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/scroll_bar.h"
 
@@ -119,18 +120,14 @@ constexpr const char* kFieldName = "fieldName";
 // Set while the field's text has no path to store: the save key refuses then.
 constexpr const char* kUnsavable = "unsavable";
 
-// The path a field names: the bytes behind its text while it shows them; edited, the bytes of
-// the start and end left as shown around the edit in CP932, or a path typed whole as programPath
-// names it. nullopt when the edit cannot be held (a stand-in typed, or a character CP932 lacks
-// beside names shown with stand-ins).
+// The path a field names: the bytes behind its text while it shows them; edited, the names the
+// edit left keep their bytes and the others reach what they read as (platform::text::editedPath).
+// nullopt when the edit cannot be held: a stand-in typed, a kept byte that would pair with a typed
+// one, or a name CP932 cannot hold (or would read back otherwise) that names nothing on disk.
 std::optional<std::string> fieldPath(const QLineEdit* edit) {
     const std::string loaded = edit->property(kPathBytes).toByteArray().toStdString();
     if (edit->text() == edit->property(kPathShown).toString()) return loaded;
-    const std::string typed = edit->text().toStdString();
-    if (auto kept = platform::text::editedToCp932(pathCharacters(loaded), typed)) return kept;
-    // With no stand-in in it the text reads as a path: one to a folder CP932 cannot name keeps its bytes.
-    if (typed.find("\xEF\xBF\xBD") == std::string::npos) return programPath(typed);
-    return std::nullopt;
+    return platform::text::editedPath(loaded, edit->text().toStdString(), platform::text::PathBytes::Cp932);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "platform/text/cp932.h"
 
+#include "platform/text/alignment.h"
+
 #include <algorithm>
+#include <cstdint>
 #include <cerrno>
 #include <iconv.h>
 
@@ -63,7 +66,8 @@ std::size_t utf8SequenceLength(unsigned char c) {
 }  // namespace
 
 std::optional<std::string> cp932ToUtf8(std::string_view cp932, Conversion mode) {
-    Converter c("UTF-8", "CP932");
+    // Opening a conversion costs far more than a name's conversion: one per thread, kept.
+    thread_local Converter c("UTF-8", "CP932");
     return c.run(cp932, [mode](std::string& out, std::string_view in, std::size_t pos) -> std::size_t {
         if (mode == Conversion::Strict) return 0;
         out += "\xEF\xBF\xBD";
@@ -73,7 +77,7 @@ std::optional<std::string> cp932ToUtf8(std::string_view cp932, Conversion mode) 
 }
 
 std::optional<std::string> utf8ToCp932(std::string_view utf8, Conversion mode) {
-    Converter c("CP932", "UTF-8");
+    thread_local Converter c("CP932", "UTF-8");
     return c.run(utf8, [mode](std::string& out, std::string_view in, std::size_t pos) -> std::size_t {
         if (mode == Conversion::Strict) return 0;
         out += '?';
@@ -133,24 +137,148 @@ std::vector<LoadedCharacter> cp932Characters(std::string_view cp932) {
     return characters;
 }
 
-std::optional<std::string> editedToCp932(std::string_view loaded, std::string_view utf8) {
-    return editedToCp932(cp932Characters(loaded), utf8);
+namespace {
+
+bool startsCodePoint(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+
+std::size_t codePoints(std::string_view utf8) { return static_cast<std::size_t>(std::ranges::count_if(utf8, startsCodePoint)); }
+
+// Runs built in order: kept characters and typed code points each join the run before them
+// where they continue it.
+class EditRuns {
+public:
+    void keep(std::size_t index) {
+        if (!runs_.empty() && runs_.back().kept() && runs_.back().last == index) ++runs_.back().last;
+        else runs_.push_back({index, index + 1, {}});
+    }
+    void keep(std::size_t first, std::size_t last) {
+        for (std::size_t k = first; k < last; ++k) keep(k);
+    }
+    void type(std::string_view text) {
+        if (text.empty()) return;
+        if (runs_.empty() || runs_.back().kept()) runs_.push_back({});
+        runs_.back().typed += text;
+    }
+    std::vector<EditRun> take() { return std::move(runs_); }
+
+private:
+    std::vector<EditRun> runs_;
+};
+
+}  // namespace
+
+std::uint64_t detail::keptWorth(const LoadedCharacter& c) {
+    if (c.shown.find("\xEF\xBF\xBD") != std::string::npos) return std::uint64_t{1} << 42;
+    if (c.bytes.size() == 2 && isLeadByte(c.bytes[0]) && utf8ToCp932(c.shown, Conversion::Strict) != c.bytes)
+        return std::uint64_t{1} << 21;
+    return codePoints(c.shown);
 }
 
-std::optional<std::string> editedToCp932(const std::vector<LoadedCharacter>& loaded, std::string_view utf8) {
-    // The longest start, then the longest end of what remains, that read as loaded characters do.
-    std::size_t head = 0, headText = 0;
-    while (head < loaded.size() && utf8.substr(headText).starts_with(loaded[head].shown)) headText += loaded[head++].shown.size();
-    std::size_t tail = loaded.size(), tailText = utf8.size();
-    while (tail > head && utf8.substr(headText, tailText - headText).ends_with(loaded[tail - 1].shown))
-        tailText -= loaded[--tail].shown.size();
-    const auto middle = utf8ToCp932(utf8.substr(headText, tailText - headText), Conversion::Strict);
-    if (!middle) return std::nullopt;
-    std::string stored;
-    for (std::size_t i = 0; i < head; ++i) stored += loaded[i].bytes;
-    stored += *middle;
-    for (std::size_t i = tail; i < loaded.size(); ++i) stored += loaded[i].bytes;
+std::vector<EditRun> matchEdit(const std::vector<LoadedCharacter>& loaded, std::string_view utf8) {
+    const auto matchesAt = [&](std::size_t k, std::size_t at) {
+        return !loaded[k].shown.empty() && utf8.substr(at).starts_with(loaded[k].shown);
+    };
+    // The unchanged start needs no table. The end is left to the table, which keeps the earliest
+    // of alike characters, so text typed at the end after a name like the one before it stays
+    // the typed one; only a table too large for the text trims the end too.
+    std::size_t head = 0, from = 0;
+    while (head < loaded.size() && matchesAt(head, from)) from += loaded[head++].shown.size();
+    std::size_t tail = loaded.size(), to = utf8.size();
+    const auto codePointsBetween = [&] { return codePoints(utf8.substr(from, to - from)); };
+    if ((tail - head + 1) * (codePointsBetween() + 1) > detail::kMostCells)
+        while (tail > head && !loaded[tail - 1].shown.empty() && utf8.substr(from, to - from).ends_with(loaded[tail - 1].shown))
+            to -= loaded[--tail].shown.size();
+
+    EditRuns runs;
+    runs.keep(0, head);
+    // The middle's code points: starts[u] is where the u-th begins, starts[m] its end.
+    std::vector<std::size_t> starts;
+    for (std::size_t at = from; at < to;) {
+        starts.push_back(at);
+        do ++at;
+        while (at < to && !startsCodePoint(utf8[at]));
+    }
+    const std::size_t m = starts.size();
+    starts.push_back(to);
+    const std::size_t n = tail - head;
+    if ((n + 1) * (m + 1) > detail::kMostCells) {
+        runs.type(utf8.substr(from, to - from));
+    } else {
+        // The code point after a match of loaded character `a` from code point `b`, or npos.
+        const auto matchEnd = [&](std::size_t a, std::size_t b) -> std::size_t {
+            if (b >= m || !matchesAt(head + a, starts[b])) return std::string_view::npos;
+            const auto end = std::lower_bound(starts.begin() + static_cast<std::ptrdiff_t>(b), starts.end(),
+                                              starts[b] + loaded[head + a].shown.size());
+            if (end == starts.end() || *end != starts[b] + loaded[head + a].shown.size()) return std::string_view::npos;
+            return static_cast<std::size_t>(end - starts.begin());
+        };
+        std::size_t b = 0;
+        for (const detail::Kept& k : detail::align(n, m, matchEnd, [&](std::size_t a) { return detail::keptWorth(loaded[head + a]); })) {
+            runs.type(utf8.substr(starts[b], starts[k.first] - starts[b]));
+            runs.keep(head + k.loaded);
+            b = k.last;
+        }
+        runs.type(utf8.substr(starts[b], to - starts[b]));
+    }
+    runs.keep(tail, loaded.size());
+    return runs.take();
+}
+
+namespace {
+
+// The CP932 of the edit from `characters` to `utf8`, where it reads back as the box shows it.
+std::optional<std::string> joinedEdit(const std::vector<LoadedCharacter>& characters, std::string_view utf8) {
+    const std::vector<EditRun> runs = matchEdit(characters, utf8);
+    // A character in a code other than the one typing it gives, deleted where an alike one is
+    // typed (moved, or the match took the other of two), lends the typed one its bytes.
+    std::vector<bool> kept(characters.size(), false);
+    for (const EditRun& run : runs)
+        for (std::size_t k = run.first; k < run.last; ++k) kept[k] = true;
+    std::vector<std::size_t> lenders;
+    for (std::size_t k = 0; k < characters.size(); ++k)
+        if (!kept[k] && characters[k].shown.find("\xEF\xBF\xBD") == std::string::npos && detail::keptWorth(characters[k]) > codePoints(characters[k].shown))
+            lenders.push_back(k);
+    std::string stored, reads;
+    for (const EditRun& run : runs) {
+        for (std::size_t k = run.first; k < run.last; ++k) {
+            stored += characters[k].bytes;
+            reads += characters[k].shown;
+        }
+        for (std::size_t at = 0; at < run.typed.size();) {
+            std::size_t end = at + 1;
+            while (end < run.typed.size() && !startsCodePoint(run.typed[end])) ++end;
+            const std::string_view character = std::string_view(run.typed).substr(at, end - at);
+            at = end;
+            if (const auto lender = std::ranges::find_if(lenders, [&](std::size_t k) { return characters[k].shown == character; });
+                lender != lenders.end()) {
+                stored += characters[*lender].bytes;
+                reads += character;
+                lenders.erase(lender);
+                continue;
+            }
+            const auto typed = utf8ToCp932(character, Conversion::Strict);
+            if (!typed) return std::nullopt;
+            stored += *typed;
+            reads += toUtf8(*typed);
+        }
+    }
+    // It reads back as the box showed it (a typed character as its CP932 form reads: "〜" as
+    // "～"), unless a kept byte pairs with the byte now after it.
+    if (toUtf8(stored) != reads) return std::nullopt;
     return stored;
+}
+
+}  // namespace
+
+std::optional<std::string> editedToCp932(std::string_view loaded, std::string_view utf8) {
+    if (toUtf8(loaded) == utf8) return std::string(loaded);
+    std::vector<LoadedCharacter> characters = cp932Characters(loaded);
+    if (auto stored = joinedEdit(characters, utf8)) return stored;
+    // A lead byte cut from its trail pairs with anything after it. Where the text reads the
+    // same with it deleted and an alike stand-in kept instead, that is the reading taken.
+    if (characters.empty() || characters.back().bytes.size() != 1 || !isLeadByte(characters.back().bytes[0])) return std::nullopt;
+    characters.back().shown.clear();
+    return joinedEdit(characters, utf8);
 }
 
 std::size_t prefixLength(std::string_view cp932, std::size_t maxBytes) {

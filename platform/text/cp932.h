@@ -37,14 +37,32 @@ struct LoadedCharacter {
 // The characters of CP932 bytes as toUtf8 reads them: a double-byte character, or one byte.
 std::vector<LoadedCharacter> cp932Characters(std::string_view cp932);
 
-// What a text box loaded from the CP932 bytes `loaded` stores now that it reads `utf8`. The
-// start and the end of the text left as loaded, by whole characters, keep their loaded bytes
-// (bytes that are no CP932 text show with stand-ins that would not convert back, and two codes
-// of one character come back as one); only the edited middle is converted to CP932. nullopt
-// when CP932 cannot hold the edited middle (a stand-in typed there, or a character it lacks).
+// One run of an edited text, in order: the loaded characters [first, last) left as they were, or,
+// when first == last, text typed (UTF-8) where loaded characters were deleted or none stood.
+struct EditRun {
+    std::size_t first = 0, last = 0;
+    std::string typed;
+    bool kept() const { return first != last; }
+};
+
+// The edit that turns the characters `loaded` into the text `utf8`, matched as a whole: as many
+// loaded characters as can be are kept, in order (a character-level diff), so every run of them
+// that the edit left is found, however many edits lie between. Stand-ins count first, as they
+// cannot be typed back, then characters in a code other than the one typing gives. Where alike
+// characters make the match ambiguous (one of two stand-ins deleted, say), either reading will
+// do: the earliest is kept. A text so long and so changed that the diff would cost too much
+// keeps only its unchanged start and end.
+std::vector<EditRun> matchEdit(const std::vector<LoadedCharacter>& loaded, std::string_view utf8);
+
+// What a text box loaded from the CP932 bytes `loaded` stores now that it reads `utf8`. Every run
+// of loaded characters the edit left keeps its bytes (bytes that are no CP932 text show with
+// stand-ins that would not convert back, and two codes of one character come back as one); only
+// the typed runs are converted to CP932, strictly, but for a character typed where an alike one
+// in another code was deleted, which keeps that one's bytes. nullopt when CP932 cannot hold a
+// typed run (a stand-in typed, or a character it lacks), or when the result would read back as
+// another text: a kept lead byte whose trail was missing pairs with whatever follows it, unless
+// the user deleted it.
 std::optional<std::string> editedToCp932(std::string_view loaded, std::string_view utf8);
-// The same over a text loaded as `loaded`'s characters.
-std::optional<std::string> editedToCp932(const std::vector<LoadedCharacter>& loaded, std::string_view utf8);
 
 // True when `bytes` are well-formed UTF-8, as Unicode's table of byte sequences gives it: no
 // overlong forms, no surrogates, nothing past U+10FFFF.

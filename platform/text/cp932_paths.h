@@ -37,17 +37,32 @@ std::optional<std::string> cp932PathOrBytesOf(std::string_view pathOnDisk, NoCp9
 std::optional<std::string> cp932NameOrBytesOf(std::string_view folder, std::string_view nameOnDisk, NoCp932Form noForm);
 
 // The path on disk that `shown` (an absolute path as pathForDisplay reads it, UTF-8) names: each
-// part the entry of its UTF-8 bytes when there is one, else of its CP932 bytes; empty when a part
-// is neither there. So a name typed or preset as read reaches a file named in CP932 bytes, also
+// part the entry of its UTF-8 bytes when there is one, else of its CP932 bytes, else of another
+// code of one of its characters (the first such entry in byte order); empty when none is there. So a name typed or preset as read reaches a file named in CP932 bytes, also
 // inside a folder whose UTF-8 name has no CP932 form.
 std::string shownPathOnDisk(std::string_view shown);
 
-// The path on disk that a path box names, filled from the path on disk `loaded` and edited to read
-// `typed` (UTF-8, as pathForDisplay showed it), compared by '/'-parts: the leading and trailing
-// parts that still read as loaded keep their bytes (a name in CP932 bytes, or in bytes that are
-// no text); each other part is the entry of its UTF-8 bytes in the folder built so far, else of
-// its CP932 bytes, else its UTF-8 (a folder still to be made). nullopt when such a part holds a
-// stand-in (U+FFFD): which name was typed over cannot be told.
-std::optional<std::string> editedPathOnDisk(std::string_view loaded, std::string_view typed);
+// What the bytes of a path box's path are.
+enum class PathBytes {
+    OnDisk,  // the path on disk itself: each name UTF-8, CP932 or bytes that are no text
+    Cp932,   // a CP932 path, as a list, settings or project file keeps it (cp932PathOnDisk reads it)
+};
+
+// The path a path box stores, filled from the path `loaded` (as `kind` says) and edited to read
+// `typed` (UTF-8, the box's text, which showed `loaded` as pathForDisplay shows the entries it
+// reaches). The text is matched to the loaded path's characters as a whole (matchEdit), so:
+// - a name the edit left whole keeps its bytes, wherever it stands;
+// - an edited or typed name reaches the entry of its folder that reads as it reads: first the one
+//   named by its kept bytes with the typed text joined to them, then the entry of its UTF-8 bytes,
+//   of its CP932 bytes, or of another code of one of its characters (the first such entry in
+//   byte order);
+// - an edited name that names no entry is, in a path on disk, its UTF-8 text; otherwise, and
+//   where that text holds kept stand-ins, the bytes of its kept characters with the typed text
+//   joined in their code (CP932, or UTF-8 beside UTF-8 names on disk), where that reads back as
+//   the box reads.
+// nullopt when a name cannot be kept so: a stand-in (U+FFFD) typed, whose name cannot be told; a
+// kept byte that would pair with a typed one; in a CP932 path, a name that CP932 cannot hold or
+// that would read back as another name ("〜" as "～"), unless an entry is named so on disk.
+std::optional<std::string> editedPath(std::string_view loaded, std::string_view typed, PathBytes kind);
 
 }  // namespace platform::text

@@ -95,7 +95,8 @@ void SettingsDialog::confirm() {
         // A folder named in CP932 bytes cannot be typed: a part left as it reads keeps its bytes.
         if (edit->text() == pathText(scratch_.*t.field)) continue;
         // The parts left as they read keep their bytes; a stand-in typed over names no folder.
-        const auto bytes = platform::text::editedPathOnDisk(scratch_.*t.field, folderFieldValue(edit->text().toStdString()));
+        const auto bytes = platform::text::editedPath(scratch_.*t.field, folderFieldValue(edit->text().toStdString()),
+                                                      platform::text::PathBytes::OnDisk);
         if (!bytes) {
             platform::ui::messageBox(this,
                                      toQString(spec_.title) + QStringLiteral(" %1 行目\n").arg(k + 1) + edit->text() +

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 using namespace platform::text;
 
@@ -131,15 +132,21 @@ TEST(Cp932Paths, APathAsItReadsReachesItsEntryOnDisk) {
     }
 }
 
-// A path box filled from a path on disk and edited: the parts at either end that still read as
-// loaded keep their bytes, also bytes that are no text; an edited part reaches its UTF-8 entry,
-// else its CP932 one, else stays as typed; a stand-in typed over names nothing.
-TEST(Cp932Paths, AnEditedPathKeepsThePartsLeftAsTheyReadAndFindsTheOthersOnDisk) {
+// A path box filled from a path on disk and edited. Only the names at either end that still read
+// as loaded kept their bytes, so a name left untouched between two edits was looked up again by
+// its text and reached nothing or its twin; a typed name reached only its UTF-8 entry or the one
+// CP932 code the converter gives. Now every name the edit left keeps its bytes, an edited one
+// reaches the entry that reads as it does in whatever code, else keeps its kept bytes, else
+// stays as typed; a stand-in typed over names nothing.
+TEST(Cp932Paths, AnEditedPathKeepsTheNamesLeftAsTheyReadAndFindsTheOthersOnDisk) {
     testsupport::TempDir dir;
     const std::string root = dir.path().native();
     const std::string noText = "\xff\xfe", fffd = "\xef\xbf\xbd";
-    for (const std::string& folder : {kSongFolderCp932 + "/" + noText, noText + "/sub", "twins/" + kSongFolderCp932,
-                                      "twins/" + kSongFolderUtf8, std::string("u")})
+    const std::string kou = "\xed\x40";  // 纊 in NEC's code; the converter gives IBM's fa 5c
+    const std::string becauseNec = "\x87\x9a", becauseIbm = "\xfa\x5b";  // ∵, whose first code is 81 e6
+    for (const std::string& folder : std::vector<std::string>{
+             kSongFolderCp932 + "/" + noText, noText + "/sub", "twins/" + kSongFolderCp932, "twins/" + kSongFolderUtf8, "u",
+             "b/" + kou, "two/" + becauseIbm, "two/" + becauseNec, "f/" + noText + "/x", "n/\xfa\x5c", "n/" + kou})
         std::filesystem::create_directories(root + "/" + folder);
     const std::string song = root + "/" + kSongFolderCp932, odd = root + "/" + noText;
     const struct {
@@ -160,12 +167,55 @@ TEST(Cp932Paths, AnEditedPathKeepsThePartsLeftAsTheyReadAndFindsTheOthersOnDisk)
         {"nothing there: the text", odd, root + "/" + kSongFolderUtf8 + "2/" + kVoiceUtf8,
          root + "/" + kSongFolderUtf8 + "2/" + kVoiceUtf8},
         {"nothing loaded", "", root + "/" + kSongFolderUtf8, song},
-        {"a stand-in typed over", odd, root + "/" + fffd + "x", std::nullopt},
+        {"an untouched middle between two edits", root + "/f/" + noText + "/x", root + "/g/" + fffd + fffd + "/y",
+         root + "/g/" + noText + "/y"},
+        {"an untouched middle in another code", root + "/a/" + kou + "/b", root + "/c/纊/d", root + "/c/" + kou + "/d"},
+        {"an untouched middle with a twin", root + "/m/" + kou + "/x", root + "/n/纊/y", root + "/n/" + kou + "/y"},
+        {"a typed name in another code", root + "/u", root + "/b/纊", root + "/b/" + kou},
+        {"a typed name in two other codes: the first by bytes", root + "/u", root + "/two/∵", root + "/two/" + becauseNec},
+        {"an edited name to be made is its text", song, root + "/" + kSongFolderUtf8 + "2", root + "/" + kSongFolderUtf8 + "2"},
+        {"kept stand-ins with a letter typed", odd, pathForDisplay(odd) + "x", odd + "x"},
+        {"one of two stand-ins left, a letter typed", odd, root + "/" + fffd + "x", root + "/\xffx"},
+        {"a stand-in typed", odd, root + "/" + fffd + fffd + fffd, std::nullopt},
         {"a stand-in in a folder added", odd, pathForDisplay(odd) + "/" + fffd, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(editedPathOnDisk(c.loaded, c.typed), c.onDisk);
+        EXPECT_EQ(editedPath(c.loaded, c.typed, PathBytes::OnDisk), c.onDisk);
+    }
+}
+
+// The same step over a CP932 path, as the programs' settings keep one. A name with no CP932 form
+// typed where nothing is named so was stored as its UTF-8 bytes, which read back as other
+// characters (ü as ﾃｼ); a kept lead byte paired with a typed letter.
+TEST(Cp932Paths, AnEditedCp932PathKeepsItsBytesAndStoresNothingThatReadsBackOtherwise) {
+    testsupport::TempDir dir;
+    const std::string root = dir.path().native();
+    const std::string fffd = "\xef\xbf\xbd", note = "\xf0\x9f\x8e\xb5", kou = "\xed\x40";
+    for (const std::string& folder : std::vector<std::string>{"tk/\xff", "tk/" + note, "there/ü", "b/" + kou, "utf/テス",
+                                                              "twins/テス", "twins/" + toCp932("テス")})
+        std::filesystem::create_directories(root + "/" + folder);
+    const std::string tk = root + "/tk/";
+    const struct {
+        const char* what;
+        std::string loaded, typed;
+        std::optional<std::string> stored;
+    } cases[] = {
+        {"two edits around a stand-in", tk + "\xff/t.sh", root + "/tkx/" + fffd + "/t.sh2", root + "/tkx/\xff/t.sh2"},
+        {"a UTF-8 name kept as its bytes", tk + note + "/", pathForDisplay(tk + note) + "/曲/", tk + note + "/" + toCp932("曲") + "/"},
+        {"a UTF-8 folder typed takes its CP932 form", "", root + "/utf/テス/", root + "/utf/" + toCp932("テス") + "/"},
+        {"beside its UTF-8 twin, its own bytes", root + "/utf/", root + "/twins/テス/", root + "/twins/" + toCp932("テス") + "/"},
+        {"a typed name in another code", "", root + "/b/纊", root + "/b/" + kou},
+        {"no CP932 form, a folder there", tk, tk + "../there/ü/", tk + "../there/ü/"},
+        {"no CP932 form, nothing there", tk, tk + "ü/", std::nullopt},
+        {"an emoji, nothing there", tk, tk + note + note + "/", std::nullopt},
+        {"a form that reads back otherwise, nothing there", tk, tk + "〜/", std::nullopt},
+        {"a kept lead byte with a letter typed after it", tk + "t\x82", tk + "t" + fffd + "x", std::nullopt},
+        {"a kept lead byte with a letter typed before it", tk + "t\x82", tk + "tx" + fffd, tk + "tx\x82"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(editedPath(c.loaded, c.typed, PathBytes::Cp932), c.stored);
     }
 }
 

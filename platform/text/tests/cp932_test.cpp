@@ -60,12 +60,14 @@ TEST(Cp932, ATextLeftAsLoadedKeepsItsBytesAnEditedOneIsConverted) {
 }
 
 // A folder field over "曲" and bytes ff fe, edited by End and "sub/", was stored as the text it
-// showed: 曲 in UTF-8 and two U+FFFD. The unchanged start and end, by whole characters of the
-// loaded text, keep their bytes; only the edited middle is converted, and a middle CP932 cannot
-// hold (a stand-in typed or pasted, an emoji) is refused.
-TEST(Cp932, TheUnchangedStartAndEndOfAnEditedTextKeepTheirBytes) {
+// showed: 曲 in UTF-8 and two U+FFFD. Every run of loaded characters the edit left keeps its
+// bytes, also between two edits (only one unchanged start and one end were kept, so a stand-in
+// between two edits was refused as if typed); only typed runs are converted, and a typed run
+// CP932 cannot hold (a stand-in typed or pasted, an emoji) is refused.
+TEST(Cp932, EveryRunTheEditLeftKeepsItsBytes) {
     const std::string tk = "/tk/\x8B\xC8\xFF\xFE/";  // /tk/曲 ff fe/
     const std::string fffd = "\xEF\xBF\xBD";
+    const std::string kyoku = "\x8B\xC8";  // 曲
     const EditCase cases[] = {
         {"typed at the end", tk, toUtf8(tk) + "sub/", tk + "sub/"},
         {"typed at the start", tk, "/x" + toUtf8(tk), "/x" + tk},
@@ -76,9 +78,31 @@ TEST(Cp932, TheUnchangedStartAndEndOfAnEditedTextKeepTheirBytes) {
         {"a trail byte 5c kept", kHyou + "\xFF", "表示" + fffd, kHyou + "\x8E\xA6\xFF"},
         {"a lead byte with no trail, two bytes, one stand-in", "\x81 z", fffd + "yz", "\x81 yz"},
         {"NEC's code kept beside an edit", "\xED\x40", "纊x", "\xED\x40x"},
+        {"two edits around a stand-in", kyoku + "\xFF" + kyoku, "新曲" + fffd + "曲版",
+         toCp932("新") + kyoku + "\xFF" + kyoku + toCp932("版")},
+        {"two edits around a path's stand-in", "/tk/\xFF/t.sh", "/tkx/" + fffd + "/t.sh2", "/tkx/\xFF/t.sh2"},
+        {"a character CP932 reads back as another", "", "〜", "\x81\x60"},
         {"a stand-in typed into the middle", tk, toUtf8(tk) + fffd, std::nullopt},
         {"a character CP932 lacks in the middle", tk, toUtf8(tk) + "\xF0\x9F\x8E\xB5", std::nullopt},
         {"a stand-in left alone beside an emoji", "\xFF", fffd + "\xF0\x9F\x8E\xB5", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(editedToCp932(c.loaded, c.utf8), c.stored) << c.what;
+}
+
+// A name cut in the middle of a character ends in a lead byte whose trail is missing: text typed
+// after it was appended to it, and the lead byte paired with the first typed byte into another
+// character (歌 and a lone 82, then の, stored 89 cc 82 82 cc, read 歌ｂﾌ). A kept byte is never
+// followed by a byte it would pair with; deleted, it pairs with nothing.
+TEST(Cp932, AKeptLeadByteNeverPairsWithWhatFollowsIt) {
+    const std::string uta = "\x89\xCC", lone = "\x82", fffd = "\xEF\xBF\xBD";
+    const EditCase cases[] = {
+        {"untouched", uta + lone, "歌" + fffd, uta + lone},
+        {"typed after it", uta + lone, "歌" + fffd + "の", std::nullopt},
+        {"a letter typed after it", "t" + lone, "t" + fffd + "x", std::nullopt},
+        {"a space typed after it, which it would swallow", "t" + lone, "t" + fffd + " ", std::nullopt},
+        {"typed before it", uta + lone, "歌x" + fffd, uta + "x" + lone},
+        {"deleted, then typed", uta + lone, "歌の", uta + toCp932("の")},
+        {"replaced", uta + lone, "歌x", uta + "x"},
     };
     for (const auto& c : cases) EXPECT_EQ(editedToCp932(c.loaded, c.utf8), c.stored) << c.what;
 }
@@ -99,15 +123,6 @@ TEST(Cp932, TheCharactersOfLoadedBytesReadAsTheWhole) {
         EXPECT_EQ(bytes, s);
         EXPECT_EQ(shown, toUtf8(s));
     }
-}
-
-// A text whose pieces show by another reading (a name kept in UTF-8 inside a CP932 path) keeps
-// such a piece whole while it reads as shown.
-TEST(Cp932, APieceShownByAnotherReadingKeepsItsBytesWhileItReadsSo) {
-    const std::vector<LoadedCharacter> loaded{{"/", "/"}, {"\xF0\x9F\x8E\xB5", "\xF0\x9F\x8E\xB5"}, {"/", "/"}};
-    EXPECT_EQ(editedToCp932(loaded, "/\xF0\x9F\x8E\xB5/曲/"), "/\xF0\x9F\x8E\xB5/\x8B\xC8/");
-    EXPECT_EQ(editedToCp932(loaded, "/x/"), "/x/");
-    EXPECT_EQ(editedToCp932(loaded, "/\xF0\x9F\x8E\xB5\xF0\x9F\x8E\xB5/"), std::nullopt);
 }
 
 TEST(Cp932, LeadBytes) {

@@ -124,8 +124,8 @@ TEST(KvxSettingsDialog, AFolderPatternLeftAsItIsKeepsItsBytes) {
 
 // A voice folder in bytes that are no text, "/old/\xff\xfe", shows as "/old/��": End and "/sub"
 // stored "/old/\xef\xbf\xbd\xef\xbf\xbd/sub", stand-ins that reach no folder. A part left as it
-// reads keeps its bytes; an edited part that still holds a stand-in is refused, by name, and the
-// dialog stays with the settings unchanged.
+// reads keeps its bytes, and so does a stand-in left in an edited part; a stand-in typed is
+// refused, by name, and the dialog stays with the settings unchanged.
 TEST(KvxSettingsDialog, AFolderEditedOverItsBytesKeepsThePartsLeftAsTheyRead) {
     const std::string odd = "/old/\xff\xfe";
     const std::string cp932 = "/old/\x89\xb9\x90\xba/pcm*";  // 音声
@@ -141,7 +141,8 @@ TEST(KvxSettingsDialog, AFolderEditedOverItsBytesKeepsThePartsLeftAsTheyRead) {
          std::string("/new/\xff\xfe")},
         {"a CP932 folder's last part replaced", cp932, {Qt::Key_End, Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Backspace},
          "kvv*", std::string("/old/\x89\xb9\x90\xba/kvv*")},
-        {"a stand-in typed over", odd, {Qt::Key_End, Qt::Key_Backspace}, "x", std::nullopt},
+        {"one of two stand-ins deleted, a letter typed", odd, {Qt::Key_End, Qt::Key_Backspace}, "x", std::string("/old/\xffx")},
+        {"a stand-in typed", odd, {Qt::Key_End}, QStringLiteral("/\uFFFD"), std::nullopt},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
@@ -154,7 +155,9 @@ TEST(KvxSettingsDialog, AFolderEditedOverItsBytesKeepsThePartsLeftAsTheyRead) {
         auto* field = dialog.findChild<QLineEdit*>("271");
         QTest::mouseClick(field, Qt::LeftButton);
         for (const Qt::Key key : r.keys) QTest::keyClick(field, key);
-        QTest::keyClicks(field, r.typed);
+        // A character past the keyboard's arrives as one key's text, as an input method sends it.
+        if (r.typed.back().unicode() < 0x80) QTest::keyClicks(field, r.typed);
+        else QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, r.typed, Qt::NoModifier);
         if (!r.stored)
             rig.dialogs.answerMessage(platform::ui::Answer::Ok, QStringLiteral("音色波形データのディレクトリ"));
         QTest::mouseClick(dialog.findChild<QPushButton*>(QString::number(kOkId)), Qt::LeftButton);

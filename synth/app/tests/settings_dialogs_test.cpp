@@ -35,8 +35,9 @@ TEST(KvxSettingsDialogFields, FolderFieldTakesTheFirstLineUpTo255Bytes) {
     EXPECT_EQ(folderFieldValue(text), std::string(254, 'y'));
 }
 
-// A folder field over path bytes: the parts that read as loaded keep their bytes, counted from
-// either end; a part typed anew is its text, and a stand-in left in one refuses the field.
+// A folder field over path bytes: the parts that read as loaded keep their bytes, wherever they
+// stand; a part typed anew is its text, one edited beside kept stand-ins keeps them, and a
+// stand-in typed refuses the field.
 TEST(KvxSettingsDialogFields, AFolderEditedOverItsBytesKeepsEachPartLeftAsItReads) {
     const struct {
         std::string loaded;
@@ -50,9 +51,10 @@ TEST(KvxSettingsDialogFields, AFolderEditedOverItsBytesKeepsEachPartLeftAsItRead
         {"/x/\x89\xcc/\x89\xcc", "/x/歌", "/x/\x89\xcc"},
         {"", "/data", "/data"},
         {"/a/\xff\xfe", "/a/\xef\xbf\xbd\xef\xbf\xbd/\xef\xbf\xbd\xef\xbf\xbd", std::nullopt},
-        {"/a/\xff\xfe", "/a/\xef\xbf\xbdx", std::nullopt},
+        {"/a/\xff\xfe", "/a/\xef\xbf\xbdx", "/a/\xffx"},
+        {"/a/\xff\xfe", "/a/x\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(platform::text::editedPathOnDisk(c.loaded, c.typed), c.stored) << c.typed;
+    for (const auto& c : cases) EXPECT_EQ(platform::text::editedPath(c.loaded, c.typed, platform::text::PathBytes::OnDisk), c.stored) << c.typed;
 }
 
 TEST(KvxSettingsDialogTables, EveryMenuCommandHasItsDialogAndTheReservedOneHasNone) {

@@ -1,0 +1,361 @@
+// Properties of the one step for a box edited over loaded bytes, over many random texts and
+// edits: loaded bytes of every kind a file or a disk can hold (kanji, half-width katakana,
+// characters with two codes, bytes that are no text, a lead byte cut from its trail), and edits
+// one or two at a time anywhere, or of the whole text.
+#include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
+
+#include "platform/testing/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace platform::text;
+
+namespace {
+
+const std::string kStandIn = "\xEF\xBF\xBD";
+
+std::string hex(std::string_view bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            out += "\\x";
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        }
+    }
+    return out;
+}
+
+// The same cases in every run; SUITE_PROPERTY_SEED=N tries others.
+unsigned seedOr(unsigned fixed) {
+    const char* given = std::getenv("SUITE_PROPERTY_SEED");
+    return given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) + fixed : fixed;
+}
+
+class Random {
+public:
+    explicit Random(unsigned seed) : engine_(seedOr(seed)) {}
+    std::size_t below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(engine_); }
+    bool chance(int percent) { return below(100) < static_cast<std::size_t>(percent); }
+    template <class T>
+    const T& pick(const std::vector<T>& from) {
+        return from[below(from.size())];
+    }
+
+private:
+    std::mt19937 engine_;
+};
+
+// Loaded characters, as CP932 bytes. A lone lead byte can only stand last (before anything it
+// would pair with the next byte), so it is added apart.
+const std::vector<std::string> kLoadedUnits = {
+    "a", "Z", "0", " ", "/", "\\",
+    "\x8B\xC8", "\x89\xCC", "\x95\x5C", "\x90\x56",   // 曲 歌 表 (trail 5c) 新
+    "\xB1", "\xDE",                                   // ｱ ﾞ
+    "\xED\x40", "\xFA\x5C",                           // 纊 in NEC's and in IBM's code
+    "\x87\x90", "\x81\xE0",                           // ≒ in NEC's and in JIS's code
+    "\xFF", "\xFE", "\x80", "\xA0", "\xFD",           // bytes that are no text
+    "\x85\x40", "\x81\x20",                           // a lead byte with a trail no code has
+};
+const std::vector<std::string> kLoneLeads = {"\x82", "\x89", "\xE0", "\xFC"};
+
+// Typed characters that CP932 holds and reads back as typed, and some it cannot hold.
+const std::vector<std::string> kTyped = {"a", "x", "7", " ", "/", "\\", "曲", "歌", "表", "の", "ｱ", "纊", "≒", "∵", "～"};
+const std::vector<std::string> kNoForm = {"\xF0\x9F\x8E\xB5", "ü", "\xED\x95\x9C", kStandIn};
+
+std::string randomLoaded(Random& random) {
+    std::string loaded;
+    const std::size_t units = random.below(10);
+    for (std::size_t i = 0; i < units; ++i) loaded += random.pick(kLoadedUnits);
+    if (random.chance(25)) loaded += random.pick(kLoneLeads);
+    return loaded;
+}
+
+std::string randomTyped(Random& random, bool& noForm) {
+    std::string typed;
+    const std::size_t count = 1 + random.below(3);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (random.chance(8)) {
+            typed += random.pick(kNoForm);
+            noForm = true;
+        } else {
+            typed += random.pick(kTyped);
+        }
+    }
+    return typed;
+}
+
+// An edit of a text's characters: [first, last) deleted and `typed` put in their place.
+struct Edit {
+    std::size_t first, last;
+    std::string typed;
+};
+
+// Every loaded character outside the edits (`kept`) keeps its bytes in `stored`: it is there as a
+// character of its own, by its bytes or by those of a loaded character that reads alike (where
+// alike characters make the match ambiguous, the bytes of one of them may be kept for another).
+testing::AssertionResult keepsTheirBytes(const std::vector<LoadedCharacter>& loaded, const std::vector<bool>& kept,
+                                         const std::string& stored) {
+    std::vector<LoadedCharacter> units = cp932Characters(stored);
+    std::vector<bool> used(units.size(), false);
+    for (std::size_t k = 0; k < loaded.size(); ++k) {
+        if (!kept[k]) continue;
+        bool found = false;
+        for (std::size_t u = 0; u < units.size() && !found; ++u) {
+            found = !used[u] && units[u].shown == loaded[k].shown && std::ranges::any_of(loaded, [&](const LoadedCharacter& alike) {
+                return alike.shown == loaded[k].shown && alike.bytes == units[u].bytes;
+            });
+            if (found) used[u] = true;
+        }
+        if (!found) return testing::AssertionFailure() << "loaded character " << k << " (" << hex(loaded[k].bytes) << ") lost";
+    }
+    return testing::AssertionSuccess();
+}
+
+// The step for a text box, over random loaded bytes and random edits.
+TEST(EditProperties, ATextBoxKeepsWhatTheEditLeftAndStoresOnlyWhatReadsBack) {
+    Random random(20261216);
+    int taken = 0, refused = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const std::string loaded = randomLoaded(random);
+        const std::vector<LoadedCharacter> characters = cp932Characters(loaded);
+        const bool loneLead = !characters.empty() && characters.back().bytes.size() == 1 && isLeadByte(characters.back().bytes[0]);
+        // One or two edits anywhere, the whole text replaced, or none.
+        std::vector<Edit> edits;
+        bool noForm = false;
+        const std::size_t kind = random.below(10);
+        if (kind == 0) {
+            edits.push_back({0, characters.size(), random.chance(80) ? randomTyped(random, noForm) : std::string()});
+        } else if (kind != 1) {
+            const std::size_t count = kind < 6 ? 1 : 2;
+            std::vector<std::size_t> cuts;
+            for (std::size_t i = 0; i < count * 2; ++i) cuts.push_back(random.below(characters.size() + 1));
+            std::ranges::sort(cuts);
+            for (std::size_t i = 0; i < count; ++i) {
+                std::size_t first = cuts[2 * i], last = cuts[2 * i + 1];
+                if (random.chance(50)) last = first;  // typed only
+                std::string typed = random.chance(80) ? randomTyped(random, noForm) : std::string();
+                edits.push_back({first, last, std::move(typed)});
+            }
+        }
+        std::vector<bool> kept(characters.size(), true);
+        std::string text;
+        bool typedAfterLoneLead = false;
+        for (std::size_t k = 0, e = 0; k <= characters.size(); ++k) {
+            for (; e < edits.size() && edits[e].first == k; ++e) {
+                text += edits[e].typed;
+                for (std::size_t d = edits[e].first; d < edits[e].last; ++d) kept[d] = false;
+                if (loneLead && !edits[e].typed.empty() && edits[e].first == characters.size()) typedAfterLoneLead = true;
+                k = std::max(k, edits[e].last);
+            }
+            if (k < characters.size() && kept[k]) text += characters[k].shown;
+        }
+        if (loneLead && !kept.back()) typedAfterLoneLead = false;
+        SCOPED_TRACE("round " + std::to_string(round) + ": loaded " + hex(loaded) + ", edited to " + hex(text));
+
+        const std::optional<std::string> stored = editedToCp932(loaded, text);
+        if (edits.empty()) {
+            ASSERT_EQ(stored, loaded) << "an untouched text gives its loaded bytes";
+            continue;
+        }
+        if (!stored) {
+            ASSERT_TRUE(noForm || typedAfterLoneLead) << "refused, though CP932 holds it";
+            ++refused;
+            continue;
+        }
+        ++taken;
+        ASSERT_EQ(stored->find(kStandIn), std::string::npos);
+        ASSERT_EQ(toUtf8(*stored), text) << "stored " << hex(*stored) << " reads back as another text";
+        // Where the edit as made cannot be stored (a stand-in typed, text typed after a lone lead
+        // byte) and another reading of the text can, that reading may keep other characters.
+        if (!noForm && !typedAfterLoneLead) {
+            ASSERT_TRUE(keepsTheirBytes(characters, kept, *stored)) << "stored " << hex(*stored);
+        }
+        const std::vector<LoadedCharacter> units = cp932Characters(*stored);
+        for (std::size_t u = 0; u + 1 < units.size(); ++u)
+            ASSERT_FALSE(units[u].bytes.size() == 1 && isLeadByte(units[u].bytes[0]))
+                << "a lone lead byte followed by more: " << hex(*stored);
+    }
+    // Both outcomes were tried often.
+    EXPECT_GT(taken, 5000);
+    EXPECT_GT(refused, 500);
+}
+
+// A folder tree with names in every code a disk can hold them in.
+const std::vector<std::string> kFolderNames = {
+    "\x89\xCC",            // 歌 in CP932
+    "\x8B\xC8\xFF\xFE",    // 曲 and bytes that are no text
+    "音楽",                 // UTF-8
+    "\xFF\xFE",            // no text at all
+    "\xED\x40",            // 纊 in NEC's code (the converter gives IBM's)
+    "\x87\x90",            // ≒ in NEC's code (the converter gives JIS's 81 e0)
+    "テス",                 // UTF-8 beside
+    "\x83\x65\x83\x58",    // テス in CP932: twins that read alike
+    "a b",
+};
+// Names typed that no folder has; some with no CP932 form, one whose form reads back as another.
+const std::vector<std::string> kNewNames = {"新", "x", "ü", "\xF0\x9F\x8E\xB5", "〜", "曲2"};
+
+// The entries of `folder` that read as `text`.
+std::set<std::string> entriesReading(const std::string& folder, const std::string& text) {
+    std::set<std::string> found;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().native();
+        if (nameForDisplay(name) == text) found.insert(name);
+    }
+    return found;
+}
+
+std::vector<std::string> split(const std::string& path) {
+    std::vector<std::string> parts;
+    for (std::size_t from = 0;;) {
+        const std::size_t slash = path.find('/', from);
+        parts.push_back(path.substr(from, slash == std::string::npos ? std::string::npos : slash - from));
+        if (slash == std::string::npos) return parts;
+        from = slash + 1;
+    }
+}
+
+// The step for path boxes, over real folders: random paths loaded, edited name by name (another
+// name typed, one character of a name deleted or added, a name added or taken off), one or two
+// edits at a time, or the whole path typed anew.
+void checkPathEdits(PathBytes kind, unsigned seed) {
+    testsupport::TempDir dir;
+    const std::string root = dir.path().native();
+    // Three levels, every name at each.
+    std::vector<std::string> folders{root};
+    for (int depth = 0; depth < 3; ++depth) {
+        std::vector<std::string> next;
+        for (const std::string& folder : folders)
+            for (const std::string& name : kFolderNames) next.push_back(folder + "/" + name);
+        for (const std::string& folder : next) std::filesystem::create_directories(folder);
+        folders = std::move(next);
+    }
+    Random random(seed);
+    int taken = 0;
+    for (int round = 0; round < 3000; ++round) {
+        // Loaded: a folder of the tree, as the store keeps it.
+        std::string onDisk = root;
+        const std::size_t depth = 1 + random.below(3);
+        for (std::size_t d = 0; d < depth; ++d) onDisk += "/" + random.pick(kFolderNames);
+        const std::string loaded =
+            kind == PathBytes::OnDisk ? onDisk : *cp932PathOrBytesOf(onDisk, NoCp932Form::KeepsItsBytes);
+        const std::vector<std::string> loadedParts = split(loaded), diskParts = split(onDisk);
+        // The box's names: each one loaded (its index) or typed (npos) with its text.
+        struct Part {
+            std::size_t loaded;
+            std::string text;
+        };
+        std::vector<Part> parts;
+        for (std::size_t p = 0; p < diskParts.size(); ++p) parts.push_back({p, nameForDisplay(diskParts[p])});
+        const std::size_t first = split(root).size();  // names of the tree start here
+        bool typedStandIn = false;
+        const std::size_t edits = random.chance(10) ? 0 : 1 + random.below(2);
+        for (std::size_t e = 0; e < edits; ++e) {
+            const std::size_t at = first + random.below(parts.size() - first);
+            const auto typedName = [&] {
+                return random.chance(60) ? nameForDisplay(random.pick(kFolderNames)) : random.pick(kNewNames);
+            };
+            switch (random.below(5)) {
+            case 0: parts[at] = {std::string::npos, typedName()}; break;
+            case 1: {  // a character deleted
+                std::string& text = parts[at].text;
+                std::vector<std::size_t> starts;
+                for (std::size_t i = 0; i < text.size(); ++i)
+                    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+                if (starts.empty()) break;
+                const std::size_t c = random.below(starts.size());
+                const std::size_t end = c + 1 < starts.size() ? starts[c + 1] : text.size();
+                text.erase(starts[c], end - starts[c]);
+                parts[at].loaded = std::string::npos;
+                break;
+            }
+            case 2: {  // a character added at its end
+                const std::string& added = random.pick(kTyped);
+                parts[at].text += added == "/" ? "x" : added;
+                parts[at].loaded = std::string::npos;
+                break;
+            }
+            case 3: parts.push_back({std::string::npos, typedName()}); break;
+            default:
+                if (parts.size() > first + 1) parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(at));
+                break;
+            }
+        }
+        if (random.chance(5)) {  // the whole path typed anew
+            for (std::size_t p = first; p < parts.size(); ++p) parts[p].loaded = std::string::npos;
+        }
+        std::string typed;
+        for (std::size_t p = 0; p < parts.size(); ++p) {
+            if (p > 0) typed += '/';
+            typed += parts[p].text;
+            // A stand-in typed where no loaded name stood: which name it was cannot be told.
+            if (parts[p].loaded == std::string::npos && parts[p].text.find(kStandIn) != std::string::npos) typedStandIn = true;
+        }
+        SCOPED_TRACE("round " + std::to_string(round) + ": loaded " + hex(loaded) + ", edited to " + hex(typed));
+
+        const std::optional<std::string> stored = editedPath(loaded, typed, kind);
+        if (typed == pathForDisplay(onDisk)) {
+            ASSERT_EQ(stored, loaded) << "an untouched path gives its loaded bytes";
+            continue;
+        }
+        if (!stored) {
+            // Refused: a stand-in typed, or, in a CP932 path, a name CP932 cannot hold as typed
+            // where no entry is named so.
+            bool cannotHold = false;
+            if (kind == PathBytes::Cp932)
+                for (const Part& part : parts)
+                    if (part.loaded == std::string::npos) {
+                        const auto form = utf8ToCp932(part.text, Conversion::Strict);
+                        cannotHold = cannotHold || !form || toUtf8(*form) != part.text;
+                    }
+            ASSERT_TRUE(typedStandIn || cannotHold) << "refused";
+            continue;
+        }
+        ++taken;
+        ASSERT_EQ(stored->find(kStandIn), std::string::npos) << hex(*stored);
+        const std::vector<std::string> storedParts = split(*stored);
+        ASSERT_EQ(storedParts.size(), parts.size()) << hex(*stored);
+        std::string folder;  // on disk, with its final '/'
+        for (std::size_t p = 0; p < parts.size(); ++p) {
+            SCOPED_TRACE("name " + std::to_string(p) + " stored as " + hex(storedParts[p]));
+            const std::string entry = kind == PathBytes::OnDisk ? storedParts[p] : entryOnDisk(folder, storedParts[p]);
+            if (parts[p].loaded != std::string::npos) {
+                // Untouched: its loaded bytes, or those of a loaded name that reads alike.
+                bool alike = false;
+                for (std::size_t q = 0; q < loadedParts.size(); ++q)
+                    alike = alike || (storedParts[p] == loadedParts[q] && nameForDisplay(diskParts[q]) == parts[p].text);
+                ASSERT_TRUE(alike) << "an untouched name lost its bytes";
+            } else if (!parts[p].text.empty() && p > 0) {
+                const std::set<std::string> there = entriesReading(folder, parts[p].text);
+                if (!there.empty()) {
+                    ASSERT_TRUE(there.contains(entry)) << "a typed name missed the entry that reads as typed";
+                } else if (parts[p].text.find(kStandIn) == std::string::npos) {
+                    ASSERT_EQ(nameForDisplay(entry), parts[p].text) << "a name to be made reads as another";
+                }
+            }
+            folder += entry + "/";
+        }
+    }
+    EXPECT_GT(taken, 1500);
+}
+
+TEST(EditProperties, APathOnDiskKeepsItsUntouchedNamesAndReachesTheTypedOnes) { checkPathEdits(PathBytes::OnDisk, 116); }
+
+TEST(EditProperties, ACp932PathKeepsItsUntouchedNamesAndReachesTheTypedOnes) { checkPathEdits(PathBytes::Cp932, 120); }
+
+}  // namespace
