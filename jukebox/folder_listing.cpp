@@ -1,6 +1,7 @@
 #include "jukebox/folder_listing.h"
 
 #include "jukebox/file_names.h"
+#include "platform/text/cp932.h"
 
 #include <cerrno>
 #include <cstring>
@@ -24,7 +25,7 @@ std::expected<FolderListing, platform::files::FileError> listFolderCounting(std:
                  : (err == EACCES)                 ? platform::files::FileError::Kind::AccessDenied
                                                    : platform::files::FileError::Kind::Io;
         e.errnum = err;
-        e.message = "cannot list " + native.string() + ": " + std::strerror(err);
+        e.message = "cannot list " + platform::text::pathForDisplay(native) + ": " + std::strerror(err);
         return std::unexpected(e);
     }
     FolderListing listing;

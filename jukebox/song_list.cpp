@@ -2,6 +2,7 @@
 
 #include "jukebox/list_line.h"
 #include "jukebox/text_util.h"
+#include "platform/text/cp932.h"
 
 #include <algorithm>
 #include <ranges>
@@ -152,7 +153,7 @@ std::expected<void, SongList::EditError> SongList::remove(std::size_t row) {
 std::expected<void, FileError> SongList::save(const fs::path& listFile) const {
     if (!loaded_)
         return std::unexpected(FileError{FileError::Kind::Io, 0,
-                                         "list was not loaded, not writing " + listFile.string()});
+                                         "list was not loaded, not writing " + platform::text::pathForDisplay(listFile)});
     return platform::files::writeFileAtomic(
         listFile, joinCrLf(rows_ | std::views::transform([&](LineStart s) { return text_.lineAt(s); })));
 }

@@ -96,7 +96,8 @@ bool SettingsFile::commit() {
     if (!profile_.modified()) return true;
     saveError_.clear();
     if (!readable_) {
-        saveError_ = "the settings are not saved: " + path_.string() + " could not be read, and is kept as it is";
+        saveError_ = "the settings are not saved: " + platform::text::pathForDisplay(path_) +
+                     " could not be read, and is kept as it is";
     } else if (auto saved = profile_.save(path_); !saved) {
         saveError_ = "the settings are not saved: " + saved.error().message;
     }

@@ -38,7 +38,7 @@ int fopen2(const std::filesystem::path& path, const char* mode, FILE2& f, Messag
             if (data.error().kind == platform::files::FileError::Kind::TooLarge) {
                 msgbuf.append("Out of Memory #fopen2\n");
             } else {
-                msgbuf.appendf("ERROR! Unable to open %s\n", path.c_str());
+                msgbuf.appendf("ERROR! Unable to open %s\n", pathInMessages(path.native()).c_str());
             }
             return 0;
         }
@@ -53,7 +53,7 @@ int fopen2(const std::filesystem::path& path, const char* mode, FILE2& f, Messag
         const int fd =
             target ? ::open(target->c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666) : -1;
         if (fd < 0) {
-            msgbuf.appendf("ERROR! Unable to open %s\n", path.c_str());
+            msgbuf.appendf("ERROR! Unable to open %s\n", pathInMessages(path.native()).c_str());
             return 0;
         }
         ::close(fd);
@@ -122,7 +122,7 @@ int fclose2(FILE2& f) {
             auto written = platform::files::writeFileAtomic(f.path, f.block.data(),
                                                             static_cast<std::size_t>(f.end));
             if (!written) {
-                if (f.messages) f.messages->appendf("ERROR! Unable to write %s\n", f.path.c_str());
+                if (f.messages) f.messages->appendf("ERROR! Unable to write %s\n", pathInMessages(f.path.native()).c_str());
                 result = 0;
             }
         }

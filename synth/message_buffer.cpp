@@ -50,4 +50,6 @@ void MessageBuffer::clear() {
     truncated_ = false;
 }
 
+std::string pathInMessages(std::string_view path) { return platform::text::toCp932(platform::text::pathForDisplay(path)); }
+
 }  // namespace synth

@@ -37,4 +37,9 @@ private:
     bool truncated_ = false;
 };
 
+// A path as the buffer holds it: as the user reads it (platform::text::pathForDisplay), in CP932
+// like the rest of the text ('?' for what CP932 lacks). Its bytes would read as CP932 here, so a
+// name in UTF-8 would show as other characters.
+std::string pathInMessages(std::string_view path);
+
 }  // namespace synth

@@ -174,7 +174,8 @@ std::expected<LoadedSong, LoadError> load_song(const fs::path& songPath, std::st
     loaded.song = std::move(*song);
     if (songRead) songRead(loaded.song);
     for (const VoiceEntry& entry : loaded.song.voices) {
-        const std::string notFound = formatMessage("%s is not found.\nPlease Check PCM data Directory.", entry.name);
+        const std::string notFound = formatMessage("%s is not found.\nPlease Check PCM data Directory.",
+                                                   platform::text::pathForDisplay(entry.name));
         const auto path = findVoiceFile(entry.name, pattern1, pattern2);
         if (!path) return std::unexpected(LoadError{notFound, 0, "no voice file for " + entry.name});
         auto file = platform::files::readWholeFile(*path, kMaxVoiceBytes);

@@ -1,5 +1,6 @@
 #include "waveextract/picture_draw.h"
 
+#include "platform/text/cp932.h"
 #include "platform/ui/canvas.h"
 #include "waveextract/common_util.h"
 #include "waveextract/path_util.h"
@@ -539,7 +540,7 @@ std::expected<Bitmap, std::string> LoadPictureFile(const std::string& file, Rgb 
 bool LoadPicture(PictureBox& box, const std::string& file, const MessageSink& sink, const std::string& caption) {
     auto image = LoadPictureFile(file, box.background);
     if (!image) {
-        report(sink, image.error() + "\n" + file, caption);
+        report(sink, image.error() + "\n" + platform::text::pathForDisplay(file), caption);
         return false;
     }
     box.image = std::move(*image);
@@ -565,7 +566,7 @@ bool savebitmap(const PictureBox& box, const std::string& file, int bits, bool c
     if (!makebitmapbit(box, fh, info, data, bits, compress, sink)) {
         error = std::string(kInvalidPictureText);
     } else if (auto w = writeWhole(file, data); !w) {
-        error = w.error() + "\n" + file;
+        error = w.error() + "\n" + platform::text::pathForDisplay(file);
     }
     if (error.empty()) return true;
     report(sink, error, "savebitmap");
@@ -611,7 +612,7 @@ bool ConvertPicture(const std::string& source, const std::string& target, int mo
     if (!PathUtil::IsExist(source)) return false;
     if (mode < 0 || mode > 7) return true;
     auto fail = [&](const std::string& text) {
-        report(sink, text + "\n" + source, "ConvertPicture");
+        report(sink, text + "\n" + platform::text::pathForDisplay(source), "ConvertPicture");
         return false;
     };
     auto copyUnchanged = [&] {
@@ -701,16 +702,17 @@ bool iconcnv(const std::string& source, const std::string& target, int width, in
         report(sink, text, "iconcnv");
         return false;
     };
+    const std::string unreadable = std::string(kBadFormatText) + "\n" + platform::text::pathForDisplay(source);
     TempFiles temps;
     const std::string first = temps.make(), second = temps.make(), third = temps.make();
     if (first.empty() || second.empty() || third.empty()) return fail(fileErrorText(EACCES));
-    if (!ConvertPicture(source, first, 0, {}, {}, sink)) return fail(std::string(kBadFormatText) + "\n" + source);
+    if (!ConvertPicture(source, first, 0, {}, {}, sink)) return fail(unreadable);
     if (!LoadPicture(drawingBox, first, sink, "iconcnv")) return false;
     if (!StretchToBitmap(workBox, drawingBox, second, 0, 0, width, height, 0, 0, drawingBox.width(), drawingBox.height(),
                          bits, false, sink)) {
         return false;
     }
-    if (!ConvertPicture(source, first, 1, {}, {}, sink)) return fail(std::string(kBadFormatText) + "\n" + source);
+    if (!ConvertPicture(source, first, 1, {}, {}, sink)) return fail(unreadable);
     if (!LoadPicture(drawingBox, first, sink, "iconcnv")) return false;
     if (!StretchToBitmap(workBox, drawingBox, third, 0, 0, width, height, 0, 0, drawingBox.width(), drawingBox.height(), 1,
                          false, sink)) {
@@ -747,9 +749,9 @@ bool imagemask2icon(int kind, const std::string& target, const std::string& mask
     if (!LoadPicture(box, maskFile, sink, "imagemask2icon")) return false;
     if (!savebitmap(box, mask, 1, false, sink)) return false;
     auto colour = readBitmapSource(colorFile);
-    if (!colour) return fail(colour.error() + "\n" + colorFile);
+    if (!colour) return fail(colour.error() + "\n" + platform::text::pathForDisplay(colorFile));
     auto b = iconBuffersOf(*colour);
-    if (!b) return fail(b.error() + "\n" + colorFile);
+    if (!b) return fail(b.error() + "\n" + platform::text::pathForDisplay(colorFile));
     std::string error;
     if (!takeBitmapInto(mask, *b, true, error)) return fail(error);
     const auto& h = colour->info;
@@ -762,7 +764,7 @@ bool bitmap2imagemask(const std::string& source, const std::string& upper, const
                       const MessageSink& sink) {
     auto bitmap = readBitmapSource(source);
     if (!bitmap) {
-        report(sink, bitmap.error() + "\n" + source + "\nbitmap2imagemask", "bitmap2imagemask");
+        report(sink, bitmap.error() + "\n" + platform::text::pathForDisplay(source) + "\nbitmap2imagemask", "bitmap2imagemask");
         return false;
     }
     return writeHalf(*bitmap, false, lower, sink) && writeHalf(*bitmap, true, upper, sink);
@@ -775,7 +777,7 @@ bool bitmap2imagemaskplus(const std::string& target, const std::string& pictureF
         return false;
     };
     auto bitmap = readBitmapSource(bitmapFile);
-    if (!bitmap) return fail(bitmap.error() + "\n" + bitmapFile);
+    if (!bitmap) return fail(bitmap.error() + "\n" + platform::text::pathForDisplay(bitmapFile));
     const auto& h = bitmap->info;
     if (!LoadPicture(box, pictureFile, sink, "bitmap2imagemaskplus")) return false;
     if (h.biWidth > kMaxPicturePixels / h.biHeight) return fail(std::string(kOverflowText));

@@ -2,6 +2,7 @@
 
 #include "waveextract/picture_file.h"
 #include "platform/files/files.h"
+#include "platform/text/cp932.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -130,7 +131,7 @@ std::expected<T, int> readRecord(const PictureFile& f, std::int64_t position, De
 bool writeReporting(const std::string& file, const Bytes& bytes, const MessageSink& sink, std::string_view caption) {
     auto w = writeWhole(file, bytes);
     if (w) return true;
-    report(sink, w.error() + "\n" + file, caption);
+    report(sink, w.error() + "\n" + platform::text::pathForDisplay(file), caption);
     return false;
 }
 
@@ -803,7 +804,7 @@ bool colordibmake(const std::string& file, std::span<const std::uint8_t> colorTa
 
 bool SavePictureEntry(const PictureEntry& entry, const std::string& target, const MessageSink& sink) {
     auto fail = [&](std::string_view text) {
-        report(sink, std::string(text) + "\n" + entry.FileName, "SavePictureEntry");
+        report(sink, std::string(text) + "\n" + platform::text::pathForDisplay(entry.FileName), "SavePictureEntry");
         return false;
     };
     auto f = PictureFile::open(entry.FileName);

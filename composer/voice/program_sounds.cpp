@@ -1,6 +1,7 @@
 #include "composer/voice/program_sounds.h"
 
 #include "platform/files/files.h"
+#include "platform/text/cp932.h"
 
 namespace qor {
 
@@ -17,9 +18,9 @@ std::expected<void, platform::audio::AudioError> PlayProgramSound(std::string_vi
     const auto path = FindProgramSound(name);
     if (!path) {
         player.stop();
-        return std::unexpected(platform::audio::AudioError{
-            platform::audio::AudioError::Kind::Io,
-            "sound " + std::string(name) + " is not in " + platform::files::programDataDir("qor").string()});
+        const std::string folder = platform::text::pathForDisplay(platform::files::programDataDir("qor"));
+        return std::unexpected(platform::audio::AudioError{platform::audio::AudioError::Kind::Io,
+                                                           "sound " + std::string(name) + " is not in " + folder});
     }
     return player.play(*path, mode);
 }

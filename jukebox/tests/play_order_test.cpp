@@ -277,6 +277,11 @@ TEST(PlayOrder, FolderListingReadsTheFolder) {
     std::sort(names->begin(), names->end());
     EXPECT_EQ(*names, (std::vector<std::string>{"a.mid", "\x89\xCC.mid", platform::text::toCp932("曲.MID")}));
     EXPECT_FALSE(listFolder(platform::text::toCp932((dir / "none").string())));
+    // The reason named a folder under one named in CP932 bytes on disk (歌) by its bytes.
+    std::filesystem::create_directory(dir / "\x89\xCC");
+    const auto missing = listFolder(platform::text::toCp932(dir.string()) + "/\x89\xCC/none");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message, "cannot list " + (dir / "歌" / "none").string() + ": No such file or directory");
 }
 
 TEST(PlayOrder, ArtistMode) {

@@ -145,6 +145,10 @@ TEST(SongList, AListThatCannotBeReadCannotBeEditedOrOverwritten) {
     EXPECT_FALSE(songs.save(list));
     EXPECT_TRUE(fs::is_directory(list));
     EXPECT_TRUE(songs.names().empty());
+    // The reason named a list in a folder named in CP932 bytes (歌) by its bytes.
+    const auto refused = songs.save(dir.path() / "\x89\xcc" / listFileName(0));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, "list was not loaded, not writing " + (dir.path() / "歌" / listFileName(0)).string());
 }
 
 TEST(SongList, MissingListStartsEmptyAndEditsStaySorted) {

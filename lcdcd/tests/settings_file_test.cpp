@@ -276,6 +276,21 @@ TEST_F(SettingsFileTest, AFailedSaveSaysWhyNamingTheFile) {
         EXPECT_NE(f.saveError().find(ini.string()), std::string::npos) << f.saveError();
         EXPECT_NE(f.saveError().find(c.reason), std::string::npos) << f.saveError();
     }
+    // The file in a folder named in CP932 bytes (歌) was named by its bytes, "…/��/QXCD32.ini".
+    for (const bool readable : {true, false}) {
+        SCOPED_TRACE(readable ? "a full disc" : "could not be read");
+        const fs::path inSong = dir / "\x89\xcc" / "QXCD32.ini";
+        fs::remove_all(inSong.parent_path());
+        fs::create_directories(readable ? inSong.parent_path() : inSong);
+        SettingsFile f(inSong);
+        f.writeInt(kGeneralSection, "ENDSAVE", 2);
+        {
+            WritesFail full;
+            EXPECT_FALSE(f.commit());
+        }
+        EXPECT_NE(f.saveError().find((dir / "歌" / "QXCD32.ini").string()), std::string::npos) << f.saveError();
+        EXPECT_EQ(f.saveError().find("\uFFFD"), std::string::npos) << f.saveError();
+    }
     // A save that works clears the reason.
     fs::remove_all(ini);
     SettingsFile f(ini);

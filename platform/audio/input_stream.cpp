@@ -3,6 +3,7 @@
 #include "platform/audio/portaudio_input.h"
 #include "platform/audio/software_input.h"
 #include "platform/audio/stream_target.h"
+#include "platform/text/cp932.h"
 
 namespace platform::audio {
 
@@ -51,7 +52,7 @@ std::expected<InputStreamPtr, AudioError> openInputStream(const InputTarget& req
         auto samples = detail::readInputWaveFile(target.wavePath, format);
         if (!samples) return std::unexpected(samples.error());
         return InputStreamPtr(std::make_unique<SoftwareInput>(
-            "WAVE file " + target.wavePath.string(), SoftwareInput::Source::Samples, std::move(*samples), format,
+            "WAVE file " + text::pathForDisplay(target.wavePath), SoftwareInput::Source::Samples, std::move(*samples), format,
             std::move(push), std::move(onEnd), target.pacing, target.clock));
     }
     }

@@ -2,6 +2,7 @@
 
 #include "platform/audio/stream_target.h"
 #include "platform/audio/wave_file.h"
+#include "platform/text/cp932.h"
 
 #include <algorithm>
 
@@ -14,10 +15,10 @@ std::expected<std::vector<std::uint8_t>, AudioError> readInputWaveFile(const std
     if (!wave) {
         const bool unreadable = wave.error().kind == WaveError::Kind::Io;
         return std::unexpected(AudioError{unreadable ? AudioError::Kind::NoDevice : AudioError::Kind::BadFile,
-                                          "WAVE input " + path.string() + ": " + wave.error().message});
+                                          "WAVE input " + text::pathForDisplay(path) + ": " + wave.error().message});
     }
     if (wave->format != format)
-        return std::unexpected(AudioError{AudioError::Kind::BadFormat, "WAVE input " + path.string() + " holds " +
+        return std::unexpected(AudioError{AudioError::Kind::BadFormat, "WAVE input " + text::pathForDisplay(path) + " holds " +
                                                                            formatText(wave->format) + "; " +
                                                                            formatText(format) + " asked"});
     return std::move(wave->samples);

@@ -2,6 +2,7 @@
 
 #include "platform/audio/wave_file.h"
 #include "platform/files/files.h"
+#include "platform/text/cp932.h"
 
 #include <algorithm>
 #include <optional>
@@ -51,7 +52,7 @@ public:
         return {};
     }
 
-    std::string name() const override { return "WAVE file " + target_.string(); }
+    std::string name() const override { return "WAVE file " + text::pathForDisplay(target_); }
 
     // Room for the header; finish() writes it with the real sizes.
     bool reserveHeader() {

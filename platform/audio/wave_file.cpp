@@ -1,6 +1,7 @@
 #include "platform/audio/wave_file.h"
 
 #include "platform/files/files.h"
+#include "platform/text/cp932.h"
 
 #include <cstring>
 
@@ -124,7 +125,7 @@ std::expected<WaveSound, WaveError> readWaveWith(
     auto sound = decode(*bytes);
     if (!sound) {
         WaveError e = sound.error();
-        e.message = path.string() + ": " + e.message;
+        e.message = text::pathForDisplay(path) + ": " + e.message;
         return std::unexpected(std::move(e));
     }
     return sound;

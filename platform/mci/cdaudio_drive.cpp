@@ -2,6 +2,8 @@
 
 #include "platform/mci/cdaudio_libcdio.h"
 
+#include "platform/text/cp932.h"
+
 #include <cdio/cdio.h>
 #include <cdio/memory.h>
 #include <cdio/mmc.h>
@@ -63,7 +65,7 @@ std::expected<std::unique_ptr<CdDrive>, CdSourceError> CdDrive::open(const std::
         }
     }
     CdIo_t* probe = cdio_open(name.c_str(), DRIVER_DEVICE);
-    if (!probe) return std::unexpected(CdSourceError{detail::withLog("cannot open CD drive " + name, log)});
+    if (!probe) return std::unexpected(CdSourceError{detail::withLog("cannot open CD drive " + text::pathForDisplay(name), log, name)});
     cdio_destroy(probe);
     auto drive = std::unique_ptr<CdDrive>(new CdDrive(name));
     std::lock_guard lock(drive->mutex_);
@@ -118,16 +120,18 @@ CdMediaState CdDrive::media() {
     return {doorOpen_, !doorOpen_ && toc_.has_value(), generation_};
 }
 
+std::string CdDrive::description() const { return "CD drive " + text::pathForDisplay(device_); }
+
 std::expected<CdToc, CdSourceError> CdDrive::toc() {
     std::lock_guard lock(mutex_);
-    if (!toc_) return std::unexpected(CdSourceError{"no disc in " + device_});
+    if (!toc_) return std::unexpected(CdSourceError{"no disc in " + text::pathForDisplay(device_)});
     return *toc_;
 }
 
 std::expected<void, CdSourceError> CdDrive::readAudio(std::int32_t lba, std::int32_t sectors,
                                                       std::span<std::int16_t> out) {
     std::lock_guard lock(mutex_);
-    if (!handles_ || !toc_) return std::unexpected(CdSourceError{"no disc in " + device_});
+    if (!handles_ || !toc_) return std::unexpected(CdSourceError{"no disc in " + text::pathForDisplay(device_)});
     if (sectors <= 0 || lba < 0 || lba + sectors > toc_->leadout() ||
         out.size() != static_cast<std::size_t>(sectors) * kCdSampleFramesPerSector * 2)
         return std::unexpected(CdSourceError{"read beyond the disc"});
@@ -136,12 +140,12 @@ std::expected<void, CdSourceError> CdDrive::readAudio(std::int32_t lba, std::int
         handles_->cdda = cdio_cddap_identify_cdio(handles_->cdio, CDDA_MESSAGE_FORGETIT, nullptr);
         if (!handles_->cdda || cdio_cddap_open(handles_->cdda) != 0) {
             handles_->closeReader();
-            return std::unexpected(CdSourceError{detail::withLog("cannot read audio from " + device_, log)});
+            return std::unexpected(CdSourceError{detail::withLog("cannot read audio from " + text::pathForDisplay(device_), log, device_)});
         }
         handles_->paranoia = cdio_paranoia_init(handles_->cdda);
         if (!handles_->paranoia) {
             handles_->closeReader();
-            return std::unexpected(CdSourceError{"cannot start paranoia on " + device_});
+            return std::unexpected(CdSourceError{"cannot start paranoia on " + text::pathForDisplay(device_)});
         }
         cdio_paranoia_modeset(handles_->paranoia, PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
         nextRead_ = -1;
@@ -172,7 +176,7 @@ std::expected<void, CdSourceError> CdDrive::openDoor() {
     }
     closeHandlesLocked();
     if (rc != DRIVER_OP_SUCCESS) rc = cdio_eject_media_drive(device_.c_str());
-    if (rc != DRIVER_OP_SUCCESS) return std::unexpected(CdSourceError{detail::withLog("cannot eject " + device_, log)});
+    if (rc != DRIVER_OP_SUCCESS) return std::unexpected(CdSourceError{detail::withLog("cannot eject " + text::pathForDisplay(device_), log, device_)});
     doorOpen_ = true;
     ++generation_;
     return {};
@@ -184,7 +188,7 @@ std::expected<void, CdSourceError> CdDrive::closeDoor() {
     closeHandlesLocked();
     driver_id_t driver = DRIVER_DEVICE;
     if (cdio_close_tray(device_.c_str(), &driver) != DRIVER_OP_SUCCESS)
-        return std::unexpected(CdSourceError{detail::withLog("cannot close the tray of " + device_, log)});
+        return std::unexpected(CdSourceError{detail::withLog("cannot close the tray of " + text::pathForDisplay(device_), log, device_)});
     doorOpen_ = false;
     refreshLocked();
     return {};

@@ -28,7 +28,7 @@ public:
     bool canEject() const override { return true; }
     std::expected<void, CdSourceError> openDoor() override;
     std::expected<void, CdSourceError> closeDoor() override;
-    std::string description() const override { return "CD drive " + device_; }
+    std::string description() const override;
 
 private:
     struct Handles;

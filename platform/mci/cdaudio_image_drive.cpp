@@ -5,6 +5,7 @@
 #include <cdio/cdio.h>
 
 #include "platform/files/files.h"
+#include "platform/text/cp932.h"
 
 #include <algorithm>
 #include <bit>
@@ -242,7 +243,7 @@ std::optional<std::string> binFileShortfall(const std::vector<int>& starts, std:
 }
 
 std::expected<Loaded, CdSourceError> openImage(const fs::path& cue) {
-    const std::string name = cue.string();
+    const std::string name = platform::text::pathForDisplay(cue);
     auto fail = [&](const std::string& why) { return std::unexpected(CdSourceError{"disc image " + name + ": " + why}); };
     auto bytes = platform::files::readWholeFile(cue, kMaxCueBytes);
     if (!bytes) {
@@ -269,15 +270,15 @@ std::expected<Loaded, CdSourceError> openImage(const fs::path& cue) {
     const fs::path bin = cue.parent_path() / binName;
     std::error_code ec;
     const fs::file_status binStatus = fs::status(bin, ec);
-    if (binStatus.type() == fs::file_type::not_found) return fail("its bin file " + bin.string() + " is missing");
-    if (ec) return fail("its bin file " + bin.string() + " cannot be read: " + ec.message());
+    if (binStatus.type() == fs::file_type::not_found) return fail("its bin file " + platform::text::pathForDisplay(bin) + " is missing");
+    if (ec) return fail("its bin file " + platform::text::pathForDisplay(bin) + " cannot be read: " + ec.message());
     // A FIFO would hold libcdio's read until a writer came.
-    if (!fs::is_regular_file(binStatus)) return fail("its bin file " + bin.string() + " is not a regular file");
+    if (!fs::is_regular_file(binStatus)) return fail("its bin file " + platform::text::pathForDisplay(bin) + " is not a regular file");
 
     const auto starts = cueSheetStarts(text);
     if (!starts) return fail("not a cue sheet libcdio can read (" + starts.error() + ")");
     const std::uintmax_t binBytes = fs::file_size(bin, ec);
-    if (ec) return fail("its bin file " + bin.string() + " cannot be read: " + ec.message());
+    if (ec) return fail("its bin file " + platform::text::pathForDisplay(bin) + " cannot be read: " + ec.message());
     if (const auto shortfall = binFileShortfall(*starts, binBytes)) return fail(*shortfall);
 
     std::unique_ptr<Staging> staging;
@@ -295,7 +296,7 @@ std::expected<Loaded, CdSourceError> openImage(const fs::path& cue) {
 
     detail::CdioLogCapture log;
     CdIo_t* cdio = cdio_open_cue(opened.string().c_str());
-    if (!cdio) return fail(detail::withLog("not a cue sheet libcdio can read", log));
+    if (!cdio) return fail(detail::withLog("not a cue sheet libcdio can read", log, opened.native()));
     auto toc = detail::tocFromCdio(cdio);
     if (!toc) {
         cdio_destroy(cdio);
@@ -412,7 +413,7 @@ std::expected<void, CdSourceError> CdImageDrive::closeDoor() {
 
 std::string CdImageDrive::description() const {
     std::lock_guard lock(mutex_);
-    return image_.empty() ? std::string("disc image drive (empty)") : "disc image " + image_.string();
+    return image_.empty() ? std::string("disc image drive (empty)") : "disc image " + platform::text::pathForDisplay(image_);
 }
 
 std::expected<void, CdSourceError> CdImageDrive::insert(const fs::path& cue) {

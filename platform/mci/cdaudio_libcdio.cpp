@@ -1,5 +1,7 @@
 #include "platform/mci/cdaudio_libcdio.h"
 
+#include "platform/text/cp932.h"
+
 #include <cdio/logging.h>
 
 #include <mutex>
@@ -53,9 +55,15 @@ std::expected<CdToc, std::string> tocFromCdio(CdIo_t* cdio) {
     return CdToc::make(std::move(tracks), leadout);
 }
 
-std::string withLog(std::string reason, const CdioLogCapture& log) {
-    if (!log.text().empty()) reason += " (libcdio: " + log.text() + ")";
-    return reason;
+std::string withLog(std::string reason, const CdioLogCapture& log, std::string_view path) {
+    if (log.text().empty()) return reason;
+    std::string messages = log.text();
+    if (!path.empty()) {
+        const std::string shown = text::pathForDisplay(path);
+        for (std::size_t at = messages.find(path); at != std::string::npos; at = messages.find(path, at + shown.size()))
+            messages.replace(at, path.size(), shown);
+    }
+    return reason + " (libcdio: " + messages + ")";
 }
 
 }  // namespace platform::mci::detail

@@ -7,6 +7,7 @@
 
 #include <expected>
 #include <string>
+#include <string_view>
 
 namespace platform::mci::detail {
 
@@ -31,7 +32,8 @@ private:
 // The table of contents libcdio reports for an open disc or image.
 std::expected<CdToc, std::string> tocFromCdio(CdIo_t* cdio);
 
-// "reason (libcdio: messages)" or just the reason.
-std::string withLog(std::string reason, const CdioLogCapture& log);
+// "reason (libcdio: messages)" or just the reason. libcdio names `path` by its bytes; here it
+// reads as platform::text::pathForDisplay shows it.
+std::string withLog(std::string reason, const CdioLogCapture& log, std::string_view path = {});
 
 }  // namespace platform::mci::detail

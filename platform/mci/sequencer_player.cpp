@@ -2,6 +2,7 @@
 
 #include "platform/files/files.h"
 #include "platform/midi/devices.h"
+#include "platform/text/cp932.h"
 #include "platform/timer/thread_timer.h"
 
 #include <algorithm>
@@ -58,7 +59,7 @@ MciError SequencerPlayer::failWith(MciError error, std::string text) {
 
 MciError SequencerPlayer::open() {
     close();
-    const std::string name = fileName_.string();
+    const std::string name = text::pathForDisplay(fileName_);
     auto bytes = files::readWholeFile(fileName_, kMaxSmfBytes);
     if (!bytes) {
         if (bytes.error().kind == files::FileError::Kind::NotFound)

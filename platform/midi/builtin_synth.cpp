@@ -1,6 +1,7 @@
 #include "platform/midi/builtin_synth.h"
 
 #include "platform/audio/output_stream.h"
+#include "platform/text/cp932.h"
 
 #include <fluidsynth.h>
 
@@ -72,10 +73,10 @@ public:
             return {};  // a new SoundFont waits until every handle is closed
         std::error_code ec;
         if (!std::filesystem::is_regular_file(soundFont, ec))
-            return fail("SoundFont not found: " + soundFont.string());
+            return fail("SoundFont not found: " + text::pathForDisplay(soundFont));
         const int id = fluid_synth_sfload(synth_, soundFont.c_str(), 1);
         if (id == FLUID_FAILED)
-            return fail("SoundFont cannot be loaded: " + soundFont.string());
+            return fail("SoundFont cannot be loaded: " + text::pathForDisplay(soundFont));
         if (fontId_ >= 0)
             fluid_synth_sfunload(synth_, static_cast<unsigned>(fontId_), 1);
         fontId_ = id;

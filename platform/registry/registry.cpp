@@ -1,5 +1,7 @@
 #include "platform/registry/registry.h"
 
+#include "platform/text/cp932.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -464,7 +466,7 @@ Registry::Salvaged Registry::loadSalvaging(const fs::path& path) {
         return s;
     }
     Salvaged s = salvage(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-    if (s.error) s.error->message = path.string() + ": " + s.error->message;
+    if (s.error) s.error->message = text::pathForDisplay(path) + ": " + s.error->message;
     return s;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/shell/process.h"
 
 #include "platform/files/files.h"
+#include "platform/text/cp932.h"
 
 #include <QEventLoop>
 #include <QProcess>
@@ -46,7 +47,8 @@ std::expected<std::int64_t, ProcessError> startDetached(const Command& command) 
     if (!command.workingDirectory.empty()) p.setWorkingDirectory(q(command.workingDirectory));
     p.setStandardInputFile(QProcess::nullDevice());
     if (!p.startDetached(&pid))
-        return std::unexpected(ProcessError{command.program + ": cannot start: " + p.errorString().toStdString()});
+        return std::unexpected(
+            ProcessError{text::pathForDisplay(command.program) + ": cannot start: " + p.errorString().toStdString()});
     return static_cast<std::int64_t>(pid);
 }
 
@@ -61,7 +63,8 @@ std::expected<Finished, ProcessError> runAndWait(const Command& command, WhileWa
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     p.start();
     if (!p.waitForStarted(-1))
-        return std::unexpected(ProcessError{command.program + ": cannot start: " + p.errorString().toStdString()});
+        return std::unexpected(
+            ProcessError{text::pathForDisplay(command.program) + ": cannot start: " + p.errorString().toStdString()});
     bool timedOut = false;
     if (mode == WhileWaiting::ProcessEvents) {
         QEventLoop loop;
@@ -80,7 +83,7 @@ std::expected<Finished, ProcessError> runAndWait(const Command& command, WhileWa
     if (timedOut) {
         p.kill();
         p.waitForFinished(-1);
-        return std::unexpected(ProcessError{command.program + ": did not end in time and was stopped"});
+        return std::unexpected(ProcessError{text::pathForDisplay(command.program) + ": did not end in time and was stopped"});
     }
     return Finished{p.exitCode(), p.exitStatus() == QProcess::CrashExit};
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/picture.h"
 
 #include "platform/files/files.h"
+#include "platform/text/cp932.h"
 #include "platform/ui/qt_bridge.h"
 
 #include <QByteArray>
@@ -89,11 +90,12 @@ std::expected<Bitmap, PictureError> parsePlainPbm(std::string_view text) {
 }
 
 std::expected<Bitmap, PictureError> loadPicture(const std::string& path, std::optional<Size> expected) {
+    const std::string shown = text::pathForDisplay(path);
     QByteArray bytes;
     if (path.starts_with(':')) {  // built into the program
         QFile file(QString::fromStdString(path));
-        if (!file.open(QIODevice::ReadOnly)) return std::unexpected(error(path + ": " + file.errorString().toStdString()));
-        if (file.size() > static_cast<qint64>(kMaxPictureFileBytes)) return std::unexpected(error(path + ": file too large"));
+        if (!file.open(QIODevice::ReadOnly)) return std::unexpected(error(shown + ": " + file.errorString().toStdString()));
+        if (file.size() > static_cast<qint64>(kMaxPictureFileBytes)) return std::unexpected(error(shown + ": file too large"));
         bytes = file.readAll();
     } else {
         // Not through QFile, whose open waits for a FIFO's writer.
@@ -104,18 +106,18 @@ std::expected<Bitmap, PictureError> loadPicture(const std::string& path, std::op
     std::expected<Bitmap, PictureError> result;
     if (bytes.startsWith("P1")) {
         result = parsePlainPbm(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-        if (!result) result = std::unexpected(error(path + ": " + result.error().message));
+        if (!result) result = std::unexpected(error(shown + ": " + result.error().message));
     } else {
         QImage image;
-        if (!image.loadFromData(bytes)) return std::unexpected(error(path + ": not a picture Qt can read"));
+        if (!image.loadFromData(bytes)) return std::unexpected(error(shown + ": not a picture Qt can read"));
         if (image.width() > kMaxPictureSide || image.height() > kMaxPictureSide)
-            return std::unexpected(error(path + ": picture too large"));
+            return std::unexpected(error(shown + ": picture too large"));
         Bitmap b = fromQImage(image);
         if (bytes.startsWith("P4")) b.makeMonochrome();
         result = std::move(b);
     }
     if (result && expected && result->size() != *expected)
-        return std::unexpected(error(path + ": picture is " + std::to_string(result->width()) + "x" +
+        return std::unexpected(error(shown + ": picture is " + std::to_string(result->width()) + "x" +
                                      std::to_string(result->height()) + ", expected " + std::to_string(expected->width) +
                                      "x" + std::to_string(expected->height)));
     return result;

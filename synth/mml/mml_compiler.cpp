@@ -320,7 +320,7 @@ std::filesystem::path songPathFor(std::string_view mmlPath) {
 }
 
 int compile_mml(std::string_view mmlPath, std::string_view voiceDefinitionPath, MessageBuffer& msgbuf) {
-    msgbuf.appendf("KVX Music Macro Language Compiler .. %.*s\n\n", static_cast<int>(mmlPath.size()), mmlPath.data());
+    msgbuf.appendf("KVX Music Macro Language Compiler .. %s\n\n", pathInMessages(mmlPath).c_str());
     const auto text = readSource(findIgnoringCase(replace_extension(mmlPath, ".MML")));
     if (!text) {
         msgbuf.append(formatError(text.error() == SourceFailure::NotFound ? kFileNotFound : kOutOfMemory, {}));

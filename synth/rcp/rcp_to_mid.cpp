@@ -30,12 +30,12 @@ std::filesystem::path midiPathFor(std::string_view rcpPath) { return mml::replac
 int rcp_to_mid(std::string_view rcpPath, MessageBuffer& msgbuf, const ViewerRepaint& repaint,
                std::filesystem::path* midiPath) {
     const std::string input(rcpPath);
-    msgbuf.appendf(".rcp->.mid Converter Ver0.31  %s '%s'\n\n", kCredit, input.c_str());
+    msgbuf.appendf(".rcp->.mid Converter Ver0.31  %s '%s'\n\n", kCredit, pathInMessages(input).c_str());
     repaintViewer(repaint, ViewerErase::Erase);
 
     FILE2 in;
     if (!fopen2(input, "r", in, msgbuf)) {
-        msgbuf.appendf("ERROR! File open error '%s'\n", input.c_str());
+        msgbuf.appendf("ERROR! File open error '%s'\n", pathInMessages(input).c_str());
         repaintViewer(repaint, ViewerErase::Keep);
         return 1;
     }
@@ -44,7 +44,7 @@ int rcp_to_mid(std::string_view rcpPath, MessageBuffer& msgbuf, const ViewerRepa
     const bool existed = std::filesystem::exists(std::filesystem::symlink_status(output, error));
     FILE2 out;
     if (!fopen2(output, "w", out, msgbuf)) {
-        msgbuf.appendf("ERROR! File open error '%s'\n", output.c_str());
+        msgbuf.appendf("ERROR! File open error '%s'\n", pathInMessages(output.native()).c_str());
         fclose2(in);
         repaintViewer(repaint, ViewerErase::Keep);
         return 1;

@@ -212,18 +212,18 @@ int midAbort(const RefreshViewer& viewer) {
 int mid_to_fm(const std::filesystem::path& midiPath, const std::filesystem::path& voiceDefinitionPath,
               const MidiConversionSettings& settings, MessageBuffer& msgbuf, const RefreshViewer& viewer,
               std::filesystem::path& written) {
-    msgbuf.appendf(".mid->.fm Converter Ver1.55 ... '%s'\n\n", midiPath.c_str());
+    msgbuf.appendf(".mid->.fm Converter Ver1.55 ... '%s'\n\n", pathInMessages(midiPath.native()).c_str());
     refresh(viewer);
     FILE2 file;
     if (!fopen2(voiceDefinitionPath, "rb", file, msgbuf)) {
-        msgbuf.appendf("ERROR! File open error '%s'\n", voiceDefinitionPath.c_str());
+        msgbuf.appendf("ERROR! File open error '%s'\n", pathInMessages(voiceDefinitionPath.native()).c_str());
         return midAbort(viewer);
     }
     auto defs = read_voice_defs(file.block, msgbuf);
     fclose2(file);
     if (!defs) return midAbort(viewer);
     if (!fopen2(midiPath, "rb", file, msgbuf)) {
-        msgbuf.appendf("ERROR! File open error '%s'\n", midiPath.c_str());
+        msgbuf.appendf("ERROR! File open error '%s'\n", pathInMessages(midiPath.native()).c_str());
         return midAbort(viewer);
     }
     const std::vector<std::uint8_t> midi = std::move(file.block);
@@ -234,7 +234,7 @@ int mid_to_fm(const std::filesystem::path& midiPath, const std::filesystem::path
     // it was until then.
     const auto output = songPathForMidi(midiPath);
     if (!fopen2(output, "wb", file, msgbuf)) {
-        msgbuf.appendf("ERROR! File open error '%s'\n", output.c_str());
+        msgbuf.appendf("ERROR! File open error '%s'\n", pathInMessages(output.native()).c_str());
         return midAbort(viewer);
     }
     fwrite2(song->data(), song->size(), file);

@@ -1,6 +1,7 @@
 #include "synth/file2.h"
 
 #include "platform/testing/temp_dir.h"
+#include "platform/text/cp932.h"
 
 #include <gtest/gtest.h>
 
@@ -48,20 +49,30 @@ TEST(SynthFile2, EmptyFileGivesEndAtOnce) {
 }
 
 // A FIFO held the read until a writer came; it is refused as a missing file is, and so is a
-// link loop.
+// link loop. The buffer is CP932 text, which the viewer reads as such: a path went in by its
+// bytes, so one named in UTF-8 (音楽) read as "髻ｳ讌ｽ". It goes in as the user reads it.
 TEST(SynthFile2, MissingFileReportsIntoMessageBuffer) {
     TempDir dir;
     ASSERT_EQ(::mkfifo((dir.path() / "fifo.mid").c_str(), 0644), 0);
     fs::create_directory(dir.path() / "folder.mid");
     fs::create_symlink("loop.mid.b", dir.path() / "loop.mid");
     fs::create_symlink("loop.mid", dir.path() / "loop.mid.b");
-    for (const char* name : {"nope.mid", "fifo.mid", "folder.mid", "loop.mid"}) {
-        SCOPED_TRACE(name);
+    struct Case {
+        const char* name;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"nope.mid", "nope.mid"},       {"fifo.mid", "fifo.mid"},
+        {"folder.mid", "folder.mid"},   {"loop.mid", "loop.mid"},
+        {"\x89\xcc/nope.mid", "歌/nope.mid"},  // CP932
+        {"音楽/nope.mid", "音楽/nope.mid"},      // UTF-8
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
         MessageBuffer msg;
         FILE2 f;
-        const fs::path missing = dir.path() / name;
-        EXPECT_EQ(fopen2(missing, "rb", f, msg), 0);
-        EXPECT_EQ(msg.text(), "ERROR! Unable to open " + missing.string() + "\n");
+        EXPECT_EQ(fopen2(dir.path() / c.name, "rb", f, msg), 0);
+        EXPECT_EQ(platform::text::toUtf8(msg.text()), "ERROR! Unable to open " + (dir.path() / c.shown).string() + "\n");
     }
     MessageBuffer msg;
     FILE2 f;
@@ -168,7 +179,7 @@ TEST(SynthFile2, WriteModeRefusesADanglingLinkAReadOnlyFileAndAFifo) {
         MessageBuffer msg;
         FILE2 f;
         EXPECT_EQ(fopen2(out, "wb", f, msg), 0);
-        EXPECT_EQ(msg.text(), "ERROR! Unable to open " + out.string() + "\n");
+        EXPECT_EQ(platform::text::toUtf8(msg.text()), "ERROR! Unable to open " + out.string() + "\n");
     }
     EXPECT_FALSE(fs::exists(dir.path() / "missing.fm"));
     EXPECT_EQ(readFile(dir.path() / "locked.fm"), "old");

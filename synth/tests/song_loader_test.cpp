@@ -177,13 +177,24 @@ TEST(SynthSongLoader, FailuresCarryThePlayersMessages) {
     ASSERT_FALSE(missingCp932);
     EXPECT_EQ(missingCp932.error().message, (dir.path() / "歌" / "曲.fm").string() + " is not found.");
 
+    // A voice named in CP932 bytes (歌) was named in the box by its bytes, which read as "��".
+    struct MissingVoice {
+        const char* name;
+        const char* shown;
+    };
+    for (const MissingVoice& v : {MissingVoice{"organ", "organ"}, MissingVoice{"\x89\xcc", "歌"}}) {
+        SCOPED_TRACE(v.shown);
+        SongSpec spec;
+        spec.voices = {{0, v.name}};
+        writeBytes(song, buildSong(spec));
+        auto noVoice = load_song(song, (dir.path() / "pcm*").string(), dir.path().string());
+        ASSERT_FALSE(noVoice);
+        EXPECT_EQ(noVoice.error().message, std::string(v.shown) + " is not found.\nPlease Check PCM data Directory.");
+    }
+
     SongSpec spec;
     spec.voices = {{0, "organ"}};
     writeBytes(song, buildSong(spec));
-    auto noVoice = load_song(song, (dir.path() / "pcm*").string(), dir.path().string());
-    ASSERT_FALSE(noVoice);
-    EXPECT_EQ(noVoice.error().message, "organ is not found.\nPlease Check PCM data Directory.");
-
     writeBytes(dir.path() / "organ.kvv", Bytes(300, 0));
     auto badVoice = load_song(song, dir.path().string(), "");
     ASSERT_FALSE(badVoice);

@@ -223,6 +223,33 @@ TEST_F(PelnixMainFormTest, NamesInCp932BytesShowDecoded) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+// A file in a folder named in CP932 bytes that the player refused: the box named it as it reads
+// on its first line, but the player's reason named it by its bytes, "…/��/x.wav: no RIFF
+// header at byte 0". The whole box reads as the user reads the folder.
+TEST_F(PelnixMainFormTest, AFileThatCannotPlayIsNamedAsItReadsInTheWholeBox) {
+    struct Case {
+        const char* folderOnDisk;
+        const char* folderShown;
+    };
+    const Case cases[] = {{"snd", "snd"}, {"\x89\xcc", "歌"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folderShown);
+        writeFile(home.path() / c.folderOnDisk / "x.wav", "not a RIFF file");
+        writeList({home.path() / c.folderOnDisk});
+        boxes.shown.clear();
+        open();
+        choose(1);
+        ASSERT_EQ(sp(0)->text(), "x");
+        QTest::mouseClick(sp(0), Qt::LeftButton);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        const std::string shown = (home.path() / c.folderShown / "x.wav").string();
+        EXPECT_EQ(boxes.shown[0].text, "このファイル(" + shown + ")は再生できません。\n(" + shown + ": no RIFF header at byte 0)");
+        EXPECT_FALSE(QString::fromStdString(boxes.shown[0].text).contains(QChar::ReplacementCharacter));
+        EXPECT_TRUE(playedFiles(out()).empty());
+        fs::remove_all(home.path() / c.folderOnDisk);
+    }
+}
+
 TEST_F(PelnixMainFormTest, PressingAButtonPlaysItsFileAndAnotherStopsIt) {
     const fs::path folder = home.path() / "snd";
     makeTone(folder.parent_path() / "a.wav", 440, "0.1", "8000");          // 800 frames, mono

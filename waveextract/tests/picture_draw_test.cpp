@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -290,6 +291,53 @@ TEST_F(PictureDraw, ConversionsByModeAreReadByIcotoolAndIdentify) {
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].caption, "ConvertPicture");
     EXPECT_EQ(testsupport::readFile(dir / "old.ico"), "old");
+}
+
+// Pictures in a folder named in CP932 bytes (歌) were named in the messages by their bytes,
+// which a box shows as "…/��/missing.bmp".
+TEST_F(PictureDraw, MessagesNameFilesAsTheyRead) {
+    const fs::path song = dir / "\x89\xcc";
+    fs::create_directory(song);
+    tool({"icotool", "-c", "--cursor", "-o", (song / "cut.cur").string(), transparentPng().string()});
+    Bytes cut = readBytes(song / "cut.cur");
+    cut.resize(100);
+    testsupport::writeBytes(song / "cut.cur", cut);
+    PictureBox box, work;
+    box.image = pictureOf(8, 8, anyColors(2));
+    ASSERT_TRUE(savebitmap(box, dir.str("mask.bmp"), 1, false, messages.sink()));
+    const std::string shown = (dir / "歌").string();
+    const std::string missing = (song / "missing.bmp").string();
+    struct Case {
+        const char* what;
+        std::function<bool()> run;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"LoadPicture", [&] { return LoadPicture(work, missing, messages.sink()); }, shown + "/missing.bmp"},
+        {"savebitmap", [&] { return savebitmap(box, (song / "none" / "x.bmp").string(), 24, false, messages.sink()); },
+         shown + "/none/x.bmp"},
+        {"ConvertPicture", [&] { return ConvertPicture((song / "cut.cur").string(), dir.str("x.ico"), 5, {}, {}, messages.sink()); },
+         shown + "/cut.cur"},
+        {"iconcnv", [&] { return iconcnv((song / "cut.cur").string(), dir.str("x.cur"), 16, 16, 4, box, work, messages.sink()); },
+         shown + "/cut.cur"},
+        {"bitmap2imagemask", [&] { return bitmap2imagemask(missing, dir.str("u.bmp"), dir.str("l.bmp"), messages.sink()); },
+         shown + "/missing.bmp"},
+        {"bitmap2imagemaskplus",
+         [&] { return bitmap2imagemaskplus(dir.str("j.bmp"), dir.str("mask.bmp"), missing, box, work, messages.sink()); },
+         shown + "/missing.bmp"},
+        {"imagemask2icon", [&] { return imagemask2icon(0, dir.str("m.ico"), dir.str("mask.bmp"), missing, work, 0, 0, messages.sink()); },
+         shown + "/missing.bmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.shown.clear();
+        EXPECT_FALSE(c.run());
+        ASSERT_FALSE(messages.shown.empty());
+        for (const Messages::Shown& m : messages.shown) {
+            EXPECT_NE(m.text.find(c.named), std::string::npos) << m.text;
+            EXPECT_EQ(m.text.find("\uFFFD"), std::string::npos) << m.text;
+        }
+    }
 }
 
 TEST_F(PictureDraw, SplitAndJoinedBitmaps) {

@@ -399,6 +399,13 @@ TEST_F(PictureFiles, SavedEntryIsOneImageEqualToTheOriginal) {
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "ファイルの終わりを越えて入力しようとしました。\n" + bmp.string());
     EXPECT_EQ(testsupport::readFile(dir / "old.bmp"), "old");
+    // One in a folder named in CP932 bytes (歌) was named by its bytes, "…/��/…".
+    fs::create_directory(dir / "\x89\xcc");
+    fs::copy_file(bmp, dir / "\x89\xcc" / bmp.filename());
+    bad.FileName = (dir / "\x89\xcc" / bmp.filename()).string();
+    EXPECT_FALSE(SavePictureEntry(bad, dir.str("old.bmp"), messages.sink()));
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[1].text, "ファイルの終わりを越えて入力しようとしました。\n" + (dir / "歌" / bmp.filename()).string());
 }
 
 TEST_F(PictureFiles, FailedWritesKeepTheOldFileAndNameIt) {
@@ -425,6 +432,14 @@ TEST_F(PictureFiles, FailedWritesKeepTheOldFileAndNameIt) {
     EXPECT_EQ(messages.shown.back().caption, "WriteBitmapFile");
     EXPECT_FALSE(WriteCursorFile(dir.str(""), d, {}, info, b.paletteImage, b.mask, messages.sink()));  // a folder
     EXPECT_EQ(messages.shown.back().caption, "WriteCursorFile");
+
+    // A target in a folder named in CP932 bytes (歌) was named by its bytes, "…/��/keep.ico".
+    fs::create_directory(dir / "\x89\xcc");
+    const fs::path inSong = dir / "\x89\xcc" / "keep.ico";
+    testsupport::writeFile(inSong, "old icon");
+    ::chmod(inSong.c_str(), 0444);
+    EXPECT_FALSE(WriteIconFile(inSong.string(), d, e, info, b.paletteImage, b.mask, messages.sink()));
+    EXPECT_EQ(messages.shown.back().text, "パス/ファイル アクセス エラーです。\n" + (dir / "歌" / "keep.ico").string());
 }
 
 TEST_F(PictureFiles, HeaderListingsMatchTheirGoldenTexts) {

@@ -74,3 +74,12 @@ TEST_F(QorProgramSounds, SoundsAreFoundInTheDataFolderOnlyIgnoringCase) {
     ASSERT_GE(played->samples.size(), source->samples.size());
     EXPECT_EQ(std::memcmp(played->samples.data(), source->samples.data(), source->samples.size()), 0);
 }
+
+// A data folder named in CP932 bytes (歌) was named in the reason by its bytes, "…/��/qor".
+TEST_F(QorProgramSounds, TheReasonNamesTheDataFolderAsItReads) {
+    std::filesystem::create_directories(dir / "\x89\xcc" / "qor");
+    ::setenv("SUITE_DATA_DIR", (dir / "\x89\xcc").c_str(), 1);
+    auto missing = PlayProgramSound("buu.wav", PlayMode::Sync);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message, "sound buu.wav is not in " + (dir / "歌" / "qor").string());
+}

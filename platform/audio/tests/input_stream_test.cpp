@@ -2,6 +2,7 @@
 // how the null and WAVE-file inputs deliver (at once, in real time, on a manual clock).
 #include "platform/audio/input_stream.h"
 
+#include "platform/audio/output_stream.h"
 #include "platform/audio/portaudio_input.h"
 #include "platform/audio/tests/audio_test_support.h"
 #include "platform/audio/wave_file.h"
@@ -113,25 +114,36 @@ TEST(InputTarget, EnvironmentOverridesOnlyTheDefaultAndPortAudioChoices) {
 
 TEST(InputStream, WaveFileInputsThatCannotOpenSayWhy) {
     TempDir dir;
-    writeWave(dir / "stereo.wav", {44100, 2, 16}, std::vector<std::uint8_t>(400));
-    audio_test::writeBytes(dir / "text.wav", {'h', 'e', 'l', 'l', 'o'});
+    // Files in a folder named in CP932 bytes (歌) were named by their bytes, "…/��/text.wav".
+    const std::filesystem::path song = dir / "\x89\xcc";
+    for (const std::filesystem::path& folder : {dir.path(), song}) {
+        writeWave(folder / "stereo.wav", {44100, 2, 16}, std::vector<std::uint8_t>(400));
+        audio_test::writeBytes(folder / "text.wav", {'h', 'e', 'l', 'l', 'o'});
+    }
     struct Case {
         const char* name;
         InputTarget target;
         AudioError::Kind kind;
+        std::string named;  // how the reason names the file, when it must
     };
     const Case cases[] = {
-        {"missing file", InputTarget::waveFile(dir / "none.wav"), AudioError::Kind::NoDevice},
-        {"no path", InputTarget::waveFile(""), AudioError::Kind::NoDevice},
-        {"not a WAVE file", InputTarget::waveFile(dir / "text.wav"), AudioError::Kind::BadFile},
-        {"another format", InputTarget::waveFile(dir / "stereo.wav"), AudioError::Kind::BadFormat},
-        {"manual without a clock", InputTarget::null(Pacing::Manual), AudioError::Kind::NoDevice},
+        {"missing file", InputTarget::waveFile(dir / "none.wav"), AudioError::Kind::NoDevice, {}},
+        {"no path", InputTarget::waveFile(""), AudioError::Kind::NoDevice, {}},
+        {"not a WAVE file", InputTarget::waveFile(dir / "text.wav"), AudioError::Kind::BadFile, {}},
+        {"another format", InputTarget::waveFile(dir / "stereo.wav"), AudioError::Kind::BadFormat, {}},
+        {"manual without a clock", InputTarget::null(Pacing::Manual), AudioError::Kind::NoDevice, {}},
+        {"missing file in 歌", InputTarget::waveFile(song / "none.wav"), AudioError::Kind::NoDevice, (dir / "歌" / "none.wav").string()},
+        {"not a WAVE file in 歌", InputTarget::waveFile(song / "text.wav"), AudioError::Kind::BadFile, (dir / "歌" / "text.wav").string()},
+        {"another format in 歌", InputTarget::waveFile(song / "stereo.wav"), AudioError::Kind::BadFormat, (dir / "歌" / "stereo.wav").string()},
     };
     for (const Case& c : cases) {
         Taker taker;
         auto stream = openInputStream(c.target, kVoice, taker.push(), taker.end());
         ASSERT_FALSE(stream) << c.name;
         EXPECT_EQ(stream.error().kind, c.kind) << c.name << ": " << stream.error().message;
+        if (c.named.empty()) continue;
+        EXPECT_NE(stream.error().message.find(c.named), std::string::npos) << c.name << ": " << stream.error().message;
+        EXPECT_EQ(stream.error().message.find("\uFFFD"), std::string::npos) << c.name << ": " << stream.error().message;
     }
     // A format no device takes.
     Taker taker;
@@ -241,6 +253,22 @@ TEST(InputStream, NullInputIsSilenceThatNeverEnds) {
     EXPECT_EQ(taker.got, std::vector<std::uint8_t>(100000, 0));
     EXPECT_EQ(taker.ends.load(), 0);
     EXPECT_FALSE((*stream)->ended());
+}
+
+// A WAVE file in a folder named in CP932 bytes (歌) gave its stream a name of its bytes.
+TEST(InputStream, WaveFileStreamsAreNamedByTheFileAsItReads) {
+    TempDir dir;
+    writeWave(dir / "\x89\xcc" / "in.wav", kVoice, std::vector<std::uint8_t>(100));
+    auto clock = std::make_shared<ManualClock>();
+    Taker taker;
+    auto in = openInputStream(InputTarget::waveFile(dir / "\x89\xcc" / "in.wav", Pacing::Manual, clock), kVoice,
+                              taker.push(), taker.end());
+    ASSERT_TRUE(in) << in.error().message;
+    EXPECT_EQ((*in)->deviceName(), "WAVE file " + (dir / "歌" / "in.wav").string());
+    auto out = openOutputStream(OutputTarget::waveFile(dir / "\x89\xcc" / "out.wav", Pacing::Manual, clock), kVoice,
+                                [](std::span<std::uint8_t>) { return std::size_t{0}; });
+    ASSERT_TRUE(out) << out.error().message;
+    EXPECT_EQ((*out)->deviceName(), "WAVE file " + (dir / "歌" / "out.wav").string());
 }
 
 TEST(InputStream, EmptyWaveFileEndsAtOnce) {

@@ -1,7 +1,10 @@
 #include "platform/audio/sound_player.h"
 
 #include "platform/audio/tests/audio_test_support.h"
+#include "platform/audio/wave_decode.h"
 #include "platform/audio/wave_file.h"
+
+#include <functional>
 
 namespace {
 
@@ -97,6 +100,27 @@ TEST_F(SoundPlayerTest, BadFilesAreRefusedAndStopThePreviousSound) {
     auto missing = player.play(dir / "missing.wav");
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().kind, AudioError::Kind::Io);
+}
+
+// A file in a folder named in CP932 bytes (歌) was named in the reason by its bytes, which a
+// window showed as "…/��/text.wav: no RIFF header at byte 0".
+TEST_F(SoundPlayerTest, ReasonsNameTheFileAsItReads) {
+    SoundPlayer player(OutputTarget::null(Pacing::Manual, clock));
+    struct Case {
+        const char* what;
+        std::function<std::string(const fs::path&)> reason;
+    };
+    const Case cases[] = {
+        {"readWaveFile", [](const fs::path& p) { return readWaveFile(p).error().message; }},
+        {"decodeWaveFile", [](const fs::path& p) { return decodeWaveFile(p).error().message; }},
+        {"SoundPlayer::play", [&](const fs::path& p) { return player.play(p).error().message; }},
+    };
+    const fs::path file = dir / "\x89\xcc" / "text.wav";
+    audio_test::writeBytes(file, {'n', 'o', 't', ' ', 'a', ' ', 'R', 'I', 'F', 'F', ' ', 'f', 'i', 'l', 'e'});
+    const std::string shown = (dir / "歌" / "text.wav").string();
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.reason(file), shown + ": no RIFF header at byte 0") << c.what;
+    }
 }
 
 TEST_F(SoundPlayerTest, SyncPlayReturnsWhenTheSoundHasEnded) {

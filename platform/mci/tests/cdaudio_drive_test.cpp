@@ -3,14 +3,22 @@
 
 #include "platform/mci/cdaudio_drive.h"
 
+#include "platform/text/cp932.h"
+
 #include <gtest/gtest.h>
 
 using namespace platform::mci;
 
+// A device in a folder named in CP932 bytes (歌) was named by its bytes, "/nonexistent/��/cdrom".
 TEST(CdDrive, AMissingDeviceFailsWithAReason) {
-    auto d = CdDrive::open("/nonexistent/cdrom");
-    ASSERT_FALSE(d.has_value());
-    EXPECT_NE(d.error().message.find("/nonexistent/cdrom"), std::string::npos) << d.error().message;
+    for (const auto& [device, named] : {std::pair{"/nonexistent/cdrom", "/nonexistent/cdrom"},
+                                        std::pair{"/nonexistent/\x89\xcc/cdrom", "/nonexistent/歌/cdrom"}}) {
+        auto d = CdDrive::open(device);
+        ASSERT_FALSE(d.has_value()) << named;
+        EXPECT_TRUE(d.error().message.starts_with(std::string("cannot open CD drive ") + named)) << d.error().message;
+        // libcdio's own words name the device too.
+        EXPECT_TRUE(platform::text::isUtf8(d.error().message)) << d.error().message;
+    }
 }
 
 TEST(CdDrive, ReadsTheDiscInTheDrive) {

@@ -292,6 +292,7 @@ TEST_F(Images, BadImagesLeaveTheDriveEmptyWithAReason) {
     loop("loop.bin", "loop.bin.b");
     fs::create_symlink("/dev/null", bad / "device.bin");
     auto withBin = [](const std::string& bin) { return "FILE \"" + bin + "\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"; };
+    fs::create_directory(bad / "\x89\xcc");
 
     const std::pair<fs::path, std::string> cases[] = {
         {bad / "absent.cue", "no such file"},
@@ -307,6 +308,10 @@ TEST_F(Images, BadImagesLeaveTheDriveEmptyWithAReason) {
         {write("bom.cue", "\xEF\xBB\xBF" + withBin("short.bin")), "it starts with a UTF-8 byte-order mark"},
         {write("garbage.cue", std::string("\x01\x02\xff not a cue sheet\n")), "disc image"},
         {write("nobin.cue", "FILE \"missing.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"), "missing.bin is missing"},
+        // A sheet in a folder named in CP932 bytes (歌) naming a bin file so named: both were
+        // named by their bytes, "…/��/nobin.cue".
+        {write("\x89\xcc/nobin.cue", withBin("\x89\xcc.bin")),
+         "disc image " + (bad / "歌" / "nobin.cue").string() + ": its bin file " + (bad / "歌" / "歌.bin").string() + " is missing"},
         {write("two.cue", "FILE a.bin BINARY\n TRACK 01 AUDIO\n INDEX 01 00:00:00\nFILE b.bin BINARY\n"), "more than one FILE"},
         {write("wave.cue", "FILE \"x.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"), "must be BINARY"},
         {write("nofile.cue", "TRACK 01 AUDIO\n"), "no FILE line"},

@@ -247,10 +247,12 @@ TEST(SequencerPlayer, PauseAndStopSilenceTheSoundingNotesAndResumeKeepsTime) {
 TEST(SequencerPlayer, OpenAndPlayErrorsCarryTheirTexts) {
     const TempDir dir;
     writeBytes(dir / "not_midi.mid", Bytes{'M', 'T', 'h', 'd', 0, 0});
+    writeBytes(dir / "\x89\xcc" / "not_midi.mid", Bytes{'M', 'T', 'h', 'd', 0, 0});
+    const std::string song = (dir / "歌").string();  // a folder named in CP932 bytes, as it reads
     struct Case {
         fs::path file;
         MciError error;
-        const char* text;
+        std::string text;
     };
     const Case cases[] = {
         {dir / "missing.mid", kSequencerFileNotFound, "cannot be found"},
@@ -259,6 +261,9 @@ TEST(SequencerPlayer, OpenAndPlayErrorsCarryTheirTexts) {
         // A FIFO held the open until a writer came.
         {dir / "fifo.mid", kSequencerFileRead, "not a regular file"},
         {dir / "loop.mid", kSequencerFileRead, "Too many levels of symbolic links"},
+        // Files in a folder named in CP932 bytes were named by their bytes, "…/��/missing.mid".
+        {dir / "\x89\xcc" / "missing.mid", kSequencerFileNotFound, "The MIDI file \"" + song + "/missing.mid\" cannot be found."},
+        {dir / "\x89\xcc" / "not_midi.mid", kSequencerInvalidFile, "The file \"" + song + "/not_midi.mid\" is not a Standard"},
     };
     ASSERT_EQ(::mkfifo((dir / "fifo.mid").c_str(), 0644), 0);
     fs::create_symlink("loop.mid", dir / "loop.mid");

@@ -108,6 +108,13 @@ TEST_F(WaveAudioControlTest, FailuresAreTheControlsErrorNumbers) {
     EXPECT_EQ(c.Error(), 30296);
     c.setCommand("Rewind");
     EXPECT_EQ(c.Error(), 30261);
+
+    // The device's reason named a file in a folder named in CP932 bytes (歌) by its bytes.
+    testsupport::writeFile(dir_ / "\x89\xcc" / "junk.wav", "not a RIFF file");
+    c.FileName = dir_.str("\x89\xcc/junk.wav");
+    c.setCommand("Open");
+    EXPECT_EQ(c.Error(), 30296);
+    EXPECT_EQ(c.ErrorDetail(), (dir_ / "歌" / "junk.wav").string() + ": no RIFF header at byte 0");
 }
 
 }  // namespace

@@ -114,12 +114,20 @@ TEST_F(SynthToWave, GmSystemOnAndResetsPassAndNotesDoNotSurviveAClose) {
 }
 
 TEST_F(SynthToWave, AMissingSoundFontIsAClearErrorAndTheDefaultComesBack) {
-    setSoundFontPath("/nonexistent/none.sf2");
-    EXPECT_EQ(soundFontPath(), std::filesystem::path("/nonexistent/none.sf2"));
-    auto out = openOutput(0);
-    ASSERT_FALSE(out);
-    EXPECT_EQ(out.error().kind, MidiError::Kind::Unavailable);
-    EXPECT_NE(out.error().message.find("/nonexistent/none.sf2"), std::string::npos);
+    // One in a folder named in CP932 bytes (歌) was named by its bytes, "/nonexistent/��/none.sf2".
+    struct Missing {
+        const char* path;
+        const char* named;
+    };
+    for (const Missing& m : {Missing{"/nonexistent/none.sf2", "/nonexistent/none.sf2"},
+                             Missing{"/nonexistent/\x89\xcc/none.sf2", "/nonexistent/歌/none.sf2"}}) {
+        setSoundFontPath(m.path);
+        EXPECT_EQ(soundFontPath(), std::filesystem::path(m.path));
+        auto out = openOutput(0);
+        ASSERT_FALSE(out);
+        EXPECT_EQ(out.error().kind, MidiError::Kind::Unavailable);
+        EXPECT_EQ(out.error().message, std::string("SoundFont not found: ") + m.named);
+    }
     setSoundFontPath({});
     EXPECT_EQ(soundFontPath(), defaultSoundFontPath());
     ASSERT_TRUE(std::filesystem::exists(defaultSoundFontPath()));

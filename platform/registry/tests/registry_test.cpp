@@ -297,6 +297,25 @@ TEST(RegistryFile, ACorruptFileIsNeverWrittenOver) {
     EXPECT_EQ(readText(path), corrupt);
 }
 
+// The reason named a store in a folder named in CP932 bytes (歌) by its bytes, and Vakurot's
+// box showed "…/��/registry.txt: registry line 2 …".
+TEST(RegistryFile, TheReasonNamesTheFileAsItReads) {
+    TempDir dir;
+    fs::create_directory(dir / "\x89\xcc");
+    const auto path = dir / "\x89\xcc/registry.txt";
+    writeText(path, "[Software\\Pelkoran\\Zelcdn]\n\"repeat\"=dword:1\n");
+    const std::string named = (dir / "歌/registry.txt").string() + ": registry line 2 at byte 27: ";
+    const auto loaded = Registry::load(path);
+    ASSERT_FALSE(loaded);
+    EXPECT_TRUE(loaded.error().message.starts_with(named)) << loaded.error().message;
+    const auto salvaged = Registry::loadSalvaging(path);
+    ASSERT_TRUE(salvaged.error);
+    EXPECT_TRUE(salvaged.error->message.starts_with(named)) << salvaged.error->message;
+    const auto set = RegistryFile(path).set(kKey, "save", Value::dword(1));
+    ASSERT_FALSE(set);
+    EXPECT_TRUE(set.error().message.starts_with(named)) << set.error().message;
+}
+
 TEST(RegistryFile, AFailedWriteKeepsTheOldFile) {
     TempDir dir;
     RegistryFile file(dir / "registry.txt");

@@ -51,10 +51,21 @@ TEST(Processes, DetachedStartsPassArgumentsTheSameWay) {
 }
 
 TEST(Processes, FailuresExitCodesCrashesAndTimeouts) {
-    const auto missing = runAndWait({"/nonexistent/CVS.EXE", {"in.rcp"}});
-    ASSERT_FALSE(missing);
-    EXPECT_NE(missing.error().message.find("/nonexistent/CVS.EXE"), std::string::npos);
-    EXPECT_FALSE(startDetached({"/nonexistent/CVS.EXE", {}}));
+    // A program in a folder named in CP932 bytes (歌) was named by its bytes, "/nonexistent/��/CVS.EXE".
+    struct Missing {
+        const char* program;
+        const char* named;
+    };
+    for (const Missing& m : {Missing{"/nonexistent/CVS.EXE", "/nonexistent/CVS.EXE"},
+                             Missing{"/nonexistent/\x89\xcc/CVS.EXE", "/nonexistent/歌/CVS.EXE"}}) {
+        SCOPED_TRACE(m.named);
+        const auto missing = runAndWait({m.program, {"in.rcp"}});
+        ASSERT_FALSE(missing);
+        EXPECT_TRUE(missing.error().message.starts_with(std::string(m.named) + ": cannot start")) << missing.error().message;
+        const auto detached = startDetached({m.program, {}});
+        ASSERT_FALSE(detached);
+        EXPECT_TRUE(detached.error().message.starts_with(std::string(m.named) + ": cannot start")) << detached.error().message;
+    }
     EXPECT_FALSE(runAndWait({"", {}}));
 
     const auto code = runAndWait({testsupport::builtProgram("platform_shell_probe"), {"no such mode"}}, WhileWaiting::Block);

@@ -76,7 +76,12 @@ protected:
         runtime_ = fs::path(tmp_.path().toStdString()) / "runtime";
         ::setenv("SUITE_RUNTIME_DIR", runtime_.c_str(), 1);
     }
-    void TearDown() override { ::unsetenv("SUITE_RUNTIME_DIR"); }
+    void TearDown() override {
+        ::unsetenv("SUITE_RUNTIME_DIR");
+        // QTemporaryDir cannot remove a name that is no UTF-8 (a folder named in CP932 bytes).
+        std::error_code ec;
+        fs::remove_all(tmp_.path().toStdString(), ec);
+    }
 
     QTemporaryDir tmp_;
     fs::path runtime_;

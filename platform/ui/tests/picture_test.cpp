@@ -1,5 +1,6 @@
 // Pictures from text images (plain PBM, XPM), pictures drawn as rows, tool bar strip icons.
 #include "platform/ui/picture.h"
+#include "platform/testing/temp_dir.h"
 #include "platform/ui/qt_bridge.h"
 #include "platform/ui/tests/pixels.h"
 
@@ -78,6 +79,23 @@ TEST(Pictures, LoadsPbmAndXpmFilesAndChecksTheSize) {
     const auto looped = loadPicture(loop);
     ASSERT_FALSE(looped);
     EXPECT_NE(looped.error().message.find("Too many levels of symbolic links"), std::string::npos) << looped.error().message;
+
+    // Pictures in a folder named in CP932 bytes (歌) were named by their bytes, "…/��/junk.xpm".
+    // (QTemporaryDir cannot remove a name that is no UTF-8.)
+    const testsupport::TempDir bytes;
+    const std::string song = bytes.str("\x89\xcc"), shown = bytes.str("歌");
+    ASSERT_EQ(::mkdir(song.c_str(), 0755), 0);
+    std::ofstream(song + "/junk.xpm") << "not a picture";
+    std::ofstream(song + "/dot.pbm") << "P1\n2 2\n1 0\n0 1\n";
+    const std::pair<std::string, std::string> refusals[] = {
+        {song + "/junk.xpm", shown + "/junk.xpm: not a picture Qt can read"},
+        {song + "/dot.pbm", shown + "/dot.pbm: picture is 2x2, expected 16x24"},
+    };
+    for (const auto& [path, reason] : refusals) {
+        const auto refused = loadPicture(path, Size{16, 24});
+        ASSERT_FALSE(refused) << reason;
+        EXPECT_EQ(refused.error().message, reason);
+    }
 }
 
 TEST(Pictures, LoadsMonochromePicturesFromResources) {

@@ -422,6 +422,24 @@ TEST(KvxPlayWindow, BrokenWaveFilesCannotPlay) {
     }
 }
 
+// A song whose voice is named in CP932 bytes (歌), with no such voice file: the box named the
+// voice by its bytes, "�� is not found.".
+TEST(KvxPlayWindow, AMissingVoiceNamedInCp932IsNamedAsItReads) {
+    WindowRig rig;
+    synth::testing::SongSpec spec;
+    spec.voices = {{0, "\x89\xcc"}};
+    spec.channels[0] = {0x24, 20, 0xFF};
+    const fs::path song = rig.dir / "songs" / "v.fm";
+    testsupport::writeBytes(song, synth::testing::buildSong(spec));
+    const QString message = QStringLiteral("歌 is not found.\nPlease Check PCM data Directory.");
+    rig.dialogs.answerMessage(Answer::Ok, message);
+    playLastFromTheFileList(rig, song);
+    EXPECT_EQ(rig.player->state(), PlayState::Idle);
+    EXPECT_EQ(rig.dialogs.pending(), 0u);
+    ASSERT_EQ(rig.dialogs.shown().size(), 1u);
+    EXPECT_EQ(rig.dialogs.shown()[0].message.text.toStdString(), message.toStdString());
+}
+
 // In album order the file list follows the songs and the last one ends the sequence.
 TEST(KvxPlayWindow, AlbumOrderPlaysTheNextFileAndSelectsIt) {
     WindowRig rig;

@@ -5,6 +5,7 @@
 
 #include "platform/files/files.h"
 #include "platform/testing/temp_dir.h"
+#include "platform/text/cp932.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,8 @@ TEST(MmlCompileFile, WritesTheSongBesideTheText) {
     MessageBuffer msgbuf;
     const std::string mmlPath = (dir.path() / "tune.mml").string();
     EXPECT_EQ(compile_mml(mmlPath, (dir.path() / "kvx.cfg").string(), msgbuf), 0) << msgbuf.text();
-    EXPECT_TRUE(msgbuf.text().starts_with("KVX Music Macro Language Compiler .. " + mmlPath + "\n\nSet $ Part"));
+    EXPECT_TRUE(platform::text::toUtf8(msgbuf.text())
+                    .starts_with("KVX Music Macro Language Compiler .. " + mmlPath + "\n\nSet $ Part"));
     EXPECT_TRUE(msgbuf.text().ends_with("Compile Completed. Object data is 669 bytes.\n"));
     const std::string song = readText(dir.path() / "tune.FM");
     EXPECT_EQ(song.size(), 669u);
@@ -63,9 +65,20 @@ TEST(MmlCompileFile, NamesAreFoundIgnoringCase) {
 TEST(MmlCompileFile, MissingFilesAndFailedRunsKeepTheOldSong) {
     TempDir dir;
     MessageBuffer msgbuf;
-    const std::string missing = (dir.path() / "none.mml").string();
-    EXPECT_EQ(compile_mml(missing, "kvx.cfg", msgbuf), 1);
-    EXPECT_EQ(msgbuf.text(), "KVX Music Macro Language Compiler .. " + missing + "\n\nERROR! File not found.\n");
+    // The log is CP932 text, as the viewer reads it: a folder named in UTF-8 (音楽) was put in by
+    // its bytes and read as "髻ｳ讌ｽ".
+    struct Folder {
+        const char* onDisk;
+        const char* shown;
+    };
+    for (const Folder& f : {Folder{"", ""}, Folder{"音楽", "音楽"}, Folder{"\x89\xcc", "歌"}}) {
+        SCOPED_TRACE(f.shown);
+        msgbuf.clear();
+        EXPECT_EQ(compile_mml((dir.path() / f.onDisk / "none.mml").string(), "kvx.cfg", msgbuf), 1);
+        EXPECT_EQ(platform::text::toUtf8(msgbuf.text()), "KVX Music Macro Language Compiler .. " +
+                                                             (dir.path() / f.shown / "none.mml").string() +
+                                                             "\n\nERROR! File not found.\n");
+    }
 
     writeText(dir.path() / "bad.mml", "A c4 x\r\n");
     writeText(dir.path() / "bad.FM", "old");

@@ -1,6 +1,7 @@
 // rcp_to_mid on files: the MIDI file beside the RCP file, the log and the viewer repaints, and
 // failed conversions that leave the user's older MIDI file as it was.
 
+#include "platform/text/cp932.h"
 #include "synth/rcp/tests/rcp_test_support.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ Outcome convertFile(const std::filesystem::path& rcp) {
     Outcome r;
     r.result = rcp_to_mid(rcp.string(), msgbuf,
                           [&r](ViewerErase erase) { r.repaints += erase == ViewerErase::Erase ? 'E' : 'K'; }, &r.midiPath);
-    r.log = msgbuf.text();
+    r.log = platform::text::toUtf8(msgbuf.text());  // as the viewer reads it
     return r;
 }
 
@@ -82,18 +83,28 @@ TEST(RcpToMid, OnlyAFinishedConversionReplacesTheMidiFile) {
     EXPECT_EQ(testsupport::readFile(dir / "song.mid").substr(0, 14), std::string("MThd\0\0\0\6\0\1\0\1\0\x30", 14));
 }
 
+// The log named a file by its bytes, and the viewer reads the log as CP932: a folder named in
+// UTF-8 (音楽) read as "髻ｳ讌ｽ". It names the file as the user reads it, CP932 folders (歌) too.
 TEST(RcpToMid, FilesThatCannotBeOpened) {
     TempDir dir;
-    const auto missing = dir / "none.rcp";
-    Outcome r = convertFile(missing);
-    EXPECT_EQ(r.result, 1);
-    EXPECT_EQ(r.log, banner(missing) + "ERROR! Unable to open " + missing.string() + "\nERROR! File open error '" +
-                         missing.string() + "'\n");
-    EXPECT_EQ(r.repaints, "EK");
+    struct Folder {
+        const char* onDisk;
+        const char* shown;
+    };
+    for (const Folder& f : {Folder{"", ""}, Folder{"\x89\xcc", "歌"}, Folder{"音楽", "音楽"}}) {
+        SCOPED_TRACE(f.shown);
+        const auto missing = dir / f.onDisk / "none.rcp";
+        const auto shown = dir / f.shown / "none.rcp";
+        Outcome r = convertFile(missing);
+        EXPECT_EQ(r.result, 1);
+        EXPECT_EQ(r.log, banner(shown) + "ERROR! Unable to open " + shown.string() + "\nERROR! File open error '" +
+                             shown.string() + "'\n");
+        EXPECT_EQ(r.repaints, "EK");
+    }
 
     testsupport::writeBytes(dir / "song.rcp", assembleRcp(oneTrack({})));
     std::filesystem::create_directory(dir / "song.mid");  // a folder where the MIDI file should go
-    r = convertFile(dir / "song.rcp");
+    const Outcome r = convertFile(dir / "song.rcp");
     EXPECT_EQ(r.result, 1);
     const auto out = (dir / "song.mid").string();
     EXPECT_EQ(r.log, banner(dir / "song.rcp") + "ERROR! Unable to open " + out + "\nERROR! File open error '" + out + "'\n");

@@ -132,7 +132,8 @@ TEST(HostileMidi, FailedConversionLeavesTheOlderSongAsItWas) {
     EXPECT_EQ(mid_to_fm(dir / "song.MID", dir / "kvx.cfg", {}, log, [&] { ++refreshes; }, written), 1);
     EXPECT_EQ(testsupport::readFile(dir / "song.fm"), "an older song");
     EXPECT_TRUE(written.empty());
-    EXPECT_TRUE(log.text().starts_with(".mid->.fm Converter Ver1.55 ... '" + (dir / "song.MID").string() + "'\n\n")) << log.text();
+    const std::string banner = ".mid->.fm Converter Ver1.55 ... '" + (dir / "song.MID").string() + "'\n\n";
+    EXPECT_TRUE(platform::text::toUtf8(log.text()).starts_with(banner)) << log.text();
     EXPECT_TRUE(log.text().ends_with("Too many chord! Memory over.\n"));
     EXPECT_GE(refreshes, 2);
 
@@ -144,12 +145,26 @@ TEST(HostileMidi, FailedConversionLeavesTheOlderSongAsItWas) {
     EXPECT_EQ(testsupport::readBytes(written), convertMidi(midoFile(chord(3)), definitions(), {}, again));
     EXPECT_TRUE(log.text().ends_with("\n3 Channels in FM File\n\n")) << log.text();
 
-    log.clear();
-    EXPECT_EQ(mid_to_fm(dir / "song.MID", dir / "missing.cfg", {}, log, {}, written), 1);
-    EXPECT_NE(log.text().find("ERROR! File open error '" + (dir / "missing.cfg").string() + "'\n"), std::string::npos);
-    log.clear();
-    EXPECT_EQ(mid_to_fm(dir / "none.mid", dir / "kvx.cfg", {}, log, {}, written), 1);
-    EXPECT_NE(log.text().find("ERROR! File open error '" + (dir / "none.mid").string() + "'\n"), std::string::npos);
+    // Files that cannot be opened, named as the viewer reads its CP932 log: a folder named in
+    // UTF-8 (音楽) was put in by its bytes and read as "髻ｳ讌ｽ".
+    struct Missing {
+        std::filesystem::path midi, definitions;
+        std::string named;
+    };
+    const Missing missing[] = {
+        {dir / "song.MID", dir / "missing.cfg", (dir / "missing.cfg").string()},
+        {dir / "none.mid", dir / "kvx.cfg", (dir / "none.mid").string()},
+        {dir / "song.MID", dir / "音楽" / "kvx.cfg", (dir / "音楽" / "kvx.cfg").string()},
+        {dir / "音楽" / "none.mid", dir / "kvx.cfg", (dir / "音楽" / "none.mid").string()},
+        {dir / "\x89\xcc" / "none.mid", dir / "kvx.cfg", (dir / "歌" / "none.mid").string()},
+    };
+    for (const Missing& m : missing) {
+        SCOPED_TRACE(m.named);
+        log.clear();
+        EXPECT_EQ(mid_to_fm(m.midi, m.definitions, {}, log, {}, written), 1);
+        EXPECT_NE(platform::text::toUtf8(log.text()).find("ERROR! File open error '" + m.named + "'\n"), std::string::npos)
+            << platform::text::toUtf8(log.text());
+    }
 }
 
 }  // namespace
