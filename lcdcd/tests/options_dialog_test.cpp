@@ -624,4 +624,71 @@ TEST_F(OptionsDialogTest, TitlesLeftAsLoadedKeepTheirBytes) {
     }
 }
 
+// Text typed after a title cut in the middle of a character (歌 and a lone lead byte 82) was
+// appended to it, and the lead byte paired with the first typed byte: OK stored 89 cc 82 82 cc,
+// read 歌ｂﾌ. A track title edited at both ends around bytes that are no text (曲, ff, 曲 to
+// 新曲�曲版) was refused as if the stand-in had been typed. Now the first is refused by the
+// field's message, the file unchanged, and the second keeps the byte between the two edits.
+TEST_F(OptionsDialogTest, AKeptByteNeverPairsWithTypedTextAndEveryRunLeftKeepsItsBytes) {
+    start();
+    const std::string disc = "[" + section() + "]\r\nTITLE=\x89\xCC\x82\r\n001TRACK=\x8B\xC8\xFF\x8B\xC8\r\n";
+    const std::string kyoku = "\x8B\xC8";
+    struct Case {
+        const char* what;
+        const char* box;
+        int line;  // the track line selected first, 0 none
+        std::function<void(QLineEdit*)> keys;
+        const char* refused;  // the message, nullptr when OK stores
+        std::string title, track1;
+    };
+    const Case cases[] = {
+        {"の typed after the title's lone lead byte", "T_Title", 0,
+         [](QLineEdit* box) {
+             QTest::keyClick(box, Qt::Key_End);
+             typeText(box, QStringLiteral("の"));
+         },
+         "TITLE にシフトJISで表せない文字があるため"},
+        {"the lone lead byte deleted, then の typed", "T_Title", 0,
+         [](QLineEdit* box) {
+             QTest::keyClick(box, Qt::Key_End);
+             QTest::keyClick(box, Qt::Key_Backspace);
+             typeText(box, QStringLiteral("の"));
+         },
+         nullptr, "\x89\xCC\x82\xCC", kyoku + "\xFF" + kyoku},
+        {"a track title edited at both ends", "T_Index", 1,
+         [](QLineEdit* box) {
+             QTest::keyClick(box, Qt::Key_Home);
+             typeText(box, QStringLiteral("新"));
+             QTest::keyClick(box, Qt::Key_End);
+             typeText(box, QStringLiteral("版"));
+         },
+         nullptr, "\x89\xCC\x82", "\x90\x56" + kyoku + "\xFF" + kyoku + "\x94\xC5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form.reset();
+        start(disc);
+        const std::string before = readFile(ini());
+        platform::ui::ScriptedDialogs boxes([](const std::string& m) { ADD_FAILURE() << m; });
+        if (c.refused) boxes.answerMessage(platform::ui::Answer::Ok, QString::fromUtf8(c.refused));
+        openDialog();
+        if (c.line > 0) clickLine("L_List", c.line - 1);
+        auto* box = in<QLineEdit>(c.box);
+        QTest::mouseClick(box, Qt::LeftButton);
+        c.keys(box);
+        press("Command1");
+        EXPECT_EQ(boxes.pending(), 0u);
+        if (!c.refused) {
+            EXPECT_FALSE(form->form->options());
+            auto s = readByPython(ini(), Read::Bytes)[section()];
+            EXPECT_EQ(s["TITLE"], c.title);
+            EXPECT_EQ(s["001TRACK"], c.track1);
+            continue;
+        }
+        ASSERT_TRUE(form->form->options()) << "still open";
+        EXPECT_EQ(readFile(ini()), before);
+        form->form->options()->reject();
+    }
+}
+
 }  // namespace

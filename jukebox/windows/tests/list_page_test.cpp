@@ -494,6 +494,28 @@ TEST_F(ListEditorPage, ModifyKeepsTheBytesOfANameLeftAsLoaded) {
     }
 }
 
+// A name edited at both ends around bytes that are no text (曲, ff, 曲 edited to 新曲�曲版) was
+// refused with 「曲名にシフトJISで表せない文字があります」 as if its stand-in had been typed, and
+// the list stayed as it was; edited at one end only, it was taken. Every run left keeps its bytes.
+TEST_F(ListEditorPage, ModifyKeepsTheBytesBetweenTwoEdits) {
+    const std::string kyoku = "\x8B\xC8";
+    list(0, {line(kyoku + "\xFF" + kyoku)});
+    openPage();
+    clickRow(0);
+    QLineEdit* name = dlg<QLineEdit>("Name0Edit");
+    ASSERT_EQ(name->text(), QStringLiteral("曲\uFFFD曲"));
+    QTest::mouseClick(name, Qt::LeftButton);
+    QTest::keyClick(name, Qt::Key_Home);
+    QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, QStringLiteral("新"), Qt::NoModifier);
+    QTest::keyClick(name, Qt::Key_End);
+    QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, QStringLiteral("版"), Qt::NoModifier);
+    messages.clear();
+    dlgClick("Edit0Button");
+    EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+    const std::string edited = "\x90\x56" + kyoku + "\xFF" + kyoku + "\x94\xC5";
+    EXPECT_EQ(file(0), crlf({edited + "\t/m/" + kyoku + "\xFF" + kyoku + ".mid\t+0\t1"}));
+}
+
 // TXT閲覧 pressed by key disables itself, and Qt handed the focus on to the next key that could
 // take it, 移動: the next Return moved the songs chosen to the other list. The window keeps the
 // focus now and the Return does nothing.

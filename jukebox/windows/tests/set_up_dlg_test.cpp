@@ -24,6 +24,7 @@
 #include <QTreeView>
 
 #include <array>
+#include <functional>
 #include <sys/stat.h>
 
 using namespace jukebox;
@@ -38,6 +39,16 @@ protected:
         click("SetUpSpeedButton");
         EXPECT_TRUE(setUp().isVisible());
         return w;
+    }
+    // The line of TONEK96.INI that starts with `key`, read by its bytes by python3.
+    std::string settingsLine(const std::string& key) {
+        const char* script =
+            "import sys\n"
+            "for line in open(sys.argv[1], 'rb').read().split(b'\\r\\n'):\n"
+            "    if line.startswith(sys.argv[2].encode()): sys.stdout.buffer.write(line)\n";
+        const auto read = testsupport::runTool({"/usr/bin/python3", "-c", script, settingsFilePath(dir).string(), key});
+        EXPECT_EQ(read.exitCode, 0) << read.err;
+        return read.out;
     }
     // Writes list n with songs whose files exist (`present`) or not.
     void listWith(int n, const std::vector<std::pair<std::string, bool>>& songs) {
@@ -572,16 +583,6 @@ TEST_F(SettingsDialog, AFolderFieldEditedOverOtherBytesKeepsThemOrSaveRefuses) {
         {"List0DirEdit", "LIST No.0 Init Folder", QStringLiteral("\uFFFD"), "LST0DIR=", std::nullopt},
     };
     const fs::path file = settingsFilePath(dir);
-    // The setting's line as the file holds it, by its bytes.
-    auto fileLine = [&](const char* key) {
-        const char* script =
-            "import sys\n"
-            "for line in open(sys.argv[1], 'rb').read().split(b'\\r\\n'):\n"
-            "    if line.startswith(sys.argv[2].encode()): sys.stdout.buffer.write(line)\n";
-        const auto read = testsupport::runTool({"/usr/bin/python3", "-c", script, file.string(), key});
-        EXPECT_EQ(read.exitCode, 0) << read.err;
-        return read.out;
-    };
     openSetUp();
     dlgClick("SaveBitBtn");  // the file as loaded
     messages.clear();
@@ -601,13 +602,91 @@ TEST_F(SettingsDialog, AFolderFieldEditedOverOtherBytesKeepsThemOrSaveRefuses) {
         ASSERT_EQ(messages.size(), 1u);
         if (c.saved) {
             EXPECT_EQ(messages[0], "各種の設定を保存しました");
-            EXPECT_EQ(fileLine(c.key), c.key + *c.saved);
+            EXPECT_EQ(settingsLine(c.key), c.key + *c.saved);
         } else {
             EXPECT_EQ(messages[0], QString::fromUtf8(c.caption) + " の書き換えた所にシフトJISで表せない文字があるため、設定を保存できません。");
             EXPECT_EQ(testsupport::readFile(file), before);
         }
         EXPECT_EQ(testsupport::readFile(file).find("\xEF\xBF\xBD"), std::string::npos);
         messages.clear();
+    }
+}
+
+// The tool path's lead byte cut from its trail (…/tk/t 82) paired with a letter typed after it:
+// 設定保存 stored t 82 78, which reads tＹ. Two edits around a name in bytes that are no text
+// were refused as if its stand-in had been typed. A folder name typed with no CP932 form was
+// stored as its UTF-8 bytes, which read back as other characters (ü as ﾃｼ), though no folder
+// was named so. Now every name left keeps its bytes, and what would read back otherwise is
+// refused by the field's message, the file unchanged; a name there on disk keeps its bytes.
+TEST_F(SettingsDialog, APathFieldKeepsEveryNameLeftAndStoresNothingThatReadsBackOtherwise) {
+    const std::string tk = dir.string() + "/tk/", there = dir.string() + "/there/";
+    fs::create_directories(tk + "\xFF");
+    fs::create_directories(there + "ü");
+    const auto typeAtEnd = [](QString text) {
+        return [text](QLineEdit* edit) {
+            QTest::keyClick(edit, Qt::Key_End);
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, text, Qt::NoModifier);
+        };
+    };
+    struct Case {
+        const char* what;
+        const char* field;
+        const char* caption;
+        std::string Settings::*setting;
+        std::string loaded;
+        std::function<void(QLineEdit*)> keys;
+        std::optional<std::string> saved;  // nullopt: refused
+    };
+    const Case cases[] = {
+        {"a letter typed after a lone lead byte", "EditorEdit", "Document Tool Path", &Settings::EDTPATH, tk + "t\x82",
+         typeAtEnd(QStringLiteral("x")), std::nullopt},
+        {"the lone lead byte deleted, then a letter", "EditorEdit", "Document Tool Path", &Settings::EDTPATH, tk + "t\x82",
+         [](QLineEdit* edit) {
+             QTest::keyClick(edit, Qt::Key_End);
+             QTest::keyClick(edit, Qt::Key_Backspace);
+             QTest::keyClicks(edit, QStringLiteral("x"));
+         },
+         tk + "tx"},
+        {"two edits around a name in other bytes", "EditorEdit", "Document Tool Path", &Settings::EDTPATH,
+         tk + "\xFF/t.sh",
+         [](QLineEdit* edit) {
+             QTest::keyClick(edit, Qt::Key_End);
+             QTest::keyClicks(edit, QStringLiteral("2"));
+             QTest::keyClick(edit, Qt::Key_Home);
+             const int afterTk = static_cast<int>(edit->text().indexOf(QStringLiteral("/tk/"))) + 3;
+             for (int i = 0; i < afterTk; ++i) QTest::keyClick(edit, Qt::Key_Right);
+             QTest::keyClicks(edit, QStringLiteral("x"));
+         },
+         dir.string() + "/tkx/\xFF/t.sh2"},
+        {"no CP932 form and no such folder", "List0DirEdit", "LIST No.0 Init Folder", &Settings::LST0DIR, tk,
+         typeAtEnd(QStringLiteral("ü/")), std::nullopt},
+        {"an emoji and no such folder", "List0DirEdit", "LIST No.0 Init Folder", &Settings::LST0DIR, tk,
+         typeAtEnd(QStringLiteral("\U0001F3B5/")), std::nullopt},
+        {"no CP932 form and the folder there", "List0DirEdit", "LIST No.0 Init Folder", &Settings::LST0DIR, there,
+         typeAtEnd(QStringLiteral("ü/")), there + "\xC3\xBC/"},
+    };
+    ProgramWindows& w = openSetUp();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setUp().close();
+        w.main().settings().*c.setting = c.loaded;
+        click("SetUpSpeedButton");
+        dlgClick("SaveBitBtn");  // the file with the path loaded
+        messages.clear();
+        const std::string before = testsupport::readFile(settingsFilePath(dir));
+        auto* edit = dlg<QLineEdit>(c.field);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        c.keys(edit);
+        dlgClick("SaveBitBtn");
+        ASSERT_EQ(messages.size(), 1u);
+        const std::string key = c.setting == &Settings::EDTPATH ? "EDTPATH=" : "LST0DIR=";
+        if (c.saved) {
+            EXPECT_EQ(messages[0], "各種の設定を保存しました");
+            EXPECT_EQ(settingsLine(key), key + *c.saved);
+        } else {
+            EXPECT_EQ(messages[0], QString::fromUtf8(c.caption) + " の書き換えた所にシフトJISで表せない文字があるため、設定を保存できません。");
+            EXPECT_EQ(testsupport::readFile(settingsFilePath(dir)), before);
+        }
     }
 }
 
