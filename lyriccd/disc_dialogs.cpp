@@ -35,11 +35,10 @@ int songEntryTrack(std::string_view entry) {
     return (digits[0] - '0') * 10 + (digits[1] - '0');
 }
 
-std::string songEntryName(std::string_view entry) { return std::string(entry.substr(charOffset(entry, 5))); }
-
-std::string storedUserText(std::string_view utf8) {
-    const std::string cp932 = platform::text::toCp932(platform::profile::stripLineBreaks(utf8));
-    return platform::text::toUtf8(platform::text::truncate(cp932, kUserTextLimit));
+std::optional<std::string> storedUserText(std::string_view loaded, std::string_view utf8) {
+    const auto cp932 = platform::text::editedToCp932(loaded, platform::profile::stripLineBreaks(utf8));
+    if (!cp932) return std::nullopt;
+    return std::string(platform::text::truncate(*cp932, kUserTextLimit));
 }
 
 std::string orderFullMessage() { return std::to_string(kMaxTracks) + "曲以上選択できません"; }

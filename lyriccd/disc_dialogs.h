@@ -1,8 +1,8 @@
 #pragma once
 // The rules of the disc dialogs without their windows: the song entries "<%02d> %s" (the
-// track read back from characters 2-3, the name from character 6 on), the names typed for
-// them, and the play-order editor (at most kMaxTracks entries, a track may stand several
-// times, the remembered selections, the changed flag and the OK rules). Texts are UTF-8.
+// track read back from characters 2-3), the names typed for them, and the play-order editor
+// (at most kMaxTracks entries, a track may stand several times, the remembered selections, the
+// changed flag and the OK rules). Texts are UTF-8, those to store CP932.
 
 #include "lyriccd/disc_file.h"
 
@@ -21,11 +21,10 @@ inline constexpr std::size_t kUserTextLimit = 79;
 std::string songEntry(int track, std::string_view name);
 // The track of an entry from its 2nd and 3rd characters; 0 when they are no number.
 int songEntryTrack(std::string_view entry);
-// The name of an entry: from its 6th character on.
-std::string songEntryName(std::string_view entry);
-// A typed text as it will be stored: line breaks as blanks, cut to kUserTextLimit CP932 bytes
-// on a character boundary.
-std::string storedUserText(std::string_view utf8);
+// A text typed over `loaded` (CP932 bytes) as it will be stored, in CP932: line breaks as
+// blanks, the parts left as loaded in their loaded bytes (platform::text::editedToCp932), cut to
+// kUserTextLimit bytes on a character boundary. nullopt when CP932 cannot hold what was typed.
+std::optional<std::string> storedUserText(std::string_view loaded, std::string_view utf8);
 
 // Messages of the play-order dialog.
 inline constexpr const char* kAddWhatMessage = "追加する曲を選んでからﾎﾞﾀﾝをｸﾘｯｸして下さい。";

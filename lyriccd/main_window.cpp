@@ -494,16 +494,13 @@ void MainWindow::editTitle() {
 void MainWindow::editSongNames() {
     const DiscFile file = player_->discFile();
     const int tracks = player_->globals().track_count;
-    NameDialog d(trackEntries(file, tracks), this);
+    std::vector<std::string> loaded;
+    for (int t = 1; t <= tracks; ++t) loaded.push_back(file.songName(t));
+    NameDialog d(std::move(loaded), this);
     if (d.exec() != QDialog::Accepted) return;
     std::vector<DiscFile::UserText> names;
-    const auto typed = d.names();
-    for (std::size_t i = 0; i < typed.size(); ++i) {
-        // A name left as loaded keeps its bytes: one that is no CP932 text shows with stand-ins.
-        const std::string loaded = file.songName(static_cast<int>(i) + 1);
-        names.push_back({disc_keys::namesSection(), std::to_string(i + 1),
-                         platform::text::editedToCp932(loaded, typed[i]).value_or(platform::text::toCp932(typed[i]))});
-    }
+    for (std::size_t i = 0; i < d.names().size(); ++i)
+        names.push_back({disc_keys::namesSection(), std::to_string(i + 1), d.names()[i]});
     DiscFile own = file;
     if (auto saved = own.writeUserTexts(names, kUserTextLimit); !saved) player_->reportFileError(saved.error());
     player_->discTextsChanged(file, tracks);

@@ -46,13 +46,18 @@ QLabel* label(QWidget* parent, const QString& text, int x, int y, int w) {
     return l;
 }
 
-// Refuses a box whose text CP932 cannot hold, pointing at it; a text left as loaded from
-// `loaded` (CP932 bytes) is taken as it is.
-bool holdsCp932(QLineEdit* box, std::string_view loaded = {}) {
-    if (platform::text::editedToCp932(loaded, box->text().toStdString())) return true;
+// Says that CP932 cannot hold a box's text, pointing at the box.
+void refuseNotCp932(QLineEdit* box) {
     information(box->window(), kNotCp932Message);
     box->setFocus();
     box->selectAll();
+}
+
+// Refuses a box whose text CP932 cannot hold; a text left as loaded from `loaded` (CP932
+// bytes) is taken as it is.
+bool holdsCp932(QLineEdit* box, std::string_view loaded) {
+    if (platform::text::editedToCp932(loaded, box->text().toStdString())) return true;
+    refuseNotCp932(box);
     return false;
 }
 
@@ -144,11 +149,15 @@ void TitleDialog::accept() {
     if (holdsCp932(title_, loadedTitle_) && holdsCp932(artist_, loadedArtist_)) QDialog::accept();
 }
 
-NameDialog::NameDialog(const std::vector<std::string>& entries, QWidget* parent) : QDialog(parent) {
+NameDialog::NameDialog(std::vector<std::string> namesCp932, QWidget* parent)
+    : QDialog(parent), names_(std::move(namesCp932)) {
     setObjectName(QStringLiteral("DIA_NAME"));
     setWindowTitle(QStringLiteral("曲名入力"));
     setFixedSize(400, 240);
     label(this, QStringLiteral("曲名選択リスト"), 10, 6, 200);
+    std::vector<std::string> entries;
+    for (std::size_t i = 0; i < names_.size(); ++i)
+        entries.push_back(songEntry(static_cast<int>(i) + 1, platform::text::toUtf8(names_[i])));
     list_ = songList(this, 130, entries, 10, 26);
     edit_ = new QLineEdit(this);
     edit_->setObjectName(QStringLiteral("131"));
@@ -158,28 +167,26 @@ NameDialog::NameDialog(const std::vector<std::string>& entries, QWidget* parent)
     ok->setDefault(true);
     QPushButton* cancel = key(this, 134, QStringLiteral("ｷｬﾝｾﾙ"), 280, 60);
     connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0) edit_->setText(QString::fromStdString(songEntryName(list_->item(row)->text().toStdString())));
+        if (row >= 0) edit_->setText(QString::fromStdString(platform::text::toUtf8(names_[static_cast<std::size_t>(row)])));
     });
     connect(change, &QPushButton::clicked, this, [this] { rename(); });
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    if (list_->count() > 0) edit_->setText(QString::fromStdString(songEntryName(list_->item(0)->text().toStdString())));
+    if (!names_.empty()) edit_->setText(QString::fromStdString(platform::text::toUtf8(names_.front())));
 }
 
 void NameDialog::rename() {
     const int row = list_->currentRow();
     if (row < 0) return;
-    QListWidgetItem* item = list_->item(row);
-    // A name left as it stands is kept, also one in bytes that are no CP932 text.
-    if (edit_->text().toStdString() == songEntryName(item->text().toStdString()) || !holdsCp932(edit_)) return;
-    item->setText(QString::fromStdString(songEntry(songEntryTrack(item->text().toStdString()),
-                                                   storedUserText(edit_->text().toStdString()))));
-}
-
-std::vector<std::string> NameDialog::names() const {
-    std::vector<std::string> out;
-    for (int i = 0; i < list_->count(); ++i) out.push_back(songEntryName(list_->item(i)->text().toStdString()));
-    return out;
+    std::string& name = names_[static_cast<std::size_t>(row)];
+    // Typed over the name's bytes: only what was typed is converted.
+    const auto stored = storedUserText(name, edit_->text().toStdString());
+    if (!stored) {
+        refuseNotCp932(edit_);
+        return;
+    }
+    name = *stored;
+    list_->item(row)->setText(QString::fromStdString(songEntry(row + 1, platform::text::toUtf8(name))));
 }
 
 OrderDialog::OrderDialog(const std::vector<std::string>& discEntries, const std::vector<std::string>& orderEntries,

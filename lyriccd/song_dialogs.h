@@ -71,18 +71,20 @@ private:
     std::string loadedArtist_;
 };
 
-// "曲名入力": "変更" renames the chosen entry in the list (a name left as it stands is not
-// touched); OK gives every name.
+// "曲名入力": "変更" renames the chosen entry in the list, refusing what CP932 cannot hold; OK
+// gives every name. What is left of a name as loaded keeps its loaded bytes, CP932 text or not.
 class NameDialog final : public QDialog {
 public:
-    NameDialog(const std::vector<std::string>& entries, QWidget* parent = nullptr);
-    // The name parts of the entries, track 1 first.
-    std::vector<std::string> names() const;
+    // The song names in CP932, track 1 first.
+    NameDialog(std::vector<std::string> namesCp932, QWidget* parent = nullptr);
+    // What to store, in CP932, track 1 first.
+    const std::vector<std::string>& names() const { return names_; }
 
 private:
     void rename();  // 132
     QListWidget* list_;
     QLineEdit* edit_;
+    std::vector<std::string> names_;
 };
 
 // "再生順序": the order editor's window. `apply` takes the new order at OK and says whether

@@ -2,6 +2,7 @@
 // entries, the texts as they will be stored, and the order editor's limits and messages.
 
 #include "lyriccd/disc_dialogs.h"
+#include "platform/text/cp932.h"
 
 #include <gtest/gtest.h>
 
@@ -9,34 +10,46 @@ namespace {
 
 using namespace zelcdn;
 
-TEST(SongEntries, TrackFromCharactersTwoAndThreeNameFromTheSixth) {
+TEST(SongEntries, TrackFromCharactersTwoAndThree) {
     struct Case {
         std::string entry;
         int track;
-        std::string name;
     };
     const Case cases[] = {
-        {songEntry(3, "夜"), 3, "夜"},
-        {"<12> Second Song", 12, "Second Song"},
-        {"<07> ", 7, ""},
-        {"<07>", 7, ""},
-        {"<1x> bad", 0, "bad"},
-        {"", 0, ""},
-        {"<あい> 名前", 0, "名前"},
+        {songEntry(3, "夜"), 3},
+        {"<12> Second Song", 12},
+        {"<07>", 7},
+        {"<1x> bad", 0},
+        {"", 0},
+        {"<あい> 名前", 0},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(songEntryTrack(c.entry), c.track) << c.entry;
-        EXPECT_EQ(songEntryName(c.entry), c.name) << c.entry;
-    }
+    for (const auto& c : cases) EXPECT_EQ(songEntryTrack(c.entry), c.track) << c.entry;
     EXPECT_EQ(songEntry(3, "夜"), "<03> 夜");
 }
 
+// A song name typed on was converted to CP932 whole: one in bytes that are no CP932 text was
+// refused for its stand-ins. Only what was typed is converted; what was left keeps its bytes.
 TEST(SongEntries, TypedTextsAsStored) {
-    EXPECT_EQ(storedUserText("a\r\nb"), "a  b");
     std::string long80;
     for (int i = 0; i < 40; ++i) long80 += "あ";  // 80 CP932 bytes
-    EXPECT_EQ(storedUserText(long80), long80.substr(0, 39 * 3)) << "cut before the character that does not fit";
-    EXPECT_EQ(storedUserText("ﾀｲﾄﾙ"), "ﾀｲﾄﾙ");
+    const std::string odd = "\x8B\xC8\xFF\x8B\xC8", twoCodes = "\xED\x40";  // 曲 FF 曲; 纊 (also FA 5C)
+    struct Case {
+        std::string loaded, typed;
+        std::optional<std::string> stored;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"", "a\r\nb", "a  b", "line breaks as blanks"},
+        {"", long80, platform::text::toCp932(long80).substr(0, 78), "cut before the character that does not fit"},
+        {"", "ﾀｲﾄﾙ", "\xC0\xB2\xC4\xD9", "half-width kana"},
+        {odd, "曲\uFFFD曲", odd, "left as loaded"},
+        {odd, "曲\uFFFD曲版", odd + "\x94\xC5", "typed on at the end"},
+        {twoCodes, "纊", twoCodes, "纊 left under the code it was loaded with"},
+        {twoCodes, "纊版", twoCodes + "\x94\xC5", "纊 typed on at the end"},
+        {odd, "曲\uFFFD曲\uFFFD", std::nullopt, "a typed stand-in"},
+        {twoCodes, "纊😀", std::nullopt, "a typed emoji"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(storedUserText(c.loaded, c.typed), c.stored) << c.what;
 }
 
 TEST(OrderEditorRules, AddDeleteLimitsAndOk) {

@@ -1767,6 +1767,65 @@ TEST_F(DiscDialogTest, TextsLeftAsLoadedKeepTheirBytes) {
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 
+// 変更 converted the whole typed song name to CP932: a name in bytes that are no CP932 text,
+// typed on at its end, was refused for the stand-ins it showed. Only what was typed is
+// converted now; the rest keeps its loaded bytes, also 纊 under the code it was loaded with
+// (ED 40, where CP932 writes it FA 5C), and a typed stand-in or emoji is still refused.
+TEST_F(DiscDialogTest, RenamedSongsKeepTheBytesLeftAsLoaded) {
+    const std::string odd = "\x8B\xC8\xFF\x8B\xC8", twoCodes = "\xED\x40", typed = "\x94\xC5";  // 曲 FF 曲; 纊; 版
+    writeFile(file(), "[ZELCD]\r\ninit=1\r\ntitle=T\r\n" + toCp932("[曲名]\r\n") + "1=" + odd + "\r\n2=" + twoCodes +
+                          "\r\n3=" + twoCodes + "\r\n");
+    WindowRig rig(drive(), dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+    const std::string section = toCp932("曲名");
+    auto typeAtEnd = [](QDialog* d, const QString& text) {
+        auto* box = d->findChild<QLineEdit*>("131");
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, text, Qt::NoModifier);
+    };
+
+    for (int i = 0; i < 2; ++i) dialogs.answerMessage(Answer::Ok, QString::fromUtf8(zelcdn::kNotCp932Message));
+    onDialog("DIA_NAME", [&](QDialog* d) {
+        const QStringList loaded = rows(d, "130");
+        EXPECT_EQ(loaded[0], "<01> 曲\uFFFD曲");
+        EXPECT_EQ(loaded[1], "<02> 纊");
+        typeAtEnd(d, QStringLiteral("\uFFFD"));
+        press(d, "132");
+        EXPECT_EQ(rows(d, "130"), loaded) << "a typed stand-in is refused";
+        EXPECT_EQ(d->focusWidget(), d->findChild<QLineEdit*>("131"));
+        pickRow(d, "130", 2);
+        typeAtEnd(d, QString::fromUtf8("😀"));
+        press(d, "132");
+        EXPECT_EQ(rows(d, "130"), loaded) << "a typed emoji is refused";
+        press(d, "133");
+    });
+    trigger(rig, kMenuSongNames);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(valueBytes(file(), section, "1"), odd);
+    EXPECT_EQ(valueBytes(file(), section, "2"), twoCodes) << "纊 left untouched";
+    EXPECT_EQ(valueBytes(file(), section, "3"), twoCodes);
+
+    onDialog("DIA_NAME", [&](QDialog* d) {
+        typeAtEnd(d, QStringLiteral("版"));
+        press(d, "132");
+        EXPECT_EQ(rows(d, "130")[0], "<01> 曲\uFFFD曲版");
+        pickRow(d, "130", 1);
+        press(d, "132");  // left as it stands
+        pickRow(d, "130", 2);
+        typeAtEnd(d, QStringLiteral("版"));
+        press(d, "132");
+        EXPECT_EQ(rows(d, "130")[2], "<03> 纊版");
+        press(d, "133");
+    });
+    trigger(rig, kMenuSongNames);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(valueBytes(file(), section, "1"), odd + typed);
+    EXPECT_EQ(valueBytes(file(), section, "2"), twoCodes);
+    EXPECT_EQ(valueBytes(file(), section, "3"), twoCodes + typed);
+    EXPECT_EQ(rig.window->songList()->itemText(0), "<01> 曲\uFFFD曲版");
+}
+
 TEST_F(DiscDialogTest, PlayOrderEditingRules) {
     WindowRig rig(drive(), dir / "work");
     ASSERT_TRUE(rig.waitForDisc());

@@ -105,7 +105,10 @@ std::unique_ptr<QDialog> keyedCopy() {
 std::unique_ptr<QDialog> keyedTitle() {
     return std::make_unique<TitleDialog>(platform::text::toCp932("題"), platform::text::toCp932("歌手"));
 }
-std::unique_ptr<QDialog> keyedNames() { return std::make_unique<NameDialog>(kKeyedSongs); }
+std::unique_ptr<QDialog> keyedNames() {
+    return std::make_unique<NameDialog>(
+        std::vector<std::string>{platform::text::toCp932("朝の光"), "Second Song", platform::text::toCp932("夜")});
+}
 std::unique_ptr<QDialog> keyedOrder() {
     return std::make_unique<OrderDialog>(kKeyedSongs, kKeyedSongs, [](const PlayOrder&) { return true; });
 }
