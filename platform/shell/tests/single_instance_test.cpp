@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -29,6 +28,7 @@ namespace {
 
 using platform::shell::RequestError;
 using platform::shell::SingleInstance;
+using platform::shell::SocketPlace;
 using Role = SingleInstance::Role;
 namespace fs = std::filesystem;
 
@@ -47,27 +47,6 @@ auto whileServing(F work) {
     t.join();
     return result;
 }
-
-// A socket's path as this test can reach it, wherever TMPDIR is: one too long for a socket
-// address goes through its folder held open, as the instance itself does.
-class SocketPath {
-public:
-    explicit SocketPath(const fs::path& socket) : path_(socket.string()) {
-        if (path_.size() < sizeof(sockaddr_un::sun_path)) return;
-        fd_ = ::open(socket.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        path_ = "/proc/self/fd/" + std::to_string(fd_) + "/" + socket.filename().string();
-    }
-    ~SocketPath() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    SocketPath(const SocketPath&) = delete;
-    SocketPath& operator=(const SocketPath&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    int fd_ = -1;
-    std::string path_;
-};
 
 class SingleInstanceTest : public ::testing::Test {
 protected:
@@ -133,7 +112,7 @@ TEST_F(SingleInstanceTest, MalformedOverlongAndUnknownRequestsAreDroppedUnanswer
     });
     instance.setStallTimeout(std::chrono::milliseconds{300});
     ASSERT_EQ(instance.start(), Role::Primary);
-    const SocketPath place(instance.socketPath());
+    const SocketPlace place(instance.socketPath());
     const QString socket = QString::fromStdString(place.path());
 
     auto le32 = [](std::uint32_t v) {
@@ -199,7 +178,7 @@ TEST_F(SingleInstanceTest, NoInstanceMeansNotRunning) {
 TEST_F(SingleInstanceTest, ASocketLeftByADeadInstanceIsTakenOver) {
     ASSERT_TRUE(platform::shell::runtimeFolder());
     const fs::path path = runtime_ / "qor.socket";
-    const SocketPath place(path);
+    const SocketPlace place(path);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -362,7 +341,9 @@ TEST_F(SingleInstanceTest, ARuntimeFolderTooDeepForASocketPathServesAsAnyOther) 
 
 // Qt keeps room for a NUL before and after a socket's path and refused one of 107 bytes, which
 // the instance handed it as it stood: the program ran without its single instance. Every length
-// around the limit listens, is found by a second start and answers a request.
+// around the limit listens, is found by a second start and answers a request. The tests' own way
+// to the socket had a rule of its own, from 108 bytes, and found no socket at 107 (under a TMPDIR
+// of 61 bytes): a client of our own connects at every length too.
 TEST_F(SingleInstanceTest, EverySocketPathLengthAroundTheLimitListensAndAnswers) {
     const std::string socket = "qor.socket";
     constexpr std::size_t kShortest = 100, kLongest = 110;
@@ -389,6 +370,13 @@ TEST_F(SingleInstanceTest, EverySocketPathLengthAroundTheLimitListensAndAnswers)
         const auto reply = whileServing([] { return SingleInstance::request("qor", "open", "/tmp/a.QOR"); });
         ASSERT_TRUE(reply) << reply.error().message;
         EXPECT_EQ(*reply, "opened /tmp/a.QOR");
+        const SocketPlace place(runtime / socket);
+        const bool connected = whileServing([&] {
+            QLocalSocket s;
+            s.connectToServer(QString::fromStdString(place.path()));
+            return s.waitForConnected(2000);
+        });
+        EXPECT_TRUE(connected) << "our own client finds it: " << place.path();
     }
 }
 
