@@ -2,12 +2,12 @@
 // stale sockets, the private runtime folder, and a real second process.
 #include "platform/shell/single_instance.h"
 #include "platform/testing/build_paths.h"
+#include "platform/testing/temp_dir.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -22,6 +22,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -51,13 +52,12 @@ auto whileServing(F work) {
 class SingleInstanceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(tmp_.isValid());
-        runtime_ = fs::path(tmp_.path().toStdString()) / "runtime";
+        runtime_ = tmp_ / "runtime";
         ::setenv("SUITE_RUNTIME_DIR", runtime_.c_str(), 1);
     }
     void TearDown() override { ::unsetenv("SUITE_RUNTIME_DIR"); }
 
-    QTemporaryDir tmp_;
+    testsupport::TempDir tmp_;
     fs::path runtime_;
 };
 
@@ -221,11 +221,11 @@ TEST_F(SingleInstanceTest, RuntimeFolderMustBeAPrivateFolderOfThisUser) {
         ASSERT_EQ(::chown(runtime_.c_str(), 0, 0), 0);
     }
 
-    const fs::path link = fs::path(tmp_.path().toStdString()) / "link";
+    const fs::path link = tmp_ / "link";
     fs::create_directory_symlink(runtime_, link);
     ::setenv("SUITE_RUNTIME_DIR", link.c_str(), 1);
     EXPECT_FALSE(platform::shell::runtimeFolder()) << "a symbolic link is not trusted";
-    const fs::path file = fs::path(tmp_.path().toStdString()) / "file";
+    const fs::path file = tmp_ / "file";
     std::ofstream(file) << "x";
     ::setenv("SUITE_RUNTIME_DIR", file.c_str(), 1);
     EXPECT_FALSE(platform::shell::runtimeFolder());
@@ -233,7 +233,7 @@ TEST_F(SingleInstanceTest, RuntimeFolderMustBeAPrivateFolderOfThisUser) {
 
 // zelcdn shows this text in its start-up box: a folder named in CP932 showed as stand-ins.
 TEST_F(SingleInstanceTest, TheRefusalNamesTheRuntimeFolderAsItReads) {
-    const fs::path folder = fs::path(tmp_.path().toStdString()) / "\x89\xcc";  // 歌
+    const fs::path folder = tmp_ / "\x89\xcc";  // 歌
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     ::setenv("SUITE_RUNTIME_DIR", folder.c_str(), 1);
     SingleInstance instance("qor");
@@ -348,12 +348,15 @@ TEST_F(SingleInstanceTest, EverySocketPathLengthAroundTheLimitListensAndAnswers)
     const std::string socket = "qor.socket";
     constexpr std::size_t kShortest = 100, kLongest = 110;
     // The lengths need a base shorter than the shortest; a long TMPDIR gives none, /tmp does.
-    std::unique_ptr<QTemporaryDir> shortBase;
-    fs::path base = tmp_.path().toStdString();
+    std::unique_ptr<testsupport::TempDir> shortBase;
+    fs::path base = tmp_.path();
     if (base.native().size() + 3 + socket.size() > kShortest) {
-        shortBase = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/si-XXXXXX"));
-        if (!shortBase->isValid()) GTEST_SKIP() << "no folder short enough for a 100-byte socket path: " << base;
-        base = shortBase->path().toStdString();
+        try {
+            shortBase = std::make_unique<testsupport::TempDir>("/tmp");
+        } catch (const std::system_error& e) {
+            GTEST_SKIP() << "no folder short enough for a 100-byte socket path: " << e.what();
+        }
+        base = shortBase->path();
     }
     for (std::size_t length = kShortest; length <= kLongest; ++length) {
         SCOPED_TRACE(length);
