@@ -103,31 +103,6 @@ private:
     int fd_ = -1;
 };
 
-// Where Qt finds the socket. A socket's address has room for 108 bytes, of which Qt keeps two
-// for a NUL before and after the path (its abstract names), so it refuses a path of 107. One in
-// a deeper runtime folder (a test's, under a long TMPDIR) is reached through the folder held
-// open, as /proc/self/fd/N/name, which the kernel resolves to the folder itself.
-class SocketPlace {
-public:
-    SocketPlace(const fs::path& dir, const std::string& name) {
-        const fs::path full = dir / name;
-        qtPath_ = QString::fromStdString(full.string());
-        if (full.native().size() + 2 <= sizeof(sockaddr_un::sun_path)) return;
-        fd_ = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ >= 0) qtPath_ = QString::fromStdString("/proc/self/fd/" + std::to_string(fd_) + "/" + name);
-    }
-    ~SocketPlace() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    SocketPlace(const SocketPlace&) = delete;
-    SocketPlace& operator=(const SocketPlace&) = delete;
-    const QString& qtPath() const { return qtPath_; }
-
-private:
-    int fd_ = -1;
-    QString qtPath_;
-};
-
 bool answers(const QString& path) {
     QLocalSocket probe;
     probe.connectToServer(path);
@@ -137,6 +112,16 @@ bool answers(const QString& path) {
 }
 
 }  // namespace
+
+SocketPlace::SocketPlace(const fs::path& socket) : path_(socket.native()) {
+    if (socket.native().size() + 2 <= sizeof(sockaddr_un::sun_path)) return;
+    folder_ = ::open(socket.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder_ >= 0) path_ = "/proc/self/fd/" + std::to_string(folder_) + "/" + socket.filename().native();
+}
+
+SocketPlace::~SocketPlace() {
+    if (folder_ >= 0) ::close(folder_);
+}
 
 std::expected<fs::path, std::string> runtimeFolder() {
     fs::path dir;
@@ -252,8 +237,8 @@ SingleInstance::Role SingleInstance::start(std::chrono::milliseconds waitForRele
         return Role::Failed;
     }
     impl_->path = *dir / (impl_->program + ".socket");
-    auto place = std::make_unique<SocketPlace>(*dir, impl_->program + ".socket");
-    const QString path = place->qtPath();
+    auto place = std::make_unique<SocketPlace>(impl_->path);
+    const QString path = QString::fromStdString(place->path());
     const auto deadline = std::chrono::steady_clock::now() + waitForRelease;
     auto adopt = [this, &place](std::unique_ptr<QLocalServer> server) {
         QLocalServer* raw = server.get();
@@ -325,8 +310,8 @@ std::expected<std::string, RequestError> SingleInstance::request(std::string_vie
     if (payload.size() > kMaxPayloadBytes) return std::unexpected(RequestError{Kind::Invalid, "request too long"});
     const auto dir = runtimeFolder();
     if (!dir) return std::unexpected(RequestError{Kind::Io, dir.error()});
-    const SocketPlace place(*dir, std::string(program) + ".socket");
-    const QString& path = place.qtPath();
+    const SocketPlace place(*dir / (std::string(program) + ".socket"));
+    const QString path = QString::fromStdString(place.path());
 
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     auto remaining = [&] {

@@ -30,6 +30,25 @@ namespace fs = std::filesystem;
 // that only this user can enter. The mode of a folder that was already there is never changed.
 std::expected<fs::path, std::string> runtimeFolder();
 
+// Where a connection finds the socket at `socket`: that path, or, when it is too long for Qt to
+// connect to or listen at, one through the socket's folder held open (/proc/self/fd/N/name, which
+// the kernel resolves to the folder itself). A socket's address has room for 108 bytes, of which
+// Qt keeps two for a NUL before and after the path, so from 107 bytes on a path goes through the
+// folder. The instance, request() and anyone else who connects use this one rule.
+class SocketPlace {
+public:
+    explicit SocketPlace(const fs::path& socket);
+    ~SocketPlace();  // closes the folder
+    SocketPlace(const SocketPlace&) = delete;
+    SocketPlace& operator=(const SocketPlace&) = delete;
+    // The path to connect to or listen at, valid while this object lives.
+    const std::string& path() const { return path_; }
+
+private:
+    int folder_ = -1;
+    std::string path_;
+};
+
 inline constexpr std::size_t kMaxKindBytes = 32;             // kinds: [a-z0-9-], 1..32 bytes
 inline constexpr std::size_t kMaxPayloadBytes = 64 * 1024;   // request payloads and replies
 

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 extern char** environ;
 
@@ -75,6 +76,19 @@ private:
     bool pendingBefore_ = false;
 };
 
+// Ours, with SDL's silent audio driver: fluidsynth's command line starts SDL's audio even to
+// render a file, and SDL's PulseAudio client makes a folder in TMPDIR (linked from HOME) that
+// outlives the tool when no user runtime folder is set. Tools in tests play nothing.
+std::vector<char*> toolEnvironment() {
+    static char silentAudio[] = "SDL_AUDIODRIVER=dummy";
+    std::vector<char*> env;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "SDL_AUDIODRIVER=", 16) != 0) env.push_back(*e);
+    env.push_back(silentAudio);
+    env.push_back(nullptr);
+    return env;
+}
+
 // Starts the tool in a process group of its own (so that a timeout ends what it started too),
 // with default signal handling and the given standard streams; 0 or an errno value.
 int spawn(pid_t& pid, const std::vector<std::string>& argv, const ToolOptions& options, int input, int output,
@@ -103,7 +117,8 @@ int spawn(pid_t& pid, const std::vector<std::string>& argv, const ToolOptions& o
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    const int rc = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+    std::vector<char*> env = toolEnvironment();
+    const int rc = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), env.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return rc;

@@ -1,6 +1,7 @@
 #pragma once
 // Runs a program we did not write (sox, midicsv, python3, ...) from a test: an argument vector,
-// never a shell, and its output and exit status for the test to check.
+// never a shell, and its output and exit status for the test to check. It gets the test's
+// environment with SDL's silent audio driver, so that it opens no sound server.
 
 #include <chrono>
 #include <filesystem>

@@ -19,15 +19,20 @@ protected:
     RemoteDlg& remote() { return windows->remote(); }
     void remoteKey(const char* name) { clickIn(&remote(), name); }
     // Runs `inside` while the bar is up: it is modal and runs its own loop, which the right
-    // press on the iconify key enters and its closing leaves.
+    // press on the iconify key enters and its closing leaves. A bar that never comes up fails
+    // the test: `inside` would check nothing.
     void withRemote(const std::function<void()>& inside) {
-        QTimer::singleShot(0, [&] {
-            inside();
+        bool up = false;
+        QObject call;  // the call goes with it when no loop ran it
+        QTimer::singleShot(0, &call, [&] {
+            up = remote().isVisible();
+            if (up) inside();
             if (remote().isVisible()) remote().close();
         });
         QTest::mousePress(find("IcoSpeedButton"), Qt::RightButton);
         // Released, or the tests after this one would click with the right button held.
         QTest::mouseRelease(find("IcoSpeedButton"), Qt::RightButton);
+        EXPECT_TRUE(up) << "the remote bar did not come up";
     }
     void moveOnStar(Qt::MouseButtons buttons, QPoint global) {
         QWidget* star = findIn(&remote(), "FreePanel");
@@ -104,19 +109,34 @@ TEST_F(RemoteBar, VolumeKeysNeedVolumeControl) {
     });
 }
 
-// A volume key left with the focus when the bar went away is disabled the next time the bar comes
-// up without volume control: Qt handed the focus on to the next key, the title-bar key (and the
-// chain goes on to the power key). The bar opens on EXIT now, whatever had the focus before.
+// A volume key disabled while it held the focus handed it on to the next key, the title-bar key
+// (and the chain goes on to the power key), where a stray Space pressed it. The bar keeps it and
+// a Space presses nothing. The bar opens on EXIT, so the key gets the focus first, from the user;
+// one that had it as the bar closed is disabled as the bar comes back without volume control,
+// which opens on EXIT all the same.
 TEST_F(RemoteBar, AVolumeKeyDisabledWithTheFocusLeavesItOnTheBar) {
     settings.AUTOVOL = 1;
     auto device = fakeVolume();
     ProgramWindows& w = openAll();
+    const char* const volumeKeys[] = {"DownBitBtn", "LeftBitBtn", "RightBitBtn", "UpBitBtn"};
     withRemote([&] {
         ASSERT_TRUE(QTest::qWaitForWindowActive(&remote()));
-        QWidget* up = findIn(&remote(), "UpBitBtn");
-        ASSERT_TRUE(up->isEnabled());
-        up->setFocus(Qt::TabFocusReason);
-        ASSERT_EQ(QApplication::focusWidget(), up);
+        for (const char* key : volumeKeys) {
+            SCOPED_TRACE(key);
+            for (const char* k : volumeKeys) findIn(&remote(), k)->setEnabled(true);
+            QWidget* held = findIn(&remote(), key);
+            held->setFocus(Qt::TabFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), held);
+            // As the bar disables them without volume control.
+            for (const char* k : volumeKeys) findIn(&remote(), k)->setEnabled(false);
+            QWidget* focus = QApplication::focusWidget();
+            EXPECT_EQ(focus, &remote()) << (focus ? focus->objectName().toStdString() : "nothing");
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_TRUE(remote().isVisible());
+        EXPECT_TRUE(remote().titleBarShown()) << "the title-bar key was pressed";
+        for (const char* k : volumeKeys) findIn(&remote(), k)->setEnabled(true);
+        findIn(&remote(), "UpBitBtn")->setFocus(Qt::TabFocusReason);
         // Closed with the focus where it is; a click on EXIT would take it.
     });
     w.main().volumeControlOff();  // as the settings window turns it off
@@ -205,11 +225,16 @@ TEST_F(RemoteBar, NoWindowOpensOnAKeyThatEndsOrChangesSomething) {
     songs(2, 4000);
     ProgramWindows& w = openAll();
     const QStringList harmful{"PowSpeedButton", "PowBitBtn", "SaveBitBtn", "Del0Button", "Del1Button", "ScanBitBtn"};
-    auto focusIn = [&](QWidget& window) -> QString {
+    // A window that never becomes active has no focus to tell of: it fails.
+    auto checkFocus = [&](const char* what, QWidget& window) {
         window.activateWindow();
-        if (!QTest::qWaitForWindowActive(&window)) return QStringLiteral("(not active)");
+        if (!QTest::qWaitForWindowActive(&window)) {
+            ADD_FAILURE() << what << ": never active";
+            return;
+        }
         QWidget* focus = QApplication::focusWidget();
-        return focus ? focus->objectName() : QStringLiteral("(none)");
+        const QString name = focus ? focus->objectName() : QStringLiteral("(none)");
+        EXPECT_FALSE(harmful.contains(name)) << what << ": " << name.toStdString();
     };
     struct Case {
         const char* what;
@@ -225,14 +250,7 @@ TEST_F(RemoteBar, NoWindowOpensOnAKeyThatEndsOrChangesSomething) {
              return w.view();
          }},
     };
-    for (const Case& c : cases) {
-        QWidget& window = c.open();
-        const QString focus = focusIn(window);
-        EXPECT_FALSE(harmful.contains(focus)) << c.what << ": " << focus.toStdString();
-    }
+    for (const Case& c : cases) checkFocus(c.what, c.open());
     click("StopSpeedButton");
-    withRemote([&] {
-        const QString focus = focusIn(remote());
-        EXPECT_FALSE(harmful.contains(focus)) << focus.toStdString();
-    });
+    withRemote([&] { checkFocus("remote bar", remote()); });
 }

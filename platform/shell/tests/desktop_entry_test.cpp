@@ -5,7 +5,6 @@
 #include "platform/testing/build_paths.h"
 #include "platform/testing/temp_dir.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -70,15 +69,15 @@ TEST(DesktopEntry, UnsafeOrMalformedValuesAreRefused) {
         FileTypeRegistration r = qorRegistration("/usr/bin/qor");
         c.spoil(r);
         EXPECT_FALSE(desktopEntryText(r)) << c.what;
-        QTemporaryDir dir;
-        EXPECT_FALSE(registerFileType(r, dir.path().toStdString())) << c.what;
-        EXPECT_TRUE(fs::is_empty(dir.path().toStdString())) << "nothing written: " << c.what;
+        const testsupport::TempDir dir;
+        EXPECT_FALSE(registerFileType(r, dir.path())) << c.what;
+        EXPECT_TRUE(fs::is_empty(dir.path())) << "nothing written: " << c.what;
     }
 }
 
 TEST(DesktopEntry, WrittenFilesPassTheDesktopsOwnTools) {
-    QTemporaryDir dir;
-    const fs::path data = dir.path().toStdString();
+    const testsupport::TempDir dir;
+    const fs::path& data = dir.path();
     const auto files = registerFileType(qorRegistration("/opt/my apps/qor"), data);
     ASSERT_TRUE(files) << files.error().message;
     EXPECT_EQ(files->desktopEntry, data / "applications" / "qor.desktop");
@@ -104,8 +103,8 @@ TEST(DesktopEntry, WrittenFilesPassTheDesktopsOwnTools) {
 // program (the probe, copied into a folder whose name needs quoting) gets it as one argument.
 TEST(DesktopEntry, ADesktopLaunchPassesTheFileAsItsOwnArgument) {
     if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "needs /usr/bin/python3 with python3-gi";
-    QTemporaryDir dir;
-    const fs::path root = dir.path().toStdString();
+    const testsupport::TempDir dir;
+    const fs::path& root = dir.path();
     const fs::path apps = root / "my apps; $(touch pwned)";
     fs::create_directories(apps);
     const fs::path exe = apps / "qor probe";

@@ -1,7 +1,7 @@
 // Help pages of our own in a help window: contents, topics by name, links, refusals.
 #include "platform/shell/help_window.h"
+#include "platform/testing/temp_dir.h"
 
-#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -16,18 +16,18 @@ namespace fs = std::filesystem;
 class HelpWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::path(dir_.path().toStdString()) / "help";
+        folder_ = dir_.path() / "help";
         fs::create_directories(folder_);
         write("index.html",
               "<html><head><meta charset=\"utf-8\"></head><body><h1>キルネ ヘルプ</h1>"
               "<a href=\"Chord.html#steps\">コード進行</a> <a href=\"http://example.com/\">web</a>"
               " <a href=\"../secret.html\">out</a></body></html>");
         write("Chord.html", "<html><body><p>コード進行の説明</p><a name=\"steps\"></a><p>手順</p></body></html>");
-        std::ofstream(fs::path(dir_.path().toStdString()) / "secret.html") << "<p>secret</p>";
+        std::ofstream(dir_.path() / "secret.html") << "<p>secret</p>";
     }
     void write(const std::string& name, const std::string& html) { std::ofstream(folder_ / name) << html; }
 
-    QTemporaryDir dir_;
+    testsupport::TempDir dir_;
     fs::path folder_;
 };
 
@@ -65,8 +65,8 @@ TEST_F(HelpWindowTest, BadOrMissingPagesShowANotice) {
 }
 
 TEST_F(HelpWindowTest, HelpFolderIsInTheProgramDataFolder) {
-    ::setenv("SUITE_DATA_DIR", dir_.path().toLocal8Bit().constData(), 1);
-    EXPECT_EQ(HelpWindow::helpFolder("qor"), fs::path(dir_.path().toStdString()) / "qor" / "help");
+    ::setenv("SUITE_DATA_DIR", dir_.path().c_str(), 1);
+    EXPECT_EQ(HelpWindow::helpFolder("qor"), dir_.path() / "qor" / "help");
     ::unsetenv("SUITE_DATA_DIR");
 }
 

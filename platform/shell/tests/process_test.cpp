@@ -4,7 +4,6 @@
 #include "platform/testing/build_paths.h"
 #include "platform/testing/temp_dir.h"
 
-#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -28,26 +27,26 @@ const std::vector<std::string> kHostileNames = {
 };
 
 TEST(Processes, ArgumentsWithShellCharactersArriveWholeAndRunNothing) {
-    QTemporaryDir dir;
-    const fs::path out = fs::path(dir.path().toStdString()) / "args";
+    const testsupport::TempDir dir;
+    const fs::path out = dir / "args";
     std::vector<std::string> args{"args", out.string()};
     args.insert(args.end(), kHostileNames.begin(), kHostileNames.end());
-    const auto finished = runAndWait({testsupport::builtProgram("platform_shell_probe"), args, dir.path().toStdString()});
+    const auto finished = runAndWait({testsupport::builtProgram("platform_shell_probe"), args, dir.path().string()});
     ASSERT_TRUE(finished) << finished.error().message;
     EXPECT_EQ(finished->exitCode, 0);
     EXPECT_EQ(testsupport::readNulTerminated(out), kHostileNames);
-    EXPECT_FALSE(fs::exists(fs::path(dir.path().toStdString()) / "pwned")) << "no shell ran";
+    EXPECT_FALSE(fs::exists(dir / "pwned")) << "no shell ran";
 }
 
 TEST(Processes, DetachedStartsPassArgumentsTheSameWay) {
-    QTemporaryDir dir;
-    const fs::path out = fs::path(dir.path().toStdString()) / "args";
-    const auto pid = startDetached({testsupport::builtProgram("platform_shell_probe"), {"args", out.string(), "$(touch pwned) x.mid", "a;b"}, dir.path().toStdString()});
+    const testsupport::TempDir dir;
+    const fs::path out = dir / "args";
+    const auto pid = startDetached({testsupport::builtProgram("platform_shell_probe"), {"args", out.string(), "$(touch pwned) x.mid", "a;b"}, dir.path().string()});
     ASSERT_TRUE(pid) << pid.error().message;
     EXPECT_GT(*pid, 0);
     for (int i = 0; i < 500 && testsupport::readNulTerminated(out).size() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds{10});
     EXPECT_EQ(testsupport::readNulTerminated(out), (std::vector<std::string>{"$(touch pwned) x.mid", "a;b"}));
-    EXPECT_FALSE(fs::exists(fs::path(dir.path().toStdString()) / "pwned"));
+    EXPECT_FALSE(fs::exists(dir / "pwned"));
 }
 
 TEST(Processes, FailuresExitCodesCrashesAndTimeouts) {
@@ -101,8 +100,8 @@ TEST(Processes, WaitingWithEventsKeepsTimersRunning) {
 
 // A watched program reports its end once, through the poster, with no loop running here.
 TEST(Processes, WatchedProgramsPostOneNoticeWithTheirEnd) {
-    QTemporaryDir dir;
-    const fs::path folder = dir.path().toStdString();
+    const testsupport::TempDir dir;
+    const fs::path& folder = dir.path();
     const std::string probe = testsupport::builtProgram("platform_shell_probe");
     struct Case {
         Command command;
@@ -155,8 +154,8 @@ TEST(Processes, CommandLinesSplitAsWindowsProgramsSplitThem) {
 }
 
 TEST(Processes, FindsProgramsInFoldersWithoutRegardToCaseAndInPath) {
-    QTemporaryDir dir;
-    const fs::path folder = dir.path().toStdString();
+    const testsupport::TempDir dir;
+    const fs::path& folder = dir.path();
     std::ofstream(folder / "cvs.exe") << "#!/bin/sh\n";
     ::chmod((folder / "cvs.exe").c_str(), 0755);
     std::ofstream(folder / "readme.txt") << "x";
@@ -172,8 +171,8 @@ TEST(Processes, FindsProgramsInFoldersWithoutRegardToCaseAndInPath) {
 // A program of the looked-up name in the current folder used to be found through an empty or
 // "." entry of PATH, so a file planted in the folder being worked on ran in its place.
 TEST(Processes, SkipsRelativePathEntries) {
-    QTemporaryDir dir;
-    const fs::path folder = dir.path().toStdString();
+    const testsupport::TempDir dir;
+    const fs::path& folder = dir.path();
     std::ofstream(folder / "planted-tool") << "#!/bin/sh\n";
     ::chmod((folder / "planted-tool").c_str(), 0755);
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";

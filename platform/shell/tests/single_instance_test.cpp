@@ -2,15 +2,14 @@
 // stale sockets, the private runtime folder, and a real second process.
 #include "platform/shell/single_instance.h"
 #include "platform/testing/build_paths.h"
+#include "platform/testing/temp_dir.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -23,12 +22,14 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace {
 
 using platform::shell::RequestError;
 using platform::shell::SingleInstance;
+using platform::shell::SocketPlace;
 using Role = SingleInstance::Role;
 namespace fs = std::filesystem;
 
@@ -48,32 +49,10 @@ auto whileServing(F work) {
     return result;
 }
 
-// A socket's path as this test can reach it, wherever TMPDIR is: one too long for a socket
-// address goes through its folder held open, as the instance itself does.
-class SocketPath {
-public:
-    explicit SocketPath(const fs::path& socket) : path_(socket.string()) {
-        if (path_.size() < sizeof(sockaddr_un::sun_path)) return;
-        fd_ = ::open(socket.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        path_ = "/proc/self/fd/" + std::to_string(fd_) + "/" + socket.filename().string();
-    }
-    ~SocketPath() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    SocketPath(const SocketPath&) = delete;
-    SocketPath& operator=(const SocketPath&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    int fd_ = -1;
-    std::string path_;
-};
-
 class SingleInstanceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(tmp_.isValid());
-        runtime_ = fs::path(tmp_.path().toStdString()) / "runtime";
+        runtime_ = tmp_ / "runtime";
         ::setenv("SUITE_RUNTIME_DIR", runtime_.c_str(), 1);
     }
     void TearDown() override {
@@ -83,7 +62,7 @@ protected:
         fs::remove_all(tmp_.path().toStdString(), ec);
     }
 
-    QTemporaryDir tmp_;
+    testsupport::TempDir tmp_;
     fs::path runtime_;
 };
 
@@ -138,7 +117,7 @@ TEST_F(SingleInstanceTest, MalformedOverlongAndUnknownRequestsAreDroppedUnanswer
     });
     instance.setStallTimeout(std::chrono::milliseconds{300});
     ASSERT_EQ(instance.start(), Role::Primary);
-    const SocketPath place(instance.socketPath());
+    const SocketPlace place(instance.socketPath());
     const QString socket = QString::fromStdString(place.path());
 
     auto le32 = [](std::uint32_t v) {
@@ -204,7 +183,7 @@ TEST_F(SingleInstanceTest, NoInstanceMeansNotRunning) {
 TEST_F(SingleInstanceTest, ASocketLeftByADeadInstanceIsTakenOver) {
     ASSERT_TRUE(platform::shell::runtimeFolder());
     const fs::path path = runtime_ / "qor.socket";
-    const SocketPath place(path);
+    const SocketPlace place(path);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -247,11 +226,11 @@ TEST_F(SingleInstanceTest, RuntimeFolderMustBeAPrivateFolderOfThisUser) {
         ASSERT_EQ(::chown(runtime_.c_str(), 0, 0), 0);
     }
 
-    const fs::path link = fs::path(tmp_.path().toStdString()) / "link";
+    const fs::path link = tmp_ / "link";
     fs::create_directory_symlink(runtime_, link);
     ::setenv("SUITE_RUNTIME_DIR", link.c_str(), 1);
     EXPECT_FALSE(platform::shell::runtimeFolder()) << "a symbolic link is not trusted";
-    const fs::path file = fs::path(tmp_.path().toStdString()) / "file";
+    const fs::path file = tmp_ / "file";
     std::ofstream(file) << "x";
     ::setenv("SUITE_RUNTIME_DIR", file.c_str(), 1);
     EXPECT_FALSE(platform::shell::runtimeFolder());
@@ -259,7 +238,7 @@ TEST_F(SingleInstanceTest, RuntimeFolderMustBeAPrivateFolderOfThisUser) {
 
 // zelcdn shows this text in its start-up box: a folder named in CP932 showed as stand-ins.
 TEST_F(SingleInstanceTest, TheRefusalNamesTheRuntimeFolderAsItReads) {
-    const fs::path folder = fs::path(tmp_.path().toStdString()) / "\x89\xcc";  // 歌
+    const fs::path folder = tmp_ / "\x89\xcc";  // 歌
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     ::setenv("SUITE_RUNTIME_DIR", folder.c_str(), 1);
     SingleInstance instance("qor");
@@ -367,17 +346,22 @@ TEST_F(SingleInstanceTest, ARuntimeFolderTooDeepForASocketPathServesAsAnyOther) 
 
 // Qt keeps room for a NUL before and after a socket's path and refused one of 107 bytes, which
 // the instance handed it as it stood: the program ran without its single instance. Every length
-// around the limit listens, is found by a second start and answers a request.
+// around the limit listens, is found by a second start and answers a request. The tests' own way
+// to the socket had a rule of its own, from 108 bytes, and found no socket at 107 (under a TMPDIR
+// of 61 bytes): a client of our own connects at every length too.
 TEST_F(SingleInstanceTest, EverySocketPathLengthAroundTheLimitListensAndAnswers) {
     const std::string socket = "qor.socket";
     constexpr std::size_t kShortest = 100, kLongest = 110;
     // The lengths need a base shorter than the shortest; a long TMPDIR gives none, /tmp does.
-    std::unique_ptr<QTemporaryDir> shortBase;
-    fs::path base = tmp_.path().toStdString();
+    std::unique_ptr<testsupport::TempDir> shortBase;
+    fs::path base = tmp_.path();
     if (base.native().size() + 3 + socket.size() > kShortest) {
-        shortBase = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/si-XXXXXX"));
-        if (!shortBase->isValid()) GTEST_SKIP() << "no folder short enough for a 100-byte socket path: " << base;
-        base = shortBase->path().toStdString();
+        try {
+            shortBase = std::make_unique<testsupport::TempDir>("/tmp");
+        } catch (const std::system_error& e) {
+            GTEST_SKIP() << "no folder short enough for a 100-byte socket path: " << e.what();
+        }
+        base = shortBase->path();
     }
     for (std::size_t length = kShortest; length <= kLongest; ++length) {
         SCOPED_TRACE(length);
@@ -394,6 +378,13 @@ TEST_F(SingleInstanceTest, EverySocketPathLengthAroundTheLimitListensAndAnswers)
         const auto reply = whileServing([] { return SingleInstance::request("qor", "open", "/tmp/a.QOR"); });
         ASSERT_TRUE(reply) << reply.error().message;
         EXPECT_EQ(*reply, "opened /tmp/a.QOR");
+        const SocketPlace place(runtime / socket);
+        const bool connected = whileServing([&] {
+            QLocalSocket s;
+            s.connectToServer(QString::fromStdString(place.path()));
+            return s.waitForConnected(2000);
+        });
+        EXPECT_TRUE(connected) << "our own client finds it: " << place.path();
     }
 }
 

@@ -117,3 +117,17 @@ TEST(RunTool, ATimeoutEndsTheToolAndWhatItStarted) {
     for (int i = 0; i < 200 && !ended(grandchild); ++i) std::this_thread::sleep_for(50ms);
     EXPECT_TRUE(ended(grandchild)) << "sleep " << grandchild << " still runs";
 }
+
+// fluidsynth's command line starts SDL's audio even to print its version, and SDL's PulseAudio
+// client, with no user runtime folder set (as under CTest), left a pulse-* folder in TMPDIR on
+// every run, linked from HOME.
+TEST(RunTool, AToolLeavesNoSoundServerFolderInTmpdirOrHome) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directory(dir / "tmp");
+    std::filesystem::create_directory(dir / "home");
+    const auto r = runTool({"env", "-u", "XDG_RUNTIME_DIR", "TMPDIR=" + dir.str("tmp"), "HOME=" + dir.str("home"),
+                            "fluidsynth", "--version"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "home"));
+}

@@ -17,13 +17,15 @@ TEST(TempDir, IsAnEmptyFolderOfItsOwnUnderTheTemporaryFolder) {
     EXPECT_EQ(a.str("x.wav"), (a.path() / "x.wav").string());
 }
 
-// A test that took the rights away from its folders must not leave them behind.
+// A test that took the rights away from its folders, or named them in bytes that are not UTF-8,
+// must not leave them behind.
 TEST(TempDir, IsRemovedWithEverythingInItEvenFoldersWithoutRights) {
     fs::path kept;
     {
         TempDir dir;
         kept = dir.path();
         dir.write("a/b/c.txt", "deep");
+        dir.write("\x89\xcc/\xff.txt", "named in CP932, then in no encoding");
         fs::create_directory_symlink("/", dir / "root");  // removal must not follow it
         fs::permissions(dir / "a/b", fs::perms::none);
         fs::permissions(dir / "a", fs::perms::owner_read);

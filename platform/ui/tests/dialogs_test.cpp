@@ -1,5 +1,6 @@
 // The dialog service: scripted answers for tests, and the real Qt dialogs it stands for.
 #include <cstdlib>
+#include "platform/testing/temp_dir.h"
 #include "platform/ui/byte_file_dialog.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/dialogs.h"
@@ -20,7 +21,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QScopeGuard>
 #include <QTimer>
@@ -260,11 +260,12 @@ TEST(QtDialogs, MessageBoxShowsJapaneseButtonsAndAnswersWithWindowsValues) {
 
 TEST(QtDialogs, SaveDialogAddsTheExtensionAndAsksBeforeReplacing) {
     RealDialogsAllowed allowed;
-    QTemporaryDir dir;
-    std::ofstream(dir.filePath("old.qor").toStdString()) << "x";
+    const testsupport::TempDir dir;
+    std::ofstream(dir / "old.qor") << "x";
+    const QString folder = QFile::decodeName(dir.path().c_str());
     QtDialogService qt;
     FileRequest save{FileRequest::Kind::Save, {}, parseFileFilter(QStringLiteral("キルネﾌｧｲﾙ (*.QOR)|*.qor|すべてのﾌｧｲﾙ (*.*)|*.*"))};
-    save.folder = dir.path();
+    save.folder = folder;
     save.defaultExtension = QStringLiteral("qor");
 
     auto typeAndSave = [](QWidget* d, const QString& name) {
@@ -279,7 +280,7 @@ TEST(QtDialogs, SaveDialogAddsTheExtensionAndAsksBeforeReplacing) {
     onNextModal([&](QWidget* w) { typeAndSave(w, QStringLiteral("new")); });
     auto answer = qt.file(nullptr, save);
     ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->path, QDir(dir.path()).filePath(QStringLiteral("new.qor")));
+    EXPECT_EQ(answer->path, QDir(folder).filePath(QStringLiteral("new.qor")));
     EXPECT_EQ(answer->native, QFile::encodeName(answer->path).toStdString());
     EXPECT_EQ(answer->filterIndex, 0);
 
@@ -300,18 +301,18 @@ TEST(QtDialogs, SaveDialogAddsTheExtensionAndAsksBeforeReplacing) {
 
 TEST(QtDialogs, FileDialogStartsInTheFolderGivenInBytesOverTheOneGivenAsText) {
     RealDialogsAllowed allowed;
-    QTemporaryDir dir;
+    const testsupport::TempDir dir;
     QtDialogService qt;
     FileRequest open{FileRequest::Kind::Open, {}, parseFileFilter(QStringLiteral("すべてのﾌｧｲﾙ (*.*)|*.*"))};
     open.folder = QDir::rootPath();
-    open.nativeFolder = QFile::encodeName(dir.path()).toStdString();
+    open.nativeFolder = dir.path().native();
     std::string shown;
     onNextModal([&](QWidget* w) {
         if (auto* d = dynamic_cast<ByteFileDialog*>(w)) shown = d->folder();
         QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection);
     });
     EXPECT_FALSE(qt.file(nullptr, open));
-    EXPECT_EQ(shown, QFile::encodeName(QDir(dir.path()).canonicalPath()).toStdString());
+    EXPECT_EQ(shown, std::filesystem::canonical(dir.path()).native());
 }
 
 // The folder dialog is Qt's own.

@@ -1,10 +1,10 @@
 // Pictures from text images (plain PBM, XPM), pictures drawn as rows, tool bar strip icons.
+#include "platform/testing/temp_dir.h"
 #include "platform/ui/picture.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/ui/qt_bridge.h"
 #include "platform/ui/tests/pixels.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -44,9 +44,9 @@ TEST(Pictures, BadPlainPbmIsRefusedWithAReason) {
 }
 
 TEST(Pictures, LoadsPbmAndXpmFilesAndChecksTheSize) {
-    QTemporaryDir dir;
-    const std::string pbm = dir.filePath("dot.pbm").toStdString();
-    const std::string xpm = dir.filePath("strip.xpm").toStdString();
+    const testsupport::TempDir dir;
+    const std::string pbm = dir.str("dot.pbm");
+    const std::string xpm = dir.str("strip.xpm");
     std::ofstream(pbm) << "P1\n2 2\n1 0\n0 1\n";
     std::ofstream(xpm) << "/* XPM */\nstatic const char* strip[] = {\n\"4 1 3 1\",\n\". c #C0C0C0\",\n\"r c #FF0000\",\n"
                           "\"b c #000000\",\n\"r.b.\"};\n";
@@ -63,18 +63,18 @@ TEST(Pictures, LoadsPbmAndXpmFilesAndChecksTheSize) {
     const auto wrongSize = loadPicture(pbm, Size{16, 24});
     ASSERT_FALSE(wrongSize);
     EXPECT_NE(wrongSize.error().message.find("expected 16x24"), std::string::npos) << wrongSize.error().message;
-    EXPECT_FALSE(loadPicture(dir.filePath("missing.pbm").toStdString()));
-    std::ofstream(dir.filePath("junk.xpm").toStdString()) << "not a picture";
-    EXPECT_FALSE(loadPicture(dir.filePath("junk.xpm").toStdString()));
+    EXPECT_FALSE(loadPicture(dir.str("missing.pbm")));
+    std::ofstream(dir.str("junk.xpm")) << "not a picture";
+    EXPECT_FALSE(loadPicture(dir.str("junk.xpm")));
     // A FIFO held the open until a writer came; it is refused as a folder is.
     for (const char* special : {"pipe.pbm", "folder.pbm"}) {
-        const std::string path = dir.filePath(special).toStdString();
+        const std::string path = dir.str(special);
         ASSERT_EQ(special[0] == 'p' ? ::mkfifo(path.c_str(), 0644) : ::mkdir(path.c_str(), 0755), 0);
         const auto refused = loadPicture(path);
         ASSERT_FALSE(refused) << special;
         EXPECT_NE(refused.error().message.find("not a regular file"), std::string::npos) << refused.error().message;
     }
-    const std::string loop = dir.filePath("loop.pbm").toStdString();
+    const std::string loop = dir.str("loop.pbm");
     ASSERT_EQ(::symlink("loop.pbm", loop.c_str()), 0);
     const auto looped = loadPicture(loop);
     ASSERT_FALSE(looped);
