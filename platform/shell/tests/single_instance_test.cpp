@@ -55,12 +55,7 @@ protected:
         runtime_ = tmp_ / "runtime";
         ::setenv("SUITE_RUNTIME_DIR", runtime_.c_str(), 1);
     }
-    void TearDown() override {
-        ::unsetenv("SUITE_RUNTIME_DIR");
-        // QTemporaryDir cannot remove a name that is no UTF-8 (a folder named in CP932 bytes).
-        std::error_code ec;
-        fs::remove_all(tmp_.path().toStdString(), ec);
-    }
+    void TearDown() override { ::unsetenv("SUITE_RUNTIME_DIR"); }
 
     testsupport::TempDir tmp_;
     fs::path runtime_;
