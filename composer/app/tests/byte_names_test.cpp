@@ -386,5 +386,28 @@ TEST_F(QorByteNames, TheProjectTitleLeftAsLoadedKeepsItsBytes) {
     EXPECT_TRUE(frame().windowTitle().startsWith(QStringLiteral("キルネ - T.PRJ <x褜y>"))) << frame().windowTitle().toStdString();
 }
 
+// A member's name typed as it reads was kept as the converter's CP932 of that text: typed 纊.QOR
+// named fa 5c, and a song named in NEC's code (ed 40) beside it was not the member. A name typed
+// reaches the file of its folder that reads as typed, in whatever code; the folders left as
+// loaded keep their bytes.
+TEST_F(QorByteNames, AMemberTypedAsItReadsIsTheSongNamedInAnotherCode) {
+    const fs::path nec = writeSong(std::string(kFolder) + "/\xED\x40.QOR");  // 纊.QOR in NEC's code
+    const fs::path prj = folder.path() / "M.PRJ";
+    ProjectData data;
+    data.members[0] = song.native();
+    ASSERT_NO_FATAL_FAILURE(startWithProject(prj, data));
+    clickMenuItem(cmd::kProjectEdit, [&](QDialog& dialog) {
+        auto* member = platform::ui::findControl<QLineEdit>(&dialog, 400);
+        member->setFocus();
+        QTest::keyClick(member, Qt::Key_End);
+        for (int i = 0; i < 7; ++i) QTest::keyClick(member, Qt::Key_Backspace);  // テスト.QOR
+        QTest::sendKeyEvent(QTest::Click, member, Qt::Key_unknown, QStringLiteral("纊"), Qt::NoModifier);
+        QTest::keyClicks(member, QStringLiteral(".QOR"));
+        ASSERT_EQ(member->text(), PathText(nec));
+        clickControl(&dialog, 1);
+    });
+    EXPECT_EQ(app->GetMemberPath(0).native(), nec.native());
+}
+
 }  // namespace
 }  // namespace qor::testing

@@ -108,7 +108,8 @@ TEST(Cp932Paths, APathKeptToReachItsEntryAgainKeepsTheBytesOfAPartWhoseFormLeads
 }
 
 // A path as it reads reaches its entry on disk part by part: the UTF-8 name where there is one,
-// else the CP932 bytes.
+// else the CP932 bytes, else another code of its characters (a name typed as 纊 missed the file
+// named in NEC's code, ed 40, and a save made a new one beside it).
 TEST(Cp932Paths, APathAsItReadsReachesItsEntryOnDisk) {
     testsupport::TempDir dir;
     const std::string root = dir.path().native();
@@ -116,9 +117,14 @@ TEST(Cp932Paths, APathAsItReadsReachesItsEntryOnDisk) {
     testsupport::writeFile(root + "/" + kSongFolderCp932 + "/" + kVoiceCp932, "RIFF");
     testsupport::writeFile(root + "/" + hangul + "/" + kVoiceCp932, "RIFF");
     testsupport::writeFile(root + "/u/" + kVoiceUtf8, "RIFF");
+    // 纊 in NEC's code and ≒ in NEC's: the converter gives IBM's fa 5c and JIS's 81 e0.
+    testsupport::writeFile(root + "/two/\xed\x40.wav", "RIFF");
+    testsupport::writeFile(root + "/two/\x87\x90", "RIFF");
     const struct {
         std::string shown, onDisk;
     } cases[] = {
+        {root + "/two/纊.wav", root + "/two/\xed\x40.wav"},
+        {root + "/two/≒", root + "/two/\x87\x90"},
         {root + "/" + kSongFolderUtf8 + "/" + kVoiceUtf8, root + "/" + kSongFolderCp932 + "/" + kVoiceCp932},
         {root + "/" + hangul + "/" + kVoiceUtf8, root + "/" + hangul + "/" + kVoiceCp932},
         {root + "/u/./" + kVoiceUtf8, root + "/u/" + kVoiceUtf8},
