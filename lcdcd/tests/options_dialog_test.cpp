@@ -93,6 +93,16 @@ struct OptionsDialogTest : ::testing::Test {
         auto* l = in<QListWidget>(list);
         QTest::mouseClick(l->viewport(), Qt::LeftButton, mods, l->visualItemRect(l->item(row)).center());
     }
+    // The form started afresh over the settings file `disc` and the dialog opened on track line
+    // `line` (0: none); gives the file as it was.
+    std::string openOver(const std::string& disc, int line) {
+        form.reset();
+        start(disc);
+        std::string before = readFile(ini());
+        openDialog();
+        if (line > 0) clickLine("L_List", line - 1);
+        return before;
+    }
     static std::vector<std::string> lines(QListWidget* l) {
         std::vector<std::string> out;
         for (int i = 0; i < l->count(); ++i) out.push_back(l->item(i)->text().toStdString());
@@ -591,14 +601,10 @@ TEST_F(OptionsDialogTest, TitlesLeftAsLoadedKeepTheirBytes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        form.reset();
-        start(disc);
-        const std::string before = readFile(ini());
         platform::ui::ScriptedDialogs boxes([](const std::string& m) { ADD_FAILURE() << m; });
         if (c.refused) boxes.answerMessage(platform::ui::Answer::Ok, QString::fromUtf8(c.refused));
-        openDialog();
+        const std::string before = openOver(disc, c.line);
         EXPECT_TRUE(in<QLineEdit>("T_Title")->text().endsWith(QStringLiteral("\uFFFDDisc")));
-        if (c.line > 0) clickLine("L_List", c.line - 1);
         in<QLineEdit>(c.box)->end(false);
         if (c.typed == QStringLiteral("x")) QTest::keyClicks(in<QLineEdit>(c.box), c.typed);
         else typeText(in<QLineEdit>(c.box), c.typed);
@@ -666,13 +672,9 @@ TEST_F(OptionsDialogTest, AKeptByteNeverPairsWithTypedTextAndEveryRunLeftKeepsIt
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        form.reset();
-        start(disc);
-        const std::string before = readFile(ini());
         platform::ui::ScriptedDialogs boxes([](const std::string& m) { ADD_FAILURE() << m; });
         if (c.refused) boxes.answerMessage(platform::ui::Answer::Ok, QString::fromUtf8(c.refused));
-        openDialog();
-        if (c.line > 0) clickLine("L_List", c.line - 1);
+        const std::string before = openOver(disc, c.line);
         auto* box = in<QLineEdit>(c.box);
         QTest::mouseClick(box, Qt::LeftButton);
         c.keys(box);
