@@ -4,18 +4,24 @@
 #include "platform/text/cp932.h"
 
 #include <QEventLoop>
-#include <QProcess>
-#include <QStringList>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <fcntl.h>
 
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <csignal>
+#include <cstring>
+#include <functional>
 #include <thread>
 
 extern char** environ;
@@ -23,83 +29,29 @@ extern char** environ;
 namespace platform::shell {
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
-QStringList qArguments(const std::vector<std::string>& args) {
-    QStringList out;
-    for (const auto& a : args) out << q(a);
-    return out;
-}
-
 bool isExecutableFile(const std::filesystem::path& p) {
     std::error_code ec;
     return std::filesystem::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0;
 }
 
-}  // namespace
-
-std::expected<std::int64_t, ProcessError> startDetached(const Command& command) {
-    if (command.program.empty()) return std::unexpected(ProcessError{"no program given"});
-    qint64 pid = 0;
-    QProcess p;
-    p.setProgram(q(command.program));
-    p.setArguments(qArguments(command.arguments));
-    if (!command.workingDirectory.empty()) p.setWorkingDirectory(q(command.workingDirectory));
-    p.setStandardInputFile(QProcess::nullDevice());
-    if (!p.startDetached(&pid))
-        return std::unexpected(
-            ProcessError{text::pathForDisplay(command.program) + ": cannot start: " + p.errorString().toStdString()});
-    return static_cast<std::int64_t>(pid);
+ProcessError failed(const Command& command, const std::string& why) {
+    return ProcessError{text::pathForDisplay(command.program) + ": " + why};
 }
 
-std::expected<Finished, ProcessError> runAndWait(const Command& command, WhileWaiting mode,
-                                                 std::optional<std::chrono::milliseconds> timeout) {
+// Starts the program with the bytes of its path, arguments and working folder as they are (no
+// QString on the way, where bytes that are no UTF-8 would become stand-ins), with an empty
+// standard input and our environment, output and error. A bare name is looked up in PATH's
+// absolute entries; a path with a '/' is taken as it is, after the change of folder as exec does.
+// A program in a session of its own outlives the terminal we were started from and is not
+// stopped by a Ctrl+C typed there.
+enum class Session { Ours, Own };
+std::expected<pid_t, ProcessError> spawn(const Command& command, Session session = Session::Ours) {
     if (command.program.empty()) return std::unexpected(ProcessError{"no program given"});
-    QProcess p;
-    p.setProgram(q(command.program));
-    p.setArguments(qArguments(command.arguments));
-    if (!command.workingDirectory.empty()) p.setWorkingDirectory(q(command.workingDirectory));
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start();
-    if (!p.waitForStarted(-1))
-        return std::unexpected(
-            ProcessError{text::pathForDisplay(command.program) + ": cannot start: " + p.errorString().toStdString()});
-    bool timedOut = false;
-    if (mode == WhileWaiting::ProcessEvents) {
-        QEventLoop loop;
-        QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
-        QTimer limit;
-        limit.setSingleShot(true);
-        QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
-            timedOut = true;
-            loop.quit();
-        });
-        if (timeout) limit.start(*timeout);
-        if (p.state() != QProcess::NotRunning) loop.exec();
-    } else {
-        timedOut = !p.waitForFinished(timeout ? static_cast<int>(timeout->count()) : -1) && p.state() != QProcess::NotRunning;
-    }
-    if (timedOut) {
-        p.kill();
-        p.waitForFinished(-1);
-        return std::unexpected(ProcessError{text::pathForDisplay(command.program) + ": did not end in time and was stopped"});
-    }
-    return Finished{p.exitCode(), p.exitStatus() == QProcess::CrashExit};
-}
-
-void startWatched(const Command& command, events::PosterPtr poster, int number) {
-    auto notify = [poster, number](ProcessEnd end, int code) {
-        if (poster) poster->post({number, code, static_cast<std::intptr_t>(end)});
-    };
-    std::string program = command.program;
-    if (!program.empty() && program.find('/') == std::string::npos) {
-        const auto found = findProgram(program);
-        program = found ? found->string() : std::string{};
-    }
-    if (program.empty()) {
-        notify(ProcessEnd::NotStarted, 0);
-        return;
+    std::string file = command.program;
+    if (file.find('/') == std::string::npos) {
+        const auto found = findProgram(file);
+        if (!found) return std::unexpected(failed(command, "cannot start: not found in PATH"));
+        file = found->string();
     }
     std::vector<std::string> args;
     args.reserve(command.arguments.size() + 1);
@@ -114,25 +66,116 @@ void startWatched(const Command& command, events::PosterPtr poster, int number) 
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     if (!command.workingDirectory.empty())
         posix_spawn_file_actions_addchdir_np(&actions, command.workingDirectory.c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (session == Session::Own) posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     pid_t pid = 0;
-    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int error = posix_spawn(&pid, file.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) {
+    if (error == 0) return pid;
+    std::error_code ec;
+    if (!command.workingDirectory.empty() && !std::filesystem::is_directory(command.workingDirectory, ec))
+        return std::unexpected(failed(command, "cannot start in " + text::pathForDisplay(command.workingDirectory) + ": " +
+                                                   std::strerror(error)));
+    return std::unexpected(failed(command, std::string("cannot start: ") + std::strerror(error)));
+}
+
+// The program's wait status; nullopt when it was reaped elsewhere.
+std::optional<int> reap(pid_t pid) {
+    int status = 0;
+    pid_t r = 0;
+    do {
+        r = ::waitpid(pid, &status, 0);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) return std::nullopt;
+    return status;
+}
+
+// One thread per program blocks in waitpid: no polling, the window thread stays free and no
+// zombie is left. Detached, so that a program still running at our exit is left alone.
+void reapInBackground(pid_t pid, std::function<void(std::optional<int>)> ended = {}) {
+    std::thread([pid, ended = std::move(ended)] {
+        const auto status = reap(pid);
+        if (ended) ended(status);
+    }).detach();
+}
+
+// Whether `fd` (a pidfd: readable once its program has ended) becomes readable within `timeout`.
+bool readableWithin(int fd, std::optional<std::chrono::milliseconds> timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout.value_or(std::chrono::milliseconds{0});
+    for (;;) {
+        int wait = -1;
+        if (timeout) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            wait = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INT_MAX));
+        }
+        pollfd p{fd, POLLIN, 0};
+        const int r = ::poll(&p, 1, wait);
+        if (r > 0) return true;
+        if (r == 0 || errno != EINTR) return false;
+    }
+}
+
+}  // namespace
+
+std::expected<std::int64_t, ProcessError> startDetached(const Command& command) {
+    const auto pid = spawn(command, Session::Own);
+    if (!pid) return std::unexpected(pid.error());
+    reapInBackground(*pid);
+    return static_cast<std::int64_t>(*pid);
+}
+
+std::expected<Finished, ProcessError> runAndWait(const Command& command, WhileWaiting mode,
+                                                 std::optional<std::chrono::milliseconds> timeout) {
+    const auto pid = spawn(command);
+    if (!pid) return std::unexpected(pid.error());
+    // Not reaped until we say so, the process id cannot name another program meanwhile. (By
+    // its system call: glibc 2.36 declares pidfd_open without C linkage.)
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, *pid, 0));
+    if (fd < 0) {
+        const int error = errno;
+        ::kill(*pid, SIGKILL);
+        reap(*pid);
+        return std::unexpected(failed(command, std::string("cannot wait: ") + std::strerror(error)));
+    }
+    if (mode == WhileWaiting::ProcessEvents) {
+        QEventLoop loop;
+        QSocketNotifier ended(fd, QSocketNotifier::Read);
+        QObject::connect(&ended, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        if (timeout) limit.start(*timeout);
+        loop.exec();
+    } else {
+        readableWithin(fd, timeout);
+    }
+    // Ended, or the time ran out (or the program is quitting every loop): then it is stopped.
+    const bool stopped = !readableWithin(fd, std::chrono::milliseconds{0});
+    if (stopped) ::kill(*pid, SIGKILL);
+    const auto status = reap(*pid);
+    ::close(fd);
+    if (stopped) return std::unexpected(failed(command, "did not end in time and was stopped"));
+    if (!status) return std::unexpected(failed(command, "its end was taken elsewhere"));
+    if (WIFSIGNALED(*status)) return Finished{WTERMSIG(*status), true};
+    return Finished{WEXITSTATUS(*status), false};
+}
+
+void startWatched(const Command& command, events::PosterPtr poster, int number) {
+    auto notify = [poster, number](ProcessEnd end, int code) {
+        if (poster) poster->post({number, code, static_cast<std::intptr_t>(end)});
+    };
+    const auto pid = spawn(command);
+    if (!pid) {
         notify(ProcessEnd::NotStarted, 0);
         return;
     }
-    // One thread per program blocks in waitpid: no polling, and the window thread stays free.
-    // Detached, so that a program still running at our exit is left alone.
-    std::thread([pid, notify] {
-        int status = 0;
-        pid_t r = 0;
-        do {
-            r = ::waitpid(pid, &status, 0);
-        } while (r < 0 && errno == EINTR);
-        if (r < 0) notify(ProcessEnd::Exited, -1);  // reaped elsewhere: the status is lost
-        else if (WIFSIGNALED(status)) notify(ProcessEnd::Crashed, WTERMSIG(status));
-        else notify(ProcessEnd::Exited, WEXITSTATUS(status));
-    }).detach();
+    reapInBackground(*pid, [notify](std::optional<int> status) {
+        if (!status) notify(ProcessEnd::Exited, -1);  // reaped elsewhere: the status is lost
+        else if (WIFSIGNALED(*status)) notify(ProcessEnd::Crashed, WTERMSIG(*status));
+        else notify(ProcessEnd::Exited, WEXITSTATUS(*status));
+    });
 }
 
 std::vector<std::string> splitCommandLine(std::string_view line) {

@@ -4,7 +4,8 @@
 // in a file name are just characters of that name. No Qt in this header.
 //
 // Thread rules: UI thread (runAndWait with WhileWaiting::ProcessEvents runs a nested event
-// loop, as a wait that keeps the windows answering must). Texts are UTF-8.
+// loop, as a wait that keeps the windows answering must). The program, arguments and working
+// folder are bytes, passed on as they are; messages are UTF-8.
 
 #include "platform/events/poster.h"
 

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -66,8 +68,16 @@ TEST(Processes, FailuresExitCodesCrashesAndTimeouts) {
         EXPECT_TRUE(detached.error().message.starts_with(std::string(m.named) + ": cannot start")) << detached.error().message;
     }
     EXPECT_FALSE(runAndWait({"", {}}));
+    // A working folder that is not there is named as it reads.
+    const std::string probe = testsupport::builtProgram("platform_shell_probe");
+    const auto noFolder = runAndWait({probe, {}, "/nonexistent/\x89\xcc"});
+    ASSERT_FALSE(noFolder);
+    EXPECT_NE(noFolder.error().message.find(": cannot start in /nonexistent/歌: "), std::string::npos) << noFolder.error().message;
+    const auto noFolderDetached = startDetached({probe, {}, "/nonexistent/\x89\xcc"});
+    ASSERT_FALSE(noFolderDetached);
+    EXPECT_EQ(noFolderDetached.error().message, noFolder.error().message);
 
-    const auto code = runAndWait({testsupport::builtProgram("platform_shell_probe"), {"no such mode"}}, WhileWaiting::Block);
+    const auto code = runAndWait({probe, {"no such mode"}}, WhileWaiting::Block);
     ASSERT_TRUE(code);
     EXPECT_EQ(code->exitCode, 64);
     EXPECT_FALSE(code->crashed);
@@ -132,6 +142,117 @@ TEST(Processes, WatchedProgramsPostOneNoticeWithTheirEnd) {
     // The working folder was the probe's: its relative output file landed there.
     EXPECT_EQ(testsupport::readNulTerminated(folder / "relative-out"), kHostileNames);
     EXPECT_FALSE(fs::exists(folder / "pwned")) << "no shell ran";
+}
+
+// Every way of starting a program, each run to its end: false when it did not start, or did not
+// end with exit code 0. A detached program is not ours to wait for: `done` says when it has.
+struct Starter {
+    const char* name;
+    std::function<bool(const Command&)> run;
+};
+
+const Starter kStarters[] = {
+    {"runAndWait, windows answering",
+     [](const Command& c) {
+         const auto r = runAndWait(c, WhileWaiting::ProcessEvents);
+         if (!r) ADD_FAILURE() << r.error().message;
+         return r && r->exitCode == 0 && !r->crashed;
+     }},
+    {"runAndWait, blocking",
+     [](const Command& c) {
+         const auto r = runAndWait(c, WhileWaiting::Block);
+         if (!r) ADD_FAILURE() << r.error().message;
+         return r && r->exitCode == 0 && !r->crashed;
+     }},
+    {"startWatched",
+     [](const Command& c) {
+         auto poster = std::make_shared<platform::events::QueuePoster>();
+         startWatched(c, poster, 1234);
+         if (!poster->waitForSize(1, std::chrono::seconds{20})) return false;
+         const auto m = poster->take();
+         return m->lParam == static_cast<std::intptr_t>(ProcessEnd::Exited) && m->wParam == 0;
+     }},
+    {"startDetached",
+     [](const Command& c) {
+         const auto pid = startDetached(c);
+         if (!pid) ADD_FAILURE() << pid.error().message;
+         return pid.has_value();
+     }},
+};
+
+// What the child wrote, once it is all there (a detached child may still be writing).
+std::string readWhenDone(const fs::path& file, const std::function<bool(const std::string&)>& done) {
+    std::string bytes = testsupport::readFile(file);
+    for (int i = 0; i < 2000 && !done(bytes); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds{10});
+        bytes = testsupport::readFile(file);
+    }
+    return bytes;
+}
+
+// Names on disk are bytes. The program path, the arguments and the working folder went to the
+// child through QString, where bytes that are no UTF-8 became U+FFFD: a program in a folder named
+// in CP932 (歌, 89 CC) could not start, and a converter handed a song's path got stand-ins naming
+// a file that is not there.
+TEST(Processes, ProgramArgumentsAndWorkingFolderReachTheChildByteForByte) {
+    testsupport::TempDir dir;
+    const std::string probe = testsupport::builtProgram("platform_shell_probe");
+    const std::string out = "args.out";  // relative: lands in the working folder
+    const std::vector<std::string> bytes = {
+        "\x89\xcc.rcp",                    // 歌.rcp
+        "C:\\\x95\x5c\\\x89\xcc.MID",      // C:\表\歌.MID, a trail byte that is '\'
+        "\xff\xfe",                        // no text in any code
+        "\x89",                            // a lone lead byte
+        "\x80\xa0\xfd mixed 歌 \x89\xcc",  // UTF-8 and CP932 in one
+        dir.str("\xff\xfe/\x89\xcc.mid"),  // a whole path
+    };
+    std::vector<std::string> args{"args", out};
+    args.insert(args.end(), bytes.begin(), bytes.end());
+    std::string expected;
+    for (const auto& b : bytes) expected += b + '\0';
+    struct Folders {
+        const char* program;
+        const char* work;
+        const char* shown;
+    };
+    for (const Folders& f : {Folders{"bin", "work", "plain folders"}, Folders{"\x89\xcc", "\x8d\xec\x8b\xc6", "歌, 作業"},
+                             Folders{"\xff\xfe", "\x8d\xec\x8b\xc6", "FF FE, 作業"}}) {
+        const fs::path program = dir / f.program / "probe";
+        const fs::path work = dir / f.work;
+        fs::create_directories(program.parent_path());
+        fs::create_directories(work);
+        fs::copy_file(probe, program, fs::copy_options::overwrite_existing);
+        for (const auto& starter : kStarters) {
+            SCOPED_TRACE(std::string(starter.name) + " from " + f.shown);
+            fs::remove(work / out);
+            const bool ran = starter.run({program.string(), args, work.string()});
+            EXPECT_TRUE(ran);
+            if (ran) {
+                EXPECT_EQ(readWhenDone(work / out, [&](const std::string& got) { return got == expected; }), expected);
+            }
+        }
+    }
+}
+
+// Every starter gives the program an empty standard input, never ours.
+TEST(Processes, StartedProgramsReadAnEmptyStandardInput) {
+    testsupport::TempDir dir;
+    for (const auto& starter : kStarters) {
+        SCOPED_TRACE(starter.name);
+        fs::remove(dir / "stdin");
+        ASSERT_TRUE(starter.run({"/bin/sh", {"-c", "readlink /proc/$$/fd/0 > stdin.part && mv stdin.part stdin"}, dir.path().string()}));
+        EXPECT_EQ(readWhenDone(dir / "stdin", [](const std::string& got) { return !got.empty(); }), "/dev/null\n");
+    }
+}
+
+// A detached program (a viewer) is left open when the terminal we were started from closes.
+TEST(Processes, DetachedProgramsRunInASessionOfTheirOwn) {
+    testsupport::TempDir dir;
+    const auto pid = startDetached({"/bin/sh", {"-c", "cut -d' ' -f6 /proc/$$/stat > sid.part && mv sid.part sid"}, dir.path().string()});
+    ASSERT_TRUE(pid) << pid.error().message;
+    const std::string sid = readWhenDone(dir / "sid", [](const std::string& got) { return !got.empty(); });
+    ASSERT_FALSE(sid.empty());
+    EXPECT_NE(std::stol(sid), static_cast<long>(::getsid(0)));
 }
 
 TEST(Processes, CommandLinesSplitAsWindowsProgramsSplitThem) {
