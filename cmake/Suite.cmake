@@ -150,7 +150,8 @@ endmacro()
 option(SUITE_PCH "Precompile the headers that most files include" ON)
 
 # Every test batch parses the standard library and GoogleTest, a window test's batch Qt Widgets and
-# Qt Test too, and a window library's batch Qt Widgets: a quarter to a third of its compile. They
+# Qt Test too, and a window library's batch Qt Widgets: a quarter to a third of its compile (and
+# the standard library half of a fuzz target's replay program). They
 # reuse precompiled headers (suite_pch_hosts), each made once by a target with the same compile
 # options. GCC refuses a header made with other optimisation, position-independence or macros that
 # it reads (-Winvalid-pch, an error under -Werror), so these targets are all compiled
@@ -189,6 +190,11 @@ function(suite_pch_hosts)
   target_link_libraries(suite_pch_test PRIVATE suite_options suite_test_options GTest::gtest GTest::gmock)
   target_compile_options(suite_pch_test PRIVATE -fPIC -pthread)
   target_precompile_headers(suite_pch_test PRIVATE ${std_headers} <gtest/gtest.h> <gmock/gmock.h>)
+  # The fuzz targets' replay programs (fuzz/), one file each, not optimised.
+  add_library(suite_pch_fuzz OBJECT ${host})
+  target_link_libraries(suite_pch_fuzz PRIVATE suite_options)
+  target_compile_options(suite_pch_fuzz PRIVATE -fPIC -pthread)
+  target_precompile_headers(suite_pch_fuzz PRIVATE ${std_headers} <expected> <span>)
   # The same usage requirements as a GUI test (suite_test ... GUI), so the same macros.
   add_library(suite_pch_gui_test OBJECT ${host})
   target_link_libraries(suite_pch_gui_test PRIVATE suite_options suite_test_options suite_gui_test_main Qt6::Test)
