@@ -151,12 +151,13 @@ option(SUITE_PCH "Precompile the headers that most files include" ON)
 
 # Every test batch parses the standard library and GoogleTest, a window test's batch Qt Widgets and
 # Qt Test too, and a window library's batch Qt Widgets: a quarter to a third of its compile (and
-# the standard library half of a fuzz target's replay program). They
-# reuse precompiled headers (suite_pch_hosts), each made once by a target with the same compile
-# options. GCC refuses a header made with other optimisation, position-independence or macros that
-# it reads (-Winvalid-pch, an error under -Werror), so these targets are all compiled
-# position-independent and with -pthread (which defines _REENTRANT), as most already were through
-# Qt and the device libraries.
+# the standard library half of a fuzz target's replay program). They reuse precompiled headers
+# (suite_pch_hosts), each made once by a target with the same compile options. GCC refuses a
+# header made with other optimisation, position-independence or macros that it reads
+# (-Winvalid-pch, an error under -Werror), so these targets are all compiled position-independent
+# and with -pthread (which defines _REENTRANT), as most already were through Qt and the device
+# libraries. ccache serves these compiles to other clones too: it gives them the same precompiled
+# header first.
 function(suite_use_pch name host)
   if(SUITE_PCH)
     target_compile_options(${name} PRIVATE -fPIC -pthread)
