@@ -288,9 +288,15 @@ std::expected<void, FileError> ReplacingFile::writeAt(std::uint64_t offset, cons
     return {};
 }
 
+namespace {
+std::atomic<bool> flushOnCommit{true};
+}  // namespace
+
+void setFlushOnCommit(bool flush) { flushOnCommit.store(flush, std::memory_order_relaxed); }
+
 std::expected<void, FileError> ReplacingFile::commit() {
     if (fd_ < 0) return std::unexpected(fileError(EBADF, "cannot write", shown_));
-    if (::fsync(fd_) != 0) return failed("cannot flush");
+    if (flushOnCommit.load(std::memory_order_relaxed) && ::fsync(fd_) != 0) return failed("cannot flush");
     // Renamed while still open and locked (see create()); after the flush the close has nothing
     // left to write.
     if (::rename(temp_.c_str(), target_.c_str()) != 0) return failed("cannot replace");

@@ -113,6 +113,11 @@ private:
     fs::path shown_;   // as the caller named it, for messages
 };
 
+// Whether ReplacingFile::commit() flushes the file to the disk before the rename (the default).
+// A test that writes thousands of files to check something other than what a crash leaves on the
+// disk (a sweep of damaged inputs) turns it off while it runs: each flush waits on the disk.
+void setFlushOnCommit(bool flush);
+
 // Writes `data` through a ReplacingFile: on failure the old file is untouched.
 std::expected<void, FileError> writeFileAtomic(const fs::path& path, const void* data, std::size_t size);
 inline std::expected<void, FileError> writeFileAtomic(const fs::path& path, std::string_view data) {

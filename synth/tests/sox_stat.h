@@ -2,10 +2,10 @@
 // Figures from sox's "stat" effect: how loud and at what pitch a rendered WAVE file, or a part
 // of it, sounds.
 
+#include "platform/testing/regex.h"
 #include "platform/testing/run_tool.h"
 
 #include <cmath>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -13,10 +13,9 @@ namespace synth::testing {
 
 // A value of sox's "stat" effect ("Rough   frequency:   689"), or NaN when absent.
 inline double soxStat(const std::string& statOutput, const std::string& label) {
-    const std::regex line(label + R"(:\s*(-?[0-9.eE+-]+))");
-    std::smatch m;
-    if (!std::regex_search(statOutput, m, line)) return std::nan("");
-    return std::stod(m[1].str());
+    const auto m = testsupport::regexSearch(statOutput, label + R"(:\s*(-?[0-9.eE+-]+))");
+    if (!m) return std::nan("");
+    return std::stod((*m)[1]);
 }
 
 // sox's arguments for the stat of the first channel of a WAVE file, optionally of a part of it

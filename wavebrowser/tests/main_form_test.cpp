@@ -7,6 +7,7 @@
 #include "wavebrowser/tests/fakes.h"
 #include "wavebrowser/tests/test_support.h"
 #include "wavebrowser/wavdir_form.h"
+#include "platform/testing/regex.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -19,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 
 using namespace pelnix;
 using namespace pelnix::testing;
@@ -83,11 +83,9 @@ std::vector<QString> toneCaptions(int first, int count) {
 // The WAVE files the output wrote, in the order of the plays.
 std::vector<fs::path> playedFiles(const fs::path& folder) {
     std::vector<std::pair<int, fs::path>> numbered;
-    const std::regex name("play([0-9]+)\\.wav");
     for (const auto& e : fs::directory_iterator(folder)) {
-        std::smatch m;
-        const std::string f = e.path().filename().string();
-        if (std::regex_match(f, m, name)) numbered.emplace_back(std::stoi(m[1]), e.path());
+        const auto m = testsupport::regexMatch(e.path().filename().string(), "play([0-9]+)\\.wav");
+        if (m) numbered.emplace_back(std::stoi((*m)[1]), e.path());
     }
     std::sort(numbered.begin(), numbered.end());
     std::vector<fs::path> files;

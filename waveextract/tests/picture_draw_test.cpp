@@ -4,6 +4,7 @@
 
 #include "waveextract/picture_draw.h"
 
+#include "platform/files/files.h"
 #include "platform/testing/temp_dir.h"
 #include "waveextract/tests/picture_test_support.h"
 
@@ -430,6 +431,12 @@ TEST_F(PictureDraw, ResizedIconsAndIconsFromMaskAndColour) {
 }
 
 TEST_F(PictureDraw, DamagedFilesNeverCrashOrAllocateWithoutBound) {
+    // Thousands of conversions write their output: flushed to the disk, each waited some
+    // milliseconds, most of the test's time, for nothing that it checks.
+    struct NoFlush {
+        NoFlush() { platform::files::setFlushOnCommit(false); }
+        ~NoFlush() { platform::files::setFlushOnCommit(true); }
+    } noFlush;
     tool({"icotool", "-c", "-o", dir.str("real.ico"), transparentPng().string()});
     tool({"convert", makePng(dir, 9, 7, 200).string(), "-type", "palette", "-compress", "RLE", "BMP3:" + dir.str("rle.bmp")});
     tool({"convert", makePng(dir, 9, 7, 16).string(), "-type", "palette", "-compress", "None", "BMP3:" + dir.str("real.bmp")});

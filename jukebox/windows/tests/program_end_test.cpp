@@ -1,6 +1,7 @@
 // The real TONEK96, told to end by a signal as a desktop session ends its programs at log-out.
 #include "jukebox/windows/tests/window_fixture.h"
 #include "platform/testing/real_program.h"
+#include "platform/testing/regex.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
 
@@ -13,7 +14,6 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -104,8 +104,8 @@ TEST(Tonek96ProgramEnd, ASignalEndsTheProgramAsItsPowerKeyDoes) {
         const fs::path positions = config / "TONEK96.POS";
         if (c.positionsSaved) {
             const std::string text = testsupport::readFile(positions);
-            static const std::regex saved("MANHPOS=[0-9]+\r\nMANVPOS=[0-9]+\r\nVIWHPOS=200\r\nVIWVPOS=100\r\nVIWSIZE=0\r\n");
-            EXPECT_TRUE(std::regex_match(text, saved)) << text;
+            const std::string saved = "MANHPOS=[0-9]+\r\nMANVPOS=[0-9]+\r\nVIWHPOS=200\r\nVIWVPOS=100\r\nVIWSIZE=0\r\n";
+            EXPECT_TRUE(testsupport::regexMatch(text, saved)) << text;
         } else if (fs::is_symlink(positions)) {
             EXPECT_FALSE(fs::exists(positions));
         } else {

@@ -5,11 +5,11 @@
 
 #include "platform/mci/cdaudio_image_drive.h"
 #include "platform/mci/mci_process.h"
+#include "platform/testing/regex.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <regex>
 #include <sys/stat.h>
 
 using namespace cdtest;
@@ -31,17 +31,17 @@ CdInfo cdInfo(const fs::path& cue) {
                            inFolder);
     EXPECT_EQ(r.exitCode, 0) << "cd-info failed (package libcdio-utils): " << r.err;
     CdInfo info;
-    const std::regex line(R"(^\s*(\d+): \d\d:\d\d:\d\d\s+(\d+)\s+(\w+))");
+    const std::string line = R"(^\s*(\d+): \d\d:\d\d:\d\d\s+(\d+)\s+(\w+))";
     std::istringstream in(r.out);
     std::string s;
     while (std::getline(in, s)) {
-        std::smatch m;
-        if (!std::regex_search(s, m, line)) continue;
-        if (m[3] == "leadout") {
-            info.leadout = std::stoi(m[2]);
+        const auto m = testsupport::regexSearch(s, line);
+        if (!m) continue;
+        if ((*m)[3] == "leadout") {
+            info.leadout = std::stoi((*m)[2]);
         } else {
-            info.starts.push_back(std::stoi(m[2]));
-            info.audio.push_back(m[3] == "audio");
+            info.starts.push_back(std::stoi((*m)[2]));
+            info.audio.push_back((*m)[3] == "audio");
         }
     }
     return info;

@@ -3,11 +3,11 @@
 // <pre class="mml"> block, and every <pre class="mml-error" data-error="N"> block with the error
 // it names. The text is CP932 with CR LF line ends, as an MML file written on the page's model.
 
+#include "platform/testing/regex.h"
 #include "platform/text/cp932.h"
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -28,12 +28,13 @@ inline std::string unescapeHtml(std::string s) {
 
 inline std::vector<HelpExample> mmlExamplesOf(const std::string& page) {
     std::vector<HelpExample> out;
-    static const std::regex block(R"(<pre class="mml(-error" data-error="(\d+))?">([^<]*)</pre>)");
-    for (auto it = std::sregex_iterator(page.begin(), page.end(), block); it != std::sregex_iterator(); ++it) {
-        std::string text = std::regex_replace(unescapeHtml((*it)[3].str()), std::regex("\n"), "\r\n") + "\r\n";
+    for (const auto& block : regexSearchAll(page, R"(<pre class="mml(-error" data-error="(\d+))?">([^<]*)</pre>)")) {
+        std::string text;
+        for (const char c : unescapeHtml(block[3])) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        text += "\r\n";
         const auto cp932 = platform::text::utf8ToCp932(text, platform::text::Conversion::Strict);
         EXPECT_TRUE(cp932) << text;
-        out.push_back({cp932.value_or(""), (*it)[2].matched ? std::stoi((*it)[2].str()) : -1});
+        out.push_back({cp932.value_or(""), block.matched(2) ? std::stoi(block[2]) : -1});
     }
     return out;
 }

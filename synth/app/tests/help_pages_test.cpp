@@ -2,6 +2,7 @@
 // an error, and each error example stops with the error its page names.
 
 #include "platform/testing/build_paths.h"
+#include "platform/testing/regex.h"
 #include "platform/testing/temp_dir.h"
 #include "synth/app/tests/help_examples.h"
 #include "synth/mml/mml_compiler.h"
@@ -9,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 
 using namespace synth;
@@ -56,8 +56,9 @@ TEST(KvxHelpPages, MmlManualExamplesCompileAndErrorExamplesFail) {
 // gives for the T line are the ones the compiler takes, ends included, and nothing beyond them.
 TEST(KvxHelpPages, TempoLineRangesAreTheCompilers) {
     const std::string page = testsupport::readFile(testsupport::sourceDir() / "synth/app/res/help/mml.html");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(page, m, std::regex(R"(テンポは (\d+)～(\d+).*タイムベースは全音符の長さ (\d+)～(\d+))")));
+    const auto found = testsupport::regexSearch(page, R"(テンポは (\d+)～(\d+).*タイムベースは全音符の長さ (\d+)～(\d+))");
+    ASSERT_TRUE(found);
+    const auto& m = *found;
     const int tempoLow = std::stoi(m[1]), tempoHigh = std::stoi(m[2]), baseLow = std::stoi(m[3]), baseHigh = std::stoi(m[4]);
     auto compiles = [](int tempo, int timebase) {
         const std::string text = "T" + std::to_string(tempo) + "," + std::to_string(timebase) + "\r\nA c\r\n";

@@ -6,6 +6,7 @@
 
 #include "platform/files/files.h"
 #include "platform/testing/build_paths.h"
+#include "platform/testing/regex.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
 #include "synth/app/tests/help_examples.h"
@@ -26,7 +27,6 @@
 #include <cmath>
 #include <map>
 #include <optional>
-#include <regex>
 #include <sstream>
 
 namespace gmvoices {
@@ -264,10 +264,9 @@ TEST(GeneratedVoiceSet, SlotZeroIsThePianoAndNamedVoicesAreTheirPrograms) {
 TEST(GeneratedVoiceSet, MmlManualListsTheNamedVoices) {
     const std::string page = readText(testsupport::sourceDir() / "synth/app/res/help/mml.html");
     const Definitions d = readDefinitions(readText(dataFolder() / "kvx.cfg"));
-    static const std::regex row(R"(<tr><td><code>(\w+)</code></td><td>[^<]*</td><td>(\d+)</td></tr>)");
     std::map<std::string, int> listed;
-    for (auto it = std::sregex_iterator(page.begin(), page.end(), row); it != std::sregex_iterator(); ++it)
-        listed[(*it)[1].str()] = std::stoi((*it)[2].str());
+    for (const auto& row : testsupport::regexSearchAll(page, R"(<tr><td><code>(\w+)</code></td><td>[^<]*</td><td>(\d+)</td></tr>)"))
+        listed[row[1]] = std::stoi(row[2]);
     std::map<std::string, int> named;
     for (const NamedProgram& n : kNamedPrograms) named[n.name] = n.program + 1;
     EXPECT_EQ(listed, named);
