@@ -23,6 +23,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -102,6 +103,12 @@ struct OptionsDialogTest : ::testing::Test {
         openDialog();
         if (line > 0) clickLine("L_List", line - 1);
         return before;
+    }
+    // OK closed the dialog and the disc's section holds `values` (name to bytes), as python3 reads them.
+    void expectStored(const std::map<std::string, std::string>& values) {
+        EXPECT_FALSE(form->form->options());
+        auto stored = readByPython(ini(), Read::Bytes)[section()];
+        for (const auto& [name, bytes] : values) EXPECT_EQ(stored[name], bytes) << name;
     }
     static std::vector<std::string> lines(QListWidget* l) {
         std::vector<std::string> out;
@@ -611,11 +618,7 @@ TEST_F(OptionsDialogTest, TitlesLeftAsLoadedKeepTheirBytes) {
         press("Command1");
         EXPECT_EQ(boxes.pending(), 0u);
         if (!c.refused) {
-            EXPECT_FALSE(form->form->options());
-            auto s = readByPython(ini(), Read::Bytes)[section()];
-            EXPECT_EQ(s["TITLE"], c.title);
-            EXPECT_EQ(s["001TRACK"], c.track1);
-            EXPECT_EQ(s["002TRACK"], c.track2);
+            expectStored({{"TITLE", c.title}, {"001TRACK", c.track1}, {"002TRACK", c.track2}});
             continue;
         }
         ASSERT_TRUE(form->form->options()) << "still open";
@@ -681,10 +684,7 @@ TEST_F(OptionsDialogTest, AKeptByteNeverPairsWithTypedTextAndEveryRunLeftKeepsIt
         press("Command1");
         EXPECT_EQ(boxes.pending(), 0u);
         if (!c.refused) {
-            EXPECT_FALSE(form->form->options());
-            auto s = readByPython(ini(), Read::Bytes)[section()];
-            EXPECT_EQ(s["TITLE"], c.title);
-            EXPECT_EQ(s["001TRACK"], c.track1);
+            expectStored({{"TITLE", c.title}, {"001TRACK", c.track1}});
             continue;
         }
         ASSERT_TRUE(form->form->options()) << "still open";
