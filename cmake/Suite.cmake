@@ -32,6 +32,16 @@ if(SUITE_SANITIZE)
   # Line tables are all a sanitizer report needs; full debug information doubles the object files
   # and the link time.
   target_compile_options(suite_options INTERFACE $<$<CONFIG:Debug>:-g1>)
+  # The code that drives what is tested (tests, benchmarks: targets with SUITE_HARNESS set) keeps
+  # AddressSanitizer and the arithmetic checks, without the pointer checks (null, alignment, object
+  # size, pointer overflow, non-null attributes, dynamic types, builtins). Those were a third of
+  # its compile time, and in such code mostly find what AddressSanitizer or the crash finds too;
+  # the libraries and programs keep every check.
+  set(harness_unchecked vptr alignment null object-size pointer-overflow nonnull-attribute
+      returns-nonnull-attribute builtin)
+  list(JOIN harness_unchecked $<COMMA> harness_unchecked)
+  target_compile_options(suite_options INTERFACE
+    $<$<BOOL:$<TARGET_PROPERTY:SUITE_HARNESS>>:-fno-sanitize=${harness_unchecked}>)
 endif()
 # The player's and the engine's headers use "slots" as a name, which Qt's keyword macros would
 # replace: one setting for every target, so that no header works in one target and not another.
@@ -190,6 +200,7 @@ function(suite_pch_hosts)
   add_library(suite_pch_test OBJECT ${host})
   target_link_libraries(suite_pch_test PRIVATE suite_options suite_test_options GTest::gtest GTest::gmock)
   target_compile_options(suite_pch_test PRIVATE -fPIC -pthread)
+  set_target_properties(suite_pch_test PROPERTIES SUITE_HARNESS ON)
   target_precompile_headers(suite_pch_test PRIVATE ${std_headers} <gtest/gtest.h> <gmock/gmock.h>)
   # The fuzz targets' replay programs (fuzz/), one file each, not optimised.
   add_library(suite_pch_fuzz OBJECT ${host})
@@ -200,6 +211,7 @@ function(suite_pch_hosts)
   add_library(suite_pch_gui_test OBJECT ${host})
   target_link_libraries(suite_pch_gui_test PRIVATE suite_options suite_test_options suite_gui_test_main Qt6::Test)
   target_compile_options(suite_pch_gui_test PRIVATE -fPIC -pthread)
+  set_target_properties(suite_pch_gui_test PROPERTIES SUITE_HARNESS ON)
   target_precompile_headers(suite_pch_gui_test PRIVATE ${std_headers} <gtest/gtest.h> <gmock/gmock.h>
       ${qt_headers} <QElapsedTimer> <QMenu> <QTest> <QToolBar> <QToolButton>)
 endfunction()
@@ -237,6 +249,7 @@ function(suite_test name)
     set(ARG_SHARDS 1)
   endif()
   add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
+  set_target_properties(${name} PROPERTIES SUITE_HARNESS ON)
   target_link_libraries(${name} PRIVATE suite_sanitizer_defaults suite_test_options)
   if(ARG_GUI)
     # gui_test_main selects the offscreen platform unless QT_QPA_PLATFORM is set.
