@@ -110,10 +110,13 @@ TEST_F(SoundPlayerTest, ReasonsNameTheFileAsItReads) {
         const char* what;
         std::function<std::string(const fs::path&)> reason;
     };
+    const auto reasonOf = [](const auto& result) {
+        return result ? std::string("(no error)") : result.error().message;
+    };
     const Case cases[] = {
-        {"readWaveFile", [](const fs::path& p) { return readWaveFile(p).error().message; }},
-        {"decodeWaveFile", [](const fs::path& p) { return decodeWaveFile(p).error().message; }},
-        {"SoundPlayer::play", [&](const fs::path& p) { return player.play(p).error().message; }},
+        {"readWaveFile", [&](const fs::path& p) { return reasonOf(readWaveFile(p)); }},
+        {"decodeWaveFile", [&](const fs::path& p) { return reasonOf(decodeWaveFile(p)); }},
+        {"SoundPlayer::play", [&](const fs::path& p) { return reasonOf(player.play(p)); }},
     };
     const fs::path file = dir / "\x89\xcc" / "text.wav";
     audio_test::writeBytes(file, {'n', 'o', 't', ' ', 'a', ' ', 'R', 'I', 'F', 'F', ' ', 'f', 'i', 'l', 'e'});
