@@ -36,7 +36,8 @@ if(SUITE_SANITIZE)
   # AddressSanitizer and the arithmetic checks, without the pointer checks (null, alignment, object
   # size, pointer overflow, non-null attributes, dynamic types, builtins). Those were a third of
   # its compile time, and in such code mostly find what AddressSanitizer or the crash finds too;
-  # the libraries and programs keep every check.
+  # the libraries and programs keep every check. Set here, after -fsanitize, as GCC takes the last
+  # word on each check.
   set(harness_unchecked vptr alignment null object-size pointer-overflow nonnull-attribute
       returns-nonnull-attribute builtin)
   list(JOIN harness_unchecked $<COMMA> harness_unchecked)

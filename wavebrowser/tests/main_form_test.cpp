@@ -3,11 +3,11 @@
 #include "wavebrowser/main_form.h"
 
 #include "platform/audio/sound_player.h"
+#include "platform/testing/regex.h"
 #include "wavebrowser/audio_sound_player.h"
 #include "wavebrowser/tests/fakes.h"
 #include "wavebrowser/tests/test_support.h"
 #include "wavebrowser/wavdir_form.h"
-#include "platform/testing/regex.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
