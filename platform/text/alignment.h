@@ -4,6 +4,7 @@
 
 #include "platform/text/cp932.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -11,9 +12,27 @@
 
 namespace platform::text::detail {
 
+// What a character shows that no reading gives (U+FFFD).
+constexpr std::string_view kStandIn = "\xEF\xBF\xBD";
+
 // Cells of a table beyond which it costs too much (a long text edited all over): 2 Mi cells,
 // 16 MB for the moment it takes, and neither side past 2^21 items.
 constexpr std::size_t kMostCells = std::size_t{1} << 21;
+
+// Work, in steps of the diff below, beyond which a region counts as changed whole: a few tens of
+// milliseconds.
+constexpr std::size_t kMostDiffSteps = std::size_t{1} << 22;
+
+// One item of `a` matched to one of `b`.
+struct Match {
+    std::size_t a, b;
+};
+
+// A longest common subsequence of `a` and `b` (equal values match), found by Myers' O(ND) diff, so
+// that a long text with a few edits costs near its length. Where more than `steps` of work would
+// be needed, a region left counts as changed whole and its items match nothing. In order; `steps`
+// is what is left of the work allowed, and is spent.
+std::vector<Match> commonItems(const std::vector<std::int64_t>& a, const std::vector<std::int64_t>& b, std::size_t& steps);
 
 // Loaded item `loaded` kept where the typed items [first, last) stand.
 struct Kept {
@@ -21,10 +40,14 @@ struct Kept {
 };
 
 // What keeping a loaded character is worth. A stand-in cannot be typed back, so every stand-in
-// kept outweighs all else; then a character in a code other than the one typing it gives (NEC's
-// copy of an IBM character, say); then each character shown. Tables of up to 2^21 items on a side
-// keep the tiers apart.
+// kept outweighs all else; then each character shown. (A character in a code other than the one
+// typing gives needs no more: typed where it was deleted, it lends its bytes.) Tables of up to
+// 2^21 items on a side keep the two apart.
 std::uint64_t keptWorth(const LoadedCharacter& c);
+
+// True for a double-byte character whose bytes are not the ones typing it gives (NEC's copy of
+// an IBM character, say): deleted where an alike one is typed, it lends that one its bytes.
+bool inAnotherCode(const LoadedCharacter& c);
 
 // The loaded items 0..n kept against the typed items 0..m for the most worth, in order.
 // matchEnd(a, b) is the typed item after a match of loaded item a from typed item b, or npos;

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cerrno>
+#include <deque>
+#include <optional>
+#include <unordered_map>
 #include <iconv.h>
 
 namespace platform::text {
@@ -168,59 +171,284 @@ private:
 }  // namespace
 
 std::uint64_t detail::keptWorth(const LoadedCharacter& c) {
-    if (c.shown.find("\xEF\xBF\xBD") != std::string::npos) return std::uint64_t{1} << 42;
-    if (c.bytes.size() == 2 && isLeadByte(c.bytes[0]) && utf8ToCp932(c.shown, Conversion::Strict) != c.bytes)
-        return std::uint64_t{1} << 21;
+    if (c.shown.find(kStandIn) != std::string::npos) return std::uint64_t{1} << 42;
     return codePoints(c.shown);
 }
 
+bool detail::inAnotherCode(const LoadedCharacter& c) {
+    return c.bytes.size() == 2 && isLeadByte(c.bytes[0]) && c.shown.find(kStandIn) == std::string::npos &&
+           utf8ToCp932(c.shown, Conversion::Strict) != c.bytes;
+}
+
+namespace {
+
+// Myers' diff with its middle snake, recursive, in linear space (as Myers 1986, section 4b).
+class Differ {
+public:
+    Differ(const std::vector<std::int64_t>& a, const std::vector<std::int64_t>& b, std::size_t& steps)
+        : a_(a), b_(b), stepsLeft_(steps) {}
+
+    std::vector<detail::Match> run() {
+        diff(0, a_.size(), 0, b_.size());
+        return std::move(matches_);
+    }
+
+private:
+    void diff(std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1) {
+        while (a0 < a1 && b0 < b1 && a_[a0] == b_[b0]) matches_.push_back({a0++, b0++});
+        std::size_t same = 0;
+        while (a1 - same > a0 && b1 - same > b0 && a_[a1 - 1 - same] == b_[b1 - 1 - same]) ++same;
+        a1 -= same;
+        b1 -= same;
+        if (a0 < a1 && b0 < b1) {
+            if (const auto split = middle(a0, a1, b0, b1)) {
+                diff(a0, split->a, b0, split->b);
+                diff(split->a, a1, split->b, b1);
+            }
+        }
+        for (std::size_t k = 0; k < same; ++k) matches_.push_back({a1 + k, b1 + k});
+    }
+
+    // Where the forward and the backward paths of an edit script for [a0, a1) x [b0, b1) meet (the
+    // two sides share neither their first nor their last item); nullopt past the work allowed.
+    std::optional<detail::Match> middle(std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1) {
+        using Index = std::ptrdiff_t;
+        const Index n = static_cast<Index>(a1 - a0), m = static_cast<Index>(b1 - b0);
+        const Index most = (n + m + 1) / 2, offset = most + 1, delta = n - m;
+        const bool deltaOdd = (delta & 1) != 0;
+        // forward[offset + k]: how far along `a` the furthest path on diagonal k reaches; backward
+        // the same from the ends.
+        std::vector<Index> forward(static_cast<std::size_t>(2 * offset + 1), -1), backward(forward);
+        forward[static_cast<std::size_t>(offset + 1)] = 0;
+        backward[static_cast<std::size_t>(offset + 1)] = 0;
+        const auto at = [](std::vector<Index>& v, Index i) -> Index& { return v[static_cast<std::size_t>(i)]; };
+        const auto same = [&](Index x, Index y) { return a_[a0 + static_cast<std::size_t>(x)] == b_[b0 + static_cast<std::size_t>(y)]; };
+        const auto sameFromEnd = [&](Index x, Index y) {
+            return a_[a1 - 1 - static_cast<std::size_t>(x)] == b_[b1 - 1 - static_cast<std::size_t>(y)];
+        };
+        Index forwardStart = 0, forwardEnd = 0, backwardStart = 0, backwardEnd = 0;
+        for (Index d = 0; d < most; ++d) {
+            if (stepsLeft_ < static_cast<std::size_t>(4 * d + 2)) return std::nullopt;
+            stepsLeft_ -= static_cast<std::size_t>(4 * d + 2);
+            for (Index k = -d + forwardStart; k <= d - forwardEnd; k += 2) {
+                const Index i = offset + k;
+                Index x = (k == -d || (k != d && at(forward, i - 1) < at(forward, i + 1))) ? at(forward, i + 1) : at(forward, i - 1) + 1;
+                Index y = x - k;
+                const Index from = x;
+                while (x < n && y < m && same(x, y)) ++x, ++y;
+                stepsLeft_ -= std::min<std::size_t>(stepsLeft_, static_cast<std::size_t>(x - from));
+                at(forward, i) = x;
+                if (x > n) {
+                    forwardEnd += 2;
+                } else if (y > m) {
+                    forwardStart += 2;
+                } else if (deltaOdd) {
+                    const Index j = offset + delta - k;
+                    if (j >= 0 && j < 2 * offset + 1 && at(backward, j) != -1 && x >= n - at(backward, j))
+                        return detail::Match{a0 + static_cast<std::size_t>(x), b0 + static_cast<std::size_t>(y)};
+                }
+            }
+            for (Index k = -d + backwardStart; k <= d - backwardEnd; k += 2) {
+                const Index i = offset + k;
+                Index x = (k == -d || (k != d && at(backward, i - 1) < at(backward, i + 1))) ? at(backward, i + 1) : at(backward, i - 1) + 1;
+                Index y = x - k;
+                const Index from = x;
+                while (x < n && y < m && sameFromEnd(x, y)) ++x, ++y;
+                stepsLeft_ -= std::min<std::size_t>(stepsLeft_, static_cast<std::size_t>(x - from));
+                at(backward, i) = x;
+                if (x > n) {
+                    backwardEnd += 2;
+                } else if (y > m) {
+                    backwardStart += 2;
+                } else if (!deltaOdd) {
+                    const Index j = offset + delta - k;
+                    if (j >= 0 && j < 2 * offset + 1 && at(forward, j) != -1) {
+                        const Index fx = at(forward, j), fy = fx - (j - offset);
+                        if (fx >= n - x) return detail::Match{a0 + static_cast<std::size_t>(fx), b0 + static_cast<std::size_t>(fy)};
+                    }
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
+    const std::vector<std::int64_t>& a_;
+    const std::vector<std::int64_t>& b_;
+    std::size_t& stepsLeft_;
+    std::vector<detail::Match> matches_;
+};
+
+}  // namespace
+
+std::vector<detail::Match> detail::commonItems(const std::vector<std::int64_t>& a, const std::vector<std::int64_t>& b,
+                                               std::size_t& steps) {
+    return Differ(a, b, steps).run();
+}
+
+namespace {
+
+// A code point's bytes as one number, for the diff.
+std::int64_t codePointKey(std::string_view utf8) {
+    std::int64_t key = 0;
+    for (unsigned char c : utf8) key = (key << 8) | c;
+    return key;
+}
+
+// The loaded characters [0, n) matched to the code points of `utf8` that begin at starts[0, m)
+// (starts[m] is the end), keeping as much worth as it can at a cost near linear in the text.
+class EditMatcher {
+public:
+    EditMatcher(const std::vector<LoadedCharacter>& loaded, std::size_t head, std::string_view utf8, const std::vector<std::size_t>& starts)
+        : loaded_(loaded), head_(head), utf8_(utf8), starts_(starts), n_(loaded.size() - head), m_(starts.size() - 1) {}
+
+    std::vector<detail::Kept> run() {
+        // Keeping every stand-in the edit left outweighs all else, and all of them can be kept only
+        // by pairing them in order; where the text shows as many as were loaded, those pairs are
+        // fixed before anything is weighed, however far apart the edits lie.
+        std::vector<std::size_t> loadedStandIns, typedStandIns;
+        for (std::size_t x = 0; x < n_; ++x)
+            if (character(x) == detail::kStandIn) loadedStandIns.push_back(x);
+        for (std::size_t u = 0; u < m_; ++u)
+            if (codePoint(u) == detail::kStandIn) typedStandIns.push_back(u);
+        std::size_t x = 0, u = 0;
+        if (loadedStandIns.size() == typedStandIns.size()) {
+            for (std::size_t s = 0; s < loadedStandIns.size(); ++s) {
+                matchRange(x, loadedStandIns[s], u, typedStandIns[s]);
+                kept_.push_back({loadedStandIns[s], typedStandIns[s], typedStandIns[s] + 1});
+                x = loadedStandIns[s] + 1;
+                u = typedStandIns[s] + 1;
+            }
+        }
+        matchRange(x, n_, u, m_);
+        return std::move(kept_);
+    }
+
+private:
+    std::string_view character(std::size_t x) const { return loaded_[head_ + x].shown; }
+    std::string_view codePoint(std::size_t u) const { return utf8_.substr(starts_[u], starts_[u + 1] - starts_[u]); }
+
+    // The code point after a match of loaded character `x` from code point `u` up to `end`, or npos.
+    std::size_t matchEnd(std::size_t x, std::size_t u, std::size_t end) const {
+        const std::string_view shown = character(x);
+        if (u >= end || shown.empty() || !utf8_.substr(starts_[u]).starts_with(shown)) return std::string_view::npos;
+        const auto found = std::lower_bound(starts_.begin() + static_cast<std::ptrdiff_t>(u), starts_.end(), starts_[u] + shown.size());
+        if (found == starts_.end() || *found != starts_[u] + shown.size()) return std::string_view::npos;
+        const auto after = static_cast<std::size_t>(found - starts_.begin());
+        return after <= end ? after : std::string_view::npos;
+    }
+
+    // Loaded [la, lb) against code points [ta, tb): first the changed stretches, by a diff of the
+    // characters that are one code point each; then, inside each stretch (and stretches close
+    // together) and a little around it, the match of most worth, so a stand-in is kept before
+    // plain letters (which read the same kept or typed) and a whole name can match.
+    void matchRange(std::size_t la, std::size_t lb, std::size_t ta, std::size_t tb) {
+        std::vector<std::int64_t> a(lb - la), b(tb - ta);
+        for (std::size_t x = la; x < lb; ++x) {
+            const std::string_view shown = character(x);
+            // A character that is no one code point (a whole name, or a byte with no reading) gets
+            // a number no code point has.
+            a[x - la] = !shown.empty() && codePoints(shown) == 1 ? codePointKey(shown) : -1 - static_cast<std::int64_t>(x);
+        }
+        for (std::size_t u = ta; u < tb; ++u) b[u - ta] = codePointKey(codePoint(u));
+        std::vector<detail::Match> common = detail::commonItems(a, b, stepsLeft_);
+        for (detail::Match& p : common) p.a += la, p.b += ta;
+        const auto pairs = static_cast<std::ptrdiff_t>(common.size());
+        // Pair j's items, and the corners before the first and after the last.
+        const auto loadedEnd = [&](std::ptrdiff_t j) { return j < 0 ? la : j >= pairs ? lb : common[static_cast<std::size_t>(j)].a + 1; };
+        const auto typedEnd = [&](std::ptrdiff_t j) { return j < 0 ? ta : j >= pairs ? tb : common[static_cast<std::size_t>(j)].b + 1; };
+        const auto loadedStart = [&](std::ptrdiff_t j) { return j >= pairs ? lb : common[static_cast<std::size_t>(j)].a; };
+        const auto typedStart = [&](std::ptrdiff_t j) { return j >= pairs ? tb : common[static_cast<std::size_t>(j)].b; };
+        // Hunks: j where pair j (or the end) does not follow pair j - 1 (or the start).
+        std::vector<std::ptrdiff_t> hunks;
+        for (std::ptrdiff_t j = 0; j <= pairs; ++j)
+            if (loadedStart(j) > loadedEnd(j - 1) || typedStart(j) > typedEnd(j - 1)) hunks.push_back(j);
+        // Hunks this close are weighed together (a character moved from one to the other may be
+        // kept), while their window stays small enough to weigh.
+        constexpr std::ptrdiff_t kContext = 16;  // pairs of the diff weighed again on each side
+        struct Group {
+            std::ptrdiff_t first, last;  // the first hunk's j and the last one's
+        };
+        std::vector<Group> groups;
+        for (const std::ptrdiff_t j : hunks) {
+            if (!groups.empty() && j - groups.back().last <= 2 * kContext &&
+                std::max(loadedStart(j) - loadedEnd(groups.back().first - 1), typedStart(j) - typedEnd(groups.back().first - 1)) < 1024) {
+                groups.back().last = j;
+                continue;
+            }
+            groups.push_back({j, j});
+        }
+        std::ptrdiff_t done = 0;  // pairs before this are kept
+        const auto keepPairs = [&](std::ptrdiff_t upTo) {
+            for (; done < upTo; ++done) {
+                const detail::Match& p = common[static_cast<std::size_t>(done)];
+                kept_.push_back({p.a, p.b, p.b + 1});
+            }
+        };
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            const std::ptrdiff_t j = groups[g].first, jLast = groups[g].last;
+            // Pairs since the last group and up to the next one, shared out between the two.
+            const std::ptrdiff_t before = g == 0 ? j : j - groups[g - 1].last;
+            const std::ptrdiff_t after = g + 1 == groups.size() ? pairs - jLast : groups[g + 1].first - jLast;
+            const std::ptrdiff_t left = g == 0 ? std::min(kContext, before) : std::min(kContext, before - 1 - std::min(kContext, (before - 1) / 2));
+            const std::ptrdiff_t right = g + 1 == groups.size() ? std::min(kContext, after) : std::min(kContext, (after - 1) / 2);
+            // The window lies between the pairs lo and hi, which stay as the diff matched them.
+            const std::ptrdiff_t lo = j - left - 1, hi = jLast + right;
+            keepPairs(lo + 1);
+            const std::size_t wla = loadedEnd(lo), wlb = loadedStart(hi), wta = typedEnd(lo), wtb = typedStart(hi);
+            const std::size_t cells = (wlb - wla + 1) * (wtb - wta + 1);
+            if (cells <= detail::kMostCells && cells <= cellsLeft_) {
+                cellsLeft_ -= cells;
+                const auto end = [&](std::size_t x, std::size_t u) {
+                    const std::size_t e = matchEnd(wla + x, wta + u, wtb);
+                    return e == std::string_view::npos ? e : e - wta;
+                };
+                const auto worth = [&](std::size_t x) { return detail::keptWorth(loaded_[head_ + wla + x]); };
+                for (const detail::Kept& k : detail::align(wlb - wla, wtb - wta, end, worth))
+                    kept_.push_back({wla + k.loaded, wta + k.first, wta + k.last});
+                done = hi;
+            } else {
+                keepPairs(hi);  // too large to weigh: as the diff matched it
+            }
+        }
+        keepPairs(pairs);
+    }
+
+    const std::vector<LoadedCharacter>& loaded_;
+    std::size_t head_;
+    std::string_view utf8_;
+    const std::vector<std::size_t>& starts_;
+    std::size_t n_, m_;
+    std::size_t stepsLeft_ = detail::kMostDiffSteps;
+    std::size_t cellsLeft_ = 4 * detail::kMostCells;
+    std::vector<detail::Kept> kept_;  // relative to head, in order
+};
+
+}  // namespace
+
 std::vector<EditRun> matchEdit(const std::vector<LoadedCharacter>& loaded, std::string_view utf8) {
-    const auto matchesAt = [&](std::size_t k, std::size_t at) {
-        return !loaded[k].shown.empty() && utf8.substr(at).starts_with(loaded[k].shown);
-    };
-    // The unchanged start needs no table. The end is left to the table, which keeps the earliest
-    // of alike characters, so text typed at the end after a name like the one before it stays
-    // the typed one; only a table too large for the text trims the end too.
+    // The unchanged start needs no diff; it is taken greedily, a character at a time, as a whole
+    // name read by another reading may stand there.
     std::size_t head = 0, from = 0;
-    while (head < loaded.size() && matchesAt(head, from)) from += loaded[head++].shown.size();
-    std::size_t tail = loaded.size(), to = utf8.size();
-    const auto codePointsBetween = [&] { return codePoints(utf8.substr(from, to - from)); };
-    if ((tail - head + 1) * (codePointsBetween() + 1) > detail::kMostCells)
-        while (tail > head && !loaded[tail - 1].shown.empty() && utf8.substr(from, to - from).ends_with(loaded[tail - 1].shown))
-            to -= loaded[--tail].shown.size();
+    while (head < loaded.size() && !loaded[head].shown.empty() && utf8.substr(from).starts_with(loaded[head].shown))
+        from += loaded[head++].shown.size();
+    // The rest's code points: starts[u] is where the u-th begins, starts[m] the end.
+    std::vector<std::size_t> starts;
+    for (std::size_t at = from; at < utf8.size();) {
+        starts.push_back(at);
+        do ++at;
+        while (at < utf8.size() && !startsCodePoint(utf8[at]));
+    }
+    starts.push_back(utf8.size());
 
     EditRuns runs;
     runs.keep(0, head);
-    // The middle's code points: starts[u] is where the u-th begins, starts[m] its end.
-    std::vector<std::size_t> starts;
-    for (std::size_t at = from; at < to;) {
-        starts.push_back(at);
-        do ++at;
-        while (at < to && !startsCodePoint(utf8[at]));
+    std::size_t u = 0;
+    for (const detail::Kept& k : EditMatcher(loaded, head, utf8, starts).run()) {
+        runs.type(utf8.substr(starts[u], starts[k.first] - starts[u]));
+        runs.keep(head + k.loaded);
+        u = k.last;
     }
-    const std::size_t m = starts.size();
-    starts.push_back(to);
-    const std::size_t n = tail - head;
-    if ((n + 1) * (m + 1) > detail::kMostCells) {
-        runs.type(utf8.substr(from, to - from));
-    } else {
-        // The code point after a match of loaded character `a` from code point `b`, or npos.
-        const auto matchEnd = [&](std::size_t a, std::size_t b) -> std::size_t {
-            if (b >= m || !matchesAt(head + a, starts[b])) return std::string_view::npos;
-            const auto end = std::lower_bound(starts.begin() + static_cast<std::ptrdiff_t>(b), starts.end(),
-                                              starts[b] + loaded[head + a].shown.size());
-            if (end == starts.end() || *end != starts[b] + loaded[head + a].shown.size()) return std::string_view::npos;
-            return static_cast<std::size_t>(end - starts.begin());
-        };
-        std::size_t b = 0;
-        for (const detail::Kept& k : detail::align(n, m, matchEnd, [&](std::size_t a) { return detail::keptWorth(loaded[head + a]); })) {
-            runs.type(utf8.substr(starts[b], starts[k.first] - starts[b]));
-            runs.keep(head + k.loaded);
-            b = k.last;
-        }
-        runs.type(utf8.substr(starts[b], to - starts[b]));
-    }
-    runs.keep(tail, loaded.size());
+    runs.type(utf8.substr(starts[u], utf8.size() - starts[u]));
     return runs.take();
 }
 
@@ -234,10 +462,11 @@ std::optional<std::string> joinedEdit(const std::vector<LoadedCharacter>& charac
     std::vector<bool> kept(characters.size(), false);
     for (const EditRun& run : runs)
         for (std::size_t k = run.first; k < run.last; ++k) kept[k] = true;
-    std::vector<std::size_t> lenders;
+    // Of alike lenders the earliest lends first.
+    std::unordered_map<std::string_view, std::deque<std::size_t>> lenders;
     for (std::size_t k = 0; k < characters.size(); ++k)
-        if (!kept[k] && characters[k].shown.find("\xEF\xBF\xBD") == std::string::npos && detail::keptWorth(characters[k]) > codePoints(characters[k].shown))
-            lenders.push_back(k);
+        if (!kept[k] && detail::inAnotherCode(characters[k]))
+            lenders[characters[k].shown].push_back(k);
     std::string stored, reads;
     for (const EditRun& run : runs) {
         for (std::size_t k = run.first; k < run.last; ++k) {
@@ -249,11 +478,10 @@ std::optional<std::string> joinedEdit(const std::vector<LoadedCharacter>& charac
             while (end < run.typed.size() && !startsCodePoint(run.typed[end])) ++end;
             const std::string_view character = std::string_view(run.typed).substr(at, end - at);
             at = end;
-            if (const auto lender = std::ranges::find_if(lenders, [&](std::size_t k) { return characters[k].shown == character; });
-                lender != lenders.end()) {
-                stored += characters[*lender].bytes;
+            if (const auto lender = lenders.find(character); lender != lenders.end() && !lender->second.empty()) {
+                stored += characters[lender->second.front()].bytes;
                 reads += character;
-                lenders.erase(lender);
+                lender->second.pop_front();
                 continue;
             }
             const auto typed = utf8ToCp932(character, Conversion::Strict);

@@ -46,22 +46,26 @@ struct EditRun {
 };
 
 // The edit that turns the characters `loaded` into the text `utf8`, matched as a whole: as many
-// loaded characters as can be are kept, in order (a character-level diff), so every run of them
-// that the edit left is found, however many edits lie between. Stand-ins count first, as they
-// cannot be typed back, then characters in a code other than the one typing gives. Where alike
-// characters make the match ambiguous (one of two stand-ins deleted, say), either reading will
-// do: the earliest is kept. A text so long and so changed that the diff would cost too much
-// keeps only its unchanged start and end.
+// loaded characters as can be are kept, in order, so every run of them that the edit left is
+// found, however many edits lie between. Stand-ins count first, as they cannot be typed back:
+// where the text shows as many as were loaded, each is kept, in order. The changed stretches are
+// found by a diff (Myers' O(ND)), and only inside them, and where they lie close together, are
+// the characters weighed, so the cost stays near linear in the text for a few edits. Where alike
+// characters make the match ambiguous (one of two alike deleted, say), either reading will do: of
+// those weighed, the earliest is kept. A text edited all over past the diff's work keeps what the
+// diff found by then and its stand-ins.
 std::vector<EditRun> matchEdit(const std::vector<LoadedCharacter>& loaded, std::string_view utf8);
 
 // What a text box loaded from the CP932 bytes `loaded` stores now that it reads `utf8`. Every run
 // of loaded characters the edit left keeps its bytes (bytes that are no CP932 text show with
 // stand-ins that would not convert back, and two codes of one character come back as one); only
 // the typed runs are converted to CP932, strictly, but for a character typed where an alike one
-// in another code was deleted, which keeps that one's bytes. nullopt when CP932 cannot hold a
-// typed run (a stand-in typed, or a character it lacks), or when the result would read back as
-// another text: a kept lead byte whose trail was missing pairs with whatever follows it, unless
-// the user deleted it.
+// in another code was deleted (moved, say), which keeps that one's bytes. A typed character is
+// stored as CP932 writes it, also where that reads back as a neighbour of it: "〜" as 81 60, which
+// reads "～", and "¥" as 5c, which reads "\", as refusing them would leave common characters
+// untypeable. nullopt when CP932 cannot hold a typed run (a stand-in typed, or a character it
+// lacks), or when the result would read back otherwise than so: a kept lead byte whose trail was
+// missing pairs with whatever follows it, unless the user deleted it.
 std::optional<std::string> editedToCp932(std::string_view loaded, std::string_view utf8);
 
 // True when `bytes` are well-formed UTF-8, as Unicode's table of byte sequences gives it: no

@@ -4,6 +4,8 @@
 #include "platform/text/alignment.h"
 
 #include <algorithm>
+#include <deque>
+#include <dirent.h>
 #include <filesystem>
 #include <system_error>
 #include <unordered_map>
@@ -101,7 +103,7 @@ std::optional<std::string> cp932PathOrBytesOf(std::string_view pathOnDisk, NoCp9
 
 namespace {
 
-constexpr std::string_view kStandIn = "\xEF\xBF\xBD";
+using detail::kStandIn;
 
 // The characters that CP932 has under two or three codes (NEC's and IBM's copies of one set):
 // a name on disk may hold any of them.
@@ -140,29 +142,34 @@ bool hasTwinCodes(std::string_view utf8) {
     return false;
 }
 
-// The entry that `name` (as it reads, UTF-8) reaches in `folder` (with its final '/', or empty):
-// its UTF-8 bytes when there, else its CP932 bytes when there, else an entry that reads as it
-// under another code of one of its characters, the first in byte order.
-std::optional<std::string> readNameOnDisk(std::string_view folder, std::string_view name) {
-    if (name.empty() || name.find(kStandIn) != std::string_view::npos) return std::nullopt;
+// The entries that `name` (as it reads, UTF-8) may reach in `folder` (with its final '/', or
+// empty), in the order they are tried: its UTF-8 bytes, its CP932 bytes, then entries that read
+// as it under another code of one of its characters, in byte order. Only those there.
+std::vector<std::string> entriesReadingAs(std::string_view folder, std::string_view name) {
+    std::vector<std::string> found;
+    if (name.empty() || name.find(kStandIn) != std::string_view::npos) return found;
     std::string there(folder);
     there += name;
-    if (isThere(there)) return std::string(name);
+    if (isThere(there)) found.emplace_back(name);
     auto cp932 = utf8ToCp932(name, Conversion::Strict);
-    if (!cp932) return std::nullopt;
+    if (!cp932) return found;
     there.resize(folder.size());
     there += *cp932;
-    if (isThere(there)) return cp932;
-    if (!hasTwinCodes(name)) return std::nullopt;
-    std::optional<std::string> first;
-    std::error_code ec;
-    const std::filesystem::path in(folder.empty() ? std::string_view(".") : folder);
-    for (std::filesystem::directory_iterator it(in, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string entry = it->path().filename().native();
-        if (entry.size() == cp932->size() && !isUtf8(entry) && toUtf8(entry) == name && (!first || entry < *first))
-            first = entry;
+    if (*cp932 != name && isThere(there)) found.push_back(*cp932);
+    if (!hasTwinCodes(name)) return found;
+    std::vector<std::string> others;
+    // Read by its bytes: a std::filesystem::path splits the whole folder into names each time.
+    const std::string in(folder.empty() ? std::string_view(".") : folder);
+    if (DIR* dir = ::opendir(in.c_str())) {
+        while (const dirent* it = ::readdir(dir)) {
+            std::string entry = it->d_name;
+            if (entry.size() == cp932->size() && entry != *cp932 && !isUtf8(entry) && toUtf8(entry) == name) others.push_back(std::move(entry));
+        }
+        ::closedir(dir);
     }
-    return first;
+    std::ranges::sort(others);
+    found.insert(found.end(), others.begin(), others.end());
+    return found;
 }
 
 std::vector<std::string_view> partsOf(std::string_view path) {
@@ -197,14 +204,19 @@ std::vector<LoadedCharacter> nameCharacters(std::string_view stored, std::string
 }  // namespace
 
 std::string shownPathOnDisk(std::string_view shown) {
-    std::string out;
-    for (const std::filesystem::path& part : std::filesystem::path(shown).lexically_normal().relative_path()) {
-        if (part.empty()) continue;
-        auto name = readNameOnDisk(out + "/", part.native());
-        if (!name) return {};
-        out += "/" + *name;
-    }
-    return out.empty() ? std::string("/") : out;
+    std::vector<std::string> parts;
+    for (const std::filesystem::path& part : std::filesystem::path(shown).lexically_normal().relative_path())
+        if (!part.empty()) parts.push_back(part.native());
+    // Of entries that read alike (twins in two codes), the first that holds the rest.
+    const auto reach = [&](const auto& self, std::size_t p, const std::string& folder) -> std::optional<std::string> {
+        if (p == parts.size()) return folder;
+        for (const std::string& entry : entriesReadingAs(folder + "/", parts[p]))
+            if (auto path = self(self, p + 1, folder + "/" + entry)) return path;
+        return std::nullopt;
+    };
+    const std::optional<std::string> path = reach(reach, 0, "");
+    if (!path) return {};
+    return path->empty() ? std::string("/") : *path;
 }
 
 std::optional<std::string> editedPath(std::string_view loaded, std::string_view typed, PathBytes kind) {
@@ -219,153 +231,151 @@ std::optional<std::string> editedPath(std::string_view loaded, std::string_view 
     std::vector<Name> names;
     std::string loadedFolder;
     for (std::string_view stored : partsOf(loaded)) {
-        const std::string onDisk = kind == PathBytes::OnDisk ? std::string(stored) : entryOnDisk(loadedFolder, stored);
+        std::string onDisk = kind == PathBytes::OnDisk ? std::string(stored) : entryOnDisk(loadedFolder, stored);
         Name name{stored, kind == PathBytes::OnDisk && isUtf8(stored), nameCharacters(stored, onDisk, kind), {}};
         for (const LoadedCharacter& c : name.characters) name.shown += c.shown;
         names.push_back(std::move(name));
-        loadedFolder += onDisk + "/";
+        loadedFolder += onDisk;
+        loadedFolder += '/';
     }
-    const std::vector<std::string_view> typedNames = partsOf(typed);
 
-    // The new path's names: one the edit left whole names its loaded name; any other lists its
-    // loaded characters kept (the name and the character) and its typed text (no character).
+    // The path's characters matched to the text as a whole, '/' among them, as a text box's are:
+    // each name keeps the bytes of its own characters that the edit left, wherever they now stand.
+    std::vector<LoadedCharacter> characters;
+    std::vector<std::pair<std::size_t, std::size_t>> owner;  // name and character, or none for a '/'
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        if (n > 0) {
+            characters.push_back({"/", "/"});
+            owner.emplace_back(none, none);
+        }
+        for (std::size_t c = 0; c < names[n].characters.size(); ++c) {
+            characters.push_back(names[n].characters[c]);
+            owner.emplace_back(n, c);
+        }
+    }
+    // The new path's names: each lists its loaded characters kept (the name and the character)
+    // and its typed text (no character).
     struct Piece {
         std::size_t name = none, character = none;
         std::string typed;
     };
-    struct NewName {
-        std::size_t whole = none;
-        std::vector<Piece> pieces;
+    std::vector<std::vector<Piece>> edited(1);
+    std::vector<bool> kept(characters.size(), false);
+    for (const EditRun& run : matchEdit(characters, typed)) {
+        for (std::size_t k = run.first; k < run.last; ++k) {
+            kept[k] = true;
+            if (owner[k].first == none) edited.emplace_back();
+            else edited.back().push_back({owner[k].first, owner[k].second, {}});
+        }
+        for (std::size_t at = 0; at < run.typed.size();) {
+            const std::size_t slash = std::min(run.typed.find('/', at), run.typed.size());
+            if (slash > at) edited.back().push_back({none, none, run.typed.substr(at, slash - at)});
+            if (slash < run.typed.size()) edited.emplace_back();
+            at = slash + 1;
+        }
+    }
+    // A character in a code other than the one typing gives, deleted where an alike one is typed
+    // (moved, say), lends it its bytes, as in a text box; the earliest first.
+    std::unordered_map<std::string_view, std::deque<std::size_t>> lenders;
+    for (std::size_t k = 0; k < characters.size(); ++k)
+        if (!kept[k] && owner[k].first != none && detail::inAnotherCode(characters[k]))
+            lenders[characters[k].shown].push_back(k);
+
+    // What each new name may be stored as, in the order tried, given the folder on disk it stands
+    // in (with its final '/'); empty when it cannot be stored.
+    const auto onDiskIn = [&](const std::string& folder, const std::string& bytes) {
+        return kind == PathBytes::OnDisk ? bytes : entryOnDisk(folder, bytes);
     };
-    std::vector<NewName> edited;
-    // The typed names [first, last) where the loaded names [from, to) stood, matched character by
-    // character, each '/' one of its own.
-    const auto matchGap = [&](std::size_t from, std::size_t to, std::size_t first, std::size_t last) {
-        if (first == last) return;
-        std::vector<LoadedCharacter> characters;
-        std::vector<std::pair<std::size_t, std::size_t>> owner;  // name and character, or none for a '/'
-        for (std::size_t n = from; n < to; ++n) {
-            if (n > from) {
-                characters.push_back({"/", "/"});
-                owner.emplace_back(none, none);
-            }
-            for (std::size_t c = 0; c < names[n].characters.size(); ++c) {
-                characters.push_back(names[n].characters[c]);
-                owner.emplace_back(n, c);
-            }
+    const auto choices = [&](const std::vector<Piece>& pieces, const std::string& folder) -> std::vector<std::string> {
+        if (pieces.empty()) return {""};
+        // A name whose characters were all kept in order, nothing typed into it, keeps its bytes
+        // while they still read as it did where it now stands (moved to another folder, a CP932
+        // name kept as the bytes of a UTF-8 one may read otherwise); else it is found as typed.
+        const std::size_t n = pieces.front().name;
+        bool whole = n != none && pieces.size() == names[n].characters.size();
+        for (std::size_t p = 0; whole && p < pieces.size(); ++p) whole = pieces[p].name == n && pieces[p].character == p;
+        const std::string stored(whole ? names[n].stored : std::string_view());
+        if (whole && nameForDisplay(onDiskIn(folder, stored)) == names[n].shown) return {stored};
+        // The text the name reads in the box, and its kept bytes with the typed text joined in
+        // their code; nullopt when they cannot be joined so.
+        bool inUtf8 = false, inCp932 = false;
+        for (const Piece& piece : pieces) {
+            if (piece.name == none) continue;
+            const std::string& bytes = names[piece.name].characters[piece.character].bytes;
+            if (std::ranges::any_of(bytes, [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+                (names[piece.name].utf8 ? inUtf8 : inCp932) = true;  // ASCII joins either code
         }
         std::string text;
-        for (std::size_t t = first; t < last; ++t) {
-            if (t > first) text += '/';
-            text += typedNames[t];
-        }
-        edited.emplace_back();
-        for (const EditRun& run : matchEdit(characters, text)) {
-            for (std::size_t k = run.first; k < run.last; ++k) {
-                if (owner[k].first == none) edited.emplace_back();
-                else edited.back().pieces.push_back({owner[k].first, owner[k].second, {}});
+        std::optional<std::string> joined = inUtf8 && inCp932 ? std::nullopt : std::optional<std::string>("");
+        for (const Piece& piece : pieces) {
+            if (piece.name != none) {
+                const LoadedCharacter& c = names[piece.name].characters[piece.character];
+                text += c.shown;
+                if (joined) *joined += c.bytes;
+                continue;
             }
-            for (std::size_t at = 0; at < run.typed.size();) {
-                const std::size_t slash = std::min(run.typed.find('/', at), run.typed.size());
-                if (slash > at) edited.back().pieces.push_back({none, none, run.typed.substr(at, slash - at)});
-                if (slash < run.typed.size()) edited.emplace_back();
-                at = slash + 1;
-            }
-        }
-        // A name whose characters were all kept in order, and nothing typed into it, is left whole.
-        for (std::size_t e = edited.size() - (last - first); e < edited.size(); ++e) {
-            const std::vector<Piece>& pieces = edited[e].pieces;
-            if (pieces.empty() || pieces.front().name == none) continue;
-            const std::size_t n = pieces.front().name;
-            bool whole = pieces.size() == names[n].characters.size();
-            for (std::size_t p = 0; whole && p < pieces.size(); ++p) whole = pieces[p].name == n && pieces[p].character == p;
-            if (whole) edited[e].whole = n;
-        }
-    };
-    // Whole names first: one the edit left is kept whole wherever it now stands, and only the
-    // names between those are matched character by character.
-    std::size_t from = 0, first = 0;
-    if ((names.size() + 1) * (typedNames.size() + 1) <= detail::kMostCells) {
-        const auto sameName = [&](std::size_t a, std::size_t b) {
-            return b < typedNames.size() && typedNames[b] == names[a].shown ? b + 1 : none;
-        };
-        const auto nameWorth = [&](std::size_t a) {
-            std::uint64_t worth = 1;
-            for (const LoadedCharacter& c : names[a].characters) worth += detail::keptWorth(c);
-            return worth;
-        };
-        for (const detail::Kept& k : detail::align(names.size(), typedNames.size(), sameName, nameWorth)) {
-            matchGap(from, k.loaded, first, k.first);
-            edited.push_back({k.loaded, {}});
-            from = k.loaded + 1;
-            first = k.last;
-        }
-    }
-    matchGap(from, names.size(), first, typedNames.size());
-
-    std::string stored, folder;  // the path to store, and the folder on disk so far with its '/'
-    for (std::size_t p = 0; p < edited.size(); ++p) {
-        const NewName& newName = edited[p];
-        if (p > 0) stored += '/';
-        std::string name;
-        const auto onDisk = [&](const std::string& bytes) { return kind == PathBytes::OnDisk ? bytes : entryOnDisk(folder, bytes); };
-        if (newName.whole != none) {
-            name = names[newName.whole].stored;
-        } else if (!newName.pieces.empty()) {
-            // The text the name reads in the box, and its kept bytes with the typed text joined in
-            // their code; nullopt when they cannot be joined so.
-            bool inUtf8 = false, inCp932 = false;
-            for (const Piece& piece : newName.pieces)
-                if (piece.name != none) (names[piece.name].utf8 ? inUtf8 : inCp932) = true;
-            std::string text;
-            std::optional<std::string> joined = inUtf8 && inCp932 ? std::nullopt : std::optional<std::string>("");
-            for (const Piece& piece : newName.pieces) {
-                if (piece.name != none) {
-                    const LoadedCharacter& c = names[piece.name].characters[piece.character];
-                    text += c.shown;
-                    if (joined) *joined += c.bytes;
-                    continue;
-                }
-                text += piece.typed;
-                if (!joined) continue;
-                if (piece.typed.find(kStandIn) != std::string::npos) joined.reset();
-                else if (!inCp932 && kind == PathBytes::OnDisk) *joined += piece.typed;
-                else if (auto cp932 = utf8ToCp932(piece.typed, Conversion::Strict)) *joined += *cp932;
-                else joined.reset();
-            }
-            const bool joinedReads = joined && nameForDisplay(onDisk(*joined)) == text;
-            // Of names that read alike, a loaded one comes first: where the text could be read as
-            // that name left whole, its bytes are what the user saw. (Not a name with stand-ins,
-            // which any bytes that are no text could be.)
-            const auto loadedAlike = [&](bool there) -> std::optional<std::string> {
-                if (text.find(kStandIn) != std::string::npos) return std::nullopt;
-                for (const Name& other : names)
-                    if (!other.stored.empty() && other.shown == text && (!there || isThere(folder + onDisk(std::string(other.stored)))))
-                        return std::string(other.stored);
-                return std::nullopt;
-            };
-            if (auto alike = loadedAlike(true)) {
-                name = *alike;
-            } else if (joinedReads && isThere(folder + onDisk(*joined))) {
-                name = *joined;
-            } else if (auto entry = readNameOnDisk(folder, text)) {
-                name = kind == PathBytes::OnDisk ? *entry : *cp932NameOrBytesOf(folder, *entry, NoCp932Form::KeepsItsBytes);
-            } else if (auto notThere = loadedAlike(false)) {
-                name = *notThere;
-            } else if (kind == PathBytes::OnDisk && text.find(kStandIn) == std::string::npos) {
-                name = text;  // a name to be made on disk is UTF-8
-            } else if (joinedReads) {
-                name = *joined;
-            } else if (auto form = utf8ToCp932(text, Conversion::Strict); form && nameForDisplay(onDisk(*form)) == text) {
-                name = *form;  // kept bytes that cannot join the typed text give way to the text
+            text += piece.typed;
+            if (!joined) continue;
+            if (piece.typed.find(kStandIn) != std::string::npos) {
+                joined.reset();
+            } else if (!inCp932 && kind == PathBytes::OnDisk) {
+                *joined += piece.typed;
             } else {
-                return std::nullopt;
+                for (std::size_t at = 0; joined && at < piece.typed.size();) {
+                    std::size_t end = at + 1;
+                    while (end < piece.typed.size() && (static_cast<unsigned char>(piece.typed[end]) & 0xC0) == 0x80) ++end;
+                    const std::string_view character = std::string_view(piece.typed).substr(at, end - at);
+                    at = end;
+                    if (const auto lender = lenders.find(character); lender != lenders.end() && !lender->second.empty()) {
+                        *joined += characters[lender->second.front()].bytes;
+                        lender->second.pop_front();
+                    } else if (auto cp932 = utf8ToCp932(character, Conversion::Strict)) {
+                        *joined += *cp932;
+                    } else {
+                        joined.reset();
+                    }
+                }
             }
         }
-        stored += name;
-        folder += onDisk(name) + "/";
-    }
-    return stored;
+        const bool joinedReads = joined && nameForDisplay(onDiskIn(folder, *joined)) == text;
+        std::vector<std::string> found;
+        if (joinedReads && isThere(folder + onDiskIn(folder, *joined))) found.push_back(*joined);
+        for (const std::string& entry : entriesReadingAs(folder, text)) {
+            std::string name = kind == PathBytes::OnDisk ? entry : *cp932NameOrBytesOf(folder, entry, NoCp932Form::KeepsItsBytes);
+            if (std::ranges::find(found, name) == found.end()) found.push_back(std::move(name));
+        }
+        if (!found.empty()) return found;
+        if (kind == PathBytes::OnDisk && text.find(kStandIn) == std::string::npos) return {text};  // to be made: UTF-8
+        if (joinedReads) return {*joined};
+        // Kept bytes that cannot join the typed text give way to the text.
+        if (auto form = utf8ToCp932(text, Conversion::Strict); form && nameForDisplay(onDiskIn(folder, *form)) == text) return {*form};
+        return {};
+    };
+    // The names in turn; of entries that read alike (twins in two codes), the first under which the
+    // rest of the path is there, else the first.
+    struct Reached {
+        std::string stored;
+        bool there;
+    };
+    const auto resolve = [&](const auto& self, std::size_t p, const std::string& folder) -> std::optional<Reached> {
+        std::optional<Reached> first;
+        for (const std::string& name : choices(edited[p], folder)) {
+            const std::string entry = onDiskIn(folder, name);
+            Reached reached{name, isThere(folder + entry)};
+            if (p + 1 < edited.size()) {
+                const std::optional<Reached> rest = self(self, p + 1, folder + entry + "/");
+                if (!rest) return std::nullopt;
+                reached.stored += '/' + rest->stored;
+                reached.there = reached.there && rest->there;
+            }
+            if (reached.there) return reached;
+            if (!first) first = std::move(reached);
+        }
+        return first;
+    };
+    const std::optional<Reached> path = resolve(resolve, 0, "");
+    if (!path) return std::nullopt;
+    return path->stored;
 }
 
 }  // namespace platform::text

@@ -37,9 +37,10 @@ std::optional<std::string> cp932PathOrBytesOf(std::string_view pathOnDisk, NoCp9
 std::optional<std::string> cp932NameOrBytesOf(std::string_view folder, std::string_view nameOnDisk, NoCp932Form noForm);
 
 // The path on disk that `shown` (an absolute path as pathForDisplay reads it, UTF-8) names: each
-// part the entry of its UTF-8 bytes when there is one, else of its CP932 bytes, else of another
-// code of one of its characters (the first such entry in byte order); empty when none is there. So a name typed or preset as read reaches a file named in CP932 bytes, also
-// inside a folder whose UTF-8 name has no CP932 form.
+// part the entry of its UTF-8 bytes, else of its CP932 bytes, else of another code of one of its
+// characters (in byte order), the first of those under which the rest of the path is there;
+// empty when none is. So a name typed or preset as read reaches a file named in CP932 bytes,
+// also inside a folder whose UTF-8 name has no CP932 form, or beside a twin that reads alike.
 std::string shownPathOnDisk(std::string_view shown);
 
 // What the bytes of a path box's path are.
@@ -50,12 +51,15 @@ enum class PathBytes {
 
 // The path a path box stores, filled from the path `loaded` (as `kind` says) and edited to read
 // `typed` (UTF-8, the box's text, which showed `loaded` as pathForDisplay shows the entries it
-// reaches). The text is matched to the loaded path's characters as a whole (matchEdit), so:
-// - a name the edit left whole keeps its bytes, wherever it stands;
+// reaches). The path's characters, '/' among them, are matched to the text as a whole, as a text
+// box's are (matchEdit), so each name keeps the bytes of its own characters that the edit left:
+// - a name whose characters the edit left whole keeps its bytes while they read as it where it
+//   now stands (a name moved to another folder may not), else it is found as a typed one;
 // - an edited or typed name reaches the entry of its folder that reads as it reads: first the one
-//   named by its kept bytes with the typed text joined to them, then the entry of its UTF-8 bytes,
-//   of its CP932 bytes, or of another code of one of its characters (the first such entry in
-//   byte order);
+//   named by its kept bytes with the typed text joined to them (a character typed where an alike
+//   one in another code was deleted takes that one's bytes), then the entry of its UTF-8 bytes,
+//   of its CP932 bytes, or of another code of one of its characters (in byte order); of those,
+//   the first under which the rest of the path is there;
 // - an edited name that names no entry is, in a path on disk, its UTF-8 text; otherwise, and
 //   where that text holds kept stand-ins, the bytes of its kept characters with the typed text
 //   joined in their code (CP932, or UTF-8 beside UTF-8 names on disk), where that reads back as

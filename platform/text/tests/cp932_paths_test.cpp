@@ -226,3 +226,63 @@ TEST(Cp932Paths, AnEditedCp932PathKeepsItsBytesAndStoresNothingThatReadsBackOthe
 }
 
 }  // namespace
+
+// The step matched whole names by how they read before it matched characters, so a name took
+// the bytes of another that reads alike (the untouched ≒ took NEC's code from the edited one; a
+// typed 歌 took the CP932 bytes of 歌 a level up, where a UTF-8 歌 was there), an edit beside one
+// of two stand-in names was refused, and a name moved to another folder kept bytes that read
+// there as another name. Now the path's characters are matched as a whole, '/' among them.
+TEST(Cp932Paths, AnEditedPathMatchesItsCharactersNotWholeNamesThatReadAlike) {
+    testsupport::TempDir dir;
+    const std::string root = dir.path().native();
+    const std::string fffd = "\xef\xbf\xbd";
+    const std::string top = root + "/" + kSongFolderCp932;  // 歌 in CP932
+    for (const std::string& folder : std::vector<std::string>{"tk/\x87\x90/\x81\xe0", "tk2/\x87\x90/\x81\xe0", "tk2/\x87\x90" "B/\x81\xe0",
+                                                              "tk/\xff/\xfe", kSongFolderCp932 + "/twins/" + kSongFolderCp932,
+                                                              kSongFolderCp932 + "/twins/" + kSongFolderUtf8, "e/\xc3\xa9"})
+        std::filesystem::create_directories(root + "/" + folder);
+    const struct {
+        const char* what;
+        PathBytes kind;
+        std::string loaded, typed;
+        std::optional<std::string> stored;
+    } cases[] = {
+        {"B after the first of two ≒, nothing named so", PathBytes::Cp932, root + "/tk/\x87\x90/\x81\xe0/t.sh", root + "/tk/≒B/≒/t.sh",
+         root + "/tk/\x87\x90" "B/\x81\xe0/t.sh"},
+        {"B after the first of two ≒, a folder named so", PathBytes::Cp932, root + "/tk2/\x87\x90/\x81\xe0/t.sh",
+         root + "/tk2/≒B/≒/t.sh", root + "/tk2/\x87\x90" "B/\x81\xe0/t.sh"},
+        {"a typed name reads as a name a level up: UTF-8 comes first", PathBytes::OnDisk, top + "/u",
+         pathForDisplay(top) + "/twins/" + kSongFolderUtf8, top + "/twins/" + kSongFolderUtf8},
+        {"B after the first of two stand-in names", PathBytes::Cp932, root + "/tk/\xff/\xfe/t.sh", root + "/tk/" + fffd + "B/" + fffd + "/t.sh",
+         root + "/tk/\xff" "B/\xfe/t.sh"},
+        {"B after the second", PathBytes::Cp932, root + "/tk/\xff/\xfe/t.sh", root + "/tk/" + fffd + "/" + fffd + "B/t.sh",
+         root + "/tk/\xff/\xfe" "B/t.sh"},
+        {"x typed before the first stand-in", PathBytes::OnDisk, root + "/\xff/x\xfe", root + "/x" + fffd + "/x" + fffd,
+         root + "/x\xff/x\xfe"},
+        {"the '/' between a stand-in and a letter deleted", PathBytes::OnDisk, root + "/\xff/a", root + "/" + fffd + "a", root + "/\xff" "a"},
+        {"a name CP932 lacks moved whole to a folder where its bytes read otherwise", PathBytes::Cp932, root + "/e/\xc3\xa9",
+         root + "/e/new/é", std::nullopt},
+        {"the same name left where it is", PathBytes::Cp932, root + "/e/\xc3\xa9", root + "/e/é/x", root + "/e/\xc3\xa9/x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(editedPath(c.loaded, c.typed, c.kind), c.stored);
+    }
+}
+
+// Of two folders that read alike, the first was taken and the next never tried, so a file in
+// the other could not be reached by its path as it reads (the file dialog could not open it).
+TEST(Cp932Paths, APathAmongTwinsReachesTheTwinThatHoldsTheRest) {
+    testsupport::TempDir dir;
+    const std::string root = dir.path().native();
+    const std::string cp932 = toCp932("テス");
+    std::filesystem::create_directories(root + "/t/テス");
+    testsupport::writeFile(root + "/t/" + cp932 + "/a.txt", "x");
+    EXPECT_EQ(shownPathOnDisk(root + "/t/テス/a.txt"), root + "/t/" + cp932 + "/a.txt");
+    EXPECT_EQ(shownPathOnDisk(root + "/t/テス"), root + "/t/テス");
+    EXPECT_EQ(shownPathOnDisk(root + "/t/テス/b.txt"), "");
+    for (const PathBytes kind : {PathBytes::OnDisk, PathBytes::Cp932}) {
+        EXPECT_EQ(editedPath(root + "/t", root + "/t/テス/a.txt", kind), root + "/t/" + cp932 + "/a.txt");
+    }
+    EXPECT_EQ(editedPath(root + "/t", root + "/t/テス/new", PathBytes::OnDisk), root + "/t/テス/new");
+}

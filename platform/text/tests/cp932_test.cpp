@@ -153,3 +153,25 @@ TEST(Cp932, SeparatorSearchStepsOverTrailBytes) {
     EXPECT_EQ(findLastSeparator(kHyou), std::string_view::npos);
     EXPECT_EQ(findLastSeparator("a/b/c", '/'), 3u);
 }
+
+// Past a size the whole middle of an edited text counted as typed, so a long title with one
+// stand-in edited at both ends was refused; and a character in another code moved past its
+// neighbour lost its code. The edit is found by a diff first, at any size a box holds.
+TEST(Cp932, ALongTextKeepsWhatTheEditLeftAndAMovedCharacterKeepsItsCode) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    std::string title(1200, 'a');
+    title += "\xFF";
+    title += std::string(247, 'b');
+    std::string song;
+    for (int i = 0; i < 1000; ++i) song += "\x8B\xC8\x89\xCC";  // 曲歌
+    song += "\xED\x40\xFF";
+    for (int i = 0; i < 499; ++i) song += "\x8B\xC8\x89\xCC";
+    const EditCase cases[] = {
+        {"1,448 characters with a stand-in, edited at both ends", title, "x" + toUtf8(title) + "y", "x" + title + "y"},
+        {"3,000 characters with NEC's code and a stand-in, Q at Home and R at End", song, "Q" + toUtf8(song) + "R", "Q" + song + "R"},
+        {"纊 in NEC's code moved after ≒", "\xED\x40\x87\x90", "≒纊", "\x87\x90\xED\x40"},
+        {"two stand-ins, far apart, each kept", "\xFF" + std::string(5000, 'z') + "\xFE", fffd + "q" + std::string(5000, 'z') + "r" + fffd,
+         "\xFFq" + std::string(5000, 'z') + "r\xFE"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(editedToCp932(c.loaded, c.utf8), c.stored) << c.what;
+}

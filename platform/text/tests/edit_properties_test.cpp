@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <random>
+#include <ranges>
 #include <set>
 #include <string>
 #include <vector>
@@ -109,19 +111,19 @@ struct Edit {
 // alike characters make the match ambiguous, the bytes of one of them may be kept for another).
 testing::AssertionResult keepsTheirBytes(const std::vector<LoadedCharacter>& loaded, const std::vector<bool>& kept,
                                          const std::string& stored) {
-    std::vector<LoadedCharacter> units = cp932Characters(stored);
-    std::vector<bool> used(units.size(), false);
+    // Each reading's kept characters need as many stored characters of that reading, each in the
+    // bytes of a loaded character that reads so.
+    std::map<std::string, std::set<std::string>> codes;
+    std::map<std::string, std::size_t> needed;
     for (std::size_t k = 0; k < loaded.size(); ++k) {
-        if (!kept[k]) continue;
-        bool found = false;
-        for (std::size_t u = 0; u < units.size() && !found; ++u) {
-            found = !used[u] && units[u].shown == loaded[k].shown && std::ranges::any_of(loaded, [&](const LoadedCharacter& alike) {
-                return alike.shown == loaded[k].shown && alike.bytes == units[u].bytes;
-            });
-            if (found) used[u] = true;
-        }
-        if (!found) return testing::AssertionFailure() << "loaded character " << k << " (" << hex(loaded[k].bytes) << ") lost";
+        codes[loaded[k].shown].insert(loaded[k].bytes);
+        if (kept[k]) ++needed[loaded[k].shown];
     }
+    for (const LoadedCharacter& unit : cp932Characters(stored))
+        if (const auto it = needed.find(unit.shown); it != needed.end() && it->second > 0 && codes[unit.shown].contains(unit.bytes))
+            --it->second;
+    for (const auto& [shown, missing] : needed)
+        if (missing > 0) return testing::AssertionFailure() << missing << " kept " << hex(shown) << " lost";
     return testing::AssertionSuccess();
 }
 
@@ -136,8 +138,17 @@ TEST(EditProperties, ATextBoxKeepsWhatTheEditLeftAndStoresOnlyWhatReadsBack) {
         // One or two edits anywhere, the whole text replaced, or none.
         std::vector<Edit> edits;
         bool noForm = false;
-        const std::size_t kind = random.below(10);
-        if (kind == 0) {
+        const std::size_t kind = random.below(12);
+        std::size_t moved = std::string::npos;  // a character cut and put back elsewhere
+        if (kind >= 10 && characters.size() >= 2) {
+            moved = random.below(characters.size() - (loneLead ? 1 : 0));
+            std::size_t to = random.below(characters.size() + 1);
+            if (to == moved || to == moved + 1) to = moved == 0 ? characters.size() : 0;
+            if (characters[moved].shown == kStandIn) noForm = true;  // a stand-in put back is one typed
+            Edit cut{moved, moved + 1, ""}, put{to, to, characters[moved].shown};
+            if (to < moved) edits = {put, cut};
+            else edits = {cut, put};
+        } else if (kind == 0) {
             edits.push_back({0, characters.size(), random.chance(80) ? randomTyped(random, noForm) : std::string()});
         } else if (kind != 1) {
             const std::size_t count = kind < 6 ? 1 : 2;
@@ -164,6 +175,8 @@ TEST(EditProperties, ATextBoxKeepsWhatTheEditLeftAndStoresOnlyWhatReadsBack) {
             if (k < characters.size() && kept[k]) text += characters[k].shown;
         }
         if (loneLead && !kept.back()) typedAfterLoneLead = false;
+        // A moved character keeps its bytes (or an alike one's) as one left in place does.
+        if (moved != std::string::npos) kept[moved] = true;
         SCOPED_TRACE("round " + std::to_string(round) + ": loaded " + hex(loaded) + ", edited to " + hex(text));
 
         const std::optional<std::string> stored = editedToCp932(loaded, text);
@@ -194,6 +207,37 @@ TEST(EditProperties, ATextBoxKeepsWhatTheEditLeftAndStoresOnlyWhatReadsBack) {
     EXPECT_GT(refused, 500);
 }
 
+// The same step over texts as long as a line box holds (32,767 characters), edited in a few
+// places or in one character of every fifty: every character the edit left keeps its bytes,
+// however long the text (past a size the whole middle counted as typed, and a stand-in in it
+// was refused).
+TEST(EditProperties, ALongTextKeepsWhatTheEditLeft) {
+    Random random(20261217);
+    for (int round = 0; round < 24; ++round) {
+        std::string loaded;
+        const std::size_t units = 1000 + random.below(32767 - 1000);
+        for (std::size_t i = 0; i < units; ++i) loaded += random.chance(1) ? std::string("\xFF") : random.pick(kLoadedUnits);
+        const std::vector<LoadedCharacter> characters = cp932Characters(loaded);
+        std::vector<bool> kept(characters.size(), true);
+        const std::size_t every = random.chance(50) ? 50 : characters.size() / (1 + random.below(3)) + 1;
+        std::string text;
+        bool noForm = false;
+        for (std::size_t k = 0; k < characters.size(); ++k) {
+            if (random.below(every) == 0) {
+                kept[k] = !random.chance(50);
+                text += randomTyped(random, noForm);
+            }
+            if (kept[k]) text += characters[k].shown;
+        }
+        SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(characters.size()) + " characters");
+        const std::optional<std::string> stored = editedToCp932(loaded, text);
+        if (noForm) continue;
+        ASSERT_TRUE(stored) << "refused, though CP932 holds it";
+        ASSERT_EQ(toUtf8(*stored), text);
+        ASSERT_TRUE(keepsTheirBytes(characters, kept, *stored));
+    }
+}
+
 // A folder tree with names in every code a disk can hold them in.
 const std::vector<std::string> kFolderNames = {
     "\x89\xCC",            // 歌 in CP932
@@ -202,6 +246,7 @@ const std::vector<std::string> kFolderNames = {
     "\xFF\xFE",            // no text at all
     "\xED\x40",            // 纊 in NEC's code (the converter gives IBM's)
     "\x87\x90",            // ≒ in NEC's code (the converter gives JIS's 81 e0)
+    "\x81\xE0",            // ≒ in JIS's: two names in one folder that read alike
     "テス",                 // UTF-8 beside
     "\x83\x65\x83\x58",    // テス in CP932: twins that read alike
     "a b",
@@ -241,7 +286,8 @@ void checkPathEdits(PathBytes kind, unsigned seed) {
     for (int depth = 0; depth < 3; ++depth) {
         std::vector<std::string> next;
         for (const std::string& folder : folders)
-            for (const std::string& name : kFolderNames) next.push_back(folder + "/" + name);
+            for (const std::string& name : kFolderNames)
+                if (!folder.ends_with("/テス")) next.push_back(folder + "/" + name);  // twins: only one holds more
         for (const std::string& folder : next) std::filesystem::create_directories(folder);
         folders = std::move(next);
     }
@@ -251,7 +297,11 @@ void checkPathEdits(PathBytes kind, unsigned seed) {
         // Loaded: a folder of the tree, as the store keeps it.
         std::string onDisk = root;
         const std::size_t depth = 1 + random.below(3);
-        for (std::size_t d = 0; d < depth; ++d) onDisk += "/" + random.pick(kFolderNames);
+        for (std::size_t d = 0; d < depth; ++d) {
+            const std::string& name = random.pick(kFolderNames);
+            onDisk += "/" + name;
+            if (name == "テス") break;  // holds nothing
+        }
         const std::string loaded =
             kind == PathBytes::OnDisk ? onDisk : *cp932PathOrBytesOf(onDisk, NoCp932Form::KeepsItsBytes);
         const std::vector<std::string> loadedParts = split(loaded), diskParts = split(onDisk);
@@ -264,6 +314,7 @@ void checkPathEdits(PathBytes kind, unsigned seed) {
         for (std::size_t p = 0; p < diskParts.size(); ++p) parts.push_back({p, nameForDisplay(diskParts[p])});
         const std::size_t first = split(root).size();  // names of the tree start here
         bool typedStandIn = false;
+        bool namesMoved = false;  // a name typed, replaced or taken off
         const std::size_t edits = random.chance(10) ? 0 : 1 + random.below(2);
         for (std::size_t e = 0; e < edits; ++e) {
             const std::size_t at = first + random.below(parts.size() - first);
@@ -271,7 +322,10 @@ void checkPathEdits(PathBytes kind, unsigned seed) {
                 return random.chance(60) ? nameForDisplay(random.pick(kFolderNames)) : random.pick(kNewNames);
             };
             switch (random.below(5)) {
-            case 0: parts[at] = {std::string::npos, typedName()}; break;
+            case 0:
+                parts[at] = {std::string::npos, typedName()};
+                namesMoved = true;
+                break;
             case 1: {  // a character deleted
                 std::string& text = parts[at].text;
                 std::vector<std::size_t> starts;
@@ -290,14 +344,19 @@ void checkPathEdits(PathBytes kind, unsigned seed) {
                 parts[at].loaded = std::string::npos;
                 break;
             }
-            case 3: parts.push_back({std::string::npos, typedName()}); break;
+            case 3:
+                parts.push_back({std::string::npos, typedName()});
+                namesMoved = true;
+                break;
             default:
                 if (parts.size() > first + 1) parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(at));
+                namesMoved = true;
                 break;
             }
         }
         if (random.chance(5)) {  // the whole path typed anew
             for (std::size_t p = first; p < parts.size(); ++p) parts[p].loaded = std::string::npos;
+            namesMoved = true;
         }
         std::string typed;
         for (std::size_t p = 0; p < parts.size(); ++p) {
@@ -335,11 +394,21 @@ void checkPathEdits(PathBytes kind, unsigned seed) {
             SCOPED_TRACE("name " + std::to_string(p) + " stored as " + hex(storedParts[p]));
             const std::string entry = kind == PathBytes::OnDisk ? storedParts[p] : entryOnDisk(folder, storedParts[p]);
             if (parts[p].loaded != std::string::npos) {
-                // Untouched: its loaded bytes, or those of a loaded name that reads alike.
-                bool alike = false;
-                for (std::size_t q = 0; q < loadedParts.size(); ++q)
-                    alike = alike || (storedParts[p] == loadedParts[q] && nameForDisplay(diskParts[q]) == parts[p].text);
-                ASSERT_TRUE(alike) << "an untouched name lost its bytes";
+                // Untouched: its loaded bytes. Where names were typed, replaced or taken off, a
+                // name may be read as moved or typed (two alike names, or two swapped, match either
+                // way), so the bytes of a loaded name that reads alike, or an entry there that reads
+                // as it (a name to be made that reads as it where none is), will do; where a stand-in was typed (which cannot be stored as typed), any
+                // other reading of the path may be taken.
+                if (typedStandIn) {
+                } else if (namesMoved) {
+                    const std::set<std::string> there = entriesReading(folder, parts[p].text);
+                    bool alike = there.empty() ? nameForDisplay(entry) == parts[p].text : there.contains(entry);
+                    for (std::size_t q = 0; q < loadedParts.size(); ++q)
+                        alike = alike || (storedParts[p] == loadedParts[q] && nameForDisplay(diskParts[q]) == parts[p].text);
+                    ASSERT_TRUE(alike) << "an untouched name lost its bytes";
+                } else {
+                    ASSERT_EQ(hex(storedParts[p]), hex(loadedParts[parts[p].loaded])) << "an untouched name lost its bytes";
+                }
             } else if (!parts[p].text.empty() && p > 0) {
                 const std::set<std::string> there = entriesReading(folder, parts[p].text);
                 if (!there.empty()) {
@@ -349,6 +418,21 @@ void checkPathEdits(PathBytes kind, unsigned seed) {
                 }
             }
             folder += entry + "/";
+        }
+        // Where the path as typed is there, with the untouched names as loaded (twins in two
+        // codes, only one of which holds the rest), what is stored reaches it.
+        const auto there = [&](const auto& self, std::size_t p, const std::string& in) -> bool {
+            if (p == parts.size()) return true;
+            if (parts[p].loaded != std::string::npos) {
+                const std::string entry = kind == PathBytes::OnDisk ? loadedParts[parts[p].loaded] : entryOnDisk(in, loadedParts[parts[p].loaded]);
+                return (p == 0 || std::filesystem::exists(in + entry)) && self(self, p + 1, in + entry + "/");
+            }
+            for (const std::string& entry : entriesReading(in, parts[p].text))
+                if (self(self, p + 1, in + entry + "/")) return true;
+            return false;
+        };
+        if (!typedStandIn && !namesMoved && there(there, 0, "")) {
+            ASSERT_TRUE(std::filesystem::exists(folder)) << "a path that is there was stored as one that is not: " << hex(*stored);
         }
     }
     EXPECT_GT(taken, 1500);
