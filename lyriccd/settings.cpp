@@ -287,7 +287,8 @@ WorkdirAnswer acceptWorkdir(const std::string& typedUtf8, Settings& settings, st
     if (dir.empty() || dir.size() > kMaxWorkdirBytes) return WorkdirAnswer::EmptyOrTooLong;
     // A full path here starts at the root; one or two characters cannot name a folder of ours.
     if (dir.size() <= 2 || dir.front() != '/') return WorkdirAnswer::NotFullPath;
-    if (dir.back() == '/' || dir.back() == '\\') dir.pop_back();
+    // A final 5C may be the second byte of 表, ソ, 十 or 能, which ends the folder's name.
+    if (dir.back() == '/' || platform::text::findLastSeparator(dir, '\\') == dir.size() - 1) dir.pop_back();
 
     const fs::path folder = workdirPath(dir);
     const fs::path marker = folder / kMarkerFile;

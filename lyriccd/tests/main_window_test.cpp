@@ -435,6 +435,46 @@ TEST(WorkdirDialogTest, TheStartFolderIsProposedAsItReadsAndTakenByItsBytes) {
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 
+// OK dropped a final 5C byte as a separator, also the second byte of 表 or ソ: started in a
+// folder named 表, OK stored "…/\x95" and made that folder; "/ソ" typed made "…/\x83".
+TEST(WorkdirDialogTest, AFolderWhoseNameEndsInByte5cIsStoredAndMadeWhole) {
+    TempDir dir;
+    ScriptedDialogs dialogs([](const std::string& m) { ADD_FAILURE() << m; });
+    const fs::path oldCwd = fs::current_path();
+    const auto back = qScopeGuard([&] { fs::current_path(oldCwd); });
+    fs::create_directories(dir / "z5c" / "\x95\x5c");
+    fs::create_directory(dir / "z");
+    const struct {
+        fs::path start;
+        QString typed;       // after End, as an input method commits it; empty: the box untouched
+        std::string stored;  // CP932, below the test folder
+        fs::path made;       // below the test folder
+    } rows[] = {
+        {"z5c/\x95\x5c", {}, "z5c/\x95\x5c", "z5c/\x95\x5c"},
+        {"z", QStringLiteral("/ソ"), "z/\x83\x5c", "z/ソ"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.stored);
+        fs::current_path(dir / r.start);
+        Settings settings(dir / "registry.txt");
+        WorkdirDialog dialog(settings);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        if (!r.typed.isEmpty()) {
+            QTest::mouseClick(dialog.edit(), Qt::LeftButton);
+            QTest::keyClick(dialog.edit(), Qt::Key_End);
+            QTest::sendKeyEvent(QTest::Click, dialog.edit(), Qt::Key_unknown, r.typed, Qt::NoModifier);
+        }
+        QTest::mouseClick(dialog.findChild<QPushButton*>("102"), Qt::LeftButton);
+        ASSERT_TRUE(dialog.valid());
+        EXPECT_EQ(Settings(dir / "registry.txt").workdir(), (dir / r.stored).string());
+        EXPECT_EQ(readFile(dir / r.made / "ZELCD.INI"), "[ZELCD]\r\ninit=1\r\n");
+    }
+    EXPECT_FALSE(fs::exists(dir / "z5c" / "\x95"));
+    EXPECT_FALSE(fs::exists(dir / "z" / "\x83"));
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
 TEST(WorkdirDialogTest, AStoredDirectoryThatLostItsMarkerIsReportedAndAskedAgain) {
     TempDir dir;
     ScriptedDialogs dialogs([](const std::string& m) { ADD_FAILURE() << m; });
