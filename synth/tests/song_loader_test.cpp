@@ -131,6 +131,30 @@ TEST(SynthSongLoader, FindsVoiceFilesByTheFolderPatterns) {
     EXPECT_TRUE(findVoiceFile("piano", windowsStyle, ""));
 }
 
+// Every 5C byte of a pattern was taken for a '\' separator: a voice folder named 表 or ソ in CP932
+// bytes (95 5c, 83 5c), as an old disk names it, lost its second byte and was never searched, and
+// a '\' after a UTF-8 name was missed where it followed a byte CP932 reads as a first byte. A '\'
+// separates where the path shows one.
+TEST(SynthSongLoader, ABackslashSeparatesOnlyWhereThePathShowsOne) {
+    TempDir dir;
+    writeBytes(dir.path() / "\x95\x5c" / "piano.kvv", smallVoice(1));  // 表
+    writeBytes(dir.path() / "\x83\x5c" / "pcm1" / "piano.kvv", smallVoice(2));  // ソ
+    writeBytes(dir.path() / "あ" / "pcm2" / "piano.kvv", smallVoice(3));
+    const std::string d = dir.path().string();
+    const struct {
+        std::string pattern;
+        fs::path found;
+    } cases[] = {
+        {d + "/\x95\x5c", dir.path() / "\x95\x5c" / "piano.kvv"},
+        {d + "/\x95\x5c/", dir.path() / "\x95\x5c" / "piano.kvv"},
+        {d + "/\x95\x5c\\", dir.path() / "\x95\x5c" / "piano.kvv"},
+        {d + "/\x83\x5c/pcm*", dir.path() / "\x83\x5c" / "pcm1" / "piano.kvv"},
+        {d + "/\x83\x5c\\pcm*", dir.path() / "\x83\x5c" / "pcm1" / "piano.kvv"},
+        {d + "/あ\\pcm*", dir.path() / "あ" / "pcm2" / "piano.kvv"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(findVoiceFile("piano", c.pattern, ""), c.found) << c.pattern;
+}
+
 TEST(SynthSongLoader, ReadOnlyFoldersAreNotSearched) {
     TempDir dir;
     writeBytes(dir.path() / "pcmro" / "piano.kvv", smallVoice(1));
