@@ -176,6 +176,12 @@ std::optional<platform::profile::Profile> legacySettings(const fs::path& folder)
     return std::move(*p);
 }
 
+std::string legacyWorkdir(const platform::profile::Profile& legacy) {
+    const std::string dir = legacy.getString(kLegacySection, "workdir", "");
+    // Cut inside a character, a lone first byte would name another folder.
+    return std::string(platform::text::truncate(dir, 260));
+}
+
 bool Settings::migrate(const platform::profile::Profile& legacy, const std::string& workdirCp932, VolumeCaps caps) {
     Registry* r = writable();
     if (!r) return false;

@@ -427,6 +427,23 @@ TEST_F(MigrationTest, ShortValuesCountAsMissing) {
         EXPECT_EQ(platform::registry::dwordValue(r, kSettingsKey, name), 0u) << name;
 }
 
+// An older version's work folder is read as its 260-byte buffer held it, but the cut split a
+// character: a lone first byte named another folder.
+TEST_F(MigrationTest, ALongWorkDirectoryIsCutBeforeTheCharacterThatWouldNotFit) {
+    const std::string a259 = "/" + std::string(258, 'a');
+    const struct {
+        std::string stored, read;
+    } cases[] = {
+        {a259 + "\x95\x5c/zel", a259},
+        {a259 + "b\x95\x5c", a259 + "b"},
+        {"/zel", "/zel"},
+    };
+    for (const auto& c : cases) {
+        const auto legacy = platform::profile::Profile::parse("[ZELCD]\r\nworkdir=" + c.stored + "\r\n");
+        EXPECT_EQ(legacyWorkdir(legacy), c.read) << c.stored.size();
+    }
+}
+
 TEST_F(MigrationTest, AStoredVolumeChoiceIsWrittenBackWhenMissing) {
     Settings settings(dir / "registry.txt");
     (void)settings.loadOptions(true, VolumeCaps{true, true, 2});
