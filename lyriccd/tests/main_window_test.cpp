@@ -1866,6 +1866,55 @@ TEST_F(DiscDialogTest, RenamedSongsKeepTheBytesLeftAsLoaded) {
     EXPECT_EQ(rig.window->songList()->itemText(0), "<01> 曲\uFFFD曲版");
 }
 
+// A title, artist or song name longer than its 79 CP932 bytes was cut without a word at OK or
+// 変更; it is refused by its box's name, and one that fits is stored whole.
+TEST_F(DiscDialogTest, TextsLongerThanTheFileKeepsAreRefusedByTheirBoxesNames) {
+    WindowRig rig(drive(), dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+    QString uta39;  // 78 bytes
+    for (int i = 0; i < 39; ++i) uta39 += QStringLiteral("歌");
+    const std::string before = readFile(file());
+    dialogs.answerMessage(Answer::Ok, QStringLiteral("CDﾀｲﾄﾙが長すぎます"));
+    dialogs.answerMessage(Answer::Ok, QStringLiteral("ｱｰﾃｨｽﾄが長すぎます"));
+    onDialog("DIA_TITLE", [&](QDialog* d) {
+        type(d, "120", uta39 + "xy");
+        press(d, "122");
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->focusWidget(), d->findChild<QLineEdit*>("120"));
+        type(d, "120", uta39 + "x");
+        type(d, "121", QString(80, QLatin1Char('a')));
+        press(d, "122");
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->focusWidget(), d->findChild<QLineEdit*>("121"));
+        press(d, "123");
+    });
+    trigger(rig, kMenuTitle);
+    EXPECT_EQ(readFile(file()), before);
+
+    onDialog("DIA_TITLE", [&](QDialog* d) {
+        type(d, "120", uta39 + "x");
+        type(d, "121", QString(79, QLatin1Char('a')));
+        press(d, "122");
+    });
+    trigger(rig, kMenuTitle);
+    EXPECT_EQ(valueBytes(file(), "ZELCD", "title"), toCp932((uta39 + "x").toStdString()));
+    EXPECT_EQ(valueBytes(file(), "ZELCD", "artist"), std::string(79, 'a'));
+
+    dialogs.answerMessage(Answer::Ok, QStringLiteral("曲名が長すぎます"));
+    onDialog("DIA_NAME", [&](QDialog* d) {
+        type(d, "131", uta39 + "xy");
+        press(d, "132");
+        EXPECT_EQ(rows(d, "130")[0], "<01> 朝の光") << "refused, not cut";
+        type(d, "131", uta39 + "x");
+        press(d, "132");
+        EXPECT_EQ(rows(d, "130")[0], "<01> " + uta39 + "x");
+        press(d, "133");
+    });
+    trigger(rig, kMenuSongNames);
+    EXPECT_EQ(valueBytes(file(), toCp932("曲名"), "1"), toCp932((uta39 + "x").toStdString()));
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
 TEST_F(DiscDialogTest, PlayOrderEditingRules) {
     WindowRig rig(drive(), dir / "work");
     ASSERT_TRUE(rig.waitForDisc());
