@@ -78,13 +78,14 @@ std::expected<ConverterJob, ConvertError> expandConverter(std::string_view templ
         programText.remove_prefix(1);
     std::string programName(programText);
     if (!programName.empty() && programName.front() == '"') {
-        const auto parts = platform::shell::splitCommandLine(programName);
+        const auto parts = platform::shell::splitCommandLine(programName, platform::shell::CommandLineBytes::Cp932);
         if (parts.size() == 1) programName = parts.front();
     }
     const auto program = converterProgram(programName, programFolder);
     if (!program) return std::unexpected(ConvertError::NoConverter);
 
-    std::vector<std::string> args = platform::shell::splitCommandLine(templ.substr(percent));
+    std::vector<std::string> args =
+        platform::shell::splitCommandLine(templ.substr(percent), platform::shell::CommandLineBytes::Cp932);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const auto hash = args[i].find('#');
         if (hash == std::string::npos) continue;

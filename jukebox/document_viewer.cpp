@@ -13,7 +13,7 @@ std::optional<platform::shell::Command> viewerCommand(std::string_view edtpath, 
     } else if (setting.find('/') != std::string::npos && (program = platform::shell::findProgram(setting))) {
         // The whole text is the program.
     } else {
-        std::vector<std::string> words = platform::shell::splitCommandLine(setting);
+        std::vector<std::string> words = platform::shell::splitCommandLine(setting, platform::shell::CommandLineBytes::Utf8);
         if (words.empty()) return std::nullopt;
         program = platform::shell::findProgram(words.front());
         command.arguments.assign(words.begin() + 1, words.end());

@@ -252,7 +252,7 @@ void collect(const ListText& list, const std::vector<Playable>& lines, std::stri
              std::vector<std::string>& order) {
     const std::string key = "by " + std::string(artist);
     for (const Playable& p : lines)
-        if (list.bytes().substr(p.start, p.nameBytes).find(key) != std::string_view::npos)
+        if (findText(list.bytes().substr(p.start, p.nameBytes), key) != std::string_view::npos)
             order.emplace_back(list.lineAt(p.start));
 }
 

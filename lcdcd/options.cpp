@@ -98,23 +98,34 @@ OptionsChoices currentChoices(const CdPlayerState& st, const Settings& s) {
     return c;
 }
 
-std::expected<Titles, int> storedTitles(const Titles& loaded, const std::string& discUtf8,
-                                        const std::vector<std::string>& trackUtf8) {
+std::expected<Titles, UnstorableTitle> storedTitles(const Titles& loaded, const std::string& discUtf8,
+                                                    const std::vector<std::string>& trackUtf8) {
+    // A title longer than a read gives back would come back cut at the next start.
+    auto stored = [](const std::string& loadedTitle, const std::string& utf8,
+                     int title) -> std::expected<std::string, UnstorableTitle> {
+        auto bytes = platform::text::editedToCp932(loadedTitle, utf8);
+        if (!bytes) return std::unexpected(UnstorableTitle{title, UnstorableTitle::Why::NoCp932Form});
+        if (bytes->size() > kMaxValueBytes) return std::unexpected(UnstorableTitle{title, UnstorableTitle::Why::TooLong});
+        return std::move(*bytes);
+    };
     Titles out;
-    auto disc = platform::text::editedToCp932(loaded.disc, discUtf8);
-    if (!disc) return std::unexpected(0);
+    auto disc = stored(loaded.disc, discUtf8, 0);
+    if (!disc) return std::unexpected(disc.error());
     out.disc = std::move(*disc);
     for (std::size_t i = 0; i < trackUtf8.size(); ++i) {
-        auto track = platform::text::editedToCp932(i < loaded.tracks.size() ? loaded.tracks[i] : std::string(), trackUtf8[i]);
-        if (!track) return std::unexpected(static_cast<int>(i) + 1);
+        auto track = stored(i < loaded.tracks.size() ? loaded.tracks[i] : std::string(), trackUtf8[i], static_cast<int>(i) + 1);
+        if (!track) return std::unexpected(track.error());
         out.tracks.push_back(std::move(*track));
     }
     return out;
 }
 
-std::string unstorableTitleMessage(int title) {
+std::string unstorableTitleMessage(int title, UnstorableTitle::Why why) {
     char field[32] = "TITLE";
     if (title > 0) std::snprintf(field, sizeof field, "INDEX (%02d)", title);
+    if (why == UnstorableTitle::Why::TooLong)
+        return std::string(field) + " が長すぎるため、保存できません。シフトJISで " + std::to_string(kMaxValueBytes) +
+               " バイトまでです。";
     return std::string(field) + " にシフトJISで表せない文字があるため、保存できません。";
 }
 

@@ -75,13 +75,22 @@ struct Titles {
     std::vector<std::string> tracks;
     friend bool operator==(const Titles&, const Titles&) = default;
 };
+// A title OK cannot store: which one (0 the disc title, n track n), and why.
+struct UnstorableTitle {
+    enum class Why {
+        NoCp932Form,  // CP932 cannot hold a character typed
+        TooLong,      // longer than a read gives back (kMaxValueBytes)
+    };
+    int title = 0;
+    Why why = Why::NoCp932Form;
+    friend bool operator==(const UnstorableTitle&, const UnstorableTitle&) = default;
+};
 // What the title boxes store: `discUtf8` and `trackUtf8` as the boxes read, `loaded` as they were
 // filled. A title left as loaded keeps its bytes (one that is no CP932 text shows with stand-ins
-// that would not convert back). Else the first title CP932 cannot hold: 0 the disc title, n
-// track n.
-std::expected<Titles, int> storedTitles(const Titles& loaded, const std::string& discUtf8,
-                                        const std::vector<std::string>& trackUtf8);
-// What OK says of that title (UTF-8).
-std::string unstorableTitleMessage(int title);
+// that would not convert back). Else the first title that cannot be stored to read back whole.
+std::expected<Titles, UnstorableTitle> storedTitles(const Titles& loaded, const std::string& discUtf8,
+                                                    const std::vector<std::string>& trackUtf8);
+// What OK says of that title (UTF-8), naming its box.
+std::string unstorableTitleMessage(int title, UnstorableTitle::Why why = UnstorableTitle::Why::NoCp932Form);
 
 }  // namespace qxcd

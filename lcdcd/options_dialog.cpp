@@ -579,12 +579,13 @@ OptionsChoices OptionsDialog::choices() const {
 }
 
 void OptionsDialog::ok() {
-    // A title CP932 cannot hold would be stored changed: say so and show it instead.
+    // A title CP932 cannot hold, or too long to read back whole, would be stored changed: say so
+    // and show it instead.
     if (const auto titles = storedTitles(loaded_, title_->text().toStdString(), lineTitles()); !titles) {
-        const int bad = titles.error();
+        const int bad = titles.error().title;
         tabs_->setCurrentIndex(0);
         if (bad > 0) selectLine(bad);
-        platform::ui::messageBox(this, QString::fromStdString(unstorableTitleMessage(bad)), QStringLiteral("QXCD32"),
+        platform::ui::messageBox(this, QString::fromStdString(unstorableTitleMessage(bad, titles.error().why)), QStringLiteral("QXCD32"),
                                  platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Warning);
         (bad == 0 ? title_ : index_)->setFocus();
         return;

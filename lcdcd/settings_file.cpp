@@ -12,9 +12,6 @@ namespace {
 
 using platform::profile::parseProfileInt;
 
-// What one read of the original's 255-character buffer can hold.
-constexpr std::size_t kMaxValueBytes = 254;
-
 // A two-character field of a length text as a number, non-digits as 0.
 int field(std::string_view text, std::size_t at) {
     if (at >= text.size()) return 0;
@@ -68,7 +65,8 @@ std::string SettingsFile::takeProblem() { return std::exchange(problem_, {}); }
 std::optional<std::string> SettingsFile::readIni(std::string_view section, std::string_view key) const {
     auto v = profile_.value(section, key);
     if (!v || v->empty() || *v == " ") return std::nullopt;
-    if (v->size() > kMaxValueBytes) v->resize(kMaxValueBytes);
+    // Cut inside a character, a lone first byte showed as a stand-in and was written back so.
+    v->resize(platform::text::prefixLength(*v, kMaxValueBytes));
     return v;
 }
 

@@ -19,6 +19,9 @@ namespace qxcd {
 
 inline constexpr const char* kGeneralSection = "QXCD32";
 inline constexpr const char* kSettingsFileName = "QXCD32.ini";
+// What one read of a value gives back at most, in CP932 bytes: what the original's 255-character
+// buffer held.
+inline constexpr std::size_t kMaxValueBytes = 254;
 // The mode caption while the settings file could not be written.
 inline constexpr const char* kSaveFailedCaption = "INI ERROR";
 
@@ -30,7 +33,7 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
 
-    // Read_Ini: the value cut to 254 bytes; nullopt when the key is missing or its value empty
+    // Read_Ini: the value cut to kMaxValueBytes, before a character that would not fit; nullopt when the key is missing or its value empty
     // (which is what a value of " " reads as).
     std::optional<std::string> readIni(std::string_view section, std::string_view key) const;
     // Whether the key is in the file at all, empty or not.

@@ -35,10 +35,16 @@ int songEntryTrack(std::string_view entry) {
     return (digits[0] - '0') * 10 + (digits[1] - '0');
 }
 
-std::optional<std::string> storedUserText(std::string_view loaded, std::string_view utf8) {
-    const auto cp932 = platform::text::editedToCp932(loaded, platform::profile::stripLineBreaks(utf8));
-    if (!cp932) return std::nullopt;
-    return std::string(platform::text::truncate(*cp932, kUserTextLimit));
+std::expected<std::string, UserTextRefusal> storedUserText(std::string_view loaded, std::string_view utf8) {
+    auto cp932 = platform::text::editedToCp932(loaded, platform::profile::stripLineBreaks(utf8));
+    if (!cp932) return std::unexpected(UserTextRefusal::NotCp932);
+    if (cp932->size() > kUserTextLimit && *cp932 != loaded) return std::unexpected(UserTextRefusal::TooLong);
+    return std::move(*cp932);
+}
+
+std::string userTextTooLongMessage(std::string_view box) {
+    return std::string(box) + "が長すぎます。\n半角 " + std::to_string(kUserTextLimit) + " 文字、全角 " +
+           std::to_string(kUserTextLimit / 2) + " 文字までで入力して下さい。";
 }
 
 std::string orderFullMessage() { return std::to_string(kMaxTracks) + "曲以上選択できません"; }

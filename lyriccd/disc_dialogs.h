@@ -7,6 +7,7 @@
 #include "lyriccd/disc_file.h"
 
 #include <cstddef>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,10 +22,17 @@ inline constexpr std::size_t kUserTextLimit = 79;
 std::string songEntry(int track, std::string_view name);
 // The track of an entry from its 2nd and 3rd characters; 0 when they are no number.
 int songEntryTrack(std::string_view entry);
+// Why a typed title, artist or song name cannot be stored.
+enum class UserTextRefusal {
+    NotCp932,  // CP932 cannot hold what was typed
+    TooLong,   // longer than kUserTextLimit bytes: cut, it would be stored as another text
+};
 // A text typed over `loaded` (CP932 bytes) as it will be stored, in CP932: line breaks as
-// blanks, the parts left as loaded in their loaded bytes (platform::text::editedToCp932), cut to
-// kUserTextLimit bytes on a character boundary. nullopt when CP932 cannot hold what was typed.
-std::optional<std::string> storedUserText(std::string_view loaded, std::string_view utf8);
+// blanks, the parts left as loaded in their loaded bytes (platform::text::editedToCp932). A text
+// left as loaded is taken as it stands.
+std::expected<std::string, UserTextRefusal> storedUserText(std::string_view loaded, std::string_view utf8);
+// What a box named `box` (as its label reads) says of a text too long to store (UTF-8).
+std::string userTextTooLongMessage(std::string_view box);
 
 // Messages of the play-order dialog.
 inline constexpr const char* kAddWhatMessage = "追加する曲を選んでからﾎﾞﾀﾝをｸﾘｯｸして下さい。";

@@ -176,6 +176,12 @@ std::optional<platform::profile::Profile> legacySettings(const fs::path& folder)
     return std::move(*p);
 }
 
+std::string legacyWorkdir(const platform::profile::Profile& legacy) {
+    const std::string dir = legacy.getString(kLegacySection, "workdir", "");
+    // Cut inside a character, a lone first byte would name another folder.
+    return std::string(platform::text::truncate(dir, 260));
+}
+
 bool Settings::migrate(const platform::profile::Profile& legacy, const std::string& workdirCp932, VolumeCaps caps) {
     Registry* r = writable();
     if (!r) return false;
@@ -287,7 +293,8 @@ WorkdirAnswer acceptWorkdir(const std::string& typedUtf8, Settings& settings, st
     if (dir.empty() || dir.size() > kMaxWorkdirBytes) return WorkdirAnswer::EmptyOrTooLong;
     // A full path here starts at the root; one or two characters cannot name a folder of ours.
     if (dir.size() <= 2 || dir.front() != '/') return WorkdirAnswer::NotFullPath;
-    if (dir.back() == '/' || dir.back() == '\\') dir.pop_back();
+    // A final 5C may be the second byte of 表, ソ, 十 or 能, which ends the folder's name.
+    if (dir.back() == '/' || platform::text::findLastSeparator(dir, '\\') == dir.size() - 1) dir.pop_back();
 
     const fs::path folder = workdirPath(dir);
     const fs::path marker = folder / kMarkerFile;

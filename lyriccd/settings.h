@@ -105,6 +105,9 @@ private:
 // there is none or it cannot be read. It is only ever read.
 std::optional<platform::profile::Profile> legacySettings(const fs::path& folder);
 inline constexpr const char* kLegacySection = "ZELCD";
+// The work directory (CP932) an older version's settings name, at most 260 bytes as its buffer
+// held, cut before a character that would not fit; empty when none.
+std::string legacyWorkdir(const platform::profile::Profile& legacy);
 
 // `check_workdir`: true when the directory (CP932) holds the marker file with init set.
 bool checkWorkdir(const std::string& workdirCp932);

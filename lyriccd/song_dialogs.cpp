@@ -46,18 +46,19 @@ QLabel* label(QWidget* parent, const QString& text, int x, int y, int w) {
     return l;
 }
 
-// Says that CP932 cannot hold a box's text, pointing at the box.
-void refuseNotCp932(QLineEdit* box) {
-    information(box->window(), kNotCp932Message);
+// Says why a box's text cannot be stored, pointing at the box named `name` (as its label reads).
+void refuse(QLineEdit* box, UserTextRefusal why, std::string_view name) {
+    information(box->window(), why == UserTextRefusal::NotCp932 ? std::string(kNotCp932Message) : userTextTooLongMessage(name));
     box->setFocus();
     box->selectAll();
 }
 
-// Refuses a box whose text CP932 cannot hold; a text left as loaded from `loaded` (CP932
-// bytes) is taken as it is.
-bool holdsCp932(QLineEdit* box, std::string_view loaded) {
-    if (platform::text::editedToCp932(loaded, box->text().toStdString())) return true;
-    refuseNotCp932(box);
+// Refuses a box whose text CP932 cannot hold or the file cannot keep whole; a text left as
+// loaded from `loaded` (CP932 bytes) is taken as it is.
+bool storable(QLineEdit* box, std::string_view loaded, std::string_view name) {
+    const auto stored = storedUserText(loaded, box->text().toStdString());
+    if (stored) return true;
+    refuse(box, stored.error(), name);
     return false;
 }
 
@@ -137,16 +138,16 @@ TitleDialog::TitleDialog(std::string titleCp932, std::string artistCp932, QWidge
 
 std::string TitleDialog::title() const {
     const std::string typed = title_->text().toStdString();
-    return platform::text::editedToCp932(loadedTitle_, typed).value_or(platform::text::toCp932(typed));
+    return storedUserText(loadedTitle_, typed).value_or(platform::text::toCp932(typed));
 }
 
 std::string TitleDialog::artist() const {
     const std::string typed = artist_->text().toStdString();
-    return platform::text::editedToCp932(loadedArtist_, typed).value_or(platform::text::toCp932(typed));
+    return storedUserText(loadedArtist_, typed).value_or(platform::text::toCp932(typed));
 }
 
 void TitleDialog::accept() {
-    if (holdsCp932(title_, loadedTitle_) && holdsCp932(artist_, loadedArtist_)) QDialog::accept();
+    if (storable(title_, loadedTitle_, "CDﾀｲﾄﾙ") && storable(artist_, loadedArtist_, "ｱｰﾃｨｽﾄ")) QDialog::accept();
 }
 
 NameDialog::NameDialog(std::vector<std::string> namesCp932, QWidget* parent)
@@ -182,7 +183,7 @@ void NameDialog::rename() {
     // Typed over the name's bytes: only what was typed is converted.
     const auto stored = storedUserText(name, edit_->text().toStdString());
     if (!stored) {
-        refuseNotCp932(edit_);
+        refuse(edit_, stored.error(), "曲名");
         return;
     }
     name = *stored;

@@ -114,8 +114,7 @@ Workdir settleWorkdir(Settings& settings, VolumeCaps caps, QWidget* parent) {
             ask();
             return w;
         }
-        std::string dir = legacy->getString(kLegacySection, "workdir", "");
-        if (dir.size() > 260) dir.resize(260);
+        const std::string dir = legacyWorkdir(*legacy);
         if (!dir.empty()) {
             if (checkWorkdir(dir)) {
                 w.path = dir;

@@ -25,15 +25,25 @@ std::string formatMessage(const char* format, std::string_view argument) {
     return out;
 }
 
-bool isSeparator(char c) { return c == '/' || c == '\\'; }
-
-// Index of the last path separator that is a character of its own, or npos.
-std::size_t lastSeparator(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    const std::size_t backslash = platform::text::findLastSeparator(path, '\\');
-    if (slash == std::string_view::npos) return backslash;
-    if (backslash == std::string_view::npos) return slash;
-    return std::max(slash, backslash);
+// The pattern with each '\\' that is a character of its own made a '/'. Each '/'-separated name
+// reads as the path shows it: as UTF-8 when it is, else as CP932, where 5C may be the second byte
+// of 表 or ソ (a folder an old disk names in CP932 bytes).
+std::string slashSeparated(std::string_view pattern) {
+    std::string out;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = std::min(pattern.find('/', start), pattern.size());
+        std::string name(pattern.substr(start, end - start));
+        const bool utf8 = platform::text::isUtf8(name);
+        for (std::size_t at = 0;; ++at) {
+            at = utf8 ? name.find('\\', at) : platform::text::findSeparator(name, '\\', at);
+            if (at == std::string::npos) break;
+            name[at] = '/';
+        }
+        out += name;
+        if (end == pattern.size()) return out;
+        out += '/';
+        start = end + 1;
+    }
 }
 
 // The voice file's name: a three-letter extension dropped, cut at 8 bytes, ".kvv" added.
@@ -57,15 +67,15 @@ bool searchableFolder(const fs::path& folder) {
 }
 
 std::optional<fs::path> findInPattern(std::string_view pattern, const std::string& fileName) {
-    std::string_view p = pattern;
-    if (!p.empty() && isSeparator(p.back())) p.remove_suffix(1);
+    const std::string slashed = slashSeparated(pattern);
+    std::string_view p = slashed;
+    if (!p.empty() && p.back() == '/') p.remove_suffix(1);
     if (p.empty()) return std::nullopt;
-    const std::size_t cut = lastSeparator(p);
+    const std::size_t cut = p.rfind('/');
     std::string folderText;
     if (cut == std::string_view::npos) folderText.assign(1, '.');
     else if (cut == 0) folderText.assign(1, '/');  // a folder right under the root
     else folderText.assign(p.data(), cut);
-    std::replace(folderText.begin(), folderText.end(), '\\', '/');
     const std::string_view wildcard = cut == std::string_view::npos ? p : p.substr(cut + 1);
     const fs::path folder(folderText);
 

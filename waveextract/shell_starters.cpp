@@ -29,7 +29,7 @@ enum class Waiting { No, UntilEnded };
 }  // namespace
 
 std::expected<platform::shell::Command, QString> CommandFor(const QString& commandText) {
-    const auto words = platform::shell::splitCommandLine(commandText.toStdString());
+    const auto words = platform::shell::splitCommandLine(commandText.toStdString(), platform::shell::CommandLineBytes::Utf8);
     if (words.empty() || words.front().empty()) return std::unexpected(kNoProgramSet);
     const auto program = platform::shell::findProgram(words.front());
     if (!program) return std::unexpected(kProgramMissing);

@@ -97,6 +97,7 @@ TEST_F(Expansion, TheDefaultTemplateGivesTheCheckedProgramAndOneArgumentPerPath)
 
 TEST_F(Expansion, MarksProgramsAndRefusals) {
     makeExecutable(temp / "elsewhere/conv");
+    makeExecutable(temp / "elsewhere/conv\x95\x5c");  // conv表, named in CP932 bytes
     testsupport::writeFile(settingsDir / "NOTEXEC.EXE", "x");
     const std::string abs = (temp / "elsewhere/conv").string();
     struct Case {
@@ -110,6 +111,9 @@ TEST_F(Expansion, MarksProgramsAndRefusals) {
         {"CVS.EXE -x % -y", std::nullopt, {}},      // the program is all the text before " %"
         {"cvs.exe %", settingsDir / "cvs.exe", {"/A/B.RCP"}},
         {"\"CVS.EXE\" % #", settingsDir / "cvs.exe", {"/A/B.RCP", list0Dir}},
+        // The second byte of 表 before the closing quote was read as a backslash escaping it.
+        {"\"" + abs + "\x95\x5c\" % /O#", temp / "elsewhere/conv\x95\x5c", {"/A/B.RCP", "/O" + list0Dir}},
+        {abs + " % \"/O\x95\x5c\" #", temp / "elsewhere/conv", {"/A/B.RCP", "/O\x95\x5c", list0Dir}},
         {"sh % -O#", std::nullopt, {}},              // only on PATH
         {"NOTEXEC.EXE % -O#", std::nullopt, {}},      // not executable
         {"MISSING.EXE % -O#", std::nullopt, {}},

@@ -116,6 +116,9 @@ TEST(ListLine, Artists) {
         {"Song by ", ""},
         {"Song", std::nullopt},
         {toCp932("歌 by 山田 太郎"), toCp932("山田")},
+        // Ｃ is 82 62: its second byte and "y " were found as "by ", and "Song" was the artist.
+        {toCp932("ＡＢＣy Song by Tom"), "Tom"},
+        {toCp932("ＡＢＣy Song"), std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(ArtistOf(c.name), c.artist) << c.name;
 }

@@ -115,6 +115,16 @@ TEST(PlayOrder, LinesPlayAsReadAndOnlyThoseWithoutAFeelAreSetAside) {
     EXPECT_EQ(byArtist, std::vector<std::string>{"Song by Zed\t/m/z.mid\t+0\t1\tx"});
 }
 
+// Ｃ is 82 62: its second byte and "y Tom" were found as "by Tom", and "ＡＢＣy Tom" played among
+// Tom's songs.
+TEST(PlayOrder, AnArtistsSongsAreFoundByWholeCharacters) {
+    const std::string abc = platform::text::toCp932("ＡＢＣy Tom") + "\t/m/a.mid\t+0\t1";
+    const ListText list = text({abc, "Hit by Tom\t/m/h.mid\t+0\t1"});
+    std::vector<std::string> byArtist;
+    CollectArtistSongs(list, "Tom", byArtist);
+    EXPECT_EQ(byArtist, std::vector<std::string>{"Hit by Tom\t/m/h.mid\t+0\t1"});
+}
+
 TEST(PlayOrder, NorKeepsLongLinesWhole) {
     // A marked line longer than 258 bytes keeps its path: only the mark is removed.
     std::string longPath = "/m/" + std::string(300, 'p') + ".mid";

@@ -6,6 +6,7 @@
 #include "lcdcd/options_dialog.h"
 #include "lcdcd/volume.h"
 #include "platform/testing/scroll_bar_keys.h"
+#include "platform/text/cp932.h"
 #include "platform/ui/scripted_dialogs.h"
 
 #include <QAbstractButton>
@@ -681,6 +682,52 @@ TEST_F(OptionsDialogTest, AKeptByteNeverPairsWithTypedTextAndEveryRunLeftKeepsIt
         auto* box = in<QLineEdit>(c.box);
         QTest::mouseClick(box, Qt::LeftButton);
         c.keys(box);
+        press("Command1");
+        EXPECT_EQ(boxes.pending(), 0u);
+        if (!c.refused) {
+            expectStored({{"TITLE", c.title}, {"001TRACK", c.track1}});
+            continue;
+        }
+        ASSERT_TRUE(form->form->options()) << "still open";
+        EXPECT_EQ(readFile(ini()), before);
+        form->form->options()->reject();
+    }
+}
+
+// A title of "a" and 130 歌 (261 bytes) was read cut at 254 bytes inside a character: it showed as
+// "a歌…歌�", and OK with it untouched wrote 254 bytes ending in a lone 89; a title typed longer than
+// a read gives back was stored whole. The read stops before the character, and OK refuses a title
+// too long to read back whole, naming its box.
+TEST_F(OptionsDialogTest, ALongTitleIsReadWholeCharactersAndOneTooLongIsRefused) {
+    start();
+    std::string uta126, uta130;
+    for (int i = 0; i < 126; ++i) uta126 += "\x89\xCC";  // 歌
+    uta130 = uta126 + std::string("\x89\xCC\x89\xCC\x89\xCC\x89\xCC");
+    const std::string disc = "[" + section() + "]\r\nTITLE=a" + uta130 + "\r\n001TRACK=One\r\n";
+    struct Case {
+        const char* what;
+        const char* box;
+        int line;       // the track line selected first, 0 none
+        QString typed;  // at the end, as an input method commits it
+        const char* refused;  // the message, nullptr when OK stores
+        std::string title, track1;
+    };
+    const Case cases[] = {
+        {"the title untouched", "T_Title", 0, {}, nullptr, "a" + uta126, "One"},
+        {"a letter added: 254 bytes", "T_Title", 0, QStringLiteral("x"), nullptr, "a" + uta126 + "x", "One"},
+        {"歌 added: 255 bytes", "T_Title", 0, QStringLiteral("歌"), "TITLE が長すぎるため"},
+        {"a track title of 255 bytes", "T_Index", 1, QString(252, QLatin1Char('x')), "INDEX (01) が長すぎるため"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::ui::ScriptedDialogs boxes([](const std::string& m) { ADD_FAILURE() << m; });
+        if (c.refused) boxes.answerMessage(platform::ui::Answer::Ok, QString::fromUtf8(c.refused));
+        const std::string before = openOver(disc, c.line);
+        EXPECT_EQ(in<QLineEdit>("T_Title")->text().toStdString(), platform::text::toUtf8("a" + uta126));
+        auto* box = in<QLineEdit>(c.box);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_End);
+        if (!c.typed.isEmpty()) typeText(box, c.typed);
         press("Command1");
         EXPECT_EQ(boxes.pending(), 0u);
         if (!c.refused) {

@@ -58,26 +58,34 @@ TEST(OptionsRules, TitlesCp932CannotHoldAreFoundAndTitlesLeftAsLoadedKeepTheirBy
     using platform::text::toUtf8;
     const Titles loaded{"\xFF\xFE" "Disc", {"\xFF\xFE\x80one", toCp932("二曲目")}};
     const std::string disc = toUtf8(loaded.disc), one = toUtf8(loaded.tracks[0]);
+    std::string uta128;
+    for (int i = 0; i < 128; ++i) uta128 += "歌";
     struct Case {
         const char* what;
         std::string disc;
         std::vector<std::string> tracks;
-        std::expected<Titles, int> stored;
+        std::expected<Titles, UnstorableTitle> stored;
     };
     const Case cases[] = {
         {"typed anew", "ベスト", {"一曲目", "Two"}, Titles{toCp932("ベスト"), {toCp932("一曲目"), "Two"}}},
-        {"an emoji in the disc title", "😀", {"a", "b"}, std::unexpected(0)},
-        {"an emoji in track 2", "a", {"b", "c😀"}, std::unexpected(2)},
+        {"an emoji in the disc title", "😀", {"a", "b"}, std::unexpected(UnstorableTitle{0})},
+        {"an emoji in track 2", "a", {"b", "c😀"}, std::unexpected(UnstorableTitle{2})},
         {"left as loaded", disc, {one, "二曲目"}, loaded},
         {"another edited", disc, {one, "Two"}, Titles{loaded.disc, {loaded.tracks[0], "Two"}}},
         {"track 1 edited at its end", disc, {one + "x", "Two"}, Titles{loaded.disc, {loaded.tracks[0] + "x", "Two"}}},
         {"the disc title edited at its start", "x" + disc, {one, "Two"}, Titles{"x" + loaded.disc, {loaded.tracks[0], "Two"}}},
-        {"a stand-in typed into track 1", disc, {one + "\uFFFD", "Two"}, std::unexpected(1)},
-        {"an emoji beside the disc title's stand-ins", disc + "😀", {one, "Two"}, std::unexpected(0)},
+        {"a stand-in typed into track 1", disc, {one + "\uFFFD", "Two"}, std::unexpected(UnstorableTitle{1})},
+        {"an emoji beside the disc title's stand-ins", disc + "😀", {one, "Two"}, std::unexpected(UnstorableTitle{0})},
+        // A title longer than a read gives back came back cut at the next start.
+        {"a disc title of 254 bytes", std::string(254, 'd'), {"a", "b"}, Titles{std::string(254, 'd'), {"a", "b"}}},
+        {"a disc title of 255 bytes", std::string(255, 'd'), {"a", "b"}, std::unexpected(UnstorableTitle{0, UnstorableTitle::Why::TooLong})},
+        {"track 2 of 128 歌 (256 bytes)", "a", {"b", uta128}, std::unexpected(UnstorableTitle{2, UnstorableTitle::Why::TooLong})},
     };
     for (const Case& c : cases) EXPECT_EQ(storedTitles(loaded, c.disc, c.tracks), c.stored) << c.what;
     EXPECT_EQ(unstorableTitleMessage(0), "TITLE にシフトJISで表せない文字があるため、保存できません。");
     EXPECT_EQ(unstorableTitleMessage(12), "INDEX (12) にシフトJISで表せない文字があるため、保存できません。");
+    EXPECT_EQ(unstorableTitleMessage(3, UnstorableTitle::Why::TooLong),
+              "INDEX (03) が長すぎるため、保存できません。シフトJISで 254 バイトまでです。");
 }
 
 // A 15-track disc in memory (one second a track).

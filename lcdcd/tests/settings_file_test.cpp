@@ -156,6 +156,29 @@ TEST_F(SettingsFileTest, TitlesShowOnlyWhenTitleIsPresentEvenEmpty) {
     }
 }
 
+// A value is read as at most 254 bytes, but the cut split a character: "a" and 130 歌 read as
+// "a", 126 歌 and a lone 89, which showed as a stand-in and was written back so. The cut falls
+// before the character it would split.
+TEST_F(SettingsFileTest, ALongValueIsCutBeforeTheCharacterThatWouldNotFit) {
+    std::string uta130, uta127;
+    for (int i = 0; i < 130; ++i) uta130 += "\x89\xCC";  // 歌
+    for (int i = 0; i < 127; ++i) uta127 += "\x89\xCC";
+    const struct {
+        std::string stored, read;
+    } cases[] = {
+        {"a" + uta130, "a" + uta127.substr(0, 252)},
+        {uta130, uta127},
+        {std::string(300, 'x'), std::string(254, 'x')},
+        {"a" + uta127, "a" + uta127.substr(0, 252)},
+        {"ab" + uta127.substr(0, 252), "ab" + uta127.substr(0, 252)},
+        {std::string(253, 'x') + "\xB1\xB2", std::string(253, 'x') + "\xB1"},  // ｱｲ, one byte each
+    };
+    for (const auto& c : cases) {
+        writeFile(ini, "[K]\r\nTITLE=" + c.stored + "\r\n");
+        EXPECT_EQ(SettingsFile(ini).readIni("K", "TITLE"), c.read) << c.stored.size();
+    }
+}
+
 TEST_F(SettingsFileTest, TitlesRoundTripInCp932) {
     SettingsFile f(ini);
     CdPlayerState st = disc(2, "", "");

@@ -35,21 +35,25 @@ TEST(SongEntries, TypedTextsAsStored) {
     const std::string odd = "\x8B\xC8\xFF\x8B\xC8", twoCodes = "\xED\x40";  // 曲 FF 曲; 纊 (also FA 5C)
     struct Case {
         std::string loaded, typed;
-        std::optional<std::string> stored;
+        std::expected<std::string, UserTextRefusal> stored;
         const char* what;
     };
     const Case cases[] = {
         {"", "a\r\nb", "a  b", "line breaks as blanks"},
-        {"", long80, platform::text::toCp932(long80).substr(0, 78), "cut before the character that does not fit"},
+        // Cut before the character that did not fit, without a word.
+        {"", long80, std::unexpected(UserTextRefusal::TooLong), "80 bytes"},
+        {"", long80.substr(0, 3 * 39) + "x", platform::text::toCp932(long80).substr(0, 78) + "x", "79 bytes"},
+        {platform::text::toCp932(long80), long80, platform::text::toCp932(long80), "80 bytes left as loaded"},
         {"", "ﾀｲﾄﾙ", "\xC0\xB2\xC4\xD9", "half-width kana"},
         {odd, "曲\uFFFD曲", odd, "left as loaded"},
         {odd, "曲\uFFFD曲版", odd + "\x94\xC5", "typed on at the end"},
         {twoCodes, "纊", twoCodes, "纊 left under the code it was loaded with"},
         {twoCodes, "纊版", twoCodes + "\x94\xC5", "纊 typed on at the end"},
-        {odd, "曲\uFFFD曲\uFFFD", std::nullopt, "a typed stand-in"},
-        {twoCodes, "纊😀", std::nullopt, "a typed emoji"},
+        {odd, "曲\uFFFD曲\uFFFD", std::unexpected(UserTextRefusal::NotCp932), "a typed stand-in"},
+        {twoCodes, "纊😀", std::unexpected(UserTextRefusal::NotCp932), "a typed emoji"},
     };
     for (const auto& c : cases) EXPECT_EQ(storedUserText(c.loaded, c.typed), c.stored) << c.what;
+    EXPECT_EQ(userTextTooLongMessage("曲名"), "曲名が長すぎます。\n半角 79 文字、全角 39 文字までで入力して下さい。");
 }
 
 TEST(OrderEditorRules, AddDeleteLimitsAndOk) {

@@ -435,6 +435,46 @@ TEST(WorkdirDialogTest, TheStartFolderIsProposedAsItReadsAndTakenByItsBytes) {
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 
+// OK dropped a final 5C byte as a separator, also the second byte of 表 or ソ: started in a
+// folder named 表, OK stored "…/\x95" and made that folder; "/ソ" typed made "…/\x83".
+TEST(WorkdirDialogTest, AFolderWhoseNameEndsInByte5cIsStoredAndMadeWhole) {
+    TempDir dir;
+    ScriptedDialogs dialogs([](const std::string& m) { ADD_FAILURE() << m; });
+    const fs::path oldCwd = fs::current_path();
+    const auto back = qScopeGuard([&] { fs::current_path(oldCwd); });
+    fs::create_directories(dir / "z5c" / "\x95\x5c");
+    fs::create_directory(dir / "z");
+    const struct {
+        fs::path start;
+        QString typed;       // after End, as an input method commits it; empty: the box untouched
+        std::string stored;  // CP932, below the test folder
+        fs::path made;       // below the test folder
+    } rows[] = {
+        {"z5c/\x95\x5c", {}, "z5c/\x95\x5c", "z5c/\x95\x5c"},
+        {"z", QStringLiteral("/ソ"), "z/\x83\x5c", "z/ソ"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.stored);
+        fs::current_path(dir / r.start);
+        Settings settings(dir / "registry.txt");
+        WorkdirDialog dialog(settings);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        if (!r.typed.isEmpty()) {
+            QTest::mouseClick(dialog.edit(), Qt::LeftButton);
+            QTest::keyClick(dialog.edit(), Qt::Key_End);
+            QTest::sendKeyEvent(QTest::Click, dialog.edit(), Qt::Key_unknown, r.typed, Qt::NoModifier);
+        }
+        QTest::mouseClick(dialog.findChild<QPushButton*>("102"), Qt::LeftButton);
+        ASSERT_TRUE(dialog.valid());
+        EXPECT_EQ(Settings(dir / "registry.txt").workdir(), (dir / r.stored).string());
+        EXPECT_EQ(readFile(dir / r.made / "ZELCD.INI"), "[ZELCD]\r\ninit=1\r\n");
+    }
+    EXPECT_FALSE(fs::exists(dir / "z5c" / "\x95"));
+    EXPECT_FALSE(fs::exists(dir / "z" / "\x83"));
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
 TEST(WorkdirDialogTest, AStoredDirectoryThatLostItsMarkerIsReportedAndAskedAgain) {
     TempDir dir;
     ScriptedDialogs dialogs([](const std::string& m) { ADD_FAILURE() << m; });
@@ -1824,6 +1864,55 @@ TEST_F(DiscDialogTest, RenamedSongsKeepTheBytesLeftAsLoaded) {
     EXPECT_EQ(valueBytes(file(), section, "2"), twoCodes);
     EXPECT_EQ(valueBytes(file(), section, "3"), twoCodes + typed);
     EXPECT_EQ(rig.window->songList()->itemText(0), "<01> 曲\uFFFD曲版");
+}
+
+// A title, artist or song name longer than its 79 CP932 bytes was cut without a word at OK or
+// 変更; it is refused by its box's name, and one that fits is stored whole.
+TEST_F(DiscDialogTest, TextsLongerThanTheFileKeepsAreRefusedByTheirBoxesNames) {
+    WindowRig rig(drive(), dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+    QString uta39;  // 78 bytes
+    for (int i = 0; i < 39; ++i) uta39 += QStringLiteral("歌");
+    const std::string before = readFile(file());
+    dialogs.answerMessage(Answer::Ok, QStringLiteral("CDﾀｲﾄﾙが長すぎます"));
+    dialogs.answerMessage(Answer::Ok, QStringLiteral("ｱｰﾃｨｽﾄが長すぎます"));
+    onDialog("DIA_TITLE", [&](QDialog* d) {
+        type(d, "120", uta39 + "xy");
+        press(d, "122");
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->focusWidget(), d->findChild<QLineEdit*>("120"));
+        type(d, "120", uta39 + "x");
+        type(d, "121", QString(80, QLatin1Char('a')));
+        press(d, "122");
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->focusWidget(), d->findChild<QLineEdit*>("121"));
+        press(d, "123");
+    });
+    trigger(rig, kMenuTitle);
+    EXPECT_EQ(readFile(file()), before);
+
+    onDialog("DIA_TITLE", [&](QDialog* d) {
+        type(d, "120", uta39 + "x");
+        type(d, "121", QString(79, QLatin1Char('a')));
+        press(d, "122");
+    });
+    trigger(rig, kMenuTitle);
+    EXPECT_EQ(valueBytes(file(), "ZELCD", "title"), toCp932((uta39 + "x").toStdString()));
+    EXPECT_EQ(valueBytes(file(), "ZELCD", "artist"), std::string(79, 'a'));
+
+    dialogs.answerMessage(Answer::Ok, QStringLiteral("曲名が長すぎます"));
+    onDialog("DIA_NAME", [&](QDialog* d) {
+        type(d, "131", uta39 + "xy");
+        press(d, "132");
+        EXPECT_EQ(rows(d, "130")[0], "<01> 朝の光") << "refused, not cut";
+        type(d, "131", uta39 + "x");
+        press(d, "132");
+        EXPECT_EQ(rows(d, "130")[0], "<01> " + uta39 + "x");
+        press(d, "133");
+    });
+    trigger(rig, kMenuSongNames);
+    EXPECT_EQ(valueBytes(file(), toCp932("曲名"), "1"), toCp932((uta39 + "x").toStdString()));
+    EXPECT_EQ(dialogs.pending(), 0u);
 }
 
 TEST_F(DiscDialogTest, PlayOrderEditingRules) {

@@ -6,6 +6,8 @@
 #include "platform/profile/profile.h"
 #include "platform/text/cp932.h"
 
+#include <set>
+
 #include <unistd.h>
 
 namespace {
@@ -256,6 +258,45 @@ TEST_F(SettingsTest, AWorkDirectoryNamedInCp932BytesIsReachedByThem) {
     EXPECT_FALSE(fs::exists(dir / "歌詞")) << "no UTF-8 twin is made";
 }
 
+// The final separator was dropped byte by byte, so a folder named 表 (95 5c) lost the second byte
+// of its name: "…/表" was stored as "…/\x95" and that one-byte folder was made.
+TEST_F(SettingsTest, AFolderWhoseNameEndsInByte5cIsStoredAndMadeWhole) {
+    fs::create_directory(dir / "z5c");
+    fs::create_directory(dir / "z5c" / "\x95\x5c");  // 表, as an old disk names it
+    const std::string z5c = (dir / "z5c").string(), z = (dir / "z").string();
+    fs::create_directory(z);
+    struct Case {
+        std::string typed;   // UTF-8
+        std::string loaded;  // CP932 the box was filled with
+        std::string stored;  // CP932
+        fs::path made;       // on disk
+    };
+    const std::vector<Case> cases{
+        {z5c + "/表", z5c + "/\x95\x5c", z5c + "/\x95\x5c", dir / "z5c" / "\x95\x5c"},
+        {z + "/ソ", {}, z + "/\x83\x5c", dir / "z" / "ソ"},
+        {z + "/十\\", {}, z + "/\x8f\x5c", dir / "z" / "十"},
+        {z + "/能/", {}, z + "/\x94\x5c", dir / "z" / "能"},
+        {z + "/back\\", {}, z + "/back", dir / "z" / "back"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::string stored;
+        ASSERT_EQ(acceptWorkdir(c.typed, settings, stored, c.loaded), WorkdirAnswer::Accepted);
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(Settings(registryPath()).workdir(), c.stored);
+        EXPECT_EQ(readFile(c.made / "ZELCD.INI"), "[ZELCD]\r\ninit=1\r\n");
+        EXPECT_TRUE(checkWorkdir(stored));
+    }
+    // No folder named by a lone first byte is made beside them.
+    auto names = [](const fs::path& parent) {
+        std::set<std::string> out;
+        for (const auto& entry : fs::directory_iterator(parent)) out.insert(entry.path().filename().native());
+        return out;
+    };
+    EXPECT_EQ(names(dir / "z5c"), std::set<std::string>{"\x95\x5c"});
+    EXPECT_EQ(names(dir / "z"), (std::set<std::string>{"ソ", "十", "能", "back"}));
+}
+
 // A folder the user may not enter (another user's private folder) aborted the dialog with an
 // uncaught filesystem error; it is refused as a folder that cannot be made.
 TEST_F(SettingsTest, AWorkDirectoryInAFolderWeMayNotEnterIsRefused) {
@@ -384,6 +425,23 @@ TEST_F(MigrationTest, ShortValuesCountAsMissing) {
                                          255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0}));
     for (const char* name : {"repeat", "dispsong", "save", "keyboard", "dispvol", "exchange"})
         EXPECT_EQ(platform::registry::dwordValue(r, kSettingsKey, name), 0u) << name;
+}
+
+// An older version's work folder is read as its 260-byte buffer held it, but the cut split a
+// character: a lone first byte named another folder.
+TEST_F(MigrationTest, ALongWorkDirectoryIsCutBeforeTheCharacterThatWouldNotFit) {
+    const std::string a259 = "/" + std::string(258, 'a');
+    const struct {
+        std::string stored, read;
+    } cases[] = {
+        {a259 + "\x95\x5c/zel", a259},
+        {a259 + "b\x95\x5c", a259 + "b"},
+        {"/zel", "/zel"},
+    };
+    for (const auto& c : cases) {
+        const auto legacy = platform::profile::Profile::parse("[ZELCD]\r\nworkdir=" + c.stored + "\r\n");
+        EXPECT_EQ(legacyWorkdir(legacy), c.read) << c.stored.size();
+    }
 }
 
 TEST_F(MigrationTest, AStoredVolumeChoiceIsWrittenBackWhenMissing) {

@@ -178,7 +178,7 @@ void startWatched(const Command& command, events::PosterPtr poster, int number) 
     });
 }
 
-std::vector<std::string> splitCommandLine(std::string_view line) {
+std::vector<std::string> splitCommandLine(std::string_view line, CommandLineBytes bytes) {
     std::vector<std::string> out;
     std::size_t i = 0;
     const std::size_t n = line.size();
@@ -189,7 +189,11 @@ std::vector<std::string> splitCommandLine(std::string_view line) {
         std::string arg;
         bool quoted = false;
         while (i < n && (quoted || !blank(line[i]))) {
-            if (line[i] == '\\') {
+            // A double-byte character goes whole: its second byte may be 5C, and is no backslash.
+            if (bytes == CommandLineBytes::Cp932 && text::isLeadByte(line[i]) && i + 1 < n) {
+                arg.append(line.substr(i, 2));
+                i += 2;
+            } else if (line[i] == '\\') {
                 std::size_t slashes = 0;
                 while (i < n && line[i] == '\\') {
                     ++slashes;

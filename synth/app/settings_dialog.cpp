@@ -94,14 +94,13 @@ void SettingsDialog::confirm() {
         auto* edit = findChild<QLineEdit*>(idName(t.id));
         // A folder named in CP932 bytes cannot be typed: a part left as it reads keeps its bytes.
         if (edit->text() == pathText(scratch_.*t.field)) continue;
-        // The parts left as they read keep their bytes; a stand-in typed over names no folder.
-        const auto bytes = platform::text::editedPath(scratch_.*t.field, folderFieldValue(edit->text().toStdString()),
-                                                      platform::text::PathBytes::OnDisk);
+        // The parts left as they read keep their bytes; a stand-in typed over names no folder, and
+        // a path its field cannot hold is refused, never cut.
+        const auto bytes = folderFieldBytes(scratch_.*t.field, edit->text().toStdString());
         if (!bytes) {
             platform::ui::messageBox(this,
                                      toQString(spec_.title) + QStringLiteral(" %1 行目\n").arg(k + 1) + edit->text() +
-                                         QStringLiteral("\nフォルダ名の読めない文字 � が書き換えられたため、どのフォルダか分かりません。"
-                                                        "\n元に戻すか、名前を書き直して下さい。"),
+                                         QStringLiteral("\n") + toQString(folderRefusalText(bytes.error())),
                                      toQString(spec_.title), platform::ui::MessageButtons::Ok,
                                      platform::ui::MessageIcon::Warning);
             edit->setFocus();

@@ -1,5 +1,7 @@
 #include "synth/app/settings_dialogs.h"
 
+#include "platform/text/cp932_paths.h"
+
 #include <charconv>
 
 namespace synth::app {
@@ -107,13 +109,21 @@ std::optional<std::int32_t> parseNumberField(std::string_view text, std::int32_t
     return static_cast<std::int32_t>(value);
 }
 
-std::string folderFieldValue(std::string_view text) {
-    std::string_view line = firstLine(text);
-    if (line.size() <= 255) return std::string(line);
-    std::size_t cut = 255;
-    // Back up over UTF-8 continuation bytes so that no character is split.
-    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
-    return std::string(line.substr(0, cut));
+std::expected<std::string, FolderRefusal> folderFieldBytes(std::string_view loaded, std::string_view text) {
+    auto bytes = platform::text::editedPath(loaded, firstLine(text), platform::text::PathBytes::OnDisk);
+    if (!bytes) return std::unexpected(FolderRefusal::StandInTyped);
+    // Cut, the path would name another folder; the writer leaves a longer one out.
+    if (bytes->size() >= PlayerSettings::kStringField) return std::unexpected(FolderRefusal::TooLong);
+    return std::move(*bytes);
+}
+
+std::string_view folderRefusalText(FolderRefusal why) {
+    switch (why) {
+    case FolderRefusal::StandInTyped:
+        return "フォルダ名の読めない文字 � が書き換えられたため、どのフォルダか分かりません。\n元に戻すか、名前を書き直して下さい。";
+    case FolderRefusal::TooLong: return "フォルダ名が長すぎるため、保存できません (255 バイトまで)。\n短い名前にして下さい。";
+    }
+    return {};
 }
 
 }  // namespace synth::app

@@ -5,6 +5,7 @@
 
 #include "synth/player_settings.h"
 
+#include <expected>
 #include <optional>
 #include <span>
 #include <string>
@@ -74,8 +75,16 @@ const SettingsDialogSpec* settingsDialogFor(int command);
 // range; none keeps the old value.
 std::optional<std::int32_t> parseNumberField(std::string_view text, std::int32_t low, std::int32_t high);
 
-// OK on a folder field: its first line, at most 255 bytes (cut on a character boundary of the
-// UTF-8 text the edit holds).
-std::string folderFieldValue(std::string_view text);
+// Why OK refuses a folder field.
+enum class FolderRefusal {
+    StandInTyped,  // a stand-in of a name that is no text was typed or edited: no folder is known
+    TooLong,       // the folder's bytes pass its 255-byte field
+};
+// OK on a folder field filled from the path `loaded` (bytes on disk) and now holding `text`: the
+// bytes its first line names (platform::text::editedPath), or why they cannot be stored. The
+// limit counts the stored bytes, not the text, where a stand-in shows one byte as three.
+std::expected<std::string, FolderRefusal> folderFieldBytes(std::string_view loaded, std::string_view text);
+// What OK says of a refused field (UTF-8), below the lines that name the field and show its text.
+std::string_view folderRefusalText(FolderRefusal why);
 
 }  // namespace synth::app

@@ -1,6 +1,7 @@
 #include "synth/song_loader.h"
 
 #include "platform/testing/temp_dir.h"
+#include "platform/text/cp932.h"
 #include "synth/tests/test_support.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,30 @@ TEST(SynthSongLoader, FindsVoiceFilesByTheFolderPatterns) {
     EXPECT_TRUE(findVoiceFile("piano", windowsStyle, ""));
 }
 
+// Every 5C byte of a pattern was taken for a '\' separator: a voice folder named 表 or ソ in CP932
+// bytes (95 5c, 83 5c), as an old disk names it, lost its second byte and was never searched, and
+// a '\' after a UTF-8 name was missed where it followed a byte CP932 reads as a first byte. A '\'
+// separates where the path shows one.
+TEST(SynthSongLoader, ABackslashSeparatesOnlyWhereThePathShowsOne) {
+    TempDir dir;
+    writeBytes(dir.path() / "\x95\x5c" / "piano.kvv", smallVoice(1));  // 表
+    writeBytes(dir.path() / "\x83\x5c" / "pcm1" / "piano.kvv", smallVoice(2));  // ソ
+    writeBytes(dir.path() / "あ" / "pcm2" / "piano.kvv", smallVoice(3));
+    const std::string d = dir.path().string();
+    const struct {
+        std::string pattern;
+        fs::path found;
+    } cases[] = {
+        {d + "/\x95\x5c", dir.path() / "\x95\x5c" / "piano.kvv"},
+        {d + "/\x95\x5c/", dir.path() / "\x95\x5c" / "piano.kvv"},
+        {d + "/\x95\x5c\\", dir.path() / "\x95\x5c" / "piano.kvv"},
+        {d + "/\x83\x5c/pcm*", dir.path() / "\x83\x5c" / "pcm1" / "piano.kvv"},
+        {d + "/\x83\x5c\\pcm*", dir.path() / "\x83\x5c" / "pcm1" / "piano.kvv"},
+        {d + "/あ\\pcm*", dir.path() / "あ" / "pcm2" / "piano.kvv"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(findVoiceFile("piano", c.pattern, ""), c.found) << c.pattern;
+}
+
 TEST(SynthSongLoader, ReadOnlyFoldersAreNotSearched) {
     TempDir dir;
     writeBytes(dir.path() / "pcmro" / "piano.kvv", smallVoice(1));
@@ -171,11 +196,12 @@ TEST(SynthSongLoader, FailuresCarryThePlayersMessages) {
     const fs::path song = dir.path() / "song.fm";
     auto missing = load_song(song, "", "");
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().message, song.string() + " is not found.");
+    // The test folder as it reads, whatever bytes name it.
+    EXPECT_EQ(missing.error().message, platform::text::pathForDisplay(song) + " is not found.");
     // A song in a folder named in CP932 bytes (歌/曲.fm) is named as it reads.
     auto missingCp932 = load_song(dir.path() / "\x89\xcc" / "\x8b\xc8.fm", "", "");
     ASSERT_FALSE(missingCp932);
-    EXPECT_EQ(missingCp932.error().message, (dir.path() / "歌" / "曲.fm").string() + " is not found.");
+    EXPECT_EQ(missingCp932.error().message, platform::text::pathForDisplay(dir.path()) + "/歌/曲.fm is not found.");
 
     // A voice named in CP932 bytes (歌) was named in the box by its bytes, which read as "��".
     struct MissingVoice {

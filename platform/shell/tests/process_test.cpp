@@ -271,7 +271,29 @@ TEST(Processes, CommandLinesSplitAsWindowsProgramsSplitThem) {
         {"\"\"", {""}},
         {"", {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(splitCommandLine(c.line), c.args) << c.line;
+    for (const auto& c : cases) {
+        EXPECT_EQ(splitCommandLine(c.line, CommandLineBytes::Utf8), c.args) << c.line;
+        EXPECT_EQ(splitCommandLine(c.line, CommandLineBytes::Cp932), c.args) << c.line;
+    }
+}
+
+// A CP932 line's 5C that is the second byte of 表 or ソ was counted as a backslash before a quote:
+// "C:\表" x quoted on and became one argument, C:\\x95" x. Such a byte is its character's; in
+// a UTF-8 line every 5C is a backslash, whatever byte stands before it.
+TEST(Processes, ACp932CommandLineSplitsByItsCharacters) {
+    struct Case {
+        std::string line;
+        CommandLineBytes bytes;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"\"C:\\\x95\x5c\" x", CommandLineBytes::Cp932, {"C:\\\x95\x5c", "x"}},
+        {"\"\x83\x5c\\\" b\"", CommandLineBytes::Cp932, {"\x83\x5c\" b"}},
+        {"\x8f\x5c\x8f\x5c\"a b\"", CommandLineBytes::Cp932, {"\x8f\x5c\x8f\x5c" "a b"}},
+        {"\"\xe3\x81\x82\\\" b\"", CommandLineBytes::Utf8, {"\xe3\x81\x82\" b"}},  // あ\" b
+        {"\"\xe3\x81\x82\\\" b\"", CommandLineBytes::Cp932, {"\xe3\x81\x82\\", "b"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(splitCommandLine(c.line, c.bytes), c.args) << c.line;
 }
 
 TEST(Processes, FindsProgramsInFoldersWithoutRegardToCaseAndInPath) {

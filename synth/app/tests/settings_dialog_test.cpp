@@ -103,7 +103,8 @@ TEST(KvxSettingsDialog, FolderPatternsTakeTheEditedText) {
     EXPECT_EQ(dialog.findChild<QLineEdit*>("270")->text(), QStringLiteral("/opt/kvxwin/pcm*"));
     EXPECT_EQ(dialog.findChild<QLineEdit*>("271")->text(), QStringLiteral("/opt/kvxwin"));
     dialog.findChild<QLineEdit*>("270")->setText("/home/u/voices/pcm*");
-    dialog.findChild<QLineEdit*>("271")->setText(QString(300, 'v'));
+    // As long as its field holds; a longer one is refused (below), where it was stored cut.
+    dialog.findChild<QLineEdit*>("271")->setText(QString(255, 'v'));
     click(dialog, kOkId);
     EXPECT_EQ(settings.voicePattern1, "/home/u/voices/pcm*");
     EXPECT_EQ(settings.voicePattern2, std::string(255, 'v'));
@@ -171,6 +172,53 @@ TEST(KvxSettingsDialog, AFolderEditedOverItsBytesKeepsThePartsLeftAsTheyRead) {
             EXPECT_EQ(settings.toBytes(), before.toBytes());
         }
         EXPECT_EQ(settings.voicePattern2.find("\xef\xbf\xbd"), std::string::npos);
+    }
+}
+
+// OK cut the box's text at 255 UTF-8 bytes before the stored bytes were known: a folder whose
+// stand-ins (three bytes of text for one stored) passed that was stored cut, and so was a path
+// typed past it, without a word. The limit is the field's 255 stored bytes, and a path past it is
+// refused by the box's name.
+TEST(KvxSettingsDialog, AFolderIsStoredWholeOrRefusedWhenItsFieldCannotHoldIt) {
+    const std::string odd = "/" + std::string(230, 'a') + "/" + std::string(10, '\xff');  // 242 bytes
+    const std::string a250 = "/" + std::string(249, 'a');
+    const struct {
+        const char* what;
+        std::string loaded;
+        QString typed;  // after End
+        std::optional<std::string> stored;  // none: refused
+    } rows[] = {
+        {"a folder added after stand-ins", odd, QStringLiteral("/b"), odd + "/b"},
+        {"255 bytes", a250, QStringLiteral("/bcde"), a250 + "/bcde"},
+        {"256 bytes", a250, QStringLiteral("/bcdef"), std::nullopt},
+        {"a long name typed", "/opt", "/" + QString(260, QLatin1Char('x')), std::nullopt},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        synth::app::testing::WindowRig rig;
+        PlayerSettings settings = startingSettings();
+        settings.voicePattern2 = r.loaded;
+        const PlayerSettings before = settings;
+        SettingsDialog dialog(*settingsDialogFor(160), settings);
+        dialog.show();
+        auto* field = dialog.findChild<QLineEdit*>("271");
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_End);
+        QTest::keyClicks(field, r.typed);
+        if (!r.stored) rig.dialogs.answerMessage(platform::ui::Answer::Ok, QStringLiteral("長すぎる"));
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QString::number(kOkId)), Qt::LeftButton);
+        EXPECT_EQ(rig.dialogs.pending(), 0u);
+        const auto block = settings.toBytes();
+        const std::string field271(reinterpret_cast<const char*>(block.data()) + 276);  // up to its NUL
+        if (r.stored) {
+            EXPECT_FALSE(dialog.isVisible());
+            EXPECT_EQ(field271, *r.stored);
+            continue;
+        }
+        EXPECT_TRUE(dialog.isVisible());
+        ASSERT_EQ(rig.dialogs.shown().size(), 1u);
+        EXPECT_TRUE(rig.dialogs.shown()[0].message.text.startsWith(QStringLiteral("音色波形データのディレクトリ 2 行目\n")));
+        EXPECT_EQ(block, before.toBytes());
     }
 }
 

@@ -26,13 +26,29 @@ TEST(KvxSettingsDialogFields, NumberFieldTakesOnlyAValueInsideItsRange) {
         EXPECT_EQ(parseNumberField(c.text, c.low, c.high), c.expected) << '"' << c.text << '"';
 }
 
-TEST(KvxSettingsDialogFields, FolderFieldTakesTheFirstLineUpTo255Bytes) {
-    EXPECT_EQ(folderFieldValue("/data/pcm*\nsecond"), "/data/pcm*");
-    EXPECT_EQ(folderFieldValue(std::string(300, 'x')), std::string(255, 'x'));
-    // 254 ASCII bytes then a three-byte character: the character does not fit and is left out
-    // whole.
-    const std::string text = std::string(254, 'y') + "音";
-    EXPECT_EQ(folderFieldValue(text), std::string(254, 'y'));
+// The box's text was cut at 255 UTF-8 bytes before the step ran, so a folder whose stand-ins
+// (three bytes of text each, one stored) passed that, or a path typed longer, was stored cut, as
+// another folder. The first line is taken whole, and the stored bytes are what the field limits.
+TEST(KvxSettingsDialogFields, FolderFieldTakesTheFirstLineAndItsFieldLimitsTheStoredBytes) {
+    const std::string standIns = "/" + std::string(230, 'a') + "/" + std::string(10, '\xff');  // 242 bytes
+    const std::string shown = "/" + std::string(230, 'a') + "/";
+    std::string shownStandIns = shown;
+    for (int i = 0; i < 10; ++i) shownStandIns += "\xef\xbf\xbd";
+    const struct {
+        std::string loaded, text;
+        std::expected<std::string, FolderRefusal> stored;
+    } cases[] = {
+        {"", "/data/pcm*\nsecond", "/data/pcm*"},
+        {"", "/data/pcm*\r\nsecond", "/data/pcm*"},
+        {"", std::string(255, 'x'), std::string(255, 'x')},
+        {"", std::string(256, 'x'), std::unexpected(FolderRefusal::TooLong)},
+        {"", std::string(254, 'y') + "音", std::unexpected(FolderRefusal::TooLong)},
+        {standIns, shownStandIns + "/b", standIns + "/b"},
+        {standIns, shownStandIns + "/" + std::string(13, 'b'), std::unexpected(FolderRefusal::TooLong)},
+        {"/a/\xff\xfe", "/a/\xef\xbf\xbdx\xef\xbf\xbd\xef\xbf\xbd", std::unexpected(FolderRefusal::StandInTyped)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(folderFieldBytes(c.loaded, c.text), c.stored) << c.text;
+    EXPECT_TRUE(folderRefusalText(FolderRefusal::TooLong).starts_with("フォルダ名が長すぎるため、保存できません"));
 }
 
 // A folder field over path bytes: the parts that read as loaded keep their bytes, wherever they
