@@ -11,6 +11,7 @@
 #include "platform/ui/translations.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QFile>
@@ -135,6 +136,36 @@ TEST(ScriptedDialogs, UnexpectedWrongAndUnusedAnswersFailLoudly) {
     EXPECT_NE(failures.list[2].find("expected it to contain"), std::string::npos) << failures.list[2];
     EXPECT_NE(failures.list[3].find("no button for answer 6"), std::string::npos) << failures.list[3];
     EXPECT_NE(failures.list[4].find("never used"), std::string::npos) << failures.list[4];
+}
+
+// A dialog that shows a box on its key and stays up, driven by a test that presses the key while
+// it is up, met a box the script did not expect: answered, it was pressed again, a million times
+// until CTest ended the run. The box fails the test once and the modal dialogs up are closed, so
+// the code that showed them goes on to its end.
+TEST(ScriptedDialogs, AnUnexpectedBoxFailsOnceAndClosesTheModalDialogsUp) {
+    Failures failures;
+    int presses = 0;
+    {
+        ScriptedDialogs script(failures.handler());
+        QDialog asking;
+        auto* ok = new QPushButton(QStringLiteral("OK"), &asking);
+        QObject::connect(ok, &QPushButton::clicked, &asking, [&] { messageBox(&asking, QStringLiteral("作成できません"), {}); });
+        QTimer presser;
+        QObject::connect(&presser, &QTimer::timeout, &asking, [&] {
+            if (!asking.isVisible()) return;
+            if (++presses > 20) {
+                asking.hide();  // this test's own end, where the dialog was left up
+                return;
+            }
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        presser.start(0);
+        EXPECT_EQ(asking.exec(), QDialog::Rejected);
+        EXPECT_FALSE(asking.isVisible());
+    }
+    EXPECT_EQ(presses, 1);
+    ASSERT_EQ(failures.list.size(), 1u);
+    EXPECT_NE(failures.list[0].find("unexpected message box: \"作成できません\""), std::string::npos) << failures.list[0];
 }
 
 TEST(ScriptedDialogs, WorkRunsWhileADialogIsUpAndMayShowDialogsOfItsOwn) {
