@@ -114,7 +114,9 @@ bool answers(const QString& path) {
 }  // namespace
 
 SocketPlace::SocketPlace(const fs::path& socket) : path_(socket.native()) {
-    if (socket.native().size() + 2 <= sizeof(sockaddr_un::sun_path)) return;
+    // Qt takes the path as text: bytes that are no UTF-8 would name another file.
+    const bool fits = socket.native().size() + 2 <= sizeof(sockaddr_un::sun_path);
+    if (fits && text::isUtf8(socket.native())) return;
     folder_ = ::open(socket.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folder_ >= 0) path_ = "/proc/self/fd/" + std::to_string(folder_) + "/" + socket.filename().native();
 }

@@ -30,11 +30,12 @@ namespace fs = std::filesystem;
 // that only this user can enter. The mode of a folder that was already there is never changed.
 std::expected<fs::path, std::string> runtimeFolder();
 
-// Where a connection finds the socket at `socket`: that path, or, when it is too long for Qt to
-// connect to or listen at, one through the socket's folder held open (/proc/self/fd/N/name, which
-// the kernel resolves to the folder itself). A socket's address has room for 108 bytes, of which
-// Qt keeps two for a NUL before and after the path, so from 107 bytes on a path goes through the
-// folder. The instance, request() and anyone else who connects use this one rule.
+// Where a connection finds the socket at `socket`: that path, or, when Qt cannot connect to or
+// listen at it, one through the socket's folder held open (/proc/self/fd/N/name, which the kernel
+// resolves to the folder itself). Qt cannot when the path is too long: a socket's address has
+// room for 108 bytes, of which Qt keeps two for a NUL before and after the path, so from 107 bytes
+// on; nor when it is no UTF-8, as Qt takes it as text. The instance, request() and anyone else
+// who connects use this one rule.
 class SocketPlace {
 public:
     explicit SocketPlace(const fs::path& socket);

@@ -3,10 +3,34 @@
 #include "platform/ui/focus_guard.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+namespace {
+
+// Qt reads the settings and runtime folders from the environment as text: named in bytes that
+// are no UTF-8 (a TMPDIR inside a folder named in CP932), they read as other folders, where Qt
+// could not make its runtime folder and made its file dialogs' settings beside TMPDIR. The run's
+// own folders then go under /tmp, which Qt can name, and stay under TMPDIR where /tmp is no use.
+std::unique_ptr<testsupport::TempDir> sessionFolder() {
+    const std::string temp = std::filesystem::temp_directory_path().native();
+    const QByteArray bytes = QByteArray::fromStdString(temp);
+    if (QFile::encodeName(QFile::decodeName(bytes)) == bytes) return std::make_unique<testsupport::TempDir>();
+    try {
+        return std::make_unique<testsupport::TempDir>("/tmp");
+    } catch (const std::system_error&) {
+        return std::make_unique<testsupport::TempDir>();
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -15,13 +39,13 @@ int main(int argc, char** argv) {
     // The run's own settings and runtime folders: Qt's file dialogs neither read nor write the
     // settings of whoever runs the tests, and a single instance that a test forgets to place
     // cannot reach that user's running programs.
-    const testsupport::TempDir session;
+    const auto session = sessionFolder();
     namespace fs = std::filesystem;
-    fs::create_directory(session / "config");
-    fs::create_directory(session / "run");
-    fs::permissions(session / "run", fs::perms::owner_all, fs::perm_options::replace);
-    ::setenv("XDG_CONFIG_HOME", (session / "config").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (session / "run").c_str(), 1);
+    fs::create_directory(*session / "config");
+    fs::create_directory(*session / "run");
+    fs::permissions(*session / "run", fs::perms::owner_all, fs::perm_options::replace);
+    ::setenv("XDG_CONFIG_HOME", (*session / "config").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (*session / "run").c_str(), 1);
     QApplication app(argc, argv);
     // As every program installs it: tests see the focus where users see it.
     platform::ui::installFocusGuard(app);

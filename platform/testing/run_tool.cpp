@@ -1,5 +1,7 @@
 #include "platform/testing/run_tool.h"
 
+#include "platform/testing/temp_dir.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -13,6 +15,8 @@
 #include <climits>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <system_error>
 #include <vector>
 
 extern char** environ;
@@ -20,6 +24,8 @@ extern char** environ;
 namespace testsupport {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 void closeFd(int& fd) {
     if (fd >= 0) ::close(fd);
@@ -78,21 +84,23 @@ private:
 
 // Ours, with SDL's silent audio driver: fluidsynth's command line starts SDL's audio even to
 // render a file, and SDL's PulseAudio client makes a folder in TMPDIR (linked from HOME) that
-// outlives the tool when no user runtime folder is set. Tools in tests play nothing.
-std::vector<char*> toolEnvironment() {
+// outlives the tool when no user runtime folder is set. Tools in tests play nothing. `home`
+// ("HOME=...") stands for the user's HOME.
+std::vector<char*> toolEnvironment(std::string& home) {
     static char silentAudio[] = "SDL_AUDIODRIVER=dummy";
     std::vector<char*> env;
     for (char** e = environ; *e != nullptr; ++e)
-        if (std::strncmp(*e, "SDL_AUDIODRIVER=", 16) != 0) env.push_back(*e);
+        if (std::strncmp(*e, "SDL_AUDIODRIVER=", 16) != 0 && std::strncmp(*e, "HOME=", 5) != 0) env.push_back(*e);
     env.push_back(silentAudio);
+    env.push_back(home.data());
     env.push_back(nullptr);
     return env;
 }
 
 // Starts the tool in a process group of its own (so that a timeout ends what it started too),
 // with default signal handling and the given standard streams; 0 or an errno value.
-int spawn(pid_t& pid, const std::vector<std::string>& argv, const ToolOptions& options, int input, int output,
-          int error) {
+int spawn(pid_t& pid, const std::vector<std::string>& argv, const ToolOptions& options, const fs::path& home, int input,
+          int output, int error) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (input >= 0)
@@ -117,7 +125,8 @@ int spawn(pid_t& pid, const std::vector<std::string>& argv, const ToolOptions& o
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    std::vector<char*> env = toolEnvironment();
+    std::string homeVariable = "HOME=" + home.native();
+    std::vector<char*> env = toolEnvironment(homeVariable);
     const int rc = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), env.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
@@ -138,8 +147,17 @@ ToolResult runTool(const std::vector<std::string>& argv, const ToolOptions& opti
         result.err = std::string("cannot make a pipe: ") + std::strerror(errno);
         return result;
     }
+    // A HOME of its own, gone when it has ended: tools keep settings and caches there (binwalk
+    // its ~/.config/binwalk), which tests must not leave in the user's HOME.
+    std::optional<TempDir> home;
+    try {
+        home.emplace();
+    } catch (const std::system_error& e) {
+        result.err = std::string("cannot make a home folder for ") + argv[0] + ": " + e.what();
+        return result;
+    }
     pid_t pid = -1;
-    const int spawned = spawn(pid, argv, options, in.read, out.write, err.write);
+    const int spawned = spawn(pid, argv, options, home->path(), in.read, out.write, err.write);
     closeFd(in.read);
     closeFd(out.write);
     closeFd(err.write);

@@ -1,7 +1,8 @@
 #pragma once
 // Runs a program we did not write (sox, midicsv, python3, ...) from a test: an argument vector,
 // never a shell, and its output and exit status for the test to check. It gets the test's
-// environment with SDL's silent audio driver, so that it opens no sound server.
+// environment with SDL's silent audio driver, so that it opens no sound server, and a HOME of its
+// own, removed when it has ended, so that what it keeps there is not left in the user's.
 
 #include <chrono>
 #include <filesystem>

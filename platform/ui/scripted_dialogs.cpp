@@ -3,6 +3,7 @@
 #include "platform/text/cp932.h"
 #include "platform/ui/qt_bridge.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
@@ -23,6 +24,16 @@ std::string nativeWithExtension(const std::string& native, const QString& extens
     if (last.empty() || last.find('.') != std::string::npos) return native;
     const QString added = withDefaultExtension(QStringLiteral("x"), extension);
     return native + added.mid(1).toStdString();
+}
+
+// Hides the modal dialogs up, top first, which ends their loops.
+void closeModalDialogs() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    for (int left = 100; left > 0; --left) {  // a dialog that will not hide is given up on
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->isVisible()) return;
+        dialog->hide();
+    }
 }
 
 }  // namespace
@@ -53,6 +64,11 @@ ScriptedDialogs::~ScriptedDialogs() {
     }
 }
 
+void ScriptedDialogs::failShown(const std::string& reason) {
+    fail(reason);
+    closeModalDialogs();
+}
+
 void ScriptedDialogs::fail(const std::string& reason) {
     if (onFailure_) {
         onFailure_(reason);
@@ -64,19 +80,19 @@ void ScriptedDialogs::fail(const std::string& reason) {
 
 std::optional<ScriptedDialogs::Scripted> ScriptedDialogs::take(Kind kind, const QString& text) {
     if (answers_.empty()) {
-        fail(std::string("unexpected ") + kindName(kind) + ": \"" + text.toStdString() + "\"");
+        failShown(std::string("unexpected ") + kindName(kind) + ": \"" + text.toStdString() + "\"");
         return std::nullopt;
     }
     // Taken also when it does not fit, so that one slip gives one failure.
     Scripted next = answers_.front();
     answers_.pop_front();
     if (next.kind != kind) {
-        fail(std::string("a ") + kindName(kind) + " (\"" + text.toStdString() + "\") showed where a " + kindName(next.kind) +
+        failShown(std::string("a ") + kindName(kind) + " (\"" + text.toStdString() + "\") showed where a " + kindName(next.kind) +
              " was scripted");
         return std::nullopt;
     }
     if (!next.expected.isEmpty() && !text.contains(next.expected)) {
-        fail(std::string(kindName(kind)) + " shows \"" + text.toStdString() + "\", expected it to contain \"" +
+        failShown(std::string(kindName(kind)) + " shows \"" + text.toStdString() + "\", expected it to contain \"" +
              next.expected.toStdString() + "\"");
         return std::nullopt;
     }
@@ -169,7 +185,7 @@ Answer ScriptedDialogs::message(QWidget*, const MessageRequest& request) {
     const auto next = take(Kind::Message, request.text);
     if (!next) return allowed.back();
     if (std::find(allowed.begin(), allowed.end(), next->answer) == allowed.end()) {
-        fail("message box \"" + request.text.toStdString() + "\" has no button for answer " +
+        failShown("message box \"" + request.text.toStdString() + "\" has no button for answer " +
              std::to_string(static_cast<int>(next->answer)));
         return allowed.back();
     }

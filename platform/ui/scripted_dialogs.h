@@ -1,7 +1,10 @@
 #pragma once
 // Dialog answers for tests: queue the answers in the order the dialogs will appear, and every
 // dialog the code shows takes the next one and is recorded. A dialog that finds no answer, or
-// an answer of another kind, is a failure; so is an answer left unused at the end.
+// an answer of another kind, is a failure; so is an answer left unused at the end. A dialog that
+// fails is answered as cancelled (a message box with its last button) and the modal dialogs up
+// are then closed (hidden, which ends their loops), so that code, or a test's timer, that would
+// show it again on that answer goes on to its end instead of round and round.
 //
 //     platform::ui::ScriptedDialogs dialogs([](const std::string& m) { ADD_FAILURE() << m; });
 //     dialogs.answerMessage(Answer::Yes, "保存しますか");
@@ -105,6 +108,8 @@ private:
     // The next answer for a dialog of `kind` showing `text`, or nullopt after a failure.
     std::optional<Scripted> take(Kind kind, const QString& text);
     void fail(const std::string& reason);
+    // A failure of a dialog being shown: also closes the modal dialogs up.
+    void failShown(const std::string& reason);
 
     FailureHandler onFailure_;
     DialogService* previous_;

@@ -25,6 +25,10 @@ using platform::ui::Answer;
 
 class QorStartup : public AppTest {
 protected:
+    // A file as a file manager hands it over: its path's bytes percent-encoded, whatever they are.
+    static QUrl droppedUrl(const fs::path& file) {
+        return QUrl::fromEncoded("file://" + QByteArray::fromStdString(file.native()).toPercentEncoding("/"));
+    }
     // Starts the program itself from the temp folder, as a second start would.
     void startSecond(QProcess& second, const QStringList& arguments) {
         // Only the hand-over is checked here, not the leaks of a program that ends at once.
@@ -87,8 +91,9 @@ TEST_F(QorStartup, DroppedFilesOpenAndTheSameFileOnlyOnce) {
     const fs::path b = writeSong("b.qor");
     start();
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(PathText(a)), QUrl::fromLocalFile(PathText(b)),
-                  QUrl::fromLocalFile(PathText(folder.path() / "." / "a.qor"))});
+    // Named by their bytes: a test folder named in bytes that are no UTF-8 read as other names
+    // in text, and nothing opened.
+    data.setUrls({droppedUrl(a), droppedUrl(b), droppedUrl(folder.path() / "." / "a.qor")});
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&frame(), &enter);
     EXPECT_TRUE(enter.isAccepted());
@@ -96,6 +101,7 @@ TEST_F(QorStartup, DroppedFilesOpenAndTheSameFileOnlyOnce) {
     QCoreApplication::sendEvent(&frame(), &drop);
     EXPECT_EQ(childTitles(), (std::vector<QString>{PathText(a), PathText(b)}));
     // The same file under another spelling is the window already open, now active.
+    ASSERT_NE(frame().ActiveScoreChild(), nullptr);
     EXPECT_EQ(frame().ActiveScoreChild()->windowTitle(), PathText(a));
     EXPECT_EQ(app->RecentFiles().Entries(), (std::vector<fs::path>{b, a}));
 }
@@ -107,7 +113,7 @@ TEST_F(QorStartup, ADroppedSongNamedInCp932BytesOpens) {
     const fs::path song = writeSong("\x89\xcc/\x89\xb9\x90\xba.qor");  // 歌/音声.qor
     start();
     QMimeData data;
-    data.setUrls({QUrl::fromEncoded("file://" + QByteArray::fromStdString(song.native()).toPercentEncoding("/"))});
+    data.setUrls({droppedUrl(song)});
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&frame(), &enter);
     EXPECT_TRUE(enter.isAccepted());

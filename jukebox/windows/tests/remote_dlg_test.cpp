@@ -5,9 +5,14 @@
 #include "jukebox/windows/tests/window_fixture.h"
 
 #include <QCursor>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
+
+#include <set>
 
 using namespace jukebox;
 using namespace jukebox::windowtest;
@@ -216,41 +221,111 @@ TEST_F(RemoteBar, PowerKeyEndsTheProgramAndSavesThePlace) {
 }
 
 // No window opens with the focus on a key that ends the program or changes a file, where a
-// stray Return or Space would press it: the main window, the settings, the volume window, the
-// list window and the remote bar, each as the user opens it.
+// stray Return or Space would press it: the main window, the settings, the two list pages, the
+// volume window, the play-list window and the remote bar, each as the user opens it and in a state
+// where those keys would act (a song chosen on a list page, volume control on). The stray keys are
+// pressed too: they open no window, end nothing and change no file. The main window's case
+// checked only the power key, which takes no focus, and could not fail: its one key that takes
+// the focus is the volume bar, which the stray keys must leave (and the volume) as it was.
 TEST_F(RemoteBar, NoWindowOpensOnAKeyThatEndsOrChangesSomething) {
     settings.AUTOVOL = 1;
     settings.INTLOCK = 1;
-    fakeVolume();
+    auto device = fakeVolume();
     songs(2, 4000);
+    ASSERT_TRUE(writeListFile(dir / "TONEK.DT1", {"Other\t" + (dir / "songs" / "song1.mid").string() + "\t+0\t1"}));
     ProgramWindows& w = openAll();
-    const QStringList harmful{"PowSpeedButton", "PowBitBtn", "SaveBitBtn", "Del0Button", "Del1Button", "ScanBitBtn"};
+    const QStringList harmful{"PowSpeedButton", "PowBitBtn",  "SaveBitBtn",  "ScanBitBtn",  "PosMemBitBtn",
+                              "Del0Button",     "Del1Button", "Move0BitBtn", "Move1BitBtn", "Copy0BitBtn",
+                              "Copy1BitBtn",    "Edit0Button", "Edit1Button", "Man0Button",  "Man1Button",
+                              "Auto0Button",    "Auto1Button", "Ctrl0Button", "Ctrl1Button"};
+    auto files = [&] {
+        std::vector<std::string> bytes;
+        for (const char* name : {"TONEK.DT0", "TONEK.DT1", "TONEK96.POS"}) bytes.push_back(testsupport::readFile(dir / name));
+        return bytes;
+    };
     // A window that never becomes active has no focus to tell of: it fails.
-    auto checkFocus = [&](const char* what, QWidget& window) {
+    auto checkFocus = [&](const char* what, QWidget& window) -> bool {
         window.activateWindow();
         if (!QTest::qWaitForWindowActive(&window)) {
             ADD_FAILURE() << what << ": never active";
-            return;
+            return false;
         }
         QWidget* focus = QApplication::focusWidget();
         const QString name = focus ? focus->objectName() : QStringLiteral("(none)");
         EXPECT_FALSE(harmful.contains(name)) << what << ": " << name.toStdString();
+        return true;
+    };
+    auto shownWindows = [] {
+        std::set<QString> shown;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible()) shown.insert(top->objectName());
+        return shown;
+    };
+    // Space and Return on whatever has the focus (a key that closes its window may). A window they
+    // open is closed and fails the test.
+    enum class Volume { MayChange, Kept };
+    auto pressStrayKeys = [&](const char* what, Volume volume) {
+        const auto before = files();
+        const auto writes = device->writes;
+        const std::size_t said = messages.size();
+        const auto shown = shownWindows();
+        QStringList opened;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+                opened << modal->objectName();
+                modal->hide();
+            }
+        });
+        watch.start(5);
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) QTest::keyClick(static_cast<QWidget*>(nullptr), key);
+        QTest::qWait(20);
+        EXPECT_TRUE(opened.isEmpty()) << what << ": " << opened.join(u' ').toStdString();
+        for (const QString& name : shownWindows()) EXPECT_TRUE(shown.count(name)) << what << ": " << name.toStdString() << " opened";
+        EXPECT_EQ(messages.size(), said) << what;
+        EXPECT_EQ(files(), before) << what;
+        if (volume == Volume::Kept) {
+            EXPECT_EQ(device->writes, writes) << what;
+        }
+        EXPECT_TRUE(w.main().isVisible()) << what << ": the program ended";
+    };
+    // A list page as the user opens it: its tab, then a song of its list.
+    auto openListPage = [&](int n) -> QWidget& {
+        auto* tabs = findIn<QTabWidget>(&w.setUp(), "TonekSet");
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1 + n).center());
+        const std::string page = std::to_string(n);
+        auto* list = findIn<QListWidget>(&w.setUp(), ("List" + page + "ListBox").c_str());
+        EXPECT_GT(list->count(), 0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        for (const char* key : {"Man", "Auto", "Edit", "Del", "Ctrl", "Move", "Copy"}) {
+            const std::string name = key + page + (std::string(key) == "Move" || std::string(key) == "Copy" ? "BitBtn" : "Button");
+            EXPECT_TRUE(findIn(&w.setUp(), name.c_str())->isEnabled()) << name << " would act";
+        }
+        return w.setUp();
     };
     struct Case {
         const char* what;
         std::function<QWidget&()> open;
+        Volume volume;  // the play-list window's keys choose a song, whose volume is then set
     };
     const Case cases[] = {
-        {"main window", [&]() -> QWidget& { return w.main(); }},
-        {"settings", [&]() -> QWidget& { click("SetUpSpeedButton"); return w.setUp(); }},
-        {"volume", [&]() -> QWidget& { click("VolLabel"); return w.vol(); }},
-        {"list", [&]() -> QWidget& {
+        {"main window", [&]() -> QWidget& {
+             EXPECT_TRUE(find("VolScrollBar")->isVisible());
+             return w.main();
+         }, Volume::Kept},
+        {"settings", [&]() -> QWidget& { click("SetUpSpeedButton"); return w.setUp(); }, Volume::Kept},
+        {"list 0", [&]() -> QWidget& { return openListPage(0); }, Volume::Kept},
+        {"list 1", [&]() -> QWidget& { return openListPage(1); }, Volume::Kept},
+        {"volume", [&]() -> QWidget& { click("VolLabel"); return w.vol(); }, Volume::Kept},
+        {"play list", [&]() -> QWidget& {
              click("PlaySpeedButton");
              EXPECT_TRUE(waitUntil([&] { return w.view().isVisible(); }));
+             EXPECT_TRUE(findIn(&w.view(), "PosMemBitBtn")->isEnabled());
              return w.view();
-         }},
+         }, Volume::MayChange},
     };
-    for (const Case& c : cases) checkFocus(c.what, c.open());
+    for (const Case& c : cases)
+        if (checkFocus(c.what, c.open())) pressStrayKeys(c.what, c.volume);
     click("StopSpeedButton");
     withRemote([&] { checkFocus("remote bar", remote()); });
 }

@@ -2,6 +2,7 @@
 // stale sockets, the private runtime folder, and a real second process.
 #include "platform/shell/single_instance.h"
 #include "platform/testing/build_paths.h"
+#include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
 
 #include <QCoreApplication>
@@ -337,6 +338,40 @@ TEST_F(SingleInstanceTest, ARuntimeFolderTooDeepForASocketPathServesAsAnyOther) 
     EXPECT_FALSE(fs::exists(deep / "qor.socket")) << "removed with the instance";
     SingleInstance next("qor");
     EXPECT_EQ(next.start(), Role::Primary) << next.error();
+}
+
+// Qt takes a socket's path as text, and a runtime folder named in bytes that are no UTF-8 (歌 in
+// CP932, or no text at all) became stand-ins there: listen failed with a name error, and every
+// start ran alone. Such a folder is reached through a handle, as a deep one is: the socket lies
+// in it, a second start finds the first, and another process hands it a path in those bytes.
+TEST_F(SingleInstanceTest, ARuntimeFolderNamedInBytesThatAreNoUtf8ServesAsAnyOther) {
+    ASSERT_EQ(::mkdir(runtime_.c_str(), 0700), 0);
+    for (const char* name : {"\x89\xcc", "\xff\xfe"}) {
+        const fs::path folder = runtime_ / name;
+        SCOPED_TRACE(folder.native());
+        ::setenv("SUITE_RUNTIME_DIR", folder.c_str(), 1);
+        {
+            SingleInstance first("qor");
+            std::string got;
+            first.handle("open", [&](std::string_view p) {
+                got = p;
+                return std::string("opened");
+            });
+            ASSERT_EQ(first.start(), Role::Primary) << first.error();
+            EXPECT_TRUE(fs::is_socket(folder / "qor.socket"));
+            SingleInstance second("qor");
+            EXPECT_EQ(second.start(), Role::Secondary) << second.error();
+
+            const std::string song = (folder / "\x89\xb9.QOR").native();
+            const auto handed = whileServing([&] {
+                return testsupport::runTool({testsupport::builtProgram("platform_shell_probe"), "request", "qor", "open", song});
+            });
+            EXPECT_EQ(handed.exitCode, 0) << handed.out << handed.err;
+            EXPECT_EQ(handed.out, "opened\n");
+            EXPECT_EQ(got, song);
+        }
+        EXPECT_FALSE(fs::exists(folder / "qor.socket")) << "removed with the instance";
+    }
 }
 
 // Qt keeps room for a NUL before and after a socket's path and refused one of 107 bytes, which

@@ -7,8 +7,13 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 using testsupport::runTool;
 using testsupport::ToolOptions;
@@ -130,4 +135,51 @@ TEST(RunTool, AToolLeavesNoSoundServerFolderInTmpdirOrHome) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
     EXPECT_TRUE(std::filesystem::is_empty(dir / "home"));
+}
+
+// binwalk keeps its settings in ~/.config/binwalk, and each test that ran it left them in the HOME
+// of whoever ran the tests. A tool writes into a HOME of its own, which is gone once it has ended.
+TEST(RunTool, AToolKeepsWhatItWritesToHomeInAHomeOfItsOwnThatGoesWithIt) {
+    testsupport::TempDir dir;
+    const std::filesystem::path home = dir / "home";
+    std::filesystem::create_directory(home);
+    // This test's HOME while it runs, so that nothing reaches the real one even where it fails.
+    struct HomeFor {
+        explicit HomeFor(const std::filesystem::path& home) {
+            if (const char* h = std::getenv("HOME")) old = h;
+            ::setenv("HOME", home.c_str(), 1);
+        }
+        ~HomeFor() {
+            if (old)
+                ::setenv("HOME", old->c_str(), 1);
+            else
+                ::unsetenv("HOME");
+        }
+        std::optional<std::string> old;
+    } homeFor(home);
+    const std::filesystem::path data = dir.write("data.bin", std::string(100, 'x') + "RIFF" + std::string(100, 'y'));
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> argv;
+    };
+    const Case cases[] = {
+        {"binwalk", {"binwalk", "-R", "RIFF", data.string()}},
+        {"python", {kPython, "-c",
+                    "import os\n"
+                    "home = os.environ['HOME']\n"
+                    "os.makedirs(os.path.join(home, '.config', 'tool'))\n"
+                    "print(home)\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto r = runTool(c.argv);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(std::filesystem::is_empty(home)) << "left in the test's HOME";
+    }
+    const auto r = runTool(cases[1].argv);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::filesystem::path toolHome = r.out.substr(0, r.out.find('\n'));
+    EXPECT_NE(toolHome, home);
+    EXPECT_FALSE(std::filesystem::exists(toolHome)) << toolHome;
 }

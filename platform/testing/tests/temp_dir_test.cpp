@@ -9,7 +9,8 @@ namespace fs = std::filesystem;
 
 TEST(TempDir, IsAnEmptyFolderOfItsOwnUnderTheTemporaryFolder) {
     TempDir a, b;
-    EXPECT_EQ(a.path().parent_path(), fs::temp_directory_path());
+    // The same folder, also where TMPDIR ends in a '/'.
+    EXPECT_TRUE(fs::equivalent(a.path().parent_path(), fs::temp_directory_path()));
     EXPECT_NE(a.path(), b.path());
     ASSERT_TRUE(fs::is_directory(a.path()));
     EXPECT_TRUE(fs::is_empty(a.path()));

@@ -5,6 +5,7 @@
 #include "platform/ui/qt_dialog_service.h"
 #include "platform/ui/scripted_dialogs.h"
 
+#include "platform/testing/modal_steps.h"
 #include "platform/testing/ordinary_user.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/text/cp932.h"
@@ -629,33 +630,21 @@ struct RealByteDialogAllowed {
     ~RealByteDialogAllowed() { ::setenv("SUITE_NO_REAL_DIALOGS", "1", 1); }
 };
 
-// Runs `act` on the modal dialog once it shows.
-void whenByteDialogShows(std::function<void(QDialog&)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!d || !d->isVisible() || QApplication::activeWindow() != d) return;
-        timer->stop();
-        timer->deleteLater();
-        act(*d);
-    });
-    timer->start();
-}
-
 TEST_F(ByteFileDialogTest, TheServiceShowsItForEveryFileRequest) {
     RealByteDialogAllowed allowed;
+    testsupport::ModalSteps modal;
     QtDialogService qt;
-    whenByteDialogShows([&](QDialog& d) {
-        EXPECT_EQ(d.objectName(), "byteFileDialog");
-        EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("folderLabel"))->text().toStdString(), temp.path().native() + "/テス");
+    modal.next([&](QWidget* d) {
+        EXPECT_EQ(d->objectName(), "byteFileDialog");
+        EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("folderLabel"))->text().toStdString(),
+                  platform::text::pathForDisplay(temp.path().native()) + "/テス");
         pressInByteDialog({Qt::Key_End, Qt::Key_Return});
     });
     const auto picked = qt.file(nullptr, request(in(kTesCp932)));
     ASSERT_TRUE(picked);
     EXPECT_EQ(picked->native, in(fs::path(kTesCp932) / kTesutoMidCp932));
 
-    whenByteDialogShows([](QDialog&) { pressInByteDialog({Qt::Key_Escape}); });
+    modal.next([](QWidget*) { pressInByteDialog({Qt::Key_Escape}); });
     EXPECT_FALSE(qt.file(nullptr, request(in(kTesCp932))));
 
     // A save, its question answered by the script.
@@ -665,9 +654,9 @@ TEST_F(ByteFileDialogTest, TheServiceShowsItForEveryFileRequest) {
     save.kind = FileRequest::Kind::Save;
     save.title.clear();
     save.defaultExtension = QStringLiteral("MID");
-    whenByteDialogShows([&](QDialog& d) {
-        EXPECT_EQ(d.objectName(), "byteFileDialog");
-        EXPECT_EQ(d.windowTitle(), QStringLiteral("名前を付けて保存"));
+    modal.next([&](QWidget* d) {
+        EXPECT_EQ(d->objectName(), "byteFileDialog");
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("名前を付けて保存"));
         typeInByteDialog(QStringLiteral("テスト"));
         pressInByteDialog({Qt::Key_Return});
     });

@@ -1,14 +1,17 @@
 // The dialog service: scripted answers for tests, and the real Qt dialogs it stands for.
 #include <cstdlib>
+#include "platform/testing/modal_steps.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/ui/byte_file_dialog.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/qt_bridge.h"
 #include "platform/ui/qt_dialog_service.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/ui/translations.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QFile>
@@ -135,6 +138,36 @@ TEST(ScriptedDialogs, UnexpectedWrongAndUnusedAnswersFailLoudly) {
     EXPECT_NE(failures.list[4].find("never used"), std::string::npos) << failures.list[4];
 }
 
+// A dialog that shows a box on its key and stays up, driven by a test that presses the key while
+// it is up, met a box the script did not expect: answered, it was pressed again, a million times
+// until CTest ended the run. The box fails the test once and the modal dialogs up are closed, so
+// the code that showed them goes on to its end.
+TEST(ScriptedDialogs, AnUnexpectedBoxFailsOnceAndClosesTheModalDialogsUp) {
+    Failures failures;
+    int presses = 0;
+    {
+        ScriptedDialogs script(failures.handler());
+        QDialog asking;
+        auto* ok = new QPushButton(QStringLiteral("OK"), &asking);
+        QObject::connect(ok, &QPushButton::clicked, &asking, [&] { messageBox(&asking, QStringLiteral("作成できません"), {}); });
+        QTimer presser;
+        QObject::connect(&presser, &QTimer::timeout, &asking, [&] {
+            if (!asking.isVisible()) return;
+            if (++presses > 20) {
+                asking.hide();  // this test's own end, where the dialog was left up
+                return;
+            }
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        presser.start(0);
+        EXPECT_EQ(asking.exec(), QDialog::Rejected);
+        EXPECT_FALSE(asking.isVisible());
+    }
+    EXPECT_EQ(presses, 1);
+    ASSERT_EQ(failures.list.size(), 1u);
+    EXPECT_NE(failures.list[0].find("unexpected message box: \"作成できません\""), std::string::npos) << failures.list[0];
+}
+
 TEST(ScriptedDialogs, WorkRunsWhileADialogIsUpAndMayShowDialogsOfItsOwn) {
     Failures failures;
     {
@@ -199,21 +232,6 @@ TEST(ControlIds, ControlsAreFoundByTheirIds) {
     EXPECT_EQ(findControl(&dialog, 2), nullptr);
 }
 
-// Runs `act` on the next modal dialog once it shows (and `ready` holds).
-void onNextModal(std::function<void(QWidget*)> act, std::function<bool()> ready = {}) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act, ready] {
-        if (ready && !ready()) return;
-        if (QWidget* w = QApplication::activeModalWidget(); w && w->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            act(w);
-        }
-    });
-    timer->start();
-}
-
 QPushButton* buttonFor(QWidget* box, Answer a) {
     return box->findChild<QPushButton*>(QStringLiteral("answer_%1").arg(static_cast<int>(a)));
 }
@@ -227,10 +245,11 @@ public:
 
 TEST(QtDialogs, MessageBoxShowsJapaneseButtonsAndAnswersWithWindowsValues) {
     RealDialogsAllowed allowed;
+    testsupport::ModalSteps modal;
     QtDialogService qt;
     QStringList texts;
     QString title;
-    onNextModal([&](QWidget* w) {
+    modal.next([&](QWidget* w) {
         auto* box = qobject_cast<QMessageBox*>(w);
         ASSERT_NE(box, nullptr);
         title = box->windowTitle();
@@ -253,19 +272,20 @@ TEST(QtDialogs, MessageBoxShowsJapaneseButtonsAndAnswersWithWindowsValues) {
     };
     for (const auto& c : {EscapeCase{MessageButtons::Ok, Answer::Ok}, EscapeCase{MessageButtons::YesNoCancel, Answer::Cancel},
                           EscapeCase{MessageButtons::OkCancel, Answer::Cancel}}) {
-        onNextModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+        modal.next([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
         EXPECT_EQ(qt.message(nullptr, {QStringLiteral("Esc"), {}, c.buttons}), c.expected);
     }
 }
 
 TEST(QtDialogs, SaveDialogAddsTheExtensionAndAsksBeforeReplacing) {
     RealDialogsAllowed allowed;
+    testsupport::ModalSteps modal;
     const testsupport::TempDir dir;
     std::ofstream(dir / "old.qor") << "x";
-    const QString folder = QFile::decodeName(dir.path().c_str());
     QtDialogService qt;
     FileRequest save{FileRequest::Kind::Save, {}, parseFileFilter(QStringLiteral("キルネﾌｧｲﾙ (*.QOR)|*.qor|すべてのﾌｧｲﾙ (*.*)|*.*"))};
-    save.folder = folder;
+    // By its bytes: a folder named in bytes that are no UTF-8 reads as another one in text.
+    save.nativeFolder = dir.path().native();
     save.defaultExtension = QStringLiteral("qor");
 
     auto typeAndSave = [](QWidget* d, const QString& name) {
@@ -277,11 +297,12 @@ TEST(QtDialogs, SaveDialogAddsTheExtensionAndAsksBeforeReplacing) {
         edit->setText(name);
         QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
     };
-    onNextModal([&](QWidget* w) { typeAndSave(w, QStringLiteral("new")); });
+    modal.next([&](QWidget* w) { typeAndSave(w, QStringLiteral("new")); });
     auto answer = qt.file(nullptr, save);
     ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->path, QDir(folder).filePath(QStringLiteral("new.qor")));
-    EXPECT_EQ(answer->native, QFile::encodeName(answer->path).toStdString());
+    const std::string saved = (std::filesystem::canonical(dir.path()) / "new.qor").native();
+    EXPECT_EQ(answer->native, saved);
+    EXPECT_EQ(answer->path, pathText(saved));
     EXPECT_EQ(answer->filterIndex, 0);
 
     // An existing file: the replace question comes through the service; No keeps the dialog,
@@ -289,11 +310,9 @@ TEST(QtDialogs, SaveDialogAddsTheExtensionAndAsksBeforeReplacing) {
     Failures failures;
     ScriptedDialogs script(failures.handler());
     script.answerMessage(Answer::No, QStringLiteral("old.qor は既に存在します。"));
-    onNextModal([&](QWidget* w) {
-        typeAndSave(w, QStringLiteral("old"));
-        onNextModal([](QWidget* again) { QMetaObject::invokeMethod(again, "reject", Qt::QueuedConnection); },
-                    [&] { return script.pending() == 0; });
-    });
+    modal.next([&](QWidget* w) { typeAndSave(w, QStringLiteral("old")); })
+        .next([](QWidget* again) { QMetaObject::invokeMethod(again, "reject", Qt::QueuedConnection); },
+              [&] { return script.pending() == 0; });
     EXPECT_FALSE(qt.file(nullptr, save));
     EXPECT_EQ(script.pending(), 0u);
     EXPECT_TRUE(failures.list.empty());
@@ -301,13 +320,14 @@ TEST(QtDialogs, SaveDialogAddsTheExtensionAndAsksBeforeReplacing) {
 
 TEST(QtDialogs, FileDialogStartsInTheFolderGivenInBytesOverTheOneGivenAsText) {
     RealDialogsAllowed allowed;
+    testsupport::ModalSteps modal;
     const testsupport::TempDir dir;
     QtDialogService qt;
     FileRequest open{FileRequest::Kind::Open, {}, parseFileFilter(QStringLiteral("すべてのﾌｧｲﾙ (*.*)|*.*"))};
     open.folder = QDir::rootPath();
     open.nativeFolder = dir.path().native();
     std::string shown;
-    onNextModal([&](QWidget* w) {
+    modal.next([&](QWidget* w) {
         if (auto* d = dynamic_cast<ByteFileDialog*>(w)) shown = d->folder();
         QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection);
     });
@@ -318,10 +338,11 @@ TEST(QtDialogs, FileDialogStartsInTheFolderGivenInBytesOverTheOneGivenAsText) {
 // The folder dialog is Qt's own.
 TEST(QtDialogs, FolderDialogSpeaksJapaneseOnceTheProgramsLoadQtsTexts) {
     RealDialogsAllowed allowed;
+    testsupport::ModalSteps modal;
     ASSERT_TRUE(installJapaneseQtTexts(*QCoreApplication::instance())) << "qt6-translations-l10n is missing";
     QtDialogService qt;
     QStringList texts;
-    onNextModal([&](QWidget* w) {
+    modal.next([&](QWidget* w) {
         for (const char* name : {"lookInLabel", "fileNameLabel"})
             if (auto* label = w->findChild<QLabel*>(QString::fromLatin1(name))) texts << label->text();
         if (auto* box = w->findChild<QDialogButtonBox*>())
@@ -342,6 +363,7 @@ TEST(QtDialogs, FontDialogOffersAndTakesOnlyTheRequestedSizes) {
     // The dialog once offered 6 to 72 points for a 4 to 22 request and quietly made a chosen 26
     // into 22.
     RealDialogsAllowed allowed;
+    testsupport::ModalSteps modal;
     QtDialogService qt;
     FontRequest request;
     request.title = QStringLiteral("フォント");
@@ -351,7 +373,7 @@ TEST(QtDialogs, FontDialogOffersAndTakesOnlyTheRequestedSizes) {
     request.maxPoints = 22;
     std::vector<QStringList> offered;
     QString typed;
-    onNextModal([&](QWidget* w) {
+    modal.next([&](QWidget* w) {
         auto* dialog = qobject_cast<QFontDialog*>(w);
         ASSERT_NE(dialog, nullptr);
         QListView* sizes = nullptr;
@@ -410,6 +432,7 @@ TEST(QtDialogs, FontDialogOffersAndTakesOnlyTheRequestedSizes) {
 // list is filled again, and a clicked size is the one answered.
 TEST(QtDialogs, FontDialogOffersEverySizeOfTheRequestedRange) {
     RealDialogsAllowed allowed;
+    testsupport::ModalSteps modal;
     QStringList scalable;
     for (const QString& family : QFontDatabase::families())
         if (QFontDatabase::isSmoothlyScalable(family)) scalable << family;
@@ -428,7 +451,7 @@ TEST(QtDialogs, FontDialogOffersEverySizeOfTheRequestedRange) {
         QString selected, field;
     };
     std::vector<Seen> seen;
-    onNextModal([&](QWidget* w) {
+    modal.next([&](QWidget* w) {
         auto* dialog = qobject_cast<QFontDialog*>(w);
         ASSERT_NE(dialog, nullptr);
         bool chosen = false;  // a failed step cancels the dialog rather than leave it open
