@@ -84,11 +84,16 @@ CDbFindDlg::CDbFindDlg(const DbFindSettings& settings, QWidget* parent) : QDialo
     combo_->setMinimumWidth(260);
     ui::setControlId(combo_, dbctl::kFindText);
     for (int i = 0; i < settings.historyCount && i < kDbHistoryMax; ++i) {
-        loaded_.push_back(settings.history[static_cast<std::size_t>(i)]);
-        combo_->addItem(ui::toQString(text::toUtf8(loaded_.back())));
+        history_.push_back(settings.history[static_cast<std::size_t>(i)]);
+        combo_->addItem(ui::toQString(text::toUtf8(history_.back())));
     }
+    loaded_ = history_;
     combo_->setCurrentIndex(-1);
     combo_->setEditText(QString());
+    // A text chosen from the list fills the box with that text's bytes.
+    connect(combo_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0 && static_cast<std::size_t>(index) < history_.size()) filledFrom_ = history_[static_cast<std::size_t>(index)];
+    });
 
     auto* wayBox = new QGroupBox(QStringLiteral("検索方法"), this);
     ui::setControlId(wayBox, dbctl::kWayGroup);
@@ -120,13 +125,15 @@ CDbFindDlg::CDbFindDlg(const DbFindSettings& settings, QWidget* parent) : QDialo
 
 void CDbFindDlg::SetText(const std::string& cp932) {
     loaded_.insert(loaded_.begin(), cp932);
+    filledFrom_ = cp932;
     combo_->setEditText(ui::toQString(text::toUtf8(cp932)));
 }
 
 void CDbFindDlg::accept() {
-    // A text that reads as one given (preset or in the list) is those bytes.
+    // A text that reads as one given (preset or in the list) is those bytes; an edit goes through
+    // the one step against the text the box was filled from, whose bytes what the edit left keeps.
     const QString shown = combo_->currentText();
-    std::string_view loaded;
+    std::string_view loaded = filledFrom_;
     for (const std::string& l : loaded_)
         if (ui::toQString(text::toUtf8(l)) == shown) {
             loaded = l;
