@@ -4,6 +4,7 @@
 #include "composer/app/qor_app.h"
 #include "composer/document/file_names.h"
 #include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
 #include "platform/ui/button_keys.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/dialogs.h"
@@ -41,11 +42,6 @@ std::optional<std::string> fieldBytes(QWidget* owner, std::optional<std::string>
         return std::nullopt;
     }
     return bytes;
-}
-
-// A box's text as CP932 within `maxBytes`; nullopt after the message naming `label`.
-std::optional<std::string> boxBytes(QWidget* owner, const QString& utf8, const char* label, std::size_t maxBytes) {
-    return fieldBytes(owner, text::utf8ToCp932(utf8.toStdString(), text::Conversion::Strict), label, maxBytes);
 }
 
 // A box filled from the record's bytes: what is left as loaded keeps them (bytes no CP932
@@ -205,13 +201,16 @@ void CDbRecordDlg::accept() {
     auto memo = editedBoxBytes(this, record_.Memo(), memo_->text(), "メモ", kDbMemoMax);
     if (!memo) return;
     std::optional<std::string> file;
-    if (fileName_->text() != fileShown_)
-        file = picked_ ? boxBytes(this, fileName_->text(), "ファイル名", kDbFileNameMax)
-                       : editedBoxBytes(this, record_.FileName(), fileName_->text(), "ファイル名", kDbFileNameMax);
-    else if (picked_)
-        file = DbPathBytes(this, *picked_);
-    else
-        file = std::string(record_.FileName());
+    if (fileName_->text() == fileShown_) {
+        file = picked_ ? DbPathBytes(this, *picked_) : std::optional(std::string(record_.FileName()));
+    } else if (picked_) {
+        // Typed over the file picked: the names the edit left keep their bytes on disk, the
+        // others reach what they read as; the record keeps the CP932 form that leads back there.
+        const auto onDisk = text::editedPath(picked_->native(), fileName_->text().toStdString(), text::PathBytes::OnDisk);
+        file = onDisk ? DbPathBytes(this, *onDisk) : fieldBytes(this, std::nullopt, "ファイル名", kDbFileNameMax);
+    } else {
+        file = editedBoxBytes(this, record_.FileName(), fileName_->text(), "ファイル名", kDbFileNameMax);
+    }
     if (!file) return;
     record_.SetField(DbField::Category, *category);
     record_.SetField(DbField::Memo, *memo);

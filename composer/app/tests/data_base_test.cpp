@@ -691,6 +691,33 @@ TEST_F(QorDatabaseWindow, ARecordKeepsThePathThatLeadsBackToTheSongPicked) {
     db().close();
 }
 
+// The file name box typed over after 参照 was converted as a whole: a song picked in a folder
+// named in bytes that are no text (ff fe), its name then edited to another song's, was refused.
+// The edit goes through the one step against the path picked, so the folder keeps its bytes.
+TEST_F(QorDatabaseWindow, AFileNameEditedAfterItWasPickedKeepsTheFoldersBytes) {
+    fs::create_directories(folder.path() / "\xFF\xFE");
+    const fs::path picked = writeSong("\xFF\xFE/a.QOR");
+    const fs::path other = writeSong("\xFF\xFE/b.QOR");
+    openDatabase();
+    fill(1);
+    clickRow(0);
+    dialogs.answerFileBytes(picked.native(), -1, QStringLiteral("ファイル名の取得"));
+    clickDbMenu(dbcmd::kCorrect, {[&](QDialog& d) {
+                    clickControl(&d, dbctl::kBrowse);
+                    QLineEdit* name = box(d, dbctl::kFileName);
+                    ASSERT_EQ(name->text(), PathText(picked));
+                    QTest::keyClick(name, Qt::Key_End);
+                    for (int k = 0; k < 5; ++k) QTest::keyClick(name, Qt::Key_Backspace);
+                    typeText(name, QStringLiteral("b.QOR"));
+                    clickControl(&d, 1);
+                    if (d.isVisible()) d.done(QDialog::Rejected);
+                }});
+    EXPECT_EQ(NativePath(table().Record(0).FileName()), other);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    dialogs.answerMessage(Answer::No, QStringLiteral("データは変更されました。"));
+    db().close();
+}
+
 // The record dialog turned every box back from the text it showed: a category in bytes no CP932
 // reading has (ff fe), shown as stand-ins, was refused though untouched, so the record could not
 // be corrected at all. A box left as loaded keeps its bytes; a box typed over is converted.
