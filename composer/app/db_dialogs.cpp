@@ -209,7 +209,10 @@ void CDbRecordDlg::accept() {
         const auto onDisk = text::editedPath(picked_->native(), fileName_->text().toStdString(), text::PathBytes::OnDisk);
         file = onDisk ? DbPathBytes(this, *onDisk) : fieldBytes(this, std::nullopt, "ファイル名", kDbFileNameMax);
     } else {
-        file = editedBoxBytes(this, record_.FileName(), fileName_->text(), "ファイル名", kDbFileNameMax);
+        // Typed over the record's path: the names left as loaded keep their bytes, the others
+        // reach the songs they read as.
+        file = fieldBytes(this, text::editedPath(record_.FileName(), fileName_->text().toStdString(), text::PathBytes::Cp932),
+                          "ファイル名", kDbFileNameMax);
     }
     if (!file) return;
     record_.SetField(DbField::Category, *category);

@@ -718,6 +718,35 @@ TEST_F(QorDatabaseWindow, AFileNameEditedAfterItWasPickedKeepsTheFoldersBytes) {
     db().close();
 }
 
+// The file name box, a path, went through the step for text once typed over: a song's name typed
+// as it reads, where the song on disk is named in NEC's code (纊, ed 40), was kept in IBM's code
+// (fa 5c), a path to nothing. It goes through the step for paths, which reaches the song.
+TEST_F(QorDatabaseWindow, AFileNameTypedOverReachesTheSongThatReadsSo) {
+    const fs::path nec = writeSong("\xED\x40.QOR");
+    const auto stored = StoredPath(writeSong("old.QOR"));
+    ASSERT_TRUE(stored);
+    openDatabase();
+    DbRecord r;
+    r.SetField(DbField::FileName, *stored);
+    table().InsertRecord(r, 0);
+    db().List().invalidate();
+    db().Commands().updateAll();
+    clickRow(0);
+    clickDbMenu(dbcmd::kCorrect, {[&](QDialog& d) {
+                    QLineEdit* name = box(d, dbctl::kFileName);
+                    name->setFocus();
+                    QTest::keyClick(name, Qt::Key_End);
+                    for (int k = 0; k < 7; ++k) QTest::keyClick(name, Qt::Key_Backspace);
+                    typeText(name, QStringLiteral("纊.QOR"));
+                    clickControl(&d, 1);
+                    if (d.isVisible()) d.done(QDialog::Rejected);
+                }});
+    EXPECT_EQ(NativePath(table().Record(0).FileName()), nec);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    dialogs.answerMessage(Answer::No, QStringLiteral("データは変更されました。"));
+    db().close();
+}
+
 // The record dialog turned every box back from the text it showed: a category in bytes no CP932
 // reading has (ff fe), shown as stand-ins, was refused though untouched, so the record could not
 // be corrected at all. A box left as loaded keeps its bytes; a box typed over is converted.
