@@ -175,26 +175,19 @@ void EditorWindow::loadFile() {
         say(QStringLiteral("ﾌｧｲﾙが大きすぎます。\nまたは、ｵｰﾌﾟﾝできません"), true);
         return;
     }
-    setText(QString::fromStdString(*text));
-    loadedLines_.clear();
+    // Its lines keep their bytes as the lines of stored lyrics do, those no CP932 text too.
+    setText(QString::fromStdString(text->utf8));
+    loadedLines_ = text->lines;
     keepOwnFile(answer->native);
     modified_ = true;
 }
 
-// The line (from 1) of the first character CP932 cannot hold, 0 when there is none.
-static int firstUnstorableLine(const QString& text) {
-    int n = 0;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        ++n;
-        if (!platform::text::utf8ToCp932(line.toStdString(), platform::text::Conversion::Strict)) return n;
-    }
-    return 0;
-}
-
 void EditorWindow::saveFile() {
-    const QString text = edit_->toPlainText();
-    if (const int bad = firstUnstorableLine(text)) {
-        say(QStringLiteral("%1 行目に、保存できない文字があります。").arg(bad), true);
+    // The lines left as loaded keep their bytes here too; an edited one keeps those of what the
+    // edit left.
+    const LyricFileBytes bytes = lyricFileBytes(edit_->toPlainText().toStdString(), loadedLines_);
+    if (bytes.badLine) {
+        say(QStringLiteral("%1 行目に、保存できない文字があります。").arg(bytes.badLine), true);
         return;
     }
     platform::ui::FileRequest request;
@@ -208,9 +201,8 @@ void EditorWindow::saveFile() {
     if (!nativePath_.empty()) request.nativeFileName = std::filesystem::path(nativePath_).filename().native();
     const auto answer = platform::ui::dialogs().file(this, request);
     if (!answer) return;
-    const std::string bytes = platform::text::toCp932(withCrLf(text.toStdString()));
     // The old file stays whole until the new text is written.
-    if (!platform::files::writeFileAtomic(answer->native, bytes)) {
+    if (!platform::files::writeFileAtomic(answer->native, bytes.bytes)) {
         say(QStringLiteral("ファイルに書けません"), true);
         return;
     }
@@ -228,7 +220,8 @@ void EditorWindow::storeLyrics() {
         say(QStringLiteral("歌詞を入力してから保存して下さい"), true);
         return;
     }
-    // Lines left as loaded keep their bytes, also those that are no CP932 text.
+    // Lines left as loaded keep their bytes, also those that are no CP932 text; an edited line
+    // keeps those of what the edit left of the line it came from.
     const LyricLines lines = lyricLinesOf(text.toStdString(), loadedLines_);
     if (lines.badLine) {
         say(QStringLiteral("%1 行目に、保存できない文字があります。").arg(lines.badLine), true);

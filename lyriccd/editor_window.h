@@ -62,7 +62,7 @@ private:
     QPlainTextEdit* edit_;
     std::map<int, QAction*> actions_;
     QString lastText_;          // the text before the change that overflowed
-    std::vector<std::string> loadedLines_;  // the song's stored lines (CP932) the text was filled from
+    std::vector<std::string> loadedLines_;  // the lines (CP932) the text was filled from: stored, or the own file's
     std::string nativePath_;    // of the user's own file, as the file system names it
     std::string& ownFolder_;    // of the last own file, kept by the caller
     bool modified_ = false;

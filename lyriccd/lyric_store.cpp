@@ -3,6 +3,7 @@
 #include "lyriccd/lyric.h"
 #include "platform/files/files.h"
 #include "platform/text/cp932.h"
+#include "platform/text/edited_lines.h"
 
 namespace zelcdn {
 
@@ -19,6 +20,17 @@ void replaceKeys(Profile& p, const std::string& section, const std::vector<std::
     }
 }
 
+// The lines of a text, split at LF.
+std::vector<std::string_view> linesOf(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (std::size_t at = 0;;) {
+        const std::size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+        if (end == std::string_view::npos) return lines;
+        at = end + 1;
+    }
+}
+
 std::vector<std::string> keysOf(const Profile& p, const std::string& section) {
     std::vector<std::string> out;
     for (int i = 1; i <= kMaxLyricLines; ++i) {
@@ -32,55 +44,59 @@ std::vector<std::string> keysOf(const Profile& p, const std::string& section) {
 }  // namespace
 
 LyricLines lyricLinesOf(std::string_view utf8, std::span<const std::string> loaded) {
-    std::vector<std::string> readings;  // of the loaded lines, as the editor shows them
-    readings.reserve(loaded.size());
-    for (const std::string& l : loaded) readings.push_back(platform::text::toUtf8(l));
-    std::size_t next = 0;  // the loaded line after the last one matched
-    const auto bytesOf = [&](std::string_view line) -> std::optional<std::string> {
-        for (std::size_t k = 0; k < readings.size(); ++k) {
-            const std::size_t i = (next + k) % readings.size();
-            if (readings[i] == line) {
-                next = i + 1;
-                return loaded[i];
-            }
-        }
-        return platform::text::utf8ToCp932(line, platform::text::Conversion::Strict);
-    };
+    std::vector<std::string_view> lines = linesOf(utf8);
+    for (std::string_view& line : lines)
+        if (line.ends_with('\r')) line.remove_suffix(1);
+    if (lines.back().empty()) lines.pop_back();
+    auto stored = platform::text::editedLines(loaded, lines);
     LyricLines out;
-    std::size_t at = 0;
-    int number = 0;
-    while (true) {
-        const std::size_t end = utf8.find('\n', at);
-        std::string_view line = utf8.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        ++number;
-        auto cp932 = bytesOf(line);
-        if (!cp932) {
-            out.lines.clear();
-            out.badLine = number;
-            return out;
-        }
-        if (out.lines.size() < static_cast<std::size_t>(kMaxLyricLines))
-            out.lines.emplace_back(platform::text::truncate(*cp932, kMaxLyricBytes));
-        if (end == std::string_view::npos) break;
-        at = end + 1;
+    if (stored.refused) {
+        out.badLine = static_cast<int>(*stored.refused) + 1;
+        return out;
     }
-    if (!out.lines.empty() && out.lines.back().empty()) out.lines.pop_back();
+    for (const std::string& line : stored.lines) {
+        if (out.lines.size() == static_cast<std::size_t>(kMaxLyricLines)) break;
+        out.lines.emplace_back(platform::text::truncate(line, kMaxLyricBytes));
+    }
     return out;
 }
 
-std::optional<std::string> readLyricTextFile(const std::filesystem::path& path) {
+LyricFileBytes lyricFileBytes(std::string_view utf8, std::span<const std::string> loaded) {
+    const auto stored = platform::text::editedLines(loaded, linesOf(utf8));
+    LyricFileBytes out;
+    if (stored.refused) {
+        out.badLine = static_cast<int>(*stored.refused) + 1;
+        return out;
+    }
+    for (std::size_t i = 0; i < stored.lines.size(); ++i) {
+        if (i > 0) out.bytes += "\r\n";
+        out.bytes += stored.lines[i];
+    }
+    return out;
+}
+
+std::optional<LyricText> readLyricTextFile(const std::filesystem::path& path) {
     const auto bytes = platform::files::readWholeFile(path, kEditorBytes);
     if (!bytes) return std::nullopt;
     const std::string_view raw(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    std::string utf8;
-    if (auto t = platform::text::cp932ToUtf8(raw, platform::text::Conversion::Strict)) utf8 = std::move(*t);
-    else if (platform::text::utf8ToCp932(raw, platform::text::Conversion::Strict)) utf8 = raw;
-    else utf8 = platform::text::toUtf8(raw);
-    std::string text;
-    text.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size(); ++i)
-        if (utf8[i] != '\r' || i + 1 == utf8.size() || utf8[i + 1] != '\n') text += utf8[i];
+    LyricText text;
+    if (!platform::text::cp932ToUtf8(raw, platform::text::Conversion::Strict) &&
+        platform::text::utf8ToCp932(raw, platform::text::Conversion::Strict)) {
+        text.utf8.reserve(raw.size());
+        for (std::size_t i = 0; i < raw.size(); ++i)
+            if (raw[i] != '\r' || i + 1 == raw.size() || raw[i + 1] != '\n') text.utf8 += raw[i];
+        return text;
+    }
+    // CP932, line by line ('\n' and '\r' are never part of a double-byte character): each line
+    // shows as its own bytes read, so that the editor matches them again when the text is stored.
+    const std::vector<std::string_view> lines = linesOf(raw);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string_view line = lines[i];
+        if (i + 1 < lines.size() && line.ends_with('\r')) line.remove_suffix(1);
+        if (i > 0) text.utf8 += '\n';
+        text.utf8 += platform::text::toUtf8(line);
+        text.lines.emplace_back(line);
+    }
     return text;
 }
 

@@ -4,6 +4,7 @@
 #include "composer/app/qor_app.h"
 #include "composer/document/file_names.h"
 #include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
 #include "platform/ui/button_keys.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/dialogs.h"
@@ -43,11 +44,6 @@ std::optional<std::string> fieldBytes(QWidget* owner, std::optional<std::string>
     return bytes;
 }
 
-// A box's text as CP932 within `maxBytes`; nullopt after the message naming `label`.
-std::optional<std::string> boxBytes(QWidget* owner, const QString& utf8, const char* label, std::size_t maxBytes) {
-    return fieldBytes(owner, text::utf8ToCp932(utf8.toStdString(), text::Conversion::Strict), label, maxBytes);
-}
-
 // A box filled from the record's bytes: what is left as loaded keeps them (bytes no CP932
 // reading has show as stand-ins that would not convert back), only typed text is converted.
 std::optional<std::string> editedBoxBytes(QWidget* owner, std::string_view loaded, const QString& utf8, const char* label,
@@ -84,11 +80,16 @@ CDbFindDlg::CDbFindDlg(const DbFindSettings& settings, QWidget* parent) : QDialo
     combo_->setMinimumWidth(260);
     ui::setControlId(combo_, dbctl::kFindText);
     for (int i = 0; i < settings.historyCount && i < kDbHistoryMax; ++i) {
-        loaded_.push_back(settings.history[static_cast<std::size_t>(i)]);
-        combo_->addItem(ui::toQString(text::toUtf8(loaded_.back())));
+        history_.push_back(settings.history[static_cast<std::size_t>(i)]);
+        combo_->addItem(ui::toQString(text::toUtf8(history_.back())));
     }
+    loaded_ = history_;
     combo_->setCurrentIndex(-1);
     combo_->setEditText(QString());
+    // A text chosen from the list fills the box with that text's bytes.
+    connect(combo_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0 && static_cast<std::size_t>(index) < history_.size()) filledFrom_ = history_[static_cast<std::size_t>(index)];
+    });
 
     auto* wayBox = new QGroupBox(QStringLiteral("検索方法"), this);
     ui::setControlId(wayBox, dbctl::kWayGroup);
@@ -120,13 +121,15 @@ CDbFindDlg::CDbFindDlg(const DbFindSettings& settings, QWidget* parent) : QDialo
 
 void CDbFindDlg::SetText(const std::string& cp932) {
     loaded_.insert(loaded_.begin(), cp932);
+    filledFrom_ = cp932;
     combo_->setEditText(ui::toQString(text::toUtf8(cp932)));
 }
 
 void CDbFindDlg::accept() {
-    // A text that reads as one given (preset or in the list) is those bytes.
+    // A text that reads as one given (preset or in the list) is those bytes; an edit goes through
+    // the one step against the text the box was filled from, whose bytes what the edit left keeps.
     const QString shown = combo_->currentText();
-    std::string_view loaded;
+    std::string_view loaded = filledFrom_;
     for (const std::string& l : loaded_)
         if (ui::toQString(text::toUtf8(l)) == shown) {
             loaded = l;
@@ -198,13 +201,19 @@ void CDbRecordDlg::accept() {
     auto memo = editedBoxBytes(this, record_.Memo(), memo_->text(), "メモ", kDbMemoMax);
     if (!memo) return;
     std::optional<std::string> file;
-    if (fileName_->text() != fileShown_)
-        file = picked_ ? boxBytes(this, fileName_->text(), "ファイル名", kDbFileNameMax)
-                       : editedBoxBytes(this, record_.FileName(), fileName_->text(), "ファイル名", kDbFileNameMax);
-    else if (picked_)
-        file = DbPathBytes(this, *picked_);
-    else
-        file = std::string(record_.FileName());
+    if (fileName_->text() == fileShown_) {
+        file = picked_ ? DbPathBytes(this, *picked_) : std::optional(std::string(record_.FileName()));
+    } else if (picked_) {
+        // Typed over the file picked: the names the edit left keep their bytes on disk, the
+        // others reach what they read as; the record keeps the CP932 form that leads back there.
+        const auto onDisk = text::editedPath(picked_->native(), fileName_->text().toStdString(), text::PathBytes::OnDisk);
+        file = onDisk ? DbPathBytes(this, *onDisk) : fieldBytes(this, std::nullopt, "ファイル名", kDbFileNameMax);
+    } else {
+        // Typed over the record's path: the names left as loaded keep their bytes, the others
+        // reach the songs they read as.
+        file = fieldBytes(this, text::editedPath(record_.FileName(), fileName_->text().toStdString(), text::PathBytes::Cp932),
+                          "ファイル名", kDbFileNameMax);
+    }
     if (!file) return;
     record_.SetField(DbField::Category, *category);
     record_.SetField(DbField::Memo, *memo);

@@ -56,6 +56,8 @@ private:
     QRadioButton* exact_ = nullptr;
     QRadioButton* items_[3] = {};
     std::vector<std::string> loaded_;  // the preset text and the history, as kept (CP932)
+    std::vector<std::string> history_;  // the list's texts (CP932), in its order
+    std::string filledFrom_;            // what the box was last filled with: the preset or a text of the list
     std::string text_;
     std::uint16_t way_ = kDbPartialMatch;
     std::uint16_t item_ = kDbFindCategory;

@@ -57,12 +57,38 @@ TEST_F(LyricStoreTest, LinesLeftAsLoadedKeepTheirBytes) {
         {"untouched", ff + "\n二\n" + ff + "\n", loaded, 0},
         {"one edited", ff + "\n二!\n" + ff + "\n", {loaded[0], toCp932("二!"), loaded[2]}, 0},
         {"a line put in above", "new\n" + ff + "\n二\n" + ff + "\n", {"new", loaded[0], toCp932("二"), loaded[2]}, 0},
-        {"a stand-in typed", "x\n" + ff + "x\n", {}, 2},
+        {"typed beside a kept stand-in", "x\n" + ff + "x\n", {"x", loaded[0] + "x"}, 0},
+        {"a stand-in typed", ff + "\n二\n" + ff + "\n\uFFFD\n", {}, 4},
+        {"a stand-in typed beside a kept one", ff + "\uFFFD\n二\n" + ff + "\n", {}, 1},
     };
     for (const Case& c : cases) {
         const LyricLines got = lyricLinesOf(c.text, loaded);
         EXPECT_EQ(got.lines, c.lines) << c.what;
         EXPECT_EQ(got.badLine, c.badLine) << c.what;
+    }
+}
+
+// An edited line was converted as a whole unless it read as a stored line: text typed at the end
+// of a line with a stand-in was refused, and text typed before NEC's 纊 (ed 40) stored IBM's code
+// for it. Each edited line goes through the one step against the stored line it came from.
+TEST_F(LyricStoreTest, EditedLinesKeepTheBytesOfTheLinesTheyCameFrom) {
+    const std::vector<std::string> loaded{"\x89\xCC\xFF\x89\xCC", "\xED\x40\x89\xCC"};  // 歌, ff, 歌 / 纊歌
+    const std::string song = toUtf8(loaded[0]), nec = toUtf8(loaded[1]);
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"typed at the end of a line with a stand-in", song + "版\n" + nec + "\n", {loaded[0] + "\x94\xC5", loaded[1]}},
+        {"typed before NEC's 纊", song + "\nの" + nec + "\n", {loaded[0], "\x82\xCC" + loaded[1]}},
+        {"a line put in and one deleted", "new\nの" + nec + "\n", {"new", "\x82\xCC" + loaded[1]}},
+        {"cut to 80 bytes after the step", song + std::string(80, 'x') + "\n", {(loaded[0] + std::string(80, 'x')).substr(0, 80)}},
+    };
+    for (const Case& c : cases) {
+        const LyricLines got = lyricLinesOf(c.text, loaded);
+        EXPECT_EQ(got.lines, c.lines) << c.what;
+        EXPECT_EQ(got.badLine, 0) << c.what;
     }
 }
 
@@ -127,26 +153,36 @@ TEST_F(LyricStoreTest, AllSongsGetTheFontAndColoursInOneWrite) {
 }
 
 // A user's own text file for the editor: CP932 first, then UTF-8, else CP932 with the bytes that
-// do not convert replaced; CR LF becomes LF, and a file beyond the editor's room is refused.
+// do not convert replaced; CR LF becomes LF, and a file beyond the editor's room is refused. Read
+// as CP932, its lines' own bytes come with it, for storing them again as they were.
 TEST_F(LyricStoreTest, UserTextFilesAreReadInTheirCoding) {
     struct Case {
         const char* name;
         std::string bytes;
         std::optional<std::string> utf8;
+        std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"cp932", toCp932("一行目\r\n二行目\r\n"), "一行目\n二行目\n"},
+        {"cp932", toCp932("一行目\r\n二行目\r\n"), "一行目\n二行目\n", {toCp932("一行目"), toCp932("二行目"), ""}},
         // "歌" in UTF-8 ends in a lead byte that LF cannot follow in CP932.
-        {"utf8", "\xE6\xAD\x8C\r\n", "歌\n"},
-        {"neither", "a\r\n\xFF\xFE", platform::text::toUtf8("a\n\xFF\xFE")},
-        {"lone CR kept", "a\rb\r", "a\rb\r"},
-        {"full", std::string(kEditorBytes, 'x'), std::string(kEditorBytes, 'x')},
-        {"too large", std::string(kEditorBytes + 1, 'x'), std::nullopt},
+        {"utf8", "\xE6\xAD\x8C\r\n", "歌\n", {}},
+        {"neither", "a\r\n\xFF\xFE", platform::text::toUtf8("a\n\xFF\xFE"), {"a", "\xFF\xFE"}},
+        {"NEC's code", "\xED\x40\r\n\x89\xCC", "纊\n歌", {"\xED\x40", "\x89\xCC"}},
+        {"a lead byte cut by the line end", "\x89\r\n\x89", toUtf8("\x89") + "\n" + toUtf8("\x89"), {"\x89", "\x89"}},
+        {"lone CR kept", "a\rb\r", "a\rb\r", {"a\rb\r"}},
+        {"full", std::string(kEditorBytes, 'x'), std::string(kEditorBytes, 'x'), {std::string(kEditorBytes, 'x')}},
+        {"too large", std::string(kEditorBytes + 1, 'x'), std::nullopt, {}},
     };
     for (const Case& c : cases) {
         const fs::path path = dir.path() / "lyrics.txt";
         writeFile(path, c.bytes);
-        EXPECT_EQ(readLyricTextFile(path), c.utf8) << c.name;
+        const auto text = readLyricTextFile(path);
+        EXPECT_EQ(text ? std::optional(text->utf8) : std::nullopt, c.utf8) << c.name;
+        EXPECT_EQ(text ? text->lines : std::vector<std::string>{}, c.lines) << c.name;
+        // Left as read, the lines are saved again as the file has them.
+        if (text && !c.lines.empty()) {
+            EXPECT_EQ(lyricFileBytes(text->utf8, text->lines).bytes, c.bytes) << c.name;
+        }
     }
     EXPECT_EQ(readLyricTextFile(dir.path() / "missing.txt"), std::nullopt);
 }

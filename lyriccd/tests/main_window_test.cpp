@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QInputMethodEvent>
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -1508,6 +1509,69 @@ TEST_F(EditorTest, StoredLinesLeftAsLoadedKeepTheirBytes) {
     EXPECT_EQ(valueBytes(file(), section, "2"), "two");
     EXPECT_EQ(valueBytes(file(), section, "3"), "three");
     EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// An edited line was converted as a whole unless it read as a loaded line: 版 typed at the end of
+// a line with a byte that is no text was refused, and の typed before NEC's 纊 (ed 40) stored
+// IBM's code for it, in 歌詞として保存 and in 自分のﾌｧｲﾙに保存 alike, from stored lyrics or from
+// the user's own file. Each line goes through the one step against the line it came from, and a
+// line put in above moves no other line's bytes.
+TEST_F(EditorTest, EditedLinesKeepTheBytesOfTheLinesTheyCameFrom) {
+    const std::string song = "\x89\xCC\xFF\x89\xCC", nec = "\xED\x40\x89\xCC";  // 歌 ff 歌 / 纊歌
+    const std::string disc = toCp932("[ZELCD]\r\ninit=1\r\n[曲名]\r\n1=A\r\n2=B\r\n3=C\r\n");
+    const fs::path own = dir / "own.txt";
+    const auto hexOf = [](const fs::path& file) {
+        const auto r = testsupport::runTool(
+            {"/usr/bin/python3", "-c", "import sys; sys.stdout.write(open(sys.argv[1], 'rb').read().hex(' '))", file.string()});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return r.out;
+    };
+    const auto type = [](QWidget* w, const QString& text) {
+        QInputMethodEvent e;
+        e.setCommitString(text);
+        QApplication::sendEvent(w, &e);
+    };
+    for (const bool fromOwnFile : {false, true}) {
+        SCOPED_TRACE(fromOwnFile ? "read from the own file" : "stored lyrics");
+        writeFile(file(), disc + (fromOwnFile ? std::string() : toCp932("[歌詞_1]\r\n") + "1=" + song + "\r\n2=" + nec + "\r\n"));
+        writeFile(dir / "read.txt", song + "\r\n" + nec + "\r\n");
+        WindowRig rig(drive(), dir / "work");
+        ASSERT_TRUE(rig.waitForDisc());
+        EditorWindow* editor = open(rig);
+        ASSERT_NE(editor, nullptr);
+        if (fromOwnFile) {
+            dialogs.answerFileBytes((dir / "read.txt").native());
+            editor->action(2)->trigger();
+        }
+        QPlainTextEdit* edit = editor->edit();
+        ASSERT_EQ(edit->toPlainText().toStdString(), platform::text::toUtf8(song) + "\n" + platform::text::toUtf8(nec) + "\n");
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Down);
+        type(edit, QStringLiteral("の"));
+        QTest::keyClick(edit, Qt::Key_Up);
+        QTest::keyClick(edit, Qt::Key_End);
+        type(edit, QStringLiteral("版"));
+        QTest::keyClick(edit, Qt::Key_Home);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClick(edit, Qt::Key_Up);
+        QTest::keyClicks(edit, "new");
+
+        editor->action(4)->trigger();
+        EXPECT_FALSE(editor->modified());
+        const std::string section = toCp932("歌詞_1");
+        EXPECT_EQ(valueBytes(file(), section, "1"), "new");
+        EXPECT_EQ(valueBytes(file(), section, "2"), song + "\x94\xC5");
+        EXPECT_EQ(valueBytes(file(), section, "3"), "\x82\xCC" + nec);
+        EXPECT_EQ(valueBytes(file(), section, "4"), "-");
+
+        fs::remove(own);
+        dialogs.answerFileBytes(own.native());
+        editor->action(3)->trigger();
+        EXPECT_EQ(hexOf(own), "6e 65 77 0d 0a 89 cc ff 89 cc 94 c5 0d 0a 82 cc ed 40 89 cc 0d 0a");
+        EXPECT_EQ(dialogs.pending(), 0u);
+        editor->close();
+    }
 }
 
 // The questions that throw an edit away or end the program opened on Yes, where a stray Return

@@ -6,6 +6,7 @@
 #include "composer/app/data_base.h"
 #include "composer/app/db_dialogs.h"
 #include "composer/app/tests/app_fixture.h"
+#include "composer/app/tests/python_ini.h"
 #include "composer/document/db_list.h"
 #include "composer/document/file_names.h"
 #include "platform/files/files.h"
@@ -419,6 +420,58 @@ TEST_F(QorDatabaseWindow, ASearchTextTakenAgainKeepsItsBytes) {
     }
 }
 
+// Once edited, the search text went through the one step against nothing: 版 typed after a text
+// with a byte that is no text (89 cc ff 89 cc) was refused, and A typed after NEC's 纊 (ed 40)
+// searched for IBM's code of it, missed the record 纊曲A and kept that text in qor.ini. The edit
+// goes through the step against the text the box was filled from, preset or chosen from the list.
+TEST_F(QorDatabaseWindow, AnEditedSearchTextKeepsTheBytesItWasFilledFrom) {
+    start();
+    DbFindSettings settings;
+    settings.history[0] = "\xED\x40\x8B\xC8";      // 纊曲, the preset
+    settings.history[1] = "\x89\xCC\xFF\x89\xCC";  // 歌 ff 歌
+    settings.historyCount = 2;
+    ASSERT_TRUE(WriteFindSettings(iniPath, settings));
+    openDatabase();
+    fill(3);
+    DbRecord nec = record("/songs/nec.qor", "", "");
+    nec.SetField(DbField::Category, "\xED\x40\x8B\xC8" "A");
+    DbRecord odd = record("/songs/odd.qor", "", "");
+    odd.SetField(DbField::Category, "\x89\xCC\xFF\x89\xCC\x94\xC5");
+    table().InsertRecord(nec, 1);
+    table().InsertRecord(odd, 3);
+    db().List().invalidate();
+    db().Commands().updateAll();
+    clickRow(0);
+    struct Case {
+        const char* what;
+        int downKeys;  // in the list, from the preset
+        QString typed;
+        int found;
+    };
+    const Case cases[] = {
+        {"A typed after the preset", 0, QStringLiteral("A"), 1},
+        {"版 typed after a text chosen from the list", 3, QStringLiteral("版"), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clickDbMenu(dbcmd::kFindConditions, {[&](QDialog& d) {
+                        auto* combo = platform::ui::findControl<QComboBox>(&d, dbctl::kFindText);
+                        combo->setFocus();
+                        for (int k = 0; k < c.downKeys; ++k) QTest::keyClick(combo, Qt::Key_Down);
+                        QTest::keyClick(combo->lineEdit(), Qt::Key_End);
+                        typeText(combo->lineEdit(), c.typed);
+                        clickControl(&d, 1);
+                        if (d.isVisible()) d.reject();
+                    }});
+        EXPECT_EQ(table().current, c.found);
+    }
+    dialogs.answerMessage(Answer::No, QStringLiteral("データは変更されました。"));
+    db().close();
+    EXPECT_EQ(ReadIniBytesWithPython(iniPath, "DB Find Data", "DB Find0"), "\x89\xCC\xFF\x89\xCC\x94\xC5");
+    EXPECT_EQ(ReadIniBytesWithPython(iniPath, "DB Find Data", "DB Find1"), "\xED\x40\x8B\xC8" "A");
+    EXPECT_EQ(ReadIniBytesWithPython(iniPath, "DB Find Data", "DB Find2"), "\xED\x40\x8B\xC8");
+}
+
 TEST_F(QorDatabaseWindow, PlayAndStopThroughTheMainFramesPlayer) {
     openDatabase();
     const fs::path song = writeSong("play.qor", 40);
@@ -633,6 +686,62 @@ TEST_F(QorDatabaseWindow, ARecordKeepsThePathThatLeadsBackToTheSongPicked) {
 
     pick(utf8Twin, true);
     EXPECT_EQ(table().Record(0).FileName(), oddBytes.native());
+    EXPECT_EQ(dialogs.pending(), 0u);
+    dialogs.answerMessage(Answer::No, QStringLiteral("データは変更されました。"));
+    db().close();
+}
+
+// The file name box typed over after 参照 was converted as a whole: a song picked in a folder
+// named in bytes that are no text (ff fe), its name then edited to another song's, was refused.
+// The edit goes through the one step against the path picked, so the folder keeps its bytes.
+TEST_F(QorDatabaseWindow, AFileNameEditedAfterItWasPickedKeepsTheFoldersBytes) {
+    fs::create_directories(folder.path() / "\xFF\xFE");
+    const fs::path picked = writeSong("\xFF\xFE/a.QOR");
+    const fs::path other = writeSong("\xFF\xFE/b.QOR");
+    openDatabase();
+    fill(1);
+    clickRow(0);
+    dialogs.answerFileBytes(picked.native(), -1, QStringLiteral("ファイル名の取得"));
+    clickDbMenu(dbcmd::kCorrect, {[&](QDialog& d) {
+                    clickControl(&d, dbctl::kBrowse);
+                    QLineEdit* name = box(d, dbctl::kFileName);
+                    ASSERT_EQ(name->text(), PathText(picked));
+                    QTest::keyClick(name, Qt::Key_End);
+                    for (int k = 0; k < 5; ++k) QTest::keyClick(name, Qt::Key_Backspace);
+                    typeText(name, QStringLiteral("b.QOR"));
+                    clickControl(&d, 1);
+                    if (d.isVisible()) d.done(QDialog::Rejected);
+                }});
+    EXPECT_EQ(NativePath(table().Record(0).FileName()), other);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    dialogs.answerMessage(Answer::No, QStringLiteral("データは変更されました。"));
+    db().close();
+}
+
+// The file name box, a path, went through the step for text once typed over: a song's name typed
+// as it reads, where the song on disk is named in NEC's code (纊, ed 40), was kept in IBM's code
+// (fa 5c), a path to nothing. It goes through the step for paths, which reaches the song.
+TEST_F(QorDatabaseWindow, AFileNameTypedOverReachesTheSongThatReadsSo) {
+    const fs::path nec = writeSong("\xED\x40.QOR");
+    const auto stored = StoredPath(writeSong("old.QOR"));
+    ASSERT_TRUE(stored);
+    openDatabase();
+    DbRecord r;
+    r.SetField(DbField::FileName, *stored);
+    table().InsertRecord(r, 0);
+    db().List().invalidate();
+    db().Commands().updateAll();
+    clickRow(0);
+    clickDbMenu(dbcmd::kCorrect, {[&](QDialog& d) {
+                    QLineEdit* name = box(d, dbctl::kFileName);
+                    name->setFocus();
+                    QTest::keyClick(name, Qt::Key_End);
+                    for (int k = 0; k < 7; ++k) QTest::keyClick(name, Qt::Key_Backspace);
+                    typeText(name, QStringLiteral("纊.QOR"));
+                    clickControl(&d, 1);
+                    if (d.isVisible()) d.done(QDialog::Rejected);
+                }});
+    EXPECT_EQ(NativePath(table().Record(0).FileName()), nec);
     EXPECT_EQ(dialogs.pending(), 0u);
     dialogs.answerMessage(Answer::No, QStringLiteral("データは変更されました。"));
     db().close();
