@@ -44,8 +44,6 @@ namespace fs = std::filesystem;
 using testsupport::namesIn;
 using testsupport::RealProgram;
 
-QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
-
 std::string bytesOf(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -123,10 +121,10 @@ struct Session {
     }
 
     // A start of `program` (qor, or the probe with its state first) on the song, in the songs' folder.
-    std::unique_ptr<RealProgram> start(const std::string& program, const QStringList& arguments) const {
+    std::unique_ptr<RealProgram> start(const std::string& program, std::vector<std::string> arguments) const {
         const RealProgram::Environment environment = {
-            {QStringLiteral("XDG_DATA_HOME"), q(dir / "data")},
-            {QStringLiteral("SUITE_MIDI_CAPTURE"), q(capture)},
+            {QStringLiteral("XDG_DATA_HOME"), dir / "data"},
+            {QStringLiteral("SUITE_MIDI_CAPTURE"), capture},
             {QStringLiteral("SUITE_AUDIO_OUT"), QStringLiteral("null")},
             {QStringLiteral("SUITE_AUDIO_IN"), QStringLiteral("null")},
             // A real box of qor itself would wait for a click: it aborts instead (the probe allows its own).
@@ -140,7 +138,7 @@ struct Session {
                 const rlimit none{0, 0};
                 if (::setrlimit(RLIMIT_FSIZE, &none) != 0) ::_exit(70);
             };
-        return std::make_unique<RealProgram>(program, dir.path(), arguments, environment, inChild, songs);
+        return std::make_unique<RealProgram>(program, dir.path(), RealProgram::ByteArguments(std::move(arguments)), environment, inChild, songs);
     }
 
     // Applies `how` for the next start; the files stay readable.
@@ -209,9 +207,9 @@ TEST_P(QorEndSignal, EndsAsItsCloseDoesWithoutAsking) {
     const bool saves = c.refusal == Refusal::None;
 
     const bool probe = *c.state != '\0';
-    QStringList arguments;
-    if (probe) arguments << QString::fromLatin1(c.state);
-    arguments << q(s.song);
+    std::vector<std::string> arguments;
+    if (probe) arguments.emplace_back(c.state);
+    arguments.push_back(s.song.native());
     s.refuseSaves(c.refusal);
     const auto program = s.start(probe ? "qor_end_probe" : "qor", arguments);
     if (probe) {
@@ -278,7 +276,7 @@ TEST_P(QorEndSignal, EndsAsItsCloseDoesWithoutAsking) {
     s.allowSaves();
     const fs::path other = s.songs / "b.qor";
     writeLongSong(other);
-    const auto later = s.start("qor", {q(other)});
+    const auto later = s.start("qor", {other.native()});
     EXPECT_TRUE(later->waitUntil([&] {
         return platform::profile::readProfileString(s.ini, "Recent File List", "File1", "") == other.string();
     })) << "the later start opened its song in its own window: " << later->errors();
