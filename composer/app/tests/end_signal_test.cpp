@@ -16,6 +16,7 @@
 #include "platform/testing/real_program.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
+#include "platform/text/cp932.h"
 
 #include <gtest/gtest.h>
 
@@ -176,7 +177,7 @@ struct Session {
         case Refusal::None: break;
         case Refusal::FolderRights:
         case Refusal::ReadOnlyFiles: return ": Permission denied";
-        case Refusal::DanglingLink: return ": the symbolic link leads to missing " + (config / "qor" / "gone" / "qor.ini").string();
+        case Refusal::DanglingLink: return ": the symbolic link leads to missing " + platform::text::pathForDisplay(config / "qor" / "gone" / "qor.ini");
         case Refusal::FullDisk: return ": File too large";
         }
         return {};
@@ -219,7 +220,7 @@ TEST_P(QorEndSignal, EndsAsItsCloseDoesWithoutAsking) {
         // when qor.ini cannot be written, the warning that names it.
         ASSERT_TRUE(program->waitUntil([&] {
             if (saves) return platform::profile::readProfileString(s.ini, "Recent File List", "File1", "") == s.song.string();
-            return program->errors().find(s.ini.string()) != std::string::npos;
+            return program->errors().find(platform::text::pathForDisplay(s.ini)) != std::string::npos;
         })) << "the program did not come up: " << program->errors();
     }
 
@@ -250,15 +251,15 @@ TEST_P(QorEndSignal, EndsAsItsCloseDoesWithoutAsking) {
         EXPECT_TRUE(bytesOf(s.project) == projectBefore);
         // Each failed save said once, with its cause: a read-only file and a dangling link look
         // alike without it.
-        const std::string settingsBox = "設定ファイルに書き込めませんでした。\n" + s.ini.string();
+        const std::string settingsBox = "設定ファイルに書き込めませんでした。\n" + platform::text::pathForDisplay(s.ini);
         EXPECT_EQ(program->timesSaid(settingsBox), 1) << "the failed settings save, on standard error once: " << err;
         const std::string why = program->errorLineAfter(settingsBox);
-        EXPECT_TRUE(why.find(s.ini.string() + s.cause()) != std::string::npos) << why << "\n" << err;
+        EXPECT_TRUE(why.find(platform::text::pathForDisplay(s.ini) + s.cause()) != std::string::npos) << why << "\n" << err;
         if (c.refusal != Refusal::DanglingLink) {  // without qor.ini no project is open
             const std::string projectBox = std::string(kMessageProjectSaveFailed);
             EXPECT_EQ(program->timesSaid(projectBox), 1) << err;
             const std::string projectWhy = program->errorLineAfter(projectBox);
-            EXPECT_TRUE(projectWhy.find(s.project.string() + s.cause()) != std::string::npos) << projectWhy << "\n" << err;
+            EXPECT_TRUE(projectWhy.find(platform::text::pathForDisplay(s.project) + s.cause()) != std::string::npos) << projectWhy << "\n" << err;
         }
     }
     if (std::string(c.state) == "playing") {
