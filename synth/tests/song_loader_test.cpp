@@ -171,11 +171,11 @@ TEST(SynthSongLoader, FailuresCarryThePlayersMessages) {
     const fs::path song = dir.path() / "song.fm";
     auto missing = load_song(song, "", "");
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().message, song.string() + " is not found.");
+    EXPECT_EQ(missing.error().message, dir.shown("song.fm") + " is not found.");
     // A song in a folder named in CP932 bytes (歌/曲.fm) is named as it reads.
     auto missingCp932 = load_song(dir.path() / "\x89\xcc" / "\x8b\xc8.fm", "", "");
     ASSERT_FALSE(missingCp932);
-    EXPECT_EQ(missingCp932.error().message, (dir.path() / "歌" / "曲.fm").string() + " is not found.");
+    EXPECT_EQ(missingCp932.error().message, dir.shown("歌/曲.fm") + " is not found.");
 
     // A voice named in CP932 bytes (歌) was named in the box by its bytes, which read as "��".
     struct MissingVoice {
