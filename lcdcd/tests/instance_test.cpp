@@ -1,13 +1,10 @@
 // QXCD32 as a process: a second start ends before showing anything and touches nothing.
 
-#include "platform/testing/build_paths.h"
 #include "platform/testing/real_program.h"
 #include "platform/testing/temp_dir.h"
+#include "platform/text/cp932.h"
 
-#include <QDeadlineTimer>
 #include <QProcess>
-#include <QProcessEnvironment>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -49,73 +46,40 @@ TEST(QxcdInstance, AFifoAsSettingsFileOrCueSheetIsRefusedAndThePlayerStarts) {
         fs::create_directories((dir / c.fifo).parent_path());
         if (c.loop) fs::create_symlink((dir / c.fifo).filename(), dir / c.fifo);
         else ASSERT_EQ(::mkfifo((dir / c.fifo).c_str(), 0644), 0);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("SUITE_RUNTIME_DIR"), QString::fromStdString(run.string()));
-        env.insert(QStringLiteral("SUITE_CONFIG_HOME"), QString::fromStdString((dir / "config").string()));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("SUITE_AUDIO_OUT"), QStringLiteral("null"));
-        env.insert(QStringLiteral("SUITE_NO_REAL_DIALOGS"), QStringLiteral("1"));
-        if (c.image) env.insert(QStringLiteral("SUITE_CDAUDIO_IMAGE"), QString::fromStdString((dir / c.fifo).string()));
+        testsupport::RealProgram::Environment env{{QStringLiteral("SUITE_AUDIO_OUT"), "null"},
+                                                  {QStringLiteral("SUITE_NO_REAL_DIALOGS"), "1"}};
+        if (c.image) env.push_back({QStringLiteral("SUITE_CDAUDIO_IMAGE"), dir / c.fifo});
         std::string message = c.message;
-        for (std::size_t at = message.find('@'); at != std::string::npos; at = message.find('@', at))
-            message.replace(at, 1, dir.path().string());
+        const std::string folder = platform::text::pathForDisplay(dir.path());
+        for (std::size_t at = message.find('@'); at != std::string::npos; at = message.find('@', at + folder.size()))
+            message.replace(at, 1, folder);
 
-        QProcess player;
-        player.setProcessEnvironment(env);
-        player.start(QString::fromStdString(testsupport::builtProgram("QXCD32")), {});
-        ASSERT_TRUE(player.waitForStarted(10000));
         // Until it says it, or ends; a player held in open() does neither and fails here.
-        std::string err;
-        QDeadlineTimer deadline(30000);
-        while (err.find(message) == std::string::npos && player.state() == QProcess::Running && !deadline.hasExpired()) {
-            player.waitForReadyRead(100);
-            err += player.readAllStandardError().toStdString();
-        }
-        err += player.readAllStandardError().toStdString();
-        EXPECT_NE(err.find(message), std::string::npos) << err;
-        if (player.state() == QProcess::Running) {
-            player.kill();
-            player.waitForFinished(10000);
-        }
+        testsupport::RealProgram player("QXCD32", dir.path(), {}, env);
+        EXPECT_TRUE(player.waitUntil([&] { return player.errors().find(message) != std::string::npos; })) << player.errors();
         EXPECT_EQ(fs::symlink_status(dir / c.fifo).type(), c.loop ? fs::file_type::symlink : fs::file_type::fifo);
     }
 }
 
 TEST(QxcdInstance, ASecondStartEndsAtOnce) {
     testsupport::TempDir dir;
-    const fs::path run = dir / "run";
-    fs::create_directories(run);
-    fs::permissions(run, fs::perms::owner_all);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("SUITE_RUNTIME_DIR"), QString::fromStdString(run.string()));
-    env.insert(QStringLiteral("SUITE_CONFIG_HOME"), QString::fromStdString((dir / "config").string()));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("SUITE_AUDIO_OUT"), QStringLiteral("null"));
-
-    QProcess first;
-    first.setProcessEnvironment(env);
-    first.start(QString::fromStdString(testsupport::builtProgram("QXCD32")), {});
-    ASSERT_TRUE(first.waitForStarted(10000));
+    const testsupport::RealProgram::Environment env{{QStringLiteral("SUITE_AUDIO_OUT"), "null"}};
+    testsupport::RealProgram first("QXCD32", dir.path(), {}, env);
     // The first one is up once it has written its settings file.
     const fs::path ini = dir / "config" / "QXCD32" / "QXCD32.ini";
-    QDeadlineTimer deadline(30000);
-    while (!fs::exists(ini) && !deadline.hasExpired() && first.state() == QProcess::Running) first.waitForFinished(50);
-    ASSERT_TRUE(fs::exists(ini)) << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(first.waitUntil([&] { return fs::exists(ini); })) << first.errors();
     const std::string before = testsupport::readFile(ini);
     fs::remove(ini);
 
-    QProcess second;
-    second.setProcessEnvironment(env);
-    second.start(QString::fromStdString(testsupport::builtProgram("QXCD32")), {});
-    ASSERT_TRUE(second.waitForStarted(10000));
-    ASSERT_TRUE(second.waitForFinished(30000)) << "the second start runs on";
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
+    testsupport::RealProgram second("QXCD32", dir.path(), {}, env);
+    ASSERT_TRUE(second.process().waitForFinished(30000)) << "the second start runs on";
+    EXPECT_EQ(second.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.process().exitCode(), 0);
     EXPECT_FALSE(fs::exists(ini)) << "the second start read and wrote no settings";
-    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_EQ(first.process().state(), QProcess::Running);
 
-    first.terminate();
-    first.waitForFinished(10000);
+    first.signal(SIGTERM);
+    first.process().waitForFinished(10000);
 }
 
 // A player that cannot set up its single instance (its runtime folder is one that others may
@@ -128,8 +92,8 @@ TEST(QxcdInstance, AStartWithoutItsSingleInstanceSaysWhyAndRunsAlone) {
                               fs::perms::others_read | fs::perms::others_exec,
                     fs::perm_options::replace);
     testsupport::RealProgram player("QXCD32", dir.path(), {},
-                                    {{QStringLiteral("SUITE_RUNTIME_DIR"), QString::fromStdString(open.string())},
-                                     {QStringLiteral("SUITE_AUDIO_OUT"), QStringLiteral("null")}});
+                                    {{QStringLiteral("SUITE_RUNTIME_DIR"), open},
+                                     {QStringLiteral("SUITE_AUDIO_OUT"), "null"}});
     ASSERT_TRUE(player.waitForWindow(QStringLiteral("name=\"MAIN\""))) << player.errors();
     const std::string said = "QXCD32: cannot make sure no other player runs: ";
     const std::size_t at = player.errors().find(said);

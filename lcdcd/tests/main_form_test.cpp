@@ -4,6 +4,7 @@
 #include "lcdcd/main_form.h"
 #include "lcdcd/volume.h"
 #include "form_test_support.h"
+#include "platform/text/cp932.h"
 #include "platform/ui/scripted_dialogs.h"
 
 #include <QApplication>
@@ -109,7 +110,7 @@ TEST(MainForm, AnOverLargeSettingsFileIsNamedOnceAndKeptAsItIs) {
         auto digest = [&] { return runTool({"sha256sum", ini.string()}).out; };
         const std::string before = digest();
         platform::ui::ScriptedDialogs dialogs([](const std::string& m) { ADD_FAILURE() << m; });
-        const std::string shown = dir.path().string() + (folder.empty() ? "" : "/歌") + "/QXCD32.ini";
+        const std::string shown = platform::text::pathForDisplay(dir.path()) + (folder.empty() ? "" : "/歌") + "/QXCD32.ini";
         dialogs.answerMessage(platform::ui::Answer::Ok, QString::fromStdString("設定ﾌｧｲﾙが大きすぎて読めません。\n" + shown + "\n"));
         {
             FormRig rig(ini);

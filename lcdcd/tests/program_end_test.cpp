@@ -14,12 +14,9 @@ using namespace lcdtest;
 using testsupport::namesIn;
 using testsupport::RealProgram;
 
-QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
-
 // The disc image `cue` in its drive; its sound goes into the WAVE file `sound`.
 RealProgram::Environment environment(const fs::path& cue, const fs::path& sound) {
-    return {{QStringLiteral("SUITE_AUDIO_OUT"), QStringLiteral("wav:") + q(sound)},
-            {QStringLiteral("SUITE_CDAUDIO_IMAGE"), q(cue)}};
+    return {{QStringLiteral("SUITE_AUDIO_OUT"), "wav:" + sound.native()}, {QStringLiteral("SUITE_CDAUDIO_IMAGE"), cue}};
 }
 
 

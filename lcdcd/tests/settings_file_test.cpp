@@ -3,6 +3,7 @@
 
 #include "lcdcd/settings_file.h"
 #include "lcd_test_support.h"
+#include "platform/text/cp932.h"
 
 #include <functional>
 #include <optional>
@@ -296,7 +297,7 @@ TEST_F(SettingsFileTest, AFailedSaveSaysWhyNamingTheFile) {
         }
         EXPECT_TRUE(f.saveFailed());
         EXPECT_NE(f.saveError().find("the settings are not saved"), std::string::npos) << f.saveError();
-        EXPECT_NE(f.saveError().find(ini.string()), std::string::npos) << f.saveError();
+        EXPECT_NE(f.saveError().find(platform::text::pathForDisplay(ini)), std::string::npos) << f.saveError();
         EXPECT_NE(f.saveError().find(c.reason), std::string::npos) << f.saveError();
     }
     // The file in a folder named in CP932 bytes (歌) was named by its bytes, "…/��/QXCD32.ini".
@@ -311,8 +312,11 @@ TEST_F(SettingsFileTest, AFailedSaveSaysWhyNamingTheFile) {
             WritesFail full;
             EXPECT_FALSE(f.commit());
         }
-        EXPECT_NE(f.saveError().find((dir / "歌" / "QXCD32.ini").string()), std::string::npos) << f.saveError();
-        EXPECT_EQ(f.saveError().find("\uFFFD"), std::string::npos) << f.saveError();
+        const std::string folder = platform::text::pathForDisplay(dir.path());
+        EXPECT_NE(f.saveError().find(folder + "/歌/QXCD32.ini"), std::string::npos) << f.saveError();
+        std::string rest = f.saveError();  // stand-ins of the test folder's own name aside
+        for (auto at = rest.find(folder); at != std::string::npos; at = rest.find(folder)) rest.erase(at, folder.size());
+        EXPECT_EQ(rest.find("\uFFFD"), std::string::npos) << f.saveError();
     }
     // A save that works clears the reason.
     fs::remove_all(ini);

@@ -35,8 +35,8 @@ TEST(QxcdStartKeys, TheFirstReturnOrSpaceLeavesThePlayerOn) {
         fs::permissions(dir / "run", fs::perms::owner_all);  // as Qt wants a runtime folder
         const std::string steps = std::string("wait:MAIN;") + c.keys + (c.ends ? "" : ";wait:MAIN;say:on");
         RealProgram::Environment env = testsupport::drivenBy(steps);
-        env.push_back({QStringLiteral("SUITE_CDAUDIO_IMAGE"), QString::fromStdString((images / "disc.cue").string())});
-        env.push_back({QStringLiteral("SUITE_AUDIO_OUT"), QString::fromStdString("wav:" + (dir / "sound" / "out.wav").string())});
+        env.push_back({QStringLiteral("SUITE_CDAUDIO_IMAGE"), images / "disc.cue"});
+        env.push_back({QStringLiteral("SUITE_AUDIO_OUT"), "wav:" + (dir / "sound" / "out.wav").native()});
         RealProgram program("QXCD32", dir.path(), {}, env);
         if (c.ends) {
             EXPECT_TRUE(program.endedWell()) << program.errors();

@@ -19,7 +19,7 @@ TEST(ZelcdnInstance, AStartThatCannotListenSaysWhyAndEnds) {
     const fs::path open = dir.path() / "open";  // a runtime folder others may enter
     fs::create_directories(open);
     fs::permissions(open, fs::perms::owner_all | fs::perms::others_exec);
-    testsupport::RealProgram program("zelcdn", dir.path(), {}, {{QStringLiteral("SUITE_RUNTIME_DIR"), QString::fromStdString(open.string())}});
+    testsupport::RealProgram program("zelcdn", dir.path(), {}, {{QStringLiteral("SUITE_RUNTIME_DIR"), open}});
     ASSERT_TRUE(program.waitForWindow(QStringLiteral("QMessageBox("))) << program.errors();
     EXPECT_TRUE(program.waitUntil([&] { return program.errors().find("other users") != std::string::npos; }))
         << program.errors();

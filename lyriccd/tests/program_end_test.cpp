@@ -17,11 +17,9 @@ using namespace zeltest;
 using testsupport::namesIn;
 using testsupport::RealProgram;
 
-QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
-
 // The disc image `cue` in its drive and no sound device.
 RealProgram::Environment environment(const fs::path& cue) {
-    return {{QStringLiteral("SUITE_AUDIO_OUT"), QStringLiteral("null")}, {QStringLiteral("SUITE_CDAUDIO_IMAGE"), q(cue)}};
+    return {{QStringLiteral("SUITE_AUDIO_OUT"), QStringLiteral("null")}, {QStringLiteral("SUITE_CDAUDIO_IMAGE"), cue}};
 }
 
 // No file can grow: every save fails as on a full disk.

@@ -3,37 +3,36 @@
 #include "platform/testing/build_paths.h"
 
 #include <QElapsedTimer>
-#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <csignal>
+#include <map>
 #include <memory>
 
 namespace testsupport {
 
 namespace fs = std::filesystem;
 
-namespace {
-QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
-}  // namespace
-
 RealProgram::RealProgram(const std::string& program, const fs::path& dir, const QStringList& arguments,
                          const Environment& environment, std::function<void()> inChild,
                          const fs::path& workingDirectory) {
-    start(program, dir, arguments, environment, std::move(inChild), workingDirectory, nullptr);
+    std::vector<std::string> bytes;
+    for (const QString& a : arguments) bytes.push_back(a.toStdString());
+    start(program, dir, bytes, environment, std::move(inChild), workingDirectory);
 }
 
 RealProgram::RealProgram(const std::string& program, const fs::path& dir, const ByteArguments& arguments,
-                         const Environment& environment) {
-    start(program, dir, {}, environment, {}, {}, &arguments.bytes);
+                         const Environment& environment, std::function<void()> inChild, const fs::path& workingDirectory) {
+    start(program, dir, arguments.bytes, environment, std::move(inChild), workingDirectory);
 }
 
 namespace {
 
-// An argument vector and environment made before the fork, so that the child only calls execve.
+// What the child needs, made before the fork, so that it only calls chdir and execve.
 struct ExecVector {
+    std::string folder;
     std::vector<std::string> argv, envp;
     std::vector<char*> argvPointers, envpPointers;
     static std::vector<char*> pointers(std::vector<std::string>& texts) {
@@ -46,39 +45,41 @@ struct ExecVector {
 
 }  // namespace
 
-void RealProgram::start(const std::string& program, const fs::path& dir, const QStringList& arguments,
-                        const Environment& environment, std::function<void()> inChild, const fs::path& workingDirectory,
-                        const std::vector<std::string>* byteArguments) {
+void RealProgram::start(const std::string& program, const fs::path& dir, const std::vector<std::string>& arguments,
+                        const Environment& environment, std::function<void()> inChild, const fs::path& workingDirectory) {
     for (const char* folder : {"config", "run", "tmp"}) fs::create_directories(dir / folder);
     // A runtime folder others may enter is refused for the single-instance socket.
     fs::permissions(dir / "run", fs::perms::owner_all, fs::perm_options::replace);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("SUITE_NO_REAL_DIALOGS"));  // its boxes are real, as a user sees them
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.widgets.painting=true"));
-    env.insert(QStringLiteral("SUITE_CONFIG_HOME"), q(dir / "config"));
-    env.insert(QStringLiteral("SUITE_RUNTIME_DIR"), q(dir / "run"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), q(dir / "run"));
-    env.insert(QStringLiteral("TMPDIR"), q(dir / "tmp"));
-    for (const auto& [name, value] : environment) env.insert(name, value);
-    process_.setProcessEnvironment(env);
-    process_.setWorkingDirectory(q(workingDirectory.empty() ? dir : workingDirectory));
-    if (byteArguments) {
-        // QProcess sends arguments as UTF-8: the child, its channels and folder set up, runs the
-        // program itself with the bytes.
-        auto exec = std::make_shared<ExecVector>();
-        exec->argv.push_back(builtProgram(program));
-        exec->argv.insert(exec->argv.end(), byteArguments->begin(), byteArguments->end());
-        for (const QString& entry : env.toStringList()) exec->envp.push_back(entry.toStdString());
-        exec->argvPointers = ExecVector::pointers(exec->argv);
-        exec->envpPointers = ExecVector::pointers(exec->envp);
-        inChild = [exec] {
-            ::execve(exec->argvPointers[0], exec->argvPointers.data(), exec->envpPointers.data());
-            ::_exit(127);
-        };
+    // QProcess hands its folder, arguments and environment over as UTF-8 text, which cannot carry
+    // a test folder named in other bytes: the child, its channels set up, takes them as bytes.
+    std::map<std::string, std::string> variables;
+    for (char** e = ::environ; *e; ++e) {
+        const std::string_view entry(*e);
+        const auto eq = entry.find('=');
+        if (eq != std::string_view::npos) variables.emplace(entry.substr(0, eq), entry.substr(eq + 1));
     }
-    if (inChild) process_.setChildProcessModifier(inChild);
-    process_.start(QString::fromStdString(builtProgram(program)), arguments);
+    variables.erase("SUITE_NO_REAL_DIALOGS");  // its boxes are real, as a user sees them
+    variables["QT_QPA_PLATFORM"] = "offscreen";
+    variables["QT_LOGGING_RULES"] = "qt.widgets.painting=true";
+    variables["SUITE_CONFIG_HOME"] = (dir / "config").native();
+    variables["SUITE_RUNTIME_DIR"] = (dir / "run").native();
+    variables["XDG_RUNTIME_DIR"] = (dir / "run").native();
+    variables["TMPDIR"] = (dir / "tmp").native();
+    for (const auto& [name, value] : environment) variables[name.toStdString()] = value.bytes;
+    auto exec = std::make_shared<ExecVector>();
+    exec->folder = (workingDirectory.empty() ? dir : workingDirectory).native();
+    exec->argv.push_back(builtProgram(program));
+    exec->argv.insert(exec->argv.end(), arguments.begin(), arguments.end());
+    for (const auto& [name, value] : variables) exec->envp.push_back(name + "=" + value);
+    exec->argvPointers = ExecVector::pointers(exec->argv);
+    exec->envpPointers = ExecVector::pointers(exec->envp);
+    process_.setChildProcessModifier([exec, inChild = std::move(inChild)] {
+        if (::chdir(exec->folder.c_str()) != 0) ::_exit(127);
+        if (inChild) inChild();
+        ::execve(exec->argvPointers[0], exec->argvPointers.data(), exec->envpPointers.data());
+        ::_exit(127);
+    });
+    process_.start(QString::fromStdString(builtProgram(program)), {});
     EXPECT_TRUE(process_.waitForStarted(30000)) << program;
 }
 
@@ -151,9 +152,9 @@ int RealProgram::timesSaid(const std::string& text) const {
 }
 
 RealProgram::Environment drivenBy(const std::string& steps) {
-    return {{QStringLiteral("QT_PLUGIN_PATH"), QString::fromStdString((buildDir() / "testplugins").string())},
+    return {{QStringLiteral("QT_PLUGIN_PATH"), buildDir() / "testplugins"},
             {QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("suitedrive")},
-            {QStringLiteral("SUITE_DRIVE"), QString::fromStdString(steps)}};
+            {QStringLiteral("SUITE_DRIVE"), steps}};
 }
 
 std::set<std::string> namesIn(const fs::path& folder) {

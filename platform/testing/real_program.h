@@ -17,9 +17,19 @@
 
 namespace testsupport {
 
+// A variable's value for the program as bytes: a path keeps the bytes of its names, which text
+// (a QString) cannot carry when they are no UTF-8.
+struct EnvironmentValue {
+    EnvironmentValue(const QString& text) : bytes(text.toStdString()) {}
+    EnvironmentValue(std::string value) : bytes(std::move(value)) {}
+    EnvironmentValue(const char* value) : bytes(value) {}
+    EnvironmentValue(const std::filesystem::path& path) : bytes(path.native()) {}
+    std::string bytes;
+};
+
 class RealProgram {
 public:
-    using Environment = std::vector<std::pair<QString, QString>>;
+    using Environment = std::vector<std::pair<QString, EnvironmentValue>>;
 
     // Starts bin/`program` in `dir` with SUITE_CONFIG_HOME=dir/config, SUITE_RUNTIME_DIR and
     // XDG_RUNTIME_DIR=dir/run (mode 0700), TMPDIR=dir/tmp (the folders are made); `environment`
@@ -29,14 +39,15 @@ public:
     RealProgram(const std::string& program, const std::filesystem::path& dir, const QStringList& arguments = {},
                 const Environment& environment = {}, std::function<void()> inChild = {},
                 const std::filesystem::path& workingDirectory = {});
-    // Arguments as bytes, as a desktop hands over a file named in CP932 bytes (a QString argument
-    // is sent as UTF-8 and cannot carry them).
+    // Arguments as bytes, as a desktop hands over a file named in CP932 bytes or a path through a
+    // folder so named (a QString argument is sent as UTF-8 and cannot carry them).
     struct ByteArguments {
         explicit ByteArguments(std::vector<std::string> arguments) : bytes(std::move(arguments)) {}
         std::vector<std::string> bytes;
     };
     RealProgram(const std::string& program, const std::filesystem::path& dir, const ByteArguments& arguments,
-                const Environment& environment = {});
+                const Environment& environment = {}, std::function<void()> inChild = {},
+                const std::filesystem::path& workingDirectory = {});
     ~RealProgram();  // kills it when it still runs
     RealProgram(const RealProgram&) = delete;
     RealProgram& operator=(const RealProgram&) = delete;
@@ -63,9 +74,8 @@ public:
     QProcess& process() { return process_; }
 
 private:
-    void start(const std::string& program, const std::filesystem::path& dir, const QStringList& arguments,
-               const Environment& environment, std::function<void()> inChild, const std::filesystem::path& workingDirectory,
-               const std::vector<std::string>* byteArguments);
+    void start(const std::string& program, const std::filesystem::path& dir, const std::vector<std::string>& arguments,
+               const Environment& environment, std::function<void()> inChild, const std::filesystem::path& workingDirectory);
     void gather();
 
     QProcess process_;

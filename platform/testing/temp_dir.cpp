@@ -1,5 +1,8 @@
 #include "platform/testing/temp_dir.h"
 
+#include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,10 +36,21 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ignored);
 }
 
+std::string TempDir::shown(const fs::path& name) const {
+    return platform::text::pathForDisplay(name.empty() ? path_ : path_ / name);
+}
+
 fs::path TempDir::write(const fs::path& name, std::string_view bytes) const {
     fs::path file = path_ / name;
     writeFile(file, bytes);
     return file;
+}
+
+fs::path typableTempFolder() {
+    const fs::path temp = fs::temp_directory_path();
+    const std::string typed = platform::text::shownPathOnDisk(platform::text::pathForDisplay(temp));
+    std::error_code ec;
+    return !typed.empty() && fs::equivalent(typed, temp, ec) ? temp : fs::path("/tmp");
 }
 
 std::string readFile(const fs::path& file) {

@@ -25,12 +25,20 @@ public:
     std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
     // `name` in the folder as a string, for interfaces that take one.
     std::string str(const std::filesystem::path& name) const { return (path_ / name).string(); }
+    // The folder, or `name` in it, as windows and messages show it (platform::text::pathForDisplay):
+    // the temporary folder as its bytes read, whatever they are, and a name in text as written.
+    std::string shown(const std::filesystem::path& name = {}) const;
     // Writes `bytes` to `name` in the folder (see writeFile); the file's full path.
     std::filesystem::path write(const std::filesystem::path& name, std::string_view bytes) const;
 
 private:
     std::filesystem::path path_;
 };
+
+// The system's temporary folder when its path, typed as it reads (pathForDisplay), reaches it
+// again, else /tmp: for tests of a whole path a user types, which a temporary folder named in
+// bytes that read as stand-ins would keep from being typed.
+std::filesystem::path typableTempFolder();
 
 // A whole file's bytes; empty when it is missing or cannot be read.
 std::string readFile(const std::filesystem::path& file);

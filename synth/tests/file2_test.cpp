@@ -2,6 +2,7 @@
 
 #include "platform/testing/temp_dir.h"
 #include "platform/text/cp932.h"
+#include "synth/tests/logged_path.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@ using namespace synth;
 namespace fs = std::filesystem;
 using testsupport::readFile;
 using testsupport::TempDir;
+using synth::testing::loggedPath;
 using testsupport::writeFile;
 
 TEST(SynthFile2, ReadsWholeFileByteByByteAndStopsAtTheEnd) {
@@ -72,7 +74,7 @@ TEST(SynthFile2, MissingFileReportsIntoMessageBuffer) {
         MessageBuffer msg;
         FILE2 f;
         EXPECT_EQ(fopen2(dir.path() / c.name, "rb", f, msg), 0);
-        EXPECT_EQ(platform::text::toUtf8(msg.text()), "ERROR! Unable to open " + (dir.path() / c.shown).string() + "\n");
+        EXPECT_EQ(platform::text::toUtf8(msg.text()), "ERROR! Unable to open " + loggedPath(dir.path()) + "/" + c.shown + "\n");
     }
     MessageBuffer msg;
     FILE2 f;
@@ -179,7 +181,7 @@ TEST(SynthFile2, WriteModeRefusesADanglingLinkAReadOnlyFileAndAFifo) {
         MessageBuffer msg;
         FILE2 f;
         EXPECT_EQ(fopen2(out, "wb", f, msg), 0);
-        EXPECT_EQ(platform::text::toUtf8(msg.text()), "ERROR! Unable to open " + out.string() + "\n");
+        EXPECT_EQ(platform::text::toUtf8(msg.text()), "ERROR! Unable to open " + loggedPath(out) + "\n");
     }
     EXPECT_FALSE(fs::exists(dir.path() / "missing.fm"));
     EXPECT_EQ(readFile(dir.path() / "locked.fm"), "old");

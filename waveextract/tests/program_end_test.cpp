@@ -8,6 +8,7 @@
 // The program is driven by the test's plugin (drive_plugin.cpp): real keys and clicks inside
 // it, and a word on its standard output once the state is reached.
 #include "platform/testing/real_program.h"
+#include "platform/text/cp932.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
 #include "waveextract/settings_store.h"
@@ -33,7 +34,7 @@ using testsupport::RealProgram;
 using testsupport::TempDir;
 using testsupport::writeFile;
 using waveextract::SettingsStore;
-using waveextract::testing::q;
+using platform::text::pathForDisplay;
 
 namespace {
 
@@ -73,7 +74,7 @@ std::string causeOf(State s, const fs::path& settings) {
     switch (s) {
     case State::ReadOnlyFile:
     case State::ReadOnlyFolder: return ": Permission denied";
-    case State::DanglingLink: return ": the symbolic link leads to missing " + (settings / "gone" / "registry.txt").string();
+    case State::DanglingLink: return ": the symbolic link leads to missing " + pathForDisplay(settings / "gone" / "registry.txt");
     case State::DiskFull: return ": File too large";
     default: return {};
     }
@@ -84,7 +85,7 @@ std::string causeOf(State s, const fs::path& settings) {
 // looks at TMP first).
 RealProgram::Environment environment(const fs::path& dir, const std::string& drive) {
     RealProgram::Environment env = testsupport::drivenBy(drive);
-    env.push_back({QStringLiteral("TMP"), q(dir / "tmp")});
+    env.push_back({QStringLiteral("TMP"), dir / "tmp"});
     return env;
 }
 
@@ -120,14 +121,14 @@ TEST_P(ProgramEnd, SigtermEndsAsTheExitCommandDoes) {
     const fs::path registry = settings / "registry.txt";
     fs::create_directories(settings);
 
-    QStringList args{q(finds)};
+    std::vector<std::string> args{finds.native()};
     std::string drive = "wait:frmmain;say:ready";
     std::function<void()> inChild;
     const fs::path out = dir / "out";
     switch (state) {
     case State::Idle: break;
     case State::StartupBox:
-        args = {QStringLiteral("nosuch.bin")};
+        args = {"nosuch.bin"};
         drive = "wait:QMessageBox;say:ready";
         break;
     case State::PropertyForm: drive = "wait:frmmain;key:Right;key:F7;wait:frmpropaty;say:ready"; break;
@@ -174,7 +175,7 @@ TEST_P(ProgramEnd, SigtermEndsAsTheExitCommandDoes) {
     const std::string registryBefore = fs::is_symlink(registry) ? std::string() : readFile(registry);
 
     {
-        RealProgram run("Vakurot", dir.path(), args, environment(dir.path(), drive), inChild);
+        RealProgram run("Vakurot", dir.path(), RealProgram::ByteArguments(args), environment(dir.path(), drive), inChild);
         ASSERT_TRUE(run.said("ready")) << "the state was not reached: " << run.errors();
         EXPECT_EQ(leftovers(dir / "tmp").size(), 1u) << "the playback file is there";
         run.signal(SIGTERM);
@@ -191,8 +192,8 @@ TEST_P(ProgramEnd, SigtermEndsAsTheExitCommandDoes) {
             // Each failed save is said, and why, once: a read-only file and a dangling link look
             // alike without it.
             for (const char* box : {"設定を保存できません。", "ﾌｧｲﾙ履歴を保存できません。"})
-                EXPECT_EQ(run.timesSaid(box + ("\n" + registry.string())), 1) << box << "\n" << run.errors();
-            EXPECT_EQ(run.timesSaid(registry.string() + causeOf(state, settings)), 1) << run.errors();
+                EXPECT_EQ(run.timesSaid(box + ("\n" + pathForDisplay(registry))), 1) << box << "\n" << run.errors();
+            EXPECT_EQ(run.timesSaid(pathForDisplay(registry) + causeOf(state, settings)), 1) << run.errors();
             if (state == State::DanglingLink) {
                 EXPECT_TRUE(fs::is_symlink(registry));
                 EXPECT_FALSE(fs::exists(settings / "gone"));
@@ -284,10 +285,10 @@ TEST(ProgramStart, WithoutItsSingleInstanceItSaysWhyAndRunsOn) {
     fs::create_directories(open);
     fs::permissions(open, fs::perms::all, fs::perm_options::replace);
     auto env = environment(dir.path(), "wait:frmmain;say:shown");
-    env.emplace_back(QStringLiteral("SUITE_RUNTIME_DIR"), q(open));
+    env.emplace_back(QStringLiteral("SUITE_RUNTIME_DIR"), open);
     RealProgram run("Vakurot", dir.path(), {}, env);
     ASSERT_TRUE(run.said("shown")) << run.errors();
-    const std::string why = "Vakurot: cannot make sure that no other Vakurot runs: " + open.string() +
+    const std::string why = "Vakurot: cannot make sure that no other Vakurot runs: " + pathForDisplay(open) +
                             ": the runtime folder may be entered by other users";
     EXPECT_NE(run.errors().find(why), std::string::npos) << run.errors();
     run.signal(SIGTERM);

@@ -1,8 +1,10 @@
 #include "composer/app/tests/app_fixture.h"
 
 #include "composer/app/qor_program.h"
+#include "composer/document/file_names.h"
 #include "composer/document/midi_helpers.h"
 #include "composer/document/song_file.h"
+#include "platform/text/cp932.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -86,11 +88,14 @@ void AppTest::useProgramWindows() {
 }
 
 void AppTest::makeProject(const std::vector<fs::path>& members, const std::string& title) {
-    dialogs.answerFile(PathText(folder.path() / (title + ".PRJ")));
+    dialogs.answerFileBytes((folder.path() / (title + ".PRJ")).native());
     clickMenuItem(cmd::kProjectNew);
+    // As the project dialog hands them over: in CP932, and the title as text.
     std::array<std::string, kProjectMemberCount> paths{};
-    for (std::size_t i = 0; i < members.size(); ++i) paths[i] = members[i].string();
-    ASSERT_TRUE(app->Project().SetMembersAndTitle(paths, title));
+    for (std::size_t i = 0; i < members.size(); ++i) paths[i] = StoredPath(members[i]).value_or("(no CP932 form)");
+    const auto titleBytes = platform::text::utf8ToCp932(title, platform::text::Conversion::Strict);
+    ASSERT_TRUE(titleBytes);
+    ASSERT_TRUE(app->Project().SetMemberBytesAndTitle(paths, *titleBytes));
 }
 
 fs::path AppTest::writeSong(const std::string& name, int notes) {

@@ -129,8 +129,8 @@ TEST(QorRecentFiles, TheProgramStartedAgainKeepsASongNamedInBytesNoCodeReads) {
     for (const fs::path& song : {oddBytes, utf8}) ASSERT_TRUE(WriteSongFile(song, settings, lines));
     const auto recent = [&](const char* key) { return platform::profile::readProfileString(ini, "Recent File List", key, ""); };
     const testsupport::RealProgram::Environment environment = {
-        {QStringLiteral("XDG_DATA_HOME"), QString::fromStdString((dir / "data").string())},
-        {QStringLiteral("SUITE_MIDI_CAPTURE"), QString::fromStdString((dir / "capture.mid").string())},
+        {QStringLiteral("XDG_DATA_HOME"), dir / "data"},
+        {QStringLiteral("SUITE_MIDI_CAPTURE"), dir / "capture.mid"},
         {QStringLiteral("SUITE_AUDIO_OUT"), QStringLiteral("null")},
         {QStringLiteral("SUITE_AUDIO_IN"), QStringLiteral("null")},
     };

@@ -48,6 +48,13 @@ DbRecord record(const std::string& file, const std::string& category, const std:
     return r;
 }
 
+// A record of the song file `song`, whose path the record keeps in CP932 as the program does.
+DbRecord songRecord(const fs::path& song, const std::string& category, const std::string& memo) {
+    DbRecord r = record({}, category, memo);
+    r.SetField(DbField::FileName, StoredPath(song).value_or("(no CP932 form)"));
+    return r;
+}
+
 QLineEdit* box(QDialog& d, int id) { return platform::ui::findControl<QLineEdit>(&d, id); }
 
 // Types `text` as the user does: ASCII from the keyboard, the rest committed by the input method.
@@ -310,7 +317,7 @@ TEST_F(QorDatabaseWindow, RecordDialogLimitsAndCancel) {
 
     // "参照" puts the chosen song's path into the file name box.
     const fs::path song = writeSong("browse.qor");
-    dialogs.answerFile(QString::fromStdString(song.string()), -1, QStringLiteral("ファイル名の取得"));
+    dialogs.answerFileBytes(song.native(), -1, QStringLiteral("ファイル名の取得"));
     clickDbMenu(dbcmd::kCorrect, {[](QDialog& d) {
                     clickControl(&d, dbctl::kBrowse);
                     clickControl(&d, 1);
@@ -475,7 +482,7 @@ TEST_F(QorDatabaseWindow, AnEditedSearchTextKeepsTheBytesItWasFilledFrom) {
 TEST_F(QorDatabaseWindow, PlayAndStopThroughTheMainFramesPlayer) {
     openDatabase();
     const fs::path song = writeSong("play.qor", 40);
-    table().InsertRecord(record(song.string(), "test", ""), 0);
+    table().InsertRecord(songRecord(song, "test", ""), 0);
     table().InsertRecord(record("/gone.qor", "deleted", ""), 1);
     table().DeleteRecord(1);
     db().List().invalidate();
@@ -496,7 +503,7 @@ TEST_F(QorDatabaseWindow, PlayAndStopThroughTheMainFramesPlayer) {
 
     // Played to its end, the window learns it through WM_PLAYEND.
     const fs::path shortSong = writeSong("short.qor", 2);
-    table().ReplaceRecord(record(shortSong.string(), "short", ""), 0);
+    table().ReplaceRecord(songRecord(shortSong, "short", ""), 0);
     clickDbMenu(dbcmd::kPlay);
     ASSERT_TRUE(db().IsPlaying());
     EXPECT_TRUE(pumpUntil([&] { return !db().IsPlaying(); }, 20000));
@@ -518,7 +525,7 @@ TEST_F(QorDatabaseWindow, PlayAndStopThroughTheMainFramesPlayer) {
 
     // Started here and stopped from the main frame while the database window was away: the
     // window comes back ready to play again.
-    table().ReplaceRecord(record(song.string(), "test", ""), 0);
+    table().ReplaceRecord(songRecord(song, "test", ""), 0);
     clickDbMenu(dbcmd::kPlay);
     ASSERT_TRUE(db().IsPlaying());
     dialogs.answerMessage(Answer::No, QStringLiteral("データは変更されました。"));
@@ -534,7 +541,7 @@ TEST_F(QorDatabaseWindow, PlayAndStopThroughTheMainFramesPlayer) {
 TEST_F(QorDatabaseWindow, SendOpensTheSongInTheComposer) {
     openDatabase();
     const fs::path song = writeSong("send.qor");
-    table().InsertRecord(record(song.string(), "", ""), 0);
+    table().InsertRecord(songRecord(song, "", ""), 0);
     db().Commands().updateAll();
     dialogs.answerMessage(Answer::No, QStringLiteral("データは変更されました。"));
     clickToolButton(dbcmd::kSend);
@@ -565,9 +572,9 @@ TEST_F(QorDatabaseWindow, TheLastDatabaseComesBackAfterARestart) {
     openDatabase();
     fill(12);
     const fs::path file = folder.path() / "songs.qdx";
-    dialogs.answerFile(QString::fromStdString(file.string()), -1, QStringLiteral("ファイルの保存"));
+    dialogs.answerFileBytes(file.native(), -1, QStringLiteral("ファイルの保存"));
     clickDbMenu(dbcmd::kSaveAs);
-    EXPECT_EQ(db().windowTitle(), QStringLiteral("キルネＤＢ - ") + QString::fromStdString(file.string()));
+    EXPECT_EQ(db().windowTitle(), QStringLiteral("キルネＤＢ - ") + PathText(file));
     EXPECT_EQ(fs::file_size(file), 8u + 12u * 322u);
     EXPECT_FALSE(table().IsModified());
 
@@ -602,7 +609,7 @@ TEST_F(QorDatabaseWindow, TheLastDatabaseComesBackAfterARestart) {
 
     // A file that is no database is refused and does not take the database's name.
     const fs::path song = writeSong("song.qor");
-    dialogs.answerFile(QString::fromStdString(song.string()), 1, QStringLiteral("ファイルを開く"));
+    dialogs.answerFileBytes(song.native(), 1, QStringLiteral("ファイルを開く"));
     dialogs.answerMessage(Answer::Ok, QStringLiteral("キルネのデータベースファイルではありません。"));
     clickDbMenu(dbcmd::kOpen);
     EXPECT_EQ(table().FileName(), file);

@@ -5,6 +5,7 @@
 #include "composer/app/project_dialog.h"
 #include "composer/app/settings_dialogs.h"
 #include "composer/app/tests/app_fixture.h"
+#include "composer/document/file_names.h"
 #include "platform/ui/control_ids.h"
 
 #include <QApplication>
@@ -25,19 +26,23 @@ enum class After { Shown, Accepted, Rejected };
 // OK; they then ignored Return and the dialog pressed OK in their place: Tab to ｷｬﾝｾﾙ and Return
 // gave OK, Return on 参照 closed the dialog with OK.
 TEST_F(AppTest, DialogReturnPressesTheFocusedButtonAndElsewhereOk) {
-    const QString chosen = QString::fromStdString((folder.path() / "song.qor").string());
+    const fs::path chosenFile = folder.path() / "song.qor";
+    const QString chosen = PathText(chosenFile);
     std::function<std::string()> fileBox;  // the box 参照 fills, read after the key
+    std::string fileBoxHolds;              // what it holds then
     const std::function<std::unique_ptr<QDialog>()> key = [] { return std::make_unique<CKeySignatureDlg>(nullptr, 0); };
     const std::function<std::unique_ptr<QDialog>()> midiFile = [] { return std::make_unique<CMidiFileDlg>(nullptr); };
     const std::function<std::unique_ptr<QDialog>()> project = [&] {
         auto d = std::make_unique<CProjectDlg>(nullptr, std::array<std::string, kProjectMemberCount>{}, "");
         fileBox = [p = d.get()] { return p->Members()[2]; };
+        fileBoxHolds = StoredPath(chosenFile).value_or("(no CP932 form)");
         return d;
     };
     const std::function<std::unique_ptr<QDialog>()> find = [] { return std::make_unique<CDbFindDlg>(DbFindSettings{}); };
     const std::function<std::unique_ptr<QDialog>()> record = [&] {
         auto d = std::make_unique<CDbRecordDlg>(DbRecord{});
         fileBox = [p = d.get()] { return findControl<QLineEdit>(p, dbctl::kFileName)->text().toStdString(); };
+        fileBoxHolds = chosen.toStdString();
         return d;
     };
     struct Row {
@@ -72,7 +77,7 @@ TEST_F(AppTest, DialogReturnPressesTheFocusedButtonAndElsewhereOk) {
         ASSERT_NE(target, nullptr);
         ASSERT_TRUE(target->focusPolicy() & Qt::TabFocus) << "Tab reaches it";
         target->setFocus(Qt::TabFocusReason);
-        if (row.browses) dialogs.answerFile(chosen);
+        if (row.browses) dialogs.answerFileBytes(chosenFile.native());
         ASSERT_NE(QApplication::focusWidget(), nullptr);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_EQ(dialogs.pending(), 0u);
@@ -82,7 +87,7 @@ TEST_F(AppTest, DialogReturnPressesTheFocusedButtonAndElsewhereOk) {
         }
         if (row.browses && dialog->isVisible()) {
             ASSERT_TRUE(fileBox);
-            EXPECT_EQ(fileBox(), chosen.toStdString());
+            EXPECT_EQ(fileBox(), fileBoxHolds);
             // The box has the focus now: Return there is OK.
             ASSERT_NE(QApplication::focusWidget(), nullptr);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);

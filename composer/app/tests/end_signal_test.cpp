@@ -16,6 +16,7 @@
 #include "platform/testing/real_program.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
+#include "platform/text/cp932.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +44,6 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::namesIn;
 using testsupport::RealProgram;
-
-QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
 
 std::string bytesOf(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -123,10 +122,10 @@ struct Session {
     }
 
     // A start of `program` (qor, or the probe with its state first) on the song, in the songs' folder.
-    std::unique_ptr<RealProgram> start(const std::string& program, const QStringList& arguments) const {
+    std::unique_ptr<RealProgram> start(const std::string& program, std::vector<std::string> arguments) const {
         const RealProgram::Environment environment = {
-            {QStringLiteral("XDG_DATA_HOME"), q(dir / "data")},
-            {QStringLiteral("SUITE_MIDI_CAPTURE"), q(capture)},
+            {QStringLiteral("XDG_DATA_HOME"), dir / "data"},
+            {QStringLiteral("SUITE_MIDI_CAPTURE"), capture},
             {QStringLiteral("SUITE_AUDIO_OUT"), QStringLiteral("null")},
             {QStringLiteral("SUITE_AUDIO_IN"), QStringLiteral("null")},
             // A real box of qor itself would wait for a click: it aborts instead (the probe allows its own).
@@ -140,7 +139,7 @@ struct Session {
                 const rlimit none{0, 0};
                 if (::setrlimit(RLIMIT_FSIZE, &none) != 0) ::_exit(70);
             };
-        return std::make_unique<RealProgram>(program, dir.path(), arguments, environment, inChild, songs);
+        return std::make_unique<RealProgram>(program, dir.path(), RealProgram::ByteArguments(std::move(arguments)), environment, inChild, songs);
     }
 
     // Applies `how` for the next start; the files stay readable.
@@ -178,7 +177,7 @@ struct Session {
         case Refusal::None: break;
         case Refusal::FolderRights:
         case Refusal::ReadOnlyFiles: return ": Permission denied";
-        case Refusal::DanglingLink: return ": the symbolic link leads to missing " + (config / "qor" / "gone" / "qor.ini").string();
+        case Refusal::DanglingLink: return ": the symbolic link leads to missing " + platform::text::pathForDisplay(config / "qor" / "gone" / "qor.ini");
         case Refusal::FullDisk: return ": File too large";
         }
         return {};
@@ -209,9 +208,9 @@ TEST_P(QorEndSignal, EndsAsItsCloseDoesWithoutAsking) {
     const bool saves = c.refusal == Refusal::None;
 
     const bool probe = *c.state != '\0';
-    QStringList arguments;
-    if (probe) arguments << QString::fromLatin1(c.state);
-    arguments << q(s.song);
+    std::vector<std::string> arguments;
+    if (probe) arguments.emplace_back(c.state);
+    arguments.push_back(s.song.native());
     s.refuseSaves(c.refusal);
     const auto program = s.start(probe ? "qor_end_probe" : "qor", arguments);
     if (probe) {
@@ -221,7 +220,7 @@ TEST_P(QorEndSignal, EndsAsItsCloseDoesWithoutAsking) {
         // when qor.ini cannot be written, the warning that names it.
         ASSERT_TRUE(program->waitUntil([&] {
             if (saves) return platform::profile::readProfileString(s.ini, "Recent File List", "File1", "") == s.song.string();
-            return program->errors().find(s.ini.string()) != std::string::npos;
+            return program->errors().find(platform::text::pathForDisplay(s.ini)) != std::string::npos;
         })) << "the program did not come up: " << program->errors();
     }
 
@@ -252,15 +251,15 @@ TEST_P(QorEndSignal, EndsAsItsCloseDoesWithoutAsking) {
         EXPECT_TRUE(bytesOf(s.project) == projectBefore);
         // Each failed save said once, with its cause: a read-only file and a dangling link look
         // alike without it.
-        const std::string settingsBox = "設定ファイルに書き込めませんでした。\n" + s.ini.string();
+        const std::string settingsBox = "設定ファイルに書き込めませんでした。\n" + platform::text::pathForDisplay(s.ini);
         EXPECT_EQ(program->timesSaid(settingsBox), 1) << "the failed settings save, on standard error once: " << err;
         const std::string why = program->errorLineAfter(settingsBox);
-        EXPECT_TRUE(why.find(s.ini.string() + s.cause()) != std::string::npos) << why << "\n" << err;
+        EXPECT_TRUE(why.find(platform::text::pathForDisplay(s.ini) + s.cause()) != std::string::npos) << why << "\n" << err;
         if (c.refusal != Refusal::DanglingLink) {  // without qor.ini no project is open
             const std::string projectBox = std::string(kMessageProjectSaveFailed);
             EXPECT_EQ(program->timesSaid(projectBox), 1) << err;
             const std::string projectWhy = program->errorLineAfter(projectBox);
-            EXPECT_TRUE(projectWhy.find(s.project.string() + s.cause()) != std::string::npos) << projectWhy << "\n" << err;
+            EXPECT_TRUE(projectWhy.find(platform::text::pathForDisplay(s.project) + s.cause()) != std::string::npos) << projectWhy << "\n" << err;
         }
     }
     if (std::string(c.state) == "playing") {
@@ -278,7 +277,7 @@ TEST_P(QorEndSignal, EndsAsItsCloseDoesWithoutAsking) {
     s.allowSaves();
     const fs::path other = s.songs / "b.qor";
     writeLongSong(other);
-    const auto later = s.start("qor", {q(other)});
+    const auto later = s.start("qor", {other.native()});
     EXPECT_TRUE(later->waitUntil([&] {
         return platform::profile::readProfileString(s.ini, "Recent File List", "File1", "") == other.string();
     })) << "the later start opened its song in its own window: " << later->errors();

@@ -330,7 +330,7 @@ TEST_F(QorMainFrame, TheCaptionNamesTheActiveSongOnceThroughSaveAsMaximiseAndClo
     };
     const std::vector<Step> steps{
         {"save as", [&] {
-             dialogs.answerFile(QString::fromStdString(renamed.string()));
+             dialogs.answerFileBytes(renamed.native());
              clickMenuItem(cmd::kFileSaveAs);
          }, b, base + QStringLiteral(" - ") + PathText(renamed)},
         {"maximise", [&] { docs().FrameOf(*b)->showMaximized(); }, b, base + QStringLiteral(" - [") + PathText(renamed) + QStringLiteral("]")},

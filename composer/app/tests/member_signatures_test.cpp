@@ -70,7 +70,7 @@ TEST(QorMemberSignatures, OpenChangedClosedPatchedFailuresReported) {
         EXPECT_EQ(signature(untouched->settings), signature(DefaultSongSettings()));
 
         const std::string text = DescribePatchFailures(field, failures);
-        EXPECT_NE(text.find("Truck3-" + members[2].string()), std::string::npos);
-        EXPECT_NE(text.find("Truck10-" + members[9].string()), std::string::npos);
+        EXPECT_NE(text.find("Truck3-" + dir.shown("missing.qor")), std::string::npos) << text;
+        EXPECT_NE(text.find("Truck10-" + dir.shown("readonly.qor")), std::string::npos) << text;
     }
 }

@@ -233,7 +233,7 @@ TEST_F(QorMidiExport, FailuresKeepTheOlderFile) {
     EXPECT_EQ(testsupport::readFile(out), "older file");
 
     // A folder that is gone: nothing can be created there.
-    dialogs.answerFile(PathText(folder.path() / "gone" / "P.PRJ"));
+    dialogs.answerFileBytes((folder.path() / "gone" / "P.PRJ").native());
     clickMenuItem(cmd::kProjectNew);
     dialogs.answerMessage(Answer::Ok, QStringLiteral("ファイルを作成できません。"));
     exportWithOk();

@@ -5,6 +5,7 @@
 #include "composer/editor/score_view.h"
 #include "composer/editor/tests/pdf_check.h"
 #include "composer/editor/tests/score_test_lines.h"
+#include "platform/testing/folder_by_text.h"
 #include "platform/ui/canvas_widget.h"
 
 #include <QApplication>
@@ -56,6 +57,10 @@ protected:
         QTest::keyClick(&view.ClientArea(), Qt::Key_P, Qt::ControlModifier);
     }
     std::string pdf(const std::string& name) { return folder.str(name); }
+    // The name the printer dialog gives for `name` in the test's folder: text, which reaches the
+    // folder whatever bytes it is named in.
+    QString printTo(const std::string& name) const { return byText / name; }
+    const testsupport::FolderByText byText{folder.path()};
     // Pages the view prints with the program's printer set-up.
     int pagesOf(CQorView& view) {
         QPrinter probe(QPrinter::HighResolution);
@@ -88,7 +93,7 @@ TEST_F(QorPrint, CtrlPPrintsTheSongAndARangeOnlyItsPagesCancelNothing) {
     ASSERT_TRUE(three);
     EXPECT_TRUE(enabled(cmd::kFilePrint));
     EXPECT_TRUE(enabled(cmd::kFilePrintPreview));
-    dialogs.answerPrintTo(QString::fromStdString(pdf("three.pdf")));
+    dialogs.answerPrintTo(printTo("three.pdf"));
     pressCtrlP(*three);
     ASSERT_EQ(dialogs.pending(), 0u) << "Ctrl+P showed no printer dialog";
     EXPECT_EQ(dialogs.shown().back().print.minPage, 1);
@@ -100,7 +105,7 @@ TEST_F(QorPrint, CtrlPPrintsTheSongAndARangeOnlyItsPagesCancelNothing) {
     ASSERT_TRUE(longSong);
     const int pages = pagesOf(*longSong);
     ASSERT_GT(pages, 2);
-    dialogs.answerPrintTo(QString::fromStdString(pdf("page2.pdf")), 2, 2);
+    dialogs.answerPrintTo(printTo("page2.pdf"), 2, 2);
     pressCtrlP(*longSong);
     EXPECT_EQ(dialogs.shown().back().print.maxPage, pages);
     EXPECT_EQ(PdfPageCount(pdf("page2.pdf")), 1);
@@ -121,7 +126,7 @@ TEST_F(QorPrint, ThePrinterSetUpTurnsTheNextPrintsPageAndIsKept) {
 
     CQorView* view = openSong(3);
     ASSERT_TRUE(view);
-    dialogs.answerPrintTo(QString::fromStdString(pdf("wide.pdf")));
+    dialogs.answerPrintTo(printTo("wide.pdf"));
     pressCtrlP(*view);
     EXPECT_EQ(dialogs.shown().back().orientation, QPageLayout::Landscape);
     const QSizeF size = PdfPageSize(pdf("wide.pdf"));
@@ -180,7 +185,7 @@ TEST_F(QorPrint, ThePreviewsPrintButtonPrintsThroughThePrintCommand) {
     ASSERT_TRUE(bar);
     QWidget* button = bar->widgetForAction(print);
     ASSERT_TRUE(button && button->isVisible());
-    dialogs.answerPrintTo(QString::fromStdString(pdf("from_preview.pdf")));
+    dialogs.answerPrintTo(printTo("from_preview.pdf"));
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_TRUE(pumpUntil([&] { return preview.isNull(); }));
     EXPECT_EQ(dialogs.pending(), 0u);
@@ -208,7 +213,7 @@ TEST_F(QorPrint, APrintThatCannotWriteItsFileSaysSoAndLeavesNoFile) {
     for (const fs::path& target : {locked / "score.pdf", fifo, loop}) {
         SCOPED_TRACE(target.string());
         const auto before = fs::symlink_status(target).type();
-        dialogs.answerPrintTo(QString::fromStdString(target.string()));
+        dialogs.answerPrintTo(printTo(target.lexically_relative(folder.path()).string()));
         dialogs.answerMessage(platform::ui::Answer::Ok, QStringLiteral("印刷できませんでした"));
         pressCtrlP(*view);
         EXPECT_EQ(dialogs.pending(), 0u);

@@ -5,6 +5,7 @@
 #include "composer/app/qor_ini.h"
 #include "composer/app/tests/python_ini.h"
 #include "composer/app/tests/writer_rights.h"
+#include "composer/document/file_names.h"
 #include "platform/profile/profile.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
@@ -24,6 +25,9 @@ using testsupport::TempDir;
 namespace {
 
 using Answer = ProjectHost::Answer;
+
+// A path as the project's fields and qor.ini keep it, as the project dialog hands them over.
+std::string stored(const fs::path& path) { return StoredPath(path).value_or("(no CP932 form)"); }
 
 // The player's and the humming tool's hold on a song part.
 struct BusyHost : SongPartHost {
@@ -332,7 +336,7 @@ TEST_F(QorProjectSession, ReopenedWindowsComeMinimisedFirstAndStartUpReadsTheKey
     session.NewProject(prj);
     for (SongSpec spec : {SongSpec{"one.qor"}, SongSpec{"two.qor", false, 1, true}, SongSpec{"three.qor"}})
         host.songs.push_back(makeSong(dir, spec, 0));
-    ASSERT_TRUE(session.SetMembersAndTitle({(dir / "one.qor").string()}, "ABC"));
+    ASSERT_TRUE(session.SetMemberBytesAndTitle({stored(dir / "one.qor")}, "ABC"));
     EXPECT_EQ(host.title, "キルネ - ABC.PRJ <ABC>");
     ASSERT_TRUE(session.LeaveForExit());
     EXPECT_EQ(key(), prj.string());
@@ -398,7 +402,7 @@ TEST_F(QorProjectSession, ABadProjectFileIsRefusedAndAFailedLoadLeavesNoProject)
     testsupport::writeFile(dir / "LONG.PRJ", std::string(kProjectFileSize + 1, '\0'));
     for (const char* name : {"SHORT.PRJ", "LONG.PRJ", "MISSING.PRJ"}) {
         SCOPED_TRACE(name);
-        const std::string message = "プロジェクトファイル\n" + (dir / name).string() +
+        const std::string message = "プロジェクトファイル\n" + dir.shown(name) +
                                     (std::string(name) == "MISSING.PRJ" ? "は存在しません。" : "は壊れています。");
         // Opened from the menu: refused before the current project is left.
         host = FakeProjectHost();
@@ -444,23 +448,23 @@ TEST_F(QorProjectSession, AFailedSaveKeepsTheOldFileTheKeyAndTheProject) {
     EXPECT_TRUE(refused);
     // The file error goes with the message, for where nobody sees the box.
     ASSERT_EQ(host.causes.size(), 1u);
-    EXPECT_NE(host.causes[0].find(prj.string() + ": "), std::string::npos) << host.causes[0];
+    EXPECT_NE(host.causes[0].find(platform::text::pathForDisplay(prj) + ": "), std::string::npos) << host.causes[0];
     EXPECT_EQ(fileBytes(prj), before);
     EXPECT_EQ(testsupport::readFile(ini), iniBefore);
     // Python reads the key that stayed.
-    EXPECT_EQ(qor::testing::ReadIniWithPython(ini, "Project", "Project File"), prj.string());
+    EXPECT_EQ(qor::testing::ReadIniWithPython(ini, "Project", "Project File"), stored(prj));
 }
 
 TEST_F(QorProjectSession, OpenMemberFileMessages) {
     session.OpenMemberFile(0);
     EXPECT_EQ(host.messages.back(), kMessageNoProject);
     session.NewProject(dir / "P.PRJ");
-    ASSERT_TRUE(session.SetMembersAndTitle({"", (dir / "gone.qor").string(), (dir / "here.qor").string()}, ""));
+    ASSERT_TRUE(session.SetMemberBytesAndTitle({"", stored(dir / "gone.qor"), stored(dir / "here.qor")}, ""));
     writeSongFile(dir / "here.qor");
     session.OpenMemberFile(0);
     EXPECT_EQ(host.messages.back(), kMessageNoMember);
     session.OpenMemberFile(1);
-    EXPECT_EQ(host.messages.back(), (dir / "gone.qor").string() + "\nファイルを開けません。");
+    EXPECT_EQ(host.messages.back(), dir.shown("gone.qor") + "\nファイルを開けません。");
     const std::size_t shown = host.messages.size();
     session.OpenMemberFile(2);
     EXPECT_EQ(host.messages.size(), shown);

@@ -36,8 +36,9 @@ TEST_F(QorProjectDialog, ABrowseFillsItsRowAndShowsTheEndOfThePath) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first->selectedText(), first->text());  // selected, its end in view
 
-    const QString chosen = PathText(folder.path() / "a rather long folder name" / "and another one" / "bass line.qor");
-    dialogs.answerFile(chosen, -1, QStringLiteral("メンバーファイル"));
+    const fs::path file = folder.path() / "a rather long folder name" / "and another one" / "bass line.qor";
+    const QString chosen = PathText(file);
+    dialogs.answerFileBytes(file.native(), -1, QStringLiteral("メンバーファイル"));
     clickControl(&dialog, 243);
     auto* row = findControl<QLineEdit>(&dialog, 403);
     EXPECT_EQ(row->text(), chosen);
@@ -92,15 +93,16 @@ TEST_F(QorProjectDialog, WindowsClosedWithTheProjectComeBackAndARestartReopensIt
     EXPECT_FALSE(enabled(cmd::kProjectEdit));
     EXPECT_FALSE(enabled(cmd::kProjectClose));
 
-    dialogs.answerFile(PathText(prj), -1, QStringLiteral("新規プロジェクトの作成"));
+    dialogs.answerFileBytes(prj.native(), -1, QStringLiteral("新規プロジェクトの作成"));
     clickMenuItem(cmd::kProjectNew);
     EXPECT_EQ(frame().windowTitle(), QStringLiteral("キルネ - ABC.PRJ"));
     EXPECT_TRUE(enabled(cmd::kProjectClose));
     EXPECT_FALSE(dialogs.shown().back().file.mustExist);
 
     // Members and title through the dialog, with no song part open.
+    dialogs.answerFileBytes(a.native(), -1, QStringLiteral("メンバーファイル"));
     clickMenuItem(cmd::kProjectEdit, [&](QDialog& dialog) {
-        QTest::keyClicks(findControl<QLineEdit>(&dialog, 400), PathText(a));
+        clickControl(&dialog, 240);
         QTest::keyClicks(findControl<QLineEdit>(&dialog, 471), QStringLiteral("ABC"));
         if (const char* shot = std::getenv("QOR_PROJECT_SCREENSHOT")) dialog.grab().save(QString::fromLocal8Bit(shot));
         clickControl(&dialog, 1);
@@ -115,7 +117,7 @@ TEST_F(QorProjectDialog, WindowsClosedWithTheProjectComeBackAndARestartReopensIt
     EXPECT_EQ(frame().windowTitle(), QStringLiteral("キルネ"));
     EXPECT_FALSE(app->IsProjectOpen());
 
-    dialogs.answerFile(PathText(prj), -1, QStringLiteral("プロジェクトを開く"));
+    dialogs.answerFileBytes(prj.native(), -1, QStringLiteral("プロジェクトを開く"));
     clickMenuItem(cmd::kProjectOpen);
     ASSERT_EQ(childTitles(), (std::vector<QString>{PathText(b), PathText(a), PathText(c)}));
     auto windows = frame().MdiArea().subWindowList();
@@ -137,7 +139,7 @@ TEST_F(QorProjectDialog, WindowsClosedWithTheProjectComeBackAndARestartReopensIt
 TEST_F(QorProjectDialog, APlayingSongRefusesTheProjectCommand) {
     start();
     const fs::path prj = folder.path() / "P.PRJ";
-    dialogs.answerFile(PathText(prj));
+    dialogs.answerFileBytes(prj.native());
     clickMenuItem(cmd::kProjectNew);
     CQorDoc* doc = app->OpenDocumentFile(writeSong("a.qor", 40));
     ASSERT_TRUE(doc);

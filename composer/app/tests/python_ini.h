@@ -1,5 +1,6 @@
 #pragma once
-// A key of qor.ini as Python's configparser reads it (cp932): a reader we did not write.
+// A key of qor.ini as Python's configparser reads it (cp932): a reader we did not write. The
+// value comes back in CP932, as the file keeps it (a path's bytes that are no CP932 text too).
 
 #include "platform/testing/run_tool.h"
 
@@ -15,7 +16,7 @@ inline std::string ReadIniWithPython(const std::filesystem::path& ini, const std
         "import configparser, sys\n"
         "c = configparser.RawConfigParser()\n"
         "c.read(sys.argv[1], encoding='cp932')\n"
-        "sys.stdout.write(c.get(sys.argv[2], sys.argv[3]))\n";
+        "sys.stdout.buffer.write(c.get(sys.argv[2], sys.argv[3]).encode('cp932'))\n";
     const auto r = testsupport::runTool({"/usr/bin/python3", "-c", script, ini.string(), section, key});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return r.out;

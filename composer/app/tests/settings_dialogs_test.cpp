@@ -7,6 +7,7 @@
 #include "composer/app/settings_dialogs.h"
 #include "composer/app/tests/app_fixture.h"
 #include "composer/app/tests/python_ini.h"
+#include "composer/document/file_names.h"
 #include "composer/document/song_file.h"
 #include "platform/testing/run_tool.h"
 #include "platform/ui/control_ids.h"
@@ -123,9 +124,9 @@ TEST_F(QorSettingsDialogs, KeyForAllTracksChangesOpenMembersAndPatchesClosedOnes
     start();
     const fs::path open = writeSong("open.qor"), closed = writeSong("closed.qor"), locked = writeSong("locked.qor");
     fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    dialogs.answerFile(PathText(folder.path() / "P.PRJ"));
+    dialogs.answerFileBytes((folder.path() / "P.PRJ").native());
     clickMenuItem(cmd::kProjectNew);
-    ASSERT_TRUE(app->Project().SetMembersAndTitle({open.string(), closed.string(), locked.string()}, ""));
+    ASSERT_TRUE(app->Project().SetMemberBytesAndTitle({*StoredPath(open), *StoredPath(closed), *StoredPath(locked)}, ""));
     CQorDoc* doc = app->OpenDocumentFile(open);
     ASSERT_TRUE(doc);
     ScoreViewBase* view = docs().ViewOf(*doc);

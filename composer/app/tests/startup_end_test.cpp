@@ -25,8 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::RealProgram;
 
-QString qPath(const fs::path& p) { return QString::fromStdString(p.string()); }
-
 ProjectData projectOf(const std::vector<fs::path>& members, const fs::path& window) {
     ProjectData data;
     for (std::size_t i = 0; i < members.size(); ++i) data.members[i] = members[i].string();
@@ -70,15 +68,15 @@ TEST(QorStartupEnd, ASignalAtAStartupBoxAsksNothingMoreAndKeepsTheProject) {
         ASSERT_TRUE(bytes && platform::files::writeFileAtomic(prj, *bytes));
         ASSERT_TRUE(platform::profile::writeProfileString(ini, kProjectSection, kProjectFileKey, prj.string()));
 
-        QStringList arguments;
-        for (const std::string& a : c.arguments) arguments << qPath(songs / a);
+        std::vector<std::string> arguments;
+        for (const std::string& a : c.arguments) arguments.push_back((songs / a).native());
         const RealProgram::Environment environment = {
-            {QStringLiteral("XDG_DATA_HOME"), qPath(dir / "data")},
-            {QStringLiteral("SUITE_MIDI_CAPTURE"), qPath(dir / "capture.mid")},
+            {QStringLiteral("XDG_DATA_HOME"), dir / "data"},
+            {QStringLiteral("SUITE_MIDI_CAPTURE"), dir / "capture.mid"},
             {QStringLiteral("SUITE_AUDIO_OUT"), QStringLiteral("null")},
             {QStringLiteral("SUITE_AUDIO_IN"), QStringLiteral("null")},
         };
-        RealProgram program("qor", dir.path(), arguments, environment, {}, songs);
+        RealProgram program("qor", dir.path(), RealProgram::ByteArguments(arguments), environment, {}, songs);
         ASSERT_TRUE(program.waitForWindow(QStringLiteral("QMessageBox("))) << program.errors();
         program.signal(SIGTERM);
         ASSERT_TRUE(program.endedWell()) << "one signal ends it\n" << program.errors();

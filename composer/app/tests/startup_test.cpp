@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <unistd.h>
+
 namespace qor::testing {
 namespace {
 
@@ -35,7 +37,10 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         second.setProcessEnvironment(env);
-        second.setWorkingDirectory(PathText(folder.path()));
+        // Entered by its bytes: a working folder given as text cannot name a folder in other bytes.
+        second.setChildProcessModifier([where = folder.path().native()] {
+            if (::chdir(where.c_str()) != 0) ::_exit(127);
+        });
         second.start(QString::fromStdString(testsupport::builtProgram("qor")), arguments);
         ASSERT_TRUE(second.waitForStarted(10000));
     }
@@ -119,7 +124,7 @@ TEST_F(QorStartup, ADroppedSongNamedInCp932BytesOpens) {
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&frame(), &drop);
-    EXPECT_EQ(childTitles(), (std::vector<QString>{QString::fromStdString((folder.path() / "歌" / "音声.qor").string())}));
+    EXPECT_EQ(childTitles(), (std::vector<QString>{QString::fromStdString(folder.shown("歌/音声.qor"))}));
     EXPECT_EQ(app->RecentFiles().Entries(), (std::vector<fs::path>{song}));
 }
 
@@ -183,7 +188,7 @@ TEST_F(QorStartup, EndingAsksAboutModifiedSongParts) {
 
     // A name: saved, entered in the recent list, and the program ends.
     dialogs.answerMessage(Answer::Yes, QStringLiteral("新規作成です"));
-    dialogs.answerFile(PathText(folder.path() / "NONAME1.QOR"));
+    dialogs.answerFileBytes((folder.path() / "NONAME1.QOR").native());
     EXPECT_TRUE(frame().close());
     EXPECT_TRUE(fs::exists(folder.path() / "NONAME1.QOR"));
     EXPECT_TRUE(ReadSongFile(a));

@@ -5,6 +5,7 @@
 #include "composer/document/tests/player_fixture.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
+#include "platform/text/cp932.h"
 #include "platform/timer/thread_timer.h"
 
 #include <gtest/gtest.h>
@@ -195,8 +196,8 @@ TEST_F(PlayerFlow, AFileThatCannotPlayIsRefusedWithItsMessage) {
     auto owner = std::make_shared<QueuePoster>();
     EXPECT_FALSE(player.PlayFile(missing, owner));
     EXPECT_FALSE(player.PlayFile(other, owner));
-    const std::vector<std::string> expected = {missing.string() + "\nファイルがありません。",
-                                               other.string() + "\nキルネのデータファイルではありません。"};
+    const std::vector<std::string> expected = {platform::text::pathForDisplay(missing) + "\nファイルがありません。",
+                                               platform::text::pathForDisplay(other) + "\nキルネのデータファイルではありません。"};
     EXPECT_EQ(host.messages, expected);
     EXPECT_TRUE(player.IsPlayerIdle());
     EXPECT_FALSE(player.IsDeviceOpen());
@@ -216,8 +217,8 @@ TEST_F(PlayerFlow, AFileThatCannotPlayIsNamedAsItReads) {
     auto owner = std::make_shared<QueuePoster>();
     EXPECT_FALSE(player.PlayFile(folder / "none.qor", owner));
     EXPECT_FALSE(player.PlayFile(other, owner));
-    const std::vector<std::string> expected = {dir.path().string() + "/歌/none.qor\nファイルがありません。",
-                                               dir.path().string() + "/歌/曲.qor\nキルネのデータファイルではありません。"};
+    const std::vector<std::string> expected = {dir.shown("歌/none.qor") + "\nファイルがありません。",
+                                               dir.shown("歌/曲.qor") + "\nキルネのデータファイルではありません。"};
     EXPECT_EQ(host.messages, expected);
 }
 
@@ -239,7 +240,7 @@ TEST_F(PlayerFlow, AProjectPlaysEveryMemberWithTheMixerAndRhythmOnChannel10) {
     host.active = ActiveWindow{ActiveWindow::Kind::Mixer, false, {}, {}};
     player.PlayActiveWindow();
     ASSERT_EQ(player.GetPlayerState(), kPlayingProject);
-    EXPECT_EQ(host.messages, std::vector<std::string>{"Truck5-" + host.memberPaths[4].string() + "\nファイルがありません。"});
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Truck5-" + dir.shown("gone.qor") + "\nファイルがありません。"});
     EXPECT_TRUE(player.IsDocumentPlaying(document()));
     EXPECT_EQ(player.Tracks()[3].channel, 9);
     EXPECT_EQ(player.Tracks()[3].bankFlag.load(), 0);

@@ -6,6 +6,7 @@
 #include "platform/profile/profile.h"
 #include "platform/testing/file_size_limit.h"
 #include "platform/testing/temp_dir.h"
+#include "platform/text/cp932.h"
 
 #include <gtest/gtest.h>
 
@@ -159,7 +160,7 @@ TEST_F(SongDatabaseTest, RefusedFilesChangeNothing) {
         host.answers.push_back(DatabaseHost::Answer::No);
         EXPECT_FALSE(db.ReadDatabase(f));
         ASSERT_EQ(host.messages.size(), 2u);
-        EXPECT_EQ(host.messages[1], f.string() + "\n" + c.message);
+        EXPECT_EQ(host.messages[1], platform::text::pathForDisplay(f) + "\n" + c.message);
         EXPECT_EQ(db.Count(), 1);
         EXPECT_EQ(db.Record(0).FileName(), "/kept.qor");
         EXPECT_TRUE(db.IsModified());
@@ -174,7 +175,7 @@ TEST_F(SongDatabaseTest, RefusedFilesChangeNothing) {
         host.messages.clear();
         host.answers.push_back(DatabaseHost::Answer::No);
         EXPECT_FALSE(db.ReadDatabase(dir / name));
-        EXPECT_EQ(host.messages.back(), (dir / name).string() + "\nファイルが読めません。");
+        EXPECT_EQ(host.messages.back(), dir.shown(name) + "\nファイルが読めません。");
         EXPECT_EQ(db.FileName(), dir / "current.qdx");
     }
 }
@@ -227,7 +228,7 @@ TEST_F(SongDatabaseTest, SavePromptYesSavesUnderTheCurrentNameBeforeOpening) {
     host.names.push_back(chosen);
     host.answers.push_back(DatabaseHost::Answer::Yes);
     db.FileOpen();
-    EXPECT_EQ(host.messages.front(), (dir / "current.qdx").string() + "\nデータは変更されました。保存しますか？");
+    EXPECT_EQ(host.messages.front(), dir.shown("current.qdx") + "\nデータは変更されました。保存しますか？");
     EXPECT_EQ(fs::file_size(dir / "current.qdx"), 8u + 322u);
     EXPECT_EQ(readBytes(chosen), other);
     EXPECT_EQ(db.Count(), 2);
@@ -245,7 +246,7 @@ TEST_F(SongDatabaseTest, YesWithoutASaveKeepsTheTable) {
     host.answers.push_back(DatabaseHost::Answer::Yes);
     host.names.push_back(dir / "no folder" / "x.qdx");
     EXPECT_FALSE(db.NewDatabase());
-    EXPECT_EQ(host.messages.back(), (dir / "no folder" / "x.qdx").string() + "\nファイルが作成できません。");
+    EXPECT_EQ(host.messages.back(), dir.shown("no folder/x.qdx") + "\nファイルが作成できません。");
     EXPECT_EQ(db.Count(), 1);
     EXPECT_TRUE(db.IsModified());
 
@@ -271,7 +272,7 @@ TEST_F(SongDatabaseTest, AFailedWriteKeepsTheOldFileAndTheFlag) {
         saved = db.SaveDatabase();
     }
     EXPECT_FALSE(saved);
-    EXPECT_EQ(host.messages.back(), f.string() + "\n保存が正常にできませんでした。");
+    EXPECT_EQ(host.messages.back(), platform::text::pathForDisplay(f) + "\n保存が正常にできませんでした。");
     EXPECT_EQ(readBytes(f), before);
     EXPECT_TRUE(db.IsModified());
 }
@@ -301,7 +302,7 @@ TEST_F(SongDatabaseTest, SaveAsCancelledChangesNothing) {
     db.FileSaveAs();
     EXPECT_EQ(db.FileName(), dir / "as.qdx");
     EXPECT_FALSE(db.IsModified());
-    EXPECT_EQ(db.Title(), "キルネＤＢ - " + (dir / "as.qdx").string());
+    EXPECT_EQ(db.Title(), "キルネＤＢ - " + dir.shown("as.qdx"));
 }
 
 TEST(SongDatabaseSetting, UntitledIsNeverWritten) {

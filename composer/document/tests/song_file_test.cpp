@@ -5,6 +5,7 @@
 #include "platform/testing/file_size_limit.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
+#include "platform/text/cp932.h"
 
 #include <gtest/gtest.h>
 
@@ -364,7 +365,7 @@ TEST(QorSongFileRefusals, MissingFileAndTrailingBytes) {
     auto missing = ReadSongFile(dir.path() / "none.qor");
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().kind, SongFileError::Kind::NotFound);
-    EXPECT_EQ(missing.error().message, (dir.path() / "none.qor").string() + "\nファイルがありません。");
+    EXPECT_EQ(missing.error().message, dir.shown("none.qor") + "\nファイルがありません。");
     // Bytes after the last record are ignored, as before.
     Bytes b = sampleFile(2);
     b.push_back(0xFF);
@@ -380,7 +381,7 @@ TEST(QorSongFileRefusals, MessagesNameTheFileAsItReads) {
     std::filesystem::create_directories(folder);
     const std::filesystem::path bad = folder / "\x8B\xC8.qor";  // 曲.qor
     writeBytes(bad, {'Q', 'O', 'X'});
-    const std::string shown = dir.path().string() + "/歌/";
+    const std::string shown = dir.shown("歌") + "/";
     auto notSong = ReadSongFile(bad);
     ASSERT_FALSE(notSong);
     EXPECT_EQ(notSong.error().message, shown + "曲.qor\nキルネのデータファイルではありません。");
@@ -518,7 +519,7 @@ TEST(QorSongFileSave, AReadOnlySongOpensButIsNotOverwritten) {
     auto saved = doc.OnSaveDocument(f);
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error().kind, SongFileError::Kind::CannotCreate);
-    EXPECT_EQ(saved.error().message, f.string() + "\n保存が正常にできませんでした。");
+    EXPECT_EQ(saved.error().message, platform::text::pathForDisplay(f) + "\n保存が正常にできませんでした。");
     EXPECT_TRUE(doc.IsModified()) << "the edit is still unsaved";
     EXPECT_EQ(readBytes(f), original);
 
@@ -535,7 +536,7 @@ TEST(QorSongFileSave, FailedSavesReportAndKeepTheOldFile) {
     auto noFolder = doc.OnSaveDocument(dir.path() / "missing" / "x.qor");
     ASSERT_FALSE(noFolder);
     EXPECT_EQ(noFolder.error().kind, SongFileError::Kind::CannotCreate);
-    EXPECT_EQ(noFolder.error().message, (dir.path() / "missing" / "x.qor").string() + "\n保存が正常にできませんでした。");
+    EXPECT_EQ(noFolder.error().message, dir.shown("missing/x.qor") + "\n保存が正常にできませんでした。");
 
     auto onFolder = doc.OnSaveDocument(dir.path());
     ASSERT_FALSE(onFolder) << "a folder is not a song part";
@@ -551,7 +552,7 @@ TEST(QorSongFileSave, FailedSavesReportAndKeepTheOldFile) {
         ASSERT_TRUE(full.active());
         auto r = doc.OnSaveDocument(f);
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error().message, f.string() + "\n保存が正常にできませんでした。");
+        EXPECT_EQ(r.error().message, platform::text::pathForDisplay(f) + "\n保存が正常にできませんでした。");
     }
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(readBytes(f), before);
@@ -608,7 +609,7 @@ TEST(QorSongFileOpen, AFailedOpenLeavesTheDocumentAsItWas) {
     EXPECT_EQ(doc.GetLine(5).tempo, 133) << "blank records follow the opened song's settings";
     auto r = doc.OnOpenDocument(bad);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().message, bad.string() + "\nバージョンが違います。");
+    EXPECT_EQ(r.error().message, platform::text::pathForDisplay(bad) + "\nバージョンが違います。");
     EXPECT_EQ(doc.GetLineCount(), 5);
     EXPECT_EQ(doc.GetPathName(), good);
 }

@@ -51,7 +51,7 @@ inline int PdfDarkPixels(const std::string& pdf, const testsupport::TempDir& dir
     const std::string stem = dir.str("page");
     RunPoppler({"pdftoppm", "-r", "40", "-png", "-f", std::to_string(page), "-l", std::to_string(page), "-singlefile",
                 pdf, stem});
-    const QImage image(QString::fromStdString(stem + ".png"));
+    const QImage image = QImage::fromData(QByteArray::fromStdString(testsupport::readFile(stem + ".png")), "PNG");
     if (image.isNull()) {
         ADD_FAILURE() << "pdftoppm gave no picture";
         return 0;

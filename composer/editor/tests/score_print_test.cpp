@@ -2,6 +2,7 @@
 
 #include "composer/editor/tests/pdf_check.h"
 #include "composer/editor/tests/view_fixture.h"
+#include "platform/testing/folder_by_text.h"
 #include "platform/testing/temp_dir.h"
 
 #include <QLayout>
@@ -41,10 +42,10 @@ struct PrintTest : ::testing::Test {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setPageSize(QPageSize(QPageSize::A4));
-        const std::string path = dir.str("score.pdf");
-        printer.setOutputFileName(QString::fromStdString(path));
+        const testsupport::FolderByText folder(dir.path());
+        printer.setOutputFileName(folder / "score.pdf");
         EXPECT_TRUE(view->Print(printer, first, last));
-        return path;
+        return dir.str("score.pdf");
     }
 };
 

@@ -81,5 +81,5 @@ TEST_F(QorProgramSounds, TheReasonNamesTheDataFolderAsItReads) {
     ::setenv("SUITE_DATA_DIR", (dir / "\x89\xcc").c_str(), 1);
     auto missing = PlayProgramSound("buu.wav", PlayMode::Sync);
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().message, "sound buu.wav is not in " + (dir / "歌" / "qor").string());
+    EXPECT_EQ(missing.error().message, "sound buu.wav is not in " + dir.shown("歌/qor"));
 }

@@ -17,6 +17,7 @@
 #include "composer/voice/tests/rukamo_test_support.h"
 #include "platform/events/events.h"
 #include "platform/profile/profile.h"
+#include "platform/testing/folder_by_text.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/ui/canvas_widget.h"
 #include "platform/ui/qt_bridge.h"
@@ -447,9 +448,9 @@ TEST_F(QorRukamoWindow, AMelodySungByFluidSynthEndsAsTheFilesNotesInTheSongPart)
     window.ClientArea().setFocus();
     QCoreApplication::processEvents();
     const char* shot = std::getenv("RUKAMO_SCREENSHOT");
-    const std::string path = shot ? shot : (dir / "rukamo.png").string();
-    EXPECT_TRUE(window.grab().save(QString::fromStdString(path)));
-    if (shot) std::cout << "the window after the transcription: " << path << "\n";
+    const testsupport::FolderByText folder(dir.path());
+    EXPECT_TRUE(window.grab().save(shot ? QString::fromLocal8Bit(shot) : folder / "rukamo.png"));
+    if (shot) std::cout << "the window after the transcription: " << shot << "\n";
 
     ASSERT_EQ(view.InsertTranscribedLines(window.ResultLines(), window.ResultCount()), score::TranscribedResult::Inserted);
     ASSERT_EQ(doc.GetLineCount(), static_cast<int>(truth.size()));

@@ -11,6 +11,7 @@
 #include "composer/voice/vocal_practice_dlg.h"
 #include "composer/editor/note_placement.h"
 #include "platform/profile/profile.h"
+#include "platform/testing/folder_by_text.h"
 #include "platform/ui/canvas_widget.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/scripted_dialogs.h"
@@ -170,9 +171,9 @@ TEST_F(QorVocalPracticeDlg, AJudgedTakeShowsTheWaveBothStripsAndAFaceUnderEveryR
     EXPECT_GT(CountPixels(image, strip, colors::black), 200);
 
     const char* shot = std::getenv("PRACTICE_SCREENSHOT");
-    const std::string path = shot ? shot : (dir / "practice.png").string();
-    EXPECT_TRUE(d->grab().save(QString::fromStdString(path)));
-    if (shot) std::cout << "the dialog after a judged take: " << path << "\n";
+    const testsupport::FolderByText folder(dir.path());
+    EXPECT_TRUE(d->grab().save(shot ? QString::fromLocal8Bit(shot) : folder / "practice.png"));
+    if (shot) std::cout << "the dialog after a judged take: " << shot << "\n";
 
     // Scrolled by two lines, both strips move: line 3's face is now in column 1.
     findControl<QScrollBar>(d.get(), 535)->setValue(2);

@@ -25,11 +25,9 @@ using testsupport::RealProgram;
 using testsupport::TempDir;
 using testsupport::namesIn;
 
-QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
-
 // MIDI output into a capture file in the test folder.
 RealProgram::Environment environment(const fs::path& dir) {
-    return {{QStringLiteral("SUITE_MIDI_CAPTURE"), q(dir / "capture.mid")}};
+    return {{QStringLiteral("SUITE_MIDI_CAPTURE"), dir / "capture.mid"}};
 }
 
 

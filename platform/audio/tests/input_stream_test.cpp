@@ -132,9 +132,9 @@ TEST(InputStream, WaveFileInputsThatCannotOpenSayWhy) {
         {"not a WAVE file", InputTarget::waveFile(dir / "text.wav"), AudioError::Kind::BadFile, {}},
         {"another format", InputTarget::waveFile(dir / "stereo.wav"), AudioError::Kind::BadFormat, {}},
         {"manual without a clock", InputTarget::null(Pacing::Manual), AudioError::Kind::NoDevice, {}},
-        {"missing file in 歌", InputTarget::waveFile(song / "none.wav"), AudioError::Kind::NoDevice, (dir / "歌" / "none.wav").string()},
-        {"not a WAVE file in 歌", InputTarget::waveFile(song / "text.wav"), AudioError::Kind::BadFile, (dir / "歌" / "text.wav").string()},
-        {"another format in 歌", InputTarget::waveFile(song / "stereo.wav"), AudioError::Kind::BadFormat, (dir / "歌" / "stereo.wav").string()},
+        {"missing file in 歌", InputTarget::waveFile(song / "none.wav"), AudioError::Kind::NoDevice, dir.shown("歌/none.wav")},
+        {"not a WAVE file in 歌", InputTarget::waveFile(song / "text.wav"), AudioError::Kind::BadFile, dir.shown("歌/text.wav")},
+        {"another format in 歌", InputTarget::waveFile(song / "stereo.wav"), AudioError::Kind::BadFormat, dir.shown("歌/stereo.wav")},
     };
     for (const Case& c : cases) {
         Taker taker;
@@ -143,7 +143,9 @@ TEST(InputStream, WaveFileInputsThatCannotOpenSayWhy) {
         EXPECT_EQ(stream.error().kind, c.kind) << c.name << ": " << stream.error().message;
         if (c.named.empty()) continue;
         EXPECT_NE(stream.error().message.find(c.named), std::string::npos) << c.name << ": " << stream.error().message;
-        EXPECT_EQ(stream.error().message.find("\uFFFD"), std::string::npos) << c.name << ": " << stream.error().message;
+        std::string rest = stream.error().message;  // stand-ins of the test folder's own name aside
+        for (auto at = rest.find(dir.shown()); at != std::string::npos; at = rest.find(dir.shown())) rest.erase(at, dir.shown().size());
+        EXPECT_EQ(rest.find("\uFFFD"), std::string::npos) << c.name << ": " << stream.error().message;
     }
     // A format no device takes.
     Taker taker;
@@ -264,11 +266,11 @@ TEST(InputStream, WaveFileStreamsAreNamedByTheFileAsItReads) {
     auto in = openInputStream(InputTarget::waveFile(dir / "\x89\xcc" / "in.wav", Pacing::Manual, clock), kVoice,
                               taker.push(), taker.end());
     ASSERT_TRUE(in) << in.error().message;
-    EXPECT_EQ((*in)->deviceName(), "WAVE file " + (dir / "歌" / "in.wav").string());
+    EXPECT_EQ((*in)->deviceName(), "WAVE file " + dir.shown("歌/in.wav"));
     auto out = openOutputStream(OutputTarget::waveFile(dir / "\x89\xcc" / "out.wav", Pacing::Manual, clock), kVoice,
                                 [](std::span<std::uint8_t>) { return std::size_t{0}; });
     ASSERT_TRUE(out) << out.error().message;
-    EXPECT_EQ((*out)->deviceName(), "WAVE file " + (dir / "歌" / "out.wav").string());
+    EXPECT_EQ((*out)->deviceName(), "WAVE file " + dir.shown("歌/out.wav"));
 }
 
 TEST(InputStream, EmptyWaveFileEndsAtOnce) {

@@ -120,7 +120,7 @@ TEST_F(SoundPlayerTest, ReasonsNameTheFileAsItReads) {
     };
     const fs::path file = dir / "\x89\xcc" / "text.wav";
     audio_test::writeBytes(file, {'n', 'o', 't', ' ', 'a', ' ', 'R', 'I', 'F', 'F', ' ', 'f', 'i', 'l', 'e'});
-    const std::string shown = (dir / "歌" / "text.wav").string();
+    const std::string shown = dir.shown("歌/text.wav");
     for (const Case& c : cases) {
         EXPECT_EQ(c.reason(file), shown + ": no RIFF header at byte 0") << c.what;
     }

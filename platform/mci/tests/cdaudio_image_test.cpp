@@ -6,6 +6,7 @@
 #include "platform/mci/cdaudio_image_drive.h"
 #include "platform/mci/mci_process.h"
 #include "platform/testing/regex.h"
+#include "platform/text/cp932.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -298,7 +299,7 @@ TEST_F(Images, BadImagesLeaveTheDriveEmptyWithAReason) {
         {bad / "absent.cue", "no such file"},
         {bad.path(), "not a file"},
         {fifo("fifo.cue"), "not a file"},
-        {loop("loop.cue", "loop.cue.b"), "cannot be read: cannot open " + (bad / "loop.cue").string() + ": Too many levels of symbolic links"},
+        {loop("loop.cue", "loop.cue.b"), "cannot be read: cannot open " + bad.shown("loop.cue") + ": Too many levels of symbolic links"},
         // A bin file that was a FIFO or a device was called missing.
         {write("pipe.cue", withBin("pipe.bin")), "pipe.bin is not a regular file"},
         {write("device.cue", withBin("device.bin")), "device.bin is not a regular file"},
@@ -311,7 +312,7 @@ TEST_F(Images, BadImagesLeaveTheDriveEmptyWithAReason) {
         // A sheet in a folder named in CP932 bytes (歌) naming a bin file so named: both were
         // named by their bytes, "…/��/nobin.cue".
         {write("\x89\xcc/nobin.cue", withBin("\x89\xcc.bin")),
-         "disc image " + (bad / "歌" / "nobin.cue").string() + ": its bin file " + (bad / "歌" / "歌.bin").string() + " is missing"},
+         "disc image " + bad.shown("歌/nobin.cue") + ": its bin file " + bad.shown("歌/歌.bin") + " is missing"},
         {write("two.cue", "FILE a.bin BINARY\n TRACK 01 AUDIO\n INDEX 01 00:00:00\nFILE b.bin BINARY\n"), "more than one FILE"},
         {write("wave.cue", "FILE \"x.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"), "must be BINARY"},
         {write("nofile.cue", "TRACK 01 AUDIO\n"), "no FILE line"},
@@ -392,7 +393,7 @@ TEST_F(Images, KeywordsNotInCapitalsAreRefusedWithTheirCaseAsTheReason) {
         std::ofstream(sheet, std::ios::binary) << c.sheet;
         auto toc = CdImageDrive::readToc(sheet);
         ASSERT_FALSE(toc.has_value());
-        EXPECT_EQ(toc.error().message, "disc image " + sheet.string() + ": not a cue sheet libcdio can read (" + c.reason + ")");
+        EXPECT_EQ(toc.error().message, "disc image " + platform::text::pathForDisplay(sheet) + ": not a cue sheet libcdio can read (" + c.reason + ")");
 
         // cd-info reads the sheet with its bin file under the sheet's own name.
         fs::copy_file(dir / "a.bin", fs::path(sheet).replace_extension(".bin"));

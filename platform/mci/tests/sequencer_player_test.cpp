@@ -248,7 +248,7 @@ TEST(SequencerPlayer, OpenAndPlayErrorsCarryTheirTexts) {
     const TempDir dir;
     writeBytes(dir / "not_midi.mid", Bytes{'M', 'T', 'h', 'd', 0, 0});
     writeBytes(dir / "\x89\xcc" / "not_midi.mid", Bytes{'M', 'T', 'h', 'd', 0, 0});
-    const std::string song = (dir / "歌").string();  // a folder named in CP932 bytes, as it reads
+    const std::string song = dir.shown("歌");  // a folder named in CP932 bytes, as it reads
     struct Case {
         fs::path file;
         MciError error;

@@ -114,7 +114,7 @@ TEST_F(WaveAudioControlTest, FailuresAreTheControlsErrorNumbers) {
     c.FileName = dir_.str("\x89\xcc/junk.wav");
     c.setCommand("Open");
     EXPECT_EQ(c.Error(), 30296);
-    EXPECT_EQ(c.ErrorDetail(), (dir_ / "歌" / "junk.wav").string() + ": no RIFF header at byte 0");
+    EXPECT_EQ(c.ErrorDetail(), dir_.shown("歌/junk.wav") + ": no RIFF header at byte 0");
 }
 
 }  // namespace

@@ -2,12 +2,12 @@
 // round trip, atomic one-shot writes, and hostile files refused with the line's offset.
 
 #include "platform/registry/registry.h"
+#include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -18,24 +18,7 @@ using namespace platform::registry;
 
 constexpr std::string_view kKey = "Software\\Pelkoran\\Zelcdn";
 
-class TempDir {
-public:
-    TempDir() {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / ("registry_test_" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(path_, fs::perms::owner_all, ec);
-        fs::remove_all(path_, ec);
-    }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using testsupport::TempDir;
 
 std::string readText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -304,7 +287,7 @@ TEST(RegistryFile, TheReasonNamesTheFileAsItReads) {
     fs::create_directory(dir / "\x89\xcc");
     const auto path = dir / "\x89\xcc/registry.txt";
     writeText(path, "[Software\\Pelkoran\\Zelcdn]\n\"repeat\"=dword:1\n");
-    const std::string named = (dir / "歌/registry.txt").string() + ": registry line 2 at byte 27: ";
+    const std::string named = dir.shown("歌/registry.txt") + ": registry line 2 at byte 27: ";
     const auto loaded = Registry::load(path);
     ASSERT_FALSE(loaded);
     EXPECT_TRUE(loaded.error().message.starts_with(named)) << loaded.error().message;

@@ -4,6 +4,7 @@
 #include "platform/shell/process.h"
 #include "platform/testing/build_paths.h"
 #include "platform/testing/temp_dir.h"
+#include "platform/text/cp932.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +104,10 @@ TEST(DesktopEntry, WrittenFilesPassTheDesktopsOwnTools) {
 // program (the probe, copied into a folder whose name needs quoting) gets it as one argument.
 TEST(DesktopEntry, ADesktopLaunchPassesTheFileAsItsOwnArgument) {
     if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "needs /usr/bin/python3 with python3-gi";
-    const testsupport::TempDir dir;
+    // An entry holds UTF-8 only and cannot name a program in a temporary folder named in other
+    // bytes (that is refused): then the launch is tried in the system's shared one.
+    const fs::path temp = fs::temp_directory_path();
+    const testsupport::TempDir dir(platform::text::isUtf8(temp.native()) ? temp : fs::path("/tmp"));
     const fs::path& root = dir.path();
     const fs::path apps = root / "my apps; $(touch pwned)";
     fs::create_directories(apps);

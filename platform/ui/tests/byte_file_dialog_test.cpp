@@ -2,6 +2,7 @@
 // bytes: what it lists, walking into a folder and picking a file, two names that read alike,
 // typed names, and the service showing it for requests that keep bytes.
 #include "platform/ui/byte_file_dialog.h"
+#include "platform/ui/qt_bridge.h"
 #include "platform/ui/qt_dialog_service.h"
 #include "platform/ui/scripted_dialogs.h"
 
@@ -96,7 +97,7 @@ TEST_F(ByteFileDialogTest, WalksIntoACp932FolderWithKeysAndAnswersTheFilesBytes)
     ByteFileDialog d(request(temp.path().native()));
     showByteDialog(d);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("ＭＩＤＩファイルを選択してください"));
-    EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("folderLabel"))->text().toStdString(), temp.path().native());
+    EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("folderLabel"))->text().toStdString(), temp.shown());
     // Hidden entries and files the filter does not take are left out; folders come first.
     EXPECT_EQ(byteDialogEntries(d), (QStringList{"..", "b-folder", "テス", "top.MID"}));
 
@@ -110,7 +111,7 @@ TEST_F(ByteFileDialogTest, WalksIntoACp932FolderWithKeysAndAnswersTheFilesBytes)
 
     pressInByteDialog({Qt::Key_Down, Qt::Key_Down, Qt::Key_Return});
     EXPECT_EQ(d.folder(), in(kTesCp932));
-    EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("folderLabel"))->text().toStdString(), temp.path().native() + "/テス");
+    EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("folderLabel"))->text().toStdString(), temp.shown("テス"));
     EXPECT_EQ(byteDialogEntries(d), (QStringList{"..", "second.mid", "テスト.MID"})) << "*.MID takes any letter case";
 
     // Backspace goes up, to the folder it came from; Return enters it again.
@@ -134,7 +135,7 @@ TEST_F(ByteFileDialogTest, WalksIntoACp932FolderWithKeysAndAnswersTheFilesBytes)
     EXPECT_EQ(d.result(), QDialog::Accepted);
     ASSERT_TRUE(d.answer());
     EXPECT_EQ(d.answer()->native, in(fs::path(kTesCp932) / kTesutoMidCp932));
-    EXPECT_EQ(d.answer()->path.toStdString(), temp.path().native() + "/テス/テスト.MID");
+    EXPECT_EQ(d.answer()->path.toStdString(), temp.shown("テス/テスト.MID"));
     EXPECT_EQ(d.answer()->filterIndex, 0);
 }
 
@@ -148,7 +149,7 @@ TEST_F(ByteFileDialogTest, ReturnAtOnceOpensThePresetName) {
     };
     const Row rows[] = {
         {"a listed name", QStringLiteral("テスト.MID"), in(fs::path(kTesCp932) / kTesutoMidCp932)},
-        {"a listed name in its folder", QString::fromStdString(temp.path().native() + "/テス/テスト.MID"),
+        {"a listed name in its folder", QString::fromStdString(temp.shown("テス/テスト.MID")),
          in(fs::path(kTesCp932) / kTesutoMidCp932)},
         {"a name of another folder", QStringLiteral("../readme.txt"), in("readme.txt")},
         {"a name not there", QStringLiteral("gone.MID"), {}},
@@ -191,7 +192,10 @@ TEST_F(ByteFileDialogTest, ReturnAtOnceOpensThePresetName) {
 TEST_F(ByteFileDialogTest, APresetNameStandsForItsFileAfterAFilterChange) {
     // A UTF-8 folder whose name has no CP932 form, holding a file named in CP932 bytes.
     temp.write(fs::path("café") / kTesutoMidCp932, "MThd");
-    const QString whole = QString::fromStdString(temp.path().native() + "/テス/テスト.MID");
+    const QString whole = QString::fromStdString(temp.shown("テス/テスト.MID"));
+    // A path outside the folder shown is found as typed, which needs a folder whose path can be.
+    const testsupport::TempDir typable(testsupport::typableTempFolder());
+    typable.write(fs::path(kTesCp932) / kTesutoMidCp932, "MThd");
     const std::string song = in(fs::path(kTesCp932) / kTesutoMidCp932);
     const QStringList inTes{"..", "notes.txt", "second.mid", "テスト.MID"};
     const QStringList inTemp{"..", "b-folder", "café", "テス", "readme.txt", "top.MID"};
@@ -210,7 +214,8 @@ TEST_F(ByteFileDialogTest, APresetNameStandsForItsFileAfterAFilterChange) {
         {"the whole path under a filter that does not list it", in(kTesCp932), whole, {"..", "notes.txt"}, song, midiThenText},
         {"the name under a filter that does not list it", in(kTesCp932), QStringLiteral("テスト.MID"), {"..", "notes.txt"},
          song, midiThenText},
-        {"the whole path of a file in another folder", temp.path().native(), whole, inTemp, song},
+        {"the whole path of a file in another folder", temp.path().native(), QString::fromStdString(typable.shown("テス/テスト.MID")),
+         inTemp, (typable / kTesCp932 / kTesutoMidCp932).native()},
         {"a path from the folder shown", temp.path().native(), QStringLiteral("テス/テスト.MID"), inTemp, song},
         {"a path of UTF-8 and CP932 parts", temp.path().native(), QStringLiteral("café/テスト.MID"), inTemp,
          in(fs::path("café") / kTesutoMidCp932)},
@@ -238,7 +243,7 @@ TEST_F(ByteFileDialogTest, APresetNameStandsForItsFileAfterAFilterChange) {
         ScriptedDialogs boxes([](const std::string& m) { ADD_FAILURE() << m; });
         boxes.answerMessage(Answer::Ok, QStringLiteral("ファイルが見つかりません"));
         FileRequest req = request(temp.path().native());
-        req.fileName = whole;
+        req.fileName = QString::fromStdString(typable.shown("テス/テスト.MID"));
         ByteFileDialog d(req);
         showByteDialog(d);
         pressInByteDialog({Qt::Key_End, Qt::Key_Backspace});
@@ -337,14 +342,18 @@ TEST_F(ByteFileDialogTest, ATypedNameIsAListedEntryOrAPathFromTheFolderShown) {
         bool notFound;       // the missing file is reported
     };
     const std::string tes = in(kTesCp932);
+    // An absolute path is found as typed, which needs a folder whose path can be.
+    const testsupport::TempDir typable(testsupport::typableTempFolder());
+    typable.write("readme.txt", "MThd");
+    fs::create_directories(typable / "b-folder");
     const Row rows[] = {
         {"a name that reads as a listed file", QStringLiteral("テスト.MID"), true, in(fs::path(kTesCp932) / kTesutoMidCp932), tes, false},
         {"a relative path", QStringLiteral("../top.MID"), true, in("top.MID"), tes, false},
         // A path typed as it reads named nothing where its folder's name is CP932 bytes.
         {"a path through a folder named in CP932 bytes", QStringLiteral("../テス/テスト.MID"), true,
          in(fs::path(kTesCp932) / kTesutoMidCp932), tes, false},
-        {"an absolute path", QString::fromStdString(in("readme.txt")), true, in("readme.txt"), tes, false},
-        {"a folder", QString::fromStdString(in("b-folder")), true, "", in("b-folder"), false},
+        {"an absolute path", QString::fromStdString(typable.shown("readme.txt")), true, typable.str("readme.txt"), tes, false},
+        {"a folder", QString::fromStdString(typable.shown("b-folder")), true, "", typable.str("b-folder"), false},
         {"a listed folder", QStringLiteral(".."), true, "", temp.path().native(), false},
         {"a missing file", QStringLiteral("missing.mid"), true, "", tes, true},
         {"a new file where it need not exist", QStringLiteral("new.mid"), false, in(fs::path(kTesCp932) / "new.mid"), tes, false},
@@ -452,11 +461,11 @@ TEST_F(ByteFileDialogTest, AFolderThatCannotBeReadIsSaidAndTheFolderShownStays) 
             pressInByteDialog({Qt::Key_Return});
         }
         ASSERT_EQ(boxes.shown().size(), 1u);
-        EXPECT_TRUE(boxes.shown()[0].message.text.startsWith(QString::fromStdString(r.refused) + QLatin1Char('\n')))
+        EXPECT_TRUE(boxes.shown()[0].message.text.startsWith(pathText(r.refused) + QLatin1Char('\n')))
             << boxes.shown()[0].message.text.toStdString();
         EXPECT_EQ(boxes.shown()[0].message.icon, MessageIcon::Warning);
         EXPECT_EQ(d.folder(), r.start);
-        EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("folderLabel"))->text().toStdString(), r.start);
+        EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("folderLabel"))->text(), pathText(r.start));
         EXPECT_EQ(byteDialogEntries(d), before);
         EXPECT_TRUE(d.isVisible());
     }
@@ -542,7 +551,7 @@ TEST_F(ByteFileDialogTest, AFileInAFolderThatIsNotThereIsSaidAndTheDialogStaysOp
         std::string missing;  // the folder said to be missing
     };
     const Row rows[] = {
-        {"a save by its whole path", FileRequest::Kind::Save, true, QString::fromStdString(in("nosuch/x")), in("nosuch")},
+        {"a save by its whole path", FileRequest::Kind::Save, true, QString::fromStdString(temp.shown("nosuch/x")), in("nosuch")},
         {"a save two folders down", FileRequest::Kind::Save, true, QStringLiteral("nosuch/deeper/x"),
          start + "/nosuch/deeper"},
         {"an open of a file that need not exist", FileRequest::Kind::Open, false, QStringLiteral("nosuch/x.MID"),

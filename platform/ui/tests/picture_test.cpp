@@ -83,7 +83,7 @@ TEST(Pictures, LoadsPbmAndXpmFilesAndChecksTheSize) {
     // Pictures in a folder named in CP932 bytes (歌) were named by their bytes, "…/��/junk.xpm".
     // (QTemporaryDir cannot remove a name that is no UTF-8.)
     const testsupport::TempDir bytes;
-    const std::string song = bytes.str("\x89\xcc"), shown = bytes.str("歌");
+    const std::string song = bytes.str("\x89\xcc"), shown = bytes.shown("歌");
     ASSERT_EQ(::mkdir(song.c_str(), 0755), 0);
     std::ofstream(song + "/junk.xpm") << "not a picture";
     std::ofstream(song + "/dot.pbm") << "P1\n2 2\n1 0\n0 1\n";

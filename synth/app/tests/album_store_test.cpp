@@ -8,7 +8,9 @@
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
 #include "synth/mml/mml_compiler.h"
+#include "synth/tests/logged_path.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +146,7 @@ TEST(KvxAlbumFile, AStoreThatWouldNotReadBackIsNotSavedAndTheOldFileStays) {
         ASSERT_TRUE(albumFileRefusal(store));
         const auto saved = saveAlbumFile(path, store);
         ASSERT_FALSE(saved);
-        EXPECT_TRUE(saved.error().text.starts_with("Can not open " + (dir.path() / "歌" / "album.txt").string() + "!\n"))
+        EXPECT_TRUE(saved.error().text.starts_with("Can not open " + dir.shown("歌/album.txt") + "!\n"))
             << saved.error().text;
         EXPECT_EQ(testsupport::readFile(path), old);
     }
@@ -197,10 +199,13 @@ TEST(KvxAlbumFile, PathsAreKeptInCp932AndLeadBackToTheirFiles) {
     EXPECT_FALSE(albumFileStorable(store, 2, waveDash));
     const auto path = dir.path() / "album.txt";
     ASSERT_TRUE(saveAlbumFile(path, store));
+    // Python reads it as CP932 text; the test folder's own name stays in the bytes it is kept in.
     const auto read = testsupport::runTool(
-        {"python3", "-c", "import sys\nsys.stdout.write(open(sys.argv[1], 'rb').read().decode('cp932'))", path.string()});
+        {"python3", "-c", "import sys\nd = open(sys.argv[1], 'rb').read()\nd.decode('cp932')\nsys.stdout.buffer.write(d)",
+         path.string()});
     ASSERT_EQ(read.exitCode, 0) << read.err;
-    EXPECT_EQ(read.out, "[歌]\r\n" + root + "/歌/音声.fm\r\n" + root + "/u 歌/音声.fm\r\n\r\n");
+    const std::string storedRoot = platform::text::cp932PathOf(root).value_or("(no CP932 form)");
+    EXPECT_EQ(read.out, platform::text::toCp932("[歌]\r\n") + storedRoot + platform::text::toCp932("/歌/音声.fm\r\n") + storedRoot + platform::text::toCp932("/u 歌/音声.fm\r\n\r\n"));
     const std::string written = testsupport::readFile(path);
 
     AlbumStore again;
@@ -303,7 +308,7 @@ TEST(KvxAlbumFile, AFileTheStoreCannotHoldIsSaidOnceAndKept) {
         store.boxes = &boxes;
         buildStartupAlbums(store, dir.path(), path, 0);
         ASSERT_EQ(boxes.boxes.size(), 1u) << c.what;
-        EXPECT_EQ(boxes.boxes[0].text, "アルバムファイル " + (dir.path() / "歌" / "album.txt").string() + c.said + "\n（このファイルは書き換えません）") << c.what;
+        EXPECT_EQ(boxes.boxes[0].text, "アルバムファイル " + dir.shown("歌/album.txt") + c.said + "\n（このファイルは書き換えません）") << c.what;
         EXPECT_TRUE(store.keepAlbumFile) << c.what;
         if (c.read == AlbumFileRead::Unreadable) {
             ASSERT_EQ(store.count(), 3) << c.what;
@@ -564,5 +569,5 @@ TEST(KvxTitles, OtherFilesHaveNoneAndUnreadableOnesAreLogged) {
     EXPECT_TRUE(msgbuf.empty());
     const auto missing = (dir / "gone.Mid").string();
     EXPECT_EQ(selectedFileTitle(missing, msgbuf), "no title");
-    EXPECT_EQ(msgbuf.text(), "ERROR! Unable to open " + missing + "\n");
+    EXPECT_EQ(platform::text::toUtf8(msgbuf.text()), "ERROR! Unable to open " + synth::testing::loggedPath(missing) + "\n");
 }

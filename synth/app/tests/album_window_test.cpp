@@ -9,6 +9,7 @@
 #include "platform/testing/real_dialogs.h"
 #include "platform/testing/run_tool.h"
 #include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
 #include "platform/ui/qt_bridge.h"
 
 #include <QApplication>
@@ -130,24 +131,24 @@ TEST(KvxAlbumWindow, AlbumsAreMadeFilledEditedAndFoundAgain) {
     // Its file list: one file through the open dialog, one dropped (which plays).
     clickButton(w, "1");
     ASSERT_EQ(w.listMode(), ListMode::Files);
-    rig.dialogs.answerFile(QString::fromStdString(other));
+    rig.dialogs.answerFileBytes(other);
     clickButton(w, "107");
     drop(w, {song});
     EXPECT_EQ(rig.player->state(), PlayState::PlayingSong);
     clickButton(w, "110");
-    EXPECT_EQ(albumItems(w), (QStringList{QString::fromStdString(other), QString::fromStdString(song)}));
+    EXPECT_EQ(albumItems(w), (QStringList{platform::ui::pathText(other), platform::ui::pathText(song)}));
 
     // Selecting a file shows its title.
     clickRow(w, 0);
     EXPECT_EQ(textOf(w, "titleLabel"), QStringLiteral("no title"));
     clickRow(w, 1);
     EXPECT_EQ(textOf(w, "titleLabel"), QStringLiteral("One note"));
-    EXPECT_EQ(textOf(w, "102"), QString::fromStdString(song));
+    EXPECT_EQ(textOf(w, "102"), platform::ui::pathText(song));
     clickRow(w, 0);
 
     // Delete the selected (first) file.
     clickButton(w, "105");
-    EXPECT_EQ(albumItems(w), (QStringList{QString::fromStdString(song)}));
+    EXPECT_EQ(albumItems(w), (QStringList{platform::ui::pathText(song)}));
     EXPECT_EQ(listOf(w)->currentRow(), 0);
 
     // Rename the album from the album list: edit 603 starts with the old name.
@@ -226,7 +227,7 @@ TEST(KvxAlbumWindow, EveryFilePlaysAndTheAlbumKeepsWhatReadsBack) {
         fs::create_directories(c.file.parent_path());
         testsupport::writeBytes(c.file, testsupport::readBytes(rig.song.song));
         fs::remove(wave);
-        if (c.byDialog) rig.dialogs.answerFile(QString::fromStdString(path));
+        if (c.byDialog) rig.dialogs.answerFileBytes(path);
         if (!c.recorded) rig.dialogs.answerMessage(Answer::Ok, QStringLiteral("このファイルはアルバムに記録できません"));
         if (c.byDialog)
             clickButton(w, "107");
@@ -282,25 +283,29 @@ TEST(KvxAlbumWindow, EveryFilePlaysAndTheAlbumKeepsWhatReadsBack) {
     list->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 5000));
     EXPECT_EQ(list->currentRow(), -1);
-    EXPECT_EQ(textOf(w, "102"), QString::fromStdString((home / "Café.fm").string()));
+    EXPECT_EQ(textOf(w, "102"), platform::ui::pathText((home / "Café.fm").native()));
     for (const int row : {0, 1}) {
         QTest::keyClick(list, Qt::Key_Down);
         ASSERT_EQ(list->currentRow(), row);
         EXPECT_EQ(list->selectedItems(), QList<QListWidgetItem*>{list->currentItem()}) << row;
-        EXPECT_EQ(textOf(w, "102"), QString::fromStdString(recorded[static_cast<std::size_t>(row)]));
+        EXPECT_EQ(textOf(w, "102"), platform::ui::pathText(recorded[static_cast<std::size_t>(row)]));
     }
     clickButton(w, "1");
     EXPECT_EQ(rig.player->currentPath, recorded[1]);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->idle(); }, 20000));
 
-    // The album file gives back what the album took; python3's cp932 codec reads it as it reads.
+    // The album file gives back what the album took; python3's cp932 codec reads it as it reads
+    // (and gives it back in CP932, where the test folder's own name keeps its bytes).
     rig.restart();
     EXPECT_EQ(rig.player->albums.album(2)->files, recorded);
     const auto read = testsupport::runTool(
-        {"python3", "-c", "import sys\nprint(open(sys.argv[1], 'rb').read().decode('cp932').split('\\r\\n')[3])",
+        {"python3", "-c",
+         "import sys\nline = open(sys.argv[1], 'rb').read().decode('cp932').split('\\r\\n')[3]\n"
+         "sys.stdout.buffer.write(line.encode('cp932') + b'\\n')",
          (rig.config() / kAlbumFileName).string()});
     ASSERT_EQ(read.exitCode, 0) << read.err;
-    EXPECT_EQ(read.out, (home / "歌" / "音声.fm").string() + "\n");
+    EXPECT_EQ(read.out, platform::text::cp932PathOf(rig.dir.path().native()).value_or("(no CP932 form)") +
+                            platform::text::toCp932("/ホーム/歌/音声.fm\n"));
     EXPECT_EQ(rig.dialogs.pending(), 0u);
 }
 
@@ -334,7 +339,7 @@ TEST(KvxAlbumWindow, TheFileFromOutsideTheAlbumOutlastsTheFocusComingBack) {
         SCOPED_TRACE(after);
         EXPECT_EQ(list->currentRow(), -1);
         EXPECT_TRUE(list->selectedItems().isEmpty());
-        EXPECT_EQ(textOf(w, "102").toStdString(), outside);
+        EXPECT_EQ(textOf(w, "102").toStdString(), platform::text::pathForDisplay(outside));
         rig.player->currentPath.clear();
         play();
         EXPECT_EQ(rig.player->currentPath, outside);
@@ -367,7 +372,7 @@ TEST(KvxAlbumWindow, TheFileFromOutsideTheAlbumOutlastsTheFocusComingBack) {
     ASSERT_EQ(list->currentRow(), 0);
     EXPECT_EQ(textOf(w, "102").toStdString(), list->item(0)->text().toStdString());
     playButton();
-    EXPECT_EQ(rig.player->currentPath, list->item(0)->text().toStdString());
+    EXPECT_EQ(platform::text::pathForDisplay(rig.player->currentPath), list->item(0)->text().toStdString());
     ASSERT_TRUE(waitIdle());
 
     // So does a click.
@@ -376,7 +381,7 @@ TEST(KvxAlbumWindow, TheFileFromOutsideTheAlbumOutlastsTheFocusComingBack) {
     EXPECT_EQ(list->currentRow(), 1);
     EXPECT_EQ(textOf(w, "102").toStdString(), list->item(1)->text().toStdString());
     playButton();
-    EXPECT_EQ(rig.player->currentPath, list->item(1)->text().toStdString());
+    EXPECT_EQ(platform::text::pathForDisplay(rig.player->currentPath), list->item(1)->text().toStdString());
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(rig.dialogs.pending(), 0u);
 }
@@ -415,7 +420,7 @@ TEST(KvxAlbumWindow, TheOpenDialogsOfferTheFileClickedLast) {
             const int played = 1 - row;
             clickRow(w, played);
             clickButton(w, "1");
-            ASSERT_EQ(rig.player->currentPath, list->item(played)->text().toStdString());
+            ASSERT_EQ(platform::text::pathForDisplay(rig.player->currentPath), list->item(played)->text().toStdString());
             clickButton(w, "110");
             ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->idle(); }, 20000));
             clickRow(w, row);
@@ -554,7 +559,7 @@ TEST(KvxAlbumWindow, TheTitleFollowsTheFileTaken) {
          {std::tuple{untitled, QStringLiteral("no title"), false}, std::tuple{titled, QStringLiteral("One note"), false},
           std::tuple{untitled, QStringLiteral("no title"), true}, std::tuple{titled, QStringLiteral("One note"), true}}) {
         if (byDialog) {
-            rig.dialogs.answerFile(QString::fromStdString(path));
+            rig.dialogs.answerFileBytes(path);
             clickButton(w, "107");
         } else {
             drop(w, {path});
@@ -640,7 +645,7 @@ TEST(KvxAlbumWindow, FailedAlbumWriteIsReportedAndTheOldFileStays) {
     for (const auto& file : {albumFile, rig.config() / "kvx95.ini"})
         fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::permissions(rig.config(), fs::perms::owner_read | fs::perms::owner_exec);
-    const QString why = QString::fromStdString("Can not open " + albumFile.string() + "!");
+    const QString why = QString::fromStdString("Can not open " + platform::text::pathForDisplay(albumFile) + "!");
     rig.dialogs.answerMessage(Answer::Ok, QStringLiteral("kvx95.ini"));
     rig.dialogs.answerMessage(Answer::Ok, why);
     EXPECT_FALSE(rig.window->shutDown());

@@ -4,64 +4,58 @@
 // command line sounds, on a first start as after a hand-over.
 
 #include "platform/shell/single_instance.h"
-#include "platform/testing/build_paths.h"
+#include "platform/testing/real_program.h"
+#include "platform/text/cp932_paths.h"
 #include "synth/app/settings_file.h"
 #include "synth/app/tests/song_files.h"
 #include "synth/tests/sox_stat.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 using namespace synth;
 using namespace synth::app;
 using platform::shell::SingleInstance;
+using testsupport::RealProgram;
 
 namespace {
 
 class KvxHandOver : public ::testing::Test {
 protected:
     void SetUp() override {
-        env_ = QProcessEnvironment::systemEnvironment();
+        // The test's own requests and reads reach the instances' folders too.
         auto set = [&](const char* name, const std::filesystem::path& value) {
-            env_.insert(QString::fromLatin1(name), QString::fromStdString(value.string()));
             ::setenv(name, value.c_str(), 1);
+            environment_.push_back({QString::fromLatin1(name), value});
         };
         set("SUITE_RUNTIME_DIR", dir_.path() / "run");
         set("SUITE_CONFIG_HOME", dir_.path() / "config");
         set("SUITE_DATA_DIR", dir_.path() / "data");
-        env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env_.insert(QStringLiteral("SUITE_AUDIO_OUT"), QStringLiteral("null"));
+        environment_.push_back({QStringLiteral("SUITE_AUDIO_OUT"), "null"});
         // A dialog in a child process would wait for ever: make it end the process instead.
-        env_.insert(QStringLiteral("SUITE_NO_REAL_DIALOGS"), QStringLiteral("1"));
+        environment_.push_back({QStringLiteral("SUITE_NO_REAL_DIALOGS"), "1"});
         settings_ = dir_.path() / "config" / "kvxwin" / "kvx95.ini";
         song_ = synth::app::testing::writeOneNoteSong(dir_.path() / "data" / "kvxwin", 20).song;
     }
     void TearDown() override {
-        for (QProcess* p : processes_) {
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(5000);
-            }
-            delete p;
-        }
+        processes_.clear();  // each killed when it still runs
         ::unsetenv("SUITE_RUNTIME_DIR");
         ::unsetenv("SUITE_CONFIG_HOME");
         ::unsetenv("SUITE_DATA_DIR");
     }
 
-    QProcess* start(const QStringList& args, QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) {
-        auto* p = new QProcess;
-        processes_.push_back(p);
-        p->setProcessEnvironment(env_);
-        p->setProcessChannelMode(channels);
-        p->start(QString::fromStdString(testsupport::builtProgram("kvxwin")), args);
-        EXPECT_TRUE(p->waitForStarted(10000));
-        return p;
+    // kvxwin with `args` (paths by their bytes); `more` adds to or overrides the environment.
+    RealProgram& start(std::vector<std::string> args, const RealProgram::Environment& more = {}) {
+        RealProgram::Environment environment = environment_;
+        environment.insert(environment.end(), more.begin(), more.end());
+        processes_.push_back(std::make_unique<RealProgram>("kvxwin", dir_.path(), RealProgram::ByteArguments(std::move(args)),
+                                                           environment));
+        return *processes_.back();
     }
 
     // Waits until an instance answers requests.
@@ -76,8 +70,8 @@ protected:
     }
 
     testsupport::TempDir dir_;
-    QProcessEnvironment env_;
-    std::vector<QProcess*> processes_;
+    RealProgram::Environment environment_;
+    std::vector<std::unique_ptr<RealProgram>> processes_;
     std::filesystem::path settings_;
     std::filesystem::path song_;
 };
@@ -91,46 +85,43 @@ TEST_F(KvxHandOver, SecondStartWithAFileReadsTheSettingsTheFirstSaved) {
     PlayerSettings mine = PlayerSettings::defaults((dir_.path() / "data" / "kvxwin").string());
     mine.currentAlbum = 2;
     ASSERT_TRUE(saveSettingsFile(settings_, mine));
-    QProcess* first = start({}, QProcess::SeparateChannels);
+    RealProgram& first = start({});
     ASSERT_TRUE(waitListening());
     // The file on disk now differs from what the first instance holds (defaults: rate 4).
     PlayerSettings stale = PlayerSettings::defaults("/nowhere");
     stale.playRate = 0;
     ASSERT_TRUE(saveSettingsFile(settings_, stale));
 
-    QProcess* second = start({QString::fromStdString(song_.string())});
-    ASSERT_TRUE(first->waitForFinished(30000)) << "the first instance did not quit";
-    EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(first->exitCode(), 0);
+    RealProgram& second = start({song_.native()});
+    EXPECT_TRUE(first.endedWell()) << "the first instance did not quit with status 0: " << first.errors();
     // A sanitizer build reports only our own leaks: those inside system libraries are suppressed
     // in the program as in the tests.
-    EXPECT_FALSE(first->readAllStandardError().contains("LeakSanitizer"));
+    EXPECT_EQ(first.errors().find("LeakSanitizer"), std::string::npos) << first.errors();
     ASSERT_TRUE(waitListening()) << "the second instance does not answer";
-    EXPECT_EQ(second->state(), QProcess::Running);
+    EXPECT_EQ(second.process().state(), QProcess::Running);
 
     // The first saved its own block over the stale file before the second read it.
     const PlayerSettings handedOver = loadSettingsFile(settings_, "/nowhere");
     EXPECT_EQ(handedOver.playRate, 4);
 
     // A start without a file raises the running instance and ends at once.
-    QProcess* third = start({});
-    ASSERT_TRUE(third->waitForFinished(30000));
-    EXPECT_EQ(third->exitCode(), 0);
-    EXPECT_EQ(second->state(), QProcess::Running);
+    RealProgram& third = start({});
+    EXPECT_TRUE(third.endedWell()) << third.errors();
+    EXPECT_EQ(second.process().state(), QProcess::Running);
 
     // The second instance saves and quits on request: what it read was the first's block, and it
     // took the file (the album's file list was opened for it).
     const auto reply = SingleInstance::request("kvxwin", "quit", "", std::chrono::seconds(30));
     ASSERT_TRUE(reply) << reply.error().message;
     EXPECT_EQ(*reply, "saved");
-    ASSERT_TRUE(second->waitForFinished(30000));
-    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(second.endedWell()) << second.errors();
     const PlayerSettings last = loadSettingsFile(settings_, "/nowhere");
     EXPECT_EQ(last.playRate, 4);
     EXPECT_EQ(last.listMode, 1);
     EXPECT_EQ(last.voicePattern1, (dir_.path() / "data" / "kvxwin" / "pcm*").string());
     // The album file went through both instances: the song joined "Mine".
-    EXPECT_EQ(testsupport::readFile(albums), "[Mine]\r\n/old/one.fm\r\n" + song_.string() + "\r\n\r\n");
+    EXPECT_EQ(testsupport::readFile(albums),
+              "[Mine]\r\n/old/one.fm\r\n" + platform::text::cp932PathOf(song_.native()).value_or("(no CP932 form)") + "\r\n\r\n");
 }
 
 // No settings yet, so the album list shows: the file given on the command line, to a first start
@@ -140,17 +131,17 @@ TEST_F(KvxHandOver, AFileOnTheCommandLinePlaysFromFreshSettings) {
         SCOPED_TRACE(handOver ? "handed over" : "first start");
         const auto config = dir_.path() / (handOver ? "config-handed" : "config-first");
         const auto wave = dir_.path() / (handOver ? "handed.wav" : "first.wav");
-        env_.insert(QStringLiteral("SUITE_CONFIG_HOME"), QString::fromStdString(config.string()));
         // Unpaced: the short song is written at once, and the file is complete when it ends.
-        env_.insert(QStringLiteral("SUITE_AUDIO_OUT"), QString::fromStdString("wav-unpaced:" + wave.string()));
-        QProcess* first = nullptr;
+        const RealProgram::Environment own{{QStringLiteral("SUITE_CONFIG_HOME"), config},
+                                           {QStringLiteral("SUITE_AUDIO_OUT"), "wav-unpaced:" + wave.native()}};
+        RealProgram* first = nullptr;
         if (handOver) {
-            first = start({});
+            first = &start({}, own);
             ASSERT_TRUE(waitListening());
         }
-        QProcess* player = start({QString::fromStdString(song_.string())});
+        RealProgram& player = start({song_.native()}, own);
         if (first) {
-            ASSERT_TRUE(first->waitForFinished(30000)) << "the first instance did not quit";
+            ASSERT_TRUE(first->process().waitForFinished(30000)) << "the first instance did not quit";
         }
         ASSERT_TRUE(waitListening());
         QElapsedTimer clock;
@@ -162,7 +153,7 @@ TEST_F(KvxHandOver, AFileOnTheCommandLinePlaysFromFreshSettings) {
 
         const auto reply = SingleInstance::request("kvxwin", "quit", "", std::chrono::seconds(30));
         ASSERT_TRUE(reply) << reply.error().message;
-        ASSERT_TRUE(player->waitForFinished(30000));
+        ASSERT_TRUE(player.process().waitForFinished(30000));
         // It left the album list for the file list it played from.
         EXPECT_EQ(loadSettingsFile(config / "kvxwin" / "kvx95.ini", "/nowhere").listMode, 1);
     }
@@ -170,12 +161,13 @@ TEST_F(KvxHandOver, AFileOnTheCommandLinePlaysFromFreshSettings) {
 
 // A start that could not listen ran on alone, unaware of any other instance.
 TEST_F(KvxHandOver, AStartThatCannotListenSaysWhyAndEnds) {
-    std::filesystem::create_directories(dir_.path() / "run");
-    std::filesystem::permissions(dir_.path() / "run", std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
-    QProcess* p = start({}, QProcess::SeparateChannels);
-    ASSERT_TRUE(p->waitForFinished(30000)) << "it runs on alone";
+    const std::filesystem::path open = dir_.path() / "open";
+    std::filesystem::create_directories(open);
+    std::filesystem::permissions(open, std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
+    RealProgram& p = start({}, {{QStringLiteral("SUITE_RUNTIME_DIR"), open}});
     // Test runs forbid real dialogs: the message box it was about to show ends it.
-    const QString err = QString::fromLocal8Bit(p->readAllStandardError());
-    EXPECT_TRUE(err.contains(QStringLiteral("ほかに起動しているKVX95を確かめられないため、起動できません。"))) << err.toStdString();
-    EXPECT_TRUE(err.contains(QStringLiteral("other users"))) << err.toStdString();
+    ASSERT_TRUE(p.waitUntil([&] { return p.process().state() == QProcess::NotRunning; })) << "it runs on alone";
+    const std::string err = p.errors();
+    EXPECT_NE(err.find("ほかに起動しているKVX95を確かめられないため、起動できません。"), std::string::npos) << err;
+    EXPECT_NE(err.find("other users"), std::string::npos) << err;
 }

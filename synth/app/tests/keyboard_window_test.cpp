@@ -210,7 +210,7 @@ TEST(KvxKeyboardWindow, TimerFollowsTheWaveOutput) {
     // The WAVE writer loads the song too (the panel is redrawn) but starts no timer.
     bool ranWhileWriting = false;
     rig.player->settings.playRate = 0;
-    rig.dialogs.answerFile(QString::fromStdString(rig.song.song.string()));
+    rig.dialogs.answerFileBytes(rig.song.song.native());
     rig.dialogs.answerMessage(Answer::Ok, QStringLiteral("WAV出力終了しました")).whileShown([&] {
         ranWhileWriting = k.keyTimerActive();
     });

@@ -7,6 +7,7 @@
 #include "synth/app/document_view.h"
 #include "synth/app/settings_file.h"
 #include "platform/testing/run_tool.h"
+#include "platform/text/cp932.h"
 
 #include <QAction>
 #include <QApplication>
@@ -126,7 +127,7 @@ TEST(KvxMainWindow, CaptionSetsFollowTheListMode) {
     // Only names ending in "fm" (either case) are sample songs.
     QStringList files = listItems(w);
     files.sort();
-    const QString folder = QString::fromStdString((rig.dir.path() / "data" / "MUSICSAM").string());
+    const QString folder = QString::fromStdString(rig.dir.shown("data/MUSICSAM"));
     EXPECT_EQ(files, (QStringList{folder + "/B.FM", folder + "/a.fm"}));
     // The album's current file is its first.
     EXPECT_EQ(text(named(w, "102")), listItems(w).front());
@@ -168,7 +169,7 @@ TEST(KvxMainWindow, EnterInAListPressesItsDefaultButton) {
     w.show();
     w.activateWindow();
     auto* list = w.findChild<QListWidget*>(QStringLiteral("101"));
-    const std::string korgSong = (rig.dir.path() / "data" / "korg" / "k.fm").string();
+    const std::filesystem::path korgSong = rig.dir.path() / "data" / "korg" / "k.fm";
     for (const auto& [key, modifiers] : {std::pair{Qt::Key_Return, Qt::KeyboardModifiers()},
                                          std::pair{Qt::Key_Enter, Qt::KeyboardModifiers(Qt::KeypadModifier)}}) {
         SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "keypad Enter");
@@ -180,10 +181,10 @@ TEST(KvxMainWindow, EnterInAListPressesItsDefaultButton) {
         QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, key, modifiers);
         ASSERT_EQ(w.listMode(), ListMode::Files);
-        EXPECT_EQ(listItems(w), QStringList{QString::fromStdString(korgSong)});
+        EXPECT_EQ(listItems(w), QStringList{QString::fromStdString(platform::text::pathForDisplay(korgSong))});
         EXPECT_EQ(rig.player->state(), PlayState::Idle) << "opening the album plays nothing";
         QTest::keyClick(list, key, modifiers);
-        EXPECT_EQ(rig.player->currentPath, korgSong);
+        EXPECT_EQ(rig.player->currentPath, korgSong.native());
         EXPECT_EQ(rig.player->state(), PlayState::PlayingSong);
         ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->idle(); }, 20000));
 
@@ -195,7 +196,7 @@ TEST(KvxMainWindow, EnterInAListPressesItsDefaultButton) {
         QTest::keyClick(list, Qt::Key_Down);
         ASSERT_EQ(list->currentRow(), 1);
         QTest::keyClick(list, key, modifiers);
-        EXPECT_EQ(rig.player->currentPath, list->item(1)->text().toStdString());
+        EXPECT_EQ(platform::text::pathForDisplay(rig.player->currentPath), list->item(1)->text().toStdString());
         ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->idle(); }, 20000));
         QTest::keyClick(list, Qt::Key_Up);  // back to the first file for the next round
         w.command(601);
@@ -228,7 +229,7 @@ TEST(KvxMainWindow, EnterInThePathFieldPressesTheDefaultButton) {
         ASSERT_TRUE(pathField->hasFocus());
         const std::string korgSong = pathField->text().toStdString();
         QTest::keyClick(pathField, key, modifiers);
-        EXPECT_EQ(rig.player->currentPath, korgSong);
+        EXPECT_EQ(platform::text::pathForDisplay(rig.player->currentPath), korgSong);
         EXPECT_EQ(rig.player->state(), PlayState::PlayingSong);
         ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->idle(); }, 20000));
 
@@ -239,7 +240,7 @@ TEST(KvxMainWindow, EnterInThePathFieldPressesTheDefaultButton) {
         pathField->setFocus(Qt::TabFocusReason);
         ASSERT_EQ(pathField->text(), list->item(1)->text());
         QTest::keyClick(pathField, key, modifiers);
-        EXPECT_EQ(rig.player->currentPath, list->item(1)->text().toStdString());
+        EXPECT_EQ(platform::text::pathForDisplay(rig.player->currentPath), list->item(1)->text().toStdString());
         EXPECT_EQ(rig.player->state(), PlayState::PlayingSong);
         ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->idle(); }, 20000));
         w.command(601);
@@ -370,12 +371,12 @@ TEST(KvxMainWindow, OpenInTheAlbumListNeverOpensADialog) {
 TEST(KvxMainWindow, OpenInTheFileListAppendsTheChosenFile) {
     WindowRig rig;
     rig.window->command(1);
-    rig.dialogs.answerFile(QString::fromStdString(rig.song.song.string()));
+    rig.dialogs.answerFileBytes(rig.song.song.native());
     rig.window->command(106);
     const Album* a = rig.player->albums.album(0);
     EXPECT_EQ(a->files.back(), rig.song.song.string());
     EXPECT_EQ(a->currentFile, static_cast<int>(a->files.size()) - 1);
-    EXPECT_EQ(listItems(*rig.window).back(), QString::fromStdString(rig.song.song.string()));
+    EXPECT_EQ(listItems(*rig.window).back(), QString::fromStdString(platform::text::pathForDisplay(rig.song.song)));
     EXPECT_EQ(rig.player->settings.openFolder, rig.song.song.parent_path().string() + "/");
     ASSERT_EQ(rig.dialogs.shown().size(), 1u);
     EXPECT_EQ(rig.dialogs.shown()[0].file.filters.size(), 5u);
@@ -389,9 +390,9 @@ TEST(KvxMainWindow, SongDroppedOnTheAlbumListOpensTheFileListAndPlays) {
     rig.window->dropFiles({path});
     EXPECT_EQ(rig.window->listMode(), ListMode::Files);
     EXPECT_EQ(rig.player->albums.album(0)->files.back(), path);
-    EXPECT_EQ(listItems(*rig.window).back(), QString::fromStdString(path));
+    EXPECT_EQ(listItems(*rig.window).back(), QString::fromStdString(platform::text::pathForDisplay(path)));
     EXPECT_EQ(rig.window->findChild<QListWidget*>(QStringLiteral("101"))->currentRow(), listItems(*rig.window).size() - 1);
-    EXPECT_EQ(text(named(*rig.window, "102")), QString::fromStdString(path));
+    EXPECT_EQ(text(named(*rig.window, "102")), QString::fromStdString(platform::text::pathForDisplay(path)));
     EXPECT_EQ(rig.player->currentPath, path);
     EXPECT_EQ(rig.player->state(), PlayState::PlayingSong);
     EXPECT_TRUE(named(*rig.window, "110")->isEnabled());
@@ -419,7 +420,7 @@ TEST(KvxMainWindow, DroppedSongPlaysAndStops) {
     const auto entries = fileMenu->actions();
     EXPECT_EQ(entries.indexOf(stop) + 1, entries.indexOf(rig.window->menuAction(400)));
     EXPECT_EQ(rig.player->titleLine, "Title : One note");
-    EXPECT_EQ(rig.player->viewerStatusLine(), "File  : " + path);
+    EXPECT_EQ(rig.player->viewerStatusLine(), "File  : " + platform::text::pathForDisplay(path));
 
     rig.window->command(110);
     EXPECT_EQ(rig.player->state(), PlayState::Idle);
@@ -438,7 +439,7 @@ TEST(KvxMainWindow, DroppedSongPlaysAndStops) {
 TEST(KvxMainWindow, SongToWaveCommandWritesTheFileBesideTheSong) {
     WindowRig rig;
     rig.player->settings.waveBits = 16;
-    rig.dialogs.answerFile(QString::fromStdString(rig.song.song.string()));
+    rig.dialogs.answerFileBytes(rig.song.song.native());
     rig.dialogs.answerMessage(Answer::Ok, QStringLiteral("WAV出力終了しました"));
     rig.window->command(122);
     const auto wave = rig.song.song.parent_path() / "a.wav";
@@ -446,7 +447,7 @@ TEST(KvxMainWindow, SongToWaveCommandWritesTheFileBesideTheSong) {
     EXPECT_EQ(rig.player->state(), PlayState::Idle);
     EXPECT_EQ(rig.window->menuAction(110), nullptr);
     EXPECT_TRUE(rig.window->menuBar()->actions()[1]->isEnabled());
-    EXPECT_EQ(rig.player->statusLine, "Converting : " + rig.song.song.string());
+    EXPECT_EQ(rig.player->statusLine, "Converting : " + platform::text::pathForDisplay(rig.song.song));
     EXPECT_TRUE(rig.player->msgbuf.text().starts_with("Play time= ")) << rig.player->msgbuf.text();
     EXPECT_EQ(rig.player->settings.viewerShown, 1);
     ASSERT_EQ(rig.dialogs.shown().size(), 2u);
@@ -461,7 +462,7 @@ TEST(KvxMainWindow, ClosingWhileWritingAWaveFileStopsTheWriterThenCloses) {
     rig.player->settings.waveBits = 16;
     const auto song = writeOneNoteSong(rig.dir.path() / "data" / "MUSICSAM", 255, "long.fm").song;  // 2.6 s
     rig.window->show();
-    rig.dialogs.answerFile(QString::fromStdString(song.string()));
+    rig.dialogs.answerFileBytes(song.native());
     rig.dialogs.answerMessage(Answer::Ok, QStringLiteral("WAV出力終了しました"));
     QTimer::singleShot(0, rig.window.get(), [&] { rig.window->close(); });
     rig.window->command(122);
@@ -494,7 +495,7 @@ TEST(KvxMainWindow, FailedSettingsWriteIsReportedAtExit) {
     const auto blocked = rig.dir.path() / "blocked";
     std::filesystem::create_directories(blocked / "kvx95.ini");
     rig.window->setSettingsPath(blocked / "kvx95.ini");
-    const QString expected = QString::fromStdString("Can not open " + (blocked / "kvx95.ini").string() + "!");
+    const QString expected = QString::fromStdString("Can not open " + rig.dir.shown("blocked/kvx95.ini") + "!");
     rig.dialogs.answerMessage(Answer::Ok, expected);
     EXPECT_FALSE(rig.window->shutDown());
     EXPECT_EQ(QString::fromStdString(rig.player->statusLine), expected);

@@ -9,6 +9,7 @@
 #include "platform/testing/build_paths.h"
 #include "platform/testing/real_dialogs.h"
 #include "platform/testing/run_tool.h"
+#include "platform/text/cp932.h"
 #include "synth/app/media_device.h"
 #include "synth/engine_tables.h"
 #include "synth/rcp/tests/rcp_assembler.h"
@@ -107,7 +108,7 @@ void playLastFromTheFileList(WindowRig& rig, const fs::path& file) {
     rig.window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(rig.window.get()));
     QListWidget* list = listOf(*rig.window);
-    ASSERT_EQ(list->item(list->count() - 1)->text().toStdString(), file.string());
+    ASSERT_EQ(list->item(list->count() - 1)->text().toStdString(), platform::text::pathForDisplay(file));
     // As the desktop delivers a double click: a click, then the second press as a double click.
     list->scrollToItem(list->item(list->count() - 1));
     const QPoint at = list->visualItemRect(list->item(list->count() - 1)).center();
@@ -333,7 +334,7 @@ TEST(KvxPlayWindow, ConversionCommandsWriteTheirOutputs) {
         const fs::path work = rig.dir / "work";
         fs::create_directories(work);
         c.write(work / c.input);
-        rig.dialogs.answerFile(QString::fromStdString((work / c.input).string()));
+        rig.dialogs.answerFileBytes((work / c.input).native());
         rig.dialogs.answerMessage(Answer::Ok, QStringLiteral("変換が終了しました"));
         rig.window->command(c.command);
         for (const char* o : c.outputs) EXPECT_TRUE(fs::exists(work / o)) << c.command << " " << o << "\n" << rig.player->msgbuf.text();
@@ -455,7 +456,7 @@ TEST(KvxPlayWindow, AlbumOrderPlaysTheNextFileAndSelectsIt) {
     ASSERT_EQ(rig.player->state(), PlayState::PlayingSong);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->currentPath == album->files[1]; }, 10000));
     EXPECT_EQ(listOf(*rig.window)->currentRow(), 1);
-    EXPECT_EQ(rig.window->findChild<QLineEdit*>(QStringLiteral("102"))->text().toStdString(), album->files[1]);
+    EXPECT_EQ(rig.window->findChild<QLineEdit*>(QStringLiteral("102"))->text().toStdString(), platform::text::pathForDisplay(album->files[1]));
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->idle() && !rig.player->streamer()->active(); }, 10000));
     EXPECT_EQ(album->currentFile, 1);
     EXPECT_EQ(rig.player->currentPath, album->files[1]);
@@ -496,7 +497,7 @@ TEST(KvxPlayWindow, FilesNamedInCp932BytesOpenByTheirBytes) {
             c.write(file);
         else
             testsupport::writeBytes(file, testsupport::readBytes(rig.song.song));
-        const std::string shown = (rig.dir / "テス" / (std::string("テスト") + c.extension)).string();
+        const std::string shown = rig.dir.shown(std::string("テス/テスト") + c.extension);
         rig.player->settings.openFolder = work.string() + "/";
         if (c.command == 106 || c.command == 107) rig.window->command(1);  // the sample album's files
 
@@ -545,7 +546,7 @@ TEST(KvxPlayWindow, FilesNamedInCp932BytesOpenByTheirBytes) {
     rig.window->command(1);
     QStringList listed;
     for (int i = 0; i < listOf(*rig.window)->count(); ++i) listed << listOf(*rig.window)->item(i)->text();
-    EXPECT_TRUE(listed.contains(QString::fromStdString((rig.dir / "data" / "MUSICSAM" / "テスト.fm").string()))) << listed.join(' ').toStdString();
+    EXPECT_TRUE(listed.contains(QString::fromStdString(rig.dir.shown("data/MUSICSAM/テスト.fm")))) << listed.join(' ').toStdString();
 
     // The real dialog, with keys: it starts in the folder named in CP932, lists the song as it
     // reads, and End and Return pick it.
@@ -559,7 +560,7 @@ TEST(KvxPlayWindow, FilesNamedInCp932BytesOpenByTheirBytes) {
         testsupport::RealDialogs real(rig.dialogs, testsupport::RealDialogs::kFiles);
         QTest::mouseClick(rig.window->findChild<QPushButton*>(QStringLiteral("107")), Qt::LeftButton);
     }
-    EXPECT_EQ(keys.folder.toStdString(), (rig.dir / "テス").string());
+    EXPECT_EQ(keys.folder.toStdString(), rig.dir.shown("テス"));
     EXPECT_EQ(keys.names, (QStringList{"..", "テスト.fm"}));
     EXPECT_EQ(rig.player->currentPath, song.native());
     QTest::mouseClick(rig.window->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);  // 演奏

@@ -107,7 +107,7 @@ TEST(KvxPlayer, TheViewerNamesTheFilePlayingNotTheOnePickedSince) {
     rig.player.playFile(playing);
     ASSERT_EQ(rig.player.state(), PlayState::PlayingSong);
     rig.player.currentPath = (dir.path() / "picked.fm").string();
-    EXPECT_EQ(rig.player.viewerStatusLine(), "File  : " + playing);
+    EXPECT_EQ(rig.player.viewerStatusLine(), "File  : " + dir.shown("song.fm"));
     rig.player.stop();
     EXPECT_EQ(rig.player.viewerStatusLine(), "before");
 }

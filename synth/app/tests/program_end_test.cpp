@@ -26,12 +26,10 @@ using testsupport::RealProgram;
 using testsupport::TempDir;
 using testsupport::namesIn;
 
-QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
-
 // Its read-only data in the test folder, its wave output as `audioOut` says, and with `drive` the
 // test's steps taken inside it (drive_plugin.cpp).
-RealProgram::Environment environment(const fs::path& dir, const QString& audioOut, const char* drive = "") {
-    RealProgram::Environment env{{QStringLiteral("SUITE_DATA_DIR"), q(dir / "data")},
+RealProgram::Environment environment(const fs::path& dir, const std::string& audioOut, const char* drive = "") {
+    RealProgram::Environment env{{QStringLiteral("SUITE_DATA_DIR"), dir / "data"},
                                  {QStringLiteral("SUITE_AUDIO_OUT"), audioOut}};
     if (*drive) std::ranges::copy(testsupport::drivenBy(drive), std::back_inserter(env));
     return env;
@@ -149,8 +147,8 @@ TEST(KvxProgramEnd, ASignalEndsThePlayerAsItsExitDoes) {
         const std::string file = (music / c.file).string();
         const fs::path wave = out / "out.wav";
         {
-            RealProgram program("kvxwin", dir.path(), {QString::fromStdString(file)},
-                                environment(dir.path(), q(wave).prepend(QStringLiteral("wav:")), c.drive));
+            RealProgram program("kvxwin", dir.path(), RealProgram::ByteArguments({file}),
+                                environment(dir.path(), "wav:" + wave.native(), c.drive));
             switch (c.until) {
             case Until::Window: ASSERT_TRUE(program.waitForWindow(c.window)) << program.errors(); break;
             case Until::WaveOutputOpen:
@@ -209,7 +207,7 @@ TEST(KvxProgramEnd, ASignalEndsThePlayerAsItsExitDoes) {
 
         // The single-instance socket was released: a later start shows its window (after the
         // start-up box where the album file is still unreadable) instead of handing over.
-        RealProgram later("kvxwin", dir.path(), {}, environment(dir.path(), QStringLiteral("null")));
+        RealProgram later("kvxwin", dir.path(), {}, environment(dir.path(), "null"));
         ASSERT_TRUE(later.waitForWindow(c.albumFile ? kMainWindow : QStringLiteral("QMessageBox("))) << later.errors();
         later.signal(SIGTERM);
         EXPECT_TRUE(later.endedWell()) << later.errors();
@@ -224,7 +222,7 @@ TEST(KvxCommandLine, AFileNamedFromARemovedFolderIsRefusedAsUsual) {
     const fs::path gone = dir.path() / "gone";
     fs::create_directories(gone);
     fs::create_directories(dir.path() / "data" / "kvxwin");
-    RealProgram program("kvxwin", dir.path(), {QStringLiteral("song.fm")}, environment(dir.path(), QStringLiteral("null")),
+    RealProgram program("kvxwin", dir.path(), {QStringLiteral("song.fm")}, environment(dir.path(), "null"),
                         [gone] {
                             if (::rmdir(gone.c_str()) != 0) ::_exit(90);
                         },

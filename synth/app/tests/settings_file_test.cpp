@@ -228,8 +228,8 @@ TEST(KvxSettingsFile, FailedSaveSaysSoAndKeepsTheOldFile) {
     std::filesystem::create_directory(blocked);
     auto saved = saveSettingsFile(blocked, PlayerSettings::defaults(kFolder));
     ASSERT_FALSE(saved);
-    EXPECT_EQ(saved.error().text, "Can not open " + blocked.string() + "!");
-    EXPECT_EQ(saved.error().cause, "not a regular file: " + blocked.string());
+    EXPECT_EQ(saved.error().text, "Can not open " + dir.shown("kvx95.ini") + "!");
+    EXPECT_EQ(saved.error().cause, "not a regular file: " + dir.shown("kvx95.ini"));
     EXPECT_TRUE(std::filesystem::is_directory(blocked));
     // No temporary file is left behind.
     int entries = 0;
@@ -241,7 +241,7 @@ TEST(KvxSettingsFile, FailedSaveSaysSoAndKeepsTheOldFile) {
     std::filesystem::create_directories(blockedCp932);
     auto savedCp932 = saveSettingsFile(blockedCp932, PlayerSettings::defaults(kFolder));
     ASSERT_FALSE(savedCp932);
-    EXPECT_EQ(savedCp932.error().text, "Can not open " + (dir.path() / "歌" / "kvx95.ini").string() + "!");
+    EXPECT_EQ(savedCp932.error().text, "Can not open " + dir.shown("歌/kvx95.ini") + "!");
 
     // A parent that is a file.
     writeBytes(dir.path() / "plain", {1, 2, 3});

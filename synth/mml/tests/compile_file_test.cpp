@@ -6,6 +6,7 @@
 #include "platform/files/files.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/text/cp932.h"
+#include "synth/tests/logged_path.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@ namespace synth::mml {
 namespace {
 
 using testsupport::TempDir;
+using synth::testing::loggedPath;
 
 void writeText(const std::filesystem::path& path, std::string_view text) {
     std::ofstream out(path, std::ios::binary);
@@ -40,7 +42,7 @@ TEST(MmlCompileFile, WritesTheSongBesideTheText) {
     const std::string mmlPath = (dir.path() / "tune.mml").string();
     EXPECT_EQ(compile_mml(mmlPath, (dir.path() / "kvx.cfg").string(), msgbuf), 0) << msgbuf.text();
     EXPECT_TRUE(platform::text::toUtf8(msgbuf.text())
-                    .starts_with("KVX Music Macro Language Compiler .. " + mmlPath + "\n\nSet $ Part"));
+                    .starts_with("KVX Music Macro Language Compiler .. " + loggedPath(mmlPath) + "\n\nSet $ Part"));
     EXPECT_TRUE(msgbuf.text().ends_with("Compile Completed. Object data is 669 bytes.\n"));
     const std::string song = readText(dir.path() / "tune.FM");
     EXPECT_EQ(song.size(), 669u);
@@ -76,7 +78,7 @@ TEST(MmlCompileFile, MissingFilesAndFailedRunsKeepTheOldSong) {
         msgbuf.clear();
         EXPECT_EQ(compile_mml((dir.path() / f.onDisk / "none.mml").string(), "kvx.cfg", msgbuf), 1);
         EXPECT_EQ(platform::text::toUtf8(msgbuf.text()), "KVX Music Macro Language Compiler .. " +
-                                                             (dir.path() / f.shown / "none.mml").string() +
+                                                             (std::filesystem::path(loggedPath(dir.path())) / f.shown / "none.mml").string() +
                                                              "\n\nERROR! File not found.\n");
     }
 

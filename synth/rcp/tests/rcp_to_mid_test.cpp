@@ -3,6 +3,7 @@
 
 #include "platform/text/cp932.h"
 #include "synth/rcp/tests/rcp_test_support.h"
+#include "synth/tests/logged_path.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ Outcome convertFile(const std::filesystem::path& rcp) {
 }
 
 std::string banner(const std::filesystem::path& rcp) {
-    return ".rcp->.mid Converter Ver0.31  kvxwin for Linux '" + rcp.string() + "'\n\n";
+    return ".rcp->.mid Converter Ver0.31  kvxwin for Linux '" + synth::testing::loggedPath(rcp) + "'\n\n";
 }
 
 TEST(RcpToMid, MidiPathBesideTheInput) {
@@ -94,11 +95,11 @@ TEST(RcpToMid, FilesThatCannotBeOpened) {
     for (const Folder& f : {Folder{"", ""}, Folder{"\x89\xcc", "歌"}, Folder{"音楽", "音楽"}}) {
         SCOPED_TRACE(f.shown);
         const auto missing = dir / f.onDisk / "none.rcp";
-        const auto shown = dir / f.shown / "none.rcp";
+        const std::string shown = synth::testing::loggedPath(dir / f.shown / "none.rcp");
         Outcome r = convertFile(missing);
         EXPECT_EQ(r.result, 1);
-        EXPECT_EQ(r.log, banner(shown) + "ERROR! Unable to open " + shown.string() + "\nERROR! File open error '" +
-                             shown.string() + "'\n");
+        EXPECT_EQ(r.log, banner(dir / f.shown / "none.rcp") + "ERROR! Unable to open " + shown + "\nERROR! File open error '" +
+                             shown + "'\n");
         EXPECT_EQ(r.repaints, "EK");
     }
 
@@ -106,7 +107,7 @@ TEST(RcpToMid, FilesThatCannotBeOpened) {
     std::filesystem::create_directory(dir / "song.mid");  // a folder where the MIDI file should go
     const Outcome r = convertFile(dir / "song.rcp");
     EXPECT_EQ(r.result, 1);
-    const auto out = (dir / "song.mid").string();
+    const std::string out = synth::testing::loggedPath(dir / "song.mid");
     EXPECT_EQ(r.log, banner(dir / "song.rcp") + "ERROR! Unable to open " + out + "\nERROR! File open error '" + out + "'\n");
     EXPECT_TRUE(std::filesystem::is_directory(dir / "song.mid"));
 }

@@ -4,6 +4,7 @@
 #include "synth/smf/tests/midi_fixtures.h"
 
 #include "platform/text/cp932.h"
+#include "synth/tests/logged_path.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,7 @@ TEST(HostileMidi, FailedConversionLeavesTheOlderSongAsItWas) {
     EXPECT_EQ(mid_to_fm(dir / "song.MID", dir / "kvx.cfg", {}, log, [&] { ++refreshes; }, written), 1);
     EXPECT_EQ(testsupport::readFile(dir / "song.fm"), "an older song");
     EXPECT_TRUE(written.empty());
-    const std::string banner = ".mid->.fm Converter Ver1.55 ... '" + (dir / "song.MID").string() + "'\n\n";
+    const std::string banner = ".mid->.fm Converter Ver1.55 ... '" + synth::testing::loggedPath(dir / "song.MID") + "'\n\n";
     EXPECT_TRUE(platform::text::toUtf8(log.text()).starts_with(banner)) << log.text();
     EXPECT_TRUE(log.text().ends_with("Too many chord! Memory over.\n"));
     EXPECT_GE(refreshes, 2);
@@ -152,11 +153,11 @@ TEST(HostileMidi, FailedConversionLeavesTheOlderSongAsItWas) {
         std::string named;
     };
     const Missing missing[] = {
-        {dir / "song.MID", dir / "missing.cfg", (dir / "missing.cfg").string()},
-        {dir / "none.mid", dir / "kvx.cfg", (dir / "none.mid").string()},
-        {dir / "song.MID", dir / "音楽" / "kvx.cfg", (dir / "音楽" / "kvx.cfg").string()},
-        {dir / "音楽" / "none.mid", dir / "kvx.cfg", (dir / "音楽" / "none.mid").string()},
-        {dir / "\x89\xcc" / "none.mid", dir / "kvx.cfg", (dir / "歌" / "none.mid").string()},
+        {dir / "song.MID", dir / "missing.cfg", synth::testing::loggedPath(dir / "missing.cfg")},
+        {dir / "none.mid", dir / "kvx.cfg", synth::testing::loggedPath(dir / "none.mid")},
+        {dir / "song.MID", dir / "音楽" / "kvx.cfg", synth::testing::loggedPath(dir / "音楽" / "kvx.cfg")},
+        {dir / "音楽" / "none.mid", dir / "kvx.cfg", synth::testing::loggedPath(dir / "音楽" / "none.mid")},
+        {dir / "\x89\xcc" / "none.mid", dir / "kvx.cfg", synth::testing::loggedPath(dir / "歌" / "none.mid")},
     };
     for (const Missing& m : missing) {
         SCOPED_TRACE(m.named);
