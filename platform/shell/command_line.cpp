@@ -28,11 +28,12 @@ bool isThere(const fs::path& p) {
 constexpr bool isTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
 // The first executable file that `inFolder(folder, caseless)` gives for `folders` (names matched
-// without regard to case) and then for the absolute entries of PATH (matched exactly).
+// without regard to case) and then, if asked, for the absolute entries of PATH (matched exactly).
 template <class InFolder>
-std::optional<fs::path> firstInFolders(const std::vector<fs::path>& folders, InFolder&& inFolder) {
+std::optional<fs::path> firstInFolders(const std::vector<fs::path>& folders, AlsoInPath alsoInPath, InFolder&& inFolder) {
     for (const auto& folder : folders)
         if (auto hit = inFolder(folder, true); hit && isExecutableFile(*hit)) return hit;
+    if (alsoInPath == AlsoInPath::No) return std::nullopt;
     const char* path = std::getenv("PATH");
     std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
     while (!rest.empty()) {
@@ -107,14 +108,16 @@ std::optional<fs::path> findProgram(std::string_view name, const std::vector<fs:
         if (isExecutableFile(p)) return p;
         return std::nullopt;
     }
-    return firstInFolders(folders, [name](const fs::path& folder, bool caseless) { return nameIn(folder, name, caseless); });
+    return firstInFolders(folders, AlsoInPath::Yes,
+                          [name](const fs::path& folder, bool caseless) { return nameIn(folder, name, caseless); });
 }
 
-std::optional<fs::path> findStoredProgram(std::string_view cp932Word, const std::vector<fs::path>& folders) {
+std::optional<fs::path> findStoredProgram(std::string_view cp932Word, const std::vector<fs::path>& folders,
+                                          AlsoInPath alsoInPath) {
     if (cp932Word.empty()) return std::nullopt;
     if (cp932Word.find('/') != std::string_view::npos) return findProgram(text::cp932PathOnDisk(cp932Word));
     const auto utf8 = text::cp932ToUtf8(cp932Word, text::Conversion::Strict);
-    return firstInFolders(folders, [&](const fs::path& folder, bool caseless) -> std::optional<fs::path> {
+    return firstInFolders(folders, alsoInPath, [&](const fs::path& folder, bool caseless) -> std::optional<fs::path> {
         // As in a stored path, the entry of the word's own bytes is the one it names when it is there.
         if (auto own = nameIn(folder, cp932Word, caseless); own && isThere(*own)) return own;
         if (utf8 && *utf8 != cp932Word) return nameIn(folder, *utf8, caseless);

@@ -28,12 +28,16 @@ std::vector<std::string> splitCommandLine(std::string_view cp932Line);
 std::optional<std::filesystem::path> findProgram(std::string_view name,
                                                  const std::vector<std::filesystem::path>& folders = {});
 
+// Whether a bare program name is also looked for in PATH after the folders given.
+enum class AlsoInPath { Yes, No };
+
 // The same for a program word of a command setting (CP932 bytes): a path with a '/' reaches its
 // entries as cp932PathOnDisk does, so the entry of the word's own bytes wins over one of its
 // UTF-8 form; a bare name is looked for in each folder in turn by its own bytes, then by its
 // UTF-8 form.
 std::optional<std::filesystem::path> findStoredProgram(std::string_view cp932Word,
-                                                       const std::vector<std::filesystem::path>& folders = {});
+                                                       const std::vector<std::filesystem::path>& folders = {},
+                                                       AlsoInPath alsoInPath = AlsoInPath::Yes);
 
 // An argument word of a command setting as the program gets it: each '/'-separated part as
 // cp932PathOnDisk reaches it. One that names an entry on disk gets the entry's bytes; any other
