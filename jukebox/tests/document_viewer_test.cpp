@@ -1,7 +1,6 @@
 #include "jukebox/document_viewer.h"
 #include "platform/testing/argv_recorder.h"
 #include "platform/testing/temp_dir.h"
-#include "platform/text/cp932.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +18,7 @@ TEST(DocumentViewer, TheFileIsAlwaysOneArgumentAfterTheProgramAndItsOptions) {
     ::chmod(viewer.c_str(), 0755);
     const fs::path file = "/songs/a b; $(x)/song.TXT";
     struct Case {
-        std::string edtpath;  // UTF-8
+        std::string edtpath;  // the temporary folder's bytes and ASCII, as TONEK96.INI may keep them
         std::optional<std::string> program;
         std::vector<std::string> arguments;
     };
@@ -33,7 +32,7 @@ TEST(DocumentViewer, TheFileIsAlwaysOneArgumentAfterTheProgramAndItsOptions) {
         {"   ", std::nullopt, {}},
     };
     for (const Case& c : cases) {
-        auto command = viewerCommand(platform::text::toCp932(c.edtpath), file);
+        auto command = viewerCommand(c.edtpath, file);
         ASSERT_EQ(command.has_value(), c.program.has_value()) << c.edtpath;
         if (!command) continue;
         EXPECT_EQ(command->program, *c.program) << c.edtpath;

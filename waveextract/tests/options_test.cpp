@@ -547,8 +547,8 @@ TEST_F(OptionsTest, SoundButtonsStartTheirProgramsAndNothingFromTheCurrentFolder
     stub(dir_ / "mixer one");
     stub(dir_ / "mixer two");
     SettingsStore store(dir_ / "registry.txt");
-    ASSERT_TRUE(store.SaveSetting("option", "multimedia", "\"" + (dir_ / "mixer one").string() + "\" --tab=3"));
-    ASSERT_TRUE(store.SaveSetting("option", "sound", "\"" + (dir_ / "mixer two").string() + "\" \"a b\""));
+    ASSERT_TRUE(store.SaveSettingBytes("option", "multimedia", "\"" + (dir_ / "mixer one").string() + "\" --tab=3"));
+    ASSERT_TRUE(store.SaveSettingBytes("option", "sound", "\"" + (dir_ / "mixer two").string() + "\" \"a b\""));
     std::string start = (dir_ / "start").string();
     int size = 5;
     OptionForm form(store, start, size, {});

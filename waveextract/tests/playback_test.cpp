@@ -561,7 +561,7 @@ TEST_F(PlaybackTest, AboutBoxStartsTheConfiguredSystemInformationProgram) {
     const fs::path stub = dir_ / "sys info";
     testsupport::writeFile(stub, "#!/bin/sh\necho started > \"" + (dir_ / "ran").string() + "\"\n");
     ::chmod(stub.c_str(), 0755);
-    ASSERT_TRUE(store_.SaveSetting("option", "sysinfo", "\"" + stub.string() + "\""));
+    ASSERT_TRUE(store_.SaveSettingBytes("option", "sysinfo", "\"" + stub.string() + "\""));
     AboutForm about(store_);
     EXPECT_EQ(about.windowTitle(), QStringLiteral("Vakuroのﾊﾞｰｼﾞｮﾝ情報"));
     EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("Label1_0"))->text(), QStringLiteral("Vakuro for Windows95\n\nVer 1.63"));
