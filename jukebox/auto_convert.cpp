@@ -79,7 +79,7 @@ std::expected<ConverterJob, ConvertError> expandConverter(std::string_view templ
         programText.remove_prefix(1);
     std::string programName(programText);
     if (!programName.empty() && programName.front() == '"') {
-        const auto parts = platform::shell::splitCommandLine(programName);
+        const auto parts = platform::shell::splitCommandLine(programName, platform::shell::CommandLineBytes::Cp932);
         if (parts.size() == 1) programName = parts.front();
     }
     const auto program = converterProgram(programName, programFolder);
@@ -87,7 +87,8 @@ std::expected<ConverterJob, ConvertError> expandConverter(std::string_view templ
 
     // The template's own words reach what they name; the paths put in place of the marks are
     // already on disk.
-    std::vector<std::string> args = platform::shell::splitCommandLine(templ.substr(percent));
+    std::vector<std::string> args =
+        platform::shell::splitCommandLine(templ.substr(percent), platform::shell::CommandLineBytes::Cp932);
     for (std::string& arg : args) arg = platform::shell::storedArgument(arg);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const auto hash = args[i].find('#');

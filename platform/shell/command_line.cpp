@@ -55,7 +55,7 @@ std::optional<fs::path> nameIn(const fs::path& folder, std::string_view name, bo
 
 }  // namespace
 
-std::vector<std::string> splitCommandLine(std::string_view line) {
+std::vector<std::string> splitCommandLine(std::string_view line, CommandLineBytes bytes) {
     std::vector<std::string> out;
     std::size_t i = 0;
     const std::size_t n = line.size();
@@ -66,7 +66,8 @@ std::vector<std::string> splitCommandLine(std::string_view line) {
         std::string arg;
         bool quoted = false;
         while (i < n && (quoted || !blank(line[i]))) {
-            if (text::isLeadByte(line[i]) && i + 1 < n && isTrailByte(static_cast<unsigned char>(line[i + 1]))) {
+            if (bytes == CommandLineBytes::Cp932 && text::isLeadByte(line[i]) && i + 1 < n &&
+                isTrailByte(static_cast<unsigned char>(line[i + 1]))) {
                 arg.append(line.substr(i, 2));
                 i += 2;
             } else if (line[i] == '\\') {
@@ -129,7 +130,7 @@ std::string storedArgument(std::string_view cp932Word) { return text::cp932PathO
 
 std::expected<ProgramAndArguments, StoredCommandError> storedCommand(std::string_view cp932Line,
                                                                     const std::vector<fs::path>& folders) {
-    const auto words = splitCommandLine(cp932Line);
+    const auto words = splitCommandLine(cp932Line, CommandLineBytes::Cp932);
     if (words.empty() || words.front().empty()) return std::unexpected(StoredCommandError::NoProgram);
     auto program = findStoredProgram(words.front(), folders);
     if (!program) return std::unexpected(StoredCommandError::ProgramMissing);

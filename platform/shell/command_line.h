@@ -13,13 +13,20 @@
 
 namespace platform::shell {
 
+// What the bytes of a command line are.
+enum class CommandLineBytes {
+    Utf8,   // every 5C is a backslash
+    Cp932,  // as a settings file of a Windows program keeps it: 5C may be the second byte of 表 or ソ
+};
+
 // Splits a command line kept in a settings file into arguments by the rules Windows programs
 // parse their own command lines with: blanks separate arguments; "..." groups blanks into one;
 // 2n backslashes before a quote give n backslashes and the quote groups, 2n+1 give n and a
-// literal quote; other backslashes are literal; "" inside a quoted part is a literal quote.
-// The line is CP932: a double-byte character is taken whole, so its trail byte is never a
-// backslash (表 is 95 5C) nor anything else; blanks and quotes are never trail bytes.
-std::vector<std::string> splitCommandLine(std::string_view cp932Line);
+// literal quote; other backslashes are literal; "" inside a quoted part is a literal quote. The
+// arguments keep the line's bytes. In a CP932 line a double-byte character is taken whole, so
+// its second byte is never a backslash; a blank or a quote is never a second byte, so a first
+// byte before one stands alone.
+std::vector<std::string> splitCommandLine(std::string_view line, CommandLineBytes bytes);
 
 // The executable file `name` names: a path with a '/' as it is (when it is an executable file),
 // else the first match in `folders` (case-insensitive file name, for names such as "CVS.EXE"
@@ -56,7 +63,7 @@ struct ProgramAndArguments {
     std::vector<std::string> arguments;
 };
 
-// A command setting (CP932) split into words: the first the program (findStoredProgram with
+// A command setting (CP932) split into words as a CP932 line: the first the program (findStoredProgram with
 // `folders`), each other an argument (storedArgument).
 std::expected<ProgramAndArguments, StoredCommandError> storedCommand(std::string_view cp932Line,
                                                                     const std::vector<std::filesystem::path>& folders = {});

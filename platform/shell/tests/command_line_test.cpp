@@ -11,6 +11,24 @@ namespace {
 using namespace platform::shell;
 namespace fs = std::filesystem;
 
+// The trail byte 5C of 表 (95 5C) in a CP932 line was read as a backslash escaping the quote
+// after it, which swallowed the rest of the line into one word.
+TEST(CommandLines, ACp932LineSplitsOnItsCharacters) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"\"/x/\x95\x5c\" -a", {"/x/\x95\x5c", "-a"}},
+        {"\x95\x5c\\\" b", {"\x95\x5c\"", "b"}},                          // a real backslash after 表 still escapes
+        {"\"\x95\x5c\x95\x5c \x89\xcc\"", {"\x95\x5c\x95\x5c \x89\xcc"}},  // a blank inside quotes
+        {"\x89 \x89\"a b\"", {"\x89", "\x89" "a b"}},                      // a first byte before a blank or quote stands alone
+        {"/\xff\xfe/\x89\xcc.DOC \"\xff \xfe\"", {"/\xff\xfe/\x89\xcc.DOC", "\xff \xfe"}},
+        {"\x95\x5c\\", {"\x95\x5c\\"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(splitCommandLine(c.line, CommandLineBytes::Cp932), c.args) << c.line;
+}
+
 class StoredCommands : public ::testing::Test {
 protected:
     void SetUp() override {
