@@ -25,6 +25,8 @@ std::string formatMessage(const char* format, std::string_view argument) {
     return out;
 }
 
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
 // Index of the last path separator that is a character of its own, or npos.
 std::size_t lastSeparator(std::string_view path) {
     const std::size_t slash = path.rfind('/');
@@ -56,18 +58,14 @@ bool searchableFolder(const fs::path& folder) {
 
 std::optional<fs::path> findInPattern(std::string_view pattern, const std::string& fileName) {
     std::string_view p = pattern;
-    // A final separator, but not the trail byte of 表 (95 5C) ending a folder name.
-    if (!p.empty() && lastSeparator(p) == p.size() - 1) p.remove_suffix(1);
+    if (!p.empty() && isSeparator(p.back())) p.remove_suffix(1);
     if (p.empty()) return std::nullopt;
     const std::size_t cut = lastSeparator(p);
     std::string folderText;
     if (cut == std::string_view::npos) folderText.assign(1, '.');
     else if (cut == 0) folderText.assign(1, '/');  // a folder right under the root
     else folderText.assign(p.data(), cut);
-    // Only a backslash of its own: 表 (95 5C) in a folder name keeps its trail byte.
-    for (std::size_t at = platform::text::findSeparator(folderText, '\\'); at != std::string::npos;
-         at = platform::text::findSeparator(folderText, '\\', at + 1))
-        folderText[at] = '/';
+    std::replace(folderText.begin(), folderText.end(), '\\', '/');
     const std::string_view wildcard = cut == std::string_view::npos ? p : p.substr(cut + 1);
     const fs::path folder(folderText);
 
