@@ -4,7 +4,6 @@
 #include "jukebox/list_line.h"
 #include "platform/files/files.h"
 #include "platform/shell/process.h"
-#include "platform/text/cp932.h"
 
 #include <algorithm>
 #include <cctype>
@@ -29,16 +28,18 @@ std::string_view extensionOf(std::string_view name) {
 
 std::string fileNameText(std::string_view path) { return fs::path(path).filename().string(); }
 
-// The converter the template's program text names: an absolute path as it is, anything else
-// inside the settings folder; an executable regular file or nothing.
+// The converter the template's program text (CP932) names: an absolute path, anything else inside
+// the settings folder, each reaching the entries its bytes name; an executable regular file or
+// nothing.
 std::optional<fs::path> converterProgram(std::string_view text, const fs::path& programFolder) {
+    using platform::shell::findStoredProgram;
     if (text.empty()) return std::nullopt;
-    if (text.front() == '/') return platform::shell::findProgram(text);
-    if (text.find('/') != std::string_view::npos)
-        return platform::shell::findProgram((programFolder / fs::path(text)).string());
-    const auto hit = platform::files::findCaseInsensitive(programFolder, text);
-    if (!hit) return std::nullopt;
-    return platform::shell::findProgram(hit->string());
+    if (text.front() == '/') return findStoredProgram(text);
+    if (text.find('/') != std::string_view::npos) {
+        // The settings folder is there by its own bytes, which a stored path keeps.
+        return findStoredProgram(programFolder.native() + "/" + std::string(text));
+    }
+    return findStoredProgram(text, {programFolder}, platform::shell::AlsoInPath::No);
 }
 
 }  // namespace
@@ -84,8 +85,11 @@ std::expected<ConverterJob, ConvertError> expandConverter(std::string_view templ
     const auto program = converterProgram(programName, programFolder);
     if (!program) return std::unexpected(ConvertError::NoConverter);
 
+    // The template's own words reach what they name; the paths put in place of the marks are
+    // already on disk.
     std::vector<std::string> args =
         platform::shell::splitCommandLine(templ.substr(percent), platform::shell::CommandLineBytes::Cp932);
+    for (std::string& arg : args) arg = platform::shell::storedArgument(arg);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const auto hash = args[i].find('#');
         if (hash == std::string::npos) continue;
@@ -147,7 +151,7 @@ void AutoConvert::ChooseConverter(const fs::path& path) {
     if (chosen == "0") out = nativePath(c_.settings.LST0DIR);
     else if (chosen == "1") out = nativePath(c_.settings.LST1DIR);
     else out = nativePath(chosen.back() == '/' ? chosen : chosen + "/");  // the folder chosen, by its bytes
-    RunConverter(platform::text::toUtf8(c_.settings.*choice.value), path, out);
+    RunConverter(c_.settings.*choice.value, path, out);
 }
 
 void AutoConvert::RunConverter(std::string_view templ, const fs::path& input, const fs::path& out) {

@@ -72,7 +72,9 @@ enum class ConvertError { NoConverter, TargetExists };
 // mark, and whatever follows the mark is dropped. The converted file is the output folder
 // (`currentFolder` when empty, which is also the working folder) plus the input's name up to
 // and including its first '.' plus "MID"; when a file of that name exists, case ignored, the
-// job is refused. `templ` is UTF-8.
+// job is refused. `templ` is CP932 as TONEK96.INI keeps it: its program and its own words reach
+// the entries their bytes name (platform/shell/command_line.h); `input` and the folders are paths
+// on disk.
 std::expected<ConverterJob, ConvertError> expandConverter(std::string_view templ, const std::filesystem::path& input,
                                                           const std::filesystem::path& outFolder,
                                                           const std::filesystem::path& programFolder,

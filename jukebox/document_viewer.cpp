@@ -1,26 +1,23 @@
 #include "jukebox/document_viewer.h"
 
-#include "platform/text/cp932.h"
-
 namespace jukebox {
 
 std::optional<platform::shell::Command> viewerCommand(std::string_view edtpath, const std::filesystem::path& file) {
-    const std::string setting = platform::text::toUtf8(edtpath);
     platform::shell::Command command;
     std::optional<std::filesystem::path> program;
-    if (setting.empty()) {
+    if (edtpath.empty()) {
         program = platform::shell::findProgram(kDefaultViewer);
-    } else if (setting.find('/') != std::string::npos && (program = platform::shell::findProgram(setting))) {
+    } else if (edtpath.find('/') != std::string_view::npos && (program = platform::shell::findStoredProgram(edtpath))) {
         // The whole text is the program.
     } else {
-        std::vector<std::string> words = platform::shell::splitCommandLine(setting, platform::shell::CommandLineBytes::Utf8);
-        if (words.empty()) return std::nullopt;
-        program = platform::shell::findProgram(words.front());
-        command.arguments.assign(words.begin() + 1, words.end());
+        auto stored = platform::shell::storedCommand(edtpath);
+        if (!stored) return std::nullopt;
+        program = std::move(stored->program);
+        command.arguments = std::move(stored->arguments);
     }
     if (!program) return std::nullopt;
-    command.program = program->string();
-    command.arguments.push_back(file.string());
+    command.program = program->native();
+    command.arguments.push_back(file.native());
     return command;
 }
 

@@ -18,10 +18,12 @@ inline constexpr std::string_view kDefaultViewer = "xdg-open";
 inline constexpr std::string_view kNoViewerNotice = ".. 閲覧ツールがない";
 inline constexpr std::string_view kViewerFailedNotice = ".. 閲覧ツールを起動できない";
 
-// The command for `file`. EDTPATH (CP932) that names an executable file as a whole is the
-// program (a path with blanks, as the browse key fills it in); other text is split once into
-// the program and its options, the program being a path or a name found in the absolute PATH
-// entries. Empty EDTPATH: kDefaultViewer. nullopt when the program is not there.
+// The command for `file` (a path on disk). EDTPATH (CP932) that names an executable file as a
+// whole is the program (a path with blanks, as the browse key fills it in); other text is split
+// once into the program and its options, the program being a path or a name found in the
+// absolute PATH entries. The program and each option reach the entries their bytes name
+// (platform/shell/command_line.h). Empty EDTPATH: kDefaultViewer. nullopt when the program is
+// not there.
 std::optional<platform::shell::Command> viewerCommand(std::string_view edtpath, const std::filesystem::path& file);
 
 // Starts the viewer; the notice for the display line when it could not be started.

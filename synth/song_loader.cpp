@@ -84,11 +84,16 @@ std::optional<fs::path> findInPattern(std::string_view pattern, const std::strin
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
         entries.push_back(it->path().filename().string());
     std::sort(entries.begin(), entries.end());
+    // The name is CP932 from the song file: in each folder the file of its own bytes, else the
+    // one of its UTF-8 form, as a stored path reaches its entries.
+    const auto utf8Name = platform::text::cp932ToUtf8(fileName, platform::text::Conversion::Strict);
     for (const std::string& entry : entries) {
         if (!platform::files::matchesWildcard(wildcard, entry)) continue;
         const fs::path candidateFolder = folder / entry;
         if (!searchableFolder(candidateFolder)) continue;
-        if (auto found = platform::files::findCaseInsensitive(candidateFolder, fileName)) {
+        auto found = platform::files::findCaseInsensitive(candidateFolder, fileName);
+        if (!found && utf8Name && *utf8Name != fileName) found = platform::files::findCaseInsensitive(candidateFolder, *utf8Name);
+        if (found) {
             std::error_code fileEc;
             if (fs::is_regular_file(*found, fileEc)) return found;
         }

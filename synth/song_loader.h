@@ -35,8 +35,9 @@ std::expected<SongImage, LoadError> parseSong(std::vector<std::uint8_t> bytes);
 // The voice file for `voiceName` in the folders named by the two patterns (paths whose last
 // part may hold the wild cards * and ?, matched ignoring case): every matching folder (not
 // read-only) is tried in name order, "." and ".." included when the pattern matches them.
-// A three-letter extension of the name is dropped, the name is cut at 8 bytes and ".kvv" is
-// looked up ignoring case. Names that hold a path separator are never looked up.
+// A three-letter extension of the name (CP932) is dropped, the name is cut at 8 bytes and ".kvv"
+// is looked up ignoring case: in each folder a file of those bytes, else of their UTF-8 form.
+// Names that hold a path separator are never looked up.
 std::optional<std::filesystem::path> findVoiceFile(std::string_view voiceName, std::string_view pattern1,
                                                    std::string_view pattern2);
 

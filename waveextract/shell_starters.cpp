@@ -28,23 +28,22 @@ enum class Waiting { No, UntilEnded };
 
 }  // namespace
 
-std::expected<platform::shell::Command, QString> CommandFor(const QString& commandText) {
-    const auto words = platform::shell::splitCommandLine(commandText.toStdString(), platform::shell::CommandLineBytes::Utf8);
-    if (words.empty() || words.front().empty()) return std::unexpected(kNoProgramSet);
-    const auto program = platform::shell::findProgram(words.front());
-    if (!program) return std::unexpected(kProgramMissing);
+std::expected<platform::shell::Command, QString> CommandFor(std::string_view storedCommand) {
+    auto stored = platform::shell::storedCommand(storedCommand);
+    if (!stored)
+        return std::unexpected(stored.error() == platform::shell::StoredCommandError::NoProgram ? kNoProgramSet : kProgramMissing);
     platform::shell::Command command;
     // A relative name is taken from the current folder; should that be gone, as it stands.
     std::error_code error;
-    const std::filesystem::path full = std::filesystem::absolute(*program, error);
-    command.program = (error ? *program : full).string();
-    command.arguments.assign(words.begin() + 1, words.end());
+    const std::filesystem::path full = std::filesystem::absolute(stored->program, error);
+    command.program = (error ? stored->program : full).native();
+    command.arguments = std::move(stored->arguments);
     return command;
 }
 
 // The error's text, empty when the command started (and ended, when waited for).
-static QString runCommand(const QString& commandText, Waiting waiting) {
-    const auto command = CommandFor(commandText);
+static QString runCommand(std::string_view storedCommand, Waiting waiting) {
+    const auto command = CommandFor(storedCommand);
     if (!command) return command.error();
     if (waiting == Waiting::No) {
         if (auto started = platform::shell::startDetached(*command); !started) return QString::fromStdString(started.error().message);
@@ -64,29 +63,29 @@ QWidget* FindAppWindow(const QString& caption) {
     return nullptr;
 }
 
-void ActivateOrRun(const QString& commandText, const QString& caption, QWidget* owner) {
-    if (commandText.trimmed().isEmpty()) {
+void ActivateOrRun(std::string_view storedCommand, const QString& caption, QWidget* owner) {
+    if (storedCommand.find_first_not_of(" \t\n\r\v\f") == std::string_view::npos) {
         platform::ui::messageBox(owner, kNoProgramSet, appTitle(), platform::ui::MessageButtons::Ok,
                                  platform::ui::MessageIcon::Warning);
         return;
     }
     if (FindAppWindow(caption)) return;
-    if (const QString error = runCommand(commandText, Waiting::No); !error.isEmpty())
-        platform::ui::messageBox(owner, error + QLatin1Char('\n') + caption + QLatin1Char('\n') + commandText, appTitle(),
-                                 platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Error);
+    if (const QString error = runCommand(storedCommand, Waiting::No); !error.isEmpty())
+        platform::ui::messageBox(owner, error + QLatin1Char('\n') + caption + QLatin1Char('\n') + platform::ui::pathText(storedCommand),
+                                 appTitle(), platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Error);
 }
 
-void RunAndWait(const QString& commandText, QWidget* owner) {
-    if (const QString error = runCommand(commandText, Waiting::UntilEnded); !error.isEmpty())
-        platform::ui::messageBox(owner, error + QLatin1Char('\n') + commandText, appTitle(), platform::ui::MessageButtons::Ok,
-                                 platform::ui::MessageIcon::Warning);
+void RunAndWait(std::string_view storedCommand, QWidget* owner) {
+    if (const QString error = runCommand(storedCommand, Waiting::UntilEnded); !error.isEmpty())
+        platform::ui::messageBox(owner, error + QLatin1Char('\n') + platform::ui::pathText(storedCommand), appTitle(),
+                                 platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Warning);
 }
 
-bool StartProgram(const QString& commandText, const QString& boxCaption, QWidget* owner) {
-    const QString error = runCommand(commandText, Waiting::No);
+bool StartProgram(std::string_view storedCommand, const QString& boxCaption, QWidget* owner) {
+    const QString error = runCommand(storedCommand, Waiting::No);
     if (error.isEmpty()) return true;
-    platform::ui::messageBox(owner, error + QLatin1Char('\n') + commandText, boxCaption, platform::ui::MessageButtons::Ok,
-                             platform::ui::MessageIcon::Warning);
+    platform::ui::messageBox(owner, error + QLatin1Char('\n') + platform::ui::pathText(storedCommand), boxCaption,
+                             platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Warning);
     return false;
 }
 

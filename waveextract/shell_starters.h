@@ -1,8 +1,10 @@
 #pragma once
-// Starting other programs from a command text kept in the settings: split into an argument
-// vector (never a shell), the program found as a path or in the absolute entries of PATH and
-// started by its absolute path. Windows of other programs are out of reach on this desktop:
-// the searches by caption look at the program's own top-level windows only.
+// Starting other programs from a command kept in the settings (CP932 bytes as the store holds
+// them): split on its bytes into an argument vector (never a shell), the program found as a path
+// or in the absolute entries of PATH and started by its absolute path, the program and each
+// argument reaching the entries their bytes name (platform/shell/command_line.h). Messages show
+// the command as it reads. Windows of other programs are out of reach on this desktop: the
+// searches by caption look at the program's own top-level windows only.
 
 #include "platform/shell/process.h"
 
@@ -10,11 +12,12 @@
 #include <QWidget>
 
 #include <expected>
+#include <string_view>
 
 namespace waveextract::ShellUtil {
 
-// The command of a command text; the error text for the user when it cannot run.
-std::expected<platform::shell::Command, QString> CommandFor(const QString& commandText);
+// The command of a stored command; the error text for the user when it cannot run.
+std::expected<platform::shell::Command, QString> CommandFor(std::string_view storedCommand);
 
 // The first of our visible top-level windows whose caption contains `caption`, restored when
 // minimised and brought forward; nullptr when none or the caption is empty.
@@ -22,14 +25,14 @@ QWidget* FindAppWindow(const QString& caption);
 
 // Brings forward our window whose caption contains `caption`, else starts the command without
 // waiting. An empty command: "実行プログラムが設定されていません．".
-void ActivateOrRun(const QString& commandText, const QString& caption, QWidget* owner = nullptr);
+void ActivateOrRun(std::string_view storedCommand, const QString& caption, QWidget* owner = nullptr);
 
 // Starts the command and returns when it has ended; windows keep answering meanwhile.
-void RunAndWait(const QString& commandText, QWidget* owner = nullptr);
+void RunAndWait(std::string_view storedCommand, QWidget* owner = nullptr);
 
 // Starts the command without waiting. On failure shows the error's text, a line break and
 // the command, with the exclamation icon and `boxCaption`; false then.
-bool StartProgram(const QString& commandText, const QString& boxCaption, QWidget* owner = nullptr);
+bool StartProgram(std::string_view storedCommand, const QString& boxCaption, QWidget* owner = nullptr);
 
 // Lets the message loop run `times` times.
 void YieldTimes(int times);

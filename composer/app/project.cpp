@@ -244,7 +244,7 @@ bool ProjectSession::LoadProject() {
                 continue;
             }
         }
-        host_.ShowMessage(fill("プロジェクトメンバーファイル\n%sは存在しません。", text::toUtf8(member)));
+        host_.ShowMessage(fill("プロジェクトメンバーファイル\n%sは存在しません。", PathShown(pathOf(member))));
     }
     data_ = std::move(*loaded);
     entryCount_ = 0;

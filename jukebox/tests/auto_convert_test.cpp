@@ -3,6 +3,8 @@
 // fake poll timer (one conversion at a time, two polls, the result played alone).
 #include "jukebox/auto_convert.h"
 #include "jukebox/tests/fake_window_timer.h"
+#include "platform/shell/process.h"
+#include "platform/testing/argv_recorder.h"
 #include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -262,6 +264,57 @@ TEST_F(Run, ChooserAnswersMidiFilesAndRefusals) {
     convert.SingleFile("/A/notes.txt");
     EXPECT_EQ(notices.back(), kNotSupportedNotice);
     EXPECT_EQ(chooserShown, 3) << "MIDI files and refusals show no chooser";
+}
+
+// The template was read as display text before the converter was looked up: a converter in a
+// folder named in CP932 bytes (歌 89 CC) or in bytes that are no text was not there, and where a
+// folder 歌 named in UTF-8 stood beside the CP932 one, its converter ran instead.
+TEST_F(Run, TheConverterAndItsPathArgumentsAreFoundByTheirBytes) {
+    const std::string t = temp.str("t");
+    const fs::path conv = testsupport::writeArgvRecorder(t + "/\x89\xcc/conv");
+    const fs::path twin = testsupport::writeArgvRecorder(t + "/歌/conv");
+    const fs::path noText = testsupport::writeArgvRecorder(t + "/\xff\xfe/conv");
+    testsupport::writeArgvRecorder(t + "/歌/twin only");
+    testsupport::writeFile(t + "/\x89\xcc/opts", "");
+    testsupport::writeFile(t + "/歌/opts", "");
+    const fs::path input = temp.write("t/\xff\xfe/\x89\xcc.RCP", "RCP");
+    struct Case {
+        std::string templ;  // as TONEK96.INI keeps it
+        std::optional<fs::path> runs;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {t + "/\x89\xcc/conv % -Flog -O#", conv, {input.native(), "-Flog", "-O" + list0Dir}},
+        {"\"" + t + "/\xff\xfe/conv\" % -O#", noText, {input.native(), "-O" + list0Dir}},
+        {"\"" + t + "/\x89\xcc/conv\" % \"" + t + "/\x89\xcc/opts\" -O#", conv, {input.native(), t + "/\x89\xcc/opts", "-O" + list0Dir}},
+        {t + "/\x89\xcc/twin only %", std::nullopt, {}},  // only the UTF-8 folder holds one
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.templ);
+        settings.CNVTRCP = c.templ;
+        starter.started.clear();
+        convert.SingleFile(input);
+        if (!c.runs) {
+            EXPECT_EQ(notices.back(), kNoConverterNotice);
+            EXPECT_TRUE(starter.started.empty());
+            continue;
+        }
+        ASSERT_EQ(starter.started.size(), 1u) << notices.back();
+        const ConverterLaunch& launch = starter.started[0];
+        EXPECT_EQ(launch.program, *c.runs);
+        // What the converter gets when it runs.
+        for (const fs::path& p : {conv, twin, noText}) fs::remove(testsupport::recordOf(p));
+        ASSERT_TRUE(platform::shell::runAndWait({launch.program.native(), launch.arguments, launch.workingFolder.native()},
+                                                platform::shell::WhileWaiting::Block));
+        std::vector<std::string> argv{c.runs->native()};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        EXPECT_EQ(testsupport::recordedArgv(*c.runs), argv);
+        EXPECT_FALSE(fs::exists(testsupport::recordOf(twin)));
+        convert.converterEnded();
+        convert.Timer1Timer();
+        convert.Timer1Timer();
+        EXPECT_FALSE(convert.running());
+    }
 }
 
 }  // namespace

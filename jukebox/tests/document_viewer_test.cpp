@@ -1,10 +1,13 @@
 #include "jukebox/document_viewer.h"
+#include "platform/testing/argv_recorder.h"
 #include "platform/testing/temp_dir.h"
-#include "platform/text/cp932.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
 
 using namespace jukebox;
 namespace fs = std::filesystem;
@@ -15,7 +18,7 @@ TEST(DocumentViewer, TheFileIsAlwaysOneArgumentAfterTheProgramAndItsOptions) {
     ::chmod(viewer.c_str(), 0755);
     const fs::path file = "/songs/a b; $(x)/song.TXT";
     struct Case {
-        std::string edtpath;  // UTF-8
+        std::string edtpath;  // the temporary folder's bytes and ASCII, as TONEK96.INI may keep them
         std::optional<std::string> program;
         std::vector<std::string> arguments;
     };
@@ -29,7 +32,7 @@ TEST(DocumentViewer, TheFileIsAlwaysOneArgumentAfterTheProgramAndItsOptions) {
         {"   ", std::nullopt, {}},
     };
     for (const Case& c : cases) {
-        auto command = viewerCommand(platform::text::toCp932(c.edtpath), file);
+        auto command = viewerCommand(c.edtpath, file);
         ASSERT_EQ(command.has_value(), c.program.has_value()) << c.edtpath;
         if (!command) continue;
         EXPECT_EQ(command->program, *c.program) << c.edtpath;
@@ -39,4 +42,47 @@ TEST(DocumentViewer, TheFileIsAlwaysOneArgumentAfterTheProgramAndItsOptions) {
     auto fallback = viewerCommand("", file);
     EXPECT_EQ(fallback.has_value(), platform::shell::findProgram(kDefaultViewer).has_value());
     EXPECT_EQ(ViewDocument("/no/such/viewer", file), std::string(kNoViewerNotice));
+}
+
+// EDTPATH was read as display text before the viewer was looked up: a viewer in a folder named
+// in CP932 bytes (歌 89 CC) or in bytes that are no text was not there, and where a folder 歌
+// named in UTF-8 stood beside the CP932 one, its viewer ran instead.
+TEST(DocumentViewer, TheViewerAndItsPathArgumentsAreFoundByTheirBytes) {
+    testsupport::TempDir temp;
+    const std::string t = temp.str("t");
+    const fs::path viewer = testsupport::writeArgvRecorder(t + "/\x89\xcc/viewer");
+    const fs::path twin = testsupport::writeArgvRecorder(t + "/歌/viewer");
+    const fs::path noText = testsupport::writeArgvRecorder(t + "/\xff\xfe/viewer");
+    const fs::path table = testsupport::writeArgvRecorder(t + "/\x95\x5c/\x95\x5c");  // 表/表: trail bytes 5C
+    testsupport::writeArgvRecorder(t + "/歌/twin only");
+    testsupport::writeFile(t + "/\x89\xcc/style", "");
+    testsupport::writeFile(t + "/歌/style", "");
+    const fs::path doc = temp.write("t/\xff\xfe/\x89\xcc.DOC", "words");
+    struct Case {
+        std::string edtpath;  // as TONEK96.INI keeps it
+        std::optional<fs::path> runs;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {t + "/\x89\xcc/viewer", viewer, {doc.native()}},
+        {"\"" + t + "/\x89\xcc/viewer\" -n \"" + t + "/\x89\xcc/style\"", viewer, {"-n", t + "/\x89\xcc/style", doc.native()}},
+        {t + "/\xff\xfe/viewer", noText, {doc.native()}},
+        {"\"" + t + "/\x95\x5c/\x95\x5c\" -n", table, {"-n", doc.native()}},
+        {t + "/\x89\xcc/twin only", std::nullopt, {}},  // only the UTF-8 folder holds one
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edtpath);
+        for (const fs::path& p : {viewer, twin, noText, table}) fs::remove(testsupport::recordOf(p));
+        const auto notice = ViewDocument(c.edtpath, doc);
+        if (!c.runs) {
+            EXPECT_EQ(notice, std::string(kNoViewerNotice));
+            continue;
+        }
+        ASSERT_EQ(notice, std::nullopt);
+        for (int i = 0; i < 3000 && !fs::exists(testsupport::recordOf(*c.runs)); ++i) std::this_thread::sleep_for(std::chrono::milliseconds{10});
+        std::vector<std::string> argv{c.runs->native()};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        EXPECT_EQ(testsupport::recordedArgv(*c.runs), argv);
+        EXPECT_FALSE(fs::exists(testsupport::recordOf(twin))) << "the viewer of the UTF-8 folder ran";
+    }
 }

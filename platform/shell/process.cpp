@@ -1,6 +1,5 @@
 #include "platform/shell/process.h"
 
-#include "platform/files/files.h"
 #include "platform/text/cp932.h"
 
 #include <QEventLoop>
@@ -18,7 +17,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -28,11 +26,6 @@ extern char** environ;
 
 namespace platform::shell {
 namespace {
-
-bool isExecutableFile(const std::filesystem::path& p) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0;
-}
 
 ProcessError failed(const Command& command, const std::string& why) {
     return ProcessError{text::pathForDisplay(command.program) + ": " + why};
@@ -176,77 +169,6 @@ void startWatched(const Command& command, events::PosterPtr poster, int number) 
         else if (WIFSIGNALED(*status)) notify(ProcessEnd::Crashed, WTERMSIG(*status));
         else notify(ProcessEnd::Exited, WEXITSTATUS(*status));
     });
-}
-
-std::vector<std::string> splitCommandLine(std::string_view line, CommandLineBytes bytes) {
-    std::vector<std::string> out;
-    std::size_t i = 0;
-    const std::size_t n = line.size();
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (i < n) {
-        while (i < n && blank(line[i])) ++i;
-        if (i >= n) break;
-        std::string arg;
-        bool quoted = false;
-        while (i < n && (quoted || !blank(line[i]))) {
-            // A double-byte character goes whole: its second byte may be 5C, and is no backslash.
-            if (bytes == CommandLineBytes::Cp932 && text::isLeadByte(line[i]) && i + 1 < n) {
-                arg.append(line.substr(i, 2));
-                i += 2;
-            } else if (line[i] == '\\') {
-                std::size_t slashes = 0;
-                while (i < n && line[i] == '\\') {
-                    ++slashes;
-                    ++i;
-                }
-                if (i < n && line[i] == '"') {
-                    arg.append(slashes / 2, '\\');
-                    if (slashes % 2) {
-                        arg.push_back('"');
-                        ++i;
-                    }
-                } else {
-                    arg.append(slashes, '\\');
-                }
-            } else if (line[i] == '"') {
-                if (quoted && i + 1 < n && line[i + 1] == '"') {
-                    arg.push_back('"');
-                    i += 2;
-                } else {
-                    quoted = !quoted;
-                    ++i;
-                }
-            } else {
-                arg.push_back(line[i++]);
-            }
-        }
-        out.push_back(std::move(arg));
-    }
-    return out;
-}
-
-std::optional<std::filesystem::path> findProgram(std::string_view name, const std::vector<std::filesystem::path>& folders) {
-    if (name.empty()) return std::nullopt;
-    if (name.find('/') != std::string_view::npos) {
-        const std::filesystem::path p(name);
-        if (isExecutableFile(p)) return p;
-        return std::nullopt;
-    }
-    for (const auto& folder : folders)
-        if (auto hit = files::findCaseInsensitive(folder, name); hit && isExecutableFile(*hit)) return hit;
-    const char* path = std::getenv("PATH");
-    std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
-    while (!rest.empty()) {
-        const auto colon = rest.find(':');
-        const std::string_view dir = rest.substr(0, colon);
-        rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
-        // An empty or relative entry ("." among them) names the current folder, where a file of
-        // the same name planted in the folder being worked on would run instead.
-        if (dir.empty() || dir.front() != '/') continue;
-        const std::filesystem::path candidate = std::filesystem::path(dir) / name;
-        if (isExecutableFile(candidate)) return candidate;
-    }
-    return std::nullopt;
 }
 
 }  // namespace platform::shell

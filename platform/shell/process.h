@@ -8,6 +8,7 @@
 // folder are bytes, passed on as they are; messages are UTF-8.
 
 #include "platform/events/poster.h"
+#include "platform/shell/command_line.h"
 
 #include <chrono>
 #include <cstdint>
@@ -57,25 +58,5 @@ enum class ProcessEnd : int { Exited = 0, Crashed = 1, NotStarted = 2 };
 // event loop runs inside. The program gets an empty standard input and our environment. A
 // program still running when we exit is left to finish (its notice then goes nowhere).
 void startWatched(const Command& command, events::PosterPtr poster, int number);
-
-// What the bytes of a command line are.
-enum class CommandLineBytes {
-    Utf8,   // every 5C is a backslash
-    Cp932,  // as a settings file of a Windows program keeps it: 5C may be the second byte of 表 or ソ
-};
-
-// Splits a command line kept in a settings file into arguments by the rules Windows programs
-// parse their own command lines with: blanks separate arguments; "..." groups blanks into one;
-// 2n backslashes before a quote give n backslashes and the quote groups, 2n+1 give n and a
-// literal quote; other backslashes are literal; "" inside a quoted part is a literal quote. The
-// arguments keep the line's bytes; a double-byte character of a CP932 line is never split.
-std::vector<std::string> splitCommandLine(std::string_view line, CommandLineBytes bytes);
-
-// The executable file `name` names: a path with a '/' as it is (when it is an executable file),
-// else the first match in `folders` (case-insensitive file name, for names such as "CVS.EXE"
-// kept in settings) and then in the absolute entries of PATH (empty and relative entries name
-// the current folder and are skipped). nullopt when none.
-std::optional<std::filesystem::path> findProgram(std::string_view name,
-                                                 const std::vector<std::filesystem::path>& folders = {});
 
 }  // namespace platform::shell

@@ -156,6 +156,29 @@ TEST(SynthSongLoader, ABackslashSeparatesOnlyWhereThePathShowsOne) {
     for (const auto& c : cases) EXPECT_EQ(findVoiceFile("piano", c.pattern, ""), c.found) << c.pattern;
 }
 
+// A voice name is CP932 from the song file, and was matched only to file names in those bytes:
+// a voice file named in UTF-8, as a Linux disk names it, was "not found".
+TEST(SynthSongLoader, VoiceNamesReachFilesNamedInTheirOwnBytesFirstThenInUtf8) {
+    TempDir dir;
+    writeBytes(dir.path() / "pcm1" / "歌.kvv", smallVoice(1));
+    writeBytes(dir.path() / "pcm2" / "\x89\xcc.kvv", smallVoice(2));  // 歌 in CP932
+    writeBytes(dir.path() / "pcm2" / "歌.kvv", smallVoice(3));
+    writeBytes(dir.path() / "pcm3" / "\x95\x5c\x89\xcc\x95\x5c\x89\xcc.kvv", smallVoice(4));  // 表歌表歌, cut at 8 bytes
+    struct Case {
+        const char* voice;
+        std::string pattern;
+        std::optional<fs::path> found;
+    };
+    const Case cases[] = {
+        {"\x89\xcc.pcm", dir.str("pcm1"), dir.path() / "pcm1" / "歌.kvv"},
+        {"\x89\xcc", dir.str("pcm2"), dir.path() / "pcm2" / "\x89\xcc.kvv"},
+        {"\x89\xcc", dir.str("pcm*"), dir.path() / "pcm1" / "歌.kvv"},  // the folders in name order
+        {"\x95\x5c\x89\xcc\x95\x5c\x89\xcc\x95\x5c", dir.str("pcm3"), dir.path() / "pcm3" / "\x95\x5c\x89\xcc\x95\x5c\x89\xcc.kvv"},
+        {"\x95\x5c", dir.str("pcm*"), std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(findVoiceFile(c.voice, c.pattern, ""), c.found) << c.voice;
+}
+
 TEST(SynthSongLoader, ReadOnlyFoldersAreNotSearched) {
     TempDir dir;
     writeBytes(dir.path() / "pcmro" / "piano.kvv", smallVoice(1));

@@ -3,6 +3,7 @@
 #include "waveextract/main_form.h"
 #include "waveextract/option_form.h"
 
+#include "platform/testing/argv_recorder.h"
 #include "platform/testing/file_opens.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
@@ -546,8 +547,8 @@ TEST_F(OptionsTest, SoundButtonsStartTheirProgramsAndNothingFromTheCurrentFolder
     stub(dir_ / "mixer one");
     stub(dir_ / "mixer two");
     SettingsStore store(dir_ / "registry.txt");
-    ASSERT_TRUE(store.SaveSetting("option", "multimedia", "\"" + (dir_ / "mixer one").string() + "\" --tab=3"));
-    ASSERT_TRUE(store.SaveSetting("option", "sound", "\"" + (dir_ / "mixer two").string() + "\" \"a b\""));
+    ASSERT_TRUE(store.SaveSettingBytes("option", "multimedia", "\"" + (dir_ / "mixer one").string() + "\" --tab=3"));
+    ASSERT_TRUE(store.SaveSettingBytes("option", "sound", "\"" + (dir_ / "mixer two").string() + "\" \"a b\""));
     std::string start = (dir_ / "start").string();
     int size = 5;
     OptionForm form(store, start, size, {});
@@ -566,7 +567,7 @@ TEST_F(OptionsTest, SoundButtonsStartTheirProgramsAndNothingFromTheCurrentFolder
     SettingsStore defaults(dir_ / "defaults.txt");
     ASSERT_TRUE(defaults.SaveSetting("option", "sound", "control"));
     OptionForm fresh(defaults, start, size, {});
-    EXPECT_EQ(fresh.soundCommand(0), QStringLiteral("pavucontrol"));
+    EXPECT_EQ(fresh.soundCommand(0), "pavucontrol");
     ScriptedDialogs script(failTest());
     script.answerMessage(Answer::Ok, QStringLiteral("ファイルが見つかりません。\npavucontrol"))
         .answerMessage(Answer::Ok, QStringLiteral("ファイルが見つかりません。\ncontrol"));
@@ -576,6 +577,32 @@ TEST_F(OptionsTest, SoundButtonsStartTheirProgramsAndNothingFromTheCurrentFolder
     EXPECT_EQ(script.shown()[0].message.icon, platform::ui::MessageIcon::Warning);
     EXPECT_FALSE(fs::exists(dir_ / "start" / "pavucontrol.args"));
     EXPECT_FALSE(fs::exists(dir_ / "start" / "control.args"));
+}
+
+// The settings were read as display text before they were split: a program in a folder named in
+// CP932 bytes (歌 89 CC) was "not found", an argument in bytes that are no text reached it with
+// stand-ins, and where a folder 歌 named in UTF-8 stood beside the CP932 one, its program ran.
+TEST_F(OptionsTest, SoundButtonsReachTheirProgramsAndFilesByTheBytesOfTheSettings) {
+    const std::string t = (dir_ / "t").native();
+    const fs::path one = testsupport::writeArgvRecorder(t + "/\x89\xcc/mixer");
+    const fs::path two = testsupport::writeArgvRecorder(t + "/\xff\xfe/\x95\x5c");  // 表: trail byte 5C
+    const fs::path twin = testsupport::writeArgvRecorder(t + "/歌/mixer");
+    const std::string doc = t + "/\xff\xfe/\x89\xcc.DOC";
+    testsupport::writeFile(doc, "words");
+    SettingsStore store(dir_ / "registry.txt");
+    ASSERT_TRUE(store.SaveSettingBytes("option", "multimedia", "\"" + t + "/\x89\xcc/mixer\" \"" + doc + "\""));
+    ASSERT_TRUE(store.SaveSettingBytes("option", "sound", "\"" + t + "/\xff\xfe/\x95\x5c\" --tab=3"));
+    std::string start = (dir_ / "start").string();
+    int size = 5;
+    OptionForm form(store, start, size, {});
+    form.show();
+    ScriptedDialogs script(failTest());  // no message
+    QTest::mouseClick(form.command2(0), Qt::LeftButton);
+    QTest::mouseClick(form.command2(1), Qt::LeftButton);
+    for (int i = 0; i < 3000 && !(fs::exists(testsupport::recordOf(one)) && fs::exists(testsupport::recordOf(two))); ++i) QTest::qWait(10);
+    EXPECT_EQ(testsupport::recordedArgv(one), (std::vector<std::string>{one.native(), doc}));
+    EXPECT_EQ(testsupport::recordedArgv(two), (std::vector<std::string>{two.native(), "--tab=3"}));
+    EXPECT_FALSE(fs::exists(testsupport::recordOf(twin))) << "the program of the UTF-8 folder ran";
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 #include "waveextract/settings_store.h"
 #include "waveextract/small_forms.h"
 
+#include "platform/testing/argv_recorder.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
+#include "platform/text/cp932.h"
 #include "platform/timer/manual_timer.h"
 #include "waveextract/tests/windows_test_support.h"
 
@@ -559,7 +561,7 @@ TEST_F(PlaybackTest, AboutBoxStartsTheConfiguredSystemInformationProgram) {
     const fs::path stub = dir_ / "sys info";
     testsupport::writeFile(stub, "#!/bin/sh\necho started > \"" + (dir_ / "ran").string() + "\"\n");
     ::chmod(stub.c_str(), 0755);
-    ASSERT_TRUE(store_.SaveSetting("option", "sysinfo", "\"" + stub.string() + "\""));
+    ASSERT_TRUE(store_.SaveSettingBytes("option", "sysinfo", "\"" + stub.string() + "\""));
     AboutForm about(store_);
     EXPECT_EQ(about.windowTitle(), QStringLiteral("Vakuroのﾊﾞｰｼﾞｮﾝ情報"));
     EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("Label1_0"))->text(), QStringLiteral("Vakuro for Windows95\n\nVer 1.63"));
@@ -577,6 +579,34 @@ TEST_F(PlaybackTest, AboutBoxStartsTheConfiguredSystemInformationProgram) {
     ASSERT_EQ(script.shown().size(), 1u);
     EXPECT_EQ(script.shown()[0].message.caption, QStringLiteral("ｼｽﾃﾑ情報..."));
     EXPECT_EQ(script.shown()[0].message.icon, platform::ui::MessageIcon::Warning);
+}
+
+// The setting was read as display text before it was split: a program in a folder named in
+// CP932 bytes (歌 89 CC) was "not found", an argument in bytes that are no text reached it with
+// stand-ins, and where a folder 歌 named in UTF-8 stood beside the CP932 one, its program ran.
+TEST_F(PlaybackTest, TheSystemInformationSettingReachesItsProgramAndFilesByTheirBytes) {
+    const std::string t = (dir_ / "t").native();
+    const fs::path info = testsupport::writeArgvRecorder(t + "/\x89\xcc/sys info");
+    const fs::path twin = testsupport::writeArgvRecorder(t + "/歌/sys info");
+    testsupport::writeArgvRecorder(t + "/歌/twin only");
+    const std::string doc = t + "/\xff\xfe/\x89\xcc.DOC";
+    testsupport::writeFile(doc, "words");
+    ASSERT_TRUE(store_.SaveSettingBytes("option", "sysinfo", "\"" + t + "/\x89\xcc/sys info\" \"" + doc + "\" --x"));
+    AboutForm about(store_);
+    QTest::mouseClick(about.cmdok(2), Qt::LeftButton);
+    for (int i = 0; i < 3000 && !fs::exists(testsupport::recordOf(info)); ++i) QTest::qWait(10);
+    EXPECT_EQ(testsupport::recordedArgv(info), (std::vector<std::string>{info.native(), doc, "--x"}));
+    EXPECT_FALSE(fs::exists(testsupport::recordOf(twin))) << "the program of the UTF-8 folder ran";
+
+    // Not there: the message names it as it reads (Ü is kept in its UTF-8 bytes, as CP932 lacks it).
+    for (const std::string& setting : {"\"" + t + "/\x89\xcc/twin only\"", t + "/\xc3\x9c/none"}) {
+        ScriptedDialogs script(failTest());
+        ASSERT_TRUE(store_.SaveSettingBytes("option", "sysinfo", setting));
+        script.answerMessage(Answer::Ok, QStringLiteral("ファイルが見つかりません。\n") +
+                                             QString::fromStdString(platform::text::pathForDisplay(setting)));
+        QTest::mouseClick(about.cmdok(2), Qt::LeftButton);
+        EXPECT_EQ(script.shown().size(), 1u) << platform::text::pathForDisplay(setting);
+    }
 }
 
 TEST_F(PlaybackTest, TheOptionsMenuEditsTheStartFolderAndTheHistorySize) {

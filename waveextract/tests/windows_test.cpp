@@ -222,7 +222,7 @@ TEST_F(Starters, ArgumentsArriveWholeAndNothingRunsFromTheCurrentFolder) {
     ScriptedDialogs script(failTest());
     fs::create_directories(dir_ / "my tools");
     const fs::path tool = stub(dir_ / "my tools" / "tool");
-    ShellUtil::RunAndWait(QStringLiteral("\"%1\" \"a \\\"quoted\\\" name.wav\" plain").arg(q(tool)));
+    ShellUtil::RunAndWait("\"" + tool.native() + "\" \"a \\\"quoted\\\" name.wav\" plain");
     EXPECT_EQ(testsupport::readFile(dir_ / "my tools" / "args"), "a \"quoted\" name.wav\nplain\n");
 
     // A stub of the looked-up name in the current folder never runs, even with "." on PATH.
@@ -233,9 +233,9 @@ TEST_F(Starters, ArgumentsArriveWholeAndNothingRunsFromTheCurrentFolder) {
     script.answerMessage(Answer::Ok, QStringLiteral("ファイルが見つかりません。\nvakurot-stub"))
         .answerMessage(Answer::Ok, QStringLiteral("ファイルが見つかりません。\n窓\nvakurot-stub"))
         .answerMessage(Answer::Ok, QStringLiteral("実行プログラムが設定されていません．"));
-    ShellUtil::RunAndWait(QStringLiteral("vakurot-stub"));
-    ShellUtil::ActivateOrRun(QStringLiteral("vakurot-stub"), QStringLiteral("窓"));
-    ShellUtil::ActivateOrRun(QStringLiteral("  "), QStringLiteral("窓"));
+    ShellUtil::RunAndWait("vakurot-stub");
+    ShellUtil::ActivateOrRun("vakurot-stub", QStringLiteral("窓"));
+    ShellUtil::ActivateOrRun("  ", QStringLiteral("窓"));
     EXPECT_FALSE(fs::exists(dir_ / "work" / "args"));
     EXPECT_EQ(script.shown()[0].message.icon, platform::ui::MessageIcon::Warning);
     EXPECT_EQ(script.shown()[1].message.icon, platform::ui::MessageIcon::Error);
@@ -247,12 +247,12 @@ TEST_F(Starters, ActivateOrRunBringsOurWindowForwardOrStarts) {
     window.setWindowTitle(QStringLiteral("ｺﾝﾄﾛｰﾙ ﾊﾟﾈﾙ - 設定"));
     window.showMinimized();
     const fs::path tool = stub(dir_ / "tool");
-    ShellUtil::ActivateOrRun(q(tool), QStringLiteral("ｺﾝﾄﾛｰﾙ ﾊﾟﾈﾙ"));
+    ShellUtil::ActivateOrRun("\"" + tool.native() + "\"", QStringLiteral("ｺﾝﾄﾛｰﾙ ﾊﾟﾈﾙ"));
     EXPECT_FALSE(window.isMinimized());
     EXPECT_EQ(ShellUtil::FindAppWindow(QStringLiteral("ﾊﾟﾈﾙ")), &window);
     EXPECT_EQ(ShellUtil::FindAppWindow({}), nullptr);
     window.hide();
-    ShellUtil::ActivateOrRun(q(tool) + QStringLiteral(" started"), QStringLiteral("ｺﾝﾄﾛｰﾙ ﾊﾟﾈﾙ"));
+    ShellUtil::ActivateOrRun("\"" + tool.native() + "\" started", QStringLiteral("ｺﾝﾄﾛｰﾙ ﾊﾟﾈﾙ"));
     QElapsedTimer clock;
     clock.start();
     while (testsupport::readFile(dir_ / "args") != "started\n" && clock.elapsed() < 30000) QApplication::processEvents();
@@ -269,7 +269,7 @@ TEST_F(Starters, RunAndWaitKeepsTimersRunningUntilTheProgramEnds) {
         if (++ticks == 3) testsupport::writeFile(go, "");
     });
     timer.start(5);
-    ShellUtil::RunAndWait(q(tool) + QStringLiteral(" done"));
+    ShellUtil::RunAndWait("\"" + tool.native() + "\" done");
     EXPECT_GE(ticks, 3);
     EXPECT_EQ(testsupport::readFile(dir_ / "args"), "done\n");
 }

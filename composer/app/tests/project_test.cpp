@@ -370,6 +370,20 @@ TEST_F(QorProjectSession, MovedOrWindowsMembersAreFoundBesideTheProject) {
     EXPECT_EQ(host.title, "キルネ - ABC.PRJ");
 }
 
+// A missing member was named by reading its bytes as CP932 text, so a name kept in its UTF-8
+// bytes (Ü, which CP932 lacks) showed as other characters.
+TEST_F(QorProjectSession, AMissingMemberIsNamedAsItReads) {
+    ProjectData d;
+    d.members[0] = "/nowhere/\xC3\x9C.qor";
+    d.members[1] = "/nowhere/\x89\xCC.qor";
+    const fs::path prj = dir / "NAMES.PRJ";
+    testsupport::writeBytes(prj, *EncodeProject(d));
+    session.OpenProject(prj);
+    ASSERT_TRUE(session.IsOpen());
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"プロジェクトメンバーファイル\n/nowhere/Ü.qorは存在しません。",
+                                                       "プロジェクトメンバーファイル\n/nowhere/歌.qorは存在しません。"}));
+}
+
 // The project file keeps a path on disk whose bytes are no CP932 text (ff fe) as they stand, but
 // its reader refused every path field that was not CP932 text: the project it had written was
 // "broken" at the next start.

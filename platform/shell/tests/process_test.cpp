@@ -1,6 +1,7 @@
 // Programs started with argument vectors: file names with shell characters arrive whole and
 // run nothing; waiting keeps timers running; command lines from settings split as on Windows.
 #include "platform/shell/process.h"
+#include "platform/shell/command_line.h"
 #include "platform/testing/build_paths.h"
 #include "platform/testing/temp_dir.h"
 

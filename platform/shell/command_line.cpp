@@ -1,0 +1,143 @@
+#include "platform/shell/command_line.h"
+
+#include "platform/files/files.h"
+#include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <system_error>
+
+namespace platform::shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool isExecutableFile(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0;
+}
+
+bool isThere(const fs::path& p) {
+    std::error_code ec;
+    return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
+}
+
+// The second byte of a double-byte CP932 character: never a control character, a blank or a quote.
+constexpr bool isTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+
+// The first executable file that `inFolder(folder, caseless)` gives for `folders` (names matched
+// without regard to case) and then, if asked, for the absolute entries of PATH (matched exactly).
+template <class InFolder>
+std::optional<fs::path> firstInFolders(const std::vector<fs::path>& folders, AlsoInPath alsoInPath, InFolder&& inFolder) {
+    for (const auto& folder : folders)
+        if (auto hit = inFolder(folder, true); hit && isExecutableFile(*hit)) return hit;
+    if (alsoInPath == AlsoInPath::No) return std::nullopt;
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (!rest.empty()) {
+        const auto colon = rest.find(':');
+        const std::string_view dir = rest.substr(0, colon);
+        rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
+        // An empty or relative entry ("." among them) names the current folder, where a file of
+        // the same name planted in the folder being worked on would run instead.
+        if (dir.empty() || dir.front() != '/') continue;
+        if (auto hit = inFolder(fs::path(dir), false); hit && isExecutableFile(*hit)) return hit;
+    }
+    return std::nullopt;
+}
+
+std::optional<fs::path> nameIn(const fs::path& folder, std::string_view name, bool caseless) {
+    if (caseless) return files::findCaseInsensitive(folder, name);
+    return folder / name;
+}
+
+}  // namespace
+
+std::vector<std::string> splitCommandLine(std::string_view line, CommandLineBytes bytes) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    const std::size_t n = line.size();
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (i < n) {
+        while (i < n && blank(line[i])) ++i;
+        if (i >= n) break;
+        std::string arg;
+        bool quoted = false;
+        while (i < n && (quoted || !blank(line[i]))) {
+            if (bytes == CommandLineBytes::Cp932 && text::isLeadByte(line[i]) && i + 1 < n &&
+                isTrailByte(static_cast<unsigned char>(line[i + 1]))) {
+                arg.append(line.substr(i, 2));
+                i += 2;
+            } else if (line[i] == '\\') {
+                std::size_t slashes = 0;
+                while (i < n && line[i] == '\\') {
+                    ++slashes;
+                    ++i;
+                }
+                if (i < n && line[i] == '"') {
+                    arg.append(slashes / 2, '\\');
+                    if (slashes % 2) {
+                        arg.push_back('"');
+                        ++i;
+                    }
+                } else {
+                    arg.append(slashes, '\\');
+                }
+            } else if (line[i] == '"') {
+                if (quoted && i + 1 < n && line[i + 1] == '"') {
+                    arg.push_back('"');
+                    i += 2;
+                } else {
+                    quoted = !quoted;
+                    ++i;
+                }
+            } else {
+                arg.push_back(line[i++]);
+            }
+        }
+        out.push_back(std::move(arg));
+    }
+    return out;
+}
+
+std::optional<fs::path> findProgram(std::string_view name, const std::vector<fs::path>& folders) {
+    if (name.empty()) return std::nullopt;
+    if (name.find('/') != std::string_view::npos) {
+        const fs::path p(name);
+        if (isExecutableFile(p)) return p;
+        return std::nullopt;
+    }
+    return firstInFolders(folders, AlsoInPath::Yes,
+                          [name](const fs::path& folder, bool caseless) { return nameIn(folder, name, caseless); });
+}
+
+std::optional<fs::path> findStoredProgram(std::string_view cp932Word, const std::vector<fs::path>& folders,
+                                          AlsoInPath alsoInPath) {
+    if (cp932Word.empty()) return std::nullopt;
+    if (cp932Word.find('/') != std::string_view::npos) return findProgram(text::cp932PathOnDisk(cp932Word));
+    const auto utf8 = text::cp932ToUtf8(cp932Word, text::Conversion::Strict);
+    return firstInFolders(folders, alsoInPath, [&](const fs::path& folder, bool caseless) -> std::optional<fs::path> {
+        // As in a stored path, the entry of the word's own bytes is the one it names when it is there.
+        if (auto own = nameIn(folder, cp932Word, caseless); own && isThere(*own)) return own;
+        if (utf8 && *utf8 != cp932Word) return nameIn(folder, *utf8, caseless);
+        return std::nullopt;
+    });
+}
+
+std::string storedArgument(std::string_view cp932Word) { return text::cp932PathOnDisk(cp932Word); }
+
+std::expected<ProgramAndArguments, StoredCommandError> storedCommand(std::string_view cp932Line,
+                                                                    const std::vector<fs::path>& folders) {
+    const auto words = splitCommandLine(cp932Line, CommandLineBytes::Cp932);
+    if (words.empty() || words.front().empty()) return std::unexpected(StoredCommandError::NoProgram);
+    auto program = findStoredProgram(words.front(), folders);
+    if (!program) return std::unexpected(StoredCommandError::ProgramMissing);
+    ProgramAndArguments command{std::move(*program), {}};
+    command.arguments.reserve(words.size() - 1);
+    for (std::size_t i = 1; i < words.size(); ++i) command.arguments.push_back(storedArgument(words[i]));
+    return command;
+}
+
+}  // namespace platform::shell

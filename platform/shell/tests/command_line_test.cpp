@@ -1,0 +1,107 @@
+// Command settings kept in CP932: the program word and the arguments reach the entries on disk
+// that their bytes name, as stored paths do, and only those.
+#include "platform/shell/command_line.h"
+#include "platform/testing/argv_recorder.h"
+#include "platform/testing/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace platform::shell;
+namespace fs = std::filesystem;
+
+// The trail byte 5C of 表 (95 5C) in a CP932 line was read as a backslash escaping the quote
+// after it, which swallowed the rest of the line into one word.
+TEST(CommandLines, ACp932LineSplitsOnItsCharacters) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"\"/x/\x95\x5c\" -a", {"/x/\x95\x5c", "-a"}},
+        {"\x95\x5c\\\" b", {"\x95\x5c\"", "b"}},                          // a real backslash after 表 still escapes
+        {"\"\x95\x5c\x95\x5c \x89\xcc\"", {"\x95\x5c\x95\x5c \x89\xcc"}},  // a blank inside quotes
+        {"\x89 \x89\"a b\"", {"\x89", "\x89" "a b"}},                      // a first byte before a blank or quote stands alone
+        {"/\xff\xfe/\x89\xcc.DOC \"\xff \xfe\"", {"/\xff\xfe/\x89\xcc.DOC", "\xff \xfe"}},
+        {"\x95\x5c\\", {"\x95\x5c\\"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(splitCommandLine(c.line, CommandLineBytes::Cp932), c.args) << c.line;
+}
+
+class StoredCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // 歌 in CP932 (89 CC) and, beside it, in UTF-8, each with a program of the same name.
+        testsupport::writeArgvRecorder(t + "/\x89\xcc/tool");
+        testsupport::writeArgvRecorder(t + "/歌/tool");
+        testsupport::writeArgvRecorder(t + "/歌/twin only");
+        testsupport::writeArgvRecorder(t + "/\xff\xfe/tool");
+        testsupport::writeArgvRecorder(t + "/bin/\x89\xcc");          // a program named 歌 in CP932
+        testsupport::writeArgvRecorder(t + "/bin/表");                // and one named 表 in UTF-8
+        testsupport::writeFile(t + "/\x89\xcc/notes", "");
+        testsupport::writeFile(t + "/歌/notes", "");
+        testsupport::writeFile(t + "/plain/\x95\x5c", "not executable");  // 表 in CP932
+        testsupport::writeArgvRecorder(t + "/plain/表");
+    }
+    testsupport::TempDir temp;
+    std::string t = temp.str("t");
+};
+
+TEST_F(StoredCommands, ProgramWordsReachTheEntryOfTheirOwnBytesFirst) {
+    struct Case {
+        std::string word;
+        std::vector<fs::path> folders;
+        std::optional<std::string> found;
+    };
+    const Case cases[] = {
+        {t + "/\x89\xcc/tool", {}, t + "/\x89\xcc/tool"},
+        {t + "/歌/tool", {}, t + "/歌/tool"},  // a UTF-8 path as it stands
+        {t + "/\xff\xfe/tool", {}, t + "/\xff\xfe/tool"},
+        {t + "/\x89\xcc/twin only", {}, std::nullopt},
+        {"\x89\xcc", {t + "/bin"}, t + "/bin/\x89\xcc"},
+        {"\x95\x5c", {t + "/bin"}, t + "/bin/表"},  // by its UTF-8 form where its bytes name nothing
+        {"\x95\x5c", {t + "/plain", t + "/bin"}, t + "/bin/表"},  // its own bytes name a file that cannot run
+        {"TOOL", {t + "/\x89\xcc"}, t + "/\x89\xcc/tool"},
+        {"", {t + "/bin"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto found = findStoredProgram(c.word, c.folders);
+        ASSERT_EQ(found.has_value(), c.found.has_value()) << c.word;
+        if (found) {
+            EXPECT_EQ(found->native(), *c.found) << c.word;
+        }
+    }
+}
+
+TEST_F(StoredCommands, ArgumentsNamingEntriesGetTheirBytesAndOthersTheirText) {
+    struct Case {
+        std::string word;
+        std::string got;
+    };
+    const Case cases[] = {
+        {t + "/\x89\xcc/notes", t + "/\x89\xcc/notes"},        // not the UTF-8 twin
+        {t + "/\x89\xcc/none", t + "/\x89\xcc/none"},          // in a CP932 folder that is there
+        {t + "/\x95\x5c/none", t + "/表/none"},                 // nothing there: as it reads
+        {"--title=\x89\xcc", "--title=歌"},
+        {"-\xff\xfe", "-\xff\xfe"},                            // no text: its bytes
+        {"-n", "-n"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(storedArgument(c.word), c.got) << c.word;
+}
+
+TEST_F(StoredCommands, ALineBecomesTheProgramAndItsArguments) {
+    const auto command = storedCommand("\"" + t + "/\x89\xcc/tool\" \"" + t + "/\x89\xcc/notes\" -\x95\x5c\\\" x");
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->program.native(), t + "/\x89\xcc/tool");
+    EXPECT_EQ(command->arguments, (std::vector<std::string>{t + "/\x89\xcc/notes", "-表\"", "x"}));
+    EXPECT_EQ(storedCommand("  ").error(), StoredCommandError::NoProgram);
+    EXPECT_EQ(storedCommand("\"\" x").error(), StoredCommandError::NoProgram);
+    EXPECT_EQ(storedCommand("\"" + t + "/\x89\xcc/twin only\"").error(), StoredCommandError::ProgramMissing);
+    const auto named = storedCommand("TOOL -a", {t + "/\xff\xfe"});
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->program.native(), t + "/\xff\xfe/tool");
+}
+
+}  // namespace
