@@ -115,7 +115,8 @@ TEST_F(Expansion, MarksProgramsAndRefusals) {
         {"\"CVS.EXE\" % #", settingsDir / "cvs.exe", {"/A/B.RCP", list0Dir}},
         // The second byte of 表 before the closing quote was read as a backslash escaping it.
         {"\"" + abs + "\x95\x5c\" % /O#", temp / "elsewhere/conv\x95\x5c", {"/A/B.RCP", "/O" + list0Dir}},
-        {abs + " % \"/O\x95\x5c\" #", temp / "elsewhere/conv", {"/A/B.RCP", "/O\x95\x5c", list0Dir}},
+        // An argument that names no entry reaches the program as the text it reads as.
+        {abs + " % \"/O\x95\x5c\" #", temp / "elsewhere/conv", {"/A/B.RCP", "/O表", list0Dir}},
         {"sh % -O#", std::nullopt, {}},              // only on PATH
         {"NOTEXEC.EXE % -O#", std::nullopt, {}},      // not executable
         {"MISSING.EXE % -O#", std::nullopt, {}},
