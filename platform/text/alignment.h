@@ -1,12 +1,13 @@
 #pragma once
 // The diff under the step for a box edited over loaded bytes: which loaded items an edit left, and
-// where they now stand. Used by the text and the path forms of the step only.
+// where they now stand. Used by the text, path and lines forms of the step only.
 
 #include "platform/text/cp932.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -32,7 +33,7 @@ struct Match {
 // that a long text with a few edits costs near its length. Where more than `steps` of work would
 // be needed, a region left counts as changed whole and its items match nothing. In order; `steps`
 // is what is left of the work allowed, and is spent.
-std::vector<Match> commonItems(const std::vector<std::int64_t>& a, const std::vector<std::int64_t>& b, std::size_t& steps);
+std::vector<Match> commonItems(std::span<const std::int64_t> a, std::span<const std::int64_t> b, std::size_t& steps);
 
 // Loaded item `loaded` kept where the typed items [first, last) stand.
 struct Kept {

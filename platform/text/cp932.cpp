@@ -185,7 +185,7 @@ namespace {
 // Myers' diff with its middle snake, recursive, in linear space (as Myers 1986, section 4b).
 class Differ {
 public:
-    Differ(const std::vector<std::int64_t>& a, const std::vector<std::int64_t>& b, std::size_t& steps)
+    Differ(std::span<const std::int64_t> a, std::span<const std::int64_t> b, std::size_t& steps)
         : a_(a), b_(b), stepsLeft_(steps) {}
 
     std::vector<detail::Match> run() {
@@ -272,16 +272,14 @@ private:
         return std::nullopt;
     }
 
-    const std::vector<std::int64_t>& a_;
-    const std::vector<std::int64_t>& b_;
+    std::span<const std::int64_t> a_, b_;
     std::size_t& stepsLeft_;
     std::vector<detail::Match> matches_;
 };
 
 }  // namespace
 
-std::vector<detail::Match> detail::commonItems(const std::vector<std::int64_t>& a, const std::vector<std::int64_t>& b,
-                                               std::size_t& steps) {
+std::vector<detail::Match> detail::commonItems(std::span<const std::int64_t> a, std::span<const std::int64_t> b, std::size_t& steps) {
     return Differ(a, b, steps).run();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/text/edited_lines.h"
 
+#include "platform/text/alignment.h"
 #include "platform/text/cp932.h"
 
 #include <algorithm>
@@ -8,111 +9,6 @@
 #include <unordered_map>
 
 namespace platform::text {
-
-namespace detail {
-
-namespace {
-
-using Pairs = std::vector<std::pair<std::size_t, std::size_t>>;
-
-// Myers' diff as its linear-space form goes: trim the common start and end, find a point the
-// shortest edit passes through by running the edit from both ends until they meet, and split
-// there.
-class LineDiff {
-public:
-    LineDiff(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b) : a_(a), b_(b) {}
-
-    Pairs run() {
-        compare(0, a_.size(), 0, b_.size());
-        return std::move(kept_);
-    }
-
-private:
-    void compare(std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1) {
-        while (a0 < a1 && b0 < b1 && a_[a0] == b_[b0]) kept_.emplace_back(a0++, b0++);
-        std::size_t a2 = a1, b2 = b1;
-        while (a0 < a2 && b0 < b2 && a_[a2 - 1] == b_[b2 - 1]) {
-            --a2;
-            --b2;
-        }
-        if (a0 < a2 && b0 < b2) {
-            if (const auto split = meeting(a0, a2, b0, b2)) {
-                compare(a0, a0 + split->first, b0, b0 + split->second);
-                compare(a0 + split->first, a2, b0 + split->second, b2);
-            }
-        }
-        for (; a2 < a1; ++a2, ++b2) kept_.emplace_back(a2, b2);
-    }
-
-    // A point (offsets from a0, b0) that a shortest edit of a[a0, a1) into b[b0, b1) passes
-    // through, strictly inside the table; none when the two have nothing in common.
-    std::optional<std::pair<std::size_t, std::size_t>> meeting(std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1) {
-        using Index = std::ptrdiff_t;
-        const Index n = static_cast<Index>(a1 - a0), m = static_cast<Index>(b1 - b0);
-        const Index most = (n + m + 1) / 2, offset = most, delta = n - m;
-        const bool odd = delta % 2 != 0;
-        // The furthest x reached on each diagonal k = x - y, forward and from the end backward.
-        std::vector<Index> forward(static_cast<std::size_t>(2 * most + 2), -1), backward(forward);
-        forward[static_cast<std::size_t>(offset + 1)] = 0;
-        backward[static_cast<std::size_t>(offset + 1)] = 0;
-        const auto at = [&](std::vector<Index>& v, Index k) -> Index& { return v[static_cast<std::size_t>(offset + k)]; };
-        const auto inside = [&](Index k) { return offset + k >= 0 && offset + k < 2 * most + 2; };
-        const auto split = [&](Index x, Index y) -> std::optional<std::pair<std::size_t, std::size_t>> {
-            if ((x == 0 && y == 0) || (x == n && y == m)) return std::nullopt;  // never, for trimmed ends
-            return std::pair{static_cast<std::size_t>(x), static_cast<std::size_t>(y)};
-        };
-        // Diagonals that ran off the table's edge are left out from then on.
-        Index forwardStart = 0, forwardEnd = 0, backwardStart = 0, backwardEnd = 0;
-        for (Index d = 0; d < most; ++d) {
-            for (Index k = -d + forwardStart; k <= d - forwardEnd; k += 2) {
-                Index x = k == -d || (k != d && at(forward, k - 1) < at(forward, k + 1)) ? at(forward, k + 1) : at(forward, k - 1) + 1;
-                Index y = x - k;
-                while (x < n && y < m && a_[a0 + static_cast<std::size_t>(x)] == b_[b0 + static_cast<std::size_t>(y)]) {
-                    ++x;
-                    ++y;
-                }
-                at(forward, k) = x;
-                if (x > n) {
-                    forwardEnd += 2;
-                } else if (y > m) {
-                    forwardStart += 2;
-                } else if (odd && inside(delta - k) && at(backward, delta - k) != -1 && x >= n - at(backward, delta - k)) {
-                    return split(x, y);
-                }
-            }
-            for (Index k = -d + backwardStart; k <= d - backwardEnd; k += 2) {
-                Index x = k == -d || (k != d && at(backward, k - 1) < at(backward, k + 1)) ? at(backward, k + 1) : at(backward, k - 1) + 1;
-                Index y = x - k;
-                while (x < n && y < m &&
-                       a_[a1 - 1 - static_cast<std::size_t>(x)] == b_[b1 - 1 - static_cast<std::size_t>(y)]) {
-                    ++x;
-                    ++y;
-                }
-                at(backward, k) = x;
-                if (x > n) {
-                    backwardEnd += 2;
-                } else if (y > m) {
-                    backwardStart += 2;
-                } else if (!odd && inside(delta - k) && at(forward, delta - k) != -1) {
-                    const Index forwardX = at(forward, delta - k);
-                    if (forwardX >= n - x) return split(forwardX, forwardX - (delta - k));
-                }
-            }
-        }
-        return std::nullopt;
-    }
-
-    std::span<const std::uint32_t> a_, b_;
-    Pairs kept_;
-};
-
-}  // namespace
-
-std::vector<std::pair<std::size_t, std::size_t>> commonLines(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b) {
-    return LineDiff(a, b).run();
-}
-
-}  // namespace detail
 
 namespace {
 
@@ -198,11 +94,11 @@ EditedLines editedLines(std::span<const std::string> loaded, std::span<const std
     std::vector<std::string> readings;
     readings.reserve(loaded.size());
     for (const std::string& line : loaded) readings.push_back(toUtf8(line));
-    std::unordered_map<std::string_view, std::uint32_t> numbers;
+    std::unordered_map<std::string_view, std::int64_t> numbers;
     const auto number = [&](std::string_view reading) {
-        return numbers.try_emplace(reading, static_cast<std::uint32_t>(numbers.size())).first->second;
+        return numbers.try_emplace(reading, static_cast<std::int64_t>(numbers.size())).first->second;
     };
-    std::vector<std::uint32_t> a, b;
+    std::vector<std::int64_t> a, b;
     a.reserve(loaded.size());
     b.reserve(edited.size());
     for (const std::string& r : readings) a.push_back(number(r));
@@ -210,7 +106,9 @@ EditedLines editedLines(std::span<const std::string> loaded, std::span<const std
 
     std::vector<std::size_t> source(edited.size(), kNone);  // the loaded line each edited line came from
     std::vector<bool> used(loaded.size(), false);
-    const auto kept = detail::commonLines(a, b);
+    // Lines are few beside a text's characters: the diff runs to its end.
+    std::size_t steps = std::numeric_limits<std::size_t>::max();
+    const std::vector<detail::Match> kept = detail::commonItems(a, b, steps);
     for (const auto& [i, j] : kept) {
         source[j] = i;
         used[i] = true;
@@ -222,8 +120,8 @@ EditedLines editedLines(std::span<const std::string> loaded, std::span<const std
         if (!used[i]) loadedPoints[i] = sortedCodePoints(readings[i]);
     std::size_t i0 = 0, j0 = 0;
     for (std::size_t k = 0; k <= kept.size(); ++k) {
-        const std::size_t i1 = k < kept.size() ? kept[k].first : loaded.size();
-        const std::size_t j1 = k < kept.size() ? kept[k].second : edited.size();
+        const std::size_t i1 = k < kept.size() ? kept[k].a : loaded.size();
+        const std::size_t j1 = k < kept.size() ? kept[k].b : edited.size();
         std::vector<std::size_t> from, to;
         for (std::size_t i = i0; i < i1; ++i) from.push_back(i);
         for (std::size_t j = j0; j < j1; ++j) to.push_back(j);

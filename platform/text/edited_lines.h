@@ -30,12 +30,4 @@ struct EditedLines {
 // other line, against nothing. The cost is near linear in the lines for a few changed lines.
 EditedLines editedLines(std::span<const std::string> loaded, std::span<const std::string_view> edited);
 
-namespace detail {
-
-// A longest common subsequence of `a` and `b` as pairs of indices (a, b), in order, by Myers'
-// O((n + m) d) diff in linear space.
-std::vector<std::pair<std::size_t, std::size_t>> commonLines(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b);
-
-}  // namespace detail
-
 }  // namespace platform::text

@@ -2,11 +2,14 @@
 // goes through the one step against the line it came from, found by a line-level diff.
 #include "platform/text/edited_lines.h"
 
+#include "platform/text/alignment.h"
+
 #include "platform/text/cp932.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -106,16 +109,16 @@ TEST(EditedLines, TheLineDiffKeepsAsManyLinesAsTheObviousTable) {
     const auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
     for (int round = 0; round < 3000; ++round) {
         const std::size_t symbols = 1 + below(4);
-        std::vector<std::uint32_t> a(below(25)), b(below(25));
-        for (auto& x : a) x = static_cast<std::uint32_t>(below(symbols));
-        for (auto& x : b) x = static_cast<std::uint32_t>(below(symbols));
+        std::vector<std::int64_t> a(below(25)), b(below(25));
+        for (auto& x : a) x = static_cast<std::int64_t>(below(symbols));
+        for (auto& x : b) x = static_cast<std::int64_t>(below(symbols));
         if (below(3) == 0 && !a.empty()) {  // b an edit of a
             b = a;
             for (std::size_t e = 0, edits = below(4); e < edits && !b.empty(); ++e) {
                 if (below(2) == 0) {
                     b.erase(b.begin() + static_cast<std::ptrdiff_t>(below(b.size())));
                 } else {
-                    b.insert(b.begin() + static_cast<std::ptrdiff_t>(below(b.size() + 1)), static_cast<std::uint32_t>(below(symbols)));
+                    b.insert(b.begin() + static_cast<std::ptrdiff_t>(below(b.size() + 1)), static_cast<std::int64_t>(below(symbols)));
                 }
             }
         }
@@ -125,11 +128,12 @@ TEST(EditedLines, TheLineDiffKeepsAsManyLinesAsTheObviousTable) {
             for (std::size_t j = b.size(); j-- > 0;)
                 cell(i, j) = a[i] == b[j] ? cell(i + 1, j + 1) + 1 : std::max(cell(i + 1, j), cell(i, j + 1));
 
-        const auto kept = detail::commonLines(a, b);
+        std::size_t steps = std::numeric_limits<std::size_t>::max();
+        const auto kept = detail::commonItems(a, b, steps);
         ASSERT_EQ(kept.size(), cell(0, 0)) << "round " << round;
         for (std::size_t k = 0; k < kept.size(); ++k) {
-            ASSERT_EQ(a[kept[k].first], b[kept[k].second]) << "round " << round;
-            const bool inOrder = k == 0 || (kept[k].first > kept[k - 1].first && kept[k].second > kept[k - 1].second);
+            ASSERT_EQ(a[kept[k].a], b[kept[k].b]) << "round " << round;
+            const bool inOrder = k == 0 || (kept[k].a > kept[k - 1].a && kept[k].b > kept[k - 1].b);
             ASSERT_TRUE(inOrder) << "round " << round;
         }
     }
