@@ -1,22 +1,25 @@
 #include "jukebox/document_viewer.h"
 
-#include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
 
 namespace jukebox {
 
 std::optional<platform::shell::Command> viewerCommand(std::string_view edtpath, const std::filesystem::path& file) {
-    const std::string setting = platform::text::toUtf8(edtpath);
+    // EDTPATH is CP932: it is split into words on its bytes, and each word reaches the disk as
+    // its bytes name it there, so that a viewer in a folder named in CP932 bytes is found too.
     platform::shell::Command command;
     std::optional<std::filesystem::path> program;
-    if (setting.empty()) {
+    if (edtpath.empty()) {
         program = platform::shell::findProgram(kDefaultViewer);
-    } else if (setting.find('/') != std::string::npos && (program = platform::shell::findProgram(setting))) {
+    } else if (edtpath.find('/') != std::string_view::npos &&
+               (program = platform::shell::findProgram(platform::text::cp932PathOnDisk(edtpath)))) {
         // The whole text is the program.
     } else {
-        std::vector<std::string> words = platform::shell::splitCommandLine(setting);
+        std::vector<std::string> words = platform::shell::splitCommandLine(edtpath);
         if (words.empty()) return std::nullopt;
-        program = platform::shell::findProgram(words.front());
-        command.arguments.assign(words.begin() + 1, words.end());
+        program = platform::shell::findProgram(platform::text::cp932PathOnDisk(words.front()));
+        for (auto word = words.begin() + 1; word != words.end(); ++word)
+            command.arguments.push_back(platform::text::cp932PathOnDisk(*word));
     }
     if (!program) return std::nullopt;
     command.program = program->string();

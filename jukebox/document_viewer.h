@@ -21,7 +21,8 @@ inline constexpr std::string_view kViewerFailedNotice = ".. 閲覧ツールを�
 // The command for `file`. EDTPATH (CP932) that names an executable file as a whole is the
 // program (a path with blanks, as the browse key fills it in); other text is split once into
 // the program and its options, the program being a path or a name found in the absolute PATH
-// entries. Empty EDTPATH: kDefaultViewer. nullopt when the program is not there.
+// entries; a path reaches the file its bytes name on disk (platform::text::cp932PathOnDisk).
+// Empty EDTPATH: kDefaultViewer. nullopt when the program is not there.
 std::optional<platform::shell::Command> viewerCommand(std::string_view edtpath, const std::filesystem::path& file);
 
 // Starts the viewer; the notice for the display line when it could not be started.
