@@ -1,6 +1,7 @@
 #include "jukebox/single_instance.h"
 
 #include "platform/files/files.h"
+#include "platform/text/cp932.h"
 
 #include <cerrno>
 #include <cstring>
@@ -31,7 +32,7 @@ std::optional<InstanceLock> InstanceLock::acquire(const std::filesystem::path& l
 
 InstanceLock InstanceLock::failed(const std::filesystem::path& lockFile, int err) {
     InstanceLock lock(-1);
-    lock.error_ = lockFile.string() + ": " + std::strerror(err);
+    lock.error_ = platform::text::pathForDisplay(lockFile) + ": " + std::strerror(err);
     return lock;
 }
 

@@ -28,7 +28,7 @@ public:
     ~InstanceLock();
 
     bool holds() const { return fd_ >= 0; }
-    // Why a lock holds nothing: the lock file and the system's reason.
+    // Why a lock holds nothing: the lock file (as it reads) and the system's reason.
     const std::string& error() const { return error_; }
 
 private:

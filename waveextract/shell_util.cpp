@@ -1,6 +1,7 @@
 #include "waveextract/shell_util.h"
 
 #include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
 #include "waveextract/path_util.h"
 #include "waveextract/utf8_chars.h"
 
@@ -52,7 +53,8 @@ std::string ShortcutTarget(std::span<const std::uint8_t> tail) {
     std::size_t zero = pair - 1;
     while (zero > 0 && tail[zero] != 0) --zero;
     if (tail[zero] != 0) return {};
-    return BytesToText(tail.subspan(zero + 1, pair - zero - 1));
+    const auto target = tail.subspan(zero + 1, pair - zero - 1);
+    return platform::text::cp932PathOnDisk(std::string_view(reinterpret_cast<const char*>(target.data()), target.size()));
 }
 
 std::string ResolveShortcut(std::string_view path) {

@@ -14,7 +14,8 @@ namespace waveextract::ShellUtil {
 inline constexpr std::size_t kShortcutTailBytes = 1500;
 
 // The target named inside a shortcut's bytes: the bytes between the zero byte before the last
-// pair of zero bytes and that pair, as CP932 text (UTF-8 here); empty when there is none.
+// pair of zero bytes and that pair, a CP932 path, as the path on disk it names
+// (platform::text::cp932PathOnDisk); empty when there is none.
 std::string ShortcutTarget(std::span<const std::uint8_t> tail);
 
 // The target of a ".LNK" file (letter case does not count) when it is a regular file, empty

@@ -23,11 +23,12 @@ TEST(DocumentViewer, TheFileIsAlwaysOneArgumentAfterTheProgramAndItsOptions) {
         std::vector<std::string> arguments;
     };
     const std::string sh = platform::shell::findProgram("sh")->string();
+    const std::string stored = programPath(viewer.native());  // the setting that names the viewer
     const Case cases[] = {
-        {viewer.string(), viewer.string(), {file.string()}},                       // a path with blanks as a whole
-        {"\"" + viewer.string() + "\" -n 2", viewer.string(), {"-n", "2", file.string()}},
+        {stored, viewer.string(), {file.string()}},                                // a path with blanks as a whole
+        {"\"" + stored + "\" -n 2", viewer.string(), {"-n", "2", file.string()}},
         {"sh -c", sh, {"-c", file.string()}},                                      // a name found in PATH
-        {viewer.string() + " -n", std::nullopt, {}},                               // unquoted blank: no such program
+        {stored + " -n", std::nullopt, {}},                                        // unquoted blank: no such program
         {"/no/such/viewer", std::nullopt, {}},
         {"   ", std::nullopt, {}},
     };

@@ -30,7 +30,7 @@ TEST(FileNames, ACp932PathReachesEntriesNamedInUtf8OrInCp932) {
     fs::create_directories(dir / "曲");
     fs::create_directories(dir / "both" / "ア");
     fs::create_directories(dir / "both" / toCp932("ア"));
-    const std::string base = toCp932(dir.path().string());
+    const std::string base = programPath(dir.path().native());  // the test folder as the jukebox names it
     struct Case {
         const char* what;
         std::string listPath;
@@ -113,8 +113,8 @@ TEST(FileNames, EntriesThatReadAlikeKeepApartNames) {
         EXPECT_EQ(programPath(c.native.string()), c.program) << c.native;
         EXPECT_EQ(nativePath(c.program), c.native) << c.native;
     }
-    EXPECT_EQ(pathShown(twins + "/テス/"), twins + "/テス/");
-    EXPECT_EQ(pathShown(twins + "/" + tes + "/"), twins + "/テス/");
+    EXPECT_EQ(pathShown(twins + "/テス/"), dir.shown("twins/テス") + "/");
+    EXPECT_EQ(pathShown(twins + "/" + tes + "/"), dir.shown("twins/テス") + "/");
 
     // The folder mode lists each by a name that leads to it.
     auto names = listFolder(twins);

@@ -1,6 +1,7 @@
 // The list editor's operations on real list files: what each key writes, read back through
 // iconv as CP932, the automatic add over a folder made here, and failed writes that keep the
 // old file.
+#include "jukebox/file_names.h"
 #include "jukebox/list_editor.h"
 #include "jukebox/list_line.h"
 #include "jukebox/text_util.h"
@@ -23,9 +24,18 @@ namespace {
 
 std::string cp932(std::string_view utf8) { return platform::text::toCp932(utf8); }
 
-// The file decoded by iconv, a peer that knows CP932.
-std::string decoded(const fs::path& file) {
-    const auto r = testsupport::runTool({"iconv", "-f", "CP932", "-t", "UTF-8", file.string()});
+// The file decoded by iconv, a peer that knows CP932. The jukebox's name for `folder` (bytes of
+// a temporary folder that no code may read) is set aside as "<folder>" first.
+std::string decoded(const fs::path& file, const fs::path& folder = {}) {
+    std::string bytes = readFile(file);
+    if (!folder.empty()) {
+        const std::string named = programPath(folder.native());
+        for (auto at = bytes.find(named); at != std::string::npos; at = bytes.find(named, at))
+            bytes.replace(at, named.size(), "<folder>");
+    }
+    testsupport::ToolOptions fed;
+    fed.input = bytes;
+    const auto r = testsupport::runTool({"iconv", "-f", "CP932", "-t", "UTF-8"}, fed);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return r.out;
 }
@@ -118,7 +128,7 @@ TEST_F(ListEditor, CopyAppendsNeverTruncatesAndMoveDeletesOnlyAfterACopy) {
     const std::string before = readFile(list0);
     auto moved = moveSongs(songs, {0}, list0, blocked);
     ASSERT_FALSE(moved);
-    EXPECT_NE(moved.error().message.find(blocked.string()), std::string::npos) << moved.error().message;
+    EXPECT_NE(moved.error().message.find(platform::text::pathForDisplay(blocked)), std::string::npos) << moved.error().message;
     EXPECT_EQ(songs.size(), 1u);
     EXPECT_EQ(readFile(list0), before);
 }
@@ -171,15 +181,15 @@ TEST_F(ListEditor, ManualAddRefusesPathsNoLineCanHold) {
     testsupport::writeFile(song, "");
     ASSERT_TRUE(addSong(songs, song.string(), list0));
     ASSERT_TRUE(addSong(songs, song.string(), list0)) << "no duplicate test";
-    const std::string line = "!1 ｱｲｳ 表.mid\t" + song.string() + "\t+0\t1\r\n";
-    EXPECT_EQ(decoded(list0), line + line);
+    const std::string line = "!1 ｱｲｳ 表.mid\t<folder>/songs/ｱｲｳ 表.mid\t+0\t1\r\n";
+    EXPECT_EQ(decoded(list0, dir), line + line);
     for (std::string bad : {(dir / "songs" / "tab\there.mid").string(), (dir / "songs" / "cr\rhere.mid").string(),
                             (dir / "songs" / "曲😀.mid").string()}) {
         auto added = addSong(songs, bad, list0);
         ASSERT_FALSE(added) << bad;
         EXPECT_EQ(added.error().message, kUnlistablePathMessage);
     }
-    EXPECT_EQ(decoded(list0), line + line);
+    EXPECT_EQ(decoded(list0, dir), line + line);
 }
 
 TEST_F(ListEditor, FailedWritesAreReportedAndKeepTheOldFile) {
@@ -190,10 +200,10 @@ TEST_F(ListEditor, FailedWritesAreReportedAndKeepTheOldFile) {
         FileSizeLimit limit(8);
         auto deleted = deleteSongs(songs, {0}, list0);
         ASSERT_FALSE(deleted);
-        EXPECT_NE(deleted.error().message.find(list0.string()), std::string::npos) << deleted.error().message;
+        EXPECT_NE(deleted.error().message.find(platform::text::pathForDisplay(list0)), std::string::npos) << deleted.error().message;
         auto copied = copySongs(songs, {0}, list1);
         ASSERT_FALSE(copied);
-        EXPECT_NE(copied.error().message.find(list1.string()), std::string::npos);
+        EXPECT_NE(copied.error().message.find(platform::text::pathForDisplay(list1)), std::string::npos) << copied.error().message;
         EXPECT_FALSE(ageNewSongMarks(songs, list0));
     }
     EXPECT_EQ(readFile(list0), before0);

@@ -1,5 +1,6 @@
 #include "jukebox/list_line.h"
 
+#include "jukebox/file_names.h"
 #include "jukebox/text_util.h"
 #include "platform/files/files.h"
 #include "platform/testing/temp_dir.h"
@@ -167,14 +168,14 @@ TEST(ListLine, NewLineForAMidiFile) {
     TempDir dir;
     auto file = dir.path() / "春.mid";
     ASSERT_TRUE(platform::files::writeFileAtomic(file, smf({{'\x03', "Spring"}})));
-    const std::string listPath = toCp932(file.string());
+    const std::string listPath = programPath(file.native());
     EXPECT_EQ(newSongLine(listPath), "!1 Spring\t" + listPath + "\t+0\t1");
     // Unreadable or missing file: the file name.
     // A FIFO held the title read until a writer came.
     ASSERT_EQ(::mkfifo((dir.path() / "管.mid").c_str(), 0644), 0);
     std::filesystem::create_symlink("輪.mid", dir.path() / "輪.mid");  // a link loop
     for (const char* name : {"無い.mid", "管.mid", "輪.mid"}) {
-        const std::string other = toCp932((dir.path() / name).string());
+        const std::string other = programPath((dir.path() / name).native());
         EXPECT_EQ(newSongLine(other), "!1 " + toCp932(name) + "\t" + other + "\t+0\t1");
     }
     EXPECT_EQ(newSongLine("/a\tb.mid"), std::nullopt);

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 TEST(PathsInMessages, EveryMessageShowsItsPathAsItReads) {
     testsupport::TempDir temp;
-    const std::string base = temp.path().string();
+    const std::string base = temp.path().string(), read = temp.shown();  // the test folder, and as it reads
     const std::string uta = "\x89\xCC", note = "\xF0\x9F\x8E\xB5";
     fs::create_directories(temp / uta);
     fs::create_directories(temp / note);
@@ -33,19 +33,19 @@ TEST(PathsInMessages, EveryMessageShowsItsPathAsItReads) {
         std::string shown;  // the path as it reads
     };
     const Case cases[] = {
-        {"a song not there", missingMidiFileMessage(base + "/" + note + "/gone.mid"), base + "/" + note + "/gone.mid"},
+        {"a song not there", missingMidiFileMessage(base + "/" + note + "/gone.mid"), read + "/" + note + "/gone.mid"},
         {"a song that cannot be read", openErrorMessage(OpenError::Unreadable, base + "/" + note + "/x.mid"),
-         base + "/" + note + "/x.mid"},
+         read + "/" + note + "/x.mid"},
         {"a song that cannot be played", openErrorMessage(OpenError::NotPlayable, base + "/" + note + "/x.mid"),
-         base + "/" + note + "/x.mid"},
+         read + "/" + note + "/x.mid"},
         {"a list not there", listReadErrorMessage(temp / uta / "TONEK.DT1", platform::files::FileError::Kind::NotFound),
-         base + "/歌/TONEK.DT1"},
-        {"settings that cannot be read", loadSettings(temp / uta / "TONEK96.INI").error().message, base + "/歌/TONEK96.INI"},
+         read + "/歌/TONEK.DT1"},
+        {"settings that cannot be read", loadSettings(temp / uta / "TONEK96.INI").error().message, read + "/歌/TONEK96.INI"},
         {"settings that cannot be saved", saveSettings(temp / uta / "none" / "TONEK96.INI", Settings{}).error().message,
-         base + "/歌/none/TONEK96.INI"},
+         read + "/歌/none/TONEK96.INI"},
         {"a list that cannot be written", saveList(songs, temp / uta / "none" / "TONEK.DT0").error().message,
-         base + "/歌/none/TONEK.DT0"},
-        {"the play-list check", checkListPaths(list).missing.at(0), base + "/" + note + "/gone.mid"},
+         read + "/歌/none/TONEK.DT0"},
+        {"the play-list check", checkListPaths(list).missing.at(0), read + "/" + note + "/gone.mid"},
     };
     for (const Case& c : cases) EXPECT_NE(c.message.find(c.shown), std::string::npos) << c.what << ": " << c.message;
 }

@@ -1,5 +1,6 @@
 #include "jukebox/play_order.h"
 
+#include "jukebox/file_names.h"
 #include "jukebox/folder_listing.h"
 #include "jukebox/list_line.h"
 #include "platform/files/files.h"
@@ -282,16 +283,17 @@ TEST(PlayOrder, FolderListingReadsTheFolder) {
     // A name written in CP932 bytes (a Windows program's "歌.mid") was left out; it is the
     // jukebox's name for it as it stands.
     ASSERT_TRUE(platform::files::writeFileAtomic(dir / "\x89\xCC.mid", std::string_view("x")));
-    auto names = listFolder(platform::text::toCp932(dir.string()));
+    const std::string folder = programPath(dir.native());  // as the jukebox names it
+    auto names = listFolder(folder);
     ASSERT_TRUE(names);
     std::sort(names->begin(), names->end());
     EXPECT_EQ(*names, (std::vector<std::string>{"a.mid", "\x89\xCC.mid", platform::text::toCp932("曲.MID")}));
-    EXPECT_FALSE(listFolder(platform::text::toCp932((dir / "none").string())));
+    EXPECT_FALSE(listFolder(folder + "/none"));
     // The reason named a folder under one named in CP932 bytes on disk (歌) by its bytes.
     std::filesystem::create_directory(dir / "\x89\xCC");
-    const auto missing = listFolder(platform::text::toCp932(dir.string()) + "/\x89\xCC/none");
+    const auto missing = listFolder(folder + "/\x89\xCC/none");
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().message, "cannot list " + (dir / "歌" / "none").string() + ": No such file or directory");
+    EXPECT_EQ(missing.error().message, "cannot list " + temp.shown("歌/none") + ": No such file or directory");
 }
 
 TEST(PlayOrder, ArtistMode) {

@@ -535,7 +535,7 @@ TEST(Playback, FolderModePlaysTheFolderByPath) {
     EXPECT_EQ(rig.view.line, "a.mid /No.1");
     EXPECT_EQ(rig.playList.caption, "EASY (NOR/END) 2曲");
     ASSERT_EQ(rig.playList.lines.size(), 2u);
-    EXPECT_EQ(rig.playList.lines[0], "001 " + (rig.dir / "easy" / "a.mid").string());
+    EXPECT_EQ(rig.playList.lines[0], "001 " + rig.temp.shown("easy/a.mid"));
     rig.endSong();
     EXPECT_EQ(rig.view.line, "b.MID /No.2");
     rig.settings.EASYDIR = (rig.dir / "empty/").string();

@@ -192,19 +192,19 @@ TEST(Settings, FailuresAreReportedInJapanese) {
     fs::create_directory(folder);
     auto read = loadSettings(folder);
     ASSERT_FALSE(read);
-    EXPECT_EQ(read.error().message, "設定ファイル（ " + folder.string() + "）を読み込めません（標準の設定を使います）");
+    EXPECT_EQ(read.error().message, "設定ファイル（ " + dir.shown("TONEK96.INI") + "）を読み込めません（標準の設定を使います）");
 
     fs::path plain = dir.path() / "plain";
     ASSERT_TRUE(platform::files::writeFileAtomic(plain, std::string_view("x")));
     auto unwritable = saveSettings(plain / "TONEK96.INI", Settings{});
     ASSERT_FALSE(unwritable);
-    EXPECT_EQ(unwritable.error().message, "設定ファイル（ " + (plain / "TONEK96.INI").string() + "）に保存できません");
+    EXPECT_EQ(unwritable.error().message, "設定ファイル（ " + dir.shown("plain/TONEK96.INI") + "）に保存できません");
 
     Settings broken;
     broken.EDTPATH = "viewer\r\n";
     auto refused = saveSettings(dir.path() / "other.ini", broken);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().message, "設定ファイル（ " + (dir.path() / "other.ini").string() +
+    EXPECT_EQ(refused.error().message, "設定ファイル（ " + dir.shown("other.ini") +
                                            "）に保存できません（EDTPATH の値に改行などの制御文字が含まれています）");
 }
 

@@ -42,7 +42,7 @@ TEST(SetUpRules, ThePlayListCheckFindsTheMissingFiles) {
     EXPECT_EQ(checkListPaths(temp / "good.dt").result, PathCheck::Result::AllPresent);
     const PathCheck bad = checkListPaths(temp / "bad.dt");
     EXPECT_EQ(bad.result, PathCheck::Result::Missing);
-    EXPECT_EQ(bad.missing, (std::vector<std::string>{"Gone → " + temp.str("gone.mid"), "Folder → " + temp.path().string(),
+    EXPECT_EQ(bad.missing, (std::vector<std::string>{"Gone → " + temp.shown("gone.mid"), "Folder → " + temp.shown(),
                                                      " → "}));   // a line without TAB splits into nothing
     EXPECT_EQ(checkListPaths(temp / "empty.dt").result, PathCheck::Result::NoData);
     EXPECT_EQ(checkListPaths(temp / "none.dt").result, PathCheck::Result::Unreadable);

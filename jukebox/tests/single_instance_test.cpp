@@ -37,14 +37,25 @@ TEST(InstanceLock, AFolderThatCannotHoldTheFileDoesNotStopTheProgram) {
     auto lock = InstanceLock::acquire(blocker / "TONEK96.lock");
     ASSERT_TRUE(lock);
     EXPECT_FALSE(lock->holds());
-    EXPECT_EQ(lock->error(), (blocker / "TONEK96.lock").string() + ": Not a directory");
+    EXPECT_EQ(lock->error(), dir.shown("blocker/TONEK96.lock") + ": Not a directory");
     // A folder where the lock file should be.
     std::filesystem::create_directories(dir / "TONEK96.lock");
     auto inFolder = InstanceLock::acquire(dir / "TONEK96.lock");
     ASSERT_TRUE(inFolder);
     EXPECT_FALSE(inFolder->holds());
-    EXPECT_EQ(inFolder->error(), (dir / "TONEK96.lock").string() + ": Is a directory");
+    EXPECT_EQ(inFolder->error(), dir.shown("TONEK96.lock") + ": Is a directory");
     // Moved, it keeps its reason.
     const InstanceLock moved = std::move(*inFolder);
     EXPECT_NE(moved.error().find("Is a directory"), std::string::npos);
+}
+
+// The reason named a lock file in a folder named in CP932 bytes (歌) by its bytes, which standard
+// error showed as "…/��/TONEK96.lock".
+TEST(InstanceLock, TheReasonNamesTheLockFileAsItReads) {
+    const testsupport::TempDir dir;
+    std::filesystem::create_directories(dir / "\x89\xcc" / "TONEK96.lock");
+    auto lock = InstanceLock::acquire(dir / "\x89\xcc" / "TONEK96.lock");
+    ASSERT_TRUE(lock);
+    EXPECT_FALSE(lock->holds());
+    EXPECT_EQ(lock->error(), dir.shown("歌/TONEK96.lock") + ": Is a directory");
 }

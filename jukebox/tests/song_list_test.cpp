@@ -148,7 +148,7 @@ TEST(SongList, AListThatCannotBeReadCannotBeEditedOrOverwritten) {
     // The reason named a list in a folder named in CP932 bytes (歌) by its bytes.
     const auto refused = songs.save(dir.path() / "\x89\xcc" / listFileName(0));
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().message, "list was not loaded, not writing " + (dir.path() / "歌" / listFileName(0)).string());
+    EXPECT_EQ(refused.error().message, "list was not loaded, not writing " + dir.shown("歌") + "/" + listFileName(0));
 }
 
 TEST(SongList, MissingListStartsEmptyAndEditsStaySorted) {

@@ -260,7 +260,7 @@ TEST_F(DiscFileTest, TheFileOfAMessageIsNamedAsItsFolderReads) {
         PlayOrder order;
         const auto r = file.open(dir / folder, 3, kThreeTrackLength, order);
         ASSERT_FALSE(r);
-        EXPECT_EQ(discFileErrorText(r.error()), "ﾀｲﾄﾙや歌詞のﾌｧｲﾙを読めません。\n" + dir.path().string() + "/歌/A3351000.INI");
+        EXPECT_EQ(discFileErrorText(r.error()), "ﾀｲﾄﾙや歌詞のﾌｧｲﾙを読めません。\n" + dir.shown("歌/A3351000.INI"));
         fs::remove_all(dir / folder);
     }
 }

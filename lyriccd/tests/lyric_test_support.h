@@ -82,14 +82,15 @@ inline std::optional<DiscImage> makeDiscImage(const fs::path& dir, const std::st
 }
 
 // An older version's settings file written by Python's configparser in CP932: section
-// "ZELCD" with the given keys and values (UTF-8 here).
+// "ZELCD" with the given keys and values (UTF-8 here; bytes that are no UTF-8, such as those of
+// a temporary folder's name, go into the file as they are).
 inline bool writeLegacyIni(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& values) {
     std::vector<std::string> argv = {"/usr/bin/python3", "-c",
                                      "import configparser, sys\n"
                                      "c = configparser.ConfigParser(interpolation=None)\n"
                                      "c.optionxform = str\n"
                                      "c['ZELCD'] = dict(zip(sys.argv[2::2], sys.argv[3::2]))\n"
-                                     "with open(sys.argv[1], 'w', encoding='cp932') as f: c.write(f)\n",
+                                     "with open(sys.argv[1], 'w', encoding='cp932', errors='surrogateescape') as f: c.write(f)\n",
                                      path.string()};
     for (const auto& [key, value] : values) {
         argv.push_back(key);

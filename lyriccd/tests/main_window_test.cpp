@@ -16,6 +16,7 @@
 #include "platform/testing/byte_dialog_keys.h"
 #include "platform/testing/real_dialogs.h"
 #include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
 #include "platform/ui/qt_bridge.h"
 #include "platform/ui/scripted_dialogs.h"
 
@@ -371,20 +372,23 @@ TEST(WorkdirDialogTest, RefusesWhatIsNotAFullPathAndStoresWhatIs) {
     dialogs.answerMessage(Answer::Cancel, "ｷｬﾝｾﾙを選んだので");  // Cancel, then stay
     dialog.reject();
     EXPECT_FALSE(dialog.valid());
+    // Full paths are typed as they read, which needs a folder whose path can be.
+    const TempDir typable(testsupport::typableTempFolder());
     // A link loop ended the program with an uncaught filesystem error.
-    fs::create_symlink("loop.b", dir / "loop");
-    fs::create_symlink("loop", dir / "loop.b");
+    fs::create_symlink("loop.b", typable / "loop");
+    fs::create_symlink("loop", typable / "loop.b");
     dialogs.answerMessage(Answer::Ok, "ﾃﾞｨﾚｸﾄﾘを作成できません");
-    dialog.edit()->setText(QString::fromStdString((dir / "loop").string()));
+    dialog.edit()->setText(QString::fromStdString(typable.shown("loop")));
     dialog.accept();
     EXPECT_FALSE(dialog.valid());
 
-    dialog.edit()->setText(QString::fromStdString((dir / "zel/").string()));
+    dialog.edit()->setText(QString::fromStdString(typable.shown("zel") + "/"));
     dialog.accept();
     EXPECT_TRUE(dialog.valid());
-    EXPECT_EQ(dialog.workdir(), (dir / "zel").string());
+    const std::string stored = platform::text::cp932PathOf((typable / "zel").native()).value_or("(no CP932 form)");
+    EXPECT_EQ(dialog.workdir(), stored);
     EXPECT_TRUE(checkWorkdir(dialog.workdir()));
-    EXPECT_EQ(settings.workdir(), (dir / "zel").string());
+    EXPECT_EQ(settings.workdir(), stored);
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 
@@ -417,7 +421,7 @@ TEST(WorkdirDialogTest, TheStartFolderIsProposedAsItReadsAndTakenByItsBytes) {
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         if (!c.shown.isEmpty()) {
-            EXPECT_EQ(dialog.edit()->text(), QString::fromStdString(dir.path().string()) + "/" + c.shown);
+            EXPECT_EQ(dialog.edit()->text(), QString::fromStdString(dir.shown()) + "/" + c.shown);
         }
         if (!c.typed.isEmpty()) {
             QTest::keyClick(dialog.edit(), Qt::Key_End);
@@ -425,7 +429,7 @@ TEST(WorkdirDialogTest, TheStartFolderIsProposedAsItReadsAndTakenByItsBytes) {
         }
         QTest::mouseClick(dialog.findChild<QPushButton*>("102"), Qt::LeftButton);
         ASSERT_TRUE(dialog.valid());
-        const std::string stored = (dir / c.stored).string();
+        const std::string stored = platform::text::cp932PathOf(dir.path().native()).value_or("(no CP932 form)") + "/" + c.stored;
         EXPECT_EQ(dialog.workdir(), stored);
         EXPECT_EQ(settings.workdir(), stored);
         EXPECT_EQ(readFile(dir / c.marker / "ZELCD.INI"), "[ZELCD]\r\ninit=1\r\n");
@@ -528,8 +532,7 @@ TEST(WorkdirDialogTest, AStoreThatCannotBeReadAsksNothingAndSaysWhyOnce) {
         EXPECT_FALSE(asked) << workdir;
         EXPECT_EQ(w.valid, workdir == dir / "kept");
         EXPECT_EQ(w.path, w.valid ? workdir.string() : "");
-        dialogs.answerMessage(Answer::Ok, QString::fromStdString("設定ﾌｧｲﾙの 3 行目が読めません。\n" +
-                                                                 (dir / "registry.txt").string()));
+        dialogs.answerMessage(Answer::Ok, QString::fromStdString("設定ﾌｧｲﾙの 3 行目が読めません。\n" + dir.shown("registry.txt")));
         reportSettingsProblem(settings);
         reportSettingsProblem(settings);  // once
         EXPECT_EQ(readFile(dir / "registry.txt"), store);
@@ -1301,13 +1304,13 @@ TEST_F(EditorTest, OwnFilesLoadUpToTheLimitAndAreWrittenWhole) {
     ASSERT_NE(editor, nullptr);
     writeFile(dir / "fits.txt", toCp932("一\r\n") + std::string(4095 - 4, 'a'));
     writeFile(dir / "big.txt", std::string(4096, 'b'));
-    dialogs.answerFile(QString::fromStdString((dir / "fits.txt").string()));
+    dialogs.answerFileBytes((dir / "fits.txt").native());
     editor->action(2)->trigger();
     EXPECT_TRUE(editor->edit()->toPlainText().startsWith("一\naaa"));
     EXPECT_EQ(editorBytes(editor->edit()->toPlainText()), 4095u);
     // One byte more is refused and the text stays.
     dialogs.answerMessage(Answer::Yes, "編集内容を捨ててもいいですか？");
-    dialogs.answerFile(QString::fromStdString((dir / "big.txt").string()));
+    dialogs.answerFileBytes((dir / "big.txt").native());
     dialogs.answerMessage(Answer::Ok, "ﾌｧｲﾙが大きすぎます。");
     editor->action(2)->trigger();
     EXPECT_TRUE(editor->edit()->toPlainText().startsWith("一\naaa"));
@@ -1321,7 +1324,7 @@ TEST_F(EditorTest, OwnFilesLoadUpToTheLimitAndAreWrittenWhole) {
     dialogs.answerMessage(Answer::Yes, "編集内容を捨ててもいいですか？");
     editor->action(1)->trigger();
     editor->edit()->insertPlainText(QStringLiteral("短い"));
-    dialogs.answerFile(QString::fromStdString((dir / "big.txt").string()));
+    dialogs.answerFileBytes((dir / "big.txt").native());
     editor->action(3)->trigger();
     EXPECT_EQ(readFile(dir / "big.txt"), toCp932("短い"));
     // Text CP932 cannot hold is refused with its line.
@@ -1404,7 +1407,7 @@ TEST_F(EditorTest, OwnFileOpensFromAFolderNamedInCp932AndTheNextOpenStartsThere)
         testsupport::RealDialogs real(dialogs, testsupport::RealDialogs::kFiles);
         testsupport::ByteDialogKeys keys{Qt::Key_End, Qt::Key_Return};
         editor->action(2)->trigger();
-        EXPECT_EQ(keys.folder.toStdString(), dir.path().string() + "/歌");
+        EXPECT_EQ(keys.folder.toStdString(), dir.shown("歌"));
         EXPECT_EQ(keys.names, (QStringList{"..", "saved.txt", "歌詞.txt"}));
     }
     EXPECT_EQ(editor->edit()->toPlainText(), QStringLiteral("一番\n二番\n"));

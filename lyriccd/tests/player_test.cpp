@@ -606,7 +606,7 @@ TEST(DiscFileFaults, AFailedWriteOfThePerDiscFileIsShownAndTheDiscStillPlays) {
     withTinyFileSizeLimit([&] { rig.start(); });
     const fs::path file = dir / "work" / DiscFile::fileName(2, mci::packMsf(mci::msfFromFrames(600)));
     ASSERT_EQ(rig.view.messages.size(), 1u);
-    EXPECT_EQ(rig.view.messages[0], "ﾀｲﾄﾙや歌詞のﾌｧｲﾙに書き込めません。\n" + file.string());
+    EXPECT_EQ(rig.view.messages[0], "ﾀｲﾄﾙや歌詞のﾌｧｲﾙに書き込めません。\n" + platform::text::pathForDisplay(file));
     EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(rig.view.songs.size(), 2u);
     rig.command(kIdPlay);
@@ -653,7 +653,7 @@ TEST(DiscFileFaults, APerDiscFileThatIsNoFileIsShownAndTheDiscStillPlays) {
         Rig rig(discOf({100, 100}), o);
         rig.start();
         ASSERT_EQ(rig.view.messages.size(), 1u);
-        EXPECT_EQ(rig.view.messages[0], c.message + file.string());
+        EXPECT_EQ(rig.view.messages[0], c.message + platform::text::pathForDisplay(file));
         EXPECT_EQ(namesIn(*o.workdir), before) << "nothing written in its place";
         EXPECT_EQ(rig.view.songs.size(), 2u);
         rig.command(kIdPlay);

@@ -3,6 +3,7 @@
 #include "lyriccd/settings.h"
 #include "platform/registry/registry.h"
 #include "platform/testing/real_program.h"
+#include "platform/text/cp932.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -191,9 +192,9 @@ TEST(ZelcdnPerDiscFile, WhyItCannotBeReadIsWrittenOnStandardErrorOnce) {
              fs::create_symlink(f.filename().string() + ".b", f);
              fs::create_symlink(f.filename(), f.string() + ".b");
          },
-         [](const fs::path& f) { return "cannot open " + f.string() + ": Too many levels of symbolic links"; }},
+         [](const fs::path& f) { return "cannot open " + platform::text::pathForDisplay(f) + ": Too many levels of symbolic links"; }},
         {"a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
-         [](const fs::path& f) { return "not a regular file: " + f.string(); }},
+         [](const fs::path& f) { return "not a regular file: " + platform::text::pathForDisplay(f); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

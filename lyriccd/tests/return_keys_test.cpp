@@ -122,6 +122,8 @@ std::unique_ptr<QDialog> keyedVolume() {
 TEST(ReturnKeys, EveryKeyOfTheDialogsIsPressedOnceByAHeldReturn) {
     testsupport::TempDir dir;
     Settings settings(dir.path() / "registry.txt");
+    // The work folder is typed as it reads, which needs a folder whose path can be.
+    const testsupport::TempDir typable(testsupport::typableTempFolder());
     struct Row {
         const char* dialog;
         std::function<std::unique_ptr<QDialog>()> make;
@@ -133,7 +135,7 @@ TEST(ReturnKeys, EveryKeyOfTheDialogsIsPressedOnceByAHeldReturn) {
     };
     const auto workdir = [&] {
         auto d = std::make_unique<WorkdirDialog>(settings);
-        d->edit()->setText(QString::fromStdString((dir.path() / "work").string()));
+        d->edit()->setText(QString::fromStdString(typable.shown("work")));
         return std::unique_ptr<QDialog>(std::move(d));
     };
     const Row rows[] = {

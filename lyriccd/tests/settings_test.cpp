@@ -5,6 +5,7 @@
 #include "lyric_test_support.h"
 #include "platform/profile/profile.h"
 #include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
 
 #include <set>
 
@@ -133,7 +134,7 @@ TEST_F(SettingsTest, HandEditedStoresAreReadAndDamagedOnesAreLeftAlone) {
         const std::string problem = s.takeProblem();
         if (c.badLine) {
             EXPECT_EQ(problem, "設定ﾌｧｲﾙの " + std::to_string(c.badLine) + " 行目が読めません。\n" +
-                                   registryPath().string() +
+                                   platform::text::pathForDisplay(registryPath()) +
                                    "\n今回は標準の設定で起動します。\n設定ﾌｧｲﾙは書き換えず、設定は保存しません。");
             EXPECT_EQ(s.takeProblem(), "");
             EXPECT_EQ(readFile(registryPath()), c.text);
@@ -174,7 +175,7 @@ TEST_F(SettingsTest, TheStoreOfAMessageIsNamedAsItsFolderReads) {
     fs::create_directory(dir / "\x89\xCC");  // 歌
     writeFile(dir / "\x89\xCC" / "bad.txt", "[Software\\Pelkoran\\Zelcdn]\nrepeat=1\n");
     writeFile(dir / "\x89\xCC" / "file", "");
-    const std::string shown = dir.path().string() + "/歌/";
+    const std::string shown = dir.shown("歌") + "/";
     struct Case {
         fs::path store;
         std::string said;
@@ -348,9 +349,11 @@ protected:
         auto legacy = legacySettings(dir.path());  // found without regard to case
         EXPECT_TRUE(legacy);
         Settings settings(dir / "registry.txt");
-        EXPECT_TRUE(settings.migrate(*legacy, platform::text::toCp932(workdir.string()), caps));
+        EXPECT_TRUE(settings.migrate(*legacy, workdirCp932(), caps));
         return Registry::load(dir / "registry.txt").value();
     }
+    // The work directory as the settings keep it.
+    std::string workdirCp932() const { return platform::text::cp932PathOf(workdir.native()).value_or("(no CP932 form)"); }
     TempDir dir;
     fs::path workdir;
     FontRecord face;
@@ -360,7 +363,7 @@ TEST_F(MigrationTest, EveryValueIsCopiedByItsRule) {
     const Registry r = migrated(legacyValues(), VolumeCaps{true, true});
     using platform::registry::binaryValue;
     using platform::registry::dwordValue;
-    EXPECT_EQ(platform::registry::stringValue(r, kSettingsKey, "workdir"), platform::text::toCp932(workdir.string()));
+    EXPECT_EQ(platform::registry::stringValue(r, kSettingsKey, "workdir"), workdirCp932());
     EXPECT_EQ(binaryValue(r, kSettingsKey, "fontNT", 60), std::vector<std::uint8_t>(face.bytes.begin(), face.bytes.end()));
     EXPECT_EQ(binaryValue(r, kSettingsKey, "clrch", 4), (std::vector<std::uint8_t>{0x33, 0x22, 0x11, 0}));
     EXPECT_EQ(binaryValue(r, kSettingsKey, "clrbk", 4), (std::vector<std::uint8_t>{0xEF, 0xCD, 0xAB, 0}));

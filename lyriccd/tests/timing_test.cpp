@@ -212,7 +212,7 @@ TEST_F(TimingTest, UnsavedTimesAreAskedForAndAFailedSaveKeepsThem) {
     // The file cannot be replaced: the times stay unsaved and leaving asks again.
     const std::string before = readFile(file());
     withTinyFileSizeLimit([&] { session->save(); });
-    EXPECT_EQ(view.told.back(), "ﾀｲﾄﾙや歌詞のﾌｧｲﾙに書き込めません。\n" + file().string());
+    EXPECT_EQ(view.told.back(), "ﾀｲﾄﾙや歌詞のﾌｧｲﾙに書き込めません。\n" + platform::text::pathForDisplay(file()));
     EXPECT_TRUE(session->dirty());
     EXPECT_EQ(readFile(file()), before);
     view.answers = {true};

@@ -6,6 +6,7 @@
 #include "wavebrowser/tests/test_support.h"
 #include "wavebrowser/texts.h"
 #include "wavebrowser/wavdir_logic.h"
+#include "platform/text/cp932.h"
 
 #include <gtest/gtest.h>
 
@@ -145,7 +146,7 @@ TEST_F(PelnixMainFormLogicTest, ButtonsPlayStopAndShowNames) {
     logic.nameClicked(0);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Exclamation);
-    EXPECT_EQ(boxes.shown[0].text, "このファイル(" + (folder("three") / "tone00.wav").string() +
+    EXPECT_EQ(boxes.shown[0].text, "このファイル(" + platform::text::pathForDisplay(folder("three") / "tone00.wav") +
                                        ")は再生できません。\n(not a RIFF file)");
 
     logic.nameFocused(1);
@@ -178,7 +179,7 @@ TEST_F(PelnixMainFormLogicTest, CannotPlayMessageShowsACp932NameDecoded) {
         EXPECT_EQ(player.played, std::vector<std::string>{(folder(c.folderOnDisk) / "\x89\xb9.wav").string()});
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].text,
-                  "このファイル(" + (folder(c.folderShown) / "音.wav").string() + ")は再生できません。\n(not a RIFF file)");
+                  "このファイル(" + platform::text::pathForDisplay(folder(c.folderShown) / "音.wav") + ")は再生できません。\n(not a RIFF file)");
     }
 }
 
@@ -194,11 +195,11 @@ TEST_F(PelnixMainFormLogicTest, EmptyFolderIsReportedAndAllItsLinesRemoved) {
     logic.listChosen(1);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Critical);
-    EXPECT_EQ(boxes.shown[0].text, "このディレクトリ(" + empty +
+    EXPECT_EQ(boxes.shown[0].text, "このディレクトリ(" + platform::text::pathForDisplay(empty) +
                                        ")の下にはwaveファイルはありません。\n"
                                        "データファイル[pelnix.dat]からエントリを削除します。");
     EXPECT_EQ(list(), full + "\r\n");
-    EXPECT_EQ(items(), (std::vector<std::string>{"New Directory ...", full}));
+    EXPECT_EQ(items(), (std::vector<std::string>{"New Directory ...", platform::text::pathForDisplay(full)}));
     EXPECT_EQ(logic.listIndex(), 0);
     // Nothing of the folder chosen before is left on the page.
     EXPECT_EQ(captions(), std::vector<std::string>(kSlotsPerPage));
@@ -265,7 +266,8 @@ TEST_F(PelnixMainFormLogicTest, UnreadableFolderIsKeptUnlessTheUserRemovesIt) {
     logic.listChosen(1);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_TRUE(boxes.shown[0].question);
-    EXPECT_EQ(boxes.shown[0].text.rfind("このディレクトリ(" + gone + ")は読めません。", 0), 0u) << boxes.shown[0].text;
+    EXPECT_EQ(boxes.shown[0].text.rfind("このディレクトリ(" + platform::text::pathForDisplay(gone) + ")は読めません。", 0), 0u)
+        << boxes.shown[0].text;
     EXPECT_EQ(list(), gone + "\r\n" + here + "\r\n");
     EXPECT_EQ(logic.listCount(), 3);
     EXPECT_EQ(logic.listIndex(), 0);

@@ -4,6 +4,7 @@
 
 #include "platform/audio/sound_player.h"
 #include "platform/testing/regex.h"
+#include "platform/text/cp932.h"
 #include "wavebrowser/audio_sound_player.h"
 #include "wavebrowser/tests/fakes.h"
 #include "wavebrowser/tests/test_support.h"
@@ -104,7 +105,7 @@ TEST_F(PelnixMainFormTest, PagesOfTwelveWithCaptionsForwardAndBack) {
     ASSERT_EQ(dlist->count(), 2);
     EXPECT_EQ(dlist->currentIndex(), -1);  // nothing chosen until the user picks an item
     EXPECT_EQ(dlist->itemText(0), "New Directory ...");
-    EXPECT_EQ(dlist->itemText(1), QString::fromStdString(folder.string()));
+    EXPECT_EQ(dlist->itemText(1), QString::fromStdString(platform::text::pathForDisplay(folder)));
     EXPECT_FALSE(find<QPushButton>("pre")->isEnabled());
     EXPECT_FALSE(find<QPushButton>("nxt")->isEnabled());
 
@@ -240,9 +241,11 @@ TEST_F(PelnixMainFormTest, AFileThatCannotPlayIsNamedAsItReadsInTheWholeBox) {
         ASSERT_EQ(sp(0)->text(), "x");
         QTest::mouseClick(sp(0), Qt::LeftButton);
         ASSERT_EQ(boxes.shown.size(), 1u);
-        const std::string shown = (home.path() / c.folderShown / "x.wav").string();
+        const std::string shown = home.shown(std::string(c.folderShown) + "/x.wav");
         EXPECT_EQ(boxes.shown[0].text, "このファイル(" + shown + ")は再生できません。\n(" + shown + ": no RIFF header at byte 0)");
-        EXPECT_FALSE(QString::fromStdString(boxes.shown[0].text).contains(QChar::ReplacementCharacter));
+        std::string rest = boxes.shown[0].text;  // stand-ins of the test folder's own name aside
+        for (auto at = rest.find(home.shown()); at != std::string::npos; at = rest.find(home.shown())) rest.erase(at, home.shown().size());
+        EXPECT_FALSE(QString::fromStdString(rest).contains(QChar::ReplacementCharacter)) << boxes.shown[0].text;
         EXPECT_TRUE(playedFiles(out()).empty());
         fs::remove_all(home.path() / c.folderOnDisk);
     }

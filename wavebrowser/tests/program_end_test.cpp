@@ -1,6 +1,7 @@
 // The real PELNIX, told to end by a signal as a desktop session ends its programs at log-out.
 #include "platform/testing/real_program.h"
 #include "platform/testing/temp_dir.h"
+#include "platform/text/cp932.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -110,7 +111,7 @@ TEST(PelnixProgramEnd, AFailedRemovalAtTheEndSaysWhyOnStandardErrorOnce) {
     ASSERT_TRUE(program.endedWell()) << program.errors();
 
     const std::string errors = program.errors();
-    const std::string cause = "read-only file " + list.string() + ": Permission denied";
+    const std::string cause = "read-only file " + platform::text::pathForDisplay(list) + ": Permission denied";
     EXPECT_EQ(program.timesSaid(cause), 1) << errors;
     EXPECT_EQ(testsupport::readFile(list), before);
     // The kept lines' backup (none here) was left as an empty "pelnix.bak".

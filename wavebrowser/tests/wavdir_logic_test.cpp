@@ -57,7 +57,7 @@ TEST_F(PelnixWavDirLogicTest, OkAddsTheFolderCreatesTheListAndListsIt) {
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(list(), path[0] + "\r\n");
     EXPECT_EQ(logic.listCount(), 2);
-    EXPECT_EQ(logic.listItemText(1), path[0]);
+    EXPECT_EQ(logic.listItemText(1), home.shown("snd"));
     EXPECT_EQ(logic.listIndex(), 1);
     EXPECT_EQ(logic.captionText(2), "tone02");
     EXPECT_EQ(logic.counterText(), "1 /  3");
@@ -109,7 +109,7 @@ TEST_F(PelnixWavDirLogicTest, JapaneseFolderIsKeptAsCp932) {
     start = japanese.string();
     logic.listChosen(0);
     EXPECT_EQ(list(), home.path().string() + "/\x89\xb9\x95\x5c\r\n");
-    EXPECT_EQ(logic.listItemText(1), start);
+    EXPECT_EQ(logic.listItemText(1), home.shown("音表"));
     EXPECT_EQ(logic.captionText(0), "tone00");
 }
 
@@ -139,7 +139,7 @@ TEST_F(PelnixWavDirLogicTest, FolderNamedInCp932BytesIsKeptInItsBytesAndListedAg
     EXPECT_EQ(pok, "OK");
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(list(), cp932.string() + "\r\n");
-    EXPECT_EQ(logic.listItemText(1), home.path().string() + "/テス");
+    EXPECT_EQ(logic.listItemText(1), home.shown("テス"));
     EXPECT_EQ(logic.captionText(1), "tone01");
 
     // Read again from the list file, as the next start does.
@@ -160,8 +160,8 @@ TEST_F(PelnixWavDirLogicTest, AFolderWithoutACp932FormIsRefusedByItsDecodedName)
     EXPECT_EQ(pok, "OK");
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Exclamation);
-    EXPECT_EQ(boxes.shown[0].text, "このディレクトリ名(" + home.path().string() +
-                                       "/テス/\xf0\x9f\x8e\xb5)はデータファイル[pelnix.dat]に書けません。");
+    EXPECT_EQ(boxes.shown[0].text, "このディレクトリ名(" + home.shown("テス/\xf0\x9f\x8e\xb5") +
+                                       ")はデータファイル[pelnix.dat]に書けません。");
     EXPECT_FALSE(fs::exists(home.path() / "pelnix.dat"));
 }
 

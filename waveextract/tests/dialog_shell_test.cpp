@@ -6,6 +6,8 @@
 #include "waveextract/text_file.h"
 
 #include "platform/testing/temp_dir.h"
+#include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +89,25 @@ TEST(ResolveShortcut, ReadsTheTargetFromTheLastBytes) {
     for (const auto& c : cases) {
         const std::string path = dir.write(c.name, c.bytes).string();
         EXPECT_EQ(ShellUtil::ResolveShortcut(path), c.found ? target : "") << c.name;
+    }
+}
+
+// A shortcut keeps its target in CP932. The target was read as text and looked for under that
+// text's UTF-8 name, so one in a folder named in CP932 bytes (歌) was never found; one named in
+// UTF-8 (曲) is kept as its CP932 form and found as well.
+TEST(ResolveShortcut, TheTargetIsTheFileItsCp932BytesName) {
+    TempDir dir;
+    const std::string folder = platform::text::cp932PathOf(dir.path().native()).value_or("(no CP932 form)");
+    const struct {
+        fs::path file;
+        std::string kept;  // the target as the shortcut keeps it
+    } cases[] = {
+        {dir.write("\x89\xcc/a.wav", "RIFF"), folder + "/\x89\xcc/a.wav"},
+        {dir.write("曲/b.wav", "RIFF"), folder + "/" + platform::text::toCp932("曲") + "/b.wav"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.write("s.lnk", shortcutBytes(10, c.kept, 10)).string();
+        EXPECT_EQ(ShellUtil::ResolveShortcut(path), c.file.native()) << c.file;
     }
 }
 

@@ -157,7 +157,7 @@ TEST_F(ListEditorPage, CopyAndMoveGoToTheOtherListAndAFailedCopyDeletesNothing) 
     clickRow(0);
     dlgClick("Move0BitBtn");
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].contains(QString::fromStdString((dir / listFileName(1)).string())));
+    EXPECT_TRUE(messages[0].contains(QString::fromStdString(shown(dir / listFileName(1))))) << messages[0].toStdString();
     EXPECT_EQ(rows(), (std::vector<std::string>{"B"}));
     EXPECT_EQ(file(0), crlf({line("B")}));
 
@@ -182,7 +182,7 @@ TEST_F(ListEditorPage, AutomaticAddAddsTheMissingFilesAndCountsThem) {
     settings.LST0DIR = folder.string() + "/";
     openPage();
     withChooser([&](SelDirDlg& chooser) {
-        EXPECT_EQ(chooser.currentFolder().toStdString(), folder.string());
+        EXPECT_EQ(chooser.currentFolder().toStdString(), shown(folder));
         clickIn(&chooser, "OkBitBtn");
     }, [&] { dlgClick("Auto0Button"); });
     ASSERT_EQ(messages.size(), 1u);
@@ -199,8 +199,8 @@ TEST_F(ListEditorPage, AutomaticAddAddsTheMissingFilesAndCountsThem) {
 
     // Manual add: a path no line can carry gets a notice and changes nothing.
     platform::ui::ScriptedDialogs files([](const std::string& m) { ADD_FAILURE() << m; });
-    files.answerFile(QString::fromStdString((folder / "曲😀.mid").string()), -1, "ＭＩＤＩファイルを選択してください");
-    files.answerFile(QString::fromStdString((folder / "one.mid").string()));
+    files.answerFileBytes((folder / "曲😀.mid").native(), -1, "ＭＩＤＩファイルを選択してください");
+    files.answerFileBytes((folder / "one.mid").native());
     dlgClick("Man0Button");
     ASSERT_EQ(messages.size(), 3u);
     EXPECT_EQ(messages[2].toStdString(), kUnlistablePathMessage);
@@ -294,7 +294,7 @@ TEST_F(ListEditorPage, KeysThatMoveToANameShowItsFieldsAndModifyWritesThatSong) 
     const Step steps[] = {
         {"Space on the row the focus stands at", Qt::Key_Space, "A", "/m/A.mid", "+0", 1, false, 0},
         {"Down", Qt::Key_Down, "B", "/m/B.mid", "-1", 2, false, 0},
-        {"Down to a song with a text file", Qt::Key_Down, "C", c.string(), "+3", 0, true, 0},
+        {"Down to a song with a text file", Qt::Key_Down, "C", shown(c), "+3", 0, true, 0},
         {"Up", Qt::Key_Up, "B", "/m/B.mid", "-1", 2, false, 0},
         {"End on a line whose feel is no number", Qt::Key_End, "", "", "+0", -1, false, 1},
         {"Home", Qt::Key_Home, "A", "/m/A.mid", "+0", 1, false, 1},
@@ -364,7 +364,7 @@ TEST_F(ListEditorPage, ManualAddStartsInTheFolderTheListsSettingReaches) {
         {"a folder named in CP932", dir.string() + "/" + hyo + "/", dir.string() + "/" + hyo + "/"},
         {"a UTF-8 folder beside its CP932 twin", dir.string() + "/テス/", dir.string() + "/テス/"},
         {"a name in other bytes", dir.string() + "/caf\xE9/", dir.string() + "/caf\xE9/"},
-        {"a UTF-8 folder the setting names in CP932", platform::text::toCp932(dir.string() + "/曲/"), dir.string() + "/曲/"},
+        {"a UTF-8 folder the setting names in CP932", named(dir) + platform::text::toCp932("/曲/"), dir.string() + "/曲/"},
     };
     list(0, {});
     openPage();
@@ -425,7 +425,7 @@ TEST_F(ListEditorPage, ManualAddKeepsTheBytesOfTheSongPickedAndItPlays) {
         files.answerFileBytes(picks[0].song.native());
         dlgClick("Man0Button");
     }
-    const std::string line = "!1 " + kTesutoCp932 + ".MID\t" + picks[0].song.string() + "\t+0\t1\r\n";
+    const std::string line = "!1 " + kTesutoCp932 + ".MID\t" + named(picks[0].song) + "\t+0\t1\r\n";
     EXPECT_EQ(file(0), line);
     EXPECT_EQ(rows(), (std::vector<std::string>{"!1 テスト.MID"}));
 
@@ -436,7 +436,7 @@ TEST_F(ListEditorPage, ManualAddKeepsTheBytesOfTheSongPickedAndItPlays) {
     } real;
     testsupport::ByteDialogKeys keys{Qt::Key_End, Qt::Key_Return};
     dlgClick("Man0Button");
-    EXPECT_EQ(keys.folder.toStdString(), dir.string() + "/テス");
+    EXPECT_EQ(keys.folder.toStdString(), shown(dir) + "/テス");
     EXPECT_EQ(keys.names, (QStringList{"..", "テスト.MID"}));
     EXPECT_EQ(file(0), line + line);
 }

@@ -100,7 +100,7 @@ TEST_F(JukeboxWindow, AFileTheSequencerCannotReadIsReportedInJapanese) {
     open();
     click("PlaySpeedButton");
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].toStdString(), "ＭＩＤＩファイル（ " + bad.string() + "）は再生できない形式です");
+    EXPECT_EQ(messages[0].toStdString(), "ＭＩＤＩファイル（ " + shown(bad) + "）は再生できない形式です");
     EXPECT_EQ(textColour("PlayLabel"), QColor(0, 128, 128));
 }
 

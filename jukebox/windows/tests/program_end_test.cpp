@@ -138,7 +138,7 @@ TEST(Tonek96ProgramEnd, AStartWithoutItsLockSaysWhyAndRunsAlone) {
     fs::create_directories(lock);  // a folder where the lock file should be
     RealProgram program("TONEK96", dir.path(), {}, environment(dir.path()));
     ASSERT_TRUE(program.waitForWindow(QStringLiteral("name=\"MainForm\""))) << program.errors();
-    EXPECT_NE(program.errors().find("TONEK96: cannot make sure no other jukebox runs: " + lock.string() + ": Is a directory\n"),
+    EXPECT_NE(program.errors().find("TONEK96: cannot make sure no other jukebox runs: " + dir.shown("config/TONEK96/TONEK96.lock") + ": Is a directory\n"),
               std::string::npos)
         << program.errors();
     program.signal(SIGTERM);

@@ -242,8 +242,8 @@ TEST_F(SettingsDialog, ThePlayListCheckShowsExactlyTheMissingFiles) {
     EXPECT_EQ(w.bad().windowTitle(), "ＭＩＤＩファイルが存在しないデータ");
     QListWidget* bad = findIn<QListWidget>(&w.bad(), "BadListBox");
     ASSERT_EQ(bad->count(), 2);
-    EXPECT_EQ(bad->item(0)->text().toStdString(), "Lost → " + (dir / "songs" / "Lost.mid").string());
-    EXPECT_EQ(bad->item(1)->text().toStdString(), "Gone → " + (dir / "songs" / "Gone.mid").string());
+    EXPECT_EQ(bad->item(0)->text().toStdString(), "Lost → " + shown(dir / "songs" / "Lost.mid"));
+    EXPECT_EQ(bad->item(1)->text().toStdString(), "Gone → " + shown(dir / "songs" / "Gone.mid"));
     // The list keeps a margin of 10 pixels when the window is resized.
     w.bad().resize(500, 300);
     EXPECT_EQ(bad->geometry(), QRect(10, 10, 480, 280));
@@ -347,7 +347,7 @@ TEST_F(SettingsDialog, TheChooserShowsItsStartFolderAmongManyOthers) {
         QTest::qWait(300);
         seen = seen && shown();
         clickIn(&chooser, "OkBitBtn");
-    }, [&] { EXPECT_EQ(w.chooseFolderFrom(start.string()), start.string()); });
+    }, [&] { EXPECT_EQ(w.chooseFolderFrom(named(start)), named(start)); });
     EXPECT_TRUE(seen);
 }
 
@@ -357,23 +357,23 @@ TEST_F(SettingsDialog, TheChooserAnswersAndBrowseFillsTheFolderFields) {
     // A chosen folder without its final separator.
     withChooser([&](SelDirDlg& chooser) {
         EXPECT_EQ(chooser.windowTitle(), "フォルダの選択");
-        EXPECT_EQ(chooser.currentFolder().toStdString(), (dir / "a b").string());
-        ASSERT_TRUE(chooser.goTo(QString::fromStdString((dir / "a b" / "c").string())));
-        EXPECT_EQ(findIn<QLabel>(&chooser, "DirPanel")->text().toStdString(), (dir / "a b" / "c").string());
+        EXPECT_EQ(chooser.currentFolder().toStdString(), shown(dir / "a b"));
+        ASSERT_TRUE(chooser.goToNative((dir / "a b" / "c").native()));
+        EXPECT_EQ(findIn<QLabel>(&chooser, "DirPanel")->text().toStdString(), shown(dir / "a b" / "c"));
         saveShot(chooser, "chooser.png");
         clickIn(&chooser, "OkBitBtn");
-    }, [&] { EXPECT_EQ(w.chooseFolderFrom((dir / "a b").string()), (dir / "a b" / "c").string()); });
+    }, [&] { EXPECT_EQ(w.chooseFolderFrom(named(dir / "a b")), named(dir / "a b" / "c")); });
     // The root; a start folder that is not there opens where it last stood.
     withChooser([&](SelDirDlg& chooser) {
-        EXPECT_EQ(chooser.currentFolder().toStdString(), (dir / "a b" / "c").string());
-        chooser.goTo("/");
+        EXPECT_EQ(chooser.currentFolder().toStdString(), shown(dir / "a b" / "c"));
+        chooser.goToNative("/");
         clickIn(&chooser, "OkBitBtn");
     }, [&] { EXPECT_EQ(w.chooseFolderFrom("/no/such/folder"), "/"); });
     // CANS, and the close box, answer empty.
     withChooser([&](SelDirDlg& chooser) { clickIn(&chooser, "CansBitBtn"); },
-                [&] { EXPECT_EQ(w.chooseFolderFrom((dir / "a b").string()), ""); });
+                [&] { EXPECT_EQ(w.chooseFolderFrom(named(dir / "a b")), ""); });
     withChooser([&](SelDirDlg& chooser) { chooser.close(); },
-                [&] { EXPECT_EQ(w.chooseFolderFrom((dir / "a b").string()), ""); });
+                [&] { EXPECT_EQ(w.chooseFolderFrom(named(dir / "a b")), ""); });
     EXPECT_TRUE(w.ChosenFolder.empty());
 
     // Browse: the folder goes into the field last pressed, with one final separator.
@@ -381,11 +381,11 @@ TEST_F(SettingsDialog, TheChooserAnswersAndBrowseFillsTheFolderFields) {
     QLineEdit* list1 = dlg<QLineEdit>("List1DirEdit");
     QTest::mouseClick(list1, Qt::LeftButton);
     withChooser([&](SelDirDlg& chooser) {
-        chooser.goTo(QString::fromStdString((dir / "a b").string()));
+        chooser.goToNative((dir / "a b").native());
         clickIn(&chooser, "OkBitBtn");
     }, [&] { dlgClick("RefBitBtn"); });
-    EXPECT_EQ(list1->text().toStdString(), (dir / "a b").string() + "/");
-    EXPECT_EQ(w.main().settings().LST1DIR, (dir / "a b").string() + "/");
+    EXPECT_EQ(list1->text().toStdString(), shown(dir / "a b") + "/");
+    EXPECT_EQ(w.main().settings().LST1DIR, named(dir / "a b") + "/");
     // The document tool from the file dialog.
     platform::ui::ScriptedDialogs files([](const std::string& m) { ADD_FAILURE() << m; });
     files.answerFile("/usr/bin/my viewer", -1, "ドキュメント閲覧ツールを選択してください");
@@ -404,7 +404,7 @@ TEST_F(SettingsDialog, TheChooserListsAndAnswersFoldersNamedInCp932OrUtf8) {
     testsupport::writeBytes(dir / "music" / tes / uta, song(3, 4000));
     fs::create_directories(dir / "music" / "曲");
     fs::create_directories(dir / "music" / "plain");
-    const std::string music = platform::text::toCp932((dir / "music").string());
+    const std::string music = named(dir / "music");
     ProgramWindows& w = openAll();
     // Clicks the folder shown as `shown` under the one the chooser stands at, then OK.
     auto chooseShown = [&](const QString& shown, const std::string& panel) {
@@ -429,17 +429,17 @@ TEST_F(SettingsDialog, TheChooserListsAndAnswersFoldersNamedInCp932OrUtf8) {
             clickIn(&chooser, "OkBitBtn");
         }, [&] { w.chooseFolderFrom(music); });
     };
-    chooseShown(QStringLiteral("テス"), (dir / "music").string() + "/テス");
+    chooseShown(QStringLiteral("テス"), shown(dir / "music") + "/テス");
     EXPECT_EQ(w.ChosenFolder, music + "/" + tes) << "the folder's own bytes";
-    chooseShown(QStringLiteral("曲"), (dir / "music" / "曲").string());
+    chooseShown(QStringLiteral("曲"), shown(dir / "music" / "曲"));
     EXPECT_EQ(w.ChosenFolder, music + "/" + platform::text::toCp932("曲"));
 
     // A start folder typed as text reaches the CP932-named folder.
     withChooser([&](SelDirDlg& chooser) {
         EXPECT_EQ(chooser.currentNative(), (dir / "music" / tes).string());
-        EXPECT_EQ(chooser.currentFolder().toStdString(), (dir / "music").string() + "/テス");
+        EXPECT_EQ(chooser.currentFolder().toStdString(), shown(dir / "music") + "/テス");
         clickIn(&chooser, "OkBitBtn");
-    }, [&] { EXPECT_EQ(w.chooseFolderFrom(platform::text::toCp932((dir / "music").string() + "/テス/")), music + "/" + tes); });
+    }, [&] { EXPECT_EQ(w.chooseFolderFrom(music + "/" + platform::text::toCp932("テス/")), music + "/" + tes); });
 
     // The folder mode plays the song in it, named in CP932 too.
     w.main().settings().PLAYMOD = 5;
@@ -501,7 +501,7 @@ TEST_F(SettingsDialog, OfTwoFoldersThatShowAlikeTheChosenOneIsUsed) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.plays);
         chooseRow(r.row, [&] { dlgClick("RefBitBtn"); });
-        EXPECT_EQ(dlg<QLineEdit>("EasyDirEdit")->text().toStdString(), (dir / "twins").string() + "/テス/");
+        EXPECT_EQ(dlg<QLineEdit>("EasyDirEdit")->text().toStdString(), shown(dir / "twins") + "/テス/");
         EXPECT_EQ(nativePath(w.main().settings().EASYDIR), dir / "twins" / r.native / "");
         dlgClick("SaveBitBtn");
         auto saved = loadSettings(settingsFile);
@@ -527,7 +527,7 @@ TEST_F(SettingsDialog, AFolderNamedInOtherBytesKeepsThemThroughBrowseAndTheSetti
         ASSERT_TRUE(chooser.goToNative((dir / odd).string()));
         clickIn(&chooser, "OkBitBtn");
     }, [&] { dlgClick("RefBitBtn"); });
-    const std::string chosen = dir.string() + "/" + odd + "/";
+    const std::string chosen = named(dir / odd) + "/";
     EXPECT_EQ(w.main().settings().EASYDIR, chosen);
     dlgClick("SaveBitBtn");
     const std::string file = testsupport::readFile(settingsFilePath(dir));
@@ -703,10 +703,10 @@ TEST_F(SettingsDialog, ADocumentToolPickedKeepsItsBytes) {
     QTest::mouseClick(editor, Qt::LeftButton);
     dlgClick("RefBitBtn");
     EXPECT_EQ(files.pending(), 0u);
-    EXPECT_EQ(editor->text().toStdString(), dir.string() + "/\uFFFD\uFFFD/view");
-    EXPECT_EQ(w.main().settings().EDTPATH, tool.native());
+    EXPECT_EQ(editor->text().toStdString(), shown(dir) + "/\uFFFD\uFFFD/view");
+    EXPECT_EQ(w.main().settings().EDTPATH, named(tool));
     dlgClick("SaveBitBtn");
-    EXPECT_NE(testsupport::readFile(settingsFilePath(dir)).find("EDTPATH=" + tool.native() + "\r\n"), std::string::npos);
+    EXPECT_NE(testsupport::readFile(settingsFilePath(dir)).find("EDTPATH=" + named(tool) + "\r\n"), std::string::npos);
 }
 
 TEST_F(SettingsDialog, FolderModeWithoutAFolderPlaysTheOneChosen) {
@@ -715,7 +715,7 @@ TEST_F(SettingsDialog, FolderModeWithoutAFolderPlaysTheOneChosen) {
     songs(2, 4000);
     openAll();
     withChooser([&](SelDirDlg& chooser) {
-        chooser.goTo(QString::fromStdString((dir / "songs").string()));
+        chooser.goToNative((dir / "songs").native());
         clickIn(&chooser, "OkBitBtn");
     }, [&] { click("PlaySpeedButton"); });
     ASSERT_TRUE(waitUntil([&] { return showing("song1.mid /No.1"); })) << mainForm().statusLine().toStdString();
@@ -903,7 +903,7 @@ TEST_F(SettingsDialog, SpaceAndReturnPressTheKeyReachedAndEscapeCloses) {
 TEST_F(SettingsDialog, TheChooserAnswersTheKeyboard) {
     fs::create_directories(dir / "k" / "a");
     fs::create_directories(dir / "k" / "b");
-    const std::string k = (dir / "k").string();
+    const std::string k = named(dir / "k");
     ProgramWindows& w = openAll();
     auto focusName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
 
@@ -911,7 +911,7 @@ TEST_F(SettingsDialog, TheChooserAnswersTheKeyboard) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(&chooser));
         EXPECT_EQ(focusName().toStdString(), "SelDirectoryListBox");
         for (Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Down}) QTest::keyClick(static_cast<QWidget*>(nullptr), key);
-        EXPECT_EQ(findIn<QLabel>(&chooser, "DirPanel")->text().toStdString(), k + "/b");
+        EXPECT_EQ(findIn<QLabel>(&chooser, "DirPanel")->text().toStdString(), shown(dir / "k" / "b"));
         QStringList order;
         for (int i = 0; i < 4; ++i) {
             QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
@@ -967,12 +967,12 @@ TEST_F(SettingsDialog, TheChooserOpenedOnADeepFolderStandsOnItAndTheArrowsWalkFr
         for (int i = 0; i < r.levels; ++i) deep /= r.name;
         fs::create_directories(deep / "a");
         fs::create_directories(deep / "b");
-        const std::string d = deep.string();
+        const std::string d = named(deep), ds = shown(deep);  // as settings name it, and as it reads
         withChooser([&](SelDirDlg& chooser) {
             ASSERT_TRUE(QTest::qWaitForWindowActive(&chooser));
             auto* tree = findIn<QTreeView>(&chooser, "SelDirectoryListBox");
             auto* panel = findIn<QLabel>(&chooser, "DirPanel");
-            EXPECT_EQ(panel->text().toStdString(), d);
+            EXPECT_EQ(panel->text().toStdString(), ds);
             EXPECT_TRUE(currentNameInView(*tree));
             // The panel showed the path's start only; it paints its end, where the folder stands.
             const QString shown = chooser.folderShown();
@@ -985,9 +985,9 @@ TEST_F(SettingsDialog, TheChooserOpenedOnADeepFolderStandsOnItAndTheArrowsWalkFr
             auto picture = [](QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); };
             EXPECT_EQ(picture(*panel), picture(painted));
             const std::pair<Qt::Key, std::string> walk[] = {
-                {Qt::Key_Right, d}, {Qt::Key_Right, d + "/a"}, {Qt::Key_Down, d + "/b"},
-                {Qt::Key_Up, d + "/a"}, {Qt::Key_Left, d}, {Qt::Key_Left, d}, {Qt::Key_Left, deep.parent_path().string()},
-                {Qt::Key_Right, d}, {Qt::Key_Right, d}, {Qt::Key_Down, d + "/a"},
+                {Qt::Key_Right, ds}, {Qt::Key_Right, ds + "/a"}, {Qt::Key_Down, ds + "/b"},
+                {Qt::Key_Up, ds + "/a"}, {Qt::Key_Left, ds}, {Qt::Key_Left, ds}, {Qt::Key_Left, windowtest::shown(deep.parent_path())},
+                {Qt::Key_Right, ds}, {Qt::Key_Right, ds}, {Qt::Key_Down, ds + "/a"},
             };
             for (const auto& [key, folder] : walk) {
                 QTest::keyClick(static_cast<QWidget*>(nullptr), key);

@@ -79,7 +79,7 @@ TEST_F(SinglePlay, ConvertsInTheBackgroundThenPlaysTheResultAlone) {
 
     pick(input, [&](SelCnvDlg& chooser) {
         EXPECT_EQ(chooser.windowTitle(), "コンバート先フォルダの指定");
-        EXPECT_EQ(findIn<QLabel>(&chooser, "Dir0Panel")->text().toStdString(), " " + settings.LST0DIR);
+        EXPECT_EQ(findIn<QLabel>(&chooser, "Dir0Panel")->text().toStdString(), " " + shown(dir / "out0") + "/");
         EXPECT_EQ(findIn<QLabel>(&chooser, "Dir1Panel")->text(), " ");
         saveShot(chooser, "sel_cnv_dlg.png");
         clickIn(&chooser, "List0BitBtn");
@@ -172,7 +172,7 @@ TEST_F(SinglePlay, ConvertsIntoFoldersNamedInCp932) {
              QTimer::singleShot(0, [&] {
                  SelDirDlg& folders = windows->selDir();
                  EXPECT_TRUE(folders.goToNative((dir / tes).string()));
-                 EXPECT_EQ(folders.currentFolder().toStdString(), dir.string() + "/テス");
+                 EXPECT_EQ(folders.currentFolder().toStdString(), shown(dir) + "/テス");
                  clickIn(&folders, "OkBitBtn");
              });
              clickIn(&chooser, "OtherBitBtn");
@@ -180,7 +180,7 @@ TEST_F(SinglePlay, ConvertsIntoFoldersNamedInCp932) {
          dir / tes},
         {"List1 Folder Select",
          [&](SelCnvDlg& chooser) {
-             EXPECT_EQ(findIn<QLabel>(&chooser, "Dir1Panel")->text().toStdString(), " " + dir.string() + "/表/");
+             EXPECT_EQ(findIn<QLabel>(&chooser, "Dir1Panel")->text().toStdString(), " " + shown(dir) + "/表/");
              clickIn(&chooser, "List1BitBtn");
          },
          dir / hyo},

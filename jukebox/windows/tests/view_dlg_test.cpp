@@ -161,7 +161,7 @@ TEST_F(ViewWindow, AFailedMemorySaveIsReported) {
     viewKey("PosMemBitBtn");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].contains("を保存できません")) << messages[0].toStdString();
-    EXPECT_TRUE(messages[0].contains(QString::fromStdString(dir.string() + "/歌/folder/TONEK96.POS"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QString::fromStdString(shown(dir) + "/歌/folder/TONEK96.POS"))) << messages[0].toStdString();
 }
 
 // The viewer once got one command line pasted from EDTPATH and the file name, cut at 256
@@ -181,7 +181,7 @@ TEST_F(ViewWindow, TxtHandsTheTextFileToTheViewerAsOneArgument) {
     const fs::path argsOut = dir / "args.bin";
     ::setenv("PROBE_ARGS_OUT", argsOut.c_str(), 1);
 
-    settings.EDTPATH = platform::text::toCp932((dir / "tool box" / "viewer").string());
+    settings.EDTPATH = named(dir / "tool box" / "viewer");
     settings.INTLOCK = 1;
     ProgramWindows& w = openAll();
     click("PlaySpeedButton");
@@ -196,7 +196,7 @@ TEST_F(ViewWindow, TxtHandsTheTextFileToTheViewerAsOneArgument) {
 
     // With options: the program and its options split, the file one more argument.
     fs::remove(argsOut);
-    w.main().settings().EDTPATH = platform::text::toCp932("\"" + (dir / "tool box" / "viewer").string() + "\" -r");
+    w.main().settings().EDTPATH = "\"" + named(dir / "tool box" / "viewer") + "\" -r";
     txt->setEnabled(true);
     viewKey("TxtBitBtn");
     ASSERT_TRUE(waitUntil([&] { return !testsupport::readFile(argsOut).empty(); }));

@@ -2,6 +2,7 @@
 // The jukebox's windows offscreen for tests: songs written as Standard MIDI Files into list 0,
 // the real sequencer playing into the recording MIDI device, the main window alone or with
 // all the windows of the program, and waits for a condition.
+#include "jukebox/file_names.h"
 #include "jukebox/song_list.h"
 #include "jukebox/tests/fake_volume_device.h"
 #include "jukebox/windows/main_form.h"
@@ -9,6 +10,7 @@
 #include "platform/midi/devices.h"
 #include "platform/testing/build_paths.h"
 #include "platform/testing/temp_dir.h"
+#include "platform/text/cp932.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -26,6 +28,11 @@ namespace jukebox::windowtest {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+
+// A path as the jukebox's windows show it, and as its lists and settings name it (CP932): the
+// test's folder may be named in bytes that read otherwise.
+inline std::string shown(const fs::path& path) { return platform::text::pathForDisplay(path); }
+inline std::string named(const fs::path& path) { return programPath(path.native()); }
 
 inline bool waitUntil(const std::function<bool()>& done, int ms = 5000) {
     QElapsedTimer clock;
