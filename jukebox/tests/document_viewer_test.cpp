@@ -1,4 +1,5 @@
 #include "jukebox/document_viewer.h"
+#include "jukebox/file_names.h"
 #include "platform/testing/argv_recorder.h"
 #include "platform/testing/temp_dir.h"
 
