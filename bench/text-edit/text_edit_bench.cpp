@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     const std::string untouched = toUtf8(title);
     report("32,767 characters left as loaded", bestMilliseconds(runs, [&] { return editedToCp932(title, untouched).has_value(); }));
 
-    // 400 names of 9 or 10 bytes below a real folder, every tenth edited.
+    // 400 names of up to 9 bytes below a real folder, every tenth edited.
     char pattern[] = "/tmp/text_edit_bench.XXXXXX";
     const char* top = ::mkdtemp(pattern);
     if (!top) return 2;
@@ -88,7 +88,12 @@ int main(int argc, char** argv) {
         loaded += "/" + name;
         typed += "/" + (n % 10 == 5 ? toUtf8(name) + "x" : toUtf8(name));
     }
-    std::filesystem::create_directories(std::string(top) + "/a");
+    // The last name makes the path 4,096 bytes long, the most a path on disk may have.
+    if (loaded.size() < 4095) {
+        const std::string last(4095 - loaded.size(), 'p');
+        loaded += "/" + last;
+        typed += "/" + last + "q";
+    }
     std::printf("(a path of %zu bytes)\n", loaded.size());
     report("a CP932 path of 400 names edited all over", bestMilliseconds(runs, [&] { return editedPath(loaded, typed, PathBytes::Cp932).has_value(); }));
     report("the same path on disk", bestMilliseconds(runs, [&] { return editedPath(loaded, typed, PathBytes::OnDisk).has_value(); }));

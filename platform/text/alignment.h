@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -45,6 +46,10 @@ struct Kept {
 // typing gives needs no more: typed where it was deleted, it lends its bytes.) Tables of up to
 // 2^21 items on a side keep the two apart.
 std::uint64_t keptWorth(const LoadedCharacter& c);
+
+// How each CP932 code reads (UTF-8), worked out once: a byte 0..255 by itself, a pair as
+// lead * 256 + trail; empty for a code that is neither.
+const std::vector<std::string>& codeReadings();
 
 // True for a double-byte character whose bytes are not the ones typing it gives (NEC's copy of
 // an IBM character, say): deleted where an alike one is typed, it lends that one its bytes.

@@ -128,13 +128,95 @@ std::string pathForDisplay(std::string_view path) {
 }
 std::string toCp932(std::string_view utf8) { return *utf8ToCp932(utf8, Conversion::Lenient); }
 
+namespace {
+
+// How every CP932 character reads, and whether its bytes are the ones typing it gives: worked out
+// once from the converter, since a long text's characters one by one cost an iconv call each.
+struct CharacterTable {
+    std::vector<std::string> reading;  // by code: a byte 0..255, a pair lead * 256 + trail
+    std::vector<bool> ownCode;         // a pair whose reading converts back to it
+
+    CharacterTable() : reading(65536), ownCode(65536, false) {
+        // Every code once, each after a line feed, read in one go; a line feed reads as itself.
+        std::string codes;
+        for (int code = 0; code < 65536; ++code) {
+            const int lead = code >> 8, trail = code & 0xFF;
+            if (lead == 0 ? isLeadByte(static_cast<unsigned char>(trail)) : !isLeadByte(static_cast<unsigned char>(lead))) continue;
+            codes += '\n';
+            if (lead != 0) codes += static_cast<char>(lead);
+            codes += static_cast<char>(trail);
+        }
+        // A lone lead byte reads as a stand-in; a pair that is no text reads as one too.
+        const std::string read = toUtf8(codes);
+        std::size_t at = 1;
+        for (int code = 0; code < 65536; ++code) {
+            const int lead = code >> 8, trail = code & 0xFF;
+            if (lead == 0 ? isLeadByte(static_cast<unsigned char>(trail)) : !isLeadByte(static_cast<unsigned char>(lead))) continue;
+            std::size_t end = read.find('\n', at + (code == '\n' ? 1 : 0));
+            if (end == std::string::npos) end = read.size();
+            reading[static_cast<std::size_t>(code)] = read.substr(at, end - at);
+            at = end + 1;
+        }
+        if (at != read.size() + 1) {  // the converter stepped otherwise than by code: one by one
+            for (int code = 0; code < 65536; ++code) {
+                const int lead = code >> 8, trail = code & 0xFF;
+                if (lead == 0 ? isLeadByte(static_cast<unsigned char>(trail)) : !isLeadByte(static_cast<unsigned char>(lead))) continue;
+                const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                reading[static_cast<std::size_t>(code)] = lead == 0 ? toUtf8(std::string_view(bytes + 1, 1)) : toUtf8(std::string_view(bytes, 2));
+            }
+        }
+        for (int code = 0; code < 256; ++code)
+            if (isLeadByte(static_cast<unsigned char>(code))) reading[static_cast<std::size_t>(code)] = "\xEF\xBF\xBD";
+        // Which pairs are their reading's own code: the readings of all pairs converted back at once.
+        std::string readings;
+        std::vector<int> pairs;
+        for (int code = 256; code < 65536; ++code) {
+            const std::string& r = reading[static_cast<std::size_t>(code)];
+            if (r.empty() || r == "\xEF\xBF\xBD") continue;
+            readings += '\n';
+            readings += r;
+            pairs.push_back(code);
+        }
+        const std::string back = toCp932(readings);
+        std::size_t from = 1;
+        for (const int code : pairs) {
+            // Each reading converts to one pair or one byte ('?' where it has no form).
+            const std::size_t end = std::min(back.size(), from + (from < back.size() && isLeadByte(back[from]) ? 2 : 1));
+            ownCode[static_cast<std::size_t>(code)] = end == from + 2 && static_cast<unsigned char>(back[from]) == (code >> 8) &&
+                                                      static_cast<unsigned char>(back[from + 1]) == (code & 0xFF);
+            from = end + 1;
+        }
+        if (from != back.size() + 1) {  // one by one
+            for (const int code : pairs) {
+                const char bytes[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+                ownCode[static_cast<std::size_t>(code)] =
+                    utf8ToCp932(reading[static_cast<std::size_t>(code)], Conversion::Strict) == std::string_view(bytes, 2);
+            }
+        }
+    }
+};
+
+const CharacterTable& characterTable() {
+    static const CharacterTable table;
+    return table;
+}
+
+std::size_t codeOf(std::string_view bytes) {
+    return bytes.size() == 2 ? static_cast<unsigned char>(bytes[0]) * 256u + static_cast<unsigned char>(bytes[1])
+                             : static_cast<unsigned char>(bytes[0]);
+}
+
+}  // namespace
+
 std::vector<LoadedCharacter> cp932Characters(std::string_view cp932) {
+    const CharacterTable& table = characterTable();
     std::vector<LoadedCharacter> characters;
+    characters.reserve(cp932.size());
     for (std::size_t i = 0; i < cp932.size();) {
         // As the lenient reading steps: a lead byte takes the next byte, also when the pair is no text.
         const std::size_t width = (isLeadByte(cp932[i]) && i + 1 < cp932.size()) ? 2 : 1;
         const std::string_view bytes = cp932.substr(i, width);
-        characters.push_back({std::string(bytes), toUtf8(bytes)});
+        characters.push_back({std::string(bytes), table.reading[codeOf(bytes)]});
         i += width;
     }
     return characters;
@@ -175,9 +257,13 @@ std::uint64_t detail::keptWorth(const LoadedCharacter& c) {
     return codePoints(c.shown);
 }
 
+const std::vector<std::string>& detail::codeReadings() { return characterTable().reading; }
+
 bool detail::inAnotherCode(const LoadedCharacter& c) {
-    return c.bytes.size() == 2 && isLeadByte(c.bytes[0]) && c.shown.find(kStandIn) == std::string::npos &&
-           utf8ToCp932(c.shown, Conversion::Strict) != c.bytes;
+    if (c.bytes.size() != 2 || !isLeadByte(c.bytes[0]) || c.shown.find(kStandIn) != std::string::npos) return false;
+    // A piece read by another reading (a whole UTF-8 name) is no character of the table.
+    if (c.shown != characterTable().reading[codeOf(c.bytes)]) return utf8ToCp932(c.shown, Conversion::Strict) != c.bytes;
+    return !characterTable().ownCode[codeOf(c.bytes)];
 }
 
 namespace {
@@ -470,6 +556,13 @@ std::optional<std::string> joinedEdit(const std::vector<LoadedCharacter>& charac
         for (std::size_t k = run.first; k < run.last; ++k) {
             stored += characters[k].bytes;
             reads += characters[k].shown;
+        }
+        if (lenders.empty()) {  // the common case, converted in one go
+            const auto typed = utf8ToCp932(run.typed, Conversion::Strict);
+            if (!typed) return std::nullopt;
+            stored += *typed;
+            reads += toUtf8(*typed);
+            continue;
         }
         for (std::size_t at = 0; at < run.typed.size();) {
             std::size_t end = at + 1;

@@ -109,25 +109,10 @@ using detail::kStandIn;
 // a name on disk may hold any of them.
 bool hasTwinCodes(std::string_view utf8) {
     static const std::unordered_set<std::string> twins = [] {
-        // Every double-byte code once, each after a line feed, read in one go.
-        std::string codes;
-        for (int lead = 0x81; lead <= 0xFC; ++lead) {
-            if (!isLeadByte(static_cast<unsigned char>(lead))) continue;
-            for (int trail = 0x40; trail <= 0xFC; ++trail) {
-                if (trail == 0x7F) continue;
-                codes += '\n';
-                codes += static_cast<char>(lead);
-                codes += static_cast<char>(trail);
-            }
-        }
         std::unordered_map<std::string, int> seen;
-        const std::string read = toUtf8(codes);
-        for (std::size_t at = 1; at <= read.size();) {
-            const std::size_t end = std::min(read.find('\n', at), read.size());
-            const std::string character = read.substr(at, end - at);
-            if (character != kStandIn) ++seen[character];
-            at = end + 1;
-        }
+        const std::vector<std::string>& readings = detail::codeReadings();
+        for (std::size_t code = 256; code < readings.size(); ++code)
+            if (!readings[code].empty() && readings[code] != kStandIn) ++seen[readings[code]];
         std::unordered_set<std::string> more;
         for (const auto& [character, count] : seen)
             if (count > 1) more.insert(character);
