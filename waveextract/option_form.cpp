@@ -128,8 +128,8 @@ OptionForm::OptionForm(SettingsStore& store, std::string& startFolder, int& hist
     ShowTabPage(0);
 }
 
-QString OptionForm::soundCommand(int index) const {
-    return QString::fromStdString(store_.GetSetting(kOptionSection, index == 0 ? "multimedia" : "sound", "pavucontrol"));
+std::string OptionForm::soundCommand(int index) const {
+    return store_.GetSettingBytes(kOptionSection, index == 0 ? "multimedia" : "sound").value_or("pavucontrol");
 }
 
 void OptionForm::ShowTabPage(int mode) {

@@ -42,8 +42,8 @@ public:
                QWidget* parent = nullptr);
 
     // The program a sound button starts: settings "option", "multimedia" (button 0) or "sound"
-    // (button 1), "pavucontrol" when missing.
-    QString soundCommand(int index) const;
+    // (button 1), "pavucontrol" when missing; as the settings keep it (CP932).
+    std::string soundCommand(int index) const;
 
     // ShowTabPage: mode 0 places both pages and brings page 0 forward, mode -1 brings forward
     // the page of the selected tab; other modes do nothing. Only the page in front is shown.

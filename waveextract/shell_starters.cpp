@@ -1,5 +1,7 @@
 #include "waveextract/shell_starters.h"
 
+#include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qt_bridge.h"
 #include "waveextract/texts.h"
@@ -28,8 +30,10 @@ enum class Waiting { No, UntilEnded };
 
 }  // namespace
 
-std::expected<platform::shell::Command, QString> CommandFor(const QString& commandText) {
-    const auto words = platform::shell::splitCommandLine(commandText.toStdString());
+namespace {
+
+// The command of the words of a command text: the program found as a path or in PATH.
+std::expected<platform::shell::Command, QString> commandOf(const std::vector<std::string>& words) {
     if (words.empty() || words.front().empty()) return std::unexpected(kNoProgramSet);
     const auto program = platform::shell::findProgram(words.front());
     if (!program) return std::unexpected(kProgramMissing);
@@ -42,9 +46,21 @@ std::expected<platform::shell::Command, QString> CommandFor(const QString& comma
     return command;
 }
 
+}  // namespace
+
+std::expected<platform::shell::Command, QString> CommandFor(const QString& commandText) {
+    return commandOf(platform::shell::splitCommandLine(commandText.toStdString()));
+}
+
+std::expected<platform::shell::Command, QString> StoredCommandFor(std::string_view commandCp932) {
+    // Split on its bytes; each word reaches the disk as its bytes name it there.
+    std::vector<std::string> words = platform::shell::splitCommandLine(commandCp932);
+    for (std::string& word : words) word = platform::text::cp932PathOnDisk(word);
+    return commandOf(words);
+}
+
 // The error's text, empty when the command started (and ended, when waited for).
-static QString runCommand(const QString& commandText, Waiting waiting) {
-    const auto command = CommandFor(commandText);
+static QString runCommand(const std::expected<platform::shell::Command, QString>& command, Waiting waiting) {
     if (!command) return command.error();
     if (waiting == Waiting::No) {
         if (auto started = platform::shell::startDetached(*command); !started) return QString::fromStdString(started.error().message);
@@ -71,22 +87,22 @@ void ActivateOrRun(const QString& commandText, const QString& caption, QWidget* 
         return;
     }
     if (FindAppWindow(caption)) return;
-    if (const QString error = runCommand(commandText, Waiting::No); !error.isEmpty())
+    if (const QString error = runCommand(CommandFor(commandText), Waiting::No); !error.isEmpty())
         platform::ui::messageBox(owner, error + QLatin1Char('\n') + caption + QLatin1Char('\n') + commandText, appTitle(),
                                  platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Error);
 }
 
 void RunAndWait(const QString& commandText, QWidget* owner) {
-    if (const QString error = runCommand(commandText, Waiting::UntilEnded); !error.isEmpty())
+    if (const QString error = runCommand(CommandFor(commandText), Waiting::UntilEnded); !error.isEmpty())
         platform::ui::messageBox(owner, error + QLatin1Char('\n') + commandText, appTitle(), platform::ui::MessageButtons::Ok,
                                  platform::ui::MessageIcon::Warning);
 }
 
-bool StartProgram(const QString& commandText, const QString& boxCaption, QWidget* owner) {
-    const QString error = runCommand(commandText, Waiting::No);
+bool StartProgram(std::string_view commandCp932, const QString& boxCaption, QWidget* owner) {
+    const QString error = runCommand(StoredCommandFor(commandCp932), Waiting::No);
     if (error.isEmpty()) return true;
-    platform::ui::messageBox(owner, error + QLatin1Char('\n') + commandText, boxCaption, platform::ui::MessageButtons::Ok,
-                             platform::ui::MessageIcon::Warning);
+    platform::ui::messageBox(owner, error + QLatin1Char('\n') + platform::ui::toQString(platform::text::toUtf8(commandCp932)), boxCaption,
+                             platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Warning);
     return false;
 }
 

@@ -10,11 +10,16 @@
 #include <QWidget>
 
 #include <expected>
+#include <string_view>
 
 namespace waveextract::ShellUtil {
 
 // The command of a command text; the error text for the user when it cannot run.
 std::expected<platform::shell::Command, QString> CommandFor(const QString& commandText);
+// The same for a command as the settings keep it (CP932): split on its bytes, each word reaching
+// the disk as its bytes name it there (platform::text::cp932PathOnDisk), so that a program in a
+// folder named in CP932 bytes is found.
+std::expected<platform::shell::Command, QString> StoredCommandFor(std::string_view commandCp932);
 
 // The first of our visible top-level windows whose caption contains `caption`, restored when
 // minimised and brought forward; nullptr when none or the caption is empty.
@@ -27,9 +32,10 @@ void ActivateOrRun(const QString& commandText, const QString& caption, QWidget* 
 // Starts the command and returns when it has ended; windows keep answering meanwhile.
 void RunAndWait(const QString& commandText, QWidget* owner = nullptr);
 
-// Starts the command without waiting. On failure shows the error's text, a line break and
-// the command, with the exclamation icon and `boxCaption`; false then.
-bool StartProgram(const QString& commandText, const QString& boxCaption, QWidget* owner = nullptr);
+// Starts the command the settings keep (StoredCommandFor) without waiting. On failure shows the
+// error's text, a line break and the command, with the exclamation icon and `boxCaption`; false
+// then.
+bool StartProgram(std::string_view commandCp932, const QString& boxCaption, QWidget* owner = nullptr);
 
 // Lets the message loop run `times` times.
 void YieldTimes(int times);

@@ -309,8 +309,8 @@ AboutForm::AboutForm(SettingsStore& store, QWidget* parent)
     CommonUtil::CenterForm(this);
 }
 
-QString AboutForm::systemInfoCommand() const {
-    return QString::fromStdString(store_.GetSetting("option", "sysinfo", "hardinfo"));
+std::string AboutForm::systemInfoCommand() const {
+    return store_.GetSettingBytes("option", "sysinfo").value_or("hardinfo");
 }
 
 }  // namespace waveextract

@@ -111,8 +111,9 @@ class AboutForm : public QDialog {
 public:
     AboutForm(SettingsStore& store, QWidget* parent = nullptr);
     QPushButton* cmdok(int index) const { return index == 1 ? ok_ : systemInfo_; }
-    // The system information program: settings "option", "sysinfo" (default "hardinfo").
-    QString systemInfoCommand() const;
+    // The system information program: settings "option", "sysinfo" (default "hardinfo"), as the
+    // settings keep it (CP932).
+    std::string systemInfoCommand() const;
 
 private:
     SettingsStore& store_;

@@ -566,7 +566,7 @@ TEST_F(OptionsTest, SoundButtonsStartTheirProgramsAndNothingFromTheCurrentFolder
     SettingsStore defaults(dir_ / "defaults.txt");
     ASSERT_TRUE(defaults.SaveSetting("option", "sound", "control"));
     OptionForm fresh(defaults, start, size, {});
-    EXPECT_EQ(fresh.soundCommand(0), QStringLiteral("pavucontrol"));
+    EXPECT_EQ(fresh.soundCommand(0), "pavucontrol");
     ScriptedDialogs script(failTest());
     script.answerMessage(Answer::Ok, QStringLiteral("ファイルが見つかりません。\npavucontrol"))
         .answerMessage(Answer::Ok, QStringLiteral("ファイルが見つかりません。\ncontrol"));

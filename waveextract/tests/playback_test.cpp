@@ -12,6 +12,7 @@
 
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
+#include "platform/text/cp932_paths.h"
 #include "platform/timer/manual_timer.h"
 #include "waveextract/tests/windows_test_support.h"
 
@@ -559,7 +560,8 @@ TEST_F(PlaybackTest, AboutBoxStartsTheConfiguredSystemInformationProgram) {
     const fs::path stub = dir_ / "sys info";
     testsupport::writeFile(stub, "#!/bin/sh\necho started > \"" + (dir_ / "ran").string() + "\"\n");
     ::chmod(stub.c_str(), 0755);
-    ASSERT_TRUE(store_.SaveSetting("option", "sysinfo", "\"" + stub.string() + "\""));
+    // Kept in CP932, as registry.txt holds it.
+    ASSERT_TRUE(store_.SaveSettingBytes("option", "sysinfo", "\"" + platform::text::cp932PathOf(stub.native()).value_or("?") + "\""));
     AboutForm about(store_);
     EXPECT_EQ(about.windowTitle(), QStringLiteral("Vakuroのﾊﾞｰｼﾞｮﾝ情報"));
     EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("Label1_0"))->text(), QStringLiteral("Vakuro for Windows95\n\nVer 1.63"));
@@ -577,6 +579,24 @@ TEST_F(PlaybackTest, AboutBoxStartsTheConfiguredSystemInformationProgram) {
     ASSERT_EQ(script.shown().size(), 1u);
     EXPECT_EQ(script.shown()[0].message.caption, QStringLiteral("ｼｽﾃﾑ情報..."));
     EXPECT_EQ(script.shown()[0].message.icon, platform::ui::MessageIcon::Warning);
+}
+
+// The command kept in registry.txt was read as text and its program looked for under that text's
+// UTF-8 name: one in a folder named in CP932 bytes (歌) never started.
+TEST_F(PlaybackTest, TheSystemInformationProgramInAFolderNamedInCp932BytesStarts) {
+    const fs::path stub = dir_ / "\x89\xcc" / "info";
+    testsupport::writeFile(stub, "#!/bin/sh\necho \"$1\" > \"" + (dir_ / "ran").string() + "\"\n");
+    ::chmod(stub.c_str(), 0755);
+    fs::create_directories(dir_ / "\x8b\xc8");  // 曲, an argument that names a folder so
+    const std::string folder = platform::text::cp932PathOf(dir_.path().native()).value_or("?");
+    ASSERT_TRUE(store_.SaveSettingBytes("option", "sysinfo", folder + "/\x89\xcc/info " + folder + "/\x8b\xc8"));
+    ScriptedDialogs script(failTest());
+    AboutForm about(store_);
+    QTest::mouseClick(about.cmdok(2), Qt::LeftButton);
+    EXPECT_EQ(script.shown().size(), 0u) << "no box says the program is missing";
+    auto ran = [&] { return fs::exists(dir_ / "ran") ? testsupport::readFile(dir_ / "ran") : std::string(); };
+    for (int i = 0; i < 3000 && ran().empty(); ++i) QTest::qWait(10);
+    EXPECT_EQ(ran(), (dir_ / "\x8b\xc8").native() + "\n") << "the argument reaches its folder by its bytes";
 }
 
 TEST_F(PlaybackTest, TheOptionsMenuEditsTheStartFolderAndTheHistorySize) {
