@@ -39,6 +39,7 @@ namespace fs = std::filesystem;
 using namespace waveextract;
 using platform::ui::Answer;
 using platform::ui::ScriptedDialogs;
+using waveextract::testing::bytes;
 using waveextract::testing::failTest;
 using waveextract::testing::q;
 using waveextract::testing::whenShown;
@@ -250,7 +251,7 @@ TEST_F(PlaybackTest, AFindThatClaimsFarMoreThanItsFileHoldsPlaysWhatTheFileHolds
     testsupport::writeFile(dir_ / "tiny.bin", tiny);
     ScriptedDialogs script(failTest());
     VakurotProgram& p = start();
-    ASSERT_TRUE(form().OpenAndScan(q(dir_ / "tiny.bin")));
+    ASSERT_TRUE(form().OpenAndScan(bytes(dir_ / "tiny.bin")));
     ASSERT_EQ(p.table().entry(1)->FileSize, 0x0FFFFFF8);
     clickRow(0);
     EXPECT_EQ(fs::file_size(p.playback().playbackFile()), tiny.size());
@@ -326,7 +327,7 @@ TEST_F(PlaybackTest, AfterAKeyMovesTheHighlightEveryCommandActsOnItsRow) {
             switch (c) {
             case Command::Save:
                 fs::remove(saved);
-                script.answerFile(q(saved), -1, QStringLiteral("保存"));
+                script.answerFileBytes(bytes(saved), -1, QStringLiteral("保存"));
                 QTest::keyClick(&form(), Qt::Key_S, Qt::ControlModifier);
                 ASSERT_EQ(script.pending(), 0u);
                 EXPECT_EQ(runTool({"cmp", saved.string(), wav("long").string()}).exitCode, 0);
@@ -604,16 +605,18 @@ TEST_F(PlaybackTest, TheOptionsMenuEditsTheStartFolderAndTheHistorySize) {
     QAction* options = p.form().command(QStringLiteral("M_TS_3"));
     ASSERT_TRUE(options->isEnabled());
     EXPECT_EQ(p.form().recent().max(), 5);
-    whenShown(QStringLiteral("frmoption"), [this](QWidget* w) {
+    // The folder is typed as it reads, which needs a folder whose path can be.
+    const testsupport::TempDir typable(testsupport::typableTempFolder());
+    whenShown(QStringLiteral("frmoption"), [&typable](QWidget* w) {
         auto* form = static_cast<OptionForm*>(w);
         EXPECT_EQ(form->txtrecent()->text(), QStringLiteral("6"));
         form->txtrecent()->setText(QStringLiteral("1"));
-        form->txtdir()->setText(q(dir_.path()));
+        form->txtdir()->setText(q(typable.path()));
         QTest::mouseClick(form->Command1(0), Qt::LeftButton);
     });
     options->trigger();
     EXPECT_EQ(p.form().recent().max(), 0);
-    EXPECT_EQ(p.form().startFolder(), dir_.path().string());
+    EXPECT_EQ(p.form().startFolder(), typable.path().native());
     EXPECT_EQ(p.form().command(QStringLiteral("M_F_FILEHIST_1")), nullptr);
     EXPECT_EQ(store_.GetSetting("recent", "frmmainmax"), "0");
 
