@@ -76,7 +76,8 @@ protected:
         return save;
     }
 
-    testsupport::TempDir dir_;
+    // The search folders are typed into the forms as they read, so they lie where that reaches them.
+    testsupport::TempDir dir_{testsupport::typableTempFolder()};
     std::vector<std::string> waves_;
     FoundTable table_;
     SettingsStore store_{dir_ / "registry.txt"};

@@ -322,7 +322,7 @@ TEST_F(BatchSaveRun, TakenNamesByChoice) {
     messages.clear();
     ASSERT_EQ(BatchSave(table, services()).run(request(SameName::Ask)), BatchSave::Ending::Cancelled);
     ASSERT_EQ(questions.size(), 3u);
-    EXPECT_EQ(questions[0], "同一ファイル名がありました。\n" + dir.str("out/samp0007.WAV") + "ファイルに上書きしますか?");
+    EXPECT_EQ(questions[0], "同一ファイル名がありました。\n" + dir.shown("out/samp0007.WAV") + "ファイルに上書きしますか?");
     EXPECT_EQ(out("samp0007.WAV"), "old");
     EXPECT_EQ(out("samp0008.WAV"), waves[0]);
     EXPECT_EQ(out("samp0009.WAV"), waves[1]);
@@ -474,7 +474,7 @@ TEST_F(BatchSaveRun, ManyEntriesFailuresStopsAndChecks) {
     failing.write = [](int, const std::string&) { return std::expected<void, ExtractError>(std::unexpected(ExtractError{ExtractError::Kind::WriteFailed, 28})); };
     ASSERT_EQ(BatchSave(table, failing).run(request(SameName::Ask, "500")), BatchSave::Ending::WriteFailed);
     ASSERT_EQ(messages.size(), 3u);
-    EXPECT_TRUE(messages[0].first.ends_with(dir.str("src/prog.exe") + " -> " + dir.str("out/samp0500.WAV")));
+    EXPECT_TRUE(messages[0].first.ends_with(dir.shown("src/prog.exe") + " -> " + dir.shown("out/samp0500.WAV"))) << messages[0].first;
     EXPECT_EQ(messages[1].first, kSaveWriteFailedText);
     EXPECT_EQ(messages[1].second, BoxIcon::Question);
     EXPECT_TRUE(closed());

@@ -5,6 +5,7 @@
 
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
+#include "platform/text/cp932_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -152,13 +153,15 @@ TEST(RecentFiles, PathsAreKeptInCp932AndLeadBackToTheirFiles) {
         EXPECT_TRUE(list.menuTexts()[0].ends_with("/歌/音声.wav")) << list.menuTexts()[0];
         ASSERT_TRUE(list.SaveRecent());
     }
+    // The test folder's own name, which may be bytes no code reads, is set aside as "<root>".
     const std::string script =
-        "import re,sys\n"
+        "import os,re,sys\n"
         "for n, v in re.findall(rb'^\"(frmmain[0-2])\"=sz:\"(.*)\"\\r?$', open(sys.argv[1], 'rb').read(), re.M):\n"
-        "    print(n.decode() + '=' + v.decode('cp932'))\n";
-    const auto read = testsupport::runTool({"python3", "-c", script, registry.string()});
+        "    print(n.decode() + '=' + v.replace(os.fsencode(sys.argv[2]), b'<root>').decode('cp932'))\n";
+    const auto read = testsupport::runTool(
+        {"python3", "-c", script, registry.string(), platform::text::cp932PathOf(root).value_or("(no CP932 form)")});
     ASSERT_EQ(read.exitCode, 0) << read.err;
-    EXPECT_EQ(read.out, "frmmain0=" + root + "/歌/音声.wav\nfrmmain1=" + root + "/u 歌/音声.wav\nfrmmain2=" + blankFile + "\n");
+    EXPECT_EQ(read.out, "frmmain0=<root>/歌/音声.wav\nfrmmain1=<root>/u 歌/音声.wav\nfrmmain2=<root>/end.wav \n");
 
     SettingsStore again(registry);
     CFileRecent list(again);
@@ -211,19 +214,23 @@ TEST(Options, TheStartFolderIsKeptInItsBytes) {
     const std::string root = fs::canonical(dir.path()).native();
     struct Case {
         std::string folder;
-        std::string stored;  // as python3 reads the value; empty: checked by its bytes
+        std::string stored;  // as python3 reads the value, the test folder as "<root>"; empty: checked by its bytes
     };
     const Case cases[] = {
-        {root + "/\x89\xcc", root + "/歌"},
-        {root + "/u \xe6\xad\x8c", root + "/u 歌"},
-        {root + "/\x89\xcc/\xe9\x9f\xb3", root + "/歌/音"},
+        {root + "/\x89\xcc", "<root>/歌"},
+        {root + "/u \xe6\xad\x8c", "<root>/u 歌"},
+        {root + "/\x89\xcc/\xe9\x9f\xb3", "<root>/歌/音"},
         {root + "/\xff\xfe", {}},
     };
+    // The test folder's own name, which may be bytes no code reads, is set aside as "<root>".
+    const std::string storedRoot = platform::text::cp932PathOf(root).value_or("(no CP932 form)");
     std::vector<std::string> command{"python3", "-c",
-                                     "import re,sys\n"
-                                     "for f, how in zip(sys.argv[1::2], sys.argv[2::2]):\n"
+                                     "import os,re,sys\n"
+                                     "root = os.fsencode(sys.argv[1])\n"
+                                     "for f, how in zip(sys.argv[2::2], sys.argv[3::2]):\n"
                                      "    v = re.search(rb'^\"dir\"=sz:\"(.*)\"\\r?$', open(f, 'rb').read(), re.M).group(1)\n"
-                                     "    print(v.decode('cp932') if how == 'text' else v.hex())\n"};
+                                     "    print(v.replace(root, b'<root>').decode('cp932') if how == 'text' else v.hex())\n",
+                                     storedRoot};
     std::string expected;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
@@ -234,7 +241,8 @@ TEST(Options, TheStartFolderIsKeptInItsBytes) {
         EXPECT_EQ(LoadOptions(SettingsStore(registry), "/cwd").dir, c.folder);
         command.insert(command.end(), {registry.string(), c.stored.empty() ? "bytes" : "text"});
         std::string hex;
-        for (const unsigned char b : c.folder) hex += "0123456789abcdef"[b >> 4], hex += "0123456789abcdef"[b & 15];
+        for (const unsigned char b : storedRoot + c.folder.substr(root.size()))
+            hex += "0123456789abcdef"[b >> 4], hex += "0123456789abcdef"[b & 15];
         expected += (c.stored.empty() ? hex : c.stored) + "\n";
     }
     const auto read = testsupport::runTool(command);
@@ -252,7 +260,7 @@ TEST(Options, AFailedSaveKeepsItsCause) {
     EXPECT_EQ(store.failure(), "");
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     EXPECT_FALSE(SaveOptions(store, OptionValues{2, "/data", true, true}));
-    EXPECT_EQ(store.failure(), "read-only file " + file.string() + ": Permission denied");
+    EXPECT_EQ(store.failure(), "read-only file " + dir.shown("registry.txt") + ": Permission denied");
     fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
     ASSERT_TRUE(store.SaveSetting(kOptionSection, "dispmode", "3"));
     EXPECT_NE(store.failure(), "") << "kept for the run of saves it explains";
@@ -261,7 +269,7 @@ TEST(Options, AFailedSaveKeepsItsCause) {
     fs::create_symlink(dir / "gone" / "registry.txt", file);
     SettingsStore linked(file);
     EXPECT_FALSE(SaveOptions(linked, OptionValues{2, "/data", true, true}));
-    EXPECT_NE(linked.failure().find("the symbolic link leads to missing " + (dir / "gone" / "registry.txt").string()),
+    EXPECT_NE(linked.failure().find("the symbolic link leads to missing " + dir.shown("gone/registry.txt")),
               std::string::npos)
         << linked.failure();
 }

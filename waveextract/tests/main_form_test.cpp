@@ -44,7 +44,9 @@ namespace fs = std::filesystem;
 using namespace waveextract;
 using platform::ui::Answer;
 using platform::ui::ScriptedDialogs;
+using waveextract::testing::bytes;
 using waveextract::testing::failTest;
+using waveextract::testing::kept;
 using waveextract::testing::q;
 using testsupport::runTool;
 
@@ -92,12 +94,12 @@ protected:
     fs::path source(const std::string& name) const { return dir_ / (name + ".wav"); }
     fs::path resources() const { return dir_ / "sounds.res"; }
 
-    MainForm& start(const QString& commandLine = {}) {
+    MainForm& start(const std::string& commandLine = {}) {
         seams_.play = [this] { ++plays_; };
         seams_.property = [this] { ++properties_; };
         form_ = std::make_unique<MainForm>(table_, store_, seams_);
         form_->resize(640, 480);
-        EXPECT_EQ(form_->Load(commandLine.toStdString()), CommonUtil::AppStartup::Outcome::Continue);
+        EXPECT_EQ(form_->Load(commandLine), CommonUtil::AppStartup::Outcome::Continue);
         QApplication::setActiveWindow(form_.get());
         return *form_;
     }
@@ -137,7 +139,7 @@ TEST_F(MainFormTest, OpenShowsTheFindsOfAResourceFile) {
     ScriptedDialogs script(failTest());
     MainForm& form = start();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Vakuro 1.63"));
-    script.answerFile(q(resources()), -1, QStringLiteral("開く"));
+    script.answerFileBytes(bytes(resources()), -1, QStringLiteral("開く"));
     act("M_FS_1")->trigger();
     ASSERT_EQ(form.list()->rowCount(), 3);
     EXPECT_EQ(script.shown()[0].file.filters.size(), 5u);
@@ -170,7 +172,7 @@ TEST_F(MainFormTest, CommandsFollowTheStateAndTheClickedRow) {
     EXPECT_TRUE(act("open")->isEnabled());
     EXPECT_FALSE(act("M_TS_0")->isEnabled()) << "the batch forms are not there yet";
     for (int i = 0; i < 2; ++i) {
-        script.answerFile(q(resources()));
+        script.answerFileBytes(bytes(resources()));
         act("M_FS_1")->trigger();
         EXPECT_FALSE(act("M_FS_2")->isEnabled());
         EXPECT_FALSE(act("M_RS_0")->isEnabled());
@@ -211,7 +213,7 @@ TEST_F(MainFormTest, RightClickPopsTheMenuWithItsItemsInStep) {
     form.popupMenu()->hide();
 
     ScriptedDialogs script(failTest());
-    script.answerFile(q(resources()));
+    script.answerFileBytes(bytes(resources()));
     act("M_FS_1")->trigger();
     clickRow(0);
     clickRow(2, Qt::RightButton);
@@ -228,12 +230,12 @@ TEST_F(MainFormTest, CtrlRSavesTheSelectedFindFromTheWindow) {
     MainForm& form = start();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     QTest::keyClick(&form, Qt::Key_R, Qt::ControlModifier);
-    script.answerFile(q(resources()));
+    script.answerFileBytes(bytes(resources()));
     act("M_FS_1")->trigger();
     QTest::keyClick(&form, Qt::Key_R, Qt::ControlModifier);
     clickRow(2);
     const fs::path saved = dir_ / "third.wav";
-    script.answerFile(q(saved), -1, QStringLiteral("保存"));
+    script.answerFileBytes(bytes(saved), -1, QStringLiteral("保存"));
     QTest::keyClick(&form, Qt::Key_R, Qt::ControlModifier);
     ASSERT_EQ(script.pending(), 0u) << "Ctrl+R showed the save dialog";
     EXPECT_EQ(runTool({"cmp", saved.string(), source(kSources[2].name).string()}).exitCode, 0);
@@ -246,12 +248,12 @@ TEST_F(MainFormTest, SavingAFindWritesTheWaveSoxMade) {
     ScriptedDialogs script(failTest());
     MainForm& form = start();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    script.answerFile(q(resources()));
+    script.answerFileBytes(bytes(resources()));
     act("M_FS_1")->trigger();
     clickRow(1);
     const fs::path saved = dir_ / "out" / "second.wav";
     fs::create_directories(saved.parent_path());
-    script.answerFile(q(saved), -1, QStringLiteral("保存"));
+    script.answerFileBytes(bytes(saved), -1, QStringLiteral("保存"));
     QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(script.pending(), 0u) << "Ctrl+S showed the save dialog";
     EXPECT_EQ(runTool({"cmp", saved.string(), source(kSources[1].name).string()}).exitCode, 0);
@@ -269,7 +271,7 @@ TEST_F(MainFormTest, AFindIsSavedIntoAFolderNamedInCp932AndTheNextSaveStartsTher
     fs::create_directories(inFolder);
     ScriptedDialogs script(failTest());
     MainForm& form = start();
-    script.answerFile(q(resources()));
+    script.answerFileBytes(bytes(resources()));
     act("M_FS_1")->trigger();
     struct Case {
         int row;
@@ -314,7 +316,7 @@ TEST_F(MainFormTest, ReturnInTheNextSaveDialogReachesTheFileSavedInAFolderNamedI
     });
     MainForm& form = start();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    ASSERT_TRUE(form.OpenAndScan(q(resources())));
+    ASSERT_TRUE(form.OpenAndScan(bytes(resources())));
     clickRow(0);
     script.answerFileBytes(saved.native(), -1, QStringLiteral("保存"));
     act("M_FS_2")->trigger();
@@ -347,12 +349,12 @@ TEST_F(MainFormTest, AFindPast256MiBShowsItsLastSevenDigitsAndSavesWhatLiesThere
     ScriptedDialogs script(failTest());
     MainForm& form = start();
     form.ShowBars(6);
-    ASSERT_TRUE(form.OpenAndScan(q(big)));
+    ASSERT_TRUE(form.OpenAndScan(bytes(big)));
     ASSERT_EQ(form.list()->rowCount(), 1);
     EXPECT_EQ(cell(0, 0), QStringLiteral("big.bin:0000001"));
     clickRow(0);
     const fs::path saved = dir_ / "found.wav";
-    script.answerFile(q(saved), -1, QStringLiteral("保存"));
+    script.answerFileBytes(bytes(saved), -1, QStringLiteral("保存"));
     act("M_FS_2")->trigger();
     ASSERT_EQ(script.pending(), 0u);
     EXPECT_EQ(runTool({"cmp", saved.string(), source(kSources[1].name).string()}).exitCode, 0);
@@ -382,25 +384,25 @@ TEST_F(MainFormTest, ASaveOfALargelyPaddedFindAsksFirst) {
     ScriptedDialogs script(failTest());
     MainForm& form = start();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    ASSERT_TRUE(form.OpenAndScan(q(dir_ / "claims.bin")));
+    ASSERT_TRUE(form.OpenAndScan(bytes(dir_ / "claims.bin")));
     clickRow(0);
     const fs::path held = dir_ / "held.wav", filled = dir_ / "filled.wav";
-    script.answerFile(q(held)).answerMessage(Answer::No, QStringLiteral("足りない %1 ﾊﾞｲﾄを 0 で埋めて").arg(kDeclared - 44 - kSamples));
+    script.answerFileBytes(bytes(held)).answerMessage(Answer::No, QStringLiteral("足りない %1 ﾊﾞｲﾄを 0 で埋めて").arg(kDeclared - 44 - kSamples));
     QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(script.pending(), 0u);
     EXPECT_EQ(script.shown().back().message.icon, platform::ui::MessageIcon::Question);
     EXPECT_EQ(fs::file_size(held), 44u + kSamples) << "No: what the file holds";
     EXPECT_EQ(soxi(held, "-s"), std::to_string(kSamples));
-    script.answerFile(q(filled)).answerMessage(Answer::Yes, QStringLiteral("0 で埋めて"));
+    script.answerFileBytes(bytes(filled)).answerMessage(Answer::Yes, QStringLiteral("0 で埋めて"));
     QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(script.pending(), 0u);
     EXPECT_EQ(fs::file_size(filled), kDeclared) << "Yes: zeros to the declared size";
     EXPECT_EQ(soxi(filled, "-s"), std::to_string(kDeclared - 44));
 
     // A little padding is written without a question.
-    ASSERT_TRUE(form.OpenAndScan(q(dir_ / "short.bin")));
+    ASSERT_TRUE(form.OpenAndScan(bytes(dir_ / "short.bin")));
     clickRow(0);
-    script.answerFile(q(dir_ / "short.wav"));
+    script.answerFileBytes(bytes(dir_ / "short.wav"));
     QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(script.pending(), 0u);
     EXPECT_EQ(fs::file_size(dir_ / "short.wav"), kSamples + 44u + 1000u);
@@ -416,10 +418,10 @@ TEST_F(MainFormTest, ReturnOnThePaddingQuestionSavesWhatTheFileHolds) {
     testsupport::RealDialogs boxes(script, testsupport::RealDialogs::kMessages);
     MainForm& form = start();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    ASSERT_TRUE(form.OpenAndScan(q(dir_ / "claims.bin")));
+    ASSERT_TRUE(form.OpenAndScan(bytes(dir_ / "claims.bin")));
     clickRow(0);
     const fs::path held = dir_ / "held.wav";
-    script.answerFile(q(held), -1, QStringLiteral("保存"));
+    script.answerFileBytes(bytes(held), -1, QStringLiteral("保存"));
     testsupport::BoxKeys returns(Qt::Key_Return, 1);
     QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(script.pending(), 0u);
@@ -456,9 +458,9 @@ TEST_F(MainFormTest, MissingFilesAndFilesWithoutFinds) {
     MainForm& form = start();
     script.answerMessage(Answer::Ok, QStringLiteral("ﾌｧｲﾙ中にﾘｿｰｽが見つかりせん\n") + q(dir_ / "plain.txt"))
         .answerMessage(Answer::Ok, QStringLiteral("ﾌｧｲﾙが見つかりせん\n") + q(dir_ / "gone.exe"));
-    EXPECT_FALSE(form.OpenAndScan(q(dir_ / "plain.txt")));
+    EXPECT_FALSE(form.OpenAndScan(bytes(dir_ / "plain.txt")));
     EXPECT_EQ(form.list()->rowCount(), 0);
-    EXPECT_FALSE(form.OpenAndScan(q(dir_ / "gone.exe")));
+    EXPECT_FALSE(form.OpenAndScan(bytes(dir_ / "gone.exe")));
     EXPECT_EQ(script.shown()[0].message.icon, platform::ui::MessageIcon::Information);
     EXPECT_EQ(script.shown()[1].message.icon, platform::ui::MessageIcon::Question);
     EXPECT_EQ(script.shown()[1].message.caption, QStringLiteral("Vakuro 1.63"));
@@ -493,7 +495,7 @@ TEST_F(MainFormTest, AFullTableSaysOnceThatLaterFindsWereLeftOut) {
     MainForm& form = start();
     form.ShowBars(6);
     script.answerMessage(Answer::Ok, QStringLiteral("32767"));
-    EXPECT_TRUE(form.OpenAndScan(q(file)));
+    EXPECT_TRUE(form.OpenAndScan(bytes(file)));
     EXPECT_EQ(form.list()->rowCount(), FoundTable::kMaxEntries);
     EXPECT_EQ(script.shown().size(), 1u);
     EXPECT_EQ(cell(FoundTable::kMaxEntries - 1, 0), QStringLiteral("many.bin:") + QStringLiteral("%1").arg(34 * 32766 + 1, 7, 16, QLatin1Char(' ')).toUpper());
@@ -512,7 +514,7 @@ TEST_F(MainFormTest, AReadErrorShowsOnlyTheError) {
 TEST_F(MainFormTest, CommandLineAndDroppedFiles) {
     {
         ScriptedDialogs script(failTest());
-        MainForm& form = start(q(resources()));
+        MainForm& form = start(bytes(resources()));
         EXPECT_EQ(form.list()->rowCount(), 3);
         EXPECT_EQ(form.currentFile(), q(resources()));
     }
@@ -520,11 +522,13 @@ TEST_F(MainFormTest, CommandLineAndDroppedFiles) {
     {
         ScriptedDialogs script(failTest());
         script.answerMessage(Answer::Ok, QStringLiteral("ﾌｧｲﾙが見つかりせん\n") + q(dir_ / "gone with blanks.exe"));
-        MainForm& form = start(q(dir_ / "gone with blanks.exe"));
+        MainForm& form = start(bytes(dir_ / "gone with blanks.exe"));
         EXPECT_EQ(script.pending(), 0u) << "a name that cannot be opened is named";
         EXPECT_EQ(form.list()->rowCount(), 0);
         QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(q(resources())), QUrl::fromLocalFile(q(dir_ / "plain.txt"))});
+        // As a file manager sends them: the paths' bytes percent-encoded.
+        const auto url = [](const fs::path& p) { return QUrl::fromEncoded("file://" + QByteArray::fromStdString(p.native()).toPercentEncoding("/")); };
+        data.setUrls({url(resources()), url(dir_ / "plain.txt")});
         QDragEnterEvent enter(QPoint(20, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&form, &enter);
         QDropEvent drop(QPointF(20, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -556,12 +560,12 @@ TEST_F(MainFormTest, OpenPicksAFileNamedInCp932BytesAndScansIt) {
         EXPECT_EQ(cell(row, 0), QStringLiteral("テスト.res:") +
                                     QStringLiteral("%1").arg(offsets[row] + 1, 7, 16, QLatin1Char(' ')).toUpper());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Vakuro 1.63 - テスト.res"));
-    EXPECT_EQ(form.currentFile().toStdString(), (dir_ / "テス" / "テスト.res").string());
+    EXPECT_EQ(form.currentFile(), q(dir_ / "テス" / "テスト.res"));
 
     // A find saved from it is the WAVE sox made.
     clickRow(1);
     const fs::path saved = dir_ / "second.wav";
-    script.answerFile(q(saved), -1, QStringLiteral("保存"));
+    script.answerFileBytes(bytes(saved), -1, QStringLiteral("保存"));
     act("M_FS_2")->trigger();
     EXPECT_EQ(runTool({"cmp", saved.string(), source(kSources[1].name).string()}).exitCode, 0);
 
@@ -662,7 +666,7 @@ TEST_F(MainFormTest, LayoutViewsAndToolbarDescriptions) {
 // missing folder; each now carries the file's path and why.
 TEST_F(MainFormTest, TheQuitsBoxesForAFailedSaveSayWhy) {
     const fs::path registry = dir_ / "registry.txt";
-    SettingsStore(registry).SaveSetting("option", "dir", dir_.path().string());
+    SettingsStore(registry).SaveSettingBytes("option", "dir", kept(dir_.path()));
     fs::permissions(registry, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     ScriptedDialogs script(failTest());
     start();

@@ -8,6 +8,7 @@
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
 #include "platform/ui/qt_bridge.h"
 #include "platform/ui/toolbar_customize.h"
 #include "waveextract/common_util.h"
@@ -41,6 +42,7 @@ namespace fs = std::filesystem;
 using namespace waveextract;
 using platform::ui::Answer;
 using platform::ui::ScriptedDialogs;
+using waveextract::testing::bytes;
 using waveextract::testing::failTest;
 using waveextract::testing::keepPicture;
 using waveextract::testing::q;
@@ -112,7 +114,7 @@ TEST_F(OptionsTest, AFirstStartTakesTheDefaultsAndASecondRunKeepsEverything) {
     EXPECT_FALSE(first.command(QStringLiteral("M_F_FILEHIST_0"))->isEnabled());
     EXPECT_EQ(historyText(1), QStringLiteral("<none>"));
 
-    ASSERT_TRUE(first.OpenAndScan(q(dir_ / "Sounds.DAT")));
+    ASSERT_TRUE(first.OpenAndScan(bytes(dir_ / "Sounds.DAT")));
     // The menu shortens a path over fifty characters, and the test folder's length is the
     // machine's: expect the form shown, the file's own name at its end.
     const QString shown = QString::fromStdString(CommonUtil::ShortenPath((dir_ / "Sounds.DAT").string(), PathStyle::Native));
@@ -234,7 +236,7 @@ TEST_F(OptionsTest, OneFileUnderSeveralSpellingsIsOneRecentEntry) {
     ScriptedDialogs script(failTest());
     MainForm& form = run();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    script.answerFile(q(start / "other/../fx/sub/../mix.bin"), -1, QStringLiteral("開く"));
+    script.answerFileBytes(bytes(start / "other/../fx/sub/../mix.bin"), -1, QStringLiteral("開く"));
     QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier);
     ASSERT_EQ(script.pending(), 0u);
     ASSERT_EQ(form.list()->rowCount(), 1);
@@ -247,7 +249,7 @@ TEST_F(OptionsTest, OneFileUnderSeveralSpellingsIsOneRecentEntry) {
 // Each setting read at start used to read and parse the whole store again (nine reads).
 TEST_F(OptionsTest, AStartReadsTheStoreOnce) {
     ScriptedDialogs script(failTest());
-    ASSERT_TRUE(run().OpenAndScan(q(dir_ / "Sounds.DAT")));
+    ASSERT_TRUE(run().OpenAndScan(bytes(dir_ / "Sounds.DAT")));
     form_->close();
     const fs::path file = store_->path();
     ASSERT_TRUE(fs::exists(file));
@@ -268,11 +270,15 @@ TEST_F(OptionsTest, TheDialogRefusesBadValuesAndKeepsThemOnCancel) {
         int kept;         // the history-size value afterwards
     };
     const QString range = QStringLiteral("ﾌｧｲﾙ履歴数が範囲を超えています。( 1< 値 <21)");
-    const QString folder = q(dir_ / "other folder");
+    // Folders are typed as they read, which needs a folder whose path can be.
+    const testsupport::TempDir typable(testsupport::typableTempFolder());
+    fs::create_directories(typable / "other folder");
+    typable.write("tone.wav", "RIFF");
+    const QString folder = q(typable / "other folder");
     const Case cases[] = {
         {"no folder", QStringLiteral("  "), QStringLiteral("5"), QStringLiteral("ﾃﾞｨﾚｸﾄﾘ名を入力してください"), false, 7},
-        {"missing folder", q(dir_ / "gone"), QStringLiteral("5"), QStringLiteral("ﾃﾞｨﾚｸﾄﾘ名が存在しません"), false, 7},
-        {"a file is no folder", q(dir_ / "tone.wav"), QStringLiteral("5"), QStringLiteral("ﾃﾞｨﾚｸﾄﾘ名が存在しません"), false, 7},
+        {"missing folder", q(typable / "gone"), QStringLiteral("5"), QStringLiteral("ﾃﾞｨﾚｸﾄﾘ名が存在しません"), false, 7},
+        {"a file is no folder", q(typable / "tone.wav"), QStringLiteral("5"), QStringLiteral("ﾃﾞｨﾚｸﾄﾘ名が存在しません"), false, 7},
         {"size 0", folder, QStringLiteral("0"), range, true, 7},
         {"size 21", folder, QStringLiteral("21"), range, true, 7},
         {"not a number", folder, QStringLiteral("abc"), range, true, 7},
@@ -297,7 +303,7 @@ TEST_F(OptionsTest, TheDialogRefusesBadValuesAndKeepsThemOnCancel) {
         EXPECT_EQ(size, c.kept);
         if (c.message.isEmpty()) {
             EXPECT_EQ(form.result(), QDialog::Accepted);
-            EXPECT_EQ(start, folder.toStdString());
+            EXPECT_EQ(start, typable.str("other folder"));
         } else {
             EXPECT_TRUE(form.isVisible());
             EXPECT_EQ(start, "/start");
@@ -523,16 +529,19 @@ TEST_F(OptionsTest, AStartFolderNamedInAnyBytesIsChosenKeptAndOpenedIn) {
         form.close();
     }
     // Typed as it reads, a folder named in CP932 bytes is found; the history size is saved beside it.
+    // (A whole path is typed, which needs a folder whose path can be.)
+    const testsupport::TempDir typable(testsupport::typableTempFolder());
+    fs::create_directories(typable / "\x89\xcc");
     ScriptedDialogs script(failTest());
     std::string start = (disk / "cfg").string();
     int size = 5;
     OptionForm options(*store_, start, size, {});
     options.show();
-    options.txtdir()->setText(QString::fromStdString((disk / "歌").string()));
+    options.txtdir()->setText(QString::fromStdString(typable.shown("歌")));
     options.txtrecent()->setText(QStringLiteral("4"));
     QTest::mouseClick(options.Command1(0), Qt::LeftButton);
     EXPECT_EQ(options.result(), QDialog::Accepted);
-    EXPECT_EQ(start, song);
+    EXPECT_EQ(start, typable.str("\x89\xcc"));
     EXPECT_EQ(size, 3);
 }
 
@@ -547,8 +556,10 @@ TEST_F(OptionsTest, SoundButtonsStartTheirProgramsAndNothingFromTheCurrentFolder
     stub(dir_ / "mixer one");
     stub(dir_ / "mixer two");
     SettingsStore store(dir_ / "registry.txt");
-    ASSERT_TRUE(store.SaveSettingBytes("option", "multimedia", "\"" + (dir_ / "mixer one").string() + "\" --tab=3"));
-    ASSERT_TRUE(store.SaveSettingBytes("option", "sound", "\"" + (dir_ / "mixer two").string() + "\" \"a b\""));
+    // Kept in CP932, as registry.txt holds them.
+    const std::string folder = platform::text::cp932PathOf(dir_.path().native()).value_or("?");
+    ASSERT_TRUE(store.SaveSettingBytes("option", "multimedia", "\"" + folder + "/mixer one\" --tab=3"));
+    ASSERT_TRUE(store.SaveSettingBytes("option", "sound", "\"" + folder + "/mixer two\" \"a b\""));
     std::string start = (dir_ / "start").string();
     int size = 5;
     OptionForm form(store, start, size, {});

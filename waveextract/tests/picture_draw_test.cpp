@@ -306,7 +306,7 @@ TEST_F(PictureDraw, MessagesNameFilesAsTheyRead) {
     PictureBox box, work;
     box.image = pictureOf(8, 8, anyColors(2));
     ASSERT_TRUE(savebitmap(box, dir.str("mask.bmp"), 1, false, messages.sink()));
-    const std::string shown = (dir / "歌").string();
+    const std::string shown = dir.shown("歌");
     const std::string missing = (song / "missing.bmp").string();
     struct Case {
         const char* what;
@@ -336,7 +336,9 @@ TEST_F(PictureDraw, MessagesNameFilesAsTheyRead) {
         ASSERT_FALSE(messages.shown.empty());
         for (const Messages::Shown& m : messages.shown) {
             EXPECT_NE(m.text.find(c.named), std::string::npos) << m.text;
-            EXPECT_EQ(m.text.find("\uFFFD"), std::string::npos) << m.text;
+            std::string rest = m.text;  // stand-ins of the test folder's own name aside
+            for (auto at = rest.find(dir.shown()); at != std::string::npos; at = rest.find(dir.shown())) rest.erase(at, dir.shown().size());
+            EXPECT_EQ(rest.find("\uFFFD"), std::string::npos) << m.text;
         }
     }
 }
@@ -357,7 +359,7 @@ TEST_F(PictureDraw, SplitAndJoinedBitmaps) {
     EXPECT_EQ(pixelsOf(dir / "lower.bmp"), toBytes(tool({"convert", tall.string(), "-crop", "32x32+0+32", "-depth", "8", "rgb:-"})));
     EXPECT_FALSE(bitmap2imagemask(dir.str("missing.bmp"), dir.str("u.bmp"), dir.str("l.bmp"), messages.sink()));
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_TRUE(messages.shown[0].text.ends_with("\n" + dir.str("missing.bmp") + "\nbitmap2imagemask"));
+    EXPECT_TRUE(messages.shown[0].text.ends_with("\n" + dir.shown("missing.bmp") + "\nbitmap2imagemask"));
 
     // A picture of 16 colours stretched over a bitmap of the same colours, joined above it.
     const fs::path lower = dir / "lower16.bmp", picture = dir / "picture.bmp";

@@ -397,7 +397,7 @@ TEST_F(PictureFiles, SavedEntryIsOneImageEqualToTheOriginal) {
     testsupport::writeFile(dir / "old.bmp", "old");
     EXPECT_FALSE(SavePictureEntry(bad, dir.str("old.bmp"), messages.sink()));
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "ファイルの終わりを越えて入力しようとしました。\n" + bmp.string());
+    EXPECT_EQ(messages.shown[0].text, "ファイルの終わりを越えて入力しようとしました。\n" + dir.shown("b.bmp"));
     EXPECT_EQ(testsupport::readFile(dir / "old.bmp"), "old");
     // One in a folder named in CP932 bytes (歌) was named by its bytes, "…/��/…".
     fs::create_directory(dir / "\x89\xcc");
@@ -405,7 +405,7 @@ TEST_F(PictureFiles, SavedEntryIsOneImageEqualToTheOriginal) {
     bad.FileName = (dir / "\x89\xcc" / bmp.filename()).string();
     EXPECT_FALSE(SavePictureEntry(bad, dir.str("old.bmp"), messages.sink()));
     ASSERT_EQ(messages.shown.size(), 2u);
-    EXPECT_EQ(messages.shown[1].text, "ファイルの終わりを越えて入力しようとしました。\n" + (dir / "歌" / bmp.filename()).string());
+    EXPECT_EQ(messages.shown[1].text, "ファイルの終わりを越えて入力しようとしました。\n" + dir.shown("歌/b.bmp"));
 }
 
 TEST_F(PictureFiles, FailedWritesKeepTheOldFileAndNameIt) {
@@ -422,7 +422,7 @@ TEST_F(PictureFiles, FailedWritesKeepTheOldFileAndNameIt) {
     EXPECT_FALSE(WriteIconFile(target.string(), d, e, info, b.paletteImage, b.mask, messages.sink()));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].caption, "WriteIconFile");
-    EXPECT_EQ(messages.shown[0].text, "パス/ファイル アクセス エラーです。\n" + target.string());
+    EXPECT_EQ(messages.shown[0].text, "パス/ファイル アクセス エラーです。\n" + dir.shown("keep.ico"));
     EXPECT_EQ(testsupport::readFile(target), "old icon");
 
     BitmapFileHeader fh;
@@ -439,7 +439,7 @@ TEST_F(PictureFiles, FailedWritesKeepTheOldFileAndNameIt) {
     testsupport::writeFile(inSong, "old icon");
     ::chmod(inSong.c_str(), 0444);
     EXPECT_FALSE(WriteIconFile(inSong.string(), d, e, info, b.paletteImage, b.mask, messages.sink()));
-    EXPECT_EQ(messages.shown.back().text, "パス/ファイル アクセス エラーです。\n" + (dir / "歌" / "keep.ico").string());
+    EXPECT_EQ(messages.shown.back().text, "パス/ファイル アクセス エラーです。\n" + dir.shown("歌/keep.ico"));
 }
 
 TEST_F(PictureFiles, HeaderListingsMatchTheirGoldenTexts) {

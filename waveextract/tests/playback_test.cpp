@@ -14,6 +14,7 @@
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
 #include "platform/timer/manual_timer.h"
 #include "waveextract/tests/windows_test_support.h"
 
@@ -40,6 +41,7 @@ namespace fs = std::filesystem;
 using namespace waveextract;
 using platform::ui::Answer;
 using platform::ui::ScriptedDialogs;
+using waveextract::testing::bytes;
 using waveextract::testing::failTest;
 using waveextract::testing::q;
 using waveextract::testing::whenShown;
@@ -251,7 +253,7 @@ TEST_F(PlaybackTest, AFindThatClaimsFarMoreThanItsFileHoldsPlaysWhatTheFileHolds
     testsupport::writeFile(dir_ / "tiny.bin", tiny);
     ScriptedDialogs script(failTest());
     VakurotProgram& p = start();
-    ASSERT_TRUE(form().OpenAndScan(q(dir_ / "tiny.bin")));
+    ASSERT_TRUE(form().OpenAndScan(bytes(dir_ / "tiny.bin")));
     ASSERT_EQ(p.table().entry(1)->FileSize, 0x0FFFFFF8);
     clickRow(0);
     EXPECT_EQ(fs::file_size(p.playback().playbackFile()), tiny.size());
@@ -327,7 +329,7 @@ TEST_F(PlaybackTest, AfterAKeyMovesTheHighlightEveryCommandActsOnItsRow) {
             switch (c) {
             case Command::Save:
                 fs::remove(saved);
-                script.answerFile(q(saved), -1, QStringLiteral("保存"));
+                script.answerFileBytes(bytes(saved), -1, QStringLiteral("保存"));
                 QTest::keyClick(&form(), Qt::Key_S, Qt::ControlModifier);
                 ASSERT_EQ(script.pending(), 0u);
                 EXPECT_EQ(runTool({"cmp", saved.string(), wav("long").string()}).exitCode, 0);
@@ -561,7 +563,8 @@ TEST_F(PlaybackTest, AboutBoxStartsTheConfiguredSystemInformationProgram) {
     const fs::path stub = dir_ / "sys info";
     testsupport::writeFile(stub, "#!/bin/sh\necho started > \"" + (dir_ / "ran").string() + "\"\n");
     ::chmod(stub.c_str(), 0755);
-    ASSERT_TRUE(store_.SaveSettingBytes("option", "sysinfo", "\"" + stub.string() + "\""));
+    // Kept in CP932, as registry.txt holds it.
+    ASSERT_TRUE(store_.SaveSettingBytes("option", "sysinfo", "\"" + platform::text::cp932PathOf(stub.native()).value_or("?") + "\""));
     AboutForm about(store_);
     EXPECT_EQ(about.windowTitle(), QStringLiteral("Vakuroのﾊﾞｰｼﾞｮﾝ情報"));
     EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("Label1_0"))->text(), QStringLiteral("Vakuro for Windows95\n\nVer 1.63"));
@@ -609,21 +612,41 @@ TEST_F(PlaybackTest, TheSystemInformationSettingReachesItsProgramAndFilesByTheir
     }
 }
 
+// The command kept in registry.txt was read as text and its program looked for under that text's
+// UTF-8 name: one in a folder named in CP932 bytes (歌) never started.
+TEST_F(PlaybackTest, TheSystemInformationProgramInAFolderNamedInCp932BytesStarts) {
+    const fs::path stub = dir_ / "\x89\xcc" / "info";
+    testsupport::writeFile(stub, "#!/bin/sh\necho \"$1\" > \"" + (dir_ / "ran").string() + "\"\n");
+    ::chmod(stub.c_str(), 0755);
+    fs::create_directories(dir_ / "\x8b\xc8");  // 曲, an argument that names a folder so
+    const std::string folder = platform::text::cp932PathOf(dir_.path().native()).value_or("?");
+    ASSERT_TRUE(store_.SaveSettingBytes("option", "sysinfo", folder + "/\x89\xcc/info " + folder + "/\x8b\xc8"));
+    ScriptedDialogs script(failTest());
+    AboutForm about(store_);
+    QTest::mouseClick(about.cmdok(2), Qt::LeftButton);
+    EXPECT_EQ(script.shown().size(), 0u) << "no box says the program is missing";
+    auto ran = [&] { return fs::exists(dir_ / "ran") ? testsupport::readFile(dir_ / "ran") : std::string(); };
+    for (int i = 0; i < 3000 && ran().empty(); ++i) QTest::qWait(10);
+    EXPECT_EQ(ran(), (dir_ / "\x8b\xc8").native() + "\n") << "the argument reaches its folder by its bytes";
+}
+
 TEST_F(PlaybackTest, TheOptionsMenuEditsTheStartFolderAndTheHistorySize) {
     VakurotProgram& p = start();
     QAction* options = p.form().command(QStringLiteral("M_TS_3"));
     ASSERT_TRUE(options->isEnabled());
     EXPECT_EQ(p.form().recent().max(), 5);
-    whenShown(QStringLiteral("frmoption"), [this](QWidget* w) {
+    // The folder is typed as it reads, which needs a folder whose path can be.
+    const testsupport::TempDir typable(testsupport::typableTempFolder());
+    whenShown(QStringLiteral("frmoption"), [&typable](QWidget* w) {
         auto* form = static_cast<OptionForm*>(w);
         EXPECT_EQ(form->txtrecent()->text(), QStringLiteral("6"));
         form->txtrecent()->setText(QStringLiteral("1"));
-        form->txtdir()->setText(q(dir_.path()));
+        form->txtdir()->setText(q(typable.path()));
         QTest::mouseClick(form->Command1(0), Qt::LeftButton);
     });
     options->trigger();
     EXPECT_EQ(p.form().recent().max(), 0);
-    EXPECT_EQ(p.form().startFolder(), dir_.path().string());
+    EXPECT_EQ(p.form().startFolder(), typable.path().native());
     EXPECT_EQ(p.form().command(QStringLiteral("M_F_FILEHIST_1")), nullptr);
     EXPECT_EQ(store_.GetSetting("recent", "frmmainmax"), "0");
 

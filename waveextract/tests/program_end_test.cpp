@@ -35,6 +35,7 @@ using testsupport::TempDir;
 using testsupport::writeFile;
 using waveextract::SettingsStore;
 using platform::text::pathForDisplay;
+using waveextract::testing::kept;
 
 namespace {
 
@@ -133,7 +134,7 @@ TEST_P(ProgramEnd, SigtermEndsAsTheExitCommandDoes) {
         break;
     case State::PropertyForm: drive = "wait:frmmain;key:Right;key:F7;wait:frmpropaty;say:ready"; break;
     case State::BatchSave:
-        SettingsStore(registry).SaveSetting("option", "dir", out.string());
+        SettingsStore(registry).SaveSettingBytes("option", "dir", kept(out));
         writeFile(out / "samp0002.WAV", "old");
         drive = "wait:frmmain;key:F12;wait:frmallsave;click:Command2_0;wait:QMessageBox;say:ready";
         break;
@@ -142,23 +143,23 @@ TEST_P(ProgramEnd, SigtermEndsAsTheExitCommandDoes) {
         fs::create_directories(dir / "tree" / "sub");
         fs::create_symlink("/proc/self/mem", dir / "tree" / "first.bin");
         fs::create_symlink("/proc/self/mem", dir / "tree" / "sub" / "second.bin");
-        SettingsStore(registry).SaveSetting("option", "dir", (dir / "tree").string());
+        SettingsStore(registry).SaveSettingBytes("option", "dir", kept(dir / "tree"));
         args = {};
         drive = "wait:frmmain;key:F11;wait:frmallsearch;click:Check1;click:Command2_0;wait:QMessageBox;say:ready";
         break;
     case State::ReadOnlyFile:
-        SettingsStore(registry).SaveSetting("option", "dir", dir.path().string());
+        SettingsStore(registry).SaveSettingBytes("option", "dir", kept(dir.path()));
         fs::permissions(registry, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         break;
     case State::ReadOnlyFolder:
-        SettingsStore(registry).SaveSetting("option", "dir", dir.path().string());
+        SettingsStore(registry).SaveSettingBytes("option", "dir", kept(dir.path()));
         fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_exec);
         break;
     case State::DanglingLink:
         fs::create_symlink(settings / "gone" / "registry.txt", registry);
         break;
     case State::DiskFull: {
-        SettingsStore(registry).SaveSetting("option", "dir", dir.path().string());
+        SettingsStore(registry).SaveSettingBytes("option", "dir", kept(dir.path()));
         std::ofstream filler(registry, std::ios::app);
         filler << "[VAKUROT\\filler]\n";
         for (int i = 0; i < 2000; ++i) filler << "\"k" << i << "\"=sz:\"" << std::string(100, 'x') << "\"\n";
@@ -186,7 +187,7 @@ TEST_P(ProgramEnd, SigtermEndsAsTheExitCommandDoes) {
             EXPECT_EQ(saved.GetSetting("option", "dispmode"), "0");
             EXPECT_FALSE(saved.GetSetting("rect", "frmmain").empty());
             const bool opened = state != State::StartupBox && state != State::BatchSearch;
-            EXPECT_EQ(saved.GetSetting("recent", "frmmain0"), opened ? fs::canonical(finds).string() : "");
+            EXPECT_EQ(saved.GetSettingBytes("recent", "frmmain0").value_or(""), opened ? kept(fs::canonical(finds)) : "");
             EXPECT_EQ(run.errors().find("設定を保存できません"), std::string::npos) << run.errors();
         } else {
             // Each failed save is said, and why, once: a read-only file and a dangling link look
@@ -251,7 +252,7 @@ TEST(ProgramQuit, AFailedSaveAtTheQuitSaysWhyOnStandardErrorOnce) {
         const fs::path registry = settings / "registry.txt";
         fs::create_directories(settings);
         if (c.fault == State::ReadOnlyFile) {
-            SettingsStore(registry).SaveSetting("option", "dir", dir.path().string());
+            SettingsStore(registry).SaveSettingBytes("option", "dir", kept(dir.path()));
             fs::permissions(registry, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         } else {
             fs::create_symlink(settings / "gone" / "registry.txt", registry);
@@ -265,7 +266,7 @@ TEST(ProgramQuit, AFailedSaveAtTheQuitSaysWhyOnStandardErrorOnce) {
         ASSERT_TRUE(run.said("second")) << run.errors();
         ASSERT_TRUE(run.endedWell()) << run.errors();
 
-        const std::string cause = registry.string() + causeOf(c.fault, settings);
+        const std::string cause = pathForDisplay(registry) + causeOf(c.fault, settings);
         EXPECT_EQ(run.timesSaid(cause), 1) << run.errors();
         if (c.fault == State::DanglingLink) {
             EXPECT_TRUE(fs::is_symlink(registry));

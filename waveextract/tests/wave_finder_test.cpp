@@ -1,8 +1,8 @@
 #include "waveextract/wave_finder.h"
 #include "waveextract/wave_util.h"
-#include "platform/text/cp932.h"
 
 #include "platform/testing/temp_dir.h"
+#include "platform/text/cp932.h"
 
 #include <gtest/gtest.h>
 
@@ -502,7 +502,7 @@ TEST(ScanWaveDataTest, EmptyAndUnreadableFiles) {
     ASSERT_TRUE(missing.error);
     EXPECT_EQ(missing.entryCount, 0);
     EXPECT_EQ(ScanErrorMessage(*missing.error, dir.str("missing.exe")),
-              "ファイルが見つかりません。\n" + dir.str("missing.exe"));
+              "ファイルが見つかりません。\n" + dir.shown("missing.exe"));
 
     ScanOutcome folder = ScanWaveData(table, dir.str(""));
     ASSERT_TRUE(folder.error);
@@ -521,7 +521,7 @@ TEST(ScanWaveDataTest, EmptyAndUnreadableFiles) {
     ASSERT_TRUE(loop.error);
     EXPECT_EQ(loop.error->failure.kind, ScanFailure::Kind::CannotOpen);
     EXPECT_EQ(ScanErrorMessage(*loop.error, dir.str("loop1")),
-              "パス/ファイル アクセス エラーです。 (Too many levels of symbolic links)\n" + dir.str("loop1"));
+              "パス/ファイル アクセス エラーです。 (Too many levels of symbolic links)\n" + dir.shown("loop1"));
 
     // Finds appended before a failure stay; the failed scan answers 0.
     ScanWaveData(table, dir.write("one.wav", wave("x")));
@@ -602,7 +602,8 @@ TEST(ExtractWaveTest, RefusesTheSourceItselfAndKeepsIt) {
         EXPECT_EQ(readFile(src), data);
     }
     auto r = ExtractWave(table, 1, src);
-    EXPECT_EQ(ExtractErrorMessage(r.error(), src, src), r.error().text() + "\n" + src + " -> " + src);
+    EXPECT_EQ(ExtractErrorMessage(r.error(), src, src),
+              r.error().text() + "\n" + platform::text::pathForDisplay(src) + " -> " + platform::text::pathForDisplay(src));
 }
 
 TEST(ExtractWaveTest, FailuresAreReportedAndLeaveNothingBehind) {

@@ -9,6 +9,7 @@
 
 #include "platform/shell/help_window.h"
 #include "platform/testing/build_paths.h"
+#include "platform/testing/real_program.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
 #include "waveextract/tests/windows_test_support.h"
@@ -34,26 +35,30 @@ namespace fs = std::filesystem;
 using namespace waveextract;
 using platform::ui::Answer;
 using platform::ui::ScriptedDialogs;
+using waveextract::testing::bytes;
 using waveextract::testing::failTest;
+using waveextract::testing::kept;
 using waveextract::testing::q;
 using testsupport::TempDir;
 
 namespace {
 
 TEST(DialogUtilWindows, OpenDialogShowsTheFittingFilterAndSaveDialogReopensInTheLastFolder) {
-    TempDir dir;
+    // The file is handed over by its name as a window shows it, which needs a folder that reads
+    // back as it is named.
+    TempDir dir(testsupport::typableTempFolder());
     fs::create_directories(dir / "one");
     fs::create_directories(dir / "two");
     ScriptedDialogs script(failTest());
     CommonDialog dialog;
     const QString filter = QStringLiteral("実行ﾌｧｲﾙ|*.EXE|DLL|*.DLL|ﾘｿｰｽ;ﾗｲﾌﾞﾗﾘ|*.RES;*.LIB;*.SCR|Waveﾌｧｲﾙ|*.WAV|*.*|*.*");
-    script.answerFile(q(dir / "one" / "x.exe"), -1, QStringLiteral("開く"));
+    script.answerFileBytes(bytes(dir / "one" / "x.exe"), -1, QStringLiteral("開く"));
     ASSERT_TRUE(DialogUtil::ShowOpenDialog(dialog, QStringLiteral("開く"), filter, q(dir / "A.WAV")));
     EXPECT_EQ(script.shown()[0].file.filterIndex, 3) << "the WAVE pair, fourth";
     EXPECT_EQ(script.shown()[0].file.folder, q(dir.path()));
     EXPECT_EQ(dialog.FilterIndex, 0) << "the chosen A.EXE fits the first pair";
 
-    script.answerFile(q(dir / "one" / "a.wav")).cancelFile().cancelFile().answerFile(q(dir / "b.wav"));
+    script.answerFileBytes(bytes(dir / "one" / "a.wav")).cancelFile().cancelFile().answerFileBytes(bytes(dir / "b.wav"));
     dialog.FileName.clear();
     ASSERT_TRUE(DialogUtil::ShowSaveDialog(dialog, QStringLiteral("保存"), QStringLiteral("*.WAV|*.WAV")));
     EXPECT_FALSE(DialogUtil::ShowSaveDialog(dialog, QStringLiteral("保存"), {}));
@@ -102,8 +107,8 @@ TEST(DialogUtilWindows, OtherDialogs) {
     EXPECT_EQ(target.font().pixelSize(), 21);
     EXPECT_TRUE(target.font().italic());
 
-    const QString memo = q(dir / "memo.txt");
-    script.answerFile(memo, -1, QStringLiteral("ファイルの保存")).answerFile(memo, -1, QStringLiteral("ファイルを開く"));
+    const std::string memo = bytes(dir / "memo.txt");
+    script.answerFileBytes(memo, -1, QStringLiteral("ファイルの保存")).answerFileBytes(memo, -1, QStringLiteral("ファイルを開く"));
     ASSERT_TRUE(DialogUtil::SaveTextToFile(dialog, QStringLiteral("ﾒﾓ 一行")));
     QString text;
     ASSERT_TRUE(DialogUtil::LoadTextFromFile(dialog, text));
@@ -213,7 +218,8 @@ protected:
         ::setenv("PATH", oldPath_.c_str(), 1);
         fs::current_path(oldCwd_);
     }
-    TempDir dir_;
+    // Commands are text, as a user sets them: the tools lie in a folder a command can name.
+    TempDir dir_{testsupport::typableTempFolder()};
     std::string oldPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
     fs::path oldCwd_ = fs::current_path();
 };
@@ -410,13 +416,11 @@ TEST(StartupWindows, ASecondStartRaisesTheFirstAndEnds) {
     form.showMinimized();
     ASSERT_TRUE(form.isMinimized());
 
-    QProcess second;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    second.setProcessEnvironment(env);
-    second.setProcessChannelMode(QProcess::ForwardedChannels);
-    second.start(QString::fromStdString(testsupport::builtProgram("waveextract_startup_probe")), {q(dir / "probe-registry.txt")});
-    ASSERT_TRUE(second.waitForStarted(10000));
+    // In the same runtime folder as the first.
+    testsupport::RealProgram probe("waveextract_startup_probe", dir.path(),
+                                   testsupport::RealProgram::ByteArguments({bytes(dir / "probe-registry.txt")}),
+                                   {{QStringLiteral("SUITE_NO_REAL_DIALOGS"), "1"}});
+    QProcess& second = probe.process();
     // The first instance answers the request from this event loop.
     QElapsedTimer clock;
     clock.start();
@@ -439,16 +443,12 @@ TEST(StartupWindows, SigtermEndsTheProgramAsItsExitCommandDoes) {
                   .exitCode,
               0)
         << "sox is needed";
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    testsupport::RealProgram::Environment env{{QStringLiteral("SUITE_NO_REAL_DIALOGS"), "1"}};
     for (const char* name : {"SUITE_RUNTIME_DIR", "SUITE_CONFIG_HOME", "TMP"}) {
         fs::create_directories(dir / name);
         fs::permissions(dir / name, fs::perms::owner_all, fs::perm_options::replace);  // whatever the umask
-        env.insert(QString::fromLatin1(name), q(dir / name));
+        env.push_back({QString::fromLatin1(name), dir / name});
     }
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
     const auto playbackFiles = [&] {
         int files = 0;
         for (const auto& entry : fs::directory_iterator(dir / "TMP")) {
@@ -457,8 +457,8 @@ TEST(StartupWindows, SigtermEndsTheProgramAsItsExitCommandDoes) {
         }
         return files;
     };
-    program.start(QString::fromStdString(testsupport::builtProgram("Vakurot")), {q(wave)});
-    ASSERT_TRUE(program.waitForStarted(10000));
+    testsupport::RealProgram vakurot("Vakurot", dir.path(), testsupport::RealProgram::ByteArguments({bytes(wave)}), env);
+    QProcess& program = vakurot.process();
     QElapsedTimer clock;
     clock.start();
     while (playbackFiles() == 0 && program.state() == QProcess::Running && clock.elapsed() < 60000) program.waitForFinished(20);
@@ -472,7 +472,7 @@ TEST(StartupWindows, SigtermEndsTheProgramAsItsExitCommandDoes) {
     ASSERT_TRUE(fs::exists(registry)) << "the settings are saved";
     SettingsStore saved(registry);
     EXPECT_EQ(saved.GetSetting("option", "dispmode"), "0");
-    EXPECT_EQ(saved.GetSetting("recent", "frmmain0"), wave.string());
+    EXPECT_EQ(saved.GetSettingBytes("recent", "frmmain0").value_or(""), kept(wave));
     EXPECT_FALSE(saved.GetSetting("rect", "frmmain").empty());
 }
 

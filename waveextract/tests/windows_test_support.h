@@ -1,7 +1,9 @@
 #pragma once
-// Helpers the window tests share: paths as QStrings and scripted dialogs that fail the test
-// on a slip instead of aborting.
+// Helpers the window tests share: paths as the windows show them and as the program takes them,
+// and scripted dialogs that fail the test on a slip instead of aborting.
 
+#include "platform/text/cp932_paths.h"
+#include "platform/ui/qt_bridge.h"
 #include "platform/ui/scripted_dialogs.h"
 
 #include <QApplication>
@@ -18,7 +20,13 @@
 
 namespace waveextract::testing {
 
-inline QString q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+// A path as a window shows it (and a user types it: typed, it reaches the file only when the
+// test's folder can be typed, testsupport::typableTempFolder).
+inline QString q(const std::filesystem::path& p) { return platform::ui::pathText(p.native()); }
+// A path by its bytes, as the program takes a file picked, dropped or named on its command line.
+inline std::string bytes(const std::filesystem::path& p) { return p.native(); }
+// A path as registry.txt keeps it (CP932).
+inline std::string kept(const std::filesystem::path& p) { return platform::text::cp932PathOf(p.native()).value_or("(no CP932 form)"); }
 
 // Saves a picture of the window when VAKUROT_SHOTS names a folder.
 inline void keepPicture(QWidget* w, const char* name) {
