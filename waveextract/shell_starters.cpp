@@ -1,7 +1,5 @@
 #include "waveextract/shell_starters.h"
 
-#include "platform/text/cp932.h"
-#include "platform/text/cp932_paths.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qt_bridge.h"
 #include "waveextract/texts.h"
@@ -41,19 +39,6 @@ std::expected<platform::shell::Command, QString> CommandFor(std::string_view sto
     command.program = (error ? stored->program : full).native();
     command.arguments = std::move(stored->arguments);
     return command;
-}
-
-}  // namespace
-
-std::expected<platform::shell::Command, QString> CommandFor(const QString& commandText) {
-    return commandOf(platform::shell::splitCommandLine(commandText.toStdString()));
-}
-
-std::expected<platform::shell::Command, QString> StoredCommandFor(std::string_view commandCp932) {
-    // Split on its bytes; each word reaches the disk as its bytes name it there.
-    std::vector<std::string> words = platform::shell::splitCommandLine(commandCp932);
-    for (std::string& word : words) word = platform::text::cp932PathOnDisk(word);
-    return commandOf(words);
 }
 
 // The error's text, empty when the command started (and ended, when waited for).
