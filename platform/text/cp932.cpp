@@ -483,6 +483,9 @@ private:
             if (cells <= detail::kMostCells && cells <= cellsLeft_) {
                 cellsLeft_ -= cells;
                 const auto end = [&](std::size_t x, std::size_t u) {
+                    // A character of one code point matches by its number; only others by text.
+                    if (const std::int64_t key = a[wla + x - la]; key >= 0)
+                        return u < wtb - wta && key == b[wta + u - ta] ? u + 1 : std::string_view::npos;
                     const std::size_t e = matchEnd(wla + x, wta + u, wtb);
                     return e == std::string_view::npos ? e : e - wta;
                 };
