@@ -6,6 +6,7 @@
 #include "lyriccd/workdir_dialog.h"
 #include "lyric_test_support.h"
 #include "platform/files/files.h"
+#include "platform/text/cp932.h"
 #include "platform/ui/scripted_dialogs.h"
 
 #include <QApplication>
@@ -28,6 +29,10 @@ enum class Store { None, Valid, LostMarker };
 class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The dialog is answered by typing the new folder as it reads; a folder named in bytes
+        // that are no text reads with stand-ins, which no one can type.
+        typed = platform::text::pathForDisplay((dir / "new").native());
+        if (typed.find("\xEF\xBF\xBD") != std::string::npos) GTEST_SKIP() << "the temporary folder cannot be typed: " << typed;
         ::setenv("SUITE_CONFIG_HOME", (dir / "config").c_str(), 1);
         settingsDir = platform::files::settingsDir("zelcdn");
         fs::create_directories(dir / "old");
@@ -38,7 +43,7 @@ protected:
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->objectName() == "DIA_DIR" && w->isVisible()) {
                     events.push_back("DIA_DIR after " + std::to_string(dialogs.shown().size()));
-                    w->findChild<QLineEdit*>("101")->setText(QString::fromStdString((dir / "new").string()));
+                    w->findChild<QLineEdit*>("101")->setText(QString::fromStdString(typed));
                     QTest::mouseClick(w->findChild<QPushButton*>("102"), Qt::LeftButton);
                 }
         });
@@ -60,6 +65,7 @@ protected:
     }
 
     TempDir dir;
+    std::string typed;  // the new work folder as it reads
     fs::path settingsDir;
     ScriptedDialogs dialogs{[](const std::string& m) { ADD_FAILURE() << m; }};
     QTimer watch;
