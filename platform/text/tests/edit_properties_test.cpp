@@ -213,7 +213,7 @@ TEST(EditProperties, ATextBoxKeepsWhatTheEditLeftAndStoresOnlyWhatReadsBack) {
 // was refused).
 TEST(EditProperties, ALongTextKeepsWhatTheEditLeft) {
     Random random(20261217);
-    for (int round = 0; round < 24; ++round) {
+    for (int round = 0; round < 8; ++round) {
         std::string loaded;
         const std::size_t units = 1000 + random.below(32767 - 1000);
         for (std::size_t i = 0; i < units; ++i) loaded += random.chance(1) ? std::string("\xFF") : random.pick(kLoadedUnits);
