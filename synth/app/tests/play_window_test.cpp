@@ -7,6 +7,7 @@
 #include "platform/files/files.h"
 #include "platform/testing/byte_dialog_keys.h"
 #include "platform/testing/build_paths.h"
+#include "platform/testing/event_wait.h"
 #include "platform/testing/real_dialogs.h"
 #include "platform/testing/run_tool.h"
 #include "platform/text/cp932.h"
@@ -255,11 +256,11 @@ TEST_P(KvxPlayWindowOutput, NoOutputAsksWhetherToGoOnAndTheSongIsWhatItWrites) {
     if (c.programMode == 1) {
         // Into the second pass in real time; unpaced, past the hour a file holds.
         const std::int64_t enough = c.paced ? songBuffers + 2 : cap / kBufferFrames + 3;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !streamer.active() || streamer.queued() >= enough; }, 600000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return !streamer.active() || streamer.queued() >= enough; }, 600000));
         ASSERT_TRUE(streamer.active()) << "repeat one stopped after " << streamer.queued() << " buffers";
         rig.window->command(110);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.player->idle() && !streamer.active(); }, 600000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return rig.player->idle() && !streamer.active(); }, 600000));
     EXPECT_TRUE(rig.dialogs.shown().empty());
     if (!c.file) return;
     const std::int64_t handed = streamer.queued();
