@@ -3,13 +3,15 @@
 add_library(suite_options INTERFACE)
 target_include_directories(suite_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_options(suite_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local -Wno-missing-field-initializers)
-# The sanitizer build optimises the libraries and programs (not the tests' own code, which only
-# costs compile time there): the tests then run on code shaped like the release build's, where
-# reliance on undefined behaviour and on evaluation order shows.
+# The sanitizer build optimises the libraries and programs (not the code that drives what is
+# tested, SUITE_HARNESS below, which only costs compile time there: benchmarks are timed from a
+# release build): the tests then run on code shaped like the release build's, where reliance on
+# undefined behaviour and on evaluation order shows.
 set(suite_optimised $<OR:$<NOT:$<CONFIG:Debug>>,$<BOOL:${SUITE_SANITIZE}>>)
 add_library(suite_optimise INTERFACE)
 if(SUITE_SANITIZE)
-  target_compile_options(suite_optimise INTERFACE $<$<CONFIG:Debug>:-O1>)
+  target_compile_options(suite_optimise INTERFACE
+    $<$<AND:$<CONFIG:Debug>,$<NOT:$<BOOL:$<TARGET_PROPERTY:SUITE_HARNESS>>>>:-O1>)
 endif()
 # GCC 12 reports false array-bounds/restrict/stringop warnings inside the standard library when it
 # inlines (GCC bugs 105329, 105651, 106199); the sanitizer builds catch the real ones.
@@ -203,7 +205,9 @@ function(suite_pch_hosts)
   target_compile_options(suite_pch_test PRIVATE -fPIC -pthread)
   set_target_properties(suite_pch_test PROPERTIES SUITE_HARNESS ON)
   target_precompile_headers(suite_pch_test PRIVATE ${std_headers} <gtest/gtest.h> <gmock/gmock.h>)
-  # The fuzz targets' replay programs (fuzz/), one file each, not optimised.
+  # The fuzz targets' replay programs (fuzz/) and the benchmarks (bench/), one file each, not
+  # optimised in the sanitizer build. GCC takes the header for both: it compares the macros,
+  # optimisation and position-independence, not which sanitizer checks are left out.
   add_library(suite_pch_fuzz OBJECT ${host})
   target_link_libraries(suite_pch_fuzz PRIVATE suite_options)
   target_compile_options(suite_pch_fuzz PRIVATE -fPIC -pthread)
