@@ -1,28 +1,23 @@
 // main() for GUI tests: one QApplication for the whole run (offscreen under CTest).
+#include "platform/testing/qt_folder.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/ui/focus_guard.h"
 
 #include <QApplication>
-#include <QByteArray>
-#include <QFile>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <string>
 #include <system_error>
 
 namespace {
 
-// Qt reads the settings and runtime folders from the environment as text: named in bytes that
-// are no UTF-8 (a TMPDIR inside a folder named in CP932), they read as other folders, where Qt
-// could not make its runtime folder and made its file dialogs' settings beside TMPDIR. The run's
-// own folders then go under /tmp, which Qt can name, and stay under TMPDIR where /tmp is no use.
+// Under a TMPDIR that Qt cannot name (inside a folder named in CP932), Qt made its file dialogs'
+// settings beside TMPDIR and no runtime folder at all. The run's own folders then go under /tmp,
+// which Qt can name, and stay under TMPDIR where /tmp is no use.
 std::unique_ptr<testsupport::TempDir> sessionFolder() {
-    const std::string temp = std::filesystem::temp_directory_path().native();
-    const QByteArray bytes = QByteArray::fromStdString(temp);
-    if (QFile::encodeName(QFile::decodeName(bytes)) == bytes) return std::make_unique<testsupport::TempDir>();
+    if (testsupport::qtNamesFolder(std::filesystem::temp_directory_path())) return std::make_unique<testsupport::TempDir>();
     try {
         return std::make_unique<testsupport::TempDir>("/tmp");
     } catch (const std::system_error&) {

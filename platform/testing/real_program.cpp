@@ -1,6 +1,8 @@
 #include "platform/testing/real_program.h"
 
 #include "platform/testing/build_paths.h"
+#include "platform/testing/qt_folder.h"
+#include "platform/testing/temp_dir.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -63,7 +65,12 @@ void RealProgram::start(const std::string& program, const fs::path& dir, const s
     variables["QT_LOGGING_RULES"] = "qt.widgets.painting=true";
     variables["SUITE_CONFIG_HOME"] = (dir / "config").native();
     variables["SUITE_RUNTIME_DIR"] = (dir / "run").native();
-    variables["XDG_RUNTIME_DIR"] = (dir / "run").native();
+    if (qtNamesFolder(dir / "run")) {
+        variables["XDG_RUNTIME_DIR"] = (dir / "run").native();
+    } else {
+        qtRuntime_ = std::make_unique<TempDir>("/tmp");  // made 0700, as a runtime folder must be
+        variables["XDG_RUNTIME_DIR"] = qtRuntime_->path().native();
+    }
     variables["TMPDIR"] = (dir / "tmp").native();
     for (const auto& [name, value] : environment) variables[name.toStdString()] = value.bytes;
     auto exec = std::make_shared<ExecVector>();

@@ -10,12 +10,15 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace testsupport {
+
+class TempDir;
 
 // A variable's value for the program as bytes: a path keeps the bytes of its names, which text
 // (a QString) cannot carry when they are no UTF-8.
@@ -32,7 +35,8 @@ public:
     using Environment = std::vector<std::pair<QString, EnvironmentValue>>;
 
     // Starts bin/`program` in `dir` with SUITE_CONFIG_HOME=dir/config, SUITE_RUNTIME_DIR and
-    // XDG_RUNTIME_DIR=dir/run (mode 0700), TMPDIR=dir/tmp (the folders are made); `environment`
+    // XDG_RUNTIME_DIR=dir/run (mode 0700), TMPDIR=dir/tmp (the folders are made); where Qt cannot
+    // name dir/run, XDG_RUNTIME_DIR is a folder of the program's own under /tmp. `environment`
     // adds to or overrides that (SUITE_AUDIO_OUT, SUITE_DATA_DIR ...). `inChild` runs in the new process
     // before the program does (a file-size limit, another user). It runs in `workingDirectory`,
     // or in `dir` when that is empty.
@@ -78,6 +82,7 @@ private:
                const Environment& environment, std::function<void()> inChild, const std::filesystem::path& workingDirectory);
     void gather();
 
+    std::unique_ptr<TempDir> qtRuntime_;  // outlives process_, which is ended first
     QProcess process_;
     QByteArray out_, err_;
 };

@@ -120,4 +120,20 @@ TEST(PelnixProgramEnd, AFailedRemovalAtTheEndSaysWhyOnStandardErrorOnce) {
               fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
 
+// The runner names the started program's runtime folder as Qt can read it: under a folder named
+// in bytes that are no UTF-8, Qt took it for another, could not make it, and made one in / instead.
+TEST(PelnixProgramEnd, AProgramStartedInAFolderNamedInOtherBytesHasARuntimeFolderQtCanName) {
+    TempDir top;
+    const fs::path dir = top / "\x89\xcc" / "\xff\xfe";
+    fs::create_directories(dir);
+    {
+        RealProgram program("PELNIX", dir, {}, kEnvironment);
+        ASSERT_TRUE(program.waitForWindow(QStringLiteral("name=\"main\""))) << program.errors();
+        program.signal(SIGTERM);
+        ASSERT_TRUE(program.endedWell()) << program.errors();
+        EXPECT_EQ(program.errors().find("QStandardPaths"), std::string::npos) << program.errors();
+    }
+    EXPECT_TRUE(contentOf(dir / "tmp").empty());
+}
+
 }  // namespace
