@@ -104,7 +104,7 @@ std::string agedNewSongMark(std::string_view name) {
 }
 
 std::optional<std::string> ArtistOf(std::string_view name) {
-    std::size_t by = findText(name, "by ");
+    std::size_t by = platform::text::findText(name, "by ");
     if (by == std::string_view::npos) return std::nullopt;
     std::string_view rest = name.substr(by + 3);
     return std::string(rest.substr(0, rest.find(' ')));

@@ -2,6 +2,7 @@
 
 #include "jukebox/list_line.h"
 #include "jukebox/text_util.h"
+#include "platform/text/cp932.h"
 
 #include <algorithm>
 #include <chrono>
@@ -252,7 +253,7 @@ void collect(const ListText& list, const std::vector<Playable>& lines, std::stri
              std::vector<std::string>& order) {
     const std::string key = "by " + std::string(artist);
     for (const Playable& p : lines)
-        if (findText(list.bytes().substr(p.start, p.nameBytes), key) != std::string_view::npos)
+        if (platform::text::findText(list.bytes().substr(p.start, p.nameBytes), key) != std::string_view::npos)
             order.emplace_back(list.lineAt(p.start));
 }
 

@@ -124,15 +124,6 @@ std::string fileMessage(std::string_view what, std::string_view utf8Path, std::s
     return std::string(what) + "（ " + std::string(utf8Path) + "）" + std::string(tail);
 }
 
-std::size_t findText(std::string_view text, std::string_view what, std::size_t from) {
-    for (std::size_t i = 0; i <= text.size();) {
-        if (i >= from && text.substr(i).starts_with(what)) return i;
-        if (i == text.size()) break;
-        i += platform::text::isLeadByte(text[i]) && i + 1 < text.size() ? 2 : 1;
-    }
-    return std::string_view::npos;
-}
-
 bool endsWithIgnoringCase(std::string_view name, std::string_view suffix) {
     if (name.size() < suffix.size()) return false;
     name = name.substr(name.size() - suffix.size());

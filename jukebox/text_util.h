@@ -58,10 +58,6 @@ std::string joinCrLf(const Lines& lines) {
 // "<what>（ <path>）<tail>": the shape of the jukebox's messages about a file (UTF-8).
 std::string fileMessage(std::string_view what, std::string_view utf8Path, std::string_view tail);
 
-// Where `what` first stands in `text` at or after `from` as whole characters, or npos: a
-// double-byte character's second byte may be an ASCII letter or '\\', and is no match's start.
-std::size_t findText(std::string_view text, std::string_view what, std::size_t from = 0);
-
 // Whether `name` ends with `suffix`, ASCII case ignored.
 bool endsWithIgnoringCase(std::string_view name, std::string_view suffix);
 

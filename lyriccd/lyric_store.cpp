@@ -21,15 +21,7 @@ void replaceKeys(Profile& p, const std::string& section, const std::vector<std::
 }
 
 // The lines of a text, split at LF.
-std::vector<std::string_view> linesOf(std::string_view text) {
-    std::vector<std::string_view> lines;
-    for (std::size_t at = 0;;) {
-        const std::size_t end = text.find('\n', at);
-        lines.push_back(text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
-        if (end == std::string_view::npos) return lines;
-        at = end + 1;
-    }
-}
+std::vector<std::string_view> linesOf(std::string_view text) { return platform::text::splitAt(text, '\n'); }
 
 std::vector<std::string> keysOf(const Profile& p, const std::string& section) {
     std::vector<std::string> out;

@@ -618,12 +618,26 @@ std::string_view truncate(std::string_view cp932, std::size_t maxBytes) {
 }
 
 std::size_t findSeparator(std::string_view cp932, char separator, std::size_t from) {
-    std::size_t i = 0;
-    while (i < cp932.size()) {
-        if (i >= from && cp932[i] == separator) return i;
+    return findText(cp932, std::string_view(&separator, 1), from);
+}
+
+std::size_t findText(std::string_view cp932, std::string_view what, std::size_t from) {
+    for (std::size_t i = 0; i <= cp932.size();) {
+        if (i >= from && cp932.substr(i).starts_with(what)) return i;
+        if (i == cp932.size()) break;
         i += (isLeadByte(cp932[i]) && i + 1 < cp932.size()) ? 2 : 1;
     }
     return std::string_view::npos;
+}
+
+std::vector<std::string_view> splitAt(std::string_view bytes, char separator) {
+    std::vector<std::string_view> pieces;
+    for (std::size_t from = 0;;) {
+        const std::size_t at = bytes.find(separator, from);
+        pieces.push_back(bytes.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+        if (at == std::string_view::npos) return pieces;
+        from = at + 1;
+    }
 }
 
 std::size_t findLastSeparator(std::string_view cp932, char separator) {

@@ -102,4 +102,12 @@ std::size_t findLastSeparator(std::string_view cp932, char separator = '\\');
 // Index of the first such separator at or after `from`, or npos.
 std::size_t findSeparator(std::string_view cp932, char separator, std::size_t from = 0);
 
+// Where `what` first stands in `cp932` at or after `from` as whole characters, or npos: a
+// double-byte character's second byte may be an ASCII letter or '\\', and is no match's start.
+std::size_t findText(std::string_view cp932, std::string_view what, std::size_t from = 0);
+
+// The pieces of `bytes` between each `separator` (a path's names at '/', a text's lines at '\n':
+// bytes that are never a CP932 second byte); n separators give n + 1 pieces.
+std::vector<std::string_view> splitAt(std::string_view bytes, char separator);
+
 }  // namespace platform::text

@@ -157,16 +157,6 @@ std::vector<std::string> entriesReadingAs(std::string_view folder, std::string_v
     return found;
 }
 
-std::vector<std::string_view> partsOf(std::string_view path) {
-    std::vector<std::string_view> parts;
-    for (std::size_t from = 0;;) {
-        const std::size_t slash = path.find('/', from);
-        parts.push_back(path.substr(from, slash == std::string_view::npos ? std::string_view::npos : slash - from));
-        if (slash == std::string_view::npos) return parts;
-        from = slash + 1;
-    }
-}
-
 // The characters of one name of a loaded path, as the box showed them.
 std::vector<LoadedCharacter> nameCharacters(std::string_view stored, std::string_view onDisk, PathBytes kind) {
     std::vector<LoadedCharacter> characters;
@@ -215,7 +205,7 @@ std::optional<std::string> editedPath(std::string_view loaded, std::string_view 
     };
     std::vector<Name> names;
     std::string loadedFolder;
-    for (std::string_view stored : partsOf(loaded)) {
+    for (std::string_view stored : splitAt(loaded, '/')) {
         std::string onDisk = kind == PathBytes::OnDisk ? std::string(stored) : entryOnDisk(loadedFolder, stored);
         Name name{stored, kind == PathBytes::OnDisk && isUtf8(stored), nameCharacters(stored, onDisk, kind), {}};
         for (const LoadedCharacter& c : name.characters) name.shown += c.shown;

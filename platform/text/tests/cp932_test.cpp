@@ -152,6 +152,11 @@ TEST(Cp932, SeparatorSearchStepsOverTrailBytes) {
     EXPECT_EQ(findSeparator(path, '\\', 3), 5u);
     EXPECT_EQ(findLastSeparator(kHyou), std::string_view::npos);
     EXPECT_EQ(findLastSeparator("a/b/c", '/'), 3u);
+    // Ｃ is 82 62: its second byte and "y " read "by " by bytes.
+    EXPECT_EQ(findText("\x82\x62y by x", "by "), 4u);
+    EXPECT_EQ(findText("\x82\x62y ", "by "), std::string_view::npos);
+    EXPECT_EQ(findText(path, kHyou + "\\"), 3u);
+    EXPECT_EQ(splitAt("/a//b", '/'), (std::vector<std::string_view>{"", "a", "", "b"}));
 }
 
 // Past a size the whole middle of an edited text counted as typed, so a long title with one

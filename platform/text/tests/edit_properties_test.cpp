@@ -266,13 +266,8 @@ std::set<std::string> entriesReading(const std::string& folder, const std::strin
 }
 
 std::vector<std::string> split(const std::string& path) {
-    std::vector<std::string> parts;
-    for (std::size_t from = 0;;) {
-        const std::size_t slash = path.find('/', from);
-        parts.push_back(path.substr(from, slash == std::string::npos ? std::string::npos : slash - from));
-        if (slash == std::string::npos) return parts;
-        from = slash + 1;
-    }
+    const std::vector<std::string_view> parts = splitAt(path, '/');
+    return {parts.begin(), parts.end()};
 }
 
 // The step for path boxes, over real folders: random paths loaded, edited name by name (another
