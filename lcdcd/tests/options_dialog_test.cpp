@@ -111,6 +111,28 @@ struct OptionsDialogTest : ::testing::Test {
         auto stored = readByPython(ini(), Read::Bytes)[section()];
         for (const auto& [name, bytes] : values) EXPECT_EQ(stored[name], bytes) << name;
     }
+    // Over `disc` with track line `line` selected, a click in `box`, `keys`, then OK: the disc's
+    // title and first track are stored so, or, where `refused` names the message, OK is refused by
+    // it with the file unchanged.
+    void expectOkStoresOrRefuses(const std::string& disc, int line, const char* box,
+                                 const std::function<void(QLineEdit*)>& keys, const char* refused,
+                                 const std::string& title, const std::string& track1) {
+        platform::ui::ScriptedDialogs boxes([](const std::string& m) { ADD_FAILURE() << m; });
+        if (refused) boxes.answerMessage(platform::ui::Answer::Ok, QString::fromUtf8(refused));
+        const std::string before = openOver(disc, line);
+        auto* field = in<QLineEdit>(box);
+        QTest::mouseClick(field, Qt::LeftButton);
+        keys(field);
+        press("Command1");
+        EXPECT_EQ(boxes.pending(), 0u);
+        if (!refused) {
+            expectStored({{"TITLE", title}, {"001TRACK", track1}});
+            return;
+        }
+        ASSERT_TRUE(form->form->options()) << "still open";
+        EXPECT_EQ(readFile(ini()), before);
+        form->form->options()->reject();
+    }
     static std::vector<std::string> lines(QListWidget* l) {
         std::vector<std::string> out;
         for (int i = 0; i < l->count(); ++i) out.push_back(l->item(i)->text().toStdString());
@@ -676,21 +698,7 @@ TEST_F(OptionsDialogTest, AKeptByteNeverPairsWithTypedTextAndEveryRunLeftKeepsIt
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        platform::ui::ScriptedDialogs boxes([](const std::string& m) { ADD_FAILURE() << m; });
-        if (c.refused) boxes.answerMessage(platform::ui::Answer::Ok, QString::fromUtf8(c.refused));
-        const std::string before = openOver(disc, c.line);
-        auto* box = in<QLineEdit>(c.box);
-        QTest::mouseClick(box, Qt::LeftButton);
-        c.keys(box);
-        press("Command1");
-        EXPECT_EQ(boxes.pending(), 0u);
-        if (!c.refused) {
-            expectStored({{"TITLE", c.title}, {"001TRACK", c.track1}});
-            continue;
-        }
-        ASSERT_TRUE(form->form->options()) << "still open";
-        EXPECT_EQ(readFile(ini()), before);
-        form->form->options()->reject();
+        expectOkStoresOrRefuses(disc, c.line, c.box, c.keys, c.refused, c.title, c.track1);
     }
 }
 
@@ -720,23 +728,12 @@ TEST_F(OptionsDialogTest, ALongTitleIsReadWholeCharactersAndOneTooLongIsRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        platform::ui::ScriptedDialogs boxes([](const std::string& m) { ADD_FAILURE() << m; });
-        if (c.refused) boxes.answerMessage(platform::ui::Answer::Ok, QString::fromUtf8(c.refused));
-        const std::string before = openOver(disc, c.line);
-        EXPECT_EQ(in<QLineEdit>("T_Title")->text().toStdString(), platform::text::toUtf8("a" + uta126));
-        auto* box = in<QLineEdit>(c.box);
-        QTest::mouseClick(box, Qt::LeftButton);
-        QTest::keyClick(box, Qt::Key_End);
-        if (!c.typed.isEmpty()) typeText(box, c.typed);
-        press("Command1");
-        EXPECT_EQ(boxes.pending(), 0u);
-        if (!c.refused) {
-            expectStored({{"TITLE", c.title}, {"001TRACK", c.track1}});
-            continue;
-        }
-        ASSERT_TRUE(form->form->options()) << "still open";
-        EXPECT_EQ(readFile(ini()), before);
-        form->form->options()->reject();
+        const auto keys = [&](QLineEdit* box) {
+            EXPECT_EQ(in<QLineEdit>("T_Title")->text().toStdString(), platform::text::toUtf8("a" + uta126));
+            QTest::keyClick(box, Qt::Key_End);
+            if (!c.typed.isEmpty()) typeText(box, c.typed);
+        };
+        expectOkStoresOrRefuses(disc, c.line, c.box, keys, c.refused, c.title, c.track1);
     }
 }
 

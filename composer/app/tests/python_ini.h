@@ -11,27 +11,22 @@
 
 namespace qor::testing {
 
-inline std::string ReadIniWithPython(const std::filesystem::path& ini, const std::string& section, const std::string& key) {
+// `encoding` is the codec the file is read and the value written back in.
+inline std::string ReadIniWithPython(const std::filesystem::path& ini, const std::string& section, const std::string& key,
+                                     const std::string& encoding = "cp932") {
     const char* script =
         "import configparser, sys\n"
         "c = configparser.RawConfigParser()\n"
-        "c.read(sys.argv[1], encoding='cp932')\n"
-        "sys.stdout.buffer.write(c.get(sys.argv[2], sys.argv[3]).encode('cp932'))\n";
-    const auto r = testsupport::runTool({"/usr/bin/python3", "-c", script, ini.string(), section, key});
+        "c.read(sys.argv[1], encoding=sys.argv[4])\n"
+        "sys.stdout.buffer.write(c.get(sys.argv[2], sys.argv[3]).encode(sys.argv[4]))\n";
+    const auto r = testsupport::runTool({"/usr/bin/python3", "-c", script, ini.string(), section, key, encoding});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return r.out;
 }
 
 // The same key's bytes, read as latin-1 so that they come back as qor.ini holds them.
 inline std::string ReadIniBytesWithPython(const std::filesystem::path& ini, const std::string& section, const std::string& key) {
-    const char* script =
-        "import configparser, sys\n"
-        "c = configparser.RawConfigParser()\n"
-        "c.read(sys.argv[1], encoding='latin-1')\n"
-        "sys.stdout.buffer.write(c.get(sys.argv[2], sys.argv[3]).encode('latin-1'))\n";
-    const auto r = testsupport::runTool({"/usr/bin/python3", "-c", script, ini.string(), section, key});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    return r.out;
+    return ReadIniWithPython(ini, section, key, "latin-1");
 }
 
 }  // namespace qor::testing
