@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace synth {
@@ -30,9 +31,10 @@ std::string formatMessage(const char* format, std::string_view argument) {
 // of 表 or ソ (a folder an old disk names in CP932 bytes).
 std::string slashSeparated(std::string_view pattern) {
     std::string out;
-    for (std::size_t start = 0;;) {
-        const std::size_t end = std::min(pattern.find('/', start), pattern.size());
-        std::string name(pattern.substr(start, end - start));
+    bool first = true;
+    for (const std::string_view part : platform::text::splitAt(pattern, '/')) {
+        if (!std::exchange(first, false)) out += '/';
+        std::string name(part);
         const bool utf8 = platform::text::isUtf8(name);
         for (std::size_t at = 0;; ++at) {
             at = utf8 ? name.find('\\', at) : platform::text::findSeparator(name, '\\', at);
@@ -40,10 +42,8 @@ std::string slashSeparated(std::string_view pattern) {
             name[at] = '/';
         }
         out += name;
-        if (end == pattern.size()) return out;
-        out += '/';
-        start = end + 1;
     }
+    return out;
 }
 
 // The voice file's name: a three-letter extension dropped, cut at 8 bytes, ".kvv" added.
