@@ -1,7 +1,9 @@
 // Time of the step that turns a box edited over loaded bytes back into stored bytes, for the
 // largest texts a box holds: a line box of 32,767 characters pasted whole with another text, and
-// edited in one character of every fifty; and a 4,096-byte path of 400 names edited all over.
-// A step near linear in the text keeps each within a frame or three.
+// edited in one character of every fifty; 4,096-byte paths of 400 names edited all over, pasted
+// whole and on a real tree; pastes of a line box's length that name nothing on disk; and a folder
+// of links that lead back to it under three names that read alike. A step near linear in the text
+// keeps each within a frame or three.
 //
 //   text_edit_bench [RUNS]   best of RUNS (default 5)
 //
@@ -18,6 +20,9 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -44,12 +49,62 @@ std::string editedEvery(std::mt19937& random, const std::string& loaded, std::si
     return text;
 }
 
-double bestMilliseconds(int runs, const std::function<bool()>& step) {
+// A CP932 path of 400 names of up to 9 bytes below `top`, and names of up to 255 bytes after them
+// that make it `bytes` long (4,095: the most a path on disk may have).
+std::string longPath(std::mt19937& random, const std::string& top, std::size_t bytes = 4095) {
+    std::string path = top;
+    for (int n = 0; n < 400; ++n) {
+        std::string name = randomText(random, 6, false);
+        name.resize(prefixLength(name, 9));
+        path += "/" + name;
+    }
+    while (path.size() + 1 < bytes) path += "/" + std::string(std::min<std::size_t>(255, bytes - path.size() - 1), 'p');
+    return path;
+}
+
+// Makes every folder of `path` (an absolute path), one level in the one before: a path of 4,096
+// bytes is too long to be handed to the system whole.
+bool makeFolders(const std::string& path) {
+    int at = ::open("/", O_PATH | O_DIRECTORY);
+    for (const std::string_view name : splitAt(path, '/')) {
+        if (name.empty()) continue;
+        const std::string entry(name);
+        ::mkdirat(at, entry.c_str(), 0700);
+        const int next = ::openat(at, entry.c_str(), O_PATH | O_DIRECTORY);
+        ::close(at);
+        if (next < 0) return false;
+        at = next;
+    }
+    ::close(at);
+    return true;
+}
+
+// Removes what `name` in the folder `at` holds, and it; each level in the one before, as above.
+void removeTree(int at, const char* name) {
+    if (::unlinkat(at, name, 0) == 0) return;
+    if (const int folder = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW); folder >= 0) {
+        if (DIR* dir = ::fdopendir(folder)) {
+            std::vector<std::string> entries;
+            while (const dirent* entry = ::readdir(dir))
+                if (std::string_view(entry->d_name) != "." && std::string_view(entry->d_name) != "..") entries.emplace_back(entry->d_name);
+            for (const std::string& entry : entries) removeTree(::dirfd(dir), entry.c_str());
+            ::closedir(dir);
+        } else {
+            ::close(folder);
+        }
+    }
+    ::unlinkat(at, name, AT_REMOVEDIR);
+}
+
+enum class Outcome { Taken, Refused };
+
+double bestMilliseconds(int runs, Outcome expected, const std::function<bool()>& step) {
     double best = 1e300;
     for (int run = 0; run < runs; ++run) {
         const auto start = std::chrono::steady_clock::now();
-        if (!step()) {
-            std::fprintf(stderr, "the step refused a text it should take\n");
+        if (step() != (expected == Outcome::Taken)) {
+            std::fprintf(stderr, expected == Outcome::Taken ? "the step refused a text it should take\n"
+                                                            : "the step took a path that names nothing on disk\n");
             std::exit(2);
         }
         best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -61,42 +116,93 @@ double bestMilliseconds(int runs, const std::function<bool()>& step) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::mt19937 random(1217);
     bool slow = false;
     const auto report = [&](const char* what, double ms) {
-        std::printf("%-58s %8.2f ms\n", what, ms);
+        std::printf("%-62s %8.2f ms\n", what, ms);
         slow = slow || ms >= 50;
     };
+    const auto taken = [&](const char* what, const std::function<bool()>& step) { report(what, bestMilliseconds(runs, Outcome::Taken, step)); };
 
     const std::string title = randomText(random, 32767, true);
     const std::string other = randomText(random, 32767, false);
     const std::string pasted = toUtf8(other);
-    report("32,767 characters pasted whole over another text", bestMilliseconds(runs, [&] { return editedToCp932(title, pasted).has_value(); }));
+    taken("32,767 characters pasted whole over another text", [&] { return editedToCp932(title, pasted).has_value(); });
     const std::string every50 = editedEvery(random, title, 50);
-    report("32,767 characters edited in 1 of 50", bestMilliseconds(runs, [&] { return editedToCp932(title, every50).has_value(); }));
+    taken("32,767 characters edited in 1 of 50", [&] { return editedToCp932(title, every50).has_value(); });
     const std::string untouched = toUtf8(title);
-    report("32,767 characters left as loaded", bestMilliseconds(runs, [&] { return editedToCp932(title, untouched).has_value(); }));
+    taken("32,767 characters left as loaded", [&] { return editedToCp932(title, untouched).has_value(); });
 
-    // 400 names of up to 9 bytes below a real folder, every tenth edited.
     char pattern[] = "/tmp/text_edit_bench.XXXXXX";
-    const char* top = ::mkdtemp(pattern);
-    if (!top) return 2;
-    std::string loaded = top, typed = top;
-    for (int n = 0; n < 400; ++n) {
-        std::string name = randomText(random, 6, false);
-        name.resize(prefixLength(name, 9));
-        loaded += "/" + name;
-        typed += "/" + (n % 10 == 5 ? toUtf8(name) + "x" : toUtf8(name));
+    const char* made = ::mkdtemp(pattern);
+    if (!made) return 2;
+    const std::string top = made;
+
+    // 400 names below a real folder, none of them there, every tenth edited (its last character
+    // typed over, so that the path stays as long).
+    const std::string loaded = longPath(random, top);
+    std::string typed;
+    {
+        std::size_t n = 0;
+        for (const std::string_view name : splitAt(loaded, '/')) {
+            std::string shown = toUtf8(name);
+            if (n % 10 == 5 && !name.empty()) {
+                shown = toUtf8(name.substr(0, prefixLength(name, name.size() - 1))) + "x";
+            }
+            typed += (n == 0 ? "" : "/") + shown;
+            ++n;
+        }
     }
-    // The last name makes the path 4,096 bytes long, the most a path on disk may have.
-    if (loaded.size() < 4095) {
-        const std::string last(4095 - loaded.size(), 'p');
-        loaded += "/" + last;
-        typed += "/" + last + "q";
+    std::printf("(paths of %zu bytes)\n", loaded.size());
+    taken("a CP932 path of 400 names edited all over", [&] { return editedPath(loaded, typed, PathBytes::Cp932).has_value(); });
+    // On disk an edited name is stored in UTF-8, half as long again as CP932: a path with room.
+    const std::string onDisk = longPath(random, top, 3800);
+    std::string onDiskTyped;
+    {
+        std::size_t n = 0;
+        for (const std::string_view name : splitAt(onDisk, '/')) {
+            onDiskTyped += (n == 0 ? "" : "/") + toUtf8(name) + (n % 10 == 5 && n <= 400 ? "x" : "");  // the short names
+            ++n;
+        }
     }
-    std::printf("(a path of %zu bytes)\n", loaded.size());
-    report("a CP932 path of 400 names edited all over", bestMilliseconds(runs, [&] { return editedPath(loaded, typed, PathBytes::Cp932).has_value(); }));
-    report("the same path on disk", bestMilliseconds(runs, [&] { return editedPath(loaded, typed, PathBytes::OnDisk).has_value(); }));
-    std::filesystem::remove_all(top);
+    taken("a path on disk of 400 names edited all over", [&] { return editedPath(onDisk, onDiskTyped, PathBytes::OnDisk).has_value(); });
+    const std::string another = toUtf8(longPath(random, top));
+    taken("a CP932 path of 400 names pasted whole over a short one", [&] { return editedPath(top, another, PathBytes::Cp932).has_value(); });
+    taken("... over another path of 400 names", [&] { return editedPath(loaded, another, PathBytes::Cp932).has_value(); });
+
+    // The same on a real tree: every name there, in its CP932 bytes.
+    const std::string real = longPath(random, top);
+    if (!makeFolders(real)) return 2;
+    const std::string realShown = toUtf8(real);
+    const std::string leafEdited = realShown.substr(0, realShown.rfind('/')) + "/leaf";
+    taken("a path of 400 names on disk, its leaf edited", [&] { return editedPath(real, leafEdited, PathBytes::Cp932).has_value(); });
+    taken("... pasted whole over another path of 400 names", [&] { return editedPath(loaded, realShown, PathBytes::Cp932).has_value(); });
+    taken("... typed into a file dialog", [&] { return !shownPathOnDisk(realShown).empty(); });
+
+    // A folder of three links named alike (≒ in JIS's, NEC's and UTF-8's codes), each back to the
+    // folder itself, and twelve levels typed below it to a file that is not there.
+    const std::string loop = top + "/loop";
+    std::filesystem::create_directory(loop);
+    for (const char* name : {"\x81\xE0", "\x87\x90", "≒"}) std::filesystem::create_directory_symlink(".", loop + "/" + name);
+    std::string levels = loop;
+    for (int n = 0; n < 12; ++n) levels += "/≒";
+    levels += "/none";
+    taken("12 levels of links named alike, typed", [&] { return editedPath(loop, levels, PathBytes::Cp932).has_value(); });
+    taken("... into a file dialog", [&] { return shownPathOnDisk(levels).empty(); });
+
+    // Pastes of a line box's 32,767 characters: no path on disk is so long.
+    const auto refused = [&](const char* what, const std::string& text) {
+        report(what, bestMilliseconds(runs, Outcome::Refused, [&] { return editedPath("/tmp", text, PathBytes::Cp932).has_value(); }));
+    };
+    refused("'/tmp' and 32,763 slashes pasted", "/tmp" + std::string(32763, '/'));
+    std::string names;
+    while (names.size() + 2 <= 32766) names += "/a";
+    refused("'/a/a/...' of 32,766 characters pasted", names);
+    std::string tens;
+    while (tens.size() + 10 <= 32767) tens += "/abcdefghi";
+    refused("a '/' in every ten of 32,767 characters pasted", tens);
+
+    removeTree(AT_FDCWD, top.c_str());
     return slow ? 1 : 0;
 }

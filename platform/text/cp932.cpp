@@ -130,6 +130,86 @@ std::string toCp932(std::string_view utf8) { return *utf8ToCp932(utf8, Conversio
 
 namespace {
 
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The code point of well-formed UTF-8 starting at `at`, and where the next one starts.
+char32_t decodeUtf8(std::string_view utf8, std::size_t& at) {
+    const auto lead = static_cast<unsigned char>(utf8[at++]);
+    if (lead < 0x80) return lead;
+    const std::size_t more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+    char32_t c = lead & (0x3F >> more);
+    for (std::size_t k = 0; k < more && at < utf8.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[at++]) & 0x3F);
+    return c;
+}
+
+// The canonical compositions (NFC's) whose result CP932 holds: each mark, the characters it joins,
+// and what each becomes, in step.
+struct Composition {
+    char32_t mark;
+    std::u32string_view bases, composed;
+};
+constexpr Composition kCompositions[] = {
+    {U'\u3099', U"ヽゝかきくけこさしすせそたちつてとはひふへほカキクケコサシスセソタチツテトハヒフヘホウ",
+     U"ヾゞがぎぐげござじずぜぞだぢづでどばびぶべぼガギグゲゴザジズゼゾダヂヅデドバビブベボヴ"},
+    {U'\u309A', U"はひふへほハヒフヘホ", U"ぱぴぷぺぽパピプペポ"},
+    {U'\u0338', U"=", U"≠"},
+    {U'\u0308', U"Ее", U"Ёё"},
+    {U'\u0306', U"Ии", U"Йй"},
+};
+
+// What `base` and `mark` compose into, or 0.
+char32_t composition(char32_t base, char32_t mark) {
+    for (const Composition& c : kCompositions)
+        if (c.mark == mark)
+            if (const std::size_t k = c.bases.find(base); k != std::u32string_view::npos) return c.composed[k];
+    return 0;
+}
+
+}  // namespace
+
+std::string composedText(std::string_view utf8) {
+    // Every mark above is U+03xx (lead byte CC) or U+309x (E3 82 99, E3 82 9A).
+    const bool marks = utf8.find('\xCC') != std::string_view::npos || utf8.find("\xE3\x82\x99") != std::string_view::npos ||
+                       utf8.find("\xE3\x82\x9A") != std::string_view::npos;
+    if (!marks || !isUtf8(utf8)) return std::string(utf8);
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t last = std::string::npos;  // where the last character in `out` starts
+    for (std::size_t at = 0; at < utf8.size();) {
+        const std::size_t start = at;
+        const char32_t c = decodeUtf8(utf8, at);
+        if (last != std::string::npos) {
+            std::size_t from = last;
+            if (const char32_t joined = composition(decodeUtf8(out, from), c)) {
+                out.resize(last);
+                appendUtf8(out, joined);
+                continue;
+            }
+        }
+        last = out.size();
+        out.append(utf8.substr(start, at - start));
+    }
+    return out;
+}
+
+namespace {
+
 // How every CP932 character reads, and whether its bytes are the ones typing it gives: worked out
 // once from the converter, since a long text's characters one by one cost an iconv call each.
 struct CharacterTable {
@@ -394,12 +474,16 @@ public:
             if (character(x) == detail::kStandIn) loadedStandIns.push_back(x);
         for (std::size_t u = 0; u < m_; ++u)
             if (codePoint(u) == detail::kStandIn) typedStandIns.push_back(u);
+        // Where fewer are shown, each is kept in order all the same: which of the loaded ones is
+        // told by the neighbours the text still shows beside it.
         std::size_t x = 0, u = 0;
-        if (loadedStandIns.size() == typedStandIns.size()) {
-            for (std::size_t s = 0; s < loadedStandIns.size(); ++s) {
-                matchRange(x, loadedStandIns[s], u, typedStandIns[s]);
-                kept_.push_back({loadedStandIns[s], typedStandIns[s], typedStandIns[s] + 1});
-                x = loadedStandIns[s] + 1;
+        if (!typedStandIns.empty() && typedStandIns.size() <= loadedStandIns.size()) {
+            const std::vector<std::size_t> paired =
+                typedStandIns.size() == loadedStandIns.size() ? loadedStandIns : pairStandIns(loadedStandIns, typedStandIns);
+            for (std::size_t s = 0; s < typedStandIns.size(); ++s) {
+                matchRange(x, paired[s], u, typedStandIns[s]);
+                kept_.push_back({paired[s], typedStandIns[s], typedStandIns[s] + 1});
+                x = paired[s] + 1;
                 u = typedStandIns[s] + 1;
             }
         }
@@ -408,6 +492,55 @@ public:
     }
 
 private:
+    // How many of the characters just before and just after loaded character `x` the text shows
+    // just before and after code point `u`, up to eight on each side; an end of the text counts
+    // as one.
+    std::size_t neighbours(std::size_t x, std::size_t u) const {
+        constexpr std::size_t kSide = 8;
+        std::size_t same = 0, d = 1;
+        for (; d <= kSide && d <= x && d <= u && character(x - d) == codePoint(u - d); ++d) ++same;
+        if (d <= kSide && d > x + head_ && d > u) ++same;
+        for (d = 1; d <= kSide && x + d < n_ && u + d < m_ && character(x + d) == codePoint(u + d); ++d) ++same;
+        if (d <= kSide && x + d == n_ && u + d == m_) ++same;
+        return same;
+    }
+
+    // The loaded stand-ins (`loaded`, in order) that the fewer stand-ins the text shows (`typed`)
+    // keep, one each, in order: those whose neighbours the text shows beside them the most, of
+    // equals the earliest. Past a table's size, each takes the best of the next few free.
+    std::vector<std::size_t> pairStandIns(const std::vector<std::size_t>& loaded, const std::vector<std::size_t>& typed) const {
+        const std::size_t k = typed.size(), slack = loaded.size() - k;
+        std::vector<std::size_t> paired(k);
+        if (k * (slack + 1) > detail::kMostCells) {
+            for (std::size_t i = 0, next = 0; i < k; ++i) {
+                const std::size_t last = std::min(slack + i, next + 63);
+                std::size_t best = next, most = 0;
+                for (std::size_t j = next; j <= last; ++j)
+                    if (const std::size_t same = neighbours(loaded[j], typed[i]); same > most) best = j, most = same;
+                paired[i] = loaded[best];
+                next = best + 1;
+            }
+            return paired;
+        }
+        // Typed stand-in i keeps loaded one i + d. total[d]: the most neighbours kept by stand-ins
+        // 0..i with i at i + d; from[i][d] the d of stand-in i - 1 that gave it.
+        std::vector<std::uint32_t> total(slack + 1, 0), from(k * (slack + 1), 0);
+        for (std::size_t i = 0; i < k; ++i) {
+            std::uint32_t most = 0, mostAt = 0;  // the best total of stand-in i - 1 at d' <= d
+            for (std::size_t d = 0; d <= slack; ++d) {
+                if (i > 0 && (d == 0 || total[d] > most)) most = total[d], mostAt = static_cast<std::uint32_t>(d);
+                from[i * (slack + 1) + d] = mostAt;
+                total[d] = most + static_cast<std::uint32_t>(neighbours(loaded[i + d], typed[i]));
+            }
+        }
+        std::size_t d = static_cast<std::size_t>(std::ranges::max_element(total) - total.begin());
+        for (std::size_t i = k; i-- > 0;) {
+            paired[i] = loaded[i + d];
+            d = from[i * (slack + 1) + d];
+        }
+        return paired;
+    }
+
     std::string_view character(std::size_t x) const { return loaded_[head_ + x].shown; }
     std::string_view codePoint(std::size_t u) const { return utf8_.substr(starts_[u], starts_[u + 1] - starts_[u]); }
 
@@ -592,7 +725,8 @@ std::optional<std::string> joinedEdit(const std::vector<LoadedCharacter>& charac
 
 }  // namespace
 
-std::optional<std::string> editedToCp932(std::string_view loaded, std::string_view utf8) {
+std::optional<std::string> editedToCp932(std::string_view loaded, std::string_view typed) {
+    const std::string utf8 = composedText(typed);
     if (toUtf8(loaded) == utf8) return std::string(loaded);
     std::vector<LoadedCharacter> characters = cp932Characters(loaded);
     if (auto stored = joinedEdit(characters, utf8)) return stored;

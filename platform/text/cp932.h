@@ -45,10 +45,18 @@ struct EditRun {
     bool kept() const { return first != last; }
 };
 
+// `utf8` with each character and combining mark that canonical composition (NFC) joins into a
+// character CP932 holds joined so: a kana and a voiced or semi-voiced mark (U+3099, U+309A) as
+// text copied from some file managers and archives brings them, "=" and U+0338 as "≠", Cyrillic
+// letters and their marks. Nothing else changes, so a character CP932 holds as it stands keeps
+// its code (NFC would turn its "Å", U+212B, into U+00C5, which it lacks).
+std::string composedText(std::string_view utf8);
+
 // The edit that turns the characters `loaded` into the text `utf8`, matched as a whole: as many
 // loaded characters as can be are kept, in order, so every run of them that the edit left is
 // found, however many edits lie between. Stand-ins count first, as they cannot be typed back:
-// where the text shows as many as were loaded, each is kept, in order. The changed stretches are
+// every stand-in the text shows is kept, in order, where as many were loaded (where fewer are
+// shown, those whose neighbours the text still shows beside it). The changed stretches are
 // found by a diff (Myers' O(ND)), and only inside them, and where they lie close together, are
 // the characters weighed, so the cost stays near linear in the text for a few edits. Where alike
 // characters make the match ambiguous (one of two alike deleted, say), either reading will do: of
@@ -56,7 +64,8 @@ struct EditRun {
 // diff found by then and its stand-ins.
 std::vector<EditRun> matchEdit(const std::vector<LoadedCharacter>& loaded, std::string_view utf8);
 
-// What a text box loaded from the CP932 bytes `loaded` stores now that it reads `utf8`. Every run
+// What a text box loaded from the CP932 bytes `loaded` stores now that it reads `utf8`, taken in
+// its composed form (composedText). Every run
 // of loaded characters the edit left keeps its bytes (bytes that are no CP932 text show with
 // stand-ins that would not convert back, and two codes of one character come back as one); only
 // the typed runs are converted to CP932, strictly, but for a character typed where an alike one

@@ -3,6 +3,8 @@
 // entries they name on disk. On disk a name is UTF-8, or, when a Windows program or an old disk
 // wrote it, the CP932 bytes themselves; a CP932 path reaches either kind.
 
+#include <cstddef>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +51,10 @@ enum class PathBytes {
     Cp932,   // a CP932 path, as a list, settings or project file keeps it (cp932PathOnDisk reads it)
 };
 
+// The most bytes a path on disk, and a name in it, may have.
+inline constexpr std::size_t kMostPathBytes = 4096;
+inline constexpr std::size_t kMostNameBytes = 255;
+
 // The path a path box stores, filled from the path `loaded` (as `kind` says) and edited to read
 // `typed` (UTF-8, the box's text, which showed `loaded` as pathForDisplay shows the entries it
 // reaches). The path's characters, '/' among them, are matched to the text as a whole, as a text
@@ -57,16 +63,26 @@ enum class PathBytes {
 //   now stands (a name moved to another folder may not), else it is found as a typed one;
 // - an edited or typed name reaches the entry of its folder that reads as it reads: first the one
 //   named by its kept bytes with the typed text joined to them (a character typed where an alike
-//   one in another code was deleted takes that one's bytes), then the entry of its UTF-8 bytes,
-//   of its CP932 bytes, or of another code of one of its characters (in byte order); of those,
-//   the first under which the rest of the path is there;
+//   one in another code was deleted takes that one's bytes), or by those bytes with a kept
+//   character's bytes swapped for those of a loaded character that reads alike (a stand-in, or
+//   a character of two codes: the edit could have kept either), then the entry of its UTF-8
+//   bytes, of the CP932 bytes of its composed form, or of another code of one of its characters
+//   (in byte order); of those, the first under which the rest of the path is there; a name left
+//   whole keeps its bytes, or those of alike characters under which the path is there;
 // - an edited name that names no entry is, in a path on disk, its UTF-8 text; otherwise, and
 //   where that text holds kept stand-ins, the bytes of its kept characters with the typed text
 //   joined in their code (CP932, or UTF-8 beside UTF-8 names on disk), where that reads back as
 //   the box reads.
-// nullopt when a name cannot be kept so: a stand-in (U+FFFD) typed, whose name cannot be told; a
-// kept byte that would pair with a typed one; in a CP932 path, a name that CP932 cannot hold or
-// that would read back as another name ("〜" as "～"), unless an entry is named so on disk.
+// Refused: TooLong when the path would name nothing on disk, over kMostPathBytes or with a name
+// over kMostNameBytes as stored (a text whose characters are more than that is refused before any
+// matching, so a paste of any length costs little); CannotHold when a name cannot be kept so: a
+// stand-in (U+FFFD) typed, whose name cannot be told; a kept byte that would pair with a typed
+// one; in a CP932 path, a name that CP932 cannot hold or that would read back as another name
+// ("〜" as "～"), unless an entry is named so on disk.
+enum class PathRefusal { TooLong, CannotHold };
+std::expected<std::string, PathRefusal> editedPathOrRefusal(std::string_view loaded, std::string_view typed, PathBytes kind);
+
+// The same, where the reason does not matter.
 std::optional<std::string> editedPath(std::string_view loaded, std::string_view typed, PathBytes kind);
 
 }  // namespace platform::text

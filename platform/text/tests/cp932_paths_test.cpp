@@ -286,3 +286,118 @@ TEST(Cp932Paths, APathAmongTwinsReachesTheTwinThatHoldsTheRest) {
     }
     EXPECT_EQ(editedPath(root + "/t", root + "/t/テス/new", PathBytes::OnDisk), root + "/t/テス/new");
 }
+
+// A line box takes a paste of 32,767 characters, and the path step went down a call per name:
+// 20,000 names ran out of stack and ended the program; tens of thousands took seconds and
+// gigabytes; a folder of links back to itself under names that read alike tripled the time with
+// each level typed. A path no disk can hold is refused before anything is matched; any other is
+// taken at any depth, and a folder reached again at a level is not searched again.
+TEST(Cp932Paths, APathNoDiskCanHoldIsRefusedAtOnceAndAnyOtherIsFoundAtAnyDepth) {
+    testsupport::TempDir dir;
+    const std::string root = dir.path().native();
+    std::string aa;
+    while (aa.size() < 100000) aa += "/a";
+    std::string kanji;
+    for (int i = 0; i < 128; ++i) kanji += "曲";
+    std::string longest = root;  // 4,096 bytes, names of at most 255
+    while (longest.size() < 4096) longest += "/" + std::string(std::min<std::size_t>(255, 4096 - longest.size() - 1), 'n');
+    const struct {
+        const char* what;
+        std::string typed;
+        std::optional<PathRefusal> refusal;  // none: taken
+    } cases[] = {
+        {"20,000 slashes", "/tmp" + std::string(20000, '/'), PathRefusal::TooLong},
+        {"100,000 characters of names", aa, PathRefusal::TooLong},
+        {"a name of 256 letters", root + "/" + std::string(256, 'n'), PathRefusal::TooLong},
+        {"4,097 bytes", longest + "n", PathRefusal::TooLong},
+        {"a name of 128 kanji: 256 bytes as stored", root + "/" + kanji, PathRefusal::TooLong},
+        {"4,000 slashes", root + std::string(4000, '/'), std::nullopt},
+        {"a name of 255 letters", root + "/" + std::string(255, 'n'), std::nullopt},
+        {"4,096 bytes", longest, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const PathBytes kind : {PathBytes::OnDisk, PathBytes::Cp932}) {
+            const auto stored = editedPathOrRefusal(root, c.typed, kind);
+            if (c.refusal) {
+                EXPECT_EQ(stored, std::unexpected(*c.refusal));
+            } else {
+                EXPECT_EQ(stored, c.typed);
+            }
+        }
+    }
+
+    // Three links named ≒ (in JIS's, NEC's and UTF-8's codes), each back to their folder, and 40
+    // levels typed below it: 3^40 ways, one folder.
+    const std::string loop = root + "/loop";
+    std::filesystem::create_directory(loop);
+    for (const char* name : {"\x81\xE0", "\x87\x90", "≒"}) std::filesystem::create_directory_symlink(".", loop + "/" + name);
+    testsupport::writeFile(loop + "/f", "x");
+    std::string levels = loop, stored = loop;
+    for (int n = 0; n < 40; ++n) {
+        levels += "/≒";
+        stored += "/\x81\xE0";  // UTF-8 first, whose CP932 form is JIS's, there too: as the form
+    }
+    EXPECT_EQ(editedPath(loop, levels + "/f", PathBytes::Cp932), stored + "/f");
+    EXPECT_EQ(editedPath(loop, levels + "/none", PathBytes::Cp932), stored + "/none");
+    EXPECT_EQ(shownPathOnDisk(levels + "/none"), "");
+    EXPECT_FALSE(shownPathOnDisk(levels + "/f").empty());
+}
+
+// Where the edit could have kept either of two characters that read alike, it kept the first,
+// and the path it stored was not there: one of two ≒ (NEC's and JIS's codes) deleted with its
+// '/', one of two stand-in names deleted, two stand-in names with their letters typed over
+// crosswise. Of the alike characters the edit could have kept, the one under which the path is
+// there wins, as it does for a typed name; where none is, the first.
+TEST(Cp932Paths, AKeptCharacterAmongAlikeOnesTakesTheBytesUnderWhichThePathIsThere) {
+    testsupport::TempDir dir;
+    const std::string root = dir.path().native();
+    const std::string fffd = "\xef\xbf\xbd";
+    for (const std::string& file : std::vector<std::string>{"tk/\x87\x90/\x81\xe0/t.sh", "tk/\x81\xe0/t.sh", "sb/\xff/\xfe/t.sh",
+                                                            "sb/\xfe/t.sh", "sw/\xff" "a/\xfe" "b/x", "sw/\xfe" "b/\xff" "a/x"})
+        testsupport::writeFile(root + "/" + file, "x");
+    const struct {
+        const char* what;
+        std::string loaded, typed, stored;
+    } cases[] = {
+        {"the first ≒ and its '/' deleted", root + "/tk/\x87\x90/\x81\xe0/t.sh", root + "/tk/≒/t.sh", root + "/tk/\x81\xe0/t.sh"},
+        {"the same, nothing there", root + "/tk/\x87\x90/\x81\xe0/t.sh", root + "/tk/≒/u.sh", root + "/tk/\x87\x90/u.sh"},
+        {"the first stand-in name deleted", root + "/sb/\xff/\xfe/t.sh", root + "/sb/" + fffd + "/t.sh", root + "/sb/\xfe/t.sh"},
+        {"two stand-in names, their letters swapped", root + "/sw/\xff" "a/\xfe" "b/x", root + "/sw/" + fffd + "b/" + fffd + "a/x",
+         root + "/sw/\xfe" "b/\xff" "a/x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const PathBytes kind : {PathBytes::OnDisk, PathBytes::Cp932}) EXPECT_EQ(editedPath(c.loaded, c.typed, kind), c.stored);
+    }
+}
+
+// A folder whose name ends in a lead byte (which pairs with nothing there) deleted with the stand-
+// in name after it: the stand-in left was taken for the lead byte's, which then paired with ".",
+// and the path was refused. A lone lead byte is kept only where it still ends its name.
+TEST(Cp932Paths, AStandInLeftWhereANameEndingInALeadByteWasDeletedKeepsItsOwnBytes) {
+    testsupport::TempDir dir;
+    const std::string root = dir.path().native();
+    for (const PathBytes kind : {PathBytes::OnDisk, PathBytes::Cp932}) {
+        EXPECT_EQ(editedPath(root + "/none/a\x81/\xff.dat", root + "/none/\xef\xbf\xbd.dat", kind), root + "/none/\xff.dat");
+        EXPECT_EQ(editedPath(root + "/none/a\x81/\xff.dat", root + "/none/a\xef\xbf\xbd", kind), root + "/none/a\x81");
+    }
+}
+
+// A name typed or pasted in decomposed form (か and a combining voiced mark) reaches the entry of
+// its own bytes first, so a file named so is found; else the entries its composed form names.
+TEST(Cp932Paths, ADecomposedNameReachesItsOwnEntryFirstThenTheComposedForms) {
+    testsupport::TempDir dir;
+    const std::string root = dir.path().native();
+    const std::string decomposed = "か\u3099", composed = "が";
+    for (const std::string& file : std::vector<std::string>{"d/" + decomposed, "d/" + composed, "c/\x82\xaa", "u/" + composed})
+        testsupport::writeFile(root + "/" + file, "x");
+    EXPECT_EQ(shownPathOnDisk(root + "/d/" + decomposed), root + "/d/" + decomposed);
+    EXPECT_EQ(shownPathOnDisk(root + "/c/" + decomposed), root + "/c/\x82\xaa");
+    EXPECT_EQ(shownPathOnDisk(root + "/u/" + decomposed), root + "/u/" + composed);
+    EXPECT_EQ(editedPath(root, root + "/d/" + decomposed, PathBytes::OnDisk), root + "/d/" + decomposed);
+    EXPECT_EQ(editedPath(root, root + "/c/" + decomposed, PathBytes::OnDisk), root + "/c/\x82\xaa");
+    EXPECT_EQ(editedPath(root, root + "/c/" + decomposed, PathBytes::Cp932), root + "/c/\x82\xaa");
+    EXPECT_EQ(editedPath(root, root + "/new/" + decomposed, PathBytes::Cp932), root + "/new/\x82\xaa");
+    EXPECT_EQ(editedPath(root, root + "/new/" + decomposed, PathBytes::OnDisk), root + "/new/" + decomposed);
+}

@@ -1,5 +1,7 @@
 #include "platform/text/cp932.h"
 
+#include "platform/testing/run_tool.h"
+
 #include <gtest/gtest.h>
 
 using namespace platform::text;
@@ -179,4 +181,78 @@ TEST(Cp932, ALongTextKeepsWhatTheEditLeftAndAMovedCharacterKeepsItsCode) {
          "\xFFq" + std::string(5000, 'z') + "r\xFE"},
     };
     for (const auto& c : cases) EXPECT_EQ(editedToCp932(c.loaded, c.utf8), c.stored) << c.what;
+}
+
+// One stand-in deleted and another left: the stand-ins were kept in order only where the text
+// showed as many as were loaded, else only by the match around each edit, so one moved further
+// than a few characters, or any in a long text edited all over, counted as typed and the text was
+// refused. Each stand-in the text shows now keeps one loaded, in order, the one whose neighbours
+// it still stands beside.
+TEST(Cp932, AStandInLeftWhereAnotherWasDeletedKeepsItsBytesAtAnyDistance) {
+    const std::string fffd = "\xEF\xBF\xBD", bs(33, 'b');
+    // 40 stand-ins in two codes, each before 曲歌 and 300 letters; the eleventh deleted, and one
+    // letter in twenty typed over.
+    std::string song, edited, stored;
+    for (int i = 0; i < 40; ++i) {
+        const std::string standIn = i % 3 == 0 ? "\xFF" : "\xFE", kanji = "\x8B\xC8\x89\xCC";
+        std::string letters(300, static_cast<char>('a' + i % 26)), typedOver = letters;
+        for (std::size_t c = 15; c < typedOver.size(); c += 20) typedOver[c] = 'Q';
+        song += standIn + kanji + letters;
+        edited += (i == 10 ? "" : fffd) + toUtf8(kanji) + typedOver;
+        stored += (i == 10 ? "" : standIn) + kanji + typedOver;
+    }
+    const EditCase cases[] = {
+        // Which of the two was deleted cannot be told: of alike, the earliest is kept.
+        {"ff fe and 33 letters, one deleted and one moved to the end", "\xFF\xFE" + bs, bs + fffd, bs + "\xFF"},
+        {"the same with 32 letters", "\xFF\xFE" + bs.substr(1), bs.substr(1) + fffd, bs.substr(1) + "\xFF"},
+        {"one of three deleted far from the others", "\xFF" + bs + "\xFE" + bs + "\x80", fffd + bs + bs + "x" + fffd,
+         "\xFF" + bs + bs + "x\x80"},
+        {"a long text edited all over, one stand-in deleted", song, edited, stored},
+    };
+    for (const auto& c : cases) EXPECT_EQ(editedToCp932(c.loaded, c.utf8), c.stored) << c.what;
+}
+
+// Text copied from some file managers and archives brings か and a combining voiced mark (U+3099)
+// where a keyboard gives が: the step refused it, though CP932 has が. The text is taken in its
+// composed form, but a character CP932 holds as it stands keeps its code (NFC would turn the
+// angstrom sign, 81 f0, into Å, which CP932 lacks).
+TEST(Cp932, DecomposedTextIsStoredInItsComposedForm) {
+    const EditCase cases[] = {
+        {"か and a voiced mark", "", "か\u3099", "\x82\xAA"},
+        {"ハ and a semi-voiced mark after a kept character", "\x8B\xC8", "曲ハ\u309A", "\x8B\xC8\x83\x70"},
+        {"= and a long solidus", "", "=\u0338", "\x81\x82"},
+        {"the angstrom sign", "", "\u212B", "\x81\xF0"},
+        {"a voiced mark after a letter", "", "a\u3099", std::nullopt},
+        {"é decomposed", "", "e\u0301", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(editedToCp932(c.loaded, c.utf8), c.stored) << c.what;
+
+    // Every double-byte character CP932 has, checked against Python's own tables: composed from
+    // its canonical decomposition where NFC composes it, else left as it is.
+    std::string codes, readings;
+    for (int lead = 0x81; lead <= 0xFC; ++lead)
+        for (int trail = 0x40; trail <= 0xFC && isLeadByte(static_cast<unsigned char>(lead)); ++trail) {
+            codes += static_cast<char>(lead);
+            codes += static_cast<char>(trail);
+        }
+    for (const LoadedCharacter& c : cp932Characters(codes))
+        if (c.shown != "\xEF\xBF\xBD") readings += c.shown + "\n";
+    const auto python = testsupport::runTool(
+        {"python3", "-c",
+         "import sys, unicodedata as u\n"
+         "for r in sys.stdin.read().splitlines():\n"
+         "    d = u.normalize('NFD', r)\n"
+         "    print(d if d != r and u.normalize('NFC', d) == r else '')\n"},
+        {.input = readings});
+    ASSERT_EQ(python.exitCode, 0) << python.err;
+    const std::vector<std::string_view> characters = splitAt(readings, '\n'), decomposed = splitAt(python.out, '\n');
+    ASSERT_EQ(decomposed.size(), characters.size());
+    int composed = 0;
+    for (std::size_t k = 0; k + 1 < characters.size(); ++k) {
+        EXPECT_EQ(composedText(characters[k]), characters[k]);
+        if (decomposed[k].empty()) continue;
+        EXPECT_EQ(composedText(decomposed[k]), characters[k]);
+        ++composed;
+    }
+    EXPECT_GE(composed, 50);  // the voiced and semi-voiced kana at least
 }
