@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <sys/stat.h>
 #include <tuple>
@@ -31,25 +32,6 @@ class Folder {
 public:
     // The folder `path` names: with its final '/', or empty for the current folder.
     explicit Folder(std::string_view path) : path_(path) {}
-    Folder(Folder&& other) noexcept { *this = std::move(other); }
-    Folder& operator=(Folder&& other) noexcept {
-        if (this != &other) {
-            close();
-            path_ = std::move(other.path_);
-            fd_ = std::exchange(other.fd_, -1);
-            missing_ = other.missing_;
-            identity_ = other.identity_;
-            listed_ = other.listed_;
-            names_ = std::move(other.names_);
-            seen_ = std::move(other.seen_);
-        }
-        return *this;
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    ~Folder() { close(); }
-
-    const std::string& path() const { return path_; }
 
     // Whether the entry `name` is there (a link counts, wherever it leads; an empty name is the
     // folder itself).
@@ -58,35 +40,38 @@ public:
         const auto [seen, first] = seen_.try_emplace(std::string(name), false);
         if (first) {
             struct stat st {};
-            seen->second = fd_ >= 0 ? name.empty() || ::fstatat(fd_, seen->first.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
-                                    : ::lstat((path_ + seen->first).c_str(), &st) == 0;
+            seen->second = handle_ ? name.empty() || ::fstatat(handle_->fd, seen->first.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                                   : ::lstat((path_ + seen->first).c_str(), &st) == 0;
         }
         return seen->second;
     }
 
-    // The folder the entry `name` leads to (an empty name: this one, or the root after the empty
-    // first name of an absolute path), held open.
+    // The folder the entry `name` leads to, held open (an empty name: this one, or the root after
+    // the empty first name of an absolute path).
     Folder enter(std::string_view name) const {
         Folder next(path_ + std::string(name) + "/");
         next.missing_ = missing_;
         if (missing_) return next;
-        next.fd_ = fd_ >= 0 ? ::openat(fd_, name.empty() ? "." : std::string(name).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)
-                            : ::open(next.path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (next.fd_ < 0 && (errno == ENOENT || errno == ENOTDIR)) next.missing_ = true;
+        if (name.empty() && handle_) {
+            next.handle_ = handle_;
+            next.identity_ = identity_;
+            return next;
+        }
+        const int fd = handle_ ? ::openat(handle_->fd, std::string(name).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)
+                               : ::open(next.path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) next.handle_ = std::make_shared<const Handle>(fd);
+        else if (errno == ENOENT || errno == ENOTDIR) next.missing_ = true;
         return next;
     }
 
     // Looked up by its path from now on, its handle given back.
-    void letGo() {
-        identity();
-        close();
-    }
+    void letGo() { handle_.reset(); }
 
     // The same for every path that leads here (through links), or nullopt.
     std::optional<std::pair<dev_t, ino_t>> identity() const {
         if (!identity_ && !missing_) {
             struct stat st {};
-            if (fd_ >= 0 ? ::fstat(fd_, &st) == 0 : ::stat(path_.empty() ? "." : path_.c_str(), &st) == 0)
+            if (handle_ ? ::fstat(handle_->fd, &st) == 0 : ::stat(path_.empty() ? "." : path_.c_str(), &st) == 0)
                 identity_ = std::pair(st.st_dev, st.st_ino);
         }
         return identity_;
@@ -96,8 +81,8 @@ public:
     const std::vector<std::string>& names() const {
         if (listed_ || missing_) return names_;
         listed_ = true;
-        const int fd = fd_ >= 0 ? ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                                : ::open(path_.empty() ? "." : path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = handle_ ? ::openat(handle_->fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                               : ::open(path_.empty() ? "." : path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) return names_;
         DIR* dir = ::fdopendir(fd);
         if (!dir) {
@@ -111,14 +96,17 @@ public:
     }
 
 private:
-    void close() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
+    struct Handle {
+        int fd;
+        explicit Handle(int f) : fd(f) {}
+        Handle(const Handle&) = delete;
+        Handle& operator=(const Handle&) = delete;
+        ~Handle() { ::close(fd); }
+    };
 
     std::string path_;
-    int fd_ = -1;
-    bool missing_ = false;  // known not to be there
+    std::shared_ptr<const Handle> handle_;  // shared by the levels an empty name adds
+    bool missing_ = false;                  // known not to be there
     mutable std::optional<std::pair<dev_t, ino_t>> identity_;
     mutable bool listed_ = false;
     mutable std::vector<std::string> names_;
@@ -395,14 +383,18 @@ std::expected<std::string, PathRefusal> editedPathOrRefusal(std::string_view loa
     if (tooLongForAnyDisk(typed)) return std::unexpected(PathRefusal::TooLong);
     // The loaded path's names, each with the characters the box showed for it.
     struct Name {
+        std::string_view stored;
         bool utf8;  // a name on disk in UTF-8: typed text joins it in UTF-8
         std::vector<LoadedCharacter> characters;
+        std::string shown;
     };
     std::vector<Name> names;
     Folder loadedFolder("");
     for (std::string_view stored : splitAt(loaded, '/')) {
         std::string onDisk = kind == PathBytes::OnDisk ? std::string(stored) : entryIn(loadedFolder, stored);
-        names.push_back({kind == PathBytes::OnDisk && isUtf8(stored), nameCharacters(stored, onDisk, kind)});
+        Name name{stored, kind == PathBytes::OnDisk && isUtf8(stored), nameCharacters(stored, onDisk, kind), {}};
+        for (const LoadedCharacter& c : name.characters) name.shown += c.shown;
+        names.push_back(std::move(name));
         if (kind == PathBytes::Cp932) loadedFolder = loadedFolder.enter(onDisk);
     }
 
@@ -488,6 +480,7 @@ std::expected<std::string, PathRefusal> editedPathOrRefusal(std::string_view loa
             std::vector<std::string_view> codes;  // its own first, then those of the alike ones
         };
         std::vector<Alike> others;  // the kept characters that read alike under other bytes
+        std::vector<std::string_view> alikeNames;  // left whole: the loaded names that read as it
     };
     std::vector<NewName> newNames;
     for (const std::vector<Piece>& pieces : edited) {
@@ -543,6 +536,11 @@ std::expected<std::string, PathRefusal> editedPathOrRefusal(std::string_view loa
             }
         }
         if (!name.joined) name.others.clear();
+        if (name.whole)
+            for (const Name& other : names)
+                if (other.shown == names[n].shown && other.stored != names[n].stored &&
+                    std::ranges::find(name.alikeNames, other.stored) == name.alikeNames.end())
+                    name.alikeNames.push_back(other.stored);
         name.composed = composedText(name.text);
         newNames.push_back(std::move(name));
     }
@@ -587,7 +585,11 @@ std::expected<std::string, PathRefusal> editedPathOrRefusal(std::string_view loa
                 if (reads(bytes) && folder.has(onDiskIn(folder, bytes))) add(std::move(bytes));
             }
         }
-        if (wholeReads) return found;
+        if (wholeReads) {
+            for (const std::string_view other : name.alikeNames)
+                if (const std::string bytes(other); reads(bytes) && folder.has(onDiskIn(folder, bytes))) add(bytes);
+            return found;
+        }
         for (const std::string& entry : entriesReadingAs(folder, name.text))
             add(kind == PathBytes::OnDisk ? entry : *cp932NameOrBytesIn(folder, entry, NoCp932Form::KeepsItsBytes));
         if (!found.empty()) return found;

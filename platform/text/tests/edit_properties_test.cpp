@@ -207,10 +207,19 @@ TEST(EditProperties, ATextBoxKeepsWhatTheEditLeftAndStoresOnlyWhatReadsBack) {
     EXPECT_GT(refused, 500);
 }
 
+// Typed characters CP932 holds, as many as `count`.
+std::string randomHeld(Random& random, std::size_t count) {
+    std::string typed;
+    for (std::size_t i = 0; i < count; ++i) typed += random.pick(kTyped);
+    return typed;
+}
+
 // The same step over texts as long as a line box holds (32,767 characters), edited in a few
-// places or in one character of every fifty: every character the edit left keeps its bytes,
-// however long the text (past a size the whole middle counted as typed, and a stand-in in it
-// was refused).
+// places or in one character of every fifty or twenty, with CP932 characters typed; in some, one
+// stand-in deleted, and another cut and put elsewhere: every character the edit left keeps its
+// bytes (or an alike one's), however long the text (past a size the whole middle counted as
+// typed, and a stand-in in it was refused; with one stand-in deleted, those beyond the next edit
+// were taken for typed ones).
 TEST(EditProperties, ALongTextKeepsWhatTheEditLeft) {
     Random random(20261217);
     for (int round = 0; round < 8; ++round) {
@@ -218,20 +227,33 @@ TEST(EditProperties, ALongTextKeepsWhatTheEditLeft) {
         const std::size_t units = 1000 + random.below(32767 - 1000);
         for (std::size_t i = 0; i < units; ++i) loaded += random.chance(1) ? std::string("\xFF") : random.pick(kLoadedUnits);
         const std::vector<LoadedCharacter> characters = cp932Characters(loaded);
+        std::vector<std::size_t> standIns;
+        for (std::size_t k = 0; k < characters.size(); ++k)
+            if (characters[k].shown == kStandIn) standIns.push_back(k);
         std::vector<bool> kept(characters.size(), true);
-        const std::size_t every = random.chance(50) ? 50 : characters.size() / (1 + random.below(3)) + 1;
+        const std::size_t every = round % 4 == 0 ? 50 : round % 4 == 1 ? 20 : characters.size() / (1 + random.below(3)) + 1;
+        // In odd rounds one stand-in is deleted; in every third, another moved.
+        const std::size_t deleted = round % 2 == 1 && !standIns.empty() ? standIns[random.below(standIns.size())] : std::string::npos;
+        std::size_t moved = std::string::npos, movedTo = std::string::npos;
+        if (round % 3 == 2 && standIns.size() >= 2) {
+            do moved = standIns[random.below(standIns.size())];
+            while (moved == deleted);
+            movedTo = random.below(characters.size());
+        }
         std::string text;
-        bool noForm = false;
         for (std::size_t k = 0; k < characters.size(); ++k) {
+            if (k == movedTo) text += kStandIn;
+            if (k == deleted || k == moved) continue;
             if (random.below(every) == 0) {
                 kept[k] = !random.chance(50);
-                text += randomTyped(random, noForm);
+                text += randomHeld(random, 1 + random.below(3));
             }
             if (kept[k]) text += characters[k].shown;
         }
-        SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(characters.size()) + " characters");
+        if (deleted != std::string::npos) kept[deleted] = false;
+        SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(characters.size()) + " characters, 1 in " +
+                     std::to_string(every) + " edited");
         const std::optional<std::string> stored = editedToCp932(loaded, text);
-        if (noForm) continue;
         ASSERT_TRUE(stored) << "refused, though CP932 holds it";
         ASSERT_EQ(toUtf8(*stored), text);
         ASSERT_TRUE(keepsTheirBytes(characters, kept, *stored));
@@ -251,6 +273,8 @@ const std::vector<std::string> kFolderNames = {
     "\x83\x65\x83\x58",    // テス in CP932: twins that read alike
     "a b",
 };
+// A lead byte with nothing to pair with at its end: at the top only, holding one level.
+const std::string kLoneLeadFolder = "a\x81";
 // Names typed that no folder has; some with no CP932 form, one whose form reads back as another.
 const std::vector<std::string> kNewNames = {"新", "x", "ü", "\xF0\x9F\x8E\xB5", "〜", "曲2"};
 
@@ -286,6 +310,7 @@ void checkPathEdits(PathBytes kind, unsigned seed) {
         for (const std::string& folder : next) std::filesystem::create_directories(folder);
         folders = std::move(next);
     }
+    for (const std::string& name : kFolderNames) std::filesystem::create_directories(root + "/" + kLoneLeadFolder + "/" + name);
     Random random(seed);
     int taken = 0;
     for (int round = 0; round < 3000; ++round) {
@@ -293,9 +318,13 @@ void checkPathEdits(PathBytes kind, unsigned seed) {
         std::string onDisk = root;
         const std::size_t depth = 1 + random.below(3);
         for (std::size_t d = 0; d < depth; ++d) {
-            const std::string& name = random.pick(kFolderNames);
+            const std::string& name = d == 0 && random.chance(10) ? kLoneLeadFolder : random.pick(kFolderNames);
             onDisk += "/" + name;
             if (name == "テス") break;  // holds nothing
+            if (name == kLoneLeadFolder) {
+                if (depth > 1) onDisk += "/" + random.pick(kFolderNames);
+                break;
+            }
         }
         const std::string loaded =
             kind == PathBytes::OnDisk ? onDisk : *cp932PathOrBytesOf(onDisk, NoCp932Form::KeepsItsBytes);
@@ -309,7 +338,8 @@ void checkPathEdits(PathBytes kind, unsigned seed) {
         for (std::size_t p = 0; p < diskParts.size(); ++p) parts.push_back({p, nameForDisplay(diskParts[p])});
         const std::size_t first = split(root).size();  // names of the tree start here
         bool typedStandIn = false;
-        bool namesMoved = false;  // a name typed, replaced or taken off
+        bool namesMoved = false;    // a name typed, replaced or taken off
+        bool namesDeleted = false;  // a name replaced or taken off
         const std::size_t edits = random.chance(10) ? 0 : 1 + random.below(2);
         for (std::size_t e = 0; e < edits; ++e) {
             const std::size_t at = first + random.below(parts.size() - first);
@@ -319,7 +349,7 @@ void checkPathEdits(PathBytes kind, unsigned seed) {
             switch (random.below(5)) {
             case 0:
                 parts[at] = {std::string::npos, typedName()};
-                namesMoved = true;
+                namesMoved = namesDeleted = true;
                 break;
             case 1: {  // a character deleted
                 std::string& text = parts[at].text;
@@ -345,7 +375,7 @@ void checkPathEdits(PathBytes kind, unsigned seed) {
                 break;
             default:
                 if (parts.size() > first + 1) parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(at));
-                namesMoved = true;
+                namesMoved = namesDeleted = true;
                 break;
             }
         }
@@ -405,8 +435,11 @@ void checkPathEdits(PathBytes kind, unsigned seed) {
                     ASSERT_EQ(hex(storedParts[p]), hex(loadedParts[parts[p].loaded])) << "an untouched name lost its bytes";
                 }
             } else if (!parts[p].text.empty() && p > 0) {
+                // A stand-in typed names no one entry: of those that read so, any may be reached
+                // through the bytes of a loaded one (a\x81 reads as a name of a kept \xfe and a).
                 const std::set<std::string> there = entriesReading(folder, parts[p].text);
-                if (!there.empty()) {
+                if (!there.empty() && parts[p].text.find(kStandIn) != std::string::npos) {
+                } else if (!there.empty()) {
                     ASSERT_TRUE(there.contains(entry)) << "a typed name missed the entry that reads as typed";
                 } else if (parts[p].text.find(kStandIn) == std::string::npos) {
                     ASSERT_EQ(nameForDisplay(entry), parts[p].text) << "a name to be made reads as another";
@@ -415,19 +448,36 @@ void checkPathEdits(PathBytes kind, unsigned seed) {
             folder += entry + "/";
         }
         // Where the path as typed is there, with the untouched names as loaded (twins in two
-        // codes, only one of which holds the rest), what is stored reaches it.
+        // codes, only one of which holds the rest), what is stored reaches it; so too where names
+        // were replaced or taken off and an untouched name may take the bytes of a loaded one
+        // that reads alike (of two alike, one deleted: the edit could have kept either).
         const auto there = [&](const auto& self, std::size_t p, const std::string& in) -> bool {
             if (p == parts.size()) return true;
-            if (parts[p].loaded != std::string::npos) {
-                const std::string entry = kind == PathBytes::OnDisk ? loadedParts[parts[p].loaded] : entryOnDisk(in, loadedParts[parts[p].loaded]);
-                return (p == 0 || std::filesystem::exists(in + entry)) && self(self, p + 1, in + entry + "/");
+            // A name typed as a loaded one reads may be taken for it kept: it is held to the same.
+            const auto keptAs = std::ranges::find_if(diskParts, [&](const std::string& d) { return nameForDisplay(d) == parts[p].text; });
+            if (parts[p].loaded != std::string::npos || (namesMoved && keptAs != diskParts.end())) {
+                const std::size_t own = parts[p].loaded != std::string::npos ? parts[p].loaded
+                                                                            : static_cast<std::size_t>(keptAs - diskParts.begin());
+                for (std::size_t q = 0; q < loadedParts.size(); ++q) {
+                    if (q != own && !(namesDeleted && nameForDisplay(diskParts[q]) == parts[p].text)) continue;
+                    const std::string entry = kind == PathBytes::OnDisk ? loadedParts[q] : entryOnDisk(in, loadedParts[q]);
+                    if ((p == 0 || std::filesystem::exists(in + entry)) && self(self, p + 1, in + entry + "/")) return true;
+                }
+                return false;
             }
             for (const std::string& entry : entriesReading(in, parts[p].text))
                 if (self(self, p + 1, in + entry + "/")) return true;
             return false;
         };
-        if (!typedStandIn && !namesMoved && there(there, 0, "")) {
+        if (!typedStandIn && there(there, 0, "")) {
             ASSERT_TRUE(std::filesystem::exists(folder)) << "a path that is there was stored as one that is not: " << hex(*stored);
+        }
+        // A paste after it that makes it longer than any disk holds is refused at once.
+        if (random.chance(3)) {
+            std::string pasted = typed;
+            while (static_cast<std::size_t>(std::ranges::count_if(pasted, [](char c) { return (c & 0xC0) != 0x80; })) <= kMostPathBytes)
+                pasted += "/" + std::string(1 + random.below(kMostNameBytes), 'p');
+            ASSERT_EQ(editedPathOrRefusal(loaded, pasted, kind), std::unexpected(PathRefusal::TooLong));
         }
     }
     EXPECT_GT(taken, 1500);
