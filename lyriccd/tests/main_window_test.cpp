@@ -480,6 +480,55 @@ TEST(WorkdirDialogTest, AFolderWhoseNameEndsInByte5cIsStoredAndMadeWhole) {
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 
+// Started in a folder whose name ends in '\' ("ab\", 表 and '\' in either code), OK as the box
+// stood stored "…/ab", made that folder and worked there: only '/' separates here, and the box
+// named the start folder. Return takes it as it reads; a '\' typed after a folder that is not
+// there is still a separator, and one deleted is gone.
+TEST(WorkdirDialogTest, AStartFolderWhoseNameEndsInABackslashIsTakenAsItIsNamed) {
+    TempDir dir;
+    ScriptedDialogs dialogs([](const std::string& m) { ADD_FAILURE() << m; });
+    const fs::path oldCwd = fs::current_path();
+    const auto back = qScopeGuard([&] { fs::current_path(oldCwd); });
+    const std::string table = "\x95\x5c";
+    const struct {
+        std::string start;  // below the row's folder
+        std::vector<int> keys;  // pressed after End
+        QString typed;      // then typed
+        std::string stored;  // CP932 (or a name's own bytes), below the row's folder
+        std::set<std::string> after;  // below the row's folder
+    } rows[] = {
+        {"ab\\", {}, {}, "ab\\", {"ab\\", "ab\\/ZELCD.INI"}},
+        {table + "\\", {}, {}, table + "\\", {table + "\\", table + "\\/ZELCD.INI"}},
+        {"表\\", {}, {}, table + "\\", {"表\\", "表\\/ZELCD.INI"}},
+        {"\xC3\x81\\", {}, {}, "\xC3\x81\\", {"\xC3\x81\\", "\xC3\x81\\/ZELCD.INI"}},  // Á
+        {"ab\\", {Qt::Key_Backspace}, {}, "ab", {"ab\\", "ab", "ab/ZELCD.INI"}},
+        {"z", {}, QStringLiteral("/back\\"), "z/back", {"z", "z/back", "z/back/ZELCD.INI"}},
+    };
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const auto& r = rows[i];
+        SCOPED_TRACE(r.start + r.typed.toStdString());
+        const fs::path row = dir / ("row" + std::to_string(i));
+        fs::create_directories(row / r.start);
+        fs::current_path(row / r.start);
+        const fs::path store = row.parent_path() / ("registry" + std::to_string(i) + ".txt");
+        Settings settings(store);
+        WorkdirDialog dialog(settings);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QTest::mouseClick(dialog.edit(), Qt::LeftButton);
+        QTest::keyClick(dialog.edit(), Qt::Key_End);
+        for (int key : r.keys) QTest::keyClick(dialog.edit(), static_cast<Qt::Key>(key));
+        if (!r.typed.isEmpty()) QTest::keyClicks(dialog.edit(), r.typed);
+        QTest::keyClick(dialog.edit(), Qt::Key_Return);
+        ASSERT_TRUE(dialog.valid());
+        const std::string rowStored =
+            platform::text::cp932PathOrBytesOf(row.native(), platform::text::NoCp932Form::KeepsItsBytes).value();
+        EXPECT_EQ(storedWorkdirBytes(store), rowStored + "/" + r.stored);
+        EXPECT_EQ(namesUnder(row), r.after);
+    }
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
 TEST(WorkdirDialogTest, AStoredDirectoryThatLostItsMarkerIsReportedAndAskedAgain) {
     TempDir dir;
     ScriptedDialogs dialogs([](const std::string& m) { ADD_FAILURE() << m; });
