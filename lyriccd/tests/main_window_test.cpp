@@ -2031,6 +2031,61 @@ TEST_F(DiscDialogTest, TextsLongerThanTheFileKeepsAreRefusedByTheirBoxesNames) {
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 
+// The title dialog showed a title or artist of 80 bytes (as the caption reads it) and OK,
+// untouched, wrote 78 or 79 of them without a word. Each box is filled with at most 79 bytes,
+// whole characters (a song name as the list shows it), and OK writes what the box shows:
+// untouched, those bytes exactly.
+TEST_F(DiscDialogTest, BoxesShowAtMostWhatTheFileKeepsAndOkWritesWhatTheyShow) {
+    QString uta39;  // 78 bytes
+    for (int i = 0; i < 39; ++i) uta39 += QStringLiteral("歌");
+    const std::string kanji39 = toCp932(uta39.toStdString());
+    const struct {
+        std::string key, section;  // CP932
+        std::string inFile;
+        QString shown;  // in its box
+    } cases[] = {
+        {"title", "ZELCD", kanji39 + toCp932("歌"), uta39},                 // 80 bytes, 78 shown
+        {"artist", "ZELCD", std::string(80, 'a'), QString(79, QLatin1Char('a'))},
+        {"1", toCp932("曲名"), kanji39 + "AB", uta39 + "A"},                // 80 bytes, 79 shown
+        {"2", toCp932("曲名"), "AB" + kanji39, "AB" + uta39.chopped(1)},   // 80 bytes, 78 shown
+        {"3", toCp932("曲名"), "x" + kanji39, "x" + uta39},                 // 79 bytes, all shown
+    };
+    std::string contents = "[ZELCD]\r\ninit=1\r\n";
+    for (const auto& r : cases)
+        if (r.section == "ZELCD") contents += r.key + "=" + r.inFile + "\r\n";
+    contents += toCp932("[曲名]\r\n");
+    for (const auto& r : cases)
+        if (r.section != "ZELCD") contents += r.key + "=" + r.inFile + "\r\n";
+    writeFile(file(), contents);
+    WindowRig rig(drive(), dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+
+    std::map<std::string, QString> shown;
+    onDialog("DIA_TITLE", [&](QDialog* d) {
+        shown["title"] = d->findChild<QLineEdit*>("120")->text();
+        shown["artist"] = d->findChild<QLineEdit*>("121")->text();
+        QTest::keyClick(d->findChild<QLineEdit*>("120"), Qt::Key_Return);
+    });
+    trigger(rig, kMenuTitle);
+    onDialog("DIA_NAME", [&](QDialog* d) {
+        for (int row = 0; row < 3; ++row) {
+            pickRow(d, "130", row);
+            shown[std::to_string(row + 1)] = d->findChild<QLineEdit*>("131")->text();
+            EXPECT_EQ(rows(d, "130")[row], QString::fromStdString(songEntry(row + 1, shown[std::to_string(row + 1)].toStdString())));
+            press(d, "132");  // each as it stands
+        }
+        press(d, "133");
+    });
+    trigger(rig, kMenuSongNames);
+    for (const auto& r : cases) {
+        SCOPED_TRACE(r.key);
+        EXPECT_EQ(shown[r.key].toStdString(), r.shown.toStdString());
+        EXPECT_EQ(valueBytes(file(), r.section, r.key), toCp932(shown[r.key].toStdString())) << "as shown";
+        EXPECT_EQ(valueBytes(file(), r.section, r.key), toCp932(r.shown.toStdString()));
+    }
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
 TEST_F(DiscDialogTest, PlayOrderEditingRules) {
     WindowRig rig(drive(), dir / "work");
     ASSERT_TRUE(rig.waitForDisc());
