@@ -2083,6 +2083,20 @@ TEST_F(DiscDialogTest, BoxesShowAtMostWhatTheFileKeepsAndOkWritesWhatTheyShow) {
         EXPECT_EQ(valueBytes(file(), r.section, r.key), toCp932(shown[r.key].toStdString())) << "as shown";
         EXPECT_EQ(valueBytes(file(), r.section, r.key), toCp932(r.shown.toStdString()));
     }
+
+    // A character typed after the title as shown fits: the box held 80 bytes, and 81 were refused.
+    writeFile(file(), contents);
+    onDialog("DIA_TITLE", [&](QDialog* d) {
+        auto* box = d->findChild<QLineEdit*>("120");
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClicks(box, QStringLiteral("x"));
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_FALSE(d->isVisible());
+        if (d->isVisible()) press(d, "123");
+    });
+    trigger(rig, kMenuTitle);
+    EXPECT_EQ(valueBytes(file(), "ZELCD", "title"), kanji39 + "x");
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 
