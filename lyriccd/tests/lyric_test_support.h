@@ -27,6 +27,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zeltest {
@@ -132,6 +133,17 @@ inline std::string valueBytes(const fs::path& file, const std::string& section, 
                                   file.string(), hex, key});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return r.out;
+}
+
+// A text as a settings store writes it between its quotes: '\\' and '"' escaped (a temporary
+// folder's name may hold them).
+inline std::string storeQuoted(std::string_view bytes) {
+    std::string out;
+    for (char c : bytes) {
+        if (c == '\\' || c == '"') out += '\\';
+        out += c;
+    }
+    return out;
 }
 
 // The bytes of the work folder a settings store keeps, as Python finds its "workdir" line and
