@@ -293,8 +293,16 @@ WorkdirAnswer acceptWorkdir(const std::string& typedUtf8, Settings& settings, st
     if (dir.empty() || dir.size() > kMaxWorkdirBytes) return WorkdirAnswer::EmptyOrTooLong;
     // A full path here starts at the root; one or two characters cannot name a folder of ours.
     if (dir.size() <= 2 || dir.front() != '/') return WorkdirAnswer::NotFullPath;
-    // A final 5C may be the second byte of 表, ソ, 十 or 能, which ends the folder's name.
-    if (dir.back() == '/' || platform::text::findLastSeparator(dir, '\\') == dir.size() - 1) dir.pop_back();
+    if (dir.back() == '/') {
+        dir.pop_back();
+    } else if (typedUtf8.ends_with('\\') && dir.back() == '\\' && dir != loadedCp932) {
+        // Only '/' separates here: a final '\' is a Windows habit, dropped unless the folder
+        // named with it is there (as the start folder the box was filled with is). The box's
+        // text says whether one stands there: a final 5C byte may end 表 or ソ, and a name kept
+        // in its UTF-8 bytes is no CP932.
+        std::error_code noFolder;
+        if (!fs::is_directory(workdirPath(dir), noFolder)) dir.pop_back();
+    }
 
     const fs::path folder = workdirPath(dir);
     const fs::path marker = folder / kMarkerFile;

@@ -121,7 +121,8 @@ enum class WorkdirAnswer {
     NotFullPath,       // "ﾄﾞﾗｲﾌﾞを含むﾌﾙﾊﾟｽで入力して下さい"
     CannotCreate,      // "ﾃﾞｨﾚｸﾄﾘを作成できません"
 };
-// On Accepted `workdirCp932` holds the directory as stored (one trailing separator dropped),
+// On Accepted `workdirCp932` holds the directory as stored (a final '/' dropped, and a final '\'
+// the box reads unless the folder named with it is there or the box names the start folder),
 // the marker file is written (the directory made, one level, when that failed) and the
 // settings key holds the directory. `loadedCp932` is the path the box was filled with: the names
 // left as loaded keep their bytes (platform::text::editedPath).

@@ -54,8 +54,9 @@ private:
     std::function<bool(int, int)> confirm_;
 };
 
-// "ﾀｲﾄﾙ、ｱｰﾃｨｽﾄ": OK keeps the dialog up while a box holds text CP932 cannot hold. A box left
-// as loaded keeps the bytes it was loaded from, CP932 text or not.
+// "ﾀｲﾄﾙ、ｱｰﾃｨｽﾄ": OK keeps the dialog up while a box holds text CP932 cannot hold. Each box is
+// filled with the whole characters of its text that fit kUserTextLimit bytes, and one left as
+// filled keeps those bytes, CP932 text or not.
 class TitleDialog final : public QDialog {
 public:
     TitleDialog(std::string titleCp932, std::string artistCp932, QWidget* parent = nullptr);
@@ -72,7 +73,8 @@ private:
 };
 
 // "曲名入力": "変更" renames the chosen entry in the list, refusing what CP932 cannot hold; OK
-// gives every name. What is left of a name as loaded keeps its loaded bytes, CP932 text or not.
+// gives every name. Names are taken as the title's boxes are filled; what is left of a name as
+// loaded keeps its loaded bytes, CP932 text or not.
 class NameDialog final : public QDialog {
 public:
     // The song names in CP932, track 1 first.

@@ -27,6 +27,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zeltest {
@@ -132,6 +133,39 @@ inline std::string valueBytes(const fs::path& file, const std::string& section, 
                                   file.string(), hex, key});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return r.out;
+}
+
+// A text as a settings store writes it between its quotes: '\\' and '"' escaped (a temporary
+// folder's name may hold them).
+inline std::string storeQuoted(std::string_view bytes) {
+    std::string out;
+    for (char c : bytes) {
+        if (c == '\\' || c == '"') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// The bytes of the work folder a settings store keeps, as Python finds its "workdir" line and
+// undoes the escapes (\\, \" and \xHH); "-" when there is none.
+inline std::string storedWorkdirBytes(const fs::path& store) {
+    const ToolResult r = runTool({"/usr/bin/python3", "-c", R"PY(
+import re, sys
+m = re.search(rb'^"workdir"=sz:"(.*)"\r?$', open(sys.argv[1], 'rb').read(), re.M)
+unescape = lambda e: bytes.fromhex(e.group(1)[1:].decode()) if len(e.group(1)) == 3 else e.group(1)
+sys.stdout.buffer.write(re.sub(rb'\\(x[0-9a-fA-F]{2}|.)', unescape, m.group(1)) if m else b'-')
+)PY",
+                                  store.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return r.out;
+}
+
+// The names under `folder`, every level, relative to it ("a", "a/ZELCD.INI").
+inline std::set<std::string> namesUnder(const fs::path& folder) {
+    std::set<std::string> out;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        out.insert(entry.path().lexically_relative(folder).native());
+    return out;
 }
 
 // Runs `f` with the process's file size limit at 16 bytes: every larger write fails, also for

@@ -480,6 +480,55 @@ TEST(WorkdirDialogTest, AFolderWhoseNameEndsInByte5cIsStoredAndMadeWhole) {
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 
+// Started in a folder whose name ends in '\' ("ab\", 表 and '\' in either code), OK as the box
+// stood stored "…/ab", made that folder and worked there: only '/' separates here, and the box
+// named the start folder. Return takes it as it reads; a '\' typed after a folder that is not
+// there is still a separator, and one deleted is gone.
+TEST(WorkdirDialogTest, AStartFolderWhoseNameEndsInABackslashIsTakenAsItIsNamed) {
+    TempDir dir;
+    ScriptedDialogs dialogs([](const std::string& m) { ADD_FAILURE() << m; });
+    const fs::path oldCwd = fs::current_path();
+    const auto back = qScopeGuard([&] { fs::current_path(oldCwd); });
+    const std::string table = "\x95\x5c";
+    const struct {
+        std::string start;  // below the row's folder
+        std::vector<int> keys;  // pressed after End
+        QString typed;      // then typed
+        std::string stored;  // CP932 (or a name's own bytes), below the row's folder
+        std::set<std::string> after;  // below the row's folder
+    } rows[] = {
+        {"ab\\", {}, {}, "ab\\", {"ab\\", "ab\\/ZELCD.INI"}},
+        {table + "\\", {}, {}, table + "\\", {table + "\\", table + "\\/ZELCD.INI"}},
+        {"表\\", {}, {}, table + "\\", {"表\\", "表\\/ZELCD.INI"}},
+        {"\xC3\x81\\", {}, {}, "\xC3\x81\\", {"\xC3\x81\\", "\xC3\x81\\/ZELCD.INI"}},  // Á
+        {"ab\\", {Qt::Key_Backspace}, {}, "ab", {"ab\\", "ab", "ab/ZELCD.INI"}},
+        {"z", {}, QStringLiteral("/back\\"), "z/back", {"z", "z/back", "z/back/ZELCD.INI"}},
+    };
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const auto& r = rows[i];
+        SCOPED_TRACE(r.start + r.typed.toStdString());
+        const fs::path row = dir / ("row" + std::to_string(i));
+        fs::create_directories(row / r.start);
+        fs::current_path(row / r.start);
+        const fs::path store = row.parent_path() / ("registry" + std::to_string(i) + ".txt");
+        Settings settings(store);
+        WorkdirDialog dialog(settings);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QTest::mouseClick(dialog.edit(), Qt::LeftButton);
+        QTest::keyClick(dialog.edit(), Qt::Key_End);
+        for (int key : r.keys) QTest::keyClick(dialog.edit(), static_cast<Qt::Key>(key));
+        if (!r.typed.isEmpty()) QTest::keyClicks(dialog.edit(), r.typed);
+        QTest::keyClick(dialog.edit(), Qt::Key_Return);
+        ASSERT_TRUE(dialog.valid());
+        const std::string rowStored =
+            platform::text::cp932PathOrBytesOf(row.native(), platform::text::NoCp932Form::KeepsItsBytes).value();
+        EXPECT_EQ(storedWorkdirBytes(store), rowStored + "/" + r.stored);
+        EXPECT_EQ(namesUnder(row), r.after);
+    }
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
 TEST(WorkdirDialogTest, AStoredDirectoryThatLostItsMarkerIsReportedAndAskedAgain) {
     TempDir dir;
     ScriptedDialogs dialogs([](const std::string& m) { ADD_FAILURE() << m; });
@@ -524,7 +573,7 @@ TEST(WorkdirDialogTest, AStoreThatCannotBeReadAsksNothingAndSaysWhyOnce) {
     ASSERT_TRUE(fs::create_directories(dir / "kept"));
     writeFile(dir / "kept" / "ZELCD.INI", "[ZELCD]\r\ninit=1\r\n");
     for (const fs::path& workdir : {dir / "kept", dir / "gone"}) {
-        const std::string store = "[Software\\Pelkoran\\Zelcdn]\r\n\"workdir\"=sz:\"" + workdir.string() +
+        const std::string store = "[Software\\Pelkoran\\Zelcdn]\r\n\"workdir\"=sz:\"" + storeQuoted(workdir.native()) +
                                   "\"\r\nrepeat=1\r\n";
         writeFile(dir / "registry.txt", store);
         Settings settings(dir / "registry.txt");
@@ -1979,6 +2028,75 @@ TEST_F(DiscDialogTest, TextsLongerThanTheFileKeepsAreRefusedByTheirBoxesNames) {
     });
     trigger(rig, kMenuSongNames);
     EXPECT_EQ(valueBytes(file(), toCp932("曲名"), "1"), toCp932((uta39 + "x").toStdString()));
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// The title dialog showed a title or artist of 80 bytes (as the caption reads it) and OK,
+// untouched, wrote 78 or 79 of them without a word. Each box is filled with at most 79 bytes,
+// whole characters (a song name as the list shows it), and OK writes what the box shows:
+// untouched, those bytes exactly.
+TEST_F(DiscDialogTest, BoxesShowAtMostWhatTheFileKeepsAndOkWritesWhatTheyShow) {
+    QString uta39;  // 78 bytes
+    for (int i = 0; i < 39; ++i) uta39 += QStringLiteral("歌");
+    const std::string kanji39 = toCp932(uta39.toStdString());
+    const struct {
+        std::string key, section;  // CP932
+        std::string inFile;
+        QString shown;  // in its box
+    } cases[] = {
+        {"title", "ZELCD", kanji39 + toCp932("歌"), uta39},                 // 80 bytes, 78 shown
+        {"artist", "ZELCD", std::string(80, 'a'), QString(79, QLatin1Char('a'))},
+        {"1", toCp932("曲名"), kanji39 + "AB", uta39 + "A"},                // 80 bytes, 79 shown
+        {"2", toCp932("曲名"), "AB" + kanji39, "AB" + uta39.chopped(1)},   // 80 bytes, 78 shown
+        {"3", toCp932("曲名"), "x" + kanji39, "x" + uta39},                 // 79 bytes, all shown
+    };
+    std::string contents = "[ZELCD]\r\ninit=1\r\n";
+    for (const auto& r : cases)
+        if (r.section == "ZELCD") contents += r.key + "=" + r.inFile + "\r\n";
+    contents += toCp932("[曲名]\r\n");
+    for (const auto& r : cases)
+        if (r.section != "ZELCD") contents += r.key + "=" + r.inFile + "\r\n";
+    writeFile(file(), contents);
+    WindowRig rig(drive(), dir / "work");
+    ASSERT_TRUE(rig.waitForDisc());
+
+    std::map<std::string, QString> shown;
+    onDialog("DIA_TITLE", [&](QDialog* d) {
+        shown["title"] = d->findChild<QLineEdit*>("120")->text();
+        shown["artist"] = d->findChild<QLineEdit*>("121")->text();
+        QTest::keyClick(d->findChild<QLineEdit*>("120"), Qt::Key_Return);
+    });
+    trigger(rig, kMenuTitle);
+    onDialog("DIA_NAME", [&](QDialog* d) {
+        for (int row = 0; row < 3; ++row) {
+            pickRow(d, "130", row);
+            shown[std::to_string(row + 1)] = d->findChild<QLineEdit*>("131")->text();
+            EXPECT_EQ(rows(d, "130")[row], QString::fromStdString(songEntry(row + 1, shown[std::to_string(row + 1)].toStdString())));
+            press(d, "132");  // each as it stands
+        }
+        press(d, "133");
+    });
+    trigger(rig, kMenuSongNames);
+    for (const auto& r : cases) {
+        SCOPED_TRACE(r.key);
+        EXPECT_EQ(shown[r.key].toStdString(), r.shown.toStdString());
+        EXPECT_EQ(valueBytes(file(), r.section, r.key), toCp932(shown[r.key].toStdString())) << "as shown";
+        EXPECT_EQ(valueBytes(file(), r.section, r.key), toCp932(r.shown.toStdString()));
+    }
+
+    // A character typed after the title as shown fits: the box held 80 bytes, and 81 were refused.
+    writeFile(file(), contents);
+    onDialog("DIA_TITLE", [&](QDialog* d) {
+        auto* box = d->findChild<QLineEdit*>("120");
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClicks(box, QStringLiteral("x"));
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_FALSE(d->isVisible());
+        if (d->isVisible()) press(d, "123");
+    });
+    trigger(rig, kMenuTitle);
+    EXPECT_EQ(valueBytes(file(), "ZELCD", "title"), kanji39 + "x");
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 

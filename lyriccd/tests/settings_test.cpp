@@ -298,6 +298,50 @@ TEST_F(SettingsTest, AFolderWhoseNameEndsInByte5cIsStoredAndMadeWhole) {
     EXPECT_EQ(names(dir / "z"), (std::set<std::string>{"ソ", "十", "能", "back"}));
 }
 
+// Only '/' separates here. Filled with a start folder whose name ends in '\' ("ab\", 表 and '\'),
+// the box untouched dropped that '\' as a Windows separator: "…/ab" was made, stored and worked
+// in, and the folder the box named stayed empty. "Á\" in UTF-8 (C3 81 5C) was kept only because
+// 81 5C read as a CP932 character; "é\" (C3 A9 5C) lost it. A '\' typed after a folder that is
+// not there is still dropped; after one that is, it is part of its name.
+TEST_F(SettingsTest, AFolderWhoseNameEndsInABackslashIsTakenAsTheBoxNamesIt) {
+    struct Case {
+        std::string start;   // the folder the box was filled with, below the row's folder
+        std::string also;    // another folder there beforehand; empty: none
+        std::string typed;   // added at the end of the box's text
+        std::string stored;  // CP932 (or a name's own bytes), below the row's folder
+        std::set<std::string> after;  // what is then below the row's folder
+    };
+    const std::string table = "\x95\x5c", tableUtf8 = "表";
+    const std::vector<Case> cases{
+        {"ab\\", "", "", "ab\\", {"ab\\", "ab\\/ZELCD.INI"}},
+        {table + "\\", "", "", table + "\\", {table + "\\", table + "\\/ZELCD.INI"}},
+        {tableUtf8 + "\\", "", "", table + "\\", {tableUtf8 + "\\", tableUtf8 + "\\/ZELCD.INI"}},
+        {"\xC3\x81\\", "", "", "\xC3\x81\\", {"\xC3\x81\\", "\xC3\x81\\/ZELCD.INI"}},  // Á
+        {"\xC3\xA9\\", "", "", "\xC3\xA9\\", {"\xC3\xA9\\", "\xC3\xA9\\/ZELCD.INI"}},  // é
+        {"z", "", "/back\\", "z/back", {"z", "z/back", "z/back/ZELCD.INI"}},
+        {"z", "z/cd\\", "/cd\\", "z/cd\\", {"z", "z/cd\\", "z/cd\\/ZELCD.INI"}},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.start + c.typed);
+        const fs::path row = dir / ("row" + std::to_string(i));
+        const fs::path start = row / c.start;
+        fs::create_directories(start);
+        if (!c.also.empty()) fs::create_directories(row / c.also);
+        // As the dialog fills its box: the start folder as it reads, and as the store keeps it.
+        auto storedForm = [](const fs::path& p) {
+            return platform::text::cp932PathOrBytesOf(p.native(), platform::text::NoCp932Form::KeepsItsBytes).value();
+        };
+        const std::string typed = platform::text::pathForDisplay(start.native()) + c.typed;
+        std::string stored;
+        ASSERT_EQ(acceptWorkdir(typed, settings, stored, storedForm(start)), WorkdirAnswer::Accepted);
+        EXPECT_EQ(stored, storedForm(row) + "/" + c.stored);
+        EXPECT_EQ(storedWorkdirBytes(registryPath()), storedForm(row) + "/" + c.stored);
+        EXPECT_EQ(namesUnder(row), c.after);
+        EXPECT_TRUE(checkWorkdir(stored));
+    }
+}
+
 // A folder the user may not enter (another user's private folder) aborted the dialog with an
 // uncaught filesystem error; it is refused as a folder that cannot be made.
 TEST_F(SettingsTest, AWorkDirectoryInAFolderWeMayNotEnterIsRefused) {
