@@ -125,10 +125,11 @@ TEST(SynthSongLoader, FindsVoiceFilesByTheFolderPatterns) {
     EXPECT_TRUE(findVoiceFile("piano", all, ""));
     // A trailing separator is dropped, so the pattern names the folder itself.
     EXPECT_TRUE(findVoiceFile("bass", p2 + "/", ""));
-    // Backslashes as the settings file may hold them.
-    std::string windowsStyle = p1;
+    // Backslashes as the settings file may hold them, from the test's own folder on: a temporary
+    // folder whose name ends in a CP932 first byte reads a '\\' after it as that byte's second.
+    std::string windowsStyle = dir.path().filename().string() + "/pcm*";
     std::replace(windowsStyle.begin(), windowsStyle.end(), '/', '\\');
-    windowsStyle = "/" + windowsStyle.substr(1);
+    windowsStyle = dir.path().parent_path().string() + "/" + windowsStyle;
     EXPECT_TRUE(findVoiceFile("piano", windowsStyle, ""));
 }
 
