@@ -1,7 +1,10 @@
 #include "synth/player_settings.h"
 
+#include "platform/text/cp932.h"
+
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace synth {
 namespace {
@@ -16,12 +19,40 @@ void writeI32(std::uint8_t* p, std::int32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(u >> (8 * i));
 }
 
+bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// A UTF-8 name, whole or cut by the field's end inside its last character: a first byte followed
+// by fewer continuation bytes than it announces.
+bool readsAsUtf8(std::string_view name) {
+    if (platform::text::isUtf8(name)) return true;
+    std::size_t start = name.size();
+    while (start > 0 && isContinuationByte(name[start - 1])) --start;
+    if (start == 0) return false;
+    const auto first = static_cast<unsigned char>(name[--start]);
+    const std::size_t length = first >= 0xC2 && first <= 0xDF ? 2 : first >= 0xE0 && first <= 0xEF ? 3
+                               : first >= 0xF0 && first <= 0xF4 ? 4 : 0;
+    return name.size() - start < length && platform::text::isUtf8(name.substr(0, start));
+}
+
 std::string readString(const std::uint8_t* p) {
-    const auto* end = std::find(p, p + PlayerSettings::kStringField, 0);
-    // A field without its NUL keeps 255 bytes, as a reader of the C string would stop there.
-    const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(end - p),
-                                                     PlayerSettings::kStringField - 1);
-    return std::string(reinterpret_cast<const char*>(p), length);
+    const std::string_view field(reinterpret_cast<const char*>(p), PlayerSettings::kStringField);
+    const std::size_t nul = field.find('\0');
+    if (nul != std::string_view::npos) return std::string(field.substr(0, nul));
+    // Without its NUL the field keeps 255 bytes, as a reader of the C string would stop there, cut
+    // before a character they would split: a lone first byte would read as another folder. The
+    // last name is CP932 or UTF-8, as the file system names it.
+    std::size_t cut = PlayerSettings::kStringField - 1;
+    if (field[cut] != '/') {
+        const std::size_t slash = field.rfind('/', cut - 1);
+        const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+        const std::string_view name = field.substr(start);
+        if (readsAsUtf8(name)) {
+            while (cut > start && isContinuationByte(field[cut])) --cut;
+        } else {
+            cut = start + platform::text::prefixLength(name, cut - start);
+        }
+    }
+    return std::string(field.substr(0, cut));
 }
 
 // A string longer than its field is left out: cut, a folder would name another one.

@@ -58,6 +58,16 @@ std::optional<std::string> voiceFileName(std::string_view voiceName) {
     return name;
 }
 
+// A folder name against the last part of a pattern, as both read: a pattern typed in UTF-8 (表*)
+// finds a folder an old disk names in CP932 (95 5c) and one in UTF-8 alike, and one a settings file
+// keeps in CP932 finds both too. A pattern in bytes that are no text is matched by its bytes, as its
+// stand-ins would match any such name.
+bool matchesFolderPattern(std::string_view wildcard, std::string_view entry) {
+    const std::string pattern = platform::text::nameForDisplay(wildcard);
+    if (pattern.find("\xEF\xBF\xBD") != std::string::npos) return platform::files::matchesWildcard(wildcard, entry);
+    return platform::files::matchesWildcard(pattern, platform::text::nameForDisplay(entry));
+}
+
 bool searchableFolder(const fs::path& folder) {
     std::error_code ec;
     const fs::file_status st = fs::status(folder, ec);
@@ -88,7 +98,7 @@ std::optional<fs::path> findInPattern(std::string_view pattern, const std::strin
     // one of its UTF-8 form, as a stored path reaches its entries.
     const auto utf8Name = platform::text::cp932ToUtf8(fileName, platform::text::Conversion::Strict);
     for (const std::string& entry : entries) {
-        if (!platform::files::matchesWildcard(wildcard, entry)) continue;
+        if (!matchesFolderPattern(wildcard, entry)) continue;
         const fs::path candidateFolder = folder / entry;
         if (!searchableFolder(candidateFolder)) continue;
         auto found = platform::files::findCaseInsensitive(candidateFolder, fileName);

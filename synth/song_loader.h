@@ -33,8 +33,10 @@ struct LoadedSong {
 std::expected<SongImage, LoadError> parseSong(std::vector<std::uint8_t> bytes);
 
 // The voice file for `voiceName` in the folders named by the two patterns (paths whose last
-// part may hold the wild cards * and ?, matched ignoring case): every matching folder (not
-// read-only) is tried in name order, "." and ".." included when the pattern matches them.
+// part may hold the wild cards * and ?, matched ignoring case to the folder names as they read,
+// whichever code names them; a part in bytes that are no text is matched by its bytes): every
+// matching folder (not read-only) is tried in name order, "." and ".." included when the pattern
+// matches them.
 // A three-letter extension of the name (CP932) is dropped, the name is cut at 8 bytes and ".kvv"
 // is looked up ignoring case: in each folder a file of those bytes, else of their UTF-8 form.
 // Names that hold a path separator are never looked up.

@@ -77,8 +77,10 @@ std::optional<std::int32_t> parseNumberField(std::string_view text, std::int32_t
 
 // Why OK refuses a folder field.
 enum class FolderRefusal {
-    StandInTyped,  // a stand-in of a name that is no text was typed or edited: no folder is known
-    TooLong,       // the folder's bytes pass its 255-byte field
+    StandInTyped,   // a stand-in of a name that is no text was typed or edited: no folder is known
+    KeptBytePairs,  // a kept lone first byte would pair with the character now right after it
+    NoCp932Form,    // typed beside kept stand-ins, a character CP932 cannot hold as it reads
+    TooLong,        // the folder's bytes pass its 255-byte field
 };
 // OK on a folder field filled from the path `loaded` (bytes on disk) and now holding `text`: the
 // bytes its first line names (platform::text::editedPath), or why they cannot be stored. The

@@ -84,3 +84,43 @@ TEST(SynthPlayerSettings, ShortBlockLeavesTheRestZeroBeforeTheChecks) {
     EXPECT_EQ(s.playRate, 0);    // 0 passes
     EXPECT_EQ(s.waveBits, 8);
 }
+
+// A folder field of 256 bytes with no NUL whose last character lies across bytes 254 and 255 (a
+// CP932 歌, 89 cc) was read as 255 bytes ending in a lone 89, shown as a stand-in and written back
+// so. The read stops before the character, in the code its name reads in (a name on disk may be
+// CP932 or UTF-8); a field with its NUL, or whose 255 bytes end on a character, is read as it is.
+TEST(SynthPlayerSettings, AFieldWithoutItsNulIsCutBeforeTheCharacterItsLastByteSplits) {
+    const std::string a253 = "/" + std::string(252, 'a') + "/";  // 254 bytes
+    const struct {
+        const char* what;
+        std::string field;  // up to 256 bytes; shorter ones get their NUL
+        std::string read;
+    } cases[] = {
+        {"CP932 歌 across bytes 254 and 255", a253 + "\x89\xcc", a253},
+        {"CP932 歌 ending at byte 254", "/" + std::string(252, 'a') + "\x89\xcc" + "b", "/" + std::string(252, 'a') + "\x89\xcc"},
+        {"CP932 表 (95 5c) across them", a253 + "\x95\x5c", a253},
+        {"CP932 あ (82 a0), bytes UTF-8 uses to continue, across them", "/" + std::string(253, 'a') + "\x82\xa0",
+         "/" + std::string(253, 'a')},
+        {"UTF-8 あ across bytes 253 to 255", "/" + std::string(251, 'a') + "/" + "\xe3\x81\x82", "/" + std::string(251, 'a') + "/"},
+        {"UTF-8 é across bytes 254 and 255", "/" + std::string(251, 'a') + "/x\xc3\xa9", "/" + std::string(251, 'a') + "/x"},
+        {"UTF-8 é ending at byte 254", "/" + std::string(251, 'a') + "/\xc3\xa9" + "b", "/" + std::string(251, 'a') + "/\xc3\xa9"},
+        {"a lone first byte ending its name at byte 254", "/" + std::string(253, 'a') + "\x89/", "/" + std::string(253, 'a') + "\x89"},
+        {"ASCII", std::string(256, 'q'), std::string(255, 'q')},
+        {"a NUL at byte 255", a253 + "\x89", a253 + "\x89"},
+        {"a CP932 folder inside before a UTF-8 one", "/\x89\xcc/" + std::string(248, 'a') + "/\xe3\x81\x82",
+         "/\x89\xcc/" + std::string(248, 'a') + "/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LE(c.field.size(), PlayerSettings::kStringField);
+        std::array<std::uint8_t, PlayerSettings::kSize> b = PlayerSettings::defaults("/p").toBytes();
+        for (const std::size_t at : {std::size_t{20}, std::size_t{276}, std::size_t{604}}) {
+            std::memset(b.data() + at, 0, PlayerSettings::kStringField);
+            std::memcpy(b.data() + at, c.field.data(), c.field.size());
+        }
+        const PlayerSettings s = PlayerSettings::fromBytes(b, "/p");
+        EXPECT_EQ(s.voicePattern1, c.read);
+        EXPECT_EQ(s.voicePattern2, c.read);
+        EXPECT_EQ(s.openFolder, c.read);
+    }
+}

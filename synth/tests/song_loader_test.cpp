@@ -125,10 +125,11 @@ TEST(SynthSongLoader, FindsVoiceFilesByTheFolderPatterns) {
     EXPECT_TRUE(findVoiceFile("piano", all, ""));
     // A trailing separator is dropped, so the pattern names the folder itself.
     EXPECT_TRUE(findVoiceFile("bass", p2 + "/", ""));
-    // Backslashes as the settings file may hold them.
-    std::string windowsStyle = p1;
+    // Backslashes as the settings file may hold them, from the test's own folder on: a temporary
+    // folder whose name ends in a CP932 first byte reads a '\\' after it as that byte's second.
+    std::string windowsStyle = dir.path().filename().string() + "/pcm*";
     std::replace(windowsStyle.begin(), windowsStyle.end(), '/', '\\');
-    windowsStyle = "/" + windowsStyle.substr(1);
+    windowsStyle = dir.path().parent_path().string() + "/" + windowsStyle;
     EXPECT_TRUE(findVoiceFile("piano", windowsStyle, ""));
 }
 
@@ -154,6 +155,68 @@ TEST(SynthSongLoader, ABackslashSeparatesOnlyWhereThePathShowsOne) {
         {d + "/あ\\pcm*", dir.path() / "あ" / "pcm2" / "piano.kvv"},
     };
     for (const auto& c : cases) EXPECT_EQ(findVoiceFile("piano", c.pattern, ""), c.found) << c.pattern;
+}
+
+// A folder pattern with a Japanese character (…/kvxv/表*, as the box typed it, in UTF-8) was matched
+// to the folder names byte for byte: the voices in 表 named in CP932 (95 5c), as an old disk names
+// it, were "not found", where …/表 typed whole reached them. A pattern matches every folder whose
+// name reads as it matches, in whichever code the folder is named, and only those.
+TEST(SynthSongLoader, AFolderPatternMatchesFolderNamesAsTheyRead) {
+    TempDir dir;
+    writeBytes(dir.path() / "kvxv" / "\x95\x5c" / "trumpet.kvv", smallVoice(1));      // 表 in CP932
+    writeBytes(dir.path() / "kvxv" / "表紙" / "horn.kvv", smallVoice(2));               // in UTF-8
+    writeBytes(dir.path() / "kvxv" / "\x95\x5c\x89\xcc" / "tuba.kvv", smallVoice(3));  // 表歌 in CP932
+    writeBytes(dir.path() / "kvxv" / "\x95\x5b" / "flute.kvv", smallVoice(4));        // 票 in CP932: 表's first byte
+    writeBytes(dir.path() / "kvxv" / "裏" / "oboe.kvv", smallVoice(5));
+    writeBytes(dir.path() / "kvxv" / "\xff\xfe" / "harp.kvv", smallVoice(6));         // no text
+    const std::string kvxv = dir.str("kvxv") + "/";
+    struct Case {
+        const char* voice;
+        std::string pattern;
+        std::optional<fs::path> found;
+    };
+    const Case cases[] = {
+        {"trumpet", kvxv + "表*", dir.path() / "kvxv" / "\x95\x5c" / "trumpet.kvv"},
+        {"horn", kvxv + "表*", dir.path() / "kvxv" / "表紙" / "horn.kvv"},
+        {"tuba", kvxv + "表*", dir.path() / "kvxv" / "\x95\x5c\x89\xcc" / "tuba.kvv"},
+        {"flute", kvxv + "表*", std::nullopt},
+        {"oboe", kvxv + "表*", std::nullopt},
+        // A pattern an older settings file keeps in CP932 bytes reads as the same text.
+        {"horn", kvxv + "\x95\x5c*", dir.path() / "kvxv" / "表紙" / "horn.kvv"},
+        {"trumpet", kvxv + "\x95\x5c*", dir.path() / "kvxv" / "\x95\x5c" / "trumpet.kvv"},
+        {"flute", kvxv + "\x95\x5c*", std::nullopt},
+        {"tuba", kvxv + "*歌", dir.path() / "kvxv" / "\x95\x5c\x89\xcc" / "tuba.kvv"},
+        {"horn", kvxv + "*歌", std::nullopt},
+        // A pattern in bytes that are no text is matched by its bytes: its stand-ins read alike.
+        {"harp", kvxv + "\xff*", dir.path() / "kvxv" / "\xff\xfe" / "harp.kvv"},
+        {"harp", kvxv + "\xfe*", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(findVoiceFile(c.voice, c.pattern, ""), c.found) << c.voice << " in " << c.pattern;
+}
+
+// '?' stands for one character as the name reads, whether the folder names it in one, two or
+// three bytes.
+TEST(SynthSongLoader, AQuestionMarkInAFolderPatternStandsForOneCharacterAsTheNameReads) {
+    TempDir dir;
+    writeBytes(dir.path() / "kvxv" / "\x95\x5c" / "trumpet.kvv", smallVoice(1));  // 表 in CP932
+    writeBytes(dir.path() / "kvxv" / "表紙" / "horn.kvv", smallVoice(2));           // in UTF-8
+    writeBytes(dir.path() / "kvxv" / "\x95\x5c\x89\xcc\x89\xcc" / "tuba.kvv", smallVoice(3));  // 表歌歌: one too many
+    writeBytes(dir.path() / "kvxv" / "ab" / "oboe.kvv", smallVoice(4));
+    const std::string kvxv = dir.str("kvxv") + "/";
+    struct Case {
+        const char* voice;
+        std::string pattern;
+        std::optional<fs::path> found;
+    };
+    const Case cases[] = {
+        {"trumpet", kvxv + "?", dir.path() / "kvxv" / "\x95\x5c" / "trumpet.kvv"},
+        {"horn", kvxv + "表?", dir.path() / "kvxv" / "表紙" / "horn.kvv"},
+        {"horn", kvxv + "??", dir.path() / "kvxv" / "表紙" / "horn.kvv"},
+        {"oboe", kvxv + "??", dir.path() / "kvxv" / "ab" / "oboe.kvv"},
+        {"tuba", kvxv + "表?", std::nullopt},
+        {"trumpet", kvxv + "??", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(findVoiceFile(c.voice, c.pattern, ""), c.found) << c.voice << " in " << c.pattern;
 }
 
 // A voice name is CP932 from the song file, and was matched only to file names in those bytes:

@@ -442,6 +442,51 @@ TEST(KvxPlayWindow, AMissingVoiceNamedInCp932IsNamedAsItReads) {
     EXPECT_EQ(rig.dialogs.shown()[0].message.text.toStdString(), message.toStdString());
 }
 
+// The voice folder as a pattern with a Japanese character: "…/kvxv/表*" typed in the settings
+// dialog, as the box says wild cards are allowed, was matched to the folder names byte for byte,
+// so the voice in the folder an old disk names 表 in CP932 (95 5c) was "not found". The pattern
+// finds every folder whose name reads as it matches; kvx95.ini keeps it as the box reads, in
+// UTF-8, as it keeps a name typed anew, and it still finds the voice after a restart.
+TEST(KvxPlayWindow, AVoiceFolderPatternWithAJapaneseCharacterFindsAFolderNamedInCp932) {
+    WindowRig rig;
+    const fs::path musicsam = rig.dir / "data" / "MUSICSAM";
+    fs::create_directories(musicsam / "kvxv");
+    fs::rename(musicsam / "pcm1", musicsam / "kvxv" / "\x95\x5c");  // 表
+    // 票 (95 5b) shares 表's first byte and sorts before it: its voice is no voice.
+    testsupport::writeBytes(musicsam / "kvxv" / "\x95\x5b" / "sine.kvv", std::vector<std::uint8_t>(300, 0));
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("270"));
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_End);
+        for (int i = 0; i < 4; ++i) QTest::keyClick(field, Qt::Key_Backspace);  // "pcm*"
+        QTest::keyClicks(field, QStringLiteral("kvxv/"));
+        // 表 arrives as an input method commits it.
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QStringLiteral("表"), Qt::NoModifier);
+        QTest::keyClicks(field, QStringLiteral("*"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+    });
+    rig.window->command(160);
+    const std::string pattern = rig.dir.str("data/MUSICSAM/kvxv/") + "\xe8\xa1\xa8*";
+    EXPECT_EQ(rig.player->settings.voicePattern1, pattern);
+
+    playLastFromTheFileList(rig, rig.song.song);
+    EXPECT_EQ(rig.player->state(), PlayState::PlayingSong) << rig.player->msgbuf.text();
+    EXPECT_EQ(rig.dialogs.shown().size(), 0u);
+
+    rig.restart();
+    const auto py = runTool({"/usr/bin/python3", "-c",
+                             "import sys\nd = open(sys.argv[1], 'rb').read()\n"
+                             "sys.stdout.buffer.write(d[20:276].split(b'\\0')[0])",
+                             (rig.config() / "kvx95.ini").string()});
+    ASSERT_EQ(py.exitCode, 0) << py.err;
+    EXPECT_EQ(py.out, pattern);
+    playLastFromTheFileList(rig, rig.song.song);
+    EXPECT_EQ(rig.player->state(), PlayState::PlayingSong) << rig.player->msgbuf.text();
+    EXPECT_EQ(rig.dialogs.shown().size(), 0u);
+}
+
 // In album order the file list follows the songs and the last one ends the sequence.
 TEST(KvxPlayWindow, AlbumOrderPlaysTheNextFileAndSelectsIt) {
     WindowRig rig;

@@ -2,6 +2,7 @@
 // Cancel leaves the settings as they were.
 
 #include "synth/app/settings_dialog.h"
+#include "platform/testing/temp_dir.h"
 #include "synth/app/tests/window_rig.h"
 
 #include <QApplication>
@@ -172,6 +173,60 @@ TEST(KvxSettingsDialog, AFolderEditedOverItsBytesKeepsThePartsLeftAsTheyRead) {
             EXPECT_EQ(settings.toBytes(), before.toBytes());
         }
         EXPECT_EQ(settings.voicePattern2.find("\xef\xbf\xbd"), std::string::npos);
+    }
+}
+
+// A voice folder ending in a lone first byte (<dir>/g/89/y, shown <dir>/g/�/y) with 'a' typed right
+// after the stand-in was refused with "the stand-in was rewritten, the folder cannot be told",
+// though nothing was: the kept byte would pair with the typed one (89 61 reads 餌). The box says
+// that; with the stand-in deleted first, or a '/' between, OK stores.
+TEST(KvxSettingsDialog, ALetterTypedRightAfterALoneFirstByteIsRefusedForPairingWithIt) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir / "g" / "\x89" / "y");
+    const std::string loaded = dir.str("g/\x89/y");
+    const struct {
+        const char* what;
+        std::vector<Qt::Key> keys;  // after a click in the field and End
+        QString typed;
+        std::optional<std::string> stored;  // none: refused
+        QString why;                        // the refusal's reason
+    } rows[] = {
+        {"a letter right after the stand-in", {Qt::Key_Left, Qt::Key_Left}, "a", std::nullopt,
+         QStringLiteral("フォルダ名の読めない文字 � のすぐ後の文字が、� とつながって別の文字になるため、保存できません。\n"
+                        "� を消すか、すぐ後の文字を消して下さい。")},
+        {"the stand-in deleted first", {Qt::Key_Left, Qt::Key_Left, Qt::Key_Backspace}, "a", dir.str("g/a/y"), {}},
+        {"a folder between", {Qt::Key_Left, Qt::Key_Left}, "/a", dir.str("g/\x89/a/y"), {}},
+        {"a stand-in typed after it", {Qt::Key_Left, Qt::Key_Left}, QStringLiteral("\uFFFD"), std::nullopt,
+         QStringLiteral("フォルダ名の読めない文字 � が書き換えられたため、どのフォルダか分かりません。\n"
+                        "元に戻すか、名前を書き直して下さい。")},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        synth::app::testing::WindowRig rig;
+        PlayerSettings settings = startingSettings();
+        settings.voicePattern2 = loaded;
+        const PlayerSettings before = settings;
+        SettingsDialog dialog(*settingsDialogFor(160), settings);
+        dialog.show();
+        auto* field = dialog.findChild<QLineEdit*>("271");
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_End);
+        for (const Qt::Key key : r.keys) QTest::keyClick(field, key);
+        if (r.typed.front().unicode() < 0x80) QTest::keyClicks(field, r.typed);
+        else QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, r.typed, Qt::NoModifier);
+        const QString text = field->text();
+        if (!r.stored) rig.dialogs.answerMessage(platform::ui::Answer::Ok, QStringLiteral("音色波形データのディレクトリ"));
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QString::number(kOkId)), Qt::LeftButton);
+        EXPECT_EQ(rig.dialogs.pending(), 0u);
+        if (r.stored) {
+            EXPECT_FALSE(dialog.isVisible());
+            EXPECT_EQ(settings.voicePattern2, *r.stored);
+            continue;
+        }
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(settings.toBytes(), before.toBytes());
+        ASSERT_EQ(rig.dialogs.shown().size(), 1u);
+        EXPECT_EQ(rig.dialogs.shown()[0].message.text, QStringLiteral("音色波形データのディレクトリ 2 行目\n") + text + "\n" + r.why);
     }
 }
 

@@ -51,6 +51,38 @@ TEST(KvxSettingsDialogFields, FolderFieldTakesTheFirstLineAndItsFieldLimitsTheSt
     EXPECT_TRUE(folderRefusalText(FolderRefusal::TooLong).starts_with("フォルダ名が長すぎるため、保存できません"));
 }
 
+// A letter typed right after a folder's lone first byte (/g/89/y shown as /g/�/y, 'a' after the
+// stand-in) was refused as if the stand-in had been rewritten: nothing was, but 89 61 reads as one
+// CP932 character, so the kept byte would pair with the typed one. Each refusal says what the edit
+// did.
+TEST(KvxSettingsDialogFields, ARefusedFolderIsRefusedForWhatTheEditDid) {
+    const std::string s = "\xef\xbf\xbd";  // a stand-in as the box shows it
+    const struct {
+        const char* what;
+        std::string loaded, text;
+        std::expected<std::string, FolderRefusal> stored;
+    } cases[] = {
+        {"a letter typed right after a lone first byte", "/g/\x89/y", "/g/" + s + "a/y",
+         std::unexpected(FolderRefusal::KeptBytePairs)},
+        {"a kanji typed right after it", "/g/\x89/y", "/g/" + s + "歌/y", std::unexpected(FolderRefusal::KeptBytePairs)},
+        {"the separator after it deleted", "/g/\x89/y", "/g/" + s + "y", std::unexpected(FolderRefusal::KeptBytePairs)},
+        {"a digit, which the byte would swallow as it reads", "/g/\x89/y", "/g/" + s + "1/y", std::unexpected(FolderRefusal::KeptBytePairs)},
+        {"a letter at the end of the path", "/g/\x89", "/g/" + s + "a", std::unexpected(FolderRefusal::KeptBytePairs)},
+        {"the stand-in deleted, then the letter", "/g/\x89/y", "/g/a/y", "/g/a/y"},
+        {"a new folder after it", "/g/\x89/y", "/g/" + s + "/a/y", "/g/\x89/a/y"},
+        {"a letter before it", "/g/\x89/y", "/g/a" + s + "/y", "/g/a\x89/y"},
+        {"a letter after a byte that is no first byte", "/g/\xff/y", "/g/" + s + "a/y", "/g/\xff" "a/y"},
+        {"a stand-in typed", "/g/\x89/y", "/g/" + s + s + "/y", std::unexpected(FolderRefusal::StandInTyped)},
+        {"a stand-in typed after a letter", "/g/\x89/y", "/g/" + s + "/a" + s, std::unexpected(FolderRefusal::StandInTyped)},
+        {"beside a stand-in, a letter CP932 lacks", "/g/\xff/y", "/g/" + s + "ü/y", std::unexpected(FolderRefusal::NoCp932Form)},
+        {"a paste longer than the field holds", "/g/\x89/y", "/g/" + std::string(300, 'z'), std::unexpected(FolderRefusal::TooLong)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(folderFieldBytes(c.loaded, c.text), c.stored) << c.what;
+    // Nothing was rewritten: the message says the kept byte joins what follows it.
+    EXPECT_EQ(folderRefusalText(FolderRefusal::KeptBytePairs).find("書き換えられた"), std::string_view::npos);
+    EXPECT_NE(folderRefusalText(FolderRefusal::KeptBytePairs).find("とつながって別の文字になる"), std::string_view::npos);
+}
+
 // A folder field over path bytes: the parts that read as loaded keep their bytes, wherever they
 // stand; a part typed anew is its text, one edited beside kept stand-ins keeps them, and a
 // stand-in typed refuses the field.

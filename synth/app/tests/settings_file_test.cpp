@@ -2,6 +2,7 @@
 // keep the old file when they fail.
 
 #include "platform/testing/build_paths.h"
+#include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
 #include "synth/app/settings_file.h"
 
@@ -192,6 +193,28 @@ TEST(KvxSettingsFile, UnterminatedTextFieldsEndAtTheirLastByte) {
     EXPECT_EQ(saved[275], 0);
     EXPECT_EQ(saved[531], 0);
     EXPECT_EQ(saved[859], 0);
+}
+
+// A full voice-folder field (bytes 20 to 275, no NUL) whose last character, 歌 (89 cc), lies across
+// bytes 254 and 255 was written back as 255 bytes ending in a lone 89: a folder that is not there,
+// shown with a stand-in. Read before the character, it is written back whole characters.
+TEST(KvxSettingsFile, AFullFolderFieldIsWrittenBackInWholeCharacters) {
+    TempDir dir;
+    const auto path = dir.path() / "kvx95.ini";
+    auto bytes = golden();
+    const std::string folder = "/" + std::string(252, 'v') + "/";  // 254 bytes
+    const std::string field = folder + "\x89\xcc";
+    std::memcpy(bytes.data() + 20, field.data(), field.size());
+    writeBytes(path, bytes);
+    ASSERT_TRUE(saveSettingsFile(path, loadSettingsFile(path, kFolder)));
+    // Python reads the field as the file holds it: its bytes up to the NUL, and what follows it.
+    const auto py = testsupport::runTool(
+        {"python3", "-c",
+         "import sys\nd = open(sys.argv[1], 'rb').read()\nf = d[20:276]\nn = f.index(b'\\0')\n"
+         "print(len(d), n, f[n - 1:n].hex(), f[n:].strip(b'\\0') == b'')",
+         path.string()});
+    ASSERT_EQ(py.exitCode, 0) << py.err;
+    EXPECT_EQ(py.out, "928 254 2f True\n");
 }
 
 // The last folder of the open dialog is a path on disk of any length, but its field holds 255
