@@ -289,6 +289,11 @@ TEST_F(Run, TheConverterAndItsPathArgumentsAreFoundByTheirBytes) {
         {"\"" + t + "/\xff\xfe/conv\" % -O#", noText, {input.native(), "-O" + list0Dir}},
         {"\"" + t + "/\x89\xcc/conv\" % \"" + t + "/\x89\xcc/opts\" -O#", conv, {input.native(), t + "/\x89\xcc/opts", "-O" + list0Dir}},
         {t + "/\x89\xcc/twin only %", std::nullopt, {}},  // only the UTF-8 folder holds one
+        // A path joined to its option was re-coded whole as UTF-8, reaching the twin or nothing.
+        {t + "/\x89\xcc/conv % -I" + t + "/\x89\xcc/opts --in=" + t + "/\x89\xcc/opts /O" + t + "/\x89\xcc/new.log -O#",
+         conv,
+         {input.native(), "-I" + t + "/\x89\xcc/opts", "--in=" + t + "/\x89\xcc/opts", "/O" + t + "/\x89\xcc/new.log",
+          "-O" + list0Dir}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.templ);

@@ -71,6 +71,9 @@ TEST(DocumentViewer, TheViewerAndItsPathArgumentsAreFoundByTheirBytes) {
         {t + "/\xff\xfe/viewer", noText, {doc.native()}},
         {"\"" + t + "/\x95\x5c/\x95\x5c\" -n", table, {"-n", doc.native()}},
         {t + "/\x89\xcc/twin only", std::nullopt, {}},  // only the UTF-8 folder holds one
+        // A path joined to its option was re-coded whole as UTF-8, reaching the twin or nothing.
+        {"\"" + t + "/\x89\xcc/viewer\" -I" + t + "/\x89\xcc/style --in=" + t + "/\x89\xcc/none", viewer,
+         {"-I" + t + "/\x89\xcc/style", "--in=" + t + "/\x89\xcc/none", doc.native()}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edtpath);

@@ -126,7 +126,47 @@ std::optional<fs::path> findStoredProgram(std::string_view cp932Word, const std:
     });
 }
 
-std::string storedArgument(std::string_view cp932Word) { return text::cp932PathOnDisk(cp932Word); }
+namespace {
+
+constexpr bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool isOptionNameByte(char c) { return isAsciiLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_'; }
+
+// Where a path joined to its option begins in `word`: after "-X" or a Windows-style "/X" (one
+// letter) when a '/' follows, or after the '=' (or ':') that ends an ASCII option name ("--in=",
+// "/OUT:") when a '/' follows; npos when the word is no such option.
+std::size_t pathAfterOption(std::string_view word) {
+    if (word.size() < 3 || (word[0] != '-' && word[0] != '/')) return std::string_view::npos;
+    if (isAsciiLetter(word[1]) && word[2] == '/') return 2;
+    std::size_t i = word[0] == '-' && word[1] == '-' ? 2 : 1;
+    const std::size_t nameStart = i;
+    while (i < word.size() && isOptionNameByte(word[i])) ++i;
+    if (i == nameStart || i + 1 >= word.size() || (word[i] != '=' && word[i] != ':') || word[i + 1] != '/')
+        return std::string_view::npos;
+    return i + 1;
+}
+
+// How many of the path's leading names are there on disk, one after another.
+std::size_t namesThere(const std::string& pathOnDisk) {
+    std::size_t there = 0;
+    for (std::size_t end = pathOnDisk.find('/', 1);; end = pathOnDisk.find('/', end + 1)) {
+        if (!isThere(pathOnDisk.substr(0, end))) return there;
+        ++there;
+        if (end == std::string::npos) return there;
+    }
+}
+
+}  // namespace
+
+std::string storedArgument(std::string_view cp932Word) {
+    std::string whole = text::cp932PathOnDisk(cp932Word);
+    const std::size_t at = pathAfterOption(cp932Word);
+    if (at == std::string_view::npos) return whole;
+    // The option keeps its own bytes and the path after it is reached as one standing alone. A
+    // word that also reads as one path ("/O/x" may be a folder O) keeps that reading where it
+    // reaches further on disk.
+    std::string joined = std::string(cp932Word.substr(0, at)) + text::cp932PathOnDisk(cp932Word.substr(at));
+    return namesThere(joined.substr(at)) > namesThere(whole) ? joined : whole;
+}
 
 std::expected<ProgramAndArguments, StoredCommandError> storedCommand(std::string_view cp932Line,
                                                                     const std::vector<fs::path>& folders) {

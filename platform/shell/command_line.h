@@ -49,7 +49,8 @@ std::optional<std::filesystem::path> findStoredProgram(std::string_view cp932Wor
 // An argument word of a command setting as the program gets it: each '/'-separated part as
 // cp932PathOnDisk reaches it. One that names an entry on disk gets the entry's bytes; any other
 // gets the UTF-8 text it reads as (bytes that are no CP932 text stay as they are); ASCII is
-// unchanged.
+// unchanged. A path joined to its option ("-I/x", "--in=/x", "/O/x", "/OUT:/x") is reached so
+// after the option, which keeps its bytes, unless the word read as one path reaches further.
 std::string storedArgument(std::string_view cp932Word);
 
 enum class StoredCommandError {

@@ -91,6 +91,29 @@ TEST_F(StoredCommands, ArgumentsNamingEntriesGetTheirBytesAndOthersTheirText) {
     for (const Case& c : cases) EXPECT_EQ(storedArgument(c.word), c.got) << c.word;
 }
 
+// A path joined to its option ("-I/x", "--in=/x", "/O/x") was taken whole for one path, whose
+// first name ("-I") is nowhere: every name after it was re-coded as UTF-8, naming nothing or the
+// twin 歌 folder in UTF-8. The path after the option reaches the disk as one standing alone.
+TEST_F(StoredCommands, APathJoinedToItsOptionReachesTheEntryOfItsBytes) {
+    struct Case {
+        std::string word;
+        std::string got;
+    };
+    const Case cases[] = {
+        {"-I" + t + "/\x89\xcc/notes", "-I" + t + "/\x89\xcc/notes"},      // not the UTF-8 twin
+        {"-I" + t + "/\x89\xcc/none", "-I" + t + "/\x89\xcc/none"},        // a file to be made there
+        {"--in=" + t + "/\x89\xcc/notes", "--in=" + t + "/\x89\xcc/notes"},
+        {"-o=" + t + "/\xff\xfe/tool", "-o=" + t + "/\xff\xfe/tool"},
+        {"/O" + t + "/\x89\xcc/", "/O" + t + "/\x89\xcc/"},                // a Windows-style option
+        {"/OUT:" + t + "/\x89\xcc/none", "/OUT:" + t + "/\x89\xcc/none"},
+        {"-I" + t + "/\x95\x5c/none", "-I" + t + "/表/none"},                // nothing there: as it reads
+        {"--in=\x89\xcc/none", "--in=歌/none"},                              // no path after '=': text
+        {"-I" + t + "/plain/\x95\x5c", "-I" + t + "/plain/\x95\x5c"},
+        {t + "/plain/\x95\x5c", t + "/plain/\x95\x5c"},                    // standing alone, as before
+    };
+    for (const Case& c : cases) EXPECT_EQ(storedArgument(c.word), c.got) << c.word;
+}
+
 TEST_F(StoredCommands, ALineBecomesTheProgramAndItsArguments) {
     const auto command = storedCommand("\"" + t + "/\x89\xcc/tool\" \"" + t + "/\x89\xcc/notes\" -\x95\x5c\\\" x");
     ASSERT_TRUE(command);
