@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 
@@ -14,9 +15,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool isExecutableFile(const fs::path& p) {
+// Why the file at `p` cannot run; nullopt when it can, or when nothing is there (a link to
+// nothing among it).
+std::optional<int> whyNotRunnable(const fs::path& p) {
     std::error_code ec;
-    return fs::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0;
+    const auto type = fs::status(p, ec).type();
+    if (type == fs::file_type::not_found) return ENOENT;
+    if (ec) return ec.value();
+    if (type == fs::file_type::directory) return EISDIR;
+    if (type != fs::file_type::regular) return EACCES;
+    if (::access(p.c_str(), X_OK) != 0) return errno;
+    return std::nullopt;
 }
 
 bool isThere(const fs::path& p) {
@@ -27,13 +36,24 @@ bool isThere(const fs::path& p) {
 // The second byte of a double-byte CP932 character: never a control character, a blank or a quote.
 constexpr bool isTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
+// Whether `p` is a program; a file there that cannot run is kept in `firstCannotRun` when it is
+// the first.
+bool isProgram(const fs::path& p, std::optional<CannotRun>& firstCannotRun) {
+    const auto why = whyNotRunnable(p);
+    if (!why) return true;
+    if (*why != ENOENT && !firstCannotRun) firstCannotRun = CannotRun{p, *why};
+    return false;
+}
+
 // The first executable file that `inFolder(folder, caseless)` gives for `folders` (names matched
-// without regard to case) and then, if asked, for the absolute entries of PATH (matched exactly).
+// without regard to case) and then, if asked, for the absolute entries of PATH (matched exactly);
+// as exec does, a file there that cannot run is passed over, and told when no other is found.
 template <class InFolder>
-std::optional<fs::path> firstInFolders(const std::vector<fs::path>& folders, AlsoInPath alsoInPath, InFolder&& inFolder) {
+FoundProgram firstInFolders(const std::vector<fs::path>& folders, AlsoInPath alsoInPath, InFolder&& inFolder) {
+    std::optional<CannotRun> cannotRun;
     for (const auto& folder : folders)
-        if (auto hit = inFolder(folder, true); hit && isExecutableFile(*hit)) return hit;
-    if (alsoInPath == AlsoInPath::No) return std::nullopt;
+        if (auto hit = inFolder(folder, true); hit && isProgram(*hit, cannotRun)) return *hit;
+    if (alsoInPath == AlsoInPath::No) return std::unexpected(cannotRun);
     const char* path = std::getenv("PATH");
     std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
     while (!rest.empty()) {
@@ -43,9 +63,9 @@ std::optional<fs::path> firstInFolders(const std::vector<fs::path>& folders, Als
         // An empty or relative entry ("." among them) names the current folder, where a file of
         // the same name planted in the folder being worked on would run instead.
         if (dir.empty() || dir.front() != '/') continue;
-        if (auto hit = inFolder(fs::path(dir), false); hit && isExecutableFile(*hit)) return hit;
+        if (auto hit = inFolder(fs::path(dir), false); hit && isProgram(*hit, cannotRun)) return *hit;
     }
-    return std::nullopt;
+    return std::unexpected(cannotRun);
 }
 
 std::optional<fs::path> nameIn(const fs::path& folder, std::string_view name, bool caseless) {
@@ -102,20 +122,20 @@ std::vector<std::string> splitCommandLine(std::string_view line, CommandLineByte
     return out;
 }
 
-std::optional<fs::path> findProgram(std::string_view name, const std::vector<fs::path>& folders) {
-    if (name.empty()) return std::nullopt;
+FoundProgram findProgram(std::string_view name, const std::vector<fs::path>& folders) {
+    if (name.empty()) return std::unexpected(std::nullopt);
     if (name.find('/') != std::string_view::npos) {
         const fs::path p(name);
-        if (isExecutableFile(p)) return p;
-        return std::nullopt;
+        std::optional<CannotRun> cannotRun;
+        if (isProgram(p, cannotRun)) return p;
+        return std::unexpected(cannotRun);
     }
     return firstInFolders(folders, AlsoInPath::Yes,
                           [name](const fs::path& folder, bool caseless) { return nameIn(folder, name, caseless); });
 }
 
-std::optional<fs::path> findStoredProgram(std::string_view cp932Word, const std::vector<fs::path>& folders,
-                                          AlsoInPath alsoInPath) {
-    if (cp932Word.empty()) return std::nullopt;
+FoundProgram findStoredProgram(std::string_view cp932Word, const std::vector<fs::path>& folders, AlsoInPath alsoInPath) {
+    if (cp932Word.empty()) return std::unexpected(std::nullopt);
     if (cp932Word.find('/') != std::string_view::npos) return findProgram(text::cp932PathOnDisk(cp932Word));
     const auto utf8 = text::cp932ToUtf8(cp932Word, text::Conversion::Strict);
     return firstInFolders(folders, alsoInPath, [&](const fs::path& folder, bool caseless) -> std::optional<fs::path> {
@@ -124,6 +144,26 @@ std::optional<fs::path> findStoredProgram(std::string_view cp932Word, const std:
         if (utf8 && *utf8 != cp932Word) return nameIn(folder, *utf8, caseless);
         return std::nullopt;
     });
+}
+
+std::string cannotRunMessage(const CannotRun& cannotRun) {
+    std::string why;
+    switch (cannotRun.why) {
+    case EACCES:
+    case EPERM: why = "実行が許可されていません。"; break;
+    case EISDIR: why = "フォルダです。"; break;
+    case ENOEXEC: why = "実行できる形式ではありません（スクリプトなら1行目に #! の行が要ります）。"; break;
+    case ENOENT:
+    case ELIBBAD: why = "実行に要るプログラム（#! の行が指すものなど）が見つかりません。"; break;
+    case ETXTBSY: why = "ファイルが書き込み中です。"; break;
+    case E2BIG: why = "引数が長すぎます。"; break;
+    case ENOMEM: why = "メモリが足りません。"; break;
+    case EAGAIN: why = "これ以上プログラムを動かせません。"; break;
+    case ELOOP: why = "シンボリックリンクが循環しています。"; break;
+    case ENAMETOOLONG: why = "パスが長すぎます。"; break;
+    default: why = "（エラー番号 " + std::to_string(cannotRun.why) + "）"; break;
+    }
+    return "ファイルを実行できません。" + why + "\n" + text::pathForDisplay(cannotRun.file);
 }
 
 namespace {
@@ -171,9 +211,12 @@ std::string storedArgument(std::string_view cp932Word) {
 std::expected<ProgramAndArguments, StoredCommandError> storedCommand(std::string_view cp932Line,
                                                                     const std::vector<fs::path>& folders) {
     const auto words = splitCommandLine(cp932Line, CommandLineBytes::Cp932);
-    if (words.empty() || words.front().empty()) return std::unexpected(StoredCommandError::NoProgram);
+    if (words.empty() || words.front().empty()) return std::unexpected(StoredCommandError{StoredCommandError::NoProgram, {}});
     auto program = findStoredProgram(words.front(), folders);
-    if (!program) return std::unexpected(StoredCommandError::ProgramMissing);
+    if (!program) {
+        if (program.error()) return std::unexpected(StoredCommandError{StoredCommandError::ProgramCannotRun, program.error()});
+        return std::unexpected(StoredCommandError{StoredCommandError::ProgramMissing, {}});
+    }
     ProgramAndArguments command{std::move(*program), {}};
     command.arguments.reserve(words.size() - 1);
     for (std::size_t i = 1; i < words.size(); ++i) command.arguments.push_back(storedArgument(words[i]));
