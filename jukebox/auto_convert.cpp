@@ -29,11 +29,11 @@ std::string_view extensionOf(std::string_view name) {
 std::string fileNameText(std::string_view path) { return fs::path(path).filename().string(); }
 
 // The converter the template's program text (CP932) names: an absolute path, anything else inside
-// the settings folder, each reaching the entries its bytes name; an executable regular file or
-// nothing.
-std::optional<fs::path> converterProgram(std::string_view text, const fs::path& programFolder) {
+// the settings folder, each reaching the entries its bytes name; an executable regular file, else
+// the file there that cannot run, or nothing.
+platform::shell::FoundProgram converterProgram(std::string_view text, const fs::path& programFolder) {
     using platform::shell::findStoredProgram;
-    if (text.empty()) return std::nullopt;
+    if (text.empty()) return std::unexpected(std::nullopt);
     if (text.front() == '/') return findStoredProgram(text);
     if (text.find('/') != std::string_view::npos) {
         // The settings folder is there by its own bytes, which a stored path keeps.
@@ -67,11 +67,11 @@ TemplateChoice converterTemplateFor(std::string_view fileName) {
     return kChoices[std::min<std::size_t>((p + 1) / 4, std::size(kChoices) - 1)];
 }
 
-std::expected<ConverterJob, ConvertError> expandConverter(std::string_view templ, const fs::path& input,
-                                                          const fs::path& outFolder, const fs::path& programFolder,
-                                                          const fs::path& currentFolder) {
+std::expected<ConverterJob, ConvertRefusal> expandConverter(std::string_view templ, const fs::path& input,
+                                                            const fs::path& outFolder, const fs::path& programFolder,
+                                                            const fs::path& currentFolder) {
     const auto percent = templ.find('%');
-    if (percent == std::string_view::npos) return std::unexpected(ConvertError::NoConverter);
+    if (percent == std::string_view::npos) return std::unexpected(ConvertRefusal{ConvertError::NoConverter, {}});
     std::string_view programText = templ.substr(0, percent);
     while (!programText.empty() && (programText.back() == ' ' || programText.back() == '\t'))
         programText.remove_suffix(1);
@@ -83,7 +83,9 @@ std::expected<ConverterJob, ConvertError> expandConverter(std::string_view templ
         if (parts.size() == 1) programName = parts.front();
     }
     const auto program = converterProgram(programName, programFolder);
-    if (!program) return std::unexpected(ConvertError::NoConverter);
+    if (!program && program.error())
+        return std::unexpected(ConvertRefusal{ConvertError::ConverterCannotRun, platform::shell::cannotRunMessage(*program.error())});
+    if (!program) return std::unexpected(ConvertRefusal{ConvertError::NoConverter, {}});
 
     // The template's own words reach what they name; the paths put in place of the marks are
     // already on disk.
@@ -107,7 +109,8 @@ std::expected<ConverterJob, ConvertError> expandConverter(std::string_view templ
     const auto dot = name.find('.');
     const std::string convertedName = (dot == std::string::npos ? name + "." : name.substr(0, dot + 1)) + "MID";
     const fs::path folder = outFolder.empty() ? currentFolder : outFolder;
-    if (platform::files::findCaseInsensitive(folder, convertedName)) return std::unexpected(ConvertError::TargetExists);
+    if (platform::files::findCaseInsensitive(folder, convertedName))
+        return std::unexpected(ConvertRefusal{ConvertError::TargetExists, {}});
     return ConverterJob{{*program, std::move(args), currentFolder}, folder / convertedName};
 }
 
@@ -158,7 +161,11 @@ void AutoConvert::RunConverter(std::string_view templ, const fs::path& input, co
     if (running_) return;
     auto job = expandConverter(templ, input, out, c_.programFolder, c_.currentFolder());
     if (!job) {
-        c_.notice(job.error() == ConvertError::NoConverter ? kNoConverterNotice : kTargetExistsNotice);
+        switch (job.error().kind) {
+        case ConvertError::NoConverter: c_.notice(kNoConverterNotice); break;
+        case ConvertError::ConverterCannotRun: cannotStart(job.error().message); break;
+        case ConvertError::TargetExists: c_.notice(kTargetExistsNotice); break;
+        }
         return;
     }
     convertedFile_ = job->convertedFile;
@@ -166,7 +173,17 @@ void AutoConvert::RunConverter(std::string_view templ, const fs::path& input, co
     if (c_.letMessagesRun) c_.letMessagesRun();
     setRunning(true);
     waiting_ = true;
-    c_.starter.start(job->launch);
+    if (auto refused = c_.starter.start(job->launch)) {
+        // Its notice of no start comes later and finds nothing to wait for.
+        waiting_ = false;
+        setRunning(false);
+        cannotStart(*refused);
+    }
+}
+
+void AutoConvert::cannotStart(std::string_view why) {
+    c_.notice(kConverterCannotStartNotice);
+    if (c_.message) c_.message(why);
 }
 
 void AutoConvert::converterEnded() {

@@ -15,6 +15,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,7 @@ namespace jukebox {
 // Notices of the display line and the single-play file dialog (UTF-8).
 inline constexpr std::string_view kNotSupportedNotice = ".. 対象外ファイルです";
 inline constexpr std::string_view kNoConverterNotice = ".. コンバータがない";
+inline constexpr std::string_view kConverterCannotStartNotice = ".. コンバータを起動できない";
 inline constexpr std::string_view kTargetExistsNotice = ".. 同名のファイルがある";
 inline constexpr std::string_view kConvertStartNotice = ".. Auto Convert Start";
 inline constexpr std::string_view kConvertEndNotice = ".. Auto Convert End";
@@ -63,10 +65,16 @@ struct ConverterJob {
     std::filesystem::path convertedFile;  // the MIDI file the converter is to write
 };
 
-enum class ConvertError { NoConverter, TargetExists };
+enum class ConvertError { NoConverter, ConverterCannotRun, TargetExists };
+
+struct ConvertRefusal {
+    ConvertError kind;
+    std::string message;  // ConverterCannotRun: the box's text, naming the file as it reads and why
+};
 
 // The template's program (its text before " %") is an absolute path used as it is, or a name
-// looked up, case ignored, in `programFolder` only; it must be an executable regular file. The
+// looked up, case ignored, in `programFolder` only; it must be an executable regular file (one
+// that is there and cannot run is refused as ConverterCannotRun). The
 // rest of the template is split into arguments once: the argument holding "%" gets the input
 // path in place of the mark; the argument holding "#" gets the output folder in place of the
 // mark, and whatever follows the mark is dropped. The converted file is the output folder
@@ -75,7 +83,7 @@ enum class ConvertError { NoConverter, TargetExists };
 // job is refused. `templ` is CP932 as TONEK96.INI keeps it: its program and its own words reach
 // the entries their bytes name (platform/shell/command_line.h); `input` and the folders are paths
 // on disk.
-std::expected<ConverterJob, ConvertError> expandConverter(std::string_view templ, const std::filesystem::path& input,
+std::expected<ConverterJob, ConvertRefusal> expandConverter(std::string_view templ, const std::filesystem::path& input,
                                                           const std::filesystem::path& outFolder,
                                                           const std::filesystem::path& programFolder,
                                                           const std::filesystem::path& currentFolder);
@@ -85,10 +93,11 @@ std::expected<ConverterJob, ConvertError> expandConverter(std::string_view templ
 std::optional<std::filesystem::path> findConvertedFile(const std::filesystem::path& convertedFile);
 
 // Starts a converter; its end (also a failed start) comes back as AutoConvert::converterEnded.
+// nullopt when it started; else what the user is told of why it could not.
 class ConverterStarter {
 public:
     virtual ~ConverterStarter() = default;
-    virtual void start(const ConverterLaunch& launch) = 0;
+    virtual std::optional<std::string> start(const ConverterLaunch& launch) = 0;
 };
 
 struct AutoConvertContext {
@@ -104,6 +113,7 @@ struct AutoConvertContext {
     std::function<std::string()> chooseTarget;
     std::function<void(bool)> runningChanged;                        // a conversion began or ended
     std::function<std::filesystem::path()> currentFolder;            // default: the process's
+    std::function<void(std::string_view)> message;                   // a box (UTF-8), for a converter that cannot run
 };
 
 class AutoConvert {
@@ -127,6 +137,8 @@ public:
 
 private:
     void setRunning(bool on);
+    // The display line and the box for a converter that cannot run.
+    void cannotStart(std::string_view why);
 
     AutoConvertContext c_;
     std::filesystem::path convertedFile_;

@@ -30,8 +30,11 @@ enum class Waiting { No, UntilEnded };
 
 std::expected<platform::shell::Command, QString> CommandFor(std::string_view storedCommand) {
     auto stored = platform::shell::storedCommand(storedCommand);
-    if (!stored)
-        return std::unexpected(stored.error() == platform::shell::StoredCommandError::NoProgram ? kNoProgramSet : kProgramMissing);
+    if (!stored) {
+        const auto& error = stored.error();
+        if (error.cannotRun) return std::unexpected(platform::ui::toQString(platform::shell::cannotRunMessage(*error.cannotRun)));
+        return std::unexpected(error.kind == platform::shell::StoredCommandError::NoProgram ? kNoProgramSet : kProgramMissing);
+    }
     platform::shell::Command command;
     // A relative name is taken from the current folder; should that be gone, as it stands.
     std::error_code error;
@@ -46,9 +49,10 @@ static QString runCommand(std::string_view storedCommand, Waiting waiting) {
     const auto command = CommandFor(storedCommand);
     if (!command) return command.error();
     if (waiting == Waiting::No) {
-        if (auto started = platform::shell::startDetached(*command); !started) return QString::fromStdString(started.error().message);
+        if (auto started = platform::shell::startDetached(*command); !started)
+            return platform::ui::toQString(started.error().userMessage);
     } else if (auto ended = platform::shell::runAndWait(*command, platform::shell::WhileWaiting::ProcessEvents); !ended) {
-        return QString::fromStdString(ended.error().message);
+        return platform::ui::toQString(ended.error().userMessage);
     }
     return {};
 }

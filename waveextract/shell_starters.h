@@ -3,7 +3,8 @@
 // them): split on its bytes into an argument vector (never a shell), the program found as a path
 // or in the absolute entries of PATH and started by its absolute path, the program and each
 // argument reaching the entries their bytes name (platform/shell/command_line.h). Messages show
-// the command as it reads. Windows of other programs are out of reach on this desktop: the
+// the command as it reads; a program that is there and cannot run is told why, by its name as it
+// reads. Windows of other programs are out of reach on this desktop: the
 // searches by caption look at the program's own top-level windows only.
 
 #include "platform/shell/process.h"

@@ -43,9 +43,11 @@ public:
 class Starter final : public jukebox::ConverterStarter {
 public:
     explicit Starter(QObject* receiver) : receiver_(receiver) {}
-    void start(const jukebox::ConverterLaunch& l) override {
-        platform::shell::startWatched({l.program.string(), l.arguments, l.workingFolder.string()},
-                                      platform::events::posterFor(receiver_), kEnded);
+    std::optional<std::string> start(const jukebox::ConverterLaunch& l) override {
+        auto started = platform::shell::startWatched({l.program.string(), l.arguments, l.workingFolder.string()},
+                                                     platform::events::posterFor(receiver_), kEnded);
+        if (!started) return started.error().userMessage;
+        return std::nullopt;
     }
 
 private:

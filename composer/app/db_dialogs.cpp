@@ -126,15 +126,18 @@ void CDbFindDlg::SetText(const std::string& cp932) {
 }
 
 void CDbFindDlg::accept() {
-    // A text that reads as one given (preset or in the list) is those bytes; an edit goes through
-    // the one step against the text the box was filled from, whose bytes what the edit left keeps.
+    // The box is matched against what filled it (the preset, or the entry chosen from the list,
+    // by that entry: another may read alike in other bytes); an edit goes through the one step
+    // against it, whose bytes what the edit left keeps. A text typed to read as one given (preset
+    // or in the list) is those bytes.
     const QString shown = combo_->currentText();
     std::string_view loaded = filledFrom_;
-    for (const std::string& l : loaded_)
-        if (ui::toQString(text::toUtf8(l)) == shown) {
-            loaded = l;
-            break;
-        }
+    if (shown != ui::toQString(text::toUtf8(filledFrom_)))
+        for (const std::string& l : loaded_)
+            if (ui::toQString(text::toUtf8(l)) == shown) {
+                loaded = l;
+                break;
+            }
     auto bytes = editedBoxBytes(this, loaded, shown, "検索文字列", kDbFindTextMax);
     if (!bytes) return;
     text_ = std::move(*bytes);

@@ -6,6 +6,7 @@
 #include "platform/shell/process.h"
 #include "platform/testing/argv_recorder.h"
 #include "platform/testing/temp_dir.h"
+#include "platform/text/cp932.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ protected:
         fs::create_directories(list0);
         makeExecutable(settingsDir / "cvs.exe");
     }
-    std::expected<ConverterJob, ConvertError> expand(std::string_view templ, const fs::path& input, const fs::path& out) {
+    std::expected<ConverterJob, ConvertRefusal> expand(std::string_view templ, const fs::path& input, const fs::path& out) {
         return expandConverter(templ, input, out, settingsDir, current);
     }
     testsupport::TempDir temp;
@@ -104,8 +105,9 @@ TEST_F(Expansion, MarksProgramsAndRefusals) {
     const std::string abs = (temp / "elsewhere/conv").string();
     struct Case {
         std::string templ;
-        std::optional<fs::path> program;  // nullopt: no converter
+        std::optional<fs::path> program;  // nullopt: refused
         std::vector<std::string> args;
+        ConvertError refusal = ConvertError::NoConverter;
     };
     const Case cases[] = {
         {abs + " % /O#", temp / "elsewhere/conv", {"/A/B.RCP", "/O" + list0Dir}},
@@ -118,17 +120,17 @@ TEST_F(Expansion, MarksProgramsAndRefusals) {
         // An argument that names no entry reaches the program as the text it reads as.
         {abs + " % \"/O\x95\x5c\" #", temp / "elsewhere/conv", {"/A/B.RCP", "/O表", list0Dir}},
         {"sh % -O#", std::nullopt, {}},              // only on PATH
-        {"NOTEXEC.EXE % -O#", std::nullopt, {}},      // not executable
+        {"NOTEXEC.EXE % -O#", std::nullopt, {}, ConvertError::ConverterCannotRun},  // not executable
         {"MISSING.EXE % -O#", std::nullopt, {}},
         {"CVS.EXE -Flog", std::nullopt, {}},          // no input mark
         {"% -O#", std::nullopt, {}},
-        {(settingsDir / "..").string() + " % -O#", std::nullopt, {}},  // a folder
+        {(settingsDir / "..").string() + " % -O#", std::nullopt, {}, ConvertError::ConverterCannotRun},  // a folder
     };
     for (const auto& c : cases) {
         const auto job = expand(c.templ, "/A/B.RCP", list0Dir);
         if (!c.program) {
             ASSERT_FALSE(job) << c.templ;
-            EXPECT_EQ(job.error(), ConvertError::NoConverter) << c.templ;
+            EXPECT_EQ(job.error().kind, c.refusal) << c.templ;
             continue;
         }
         ASSERT_TRUE(job) << c.templ;
@@ -141,7 +143,7 @@ TEST_F(Expansion, AnExistingTargetInAnyLetterCaseIsRefused) {
     testsupport::writeFile(list0 / "b.mid", "MThd");
     const auto job = expand("CVS.EXE % -Flog -O#", "/A/B.RCP", list0Dir);
     ASSERT_FALSE(job);
-    EXPECT_EQ(job.error(), ConvertError::TargetExists);
+    EXPECT_EQ(job.error().kind, ConvertError::TargetExists);
     testsupport::writeFile(current / "B.Mid", "MThd");
     EXPECT_FALSE(expand("CVS.EXE % -Flog -O#", "/A/B.RCP", ""));
     EXPECT_TRUE(expand("CVS.EXE % -Flog -O#", "/A/C.RCP", ""));
@@ -149,8 +151,12 @@ TEST_F(Expansion, AnExistingTargetInAnyLetterCaseIsRefused) {
 
 class FakeStarter final : public ConverterStarter {
 public:
-    void start(const ConverterLaunch& launch) override { started.push_back(launch); }
+    std::optional<std::string> start(const ConverterLaunch& launch) override {
+        started.push_back(launch);
+        return refusal;
+    }
     std::vector<ConverterLaunch> started;
+    std::optional<std::string> refusal;  // what a start that fails tells
 };
 
 class Run : public Expansion {
@@ -162,7 +168,8 @@ protected:
                        ++chooserShown;
                        return chosen;
                    },
-                   [this](bool on) { runningLog.push_back(on); }, [this] { return current; }}) {
+                   [this](bool on) { runningLog.push_back(on); }, [this] { return current; },
+                   [this](std::string_view m) { messages.emplace_back(m); }}) {
         settings.LST0DIR = list0Dir;
         settings.LST1DIR = "";
     }
@@ -170,6 +177,7 @@ protected:
     FakeStarter starter;
     FakeTimer poll;
     std::vector<std::string> notices;
+    std::vector<std::string> messages;  // the boxes
     int paints = 0;
     std::vector<fs::path> played;
     int chooserShown = 0;
@@ -267,6 +275,34 @@ TEST_F(Run, ChooserAnswersMidiFilesAndRefusals) {
     EXPECT_EQ(chooserShown, 3) << "MIDI files and refusals show no chooser";
 }
 
+// A converter that is there and cannot run was "not there" (no x bit), or started, ended and was
+// polled for twice before "failed" (a script without "#!", which never started). The display
+// line says it cannot start, and a box why, naming the file as it reads; nothing is polled.
+TEST_F(Run, AConverterThatCannotRunIsToldSoByTheNameItReads) {
+    testsupport::writeFile(settingsDir / "PLAIN.EXE", "x");
+    settings.CNVTRCP = "PLAIN.EXE % -O#";
+    convert.SingleFile("/A/b.rcp");
+    EXPECT_TRUE(starter.started.empty());
+    EXPECT_EQ(notices.back(), kConverterCannotStartNotice);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "ファイルを実行できません。実行が許可されていません。\n" +
+                               platform::text::pathForDisplay((settingsDir / "PLAIN.EXE").native()));
+    EXPECT_FALSE(convert.running());
+
+    // What the starter answers of one that did not start.
+    settings.CNVTRCP = "CVS.EXE % -O#";
+    starter.refusal = "ファイルを実行できません。";
+    convert.SingleFile("/A/b.rcp");
+    ASSERT_EQ(starter.started.size(), 1u);
+    EXPECT_EQ(notices.back(), kConverterCannotStartNotice);
+    EXPECT_EQ(messages.back(), "ファイルを実行できません。");
+    EXPECT_FALSE(convert.running());
+    EXPECT_EQ(runningLog, (std::vector<bool>{true, false}));
+    convert.converterEnded();  // its notice of no start
+    EXPECT_FALSE(poll.enabled()) << "nothing to poll for";
+    EXPECT_EQ(notices.back(), kConverterCannotStartNotice);
+}
+
 // The template was read as display text before the converter was looked up: a converter in a
 // folder named in CP932 bytes (歌 89 CC) or in bytes that are no text was not there, and where a
 // folder 歌 named in UTF-8 stood beside the CP932 one, its converter ran instead.
@@ -289,6 +325,11 @@ TEST_F(Run, TheConverterAndItsPathArgumentsAreFoundByTheirBytes) {
         {"\"" + t + "/\xff\xfe/conv\" % -O#", noText, {input.native(), "-O" + list0Dir}},
         {"\"" + t + "/\x89\xcc/conv\" % \"" + t + "/\x89\xcc/opts\" -O#", conv, {input.native(), t + "/\x89\xcc/opts", "-O" + list0Dir}},
         {t + "/\x89\xcc/twin only %", std::nullopt, {}},  // only the UTF-8 folder holds one
+        // A path joined to its option was re-coded whole as UTF-8, reaching the twin or nothing.
+        {t + "/\x89\xcc/conv % -I" + t + "/\x89\xcc/opts --in=" + t + "/\x89\xcc/opts /O" + t + "/\x89\xcc/new.log -O#",
+         conv,
+         {input.native(), "-I" + t + "/\x89\xcc/opts", "--in=" + t + "/\x89\xcc/opts", "/O" + t + "/\x89\xcc/new.log",
+          "-O" + list0Dir}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.templ);

@@ -2,6 +2,7 @@
 #include "jukebox/file_names.h"
 #include "platform/testing/argv_recorder.h"
 #include "platform/testing/temp_dir.h"
+#include "platform/text/cp932.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,39 @@ TEST(DocumentViewer, TheFileIsAlwaysOneArgumentAfterTheProgramAndItsOptions) {
     // Without a setting the desktop's opener, when there is one.
     auto fallback = viewerCommand("", file);
     EXPECT_EQ(fallback.has_value(), platform::shell::findProgram(kDefaultViewer).has_value());
-    EXPECT_EQ(ViewDocument("/no/such/viewer", file), std::string(kNoViewerNotice));
+    const auto missing = ViewDocument("/no/such/viewer", file);
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->notice, kNoViewerNotice);
+    EXPECT_EQ(missing->message, "") << "a viewer that is not there is told on the display line only";
+}
+
+// A viewer that is there and cannot run was "not there" (no x bit) or could not start without a
+// word of why (a script without "#!"). The display line says it cannot start, and a box why,
+// naming the file as it reads.
+TEST(DocumentViewer, AViewerThatCannotRunIsToldSoByTheNameItReads) {
+    testsupport::TempDir temp;
+    const std::string t = temp.str("t");
+    const std::string shown = platform::text::pathForDisplay(t);
+    testsupport::writeFile(t + "/\x89\xcc/plain", "echo hi\n");
+    testsupport::writeFile(t + "/\x89\xcc/no hash bang", "echo hi\n");
+    ::chmod((t + "/\x89\xcc/no hash bang").c_str(), 0755);
+    struct Case {
+        std::string edtpath;  // as TONEK96.INI keeps it
+        std::string message;
+    };
+    const Case cases[] = {
+        {t + "/\x89\xcc/plain", "ファイルを実行できません。実行が許可されていません。\n" + shown + "/歌/plain"},
+        {"\"" + t + "/\x89\xcc/plain\" -n", "ファイルを実行できません。実行が許可されていません。\n" + shown + "/歌/plain"},
+        {t + "/\x89\xcc/no hash bang",
+         "ファイルを実行できません。実行できる形式ではありません（スクリプトなら1行目に #! の行が要ります）。\n" + shown + "/歌/no hash bang"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edtpath);
+        const auto refused = ViewDocument(c.edtpath, temp / "a.TXT");
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->notice, kViewerFailedNotice);
+        EXPECT_EQ(refused->message, c.message);
+    }
 }
 
 // EDTPATH was read as display text before the viewer was looked up: a viewer in a folder named
@@ -71,16 +104,20 @@ TEST(DocumentViewer, TheViewerAndItsPathArgumentsAreFoundByTheirBytes) {
         {t + "/\xff\xfe/viewer", noText, {doc.native()}},
         {"\"" + t + "/\x95\x5c/\x95\x5c\" -n", table, {"-n", doc.native()}},
         {t + "/\x89\xcc/twin only", std::nullopt, {}},  // only the UTF-8 folder holds one
+        // A path joined to its option was re-coded whole as UTF-8, reaching the twin or nothing.
+        {"\"" + t + "/\x89\xcc/viewer\" -I" + t + "/\x89\xcc/style --in=" + t + "/\x89\xcc/none", viewer,
+         {"-I" + t + "/\x89\xcc/style", "--in=" + t + "/\x89\xcc/none", doc.native()}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edtpath);
         for (const fs::path& p : {viewer, twin, noText, table}) fs::remove(testsupport::recordOf(p));
-        const auto notice = ViewDocument(c.edtpath, doc);
+        const auto refused = ViewDocument(c.edtpath, doc);
         if (!c.runs) {
-            EXPECT_EQ(notice, std::string(kNoViewerNotice));
+            ASSERT_TRUE(refused);
+            EXPECT_EQ(refused->notice, kNoViewerNotice);
             continue;
         }
-        ASSERT_EQ(notice, std::nullopt);
+        ASSERT_FALSE(refused) << refused->notice;
         for (int i = 0; i < 3000 && !fs::exists(testsupport::recordOf(*c.runs)); ++i) std::this_thread::sleep_for(std::chrono::milliseconds{10});
         std::vector<std::string> argv{c.runs->native()};
         argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());

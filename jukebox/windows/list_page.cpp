@@ -336,8 +336,11 @@ void ListPage::MonClick() {
 
 void ListPage::viewCompanion(QPushButton* key, const std::optional<std::filesystem::path>& file) {
     if (file) {
-        if (auto notice = ViewDocument(windows_.main().settings().EDTPATH, *file))
-            windows_.main().showStatusLine(*notice, StatusKind::Notice);
+        if (auto refused = ViewDocument(windows_.main().settings().EDTPATH, *file)) {
+            MainForm& main = windows_.main();
+            main.showStatusLine(refused->notice, StatusKind::Notice);
+            if (!refused->message.empty() && main.showError) main.showError(QString::fromStdString(refused->message));
+        }
     }
     key->setEnabled(false);
 }

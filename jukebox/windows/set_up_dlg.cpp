@@ -80,9 +80,11 @@ constexpr int kConverterEnded = 0x0400 + 96;
 class WatchedConverters final : public ConverterStarter {
 public:
     explicit WatchedConverters(QObject* receiver) : receiver_(receiver) {}
-    void start(const ConverterLaunch& launch) override {
-        platform::shell::startWatched({launch.program.string(), launch.arguments, launch.workingFolder.string()},
-                                      platform::events::posterFor(receiver_), kConverterEnded);
+    std::optional<std::string> start(const ConverterLaunch& launch) override {
+        auto started = platform::shell::startWatched({launch.program.string(), launch.arguments, launch.workingFolder.string()},
+                                                     platform::events::posterFor(receiver_), kConverterEnded);
+        if (!started) return started.error().userMessage;
+        return std::nullopt;
     }
 
 private:
@@ -171,7 +173,10 @@ SetUpDlg::SetUpDlg(ProgramWindows& windows, QWidget* parent)
             return selCnv_->choose(QString::fromStdString(pathShown(s.LST0DIR)), QString::fromStdString(pathShown(s.LST1DIR)));
         },
         [this](bool running) { singleKey_->setEnabled(!running); },
-        {}});
+        {},
+        [&main](std::string_view text) {
+            if (main.showError) main.showError(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        }});
 
     // Creation.
     setHintsShown(windows_.main().settings().USEHNT2 == 1);

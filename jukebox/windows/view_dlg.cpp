@@ -165,8 +165,10 @@ void ViewDlg::viewCompanion(QPushButton* key, std::string_view extension) {
     const int index = main_.playback().PlayIndex();
     if (index >= 0 && index < static_cast<int>(order.size())) {
         if (auto file = orderLineCompanion(order[static_cast<std::size_t>(index)], extension)) {
-            if (auto notice = ViewDocument(main_.settings().EDTPATH, *file))
-                main_.showStatusLine(*notice, StatusKind::Notice);
+            if (auto refused = ViewDocument(main_.settings().EDTPATH, *file)) {
+                main_.showStatusLine(refused->notice, StatusKind::Notice);
+                if (!refused->message.empty() && main_.showError) main_.showError(QString::fromStdString(refused->message));
+            }
         }
     }
     key->setEnabled(false);

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 
@@ -14,9 +15,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool isExecutableFile(const fs::path& p) {
+// Why the file at `p` cannot run; nullopt when it can, or when nothing is there (a link to
+// nothing among it).
+std::optional<int> whyNotRunnable(const fs::path& p) {
     std::error_code ec;
-    return fs::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0;
+    const auto type = fs::status(p, ec).type();
+    if (type == fs::file_type::not_found) return ENOENT;
+    if (ec) return ec.value();
+    if (type == fs::file_type::directory) return EISDIR;
+    if (type != fs::file_type::regular) return EACCES;
+    if (::access(p.c_str(), X_OK) != 0) return errno;
+    return std::nullopt;
 }
 
 bool isThere(const fs::path& p) {
@@ -27,13 +36,24 @@ bool isThere(const fs::path& p) {
 // The second byte of a double-byte CP932 character: never a control character, a blank or a quote.
 constexpr bool isTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
+// Whether `p` is a program; a file there that cannot run is kept in `firstCannotRun` when it is
+// the first.
+bool isProgram(const fs::path& p, std::optional<CannotRun>& firstCannotRun) {
+    const auto why = whyNotRunnable(p);
+    if (!why) return true;
+    if (*why != ENOENT && !firstCannotRun) firstCannotRun = CannotRun{p, *why};
+    return false;
+}
+
 // The first executable file that `inFolder(folder, caseless)` gives for `folders` (names matched
-// without regard to case) and then, if asked, for the absolute entries of PATH (matched exactly).
+// without regard to case) and then, if asked, for the absolute entries of PATH (matched exactly);
+// as exec does, a file there that cannot run is passed over, and told when no other is found.
 template <class InFolder>
-std::optional<fs::path> firstInFolders(const std::vector<fs::path>& folders, AlsoInPath alsoInPath, InFolder&& inFolder) {
+FoundProgram firstInFolders(const std::vector<fs::path>& folders, AlsoInPath alsoInPath, InFolder&& inFolder) {
+    std::optional<CannotRun> cannotRun;
     for (const auto& folder : folders)
-        if (auto hit = inFolder(folder, true); hit && isExecutableFile(*hit)) return hit;
-    if (alsoInPath == AlsoInPath::No) return std::nullopt;
+        if (auto hit = inFolder(folder, true); hit && isProgram(*hit, cannotRun)) return *hit;
+    if (alsoInPath == AlsoInPath::No) return std::unexpected(cannotRun);
     const char* path = std::getenv("PATH");
     std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
     while (!rest.empty()) {
@@ -43,9 +63,9 @@ std::optional<fs::path> firstInFolders(const std::vector<fs::path>& folders, Als
         // An empty or relative entry ("." among them) names the current folder, where a file of
         // the same name planted in the folder being worked on would run instead.
         if (dir.empty() || dir.front() != '/') continue;
-        if (auto hit = inFolder(fs::path(dir), false); hit && isExecutableFile(*hit)) return hit;
+        if (auto hit = inFolder(fs::path(dir), false); hit && isProgram(*hit, cannotRun)) return *hit;
     }
-    return std::nullopt;
+    return std::unexpected(cannotRun);
 }
 
 std::optional<fs::path> nameIn(const fs::path& folder, std::string_view name, bool caseless) {
@@ -102,20 +122,20 @@ std::vector<std::string> splitCommandLine(std::string_view line, CommandLineByte
     return out;
 }
 
-std::optional<fs::path> findProgram(std::string_view name, const std::vector<fs::path>& folders) {
-    if (name.empty()) return std::nullopt;
+FoundProgram findProgram(std::string_view name, const std::vector<fs::path>& folders) {
+    if (name.empty()) return std::unexpected(std::nullopt);
     if (name.find('/') != std::string_view::npos) {
         const fs::path p(name);
-        if (isExecutableFile(p)) return p;
-        return std::nullopt;
+        std::optional<CannotRun> cannotRun;
+        if (isProgram(p, cannotRun)) return p;
+        return std::unexpected(cannotRun);
     }
     return firstInFolders(folders, AlsoInPath::Yes,
                           [name](const fs::path& folder, bool caseless) { return nameIn(folder, name, caseless); });
 }
 
-std::optional<fs::path> findStoredProgram(std::string_view cp932Word, const std::vector<fs::path>& folders,
-                                          AlsoInPath alsoInPath) {
-    if (cp932Word.empty()) return std::nullopt;
+FoundProgram findStoredProgram(std::string_view cp932Word, const std::vector<fs::path>& folders, AlsoInPath alsoInPath) {
+    if (cp932Word.empty()) return std::unexpected(std::nullopt);
     if (cp932Word.find('/') != std::string_view::npos) return findProgram(text::cp932PathOnDisk(cp932Word));
     const auto utf8 = text::cp932ToUtf8(cp932Word, text::Conversion::Strict);
     return firstInFolders(folders, alsoInPath, [&](const fs::path& folder, bool caseless) -> std::optional<fs::path> {
@@ -126,14 +146,77 @@ std::optional<fs::path> findStoredProgram(std::string_view cp932Word, const std:
     });
 }
 
-std::string storedArgument(std::string_view cp932Word) { return text::cp932PathOnDisk(cp932Word); }
+std::string cannotRunMessage(const CannotRun& cannotRun) {
+    std::string why;
+    switch (cannotRun.why) {
+    case EACCES:
+    case EPERM: why = "実行が許可されていません。"; break;
+    case EISDIR: why = "フォルダです。"; break;
+    case ENOEXEC: why = "実行できる形式ではありません（スクリプトなら1行目に #! の行が要ります）。"; break;
+    case ENOENT:
+    case ELIBBAD: why = "実行に要るプログラム（#! の行が指すものなど）が見つかりません。"; break;
+    case ETXTBSY: why = "ファイルが書き込み中です。"; break;
+    case E2BIG: why = "引数が長すぎます。"; break;
+    case ENOMEM: why = "メモリが足りません。"; break;
+    case EAGAIN: why = "これ以上プログラムを動かせません。"; break;
+    case ELOOP: why = "シンボリックリンクが循環しています。"; break;
+    case ENAMETOOLONG: why = "パスが長すぎます。"; break;
+    default: why = "（エラー番号 " + std::to_string(cannotRun.why) + "）"; break;
+    }
+    return "ファイルを実行できません。" + why + "\n" + text::pathForDisplay(cannotRun.file);
+}
+
+namespace {
+
+constexpr bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool isOptionNameByte(char c) { return isAsciiLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_'; }
+
+// Where a path joined to its option begins in `word`: after "-X" or a Windows-style "/X" (one
+// letter) when a '/' follows, or after the '=' (or ':') that ends an ASCII option name ("--in=",
+// "/OUT:") when a '/' follows; npos when the word is no such option.
+std::size_t pathAfterOption(std::string_view word) {
+    if (word.size() < 3 || (word[0] != '-' && word[0] != '/')) return std::string_view::npos;
+    if (isAsciiLetter(word[1]) && word[2] == '/') return 2;
+    std::size_t i = word[0] == '-' && word[1] == '-' ? 2 : 1;
+    const std::size_t nameStart = i;
+    while (i < word.size() && isOptionNameByte(word[i])) ++i;
+    if (i == nameStart || i + 1 >= word.size() || (word[i] != '=' && word[i] != ':') || word[i + 1] != '/')
+        return std::string_view::npos;
+    return i + 1;
+}
+
+// How many of the path's leading names are there on disk, one after another.
+std::size_t namesThere(const std::string& pathOnDisk) {
+    std::size_t there = 0;
+    for (std::size_t end = pathOnDisk.find('/', 1);; end = pathOnDisk.find('/', end + 1)) {
+        if (!isThere(pathOnDisk.substr(0, end))) return there;
+        ++there;
+        if (end == std::string::npos) return there;
+    }
+}
+
+}  // namespace
+
+std::string storedArgument(std::string_view cp932Word) {
+    std::string whole = text::cp932PathOnDisk(cp932Word);
+    const std::size_t at = pathAfterOption(cp932Word);
+    if (at == std::string_view::npos) return whole;
+    // The option keeps its own bytes and the path after it is reached as one standing alone. A
+    // word that also reads as one path ("/O/x" may be a folder O) keeps that reading where it
+    // reaches further on disk.
+    std::string joined = std::string(cp932Word.substr(0, at)) + text::cp932PathOnDisk(cp932Word.substr(at));
+    return namesThere(joined.substr(at)) > namesThere(whole) ? joined : whole;
+}
 
 std::expected<ProgramAndArguments, StoredCommandError> storedCommand(std::string_view cp932Line,
                                                                     const std::vector<fs::path>& folders) {
     const auto words = splitCommandLine(cp932Line, CommandLineBytes::Cp932);
-    if (words.empty() || words.front().empty()) return std::unexpected(StoredCommandError::NoProgram);
+    if (words.empty() || words.front().empty()) return std::unexpected(StoredCommandError{StoredCommandError::NoProgram, {}});
     auto program = findStoredProgram(words.front(), folders);
-    if (!program) return std::unexpected(StoredCommandError::ProgramMissing);
+    if (!program) {
+        if (program.error()) return std::unexpected(StoredCommandError{StoredCommandError::ProgramCannotRun, program.error()});
+        return std::unexpected(StoredCommandError{StoredCommandError::ProgramMissing, {}});
+    }
     ProgramAndArguments command{std::move(*program), {}};
     command.arguments.reserve(words.size() - 1);
     for (std::size_t i = 1; i < words.size(); ++i) command.arguments.push_back(storedArgument(words[i]));

@@ -27,8 +27,11 @@ extern char** environ;
 namespace platform::shell {
 namespace {
 
-ProcessError failed(const Command& command, const std::string& why) {
-    return ProcessError{text::pathForDisplay(command.program) + ": " + why};
+std::string english(const Command& command, const std::string& why) { return text::pathForDisplay(command.program) + ": " + why; }
+
+// `told` is what the user reads above the program's name.
+ProcessError failed(const Command& command, const std::string& why, const std::string& told) {
+    return ProcessError{english(command, why), told + "\n" + text::pathForDisplay(command.program)};
 }
 
 // Starts the program with the bytes of its path, arguments and working folder as they are (no
@@ -39,11 +42,14 @@ ProcessError failed(const Command& command, const std::string& why) {
 // stopped by a Ctrl+C typed there.
 enum class Session { Ours, Own };
 std::expected<pid_t, ProcessError> spawn(const Command& command, Session session = Session::Ours) {
-    if (command.program.empty()) return std::unexpected(ProcessError{"no program given"});
+    if (command.program.empty()) return std::unexpected(ProcessError{"no program given", "実行するプログラムがありません。"});
     std::string file = command.program;
     if (file.find('/') == std::string::npos) {
         const auto found = findProgram(file);
-        if (!found) return std::unexpected(failed(command, "cannot start: not found in PATH"));
+        if (!found && found.error())
+            return std::unexpected(ProcessError{english(command, std::string("cannot start: ") + std::strerror(found.error()->why)),
+                                                cannotRunMessage(*found.error())});
+        if (!found) return std::unexpected(failed(command, "cannot start: not found in PATH", "ファイルが見つかりません。"));
         file = found->string();
     }
     std::vector<std::string> args;
@@ -68,10 +74,17 @@ std::expected<pid_t, ProcessError> spawn(const Command& command, Session session
     posix_spawn_file_actions_destroy(&actions);
     if (error == 0) return pid;
     std::error_code ec;
-    if (!command.workingDirectory.empty() && !std::filesystem::is_directory(command.workingDirectory, ec))
-        return std::unexpected(failed(command, "cannot start in " + text::pathForDisplay(command.workingDirectory) + ": " +
-                                                   std::strerror(error)));
-    return std::unexpected(failed(command, std::string("cannot start: ") + std::strerror(error)));
+    if (!command.workingDirectory.empty() && !std::filesystem::is_directory(command.workingDirectory, ec)) {
+        const std::string folder = text::pathForDisplay(command.workingDirectory);
+        return std::unexpected(ProcessError{english(command, "cannot start in " + folder + ": " + std::strerror(error)),
+                                            "作業フォルダが見つかりません。\n" + folder});
+    }
+    const std::string why = english(command, std::string("cannot start: ") + std::strerror(error));
+    // Not there (any more): as when it was looked for. There: it cannot run, and exec said why.
+    if ((error == ENOENT || error == ENOTDIR) && !std::filesystem::exists(file, ec))
+        return std::unexpected(ProcessError{why, "ファイルが見つかりません。\n" + text::pathForDisplay(file)});
+    const bool folder = error == EACCES && std::filesystem::is_directory(file, ec);
+    return std::unexpected(ProcessError{why, cannotRunMessage({file, folder ? EISDIR : error})});
 }
 
 // The program's wait status; nullopt when it was reaped elsewhere.
@@ -130,7 +143,7 @@ std::expected<Finished, ProcessError> runAndWait(const Command& command, WhileWa
         const int error = errno;
         ::kill(*pid, SIGKILL);
         reap(*pid);
-        return std::unexpected(failed(command, std::string("cannot wait: ") + std::strerror(error)));
+        return std::unexpected(failed(command, std::string("cannot wait: ") + std::strerror(error), "プログラムの終わりを待てません。"));
     }
     if (mode == WhileWaiting::ProcessEvents) {
         QEventLoop loop;
@@ -149,26 +162,28 @@ std::expected<Finished, ProcessError> runAndWait(const Command& command, WhileWa
     if (stopped) ::kill(*pid, SIGKILL);
     const auto status = reap(*pid);
     ::close(fd);
-    if (stopped) return std::unexpected(failed(command, "did not end in time and was stopped"));
-    if (!status) return std::unexpected(failed(command, "its end was taken elsewhere"));
+    if (stopped)
+        return std::unexpected(failed(command, "did not end in time and was stopped", "プログラムが時間内に終わらないため止めました。"));
+    if (!status) return std::unexpected(failed(command, "its end was taken elsewhere", "プログラムの終わりを確かめられません。"));
     if (WIFSIGNALED(*status)) return Finished{WTERMSIG(*status), true};
     return Finished{WEXITSTATUS(*status), false};
 }
 
-void startWatched(const Command& command, events::PosterPtr poster, int number) {
+std::expected<void, ProcessError> startWatched(const Command& command, events::PosterPtr poster, int number) {
     auto notify = [poster, number](ProcessEnd end, int code) {
         if (poster) poster->post({number, code, static_cast<std::intptr_t>(end)});
     };
     const auto pid = spawn(command);
     if (!pid) {
         notify(ProcessEnd::NotStarted, 0);
-        return;
+        return std::unexpected(pid.error());
     }
     reapInBackground(*pid, [notify](std::optional<int> status) {
         if (!status) notify(ProcessEnd::Exited, -1);  // reaped elsewhere: the status is lost
         else if (WIFSIGNALED(*status)) notify(ProcessEnd::Crashed, WTERMSIG(*status));
         else notify(ProcessEnd::Exited, WEXITSTATUS(*status));
     });
+    return {};
 }
 
 }  // namespace platform::shell

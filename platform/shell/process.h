@@ -28,7 +28,8 @@ struct Command {
 };
 
 struct ProcessError {
-    std::string message;  // English, with the program, for logs and developer dialogs
+    std::string message;      // English, with the program, for logs and developer dialogs
+    std::string userMessage;  // for the user, in the programs' language, the file named as it reads
 };
 
 // Starts the program and does not wait. Gives the process id.
@@ -56,7 +57,8 @@ enum class ProcessEnd : int { Exited = 0, Crashed = 1, NotStarted = 2 };
 // Starts the program and returns at once. When it has ended (or could not start) exactly one
 // message `number` is posted through `poster` to the window thread; nothing polls, and no
 // event loop runs inside. The program gets an empty standard input and our environment. A
-// program still running when we exit is left to finish (its notice then goes nowhere).
-void startWatched(const Command& command, events::PosterPtr poster, int number);
+// program still running when we exit is left to finish (its notice then goes nowhere). Why it
+// could not start is also answered at once.
+std::expected<void, ProcessError> startWatched(const Command& command, events::PosterPtr poster, int number);
 
 }  // namespace platform::shell

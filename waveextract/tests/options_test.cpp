@@ -616,4 +616,32 @@ TEST_F(OptionsTest, SoundButtonsReachTheirProgramsAndFilesByTheBytesOfTheSetting
     EXPECT_FALSE(fs::exists(testsupport::recordOf(twin))) << "the program of the UTF-8 folder ran";
 }
 
+// A sound program that is there and cannot run was "not found"; a script without "#!" was told
+// in English. The box says in Japanese that it cannot be run, naming it as it reads.
+TEST_F(OptionsTest, ASoundProgramThatCannotRunIsToldSo) {
+    const std::string t = (dir_ / "t").native();
+    testsupport::writeFile(t + "/\x89\xcc/mixer", "not executable");
+    testsupport::writeFile(t + "/\x95\x5c/mixer", "echo hi\n");
+    ::chmod((t + "/\x95\x5c/mixer").c_str(), 0755);
+    SettingsStore store(dir_ / "registry.txt");
+    ASSERT_TRUE(store.SaveSettingBytes("option", "multimedia", "\"" + t + "/\x89\xcc/mixer\" --tab=1"));
+    ASSERT_TRUE(store.SaveSettingBytes("option", "sound", t + "/\x95\x5c/mixer"));
+    std::string start = (dir_ / "start").string();
+    int size = 5;
+    OptionForm form(store, start, size, {});
+    form.show();
+    ScriptedDialogs script(failTest());
+    script.answerMessage(Answer::Ok).answerMessage(Answer::Ok);
+    QTest::mouseClick(form.command2(0), Qt::LeftButton);
+    QTest::mouseClick(form.command2(1), Qt::LeftButton);
+    ASSERT_EQ(script.shown().size(), 2u);
+    const std::string shown = platform::text::pathForDisplay(t);
+    EXPECT_EQ(script.shown()[0].message.text.toStdString(),
+              "ファイルを実行できません。実行が許可されていません。\n" + shown + "/歌/mixer\n\"" + shown + "/歌/mixer\" --tab=1");
+    EXPECT_EQ(script.shown()[1].message.text.toStdString(),
+              "ファイルを実行できません。実行できる形式ではありません（スクリプトなら1行目に #! の行が要ります）。\n" + shown +
+                  "/表/mixer\n" + shown + "/表/mixer");
+    EXPECT_EQ(script.shown()[1].message.icon, platform::ui::MessageIcon::Warning);
+}
+
 }  // namespace

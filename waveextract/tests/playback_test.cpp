@@ -612,6 +612,38 @@ TEST_F(PlaybackTest, TheSystemInformationSettingReachesItsProgramAndFilesByTheir
     }
 }
 
+// A file that is there and cannot run was "not found" (no x bit), or told in English
+// ("cannot start: Exec format error" for a script without "#!"). The box says in Japanese that
+// it cannot be run, and why, naming it as it reads above the command.
+TEST_F(PlaybackTest, ASystemInformationProgramThatCannotRunIsToldSo) {
+    const std::string t = (dir_ / "t").native();
+    const std::string shown = platform::text::pathForDisplay(t);
+    testsupport::writeFile(t + "/\x89\xcc/plain", "echo hi\n");
+    testsupport::writeFile(t + "/\x89\xcc/no hash bang", "echo hi\n");
+    ::chmod((t + "/\x89\xcc/no hash bang").c_str(), 0755);
+    struct Case {
+        std::string setting;  // as registry.txt keeps it
+        std::string told;
+    };
+    const Case cases[] = {
+        {"\"" + t + "/\x89\xcc/plain\" -x", "ファイルを実行できません。実行が許可されていません。\n" + shown + "/歌/plain"},
+        {"\"" + t + "/\x89\xcc/no hash bang\"",
+         "ファイルを実行できません。実行できる形式ではありません（スクリプトなら1行目に #! の行が要ります）。\n" + shown +
+             "/歌/no hash bang"},
+    };
+    AboutForm about(store_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        ScriptedDialogs script(failTest());
+        ASSERT_TRUE(store_.SaveSettingBytes("option", "sysinfo", c.setting));
+        script.answerMessage(Answer::Ok);
+        QTest::mouseClick(about.cmdok(2), Qt::LeftButton);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].message.text.toStdString(), c.told + "\n" + platform::text::pathForDisplay(c.setting));
+        EXPECT_EQ(script.shown()[0].message.icon, platform::ui::MessageIcon::Warning);
+    }
+}
+
 // The command kept in registry.txt was read as text and its program looked for under that text's
 // UTF-8 name: one in a folder named in CP932 bytes (歌) never started.
 TEST_F(PlaybackTest, TheSystemInformationProgramInAFolderNamedInCp932BytesStarts) {

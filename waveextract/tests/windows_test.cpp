@@ -12,6 +12,8 @@
 #include "platform/testing/real_program.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
+#include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
 #include "waveextract/tests/windows_test_support.h"
 
 #include <QApplication>
@@ -244,6 +246,27 @@ TEST_F(Starters, ArgumentsArriveWholeAndNothingRunsFromTheCurrentFolder) {
     ShellUtil::ActivateOrRun("  ", QStringLiteral("窓"));
     EXPECT_FALSE(fs::exists(dir_ / "work" / "args"));
     EXPECT_EQ(script.shown()[0].message.icon, platform::ui::MessageIcon::Warning);
+    EXPECT_EQ(script.shown()[1].message.icon, platform::ui::MessageIcon::Error);
+}
+
+// A file that is there and cannot run was "not found", or told in English: in Japanese, why, and
+// the file as it reads, in both boxes.
+TEST_F(Starters, AFileThatCannotRunIsToldSoInBothBoxes) {
+    ScriptedDialogs script(failTest());
+    testsupport::writeFile(dir_ / "plain", "echo hi\n");
+    const fs::path script2 = dir_ / "no hash bang";
+    testsupport::writeFile(script2, "echo hi\n");
+    ::chmod(script2.c_str(), 0755);
+    const std::string shown = platform::text::pathForDisplay(dir_.path().native());
+    script.answerMessage(Answer::Ok).answerMessage(Answer::Ok);
+    ShellUtil::RunAndWait(platform::text::cp932PathOf((dir_ / "plain").native()).value_or("?"));
+    ShellUtil::ActivateOrRun("\"" + platform::text::cp932PathOf(script2.native()).value_or("?") + "\"", QStringLiteral("窓"));
+    ASSERT_EQ(script.shown().size(), 2u);
+    EXPECT_EQ(script.shown()[0].message.text.toStdString(),
+              "ファイルを実行できません。実行が許可されていません。\n" + shown + "/plain\n" + shown + "/plain");
+    EXPECT_EQ(script.shown()[1].message.text.toStdString(),
+              "ファイルを実行できません。実行できる形式ではありません（スクリプトなら1行目に #! の行が要ります）。\n" + shown +
+                  "/no hash bang\n窓\n\"" + shown + "/no hash bang\"");
     EXPECT_EQ(script.shown()[1].message.icon, platform::ui::MessageIcon::Error);
 }
 

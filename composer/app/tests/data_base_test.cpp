@@ -13,6 +13,7 @@
 #include "platform/text/cp932.h"
 #include "platform/ui/control_ids.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -477,6 +478,96 @@ TEST_F(QorDatabaseWindow, AnEditedSearchTextKeepsTheBytesItWasFilledFrom) {
     EXPECT_EQ(ReadIniBytesWithPython(iniPath, "DB Find Data", "DB Find0"), "\x89\xCC\xFF\x89\xCC\x94\xC5");
     EXPECT_EQ(ReadIniBytesWithPython(iniPath, "DB Find Data", "DB Find1"), "\xED\x40\x8B\xC8" "A");
     EXPECT_EQ(ReadIniBytesWithPython(iniPath, "DB Find Data", "DB Find2"), "\xED\x40\x8B\xC8");
+}
+
+// The list's entries were told apart by their text: with 纊曲A kept as the first entry in NEC's
+// code (ed 40) and as the third in IBM's (fa 5c), choosing the third searched with the first
+// one's bytes and found the other record. A box filled by choosing an entry is matched against
+// that entry, however it was chosen and however OK is given.
+TEST_F(QorDatabaseWindow, AnEntryChosenFromTheListIsSearchedByItsOwnBytes) {
+    const std::string nec = "\xED\x40\x8B\xC8" "A";  // 纊曲A
+    const std::string ibm = "\xFA\x5C\x8B\xC8" "A";  // 纊曲A
+    start();
+    DbFindSettings settings;
+    settings.history[0] = nec;
+    settings.history[1] = "abc";
+    settings.history[2] = ibm;
+    settings.historyCount = 3;
+    settings.key = nec;
+    using Choose = std::function<void(QComboBox*)>;
+    const Choose downKeys = [](QComboBox* combo) {
+        for (int k = 0; k < 3; ++k) QTest::keyClick(combo, Qt::Key_Down);
+    };
+    const Choose popupClick = [](QComboBox* combo) {
+        QTest::keyClick(combo, Qt::Key_F4);
+        ASSERT_TRUE(pumpUntil([&] { return combo->view()->isVisible(); }));
+        QAbstractItemView* list = combo->view();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(combo->model()->index(2, 0)).center());
+        ASSERT_TRUE(pumpUntil([&] { return !combo->view()->isVisible(); }));
+    };
+    using Ok = std::function<void(QDialog&, QComboBox*)>;
+    const Ok okClicked = [](QDialog& d, QComboBox*) { clickControl(&d, 1); };
+    const Ok returnKey = [](QDialog&, QComboBox* combo) { QTest::keyClick(combo->lineEdit(), Qt::Key_Return); };
+    struct Case {
+        const char* what;
+        Choose choose;
+        Ok ok;
+        QString typed;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"Down keys, OK", downKeys, okClicked, {}, ibm},
+        {"Down keys, Return", downKeys, returnKey, {}, ibm},
+        {"a click in the open list, OK", popupClick, okClicked, {}, ibm},
+        {"a click in the open list, Return", popupClick, returnKey, {}, ibm},
+        {"Down keys, a character typed, Return", downKeys, returnKey, QStringLiteral("B"), ibm + "B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDbFindDlg dialog(settings, &frame());
+        dialog.SetText(settings.key);
+        withModalDialog([&] { dialog.exec(); }, [&](QDialog& d) {
+            auto* combo = platform::ui::findControl<QComboBox>(&d, dbctl::kFindText);
+            combo->setFocus();
+            c.choose(combo);
+            EXPECT_EQ(combo->currentIndex(), 2);
+            if (!c.typed.isEmpty()) {
+                QTest::keyClick(combo->lineEdit(), Qt::Key_End);
+                typeText(combo->lineEdit(), c.typed);
+            }
+            c.ok(d, combo);
+            if (d.isVisible()) d.reject();
+        });
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.Text(), c.text);
+    }
+
+    // Through the window: the search finds the record of the entry's bytes, and qor.ini keeps them.
+    ASSERT_TRUE(WriteFindSettings(iniPath, settings));
+    openDatabase();
+    fill(3);
+    DbRecord necRecord = record("/songs/nec.qor", "", "");
+    necRecord.SetField(DbField::Category, nec);
+    DbRecord ibmRecord = record("/songs/ibm.qor", "", "");
+    ibmRecord.SetField(DbField::Category, ibm);
+    table().InsertRecord(necRecord, 1);
+    table().InsertRecord(ibmRecord, 3);
+    db().List().invalidate();
+    db().Commands().updateAll();
+    clickRow(0);
+    clickDbMenu(dbcmd::kFindConditions, {[&](QDialog& d) {
+                    auto* combo = platform::ui::findControl<QComboBox>(&d, dbctl::kFindText);
+                    combo->setFocus();
+                    downKeys(combo);
+                    clickControl(&d, 1);
+                    if (d.isVisible()) d.reject();
+                }});
+    EXPECT_EQ(table().current, 3);
+    dialogs.answerMessage(Answer::No, QStringLiteral("データは変更されました。"));
+    db().close();
+    EXPECT_EQ(ReadIniBytesWithPython(iniPath, "DB Find Data", "DB Find0"), ibm);
+    EXPECT_EQ(ReadIniBytesWithPython(iniPath, "DB Find Data", "DB Find1"), nec);
+    EXPECT_EQ(ReadIniBytesWithPython(iniPath, "DB Find Data", "DB Find2"), "abc");
 }
 
 TEST_F(QorDatabaseWindow, PlayAndStopThroughTheMainFramesPlayer) {

@@ -263,6 +263,23 @@ TEST_F(ListEditorPage, AuditionPlaysTheCurrentSongAloneAndTxtShowsItsTextFile) {
     click("StopSpeedButton");
 }
 
+// The page's TXT key told a viewer that is there and cannot run as "not there": the box says
+// why, naming the file as it reads.
+TEST_F(ListEditorPage, TxtWithAViewerThatCannotRunSaysWhy) {
+    testsupport::writeBytes(dir / "songs" / "first.mid", song(1, 4000));
+    testsupport::writeFile(dir / "songs" / "first.TXT", "words");
+    list(0, {"First\t" + (dir / "songs" / "first.mid").string() + "\t+0\t1"});
+    const fs::path viewer = dir / "\x89\xcc" / "viewer";
+    testsupport::writeFile(viewer, "words, not a program");
+    settings.EDTPATH = named(viewer);
+    openPage();
+    clickRow(0);
+    dlgClick("TxtButton0");
+    EXPECT_TRUE(showing(".. 閲覧ツールを起動できない")) << mainForm().statusLine().toStdString();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].toStdString(), "ファイルを実行できません。実行が許可されていません。\n" + shown(viewer));
+}
+
 // A name reached with the keyboard showed none of its fields: only a click loaded them, so a
 // keyboard user could not modify a song. A key that moves the current name or changes the
 // selection loads the current name as a click does; the focus arriving in the list loads

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 using namespace jukebox;
@@ -143,6 +144,33 @@ TEST_F(SinglePlay, RefusalsFailuresAndCancels) {
     pick(dir / "in" / "live.v2.mid");
     ASSERT_TRUE(waitUntil([&] { return programSeen(7); }));
     EXPECT_TRUE(showing("live.v2.mid"));
+}
+
+// A converter that is there and cannot run was "not there" (no x bit), or "started", "ended" and
+// "failed" two polls later (a script without "#!", which never started). The display line says
+// it cannot start and a box why, naming the file as it reads; the single-play key stays usable.
+TEST_F(SinglePlay, AConverterThatCannotRunIsToldSo) {
+    const fs::path input = dir / "in" / "b.rcp";
+    testsupport::writeFile(input, "RCP");
+    const fs::path converter = dir / "CVS.EXE";
+    testsupport::writeFile(converter, "echo hi\n");
+    openSetUp();
+    const auto chooseList0 = [&](SelCnvDlg& chooser) { clickIn(&chooser, "List0BitBtn"); };
+    pick(input, chooseList0);
+    EXPECT_TRUE(showing(".. コンバータを起動できない")) << mainForm().statusLine().toStdString();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].toStdString(), "ファイルを実行できません。実行が許可されていません。\n" + shown(converter));
+
+    fs::permissions(converter, fs::perms::owner_all);
+    pick(input, chooseList0);
+    EXPECT_TRUE(showing(".. コンバータを起動できない")) << mainForm().statusLine().toStdString();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].toStdString(),
+              "ファイルを実行できません。実行できる形式ではありません（スクリプトなら1行目に #! の行が要ります）。\n" + shown(converter));
+    EXPECT_TRUE(singleKeyEnabled());
+    QTest::qWait(50);  // the notice of its end that never began finds nothing to wait for
+    EXPECT_TRUE(showing(".. コンバータを起動できない")) << mainForm().statusLine().toStdString();
+    EXPECT_TRUE(singleKeyEnabled());
 }
 
 // A folder named in CP932 bytes lost them on the way to the converter or back: "Other Folders"

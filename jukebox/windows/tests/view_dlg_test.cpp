@@ -213,6 +213,35 @@ TEST_F(ViewWindow, TxtHandsTheTextFileToTheViewerAsOneArgument) {
     click("StopSpeedButton");
 }
 
+// A viewer that is there and cannot run was "not there" (no x bit) or "cannot start" without a
+// word of why (a script without "#!"). The box says why, naming the file as it reads.
+TEST_F(ViewWindow, AViewerThatCannotRunIsToldSo) {
+    const fs::path midi = dir / "first.mid";
+    testsupport::writeBytes(midi, song(1, 4000));
+    testsupport::writeFile(dir / "first.txt", "words");
+    ASSERT_TRUE(writeListFile(dir / "TONEK.DT0", {"Song1\t" + midi.string() + "\t+0\t1"}));
+    const fs::path viewer = dir / "\x89\xcc" / "viewer";
+    testsupport::writeFile(viewer, "echo hi\n");
+    settings.EDTPATH = named(viewer);
+    openAll();
+    click("PlaySpeedButton");
+    ASSERT_TRUE(waitUntil([&] { return showing("Song1"); }));
+    QPushButton* txt = findIn<QPushButton>(&view(), "TxtBitBtn");
+    viewKey("TxtBitBtn");
+    EXPECT_TRUE(showing(".. 閲覧ツールを起動できない")) << mainForm().statusLine().toStdString();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].toStdString(), "ファイルを実行できません。実行が許可されていません。\n" + shown(viewer));
+
+    fs::permissions(viewer, fs::perms::owner_all);
+    txt->setEnabled(true);
+    viewKey("TxtBitBtn");
+    EXPECT_TRUE(showing(".. 閲覧ツールを起動できない")) << mainForm().statusLine().toStdString();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].toStdString(),
+              "ファイルを実行できません。実行できる形式ではありません（スクリプトなら1行目に #! の行が要ります）。\n" + shown(viewer));
+    click("StopSpeedButton");
+}
+
 // TXT pressed by key disables itself, and Qt handed the focus on to the next key in the chain;
 // the window keeps it now.
 TEST_F(ViewWindow, TxtPressedByKeyLeavesTheFocusOnTheWindow) {

@@ -3,6 +3,9 @@
 #include "platform/shell/command_line.h"
 #include "platform/testing/argv_recorder.h"
 #include "platform/testing/temp_dir.h"
+#include "platform/text/cp932.h"
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -91,14 +94,73 @@ TEST_F(StoredCommands, ArgumentsNamingEntriesGetTheirBytesAndOthersTheirText) {
     for (const Case& c : cases) EXPECT_EQ(storedArgument(c.word), c.got) << c.word;
 }
 
+// A file that is there and cannot run was "not there" (「ファイルが見つかりません。」). The look-up
+// names the first file of the program's name that is there and cannot run, and why.
+TEST_F(StoredCommands, AFileThatIsThereAndCannotRunIsNamed) {
+    fs::create_directories(t + "/\x89\xcc/folder");
+    struct Case {
+        std::string word;
+        std::vector<fs::path> folders;
+        std::optional<CannotRun> cannotRun;  // nullopt: nothing of its name
+    };
+    const Case cases[] = {
+        {t + "/plain/\x95\x5c", {}, CannotRun{t + "/plain/\x95\x5c", EACCES}},
+        {t + "/\x89\xcc/notes", {}, CannotRun{t + "/\x89\xcc/notes", EACCES}},
+        {t + "/\x89\xcc/folder", {}, CannotRun{t + "/\x89\xcc/folder", EISDIR}},
+        {"NOTES", {t + "/\x89\xcc"}, CannotRun{t + "/\x89\xcc/notes", EACCES}},
+        {t + "/\x89\xcc/none", {}, std::nullopt},
+        {"none", {t + "/\x89\xcc"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        const auto found = findStoredProgram(c.word, c.folders, AlsoInPath::No);
+        ASSERT_FALSE(found);
+        ASSERT_EQ(found.error().has_value(), c.cannotRun.has_value());
+        if (c.cannotRun) {
+            EXPECT_EQ(found.error()->file.native(), c.cannotRun->file.native());
+            EXPECT_EQ(found.error()->why, c.cannotRun->why);
+        }
+    }
+    const auto command = storedCommand("\"" + t + "/plain/\x95\x5c\" -a");
+    ASSERT_FALSE(command);
+    EXPECT_EQ(command.error().kind, StoredCommandError::ProgramCannotRun);
+    ASSERT_TRUE(command.error().cannotRun);
+    EXPECT_EQ(command.error().cannotRun->file.native(), t + "/plain/\x95\x5c");
+    EXPECT_EQ(cannotRunMessage(*command.error().cannotRun),
+              "ファイルを実行できません。実行が許可されていません。\n" + platform::text::pathForDisplay(t) + "/plain/表");
+}
+
+// A path joined to its option ("-I/x", "--in=/x", "/O/x") was taken whole for one path, whose
+// first name ("-I") is nowhere: every name after it was re-coded as UTF-8, naming nothing or the
+// twin 歌 folder in UTF-8. The path after the option reaches the disk as one standing alone.
+TEST_F(StoredCommands, APathJoinedToItsOptionReachesTheEntryOfItsBytes) {
+    struct Case {
+        std::string word;
+        std::string got;
+    };
+    const Case cases[] = {
+        {"-I" + t + "/\x89\xcc/notes", "-I" + t + "/\x89\xcc/notes"},      // not the UTF-8 twin
+        {"-I" + t + "/\x89\xcc/none", "-I" + t + "/\x89\xcc/none"},        // a file to be made there
+        {"--in=" + t + "/\x89\xcc/notes", "--in=" + t + "/\x89\xcc/notes"},
+        {"-o=" + t + "/\xff\xfe/tool", "-o=" + t + "/\xff\xfe/tool"},
+        {"/O" + t + "/\x89\xcc/", "/O" + t + "/\x89\xcc/"},                // a Windows-style option
+        {"/OUT:" + t + "/\x89\xcc/none", "/OUT:" + t + "/\x89\xcc/none"},
+        {"-I" + t + "/\x95\x5c/none", "-I" + t + "/表/none"},                // nothing there: as it reads
+        {"--in=\x89\xcc/none", "--in=歌/none"},                              // no path after '=': text
+        {"-I" + t + "/plain/\x95\x5c", "-I" + t + "/plain/\x95\x5c"},
+        {t + "/plain/\x95\x5c", t + "/plain/\x95\x5c"},                    // standing alone, as before
+    };
+    for (const Case& c : cases) EXPECT_EQ(storedArgument(c.word), c.got) << c.word;
+}
+
 TEST_F(StoredCommands, ALineBecomesTheProgramAndItsArguments) {
     const auto command = storedCommand("\"" + t + "/\x89\xcc/tool\" \"" + t + "/\x89\xcc/notes\" -\x95\x5c\\\" x");
     ASSERT_TRUE(command);
     EXPECT_EQ(command->program.native(), t + "/\x89\xcc/tool");
     EXPECT_EQ(command->arguments, (std::vector<std::string>{t + "/\x89\xcc/notes", "-表\"", "x"}));
-    EXPECT_EQ(storedCommand("  ").error(), StoredCommandError::NoProgram);
-    EXPECT_EQ(storedCommand("\"\" x").error(), StoredCommandError::NoProgram);
-    EXPECT_EQ(storedCommand("\"" + t + "/\x89\xcc/twin only\"").error(), StoredCommandError::ProgramMissing);
+    EXPECT_EQ(storedCommand("  ").error().kind, StoredCommandError::NoProgram);
+    EXPECT_EQ(storedCommand("\"\" x").error().kind, StoredCommandError::NoProgram);
+    EXPECT_EQ(storedCommand("\"" + t + "/\x89\xcc/twin only\"").error().kind, StoredCommandError::ProgramMissing);
     const auto named = storedCommand("TOOL -a", {t + "/\xff\xfe"});
     ASSERT_TRUE(named);
     EXPECT_EQ(named->program.native(), t + "/\xff\xfe/tool");

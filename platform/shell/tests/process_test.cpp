@@ -4,6 +4,7 @@
 #include "platform/shell/command_line.h"
 #include "platform/testing/build_paths.h"
 #include "platform/testing/temp_dir.h"
+#include "platform/text/cp932.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -106,6 +107,52 @@ TEST(Processes, WaitingWithEventsKeepsTimersRunning) {
             EXPECT_GE(ticks, 3) << "the windows keep answering";
         else
             EXPECT_EQ(ticks, 0);
+    }
+}
+
+// A file that is there and cannot run was told in English ("cannot start: Exec format error"),
+// or, found by its name, as "not found". The user is told in Japanese which file cannot run,
+// named as it reads, and why.
+TEST(Processes, AFileThatCannotRunIsToldInJapaneseByTheNameItReads) {
+    const testsupport::TempDir dir;
+    const std::string t = dir.str("\x89\xcc");  // 歌 in CP932
+    const std::string shown = platform::text::pathForDisplay(t);
+    testsupport::writeFile(t + "/plain", "not executable");
+    testsupport::writeFile(t + "/no hash bang", "echo hi\n");
+    ::chmod((t + "/no hash bang").c_str(), 0755);
+    testsupport::writeFile(t + "/gone interpreter", "#!/nonexistent/interpreter\n");
+    ::chmod((t + "/gone interpreter").c_str(), 0755);
+    fs::create_directories(t + "/folder");
+    const std::string probe = testsupport::builtProgram("platform_shell_probe");
+    struct Case {
+        Command command;
+        std::string told;
+    };
+    const Case cases[] = {
+        {{t + "/plain", {}, {}}, "ファイルを実行できません。実行が許可されていません。\n" + shown + "/plain"},
+        {{t + "/no hash bang", {}, {}},
+         "ファイルを実行できません。実行できる形式ではありません（スクリプトなら1行目に #! の行が要ります）。\n" + shown + "/no hash bang"},
+        {{t + "/gone interpreter", {}, {}},
+         "ファイルを実行できません。実行に要るプログラム（#! の行が指すものなど）が見つかりません。\n" + shown + "/gone interpreter"},
+        {{t + "/folder", {}, {}}, "ファイルを実行できません。フォルダです。\n" + shown + "/folder"},
+        {{t + "/none", {}, {}}, "ファイルが見つかりません。\n" + shown + "/none"},
+        {{"no-such-program-here", {}, {}}, "ファイルが見つかりません。\nno-such-program-here"},
+        {{probe, {}, t + "/no folder"}, "作業フォルダが見つかりません。\n" + shown + "/no folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.told);
+        const auto waited = runAndWait(c.command, WhileWaiting::Block);
+        ASSERT_FALSE(waited);
+        EXPECT_EQ(waited.error().userMessage, c.told);
+        const auto detached = startDetached(c.command);
+        ASSERT_FALSE(detached);
+        EXPECT_EQ(detached.error().userMessage, c.told);
+        auto poster = std::make_shared<platform::events::QueuePoster>();
+        const auto watched = startWatched(c.command, poster, 1234);
+        ASSERT_FALSE(watched);
+        EXPECT_EQ(watched.error().userMessage, c.told);
+        ASSERT_TRUE(poster->waitForSize(1, std::chrono::seconds{20}));
+        EXPECT_EQ(poster->take()->lParam, static_cast<std::intptr_t>(ProcessEnd::NotStarted)) << "still told by its notice";
     }
 }
 
