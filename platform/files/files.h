@@ -127,10 +127,15 @@ inline std::expected<void, FileError> writeFileAtomic(const fs::path& path, cons
     return writeFileAtomic(path, data.data(), data.size());
 }
 
+// Names are compared by characters: code points in a name that is UTF-8, CP932 characters in
+// any other. ASCII case is ignored only in a byte that is a character of its own, never in the
+// second byte of a CP932 character (ア 83 41 is not ヂ 83 61).
+
 // The entry of `folder` whose name equals `name` ignoring ASCII case; an exact match wins.
 std::optional<fs::path> findCaseInsensitive(const fs::path& folder, std::string_view name);
 
-// A file name against a pattern with wild cards: * any run, ? any one byte; ASCII case ignored.
+// A file name against a pattern with wild cards: * any run of characters, ? any one character;
+// ASCII case ignored. Pattern and name in one code (both as stored, or both as shown).
 bool matchesWildcard(std::string_view pattern, std::string_view name);
 
 // The folder for temporary files: $TMPDIR as std::filesystem gives it, or /tmp when that names
