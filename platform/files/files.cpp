@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -345,6 +347,39 @@ std::optional<fs::path> findCaseInsensitive(const fs::path& folder, std::string_
     return found;
 }
 
+fs::path currentFolder() {
+    // Allocated to the path's length, however long.
+    std::unique_ptr<char, decltype(&std::free)> folder(::getcwd(nullptr, 0), &std::free);
+    // A folder outside the process's root reads "(unreachable)/...": no path to open.
+    if (!folder || folder.get()[0] != '/') return {};
+    return fs::path(folder.get());
+}
+
+fs::path homeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home);
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
+    for (;;) {
+        struct passwd entry {};
+        struct passwd* found = nullptr;
+        const int err = ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found);
+        if (err == ERANGE && buffer.size() < (std::size_t{1} << 20)) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (err != 0 || !found || !found->pw_dir || !*found->pw_dir) return {};
+        return fs::path(found->pw_dir);
+    }
+}
+
+fs::path programFile() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : exe;
+}
+
+fs::path programFolder() { return programFile().parent_path(); }
+
 fs::path temporaryFolder() {
     std::error_code ec;
     fs::path folder = fs::temp_directory_path(ec);
@@ -370,10 +405,9 @@ fs::path settingsDir(std::string_view program) {
 
 fs::path programDataDir(std::string_view program) {
     if (const char* d = std::getenv("SUITE_DATA_DIR"); d && *d) return fs::path(d) / std::string(program);
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return fs::path("share") / std::string(program);
-    return exe.parent_path().parent_path() / "share" / std::string(program);
+    const fs::path folder = programFolder();
+    if (folder.empty()) return fs::path("share") / std::string(program);
+    return folder.parent_path() / "share" / std::string(program);
 }
 
 std::optional<fs::path> findProgramData(std::string_view program, std::string_view name) {

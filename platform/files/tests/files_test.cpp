@@ -1,5 +1,8 @@
 #include "platform/files/files.h"
+#include "platform/testing/build_paths.h"
 #include "platform/testing/file_size_limit.h"
+#include "platform/testing/run_tool.h"
+#include "platform/testing/scoped_start_folders.h"
 #include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -354,6 +357,59 @@ TEST(Files, CaseInsensitiveLookupComparesTheSecondByteOfACp932CharacterExactly) 
         const auto found = findCaseInsensitive(dir.path(), c.name);
         EXPECT_EQ(found, c.found ? std::optional<fs::path>(dir.path() / *c.found) : std::nullopt);
     }
+}
+
+// Qt gives the current, home and program folders as text, which cannot carry a folder named in
+// CP932 bytes: PELNIX opened its folder dialog on a folder that was not there. A program of ours
+// copied into a folder 歌 (89 cc), started in another below it with HOME there or unset, finds
+// them by their bytes; without HOME, as the password database (read by Python) has it.
+TEST(Files, StartFoldersComeByTheirBytes) {
+    TempDir dir;
+    const fs::path song = dir / "\x89\xcc";
+    const fs::path waves = song / "waves";
+    const fs::path program = song / "bin" / "probe";
+    fs::create_directories(waves);
+    fs::create_directories(program.parent_path());
+    fs::copy_file(testsupport::builtProgram("platform_files_start_folders_probe"), program);
+    const auto user = testsupport::runTool(
+        {"python3", "-c", "import os, pwd, sys; sys.stdout.buffer.write(os.fsencode(pwd.getpwuid(os.geteuid()).pw_dir))"});
+    ASSERT_EQ(user.exitCode, 0) << user.err;
+    struct Case {
+        std::vector<std::string> environment;  // for env(1)
+        fs::path home;
+    };
+    const Case cases[] = {
+        {{"HOME=" + song.native()}, song},
+        {{"-u", "HOME"}, user.out},
+        {{"HOME="}, user.out},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.environment.front());
+        std::vector<std::string> argv{"/usr/bin/env"};
+        argv.insert(argv.end(), c.environment.begin(), c.environment.end());
+        argv.push_back(program.native());
+        const auto run = testsupport::runTool(argv, {.workingDir = waves});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::vector<std::string> expected{fs::canonical(waves).native() + '\0', c.home.native() + '\0',
+                                                fs::canonical(program.parent_path()).native() + '\0'};
+        std::vector<std::string> got;
+        for (std::size_t at = 0; at < run.out.size();) {
+            const std::size_t end = std::min(run.out.find('\0', at), run.out.size() - 1);
+            got.push_back(run.out.substr(at, end + 1 - at));
+            at = end + 1;
+        }
+        EXPECT_EQ(got, expected);
+    }
+}
+
+// A current folder removed meanwhile names nothing: no path, where Qt gives one that is not there.
+TEST(Files, ARemovedCurrentFolderIsNone) {
+    TempDir dir;
+    fs::create_directories(dir / "gone");
+    testsupport::ScopedCurrentFolder in(dir / "gone");
+    EXPECT_EQ(currentFolder(), fs::canonical(dir / "gone"));
+    fs::remove(dir / "gone");
+    EXPECT_EQ(currentFolder(), fs::path());
 }
 
 // The folders a program names from its settings or a user's typing may be anything; the lookups
