@@ -1,5 +1,6 @@
 #include "wavebrowser/wavdir_form.h"
 
+#include "platform/files/files.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/button_keys.h"
 #include "platform/ui/program_end.h"
@@ -9,7 +10,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -25,7 +25,6 @@
 namespace pelnix {
 namespace {
 
-QString fromNative(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
 std::string toNative(const QString& text) { return QFile::encodeName(text).toStdString(); }
 
 // The "drives": the root, then the mounted volumes a user keeps files on.
@@ -43,6 +42,23 @@ QStringList volumeRoots() {
     }
     std::sort(roots.begin() + 1, roots.end());
     return roots;
+}
+
+// The item of `drives` that holds `folder` (bytes): the longest root it lies under, else the
+// first ("/").
+int driveOf(const QComboBox& drives, const std::string& folder) {
+    int best = 0;
+    std::size_t bestLength = 0;
+    for (int i = 0; i < drives.count(); ++i) {
+        std::string root = toNative(drives.itemText(i));
+        if (!root.ends_with('/')) root += '/';
+        const bool inside = (folder + '/').starts_with(root);
+        if (inside && root.size() > bestLength) {
+            best = i;
+            bestLength = root.size();
+        }
+    }
+    return best;
 }
 
 }  // namespace
@@ -121,12 +137,13 @@ WavDirForm::WavDirForm(MainFormLogic& main, MessageBoxes& boxes, const std::stri
     form->addLayout(buttons);
     form->setSizeConstraint(QLayout::SetFixedSize);
 
-    const std::string start = startFolder.empty() ? toNative(QDir::currentPath()) : startFolder;
+    // The folder the program was started in by its bytes: Qt's text of it cannot carry a name
+    // in CP932, and would name a folder that is not there.
+    const std::string start = startFolder.empty() ? platform::files::currentFolder().native() : startFolder;
     dir1_->setPath(start);
     {
         const QSignalBlocker block(drive1_);
-        const int drive = drive1_->findText(QStorageInfo(fromNative(dir1_->path())).rootPath());
-        drive1_->setCurrentIndex(drive >= 0 ? drive : 0);
+        drive1_->setCurrentIndex(driveOf(*drive1_, dir1_->path()));
     }
     logic_.load(dir1_->path());
     showPok();

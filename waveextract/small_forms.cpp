@@ -1,5 +1,6 @@
 #include "waveextract/small_forms.h"
 
+#include "platform/files/files.h"
 #include "platform/files/folder_listing.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/dialogs.h"
@@ -15,7 +16,6 @@
 
 #include <QAbstractListModel>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QGridLayout>
@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -137,8 +138,9 @@ DirectoryForm::DirectoryForm(SettingsStore& store, QWidget* parent)
     buttons->addWidget(ok_);
     buttons->addWidget(cancel_);
     grid->addLayout(buttons, 2, 1);
-    drive_->addItems(drives());
-    connect(drive_, &QComboBox::currentTextChanged, this, [this](const QString& d) { driveChanged(d); });
+    // Each drive shown as it reads and kept by its bytes.
+    for (const std::string& root : drives()) drive_->addItem(platform::ui::pathText(root), QByteArray::fromStdString(root));
+    connect(drive_, &QComboBox::currentIndexChanged, this, [this](int index) { driveChanged(index); });
     connect(dir_, &QListView::activated, this, [this](const QModelIndex& index) { folderActivated(index.row()); });
     connect(ok_, &QPushButton::clicked, this, [this] {
         folderExchange() = path_;
@@ -154,11 +156,19 @@ DirectoryForm::DirectoryForm(SettingsStore& store, QWidget* parent)
     folderExchange().clear();
 }
 
-QStringList DirectoryForm::drives() {
-    QStringList out;
+std::vector<std::string> DirectoryForm::drives() {
+    std::vector<std::string> out;
+    auto add = [&out](std::string root) {
+        if (!root.empty() && std::ranges::find(out, root) == out.end()) out.push_back(std::move(root));
+    };
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
-        if (volume.isValid() && volume.isReady() && !out.contains(volume.rootPath())) out << volume.rootPath();
-    if (const QString home = QDir::homePath(); !out.contains(home)) out << home;
+        if (volume.isValid() && volume.isReady()) add(QFile::encodeName(volume.rootPath()).toStdString());
+    // By its bytes, as the folder list names it (links resolved): Qt's text of it cannot carry a
+    // name in CP932.
+    const std::filesystem::path home = platform::files::homeFolder();
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::canonical(home, error);
+    add((error ? home : resolved).native());
     return out;
 }
 
@@ -177,7 +187,7 @@ bool DirectoryForm::setPath(const std::string& folder) {
     fileRows_->reset(listing, folders, listing->size() - folders);
     path_ = absolute;
     label_->setText(platform::ui::pathText(path_));
-    selectDriveOf(platform::ui::pathText(path_));
+    selectDriveOf(path_);
     return true;
 }
 
@@ -191,13 +201,13 @@ void DirectoryForm::folderActivated(int row) {
                                  platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Error);
 }
 
-void DirectoryForm::selectDriveOf(const QString& folder) {
+void DirectoryForm::selectDriveOf(const std::string& folder) {
     int best = -1;
-    qsizetype bestLength = -1;
+    std::size_t bestLength = 0;
     for (int i = 0; i < drive_->count(); ++i) {
-        const QString root = drive_->itemText(i);
-        const bool inside = folder == root || folder.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
-        if (inside && root.size() > bestLength) {
+        std::string root = drive_->itemData(i).toByteArray().toStdString();
+        if (!root.ends_with('/')) root += '/';
+        if ((folder + '/').starts_with(root) && (best < 0 || root.size() > bestLength)) {
             best = i;
             bestLength = root.size();
         }
@@ -207,12 +217,13 @@ void DirectoryForm::selectDriveOf(const QString& folder) {
     settingDrive_ = false;
 }
 
-void DirectoryForm::driveChanged(const QString& drive) {
-    if (settingDrive_ || drive.isEmpty()) return;
-    if (!setPath(QFile::encodeName(drive).toStdString())) {
-        platform::ui::messageBox(this, QStringLiteral("ﾄﾞﾗｲﾌﾞを読めません。\n") + drive, platform::ui::toQString(kFullTitle),
+void DirectoryForm::driveChanged(int index) {
+    if (settingDrive_ || index < 0) return;
+    const std::string drive = drive_->itemData(index).toByteArray().toStdString();
+    if (!setPath(drive)) {
+        platform::ui::messageBox(this, QStringLiteral("ﾄﾞﾗｲﾌﾞを読めません。\n") + drive_->itemText(index), platform::ui::toQString(kFullTitle),
                                  platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Error);
-        selectDriveOf(platform::ui::pathText(path_));
+        selectDriveOf(path_);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -48,8 +49,8 @@ class DirectoryForm : public QDialog {
 public:
     DirectoryForm(SettingsStore& store, QWidget* parent = nullptr);
 
-    // The mounted file systems and the home folder.
-    static QStringList drives();
+    // The mounted file systems and the home folder, as the file system names them.
+    static std::vector<std::string> drives();
 
     QComboBox* Drive1() const { return drive_; }
     QListView* Dir1() const { return dir_; }
@@ -65,8 +66,8 @@ public:
     void done(int result) override;
 
 private:
-    void driveChanged(const QString& drive);
-    void selectDriveOf(const QString& folder);
+    void driveChanged(int index);
+    void selectDriveOf(const std::string& folder);
     void folderActivated(int row);
 
     SettingsStore& store_;

@@ -452,12 +452,17 @@ void CQorApp::registerFileType() {
     r.applicationId = kProgramName;
     r.name = kAppTitle;
     r.comment = kFileTypeName;
-    r.executable = QCoreApplication::applicationFilePath().toStdString();
+    // By its bytes: Qt's text of it names no file where a folder on the way is named in CP932.
+    // A desktop entry cannot carry such a path: it is refused, and said so, never written wrong.
+    r.executable = platform::files::programFile();
     r.mimeType = kSongMimeType;
     r.mimeComment = kFileTypeName;
     r.globs = {"*.qor"};
     auto wanted = shell::desktopEntryText(r);
-    if (!wanted) return;
+    if (!wanted) {
+        qWarning("qor: not registered with the desktop: %s", wanted.error().message.c_str());
+        return;
+    }
     // Written only when it changed, so a start does not rebuild the desktop's caches each time.
     const std::filesystem::path entry = shell::xdgDataHome() / "applications" / "qor.desktop";
     if (auto current = platform::files::readWholeFile(entry, 1 << 20);
@@ -528,7 +533,7 @@ bool HandOverToRunningInstance(const std::vector<std::filesystem::path>& paths) 
 }
 
 std::filesystem::path GetProgramDir() {
-    std::string dir = QCoreApplication::applicationDirPath().toStdString();
+    std::string dir = platform::files::programFolder().native();
     if (dir.empty() || dir.back() != '/') dir += '/';
     return dir;
 }

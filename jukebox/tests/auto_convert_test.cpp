@@ -359,4 +359,41 @@ TEST_F(Run, TheConverterAndItsPathArgumentsAreFoundByTheirBytes) {
     }
 }
 
+// Case was ignored in the second byte of a CP932 character too: a converter set as ア.EXE
+// (83 41) found ヂ.exe (83 61) in the settings folder and ran it on the user's file, also with a
+// UTF-8 ア.exe beside it. ヂ.exe is no converter for it now; ア.exe in either code is.
+TEST_F(Run, AConverterNamedInCp932IsNotTakenForOneWhoseSecondByteDiffersInCase) {
+    const fs::path wrong = testsupport::writeArgvRecorder(settingsDir / "\x83\x61.exe");
+    settings.CNVTRCP = "\x83\x41.EXE % -O#";
+    convert.SingleFile("/A/b.rcp");
+    EXPECT_EQ(notices.back(), kNoConverterNotice);
+    EXPECT_TRUE(starter.started.empty());
+
+    struct Case {
+        const char* beside;  // the converter that is there too
+        fs::path runs;
+    };
+    const Case cases[] = {
+        {"ア.exe", settingsDir / "ア.exe"},
+        {"\x83\x41.Exe", settingsDir / "\x83\x41.Exe"},  // its own bytes before the UTF-8 one
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.beside);
+        testsupport::writeArgvRecorder(settingsDir / c.beside);
+        starter.started.clear();
+        convert.SingleFile("/A/b.rcp");
+        ASSERT_EQ(starter.started.size(), 1u) << notices.back();
+        const ConverterLaunch& launch = starter.started[0];
+        EXPECT_EQ(launch.program, c.runs);
+        ASSERT_TRUE(platform::shell::runAndWait({launch.program.native(), launch.arguments, launch.workingFolder.native()},
+                                                platform::shell::WhileWaiting::Block));
+        EXPECT_EQ(testsupport::recordedArgv(c.runs), (std::vector<std::string>{c.runs.native(), "/A/b.rcp", "-O" + list0Dir}));
+        EXPECT_FALSE(fs::exists(testsupport::recordOf(wrong)));
+        convert.converterEnded();
+        convert.Timer1Timer();
+        convert.Timer1Timer();
+        EXPECT_FALSE(convert.running());
+    }
+}
+
 }  // namespace

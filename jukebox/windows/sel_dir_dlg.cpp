@@ -4,11 +4,11 @@
 #include "jukebox/folder_listing.h"
 #include "jukebox/setup_rules.h"
 #include "jukebox/windows/window_style.h"
+#include "platform/files/files.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/qt_bridge.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -135,7 +135,8 @@ QTreeWidgetItem* addFolder(QTreeWidgetItem* parent, const std::string& path, con
 
 }  // namespace
 
-SelDirDlg::SelDirDlg(QWidget* parent) : QDialog(parent), current_(QDir::homePath().toStdString()) {
+// The home folder by its bytes: Qt's text of it cannot carry a name in CP932.
+SelDirDlg::SelDirDlg(QWidget* parent) : QDialog(parent), current_(platform::files::homeFolder().native()) {
     setObjectName(QStringLiteral("SelDirDlg"));
     setWindowTitle(QStringLiteral("フォルダの選択"));
     setModal(true);

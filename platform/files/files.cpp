@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -17,13 +19,30 @@
 namespace platform::files {
 namespace {
 
+// The width in bytes of the character at `at` in a name: a code point where the name is UTF-8
+// (`utf8`, checked beforehand), else a CP932 character (a first byte takes the next byte, as the
+// name reads; a file name from a Windows disk has no other code).
+std::size_t characterWidth(std::string_view name, std::size_t at, bool utf8) {
+    const auto c = static_cast<unsigned char>(name[at]);
+    if (utf8) return c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    return text::isLeadByte(c) && at + 1 < name.size() ? 2 : 1;
+}
+
+// Two characters alike, ASCII case ignored only where each is one byte: the second byte of a
+// CP932 character may be an ASCII letter (ア 83 41, ヂ 83 61), and differs as it is.
+bool sameCharacter(std::string_view a, std::string_view b) {
+    auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+    if (a.size() == 1 && b.size() == 1) return fold(a[0]) == fold(b[0]);
+    return a == b;
+}
+
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-        if (x != y) return false;
+    const bool utf8A = text::isUtf8(a), utf8B = text::isUtf8(b);
+    for (std::size_t i = 0; i < a.size();) {
+        const std::size_t width = characterWidth(a, i, utf8A);
+        if (!sameCharacter(a.substr(i, width), b.substr(i, characterWidth(b, i, utf8B)))) return false;
+        i += width;
     }
     return true;
 }
@@ -328,6 +347,39 @@ std::optional<fs::path> findCaseInsensitive(const fs::path& folder, std::string_
     return found;
 }
 
+fs::path currentFolder() {
+    // Allocated to the path's length, however long.
+    std::unique_ptr<char, decltype(&std::free)> folder(::getcwd(nullptr, 0), &std::free);
+    // A folder outside the process's root reads "(unreachable)/...": no path to open.
+    if (!folder || folder.get()[0] != '/') return {};
+    return fs::path(folder.get());
+}
+
+fs::path homeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home);
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
+    for (;;) {
+        struct passwd entry {};
+        struct passwd* found = nullptr;
+        const int err = ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found);
+        if (err == ERANGE && buffer.size() < (std::size_t{1} << 20)) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (err != 0 || !found || !found->pw_dir || !*found->pw_dir) return {};
+        return fs::path(found->pw_dir);
+    }
+}
+
+fs::path programFile() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : exe;
+}
+
+fs::path programFolder() { return programFile().parent_path(); }
+
 fs::path temporaryFolder() {
     std::error_code ec;
     fs::path folder = fs::temp_directory_path(ec);
@@ -353,10 +405,9 @@ fs::path settingsDir(std::string_view program) {
 
 fs::path programDataDir(std::string_view program) {
     if (const char* d = std::getenv("SUITE_DATA_DIR"); d && *d) return fs::path(d) / std::string(program);
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return fs::path("share") / std::string(program);
-    return exe.parent_path().parent_path() / "share" / std::string(program);
+    const fs::path folder = programFolder();
+    if (folder.empty()) return fs::path("share") / std::string(program);
+    return folder.parent_path() / "share" / std::string(program);
 }
 
 std::optional<fs::path> findProgramData(std::string_view program, std::string_view name) {
@@ -364,21 +415,30 @@ std::optional<fs::path> findProgramData(std::string_view program, std::string_vi
 }
 
 bool matchesWildcard(std::string_view pattern, std::string_view name) {
-    auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+    const bool patternUtf8 = text::isUtf8(pattern), nameUtf8 = text::isUtf8(name);
+    // Positions are always at the start of a character of their text.
     std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || fold(pattern[p]) == fold(name[n]))) {
-            ++p;
-            ++n;
-        } else if (p < pattern.size() && pattern[p] == '*') {
-            starP = p++;
-            starN = n;
-        } else if (starP != std::string_view::npos) {
-            p = starP + 1;  // the last star takes one byte more
-            n = ++starN;
-        } else {
-            return false;
+        const std::size_t nameWidth = characterWidth(name, n, nameUtf8);
+        if (p < pattern.size()) {
+            const std::size_t patternWidth = characterWidth(pattern, p, patternUtf8);
+            const std::string_view wanted = pattern.substr(p, patternWidth);
+            if (wanted == "*") {
+                starP = p++;
+                starN = n;
+                continue;
+            }
+            if (wanted == "?" || sameCharacter(wanted, name.substr(n, nameWidth))) {
+                p += patternWidth;
+                n += nameWidth;
+                continue;
+            }
         }
+        if (starP == std::string_view::npos) return false;
+        // The last star takes one character more.
+        starN += characterWidth(name, starN, nameUtf8);
+        p = starP + 1;
+        n = starN;
     }
     while (p < pattern.size() && pattern[p] == '*') ++p;
     return p == pattern.size();

@@ -127,11 +127,27 @@ inline std::expected<void, FileError> writeFileAtomic(const fs::path& path, cons
     return writeFileAtomic(path, data.data(), data.size());
 }
 
+// Names are compared by characters: code points in a name that is UTF-8, CP932 characters in
+// any other. ASCII case is ignored only in a byte that is a character of its own, never in the
+// second byte of a CP932 character (ア 83 41 is not ヂ 83 61).
+
 // The entry of `folder` whose name equals `name` ignoring ASCII case; an exact match wins.
 std::optional<fs::path> findCaseInsensitive(const fs::path& folder, std::string_view name);
 
-// A file name against a pattern with wild cards: * any run, ? any one byte; ASCII case ignored.
+// A file name against a pattern with wild cards: * any run of characters, ? any one character;
+// ASCII case ignored. Pattern and name in one code (both as stored, or both as shown).
 bool matchesWildcard(std::string_view pattern, std::string_view name);
+
+// The folders a program starts from, as the file system names them: Qt gives them as text,
+// which cannot carry a name in bytes that are no UTF-8 (a folder named in CP932 reads as another
+// that is not there). Each is empty when it cannot be named.
+// The current folder (getcwd): empty when it was removed or cannot be read.
+fs::path currentFolder();
+// The home folder: $HOME when set, else the user's entry in the password database.
+fs::path homeFolder();
+// The running program's file and its folder (/proc/self/exe, links resolved).
+fs::path programFile();
+fs::path programFolder();
 
 // The folder for temporary files: $TMPDIR as std::filesystem gives it, or /tmp when that names
 // no folder (never the current folder, never an exception).

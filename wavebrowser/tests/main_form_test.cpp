@@ -4,6 +4,8 @@
 
 #include "platform/audio/sound_player.h"
 #include "platform/testing/regex.h"
+#include "platform/testing/run_tool.h"
+#include "platform/testing/scoped_start_folders.h"
 #include "platform/text/cp932.h"
 #include "wavebrowser/audio_sound_player.h"
 #include "wavebrowser/tests/fakes.h"
@@ -364,6 +366,52 @@ TEST_F(PelnixMainFormTest, FolderDialogRefusesAFolderWithoutWaveFilesThenCancelG
     EXPECT_EQ(find<QComboBox>("dlist")->currentIndex(), 1);
     EXPECT_EQ(captions(), toneCaptions(0, 12));
     EXPECT_EQ(text("numcnt"), "1 /  14");
+}
+
+// Started in a folder below one named in CP932 (歌 89 cc), the program opened "New Directory ..."
+// on Qt's text of that folder, which names none: the list showed "��" and no folder below it, and
+// Ok found no WAVE file. It opens where the program was started, by its bytes, and Ok adds it.
+TEST_F(PelnixMainFormTest, TheFolderDialogOpensInTheStartFolderByItsBytes) {
+    const fs::path folder = home.path() / "\x89\xcc" / "waves";
+    makeToneFolder(folder, 2);
+    const std::string at = fs::canonical(folder).native();
+    const std::string df = testsupport::runTool({"df", "--output=target", at}).out;
+    testsupport::ScopedCurrentFolder started(folder);
+    open();
+    std::string listed, drive;
+    QString song, waves, pok;
+    QStringList drives;
+    onFolderDialog([&](WavDirForm& dialog) {
+        auto* dir1 = dialog.findChild<DirListBox*>("Dir1");
+        ASSERT_NE(dir1, nullptr);
+        listed = dir1->path();
+        const int songRow = dir1->rowOf(fs::path(at).parent_path().native());
+        ASSERT_GE(songRow, 0);
+        song = dir1->item(songRow)->text().trimmed();
+        ASSERT_NE(dir1->currentItem(), nullptr);
+        waves = dir1->currentItem()->text().trimmed();
+        auto* drive1 = dialog.findChild<QComboBox*>("Drive1");
+        drive = drive1->currentText().toStdString();
+        for (int i = 0; i < drive1->count(); ++i) drives << drive1->itemText(i);
+        pok = dialog.findChild<QLabel*>("pok")->text();
+        QTest::mouseClick(dialog.findChild<QPushButton*>("Command3D1"), Qt::LeftButton);
+    });
+    choose(0);
+
+    EXPECT_EQ(listed, at);
+    EXPECT_EQ(song, QStringLiteral("歌"));
+    EXPECT_EQ(waves, QStringLiteral("waves"));
+    EXPECT_EQ(pok, "OK");
+    // The drive it lies on, as df finds it, where the list holds that one.
+    const std::string mount = df.substr(df.find('\n') + 1, df.rfind('\n') - df.find('\n') - 1);
+    if (drives.contains(QString::fromStdString(mount))) {
+        EXPECT_EQ(drive, mount);
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(readFile(home.path() / "pelnix.dat"), at + "\r\n");
+    EXPECT_EQ(find<QComboBox>("dlist")->currentIndex(), 1);
+    EXPECT_EQ(find<QComboBox>("dlist")->itemText(1), QString::fromStdString(platform::text::pathForDisplay(at)));
+    EXPECT_EQ(captions(), toneCaptions(0, 2));
 }
 
 // Folders named in CP932 bytes showed as replacement characters in the folder list, while the name

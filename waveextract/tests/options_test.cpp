@@ -116,8 +116,10 @@ TEST_F(OptionsTest, AFirstStartTakesTheDefaultsAndASecondRunKeepsEverything) {
 
     ASSERT_TRUE(first.OpenAndScan(bytes(dir_ / "Sounds.DAT")));
     // The menu shortens a path over fifty characters, and the test folder's length is the
-    // machine's: expect the form shown, the file's own name at its end.
-    const QString shown = QString::fromStdString(CommonUtil::ShortenPath((dir_ / "Sounds.DAT").string(), PathStyle::Native));
+    // machine's: expect the form shown, the file's own name at its end. The folder reads as the
+    // menu reads it (a test folder named 歌 in CP932 reads so, not as stand-ins).
+    const QString shown = QString::fromStdString(
+        CommonUtil::ShortenPath(platform::text::pathForDisplay((dir_ / "Sounds.DAT").native()), PathStyle::Native));
     EXPECT_EQ(historyText(0), QStringLiteral("&0 ") + shown);
     EXPECT_TRUE(historyText(0).endsWith(QStringLiteral("/sounds.dat"))) << historyText(0).toStdString();
     first.ShowBars(5);  // list view

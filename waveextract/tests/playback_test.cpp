@@ -12,12 +12,14 @@
 
 #include "platform/testing/argv_recorder.h"
 #include "platform/testing/run_tool.h"
+#include "platform/testing/scoped_start_folders.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/text/cp932.h"
 #include "platform/text/cp932_paths.h"
 #include "platform/timer/manual_timer.h"
 #include "waveextract/tests/windows_test_support.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -540,6 +542,40 @@ TEST_F(PlaybackTest, DirectoryChooserOpensAtTheCallersFolder) {
         EXPECT_EQ(folderExchange(), fs::canonical(dir_ / "waves").string());
     }
     fs::current_path(old);
+    folderExchange().clear();
+}
+
+// The home folder among the drives was Qt's text of it: with HOME named in CP932 (歌 89 cc) it
+// read as stand-ins and choosing it said the drive could not be read. It reads as 歌 now, and
+// choosing it lists that folder, by its bytes.
+TEST_F(PlaybackTest, TheHomeFolderAmongTheDrivesIsReachedByItsBytes) {
+    const fs::path home = dir_ / "\x89\xcc";
+    fs::create_directories(home / "sub");
+    testsupport::writeFile(home / "a.wav", "x");
+    const fs::path at = fs::canonical(home);
+    testsupport::ScopedHome inHome(home);
+    ScriptedDialogs script(failTest());
+    folderExchange() = dir_.path().native();
+    DirectoryForm chooser(store_);
+    chooser.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser));
+    QComboBox* drives = chooser.Drive1();
+    const int homeDrive = drives->findText(q(at));
+    ASSERT_GE(homeDrive, 0) << q(at).toStdString();
+    EXPECT_TRUE(drives->itemText(homeDrive).endsWith(QStringLiteral("/歌")));
+    EXPECT_NE(drives->currentIndex(), homeDrive) << "it opened in the folder above";
+    // Chosen as a user does: the list opened and the item clicked.
+    drives->showPopup();
+    QAbstractItemView* view = drives->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(homeDrive, 0)).center());
+    EXPECT_EQ(drives->currentIndex(), homeDrive);
+    EXPECT_EQ(chooser.path(), at.native());
+    EXPECT_EQ(chooser.Label1()->text(), q(at));
+    ASSERT_EQ(chooser.File1()->model()->rowCount(), 1);
+    EXPECT_EQ(chooser.File1()->model()->index(0, 0).data().toString(), QStringLiteral("a.wav"));
+    QTest::mouseClick(chooser.Command1(0), Qt::LeftButton);
+    EXPECT_EQ(folderExchange(), at.native());
     folderExchange().clear();
 }
 

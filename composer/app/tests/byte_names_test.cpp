@@ -10,6 +10,7 @@
 #include "composer/document/song_file.h"
 #include "platform/files/files.h"
 #include "platform/profile/profile.h"
+#include "platform/testing/build_paths.h"
 #include "platform/testing/byte_dialog_keys.h"
 #include "platform/testing/real_dialogs.h"
 #include "platform/testing/real_program.h"
@@ -144,6 +145,36 @@ TEST(QorRecentFiles, TheProgramStartedAgainKeepsASongNamedInBytesNoCodeReads) {
     }
     EXPECT_EQ(recent("File1"), StoredPath(utf8).value_or("?"));
     EXPECT_EQ(recent("File2"), oddBytes.native());
+}
+
+// qor kept in a folder named in CP932 (歌 89 cc) took its own path from Qt as text, which names
+// no file there, and left the desktop without a word. It takes its path by its bytes, which a
+// desktop entry cannot carry: none is written, and it says why.
+TEST(QorDesktopEntry, AProgramInAFolderNamedInCp932RegistersNoOtherPathAndSaysWhy) {
+    testsupport::TempDir dir;
+    const fs::path program = dir / "\x89\xcc" / "qor";
+    const fs::path entry = dir / "data" / "applications" / "qor.desktop";
+    fs::create_directories(program.parent_path());
+    fs::create_directories(dir / "data");
+    // A link of the built program where the test folder is on its disk, else a copy.
+    std::error_code linked;
+    fs::create_hard_link(testsupport::builtProgram("qor"), program, linked);
+    if (linked) fs::copy_file(testsupport::builtProgram("qor"), program);
+    const testsupport::RealProgram::Environment environment = {
+        {QStringLiteral("XDG_DATA_HOME"), dir / "data"},
+        {QStringLiteral("SUITE_DATA_DIR"), testsupport::buildDir() / "share"},
+        {QStringLiteral("SUITE_MIDI_CAPTURE"), dir / "capture.mid"},
+        {QStringLiteral("SUITE_AUDIO_OUT"), QStringLiteral("null")},
+        {QStringLiteral("SUITE_AUDIO_IN"), QStringLiteral("null")},
+    };
+    testsupport::RealProgram qor(program.native(), dir.path(), QStringList{}, environment);
+    ASSERT_TRUE(qor.waitUntil([&] { return fs::exists(entry) || qor.errors().find("qor: ") != std::string::npos; }))
+        << qor.errors();
+    EXPECT_FALSE(fs::exists(entry)) << testsupport::readFile(entry);
+    EXPECT_NE(qor.errors().find("qor: not registered with the desktop: a value is not UTF-8"), std::string::npos)
+        << qor.errors();
+    qor.signal(SIGTERM);
+    EXPECT_TRUE(qor.endedWell()) << qor.errors();
 }
 
 // Save As went through the toolkit's dialog, which cannot show a folder named in CP932 bytes,

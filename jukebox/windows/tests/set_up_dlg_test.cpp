@@ -4,6 +4,7 @@
 // back by Python's configparser, and the chooser's answers.
 #include "jukebox/windows/tests/window_fixture.h"
 #include "platform/testing/run_tool.h"
+#include "platform/testing/scoped_start_folders.h"
 #include "platform/testing/scroll_bar_keys.h"
 #include "jukebox/file_names.h"
 #include "jukebox/setup_rules.h"
@@ -392,6 +393,39 @@ TEST_F(SettingsDialog, TheChooserAnswersAndBrowseFillsTheFolderFields) {
     QTest::mouseClick(dlg("EditorEdit"), Qt::LeftButton);
     dlgClick("RefBitBtn");
     EXPECT_EQ(w.main().settings().EDTPATH, "/usr/bin/my viewer");
+}
+
+// The chooser first stood at Qt's text of the home folder: with HOME named in CP932 (歌 89 cc),
+// a folder that is not there, so Browse opened at the root. It stands at the home folder, by its
+// bytes, and OK puts that folder in the field.
+TEST_F(SettingsDialog, TheChooserFirstStandsAtTheHomeFolderByItsBytes) {
+    const fs::path home = dir / "\x89\xcc";
+    fs::create_directories(home / "sub");
+    testsupport::ScopedHome inHome(home);
+    openAll();
+    click("SetUpSpeedButton");
+    QLineEdit* list1 = dlg<QLineEdit>("List1DirEdit");
+    QTest::mouseClick(list1, Qt::LeftButton);
+    std::string at;
+    QString panel;
+    std::vector<std::string> below;  // the folder's name, then its folders'
+    withChooser([&](SelDirDlg& chooser) {
+        at = chooser.currentNative();
+        panel = findIn<QLabel>(&chooser, "DirPanel")->text();
+        auto* tree = findIn<QTreeView>(&chooser, "SelDirectoryListBox");
+        const QModelIndex current = tree->currentIndex();
+        below.push_back(current.data().toString().toStdString());
+        tree->expand(current);
+        for (int r = 0; r < tree->model()->rowCount(current); ++r)
+            below.push_back(tree->model()->index(r, 0, current).data().toString().toStdString());
+        clickIn(&chooser, "OkBitBtn");
+    }, [&] { dlgClick("RefBitBtn"); });
+    EXPECT_EQ(at, home.native());
+    EXPECT_EQ(panel.toStdString(), shown(home));
+    EXPECT_TRUE(panel.endsWith(QStringLiteral("/歌"))) << panel.toStdString();
+    EXPECT_EQ(below, (std::vector<std::string>{"歌", "sub"}));
+    EXPECT_EQ(list1->text().toStdString(), shown(home) + "/");
+    EXPECT_EQ(windows->main().settings().LST1DIR, named(home) + "/");
 }
 
 // The chooser read folders through Qt's file system model, which drops every name that is not

@@ -1,5 +1,8 @@
 #include "platform/files/files.h"
+#include "platform/testing/build_paths.h"
 #include "platform/testing/file_size_limit.h"
+#include "platform/testing/run_tool.h"
+#include "platform/testing/scoped_start_folders.h"
 #include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -94,9 +97,51 @@ TEST(Files, WildcardsMatchNamesIgnoringAsciiCase) {
         {"*.kvv", "PIANO.KVV", true}, {"*.kvv", "piano.kv", false}, {"p?ano*", "Piano01.kvv", true},
         {"*a*b", "xaxxb", true},      {"*a*b", "xaxxbc", false},    {"", "", true},
         {"*", "", true},              {"?", "", false},             {"a*", "\x82\xa0", false},
-        {"\x82*", "\x82\xa0", true},
+        {"*a", "*ba", true},  // a star in the pattern is always a wild card
     };
     for (const Case& c : cases) EXPECT_EQ(matchesWildcard(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+// The matcher stepped byte by byte: '?' took half of a CP932 character, '*' stopped inside one,
+// so that its second byte ('\\' in 表 95 5c, 'a' in ヂ 83 61) matched a character of the
+// pattern, and ASCII case was folded in that second byte (ア 83 41 matched ヂ 83 61). It steps by
+// whole characters now: code points in UTF-8 text, CP932 characters in other bytes, and folds
+// ASCII case only where a byte is a character of its own.
+TEST(Files, WildcardsStepOverWholeCharacters) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool match;
+    };
+    const Case cases[] = {
+        // CP932 names.
+        {"\x83\x41*", "\x83\x61.exe", false},  // ア* against ヂ.exe
+        {"\x83\x41*", "\x83\x41.exe", true},
+        {"*.EXE", "\x83\x61.exe", true},
+        {"?.kvv", "\x95\x5c.kvv", true},  // 表.kvv
+        {"??.kvv", "\x95\x5c.kvv", false},
+        {"*\\*", "\x95\x5c", false},  // the second byte of 表 is no backslash
+        {"*\\*", "a\\b", true},
+        {"*a", "\x83\x61", false},
+        {"*A", "\x83\x61", false},
+        {"\x95\x5c*", "\x95\x5c\x83\x41", true},
+        {"?\x83\x41", "\x95\x5c\x83\x41", true},
+        {"\x82*", "\x82\xa0", false},  // a lone first byte reads with the star as one character
+        {"?", "\xb1", true},             // a half-width katakana is one byte
+        {"?", "\x83", true},             // as is a first byte at the end
+        // UTF-8 text, as names are shown.
+        {"?", "表", true},
+        {"??", "表", false},
+        {"表*", "表a.kvv", true},
+        {"*a.KVV", "表A.kvv", true},
+        {"p?ano", "pïano", true},
+        {"É*", "é", false},  // only ASCII case is ignored
+        {"表*", "\x95\x5c", false},  // names in other codes are matched by what they show
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pattern << " " << c.name);
+        EXPECT_EQ(matchesWildcard(c.pattern, c.name), c.match);
+    }
 }
 
 TEST(Files, AtomicWriteThenReadBack) {
@@ -280,6 +325,91 @@ TEST(Files, CaseInsensitiveLookup) {
     EXPECT_EQ(findCaseInsensitive(dir.path(), "SONG.QOR"), dir.path() / "Song.QOR");
     EXPECT_FALSE(findCaseInsensitive(dir.path(), "song.qo"));
     EXPECT_FALSE(findCaseInsensitive(dir.path() / "missing", "x"));
+}
+
+// Case was folded byte by byte, also in the second byte of a CP932 character: a converter set as
+// ア.EXE (83 41) found ヂ.exe (83 61) and ran it. Such a byte is compared as it is now; ASCII
+// letters that stand as characters of their own are still found in either case.
+TEST(Files, CaseInsensitiveLookupComparesTheSecondByteOfACp932CharacterExactly) {
+    struct Case {
+        std::vector<std::string> entries;
+        std::string name;
+        std::optional<std::string> found;
+    };
+    const Case cases[] = {
+        {{"\x83\x61.exe"}, "\x83\x41.EXE", std::nullopt},        // ヂ.exe is not ア.EXE
+        {{"\x83\x61.exe"}, "\x83\x41.exe", std::nullopt},
+        {{"\x83\x61.exe", "ア.exe"}, "\x83\x41.EXE", std::nullopt},  // nor is ア.exe in UTF-8
+        {{"\x83\x61.exe", "ア.exe"}, "ア.EXE", "ア.exe"},
+        {{"\x83\x61.exe", "\x83\x41.exe"}, "\x83\x41.EXE", "\x83\x41.exe"},
+        {{"\x83\x61.exe"}, "\x83\x61.EXE", "\x83\x61.exe"},
+        {{"\x89\xcc.mid"}, "\x89\xcc.MID", "\x89\xcc.mid"},      // 歌.mid
+        {{"\x83\x7a"}, "\x83\x5a", std::nullopt},                   // ザ is not ホ
+        {{"\x82\x60" "b"}, "\x82\x60" "B", "\x82\x60" "b"},  // Ａb
+        {{"歌.mid"}, "歌.MID", "歌.mid"},
+        {{"cvs.exe"}, "CVS.EXE", "cvs.exe"},
+        {{"cvs.exe", "CVS.EXE"}, "CVS.EXE", "CVS.EXE"},  // an exact match wins
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name);
+        TempDir dir;
+        for (const std::string& e : c.entries) dir.write(e, "x");
+        const auto found = findCaseInsensitive(dir.path(), c.name);
+        EXPECT_EQ(found, c.found ? std::optional<fs::path>(dir.path() / *c.found) : std::nullopt);
+    }
+}
+
+// Qt gives the current, home and program folders as text, which cannot carry a folder named in
+// CP932 bytes: PELNIX opened its folder dialog on a folder that was not there. A program of ours
+// copied into a folder 歌 (89 cc), started in another below it with HOME there or unset, finds
+// them by their bytes; without HOME, as the password database (read by Python) has it.
+TEST(Files, StartFoldersComeByTheirBytes) {
+    TempDir dir;
+    const fs::path song = dir / "\x89\xcc";
+    const fs::path waves = song / "waves";
+    const fs::path program = song / "bin" / "probe";
+    fs::create_directories(waves);
+    fs::create_directories(program.parent_path());
+    fs::copy_file(testsupport::builtProgram("platform_files_start_folders_probe"), program);
+    const auto user = testsupport::runTool(
+        {"python3", "-c", "import os, pwd, sys; sys.stdout.buffer.write(os.fsencode(pwd.getpwuid(os.geteuid()).pw_dir))"});
+    ASSERT_EQ(user.exitCode, 0) << user.err;
+    struct Case {
+        std::vector<std::string> environment;  // for env(1)
+        fs::path home;
+    };
+    const Case cases[] = {
+        {{"HOME=" + song.native()}, song},
+        {{"-u", "HOME"}, user.out},
+        {{"HOME="}, user.out},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.environment.front());
+        std::vector<std::string> argv{"/usr/bin/env"};
+        argv.insert(argv.end(), c.environment.begin(), c.environment.end());
+        argv.push_back(program.native());
+        const auto run = testsupport::runTool(argv, {.workingDir = waves});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::vector<std::string> expected{fs::canonical(waves).native() + '\0', c.home.native() + '\0',
+                                                fs::canonical(program.parent_path()).native() + '\0'};
+        std::vector<std::string> got;
+        for (std::size_t at = 0; at < run.out.size();) {
+            const std::size_t end = std::min(run.out.find('\0', at), run.out.size() - 1);
+            got.push_back(run.out.substr(at, end + 1 - at));
+            at = end + 1;
+        }
+        EXPECT_EQ(got, expected);
+    }
+}
+
+// A current folder removed meanwhile names nothing: no path, where Qt gives one that is not there.
+TEST(Files, ARemovedCurrentFolderIsNone) {
+    TempDir dir;
+    fs::create_directories(dir / "gone");
+    testsupport::ScopedCurrentFolder in(dir / "gone");
+    EXPECT_EQ(currentFolder(), fs::canonical(dir / "gone"));
+    fs::remove(dir / "gone");
+    EXPECT_EQ(currentFolder(), fs::path());
 }
 
 // The folders a program names from its settings or a user's typing may be anything; the lookups
