@@ -32,7 +32,16 @@ PathCheck checkListPaths(const std::filesystem::path& listFile) {
     return check;
 }
 
-std::string unsavablePathMessage(std::string_view field) {
+std::string unsavablePathMessage(std::string_view field, platform::text::PathRefusal why) {
+    using platform::text::PathRefusal;
+    switch (why) {
+    case PathRefusal::TooLong:
+        return std::string(field) + " のパスが長すぎるため、設定を保存できません。パスは 4096 バイト、フォルダやファイルの名前は 255 バイトまでです。";
+    case PathRefusal::KeptBytePairs:
+        return std::string(field) + " の読めない文字 � のすぐ後の文字が � とつながって別の文字になるため、設定を保存できません。";
+    case PathRefusal::StandInTyped:
+    case PathRefusal::CannotHold: break;
+    }
     return std::string(field) + " の書き換えた所にシフトJISで表せない文字があるため、設定を保存できません。";
 }
 

@@ -2,6 +2,8 @@
 // The settings dialog's rules that need no window: the captions of the time-band keys, the
 // play-list check, and the folder chooser's answer.
 
+#include "platform/text/cp932_paths.h"
+
 #include <array>
 #include <filesystem>
 #include <string>
@@ -17,9 +19,9 @@ inline constexpr std::string_view kPathsGoodMessage = "ＭＩＤＩファイル�
 inline constexpr std::string_view kCannotCheckMessage = "指定リストはパスチェックできません";
 inline constexpr std::string_view kBadDataCaption = "ＭＩＤＩファイルが存在しないデータ";
 
-// The save key's refusal while a path field holds an edit CP932 cannot store; `field` is the
-// field's caption.
-std::string unsavablePathMessage(std::string_view field);
+// The save key's refusal while a path field holds an edit it cannot store, and why; `field` is
+// the field's caption.
+std::string unsavablePathMessage(std::string_view field, platform::text::PathRefusal why);
 
 // ShowBandCaptions: band n's keys read g(n) + ".." + g(n+1), band 5's g5 + ".." + g0, where
 // g0..g5 are the two-character groups of a 12-character TIMBAND, else "??".

@@ -44,6 +44,18 @@ std::optional<std::string> fieldBytes(QWidget* owner, std::optional<std::string>
     return bytes;
 }
 
+// A file name box's path: refused as too long where no disk could hold it (a name over 255 bytes
+// fits the field's 259 and names nothing), else as the other fields are.
+std::optional<std::string> pathFieldBytes(QWidget* owner, std::expected<std::string, text::PathRefusal> bytes, const char* label,
+                                          std::size_t maxBytes) {
+    if (!bytes && bytes.error() == text::PathRefusal::TooLong) {
+        tell(owner, std::string(label) + "は半角で数えて" + std::to_string(maxBytes) + "文字以内、その中のフォルダやファイルの名前は" +
+                        std::to_string(text::kMostNameBytes) + "文字以内にして下さい。");
+        return std::nullopt;
+    }
+    return fieldBytes(owner, bytes ? std::optional(std::move(*bytes)) : std::nullopt, label, maxBytes);
+}
+
 // A box filled from the record's bytes: what is left as loaded keeps them (bytes no CP932
 // reading has show as stand-ins that would not convert back), only typed text is converted.
 std::optional<std::string> editedBoxBytes(QWidget* owner, std::string_view loaded, const QString& utf8, const char* label,
@@ -209,13 +221,13 @@ void CDbRecordDlg::accept() {
     } else if (picked_) {
         // Typed over the file picked: the names the edit left keep their bytes on disk, the
         // others reach what they read as; the record keeps the CP932 form that leads back there.
-        const auto onDisk = text::editedPath(picked_->native(), fileName_->text().toStdString(), text::PathBytes::OnDisk);
-        file = onDisk ? DbPathBytes(this, *onDisk) : fieldBytes(this, std::nullopt, "ファイル名", kDbFileNameMax);
+        const auto onDisk = text::editedPathOrRefusal(picked_->native(), fileName_->text().toStdString(), text::PathBytes::OnDisk);
+        file = onDisk ? DbPathBytes(this, *onDisk) : pathFieldBytes(this, onDisk, "ファイル名", kDbFileNameMax);
     } else {
         // Typed over the record's path: the names left as loaded keep their bytes, the others
         // reach the songs they read as.
-        file = fieldBytes(this, text::editedPath(record_.FileName(), fileName_->text().toStdString(), text::PathBytes::Cp932),
-                          "ファイル名", kDbFileNameMax);
+        file = pathFieldBytes(this, text::editedPathOrRefusal(record_.FileName(), fileName_->text().toStdString(), text::PathBytes::Cp932),
+                              "ファイル名", kDbFileNameMax);
     }
     if (!file) return;
     record_.SetField(DbField::Category, *category);

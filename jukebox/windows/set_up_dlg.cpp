@@ -119,17 +119,24 @@ void bindChoice(QButtonGroup* group, int* setting) {
 constexpr const char* kPathBytes = "pathBytes";
 constexpr const char* kPathShown = "pathShown";
 constexpr const char* kFieldName = "fieldName";
-// Set while the field's text has no path to store: the save key refuses then.
+// Set, to why (platform::text::PathRefusal), while the field's text has no path to store: the
+// save key refuses then.
 constexpr const char* kUnsavable = "unsavable";
 
 // The path a field names: the bytes behind its text while it shows them; edited, the names the
-// edit left keep their bytes and the others reach what they read as (platform::text::editedPath).
-// nullopt when the edit cannot be held: a stand-in typed, a kept byte that would pair with a typed
+// edit left keep their bytes and the others reach what they read as
+// (platform::text::editedPathOrRefusal), or why it cannot be held: a path no disk holds (a paste
+// of any length is found so at once), a stand-in typed, a kept byte that would pair with a typed
 // one, or a name CP932 cannot hold (or would read back otherwise) that names nothing on disk.
-std::optional<std::string> fieldPath(const QLineEdit* edit) {
+std::expected<std::string, platform::text::PathRefusal> fieldPath(const QLineEdit* edit) {
     const std::string loaded = edit->property(kPathBytes).toByteArray().toStdString();
     if (edit->text() == edit->property(kPathShown).toString()) return loaded;
-    return platform::text::editedPath(loaded, edit->text().toStdString(), platform::text::PathBytes::Cp932);
+    return platform::text::editedPathOrRefusal(loaded, edit->text().toStdString(), platform::text::PathBytes::Cp932);
+}
+
+// The field's kUnsavable for a path found or refused.
+QVariant unsavable(const std::expected<std::string, platform::text::PathRefusal>& path) {
+    return path ? QVariant() : QVariant(static_cast<int>(path.error()));
 }
 
 }  // namespace
@@ -279,12 +286,12 @@ QWidget* SetUpDlg::buildGeneralPage() {
     for (auto [edit, value] : folderFields_)
         connect(edit, &QLineEdit::textChanged, this, [edit, s, value] {
             const auto path = fieldPath(edit);
-            edit->setProperty(kUnsavable, !path);
+            edit->setProperty(kUnsavable, unsavable(path));
             if (path) s->*value = withFinalSlash(*path);
         });
     connect(editor_, &QLineEdit::textChanged, this, [this, s] {
         const auto path = fieldPath(editor_);
-        editor_->setProperty(kUnsavable, !path);
+        editor_->setProperty(kUnsavable, unsavable(path));
         if (path) s->EDTPATH = *path;
     });
     QPushButton* ref = makeKey("RefBitBtn", QStringLiteral("参照"), page, 386, 216, 62, 22);
@@ -475,7 +482,7 @@ void SetUpDlg::showPath(QLineEdit* edit, const std::string& path) {
     const QString shown = QString::fromStdString(pathShown(path));
     edit->setProperty(kPathBytes, QByteArray::fromStdString(path));
     edit->setProperty(kPathShown, shown);
-    edit->setProperty(kUnsavable, false);
+    edit->setProperty(kUnsavable, QVariant());
     edit->setText(shown);
 }
 
@@ -546,9 +553,10 @@ void SetUpDlg::RefBitBtnClick() {
 void SetUpDlg::SaveBitBtnClick() {
     MainForm& main = windows_.main();
     for (QLineEdit* edit : {easyDir_, list0Dir_, list1Dir_, editor_})
-        if (edit->property(kUnsavable).toBool()) {
+        if (const QVariant why = edit->property(kUnsavable); why.isValid()) {
             if (main.showError)
-                main.showError(QString::fromStdString(unsavablePathMessage(edit->property(kFieldName).toString().toStdString())));
+                main.showError(QString::fromStdString(unsavablePathMessage(edit->property(kFieldName).toString().toStdString(),
+                                                                           static_cast<platform::text::PathRefusal>(why.toInt()))));
             return;
         }
     if (auto saved = saveSettings(settingsFilePath(main.folders().ProgramFolder), main.settings()); !saved) {

@@ -415,22 +415,25 @@ std::expected<std::string, PathRefusal> editedPathOrRefusal(std::string_view loa
     // A lead byte that ended a name pairs with whatever follows it in its name: where the match
     // keeps one so, the text is matched again without it (an alike stand-in may be kept instead).
     std::vector<EditRun> runs;
+    bool leadFollowed = false;  // the edit put text after a lead byte that ended its name
     for (bool again = true; again;) {
         runs = matchEdit(characters, typed);
         again = false;
         std::size_t lead = none;  // a lone lead byte kept last so far in its new name
-        const auto followed = [&] {
+        // (A stand-in after it is refused all the same, as one typed.)
+        const auto followed = [&](std::string_view by) {
             if (lead == none) return;
             characters[lead].shown.clear();
             again = true;
+            leadFollowed = leadFollowed || !by.starts_with(kStandIn);
         };
         for (const EditRun& run : runs) {
             for (std::size_t k = run.first; k < run.last; ++k) {
-                if (owner[k].first != none) followed();
+                if (owner[k].first != none) followed(characters[k].shown);
                 lead = owner[k].first != none && isLoneLead(characters[k]) ? k : none;
             }
             if (!run.typed.empty()) {
-                if (run.typed.front() != '/') followed();
+                if (run.typed.front() != '/') followed(run.typed);
                 lead = none;
             }
         }
@@ -472,6 +475,7 @@ std::expected<std::string, PathRefusal> editedPathOrRefusal(std::string_view loa
     // Each new name as the box reads it and as its pieces join, worked out once.
     struct NewName {
         bool empty = false;
+        bool standInTyped = false;
         bool whole = false;  // a loaded name's characters, all kept in order, nothing typed
         std::string text, composed;
         std::optional<std::string> joined;  // kept bytes with the typed text joined in their code
@@ -512,8 +516,9 @@ std::expected<std::string, PathRefusal> editedPathOrRefusal(std::string_view loa
                 continue;
             }
             name.text += piece.typed;
+            name.standInTyped = name.standInTyped || piece.typed.find(kStandIn) != std::string::npos;
             if (!name.joined) continue;
-            if (piece.typed.find(kStandIn) != std::string::npos) {
+            if (name.standInTyped) {
                 name.joined.reset();
             } else if (!inCp932 && kind == PathBytes::OnDisk) {
                 *name.joined += piece.typed;
@@ -605,7 +610,12 @@ std::expected<std::string, PathRefusal> editedPathOrRefusal(std::string_view loa
     // Of the names that read alike (twins in two codes, alike characters kept), the first under
     // which the whole path is there, else each name's first.
     const FoundPath path = firstPathThere(newNames.size(), Folder(""), choicesIn);
-    if (path.stored.size() < newNames.size()) return std::unexpected(PathRefusal::CannotHold);
+    if (path.stored.size() < newNames.size()) {
+        // A stand-in the text shows where none was kept: typed, or left where its byte would pair
+        // with what the edit put after it.
+        if (!newNames[path.stored.size()].standInTyped) return std::unexpected(PathRefusal::CannotHold);
+        return std::unexpected(leadFollowed ? PathRefusal::KeptBytePairs : PathRefusal::StandInTyped);
+    }
     std::string stored;
     for (std::size_t level = 0; level < path.stored.size(); ++level) {
         if (path.stored[level].size() > kMostNameBytes) return std::unexpected(PathRefusal::TooLong);

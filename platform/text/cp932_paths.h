@@ -73,13 +73,16 @@ inline constexpr std::size_t kMostNameBytes = 255;
 //   where that text holds kept stand-ins, the bytes of its kept characters with the typed text
 //   joined in their code (CP932, or UTF-8 beside UTF-8 names on disk), where that reads back as
 //   the box reads.
-// Refused: TooLong when the path would name nothing on disk, over kMostPathBytes or with a name
-// over kMostNameBytes as stored (a text whose characters are more than that is refused before any
-// matching, so a paste of any length costs little); CannotHold when a name cannot be kept so: a
-// stand-in (U+FFFD) typed, whose name cannot be told; a kept byte that would pair with a typed
-// one; in a CP932 path, a name that CP932 cannot hold or that would read back as another name
-// ("〜" as "～"), unless an entry is named so on disk.
-enum class PathRefusal { TooLong, CannotHold };
+// Refused (PathRefusal) where no path can be stored so.
+enum class PathRefusal {
+    TooLong,        // it would name nothing on disk: over kMostPathBytes, or a name over
+                    // kMostNameBytes, as stored (a text of more characters than that is found so
+                    // before anything is matched, so a paste of any length costs little)
+    StandInTyped,   // a stand-in (U+FFFD) typed or pasted: which name it stood for cannot be told
+    KeptBytePairs,  // a kept lead byte that ended its name would pair with what now follows it
+    CannotHold,     // in a CP932 path or beside kept CP932 bytes, a name CP932 cannot hold, or
+                    // that would read back as another ("〜" as "～"), where no entry is named so
+};
 std::expected<std::string, PathRefusal> editedPathOrRefusal(std::string_view loaded, std::string_view typed, PathBytes kind);
 
 // The same, where the reason does not matter.

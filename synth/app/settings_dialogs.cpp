@@ -1,12 +1,9 @@
 #include "synth/app/settings_dialogs.h"
 
-#include "platform/text/cp932.h"
 #include "platform/text/cp932_paths.h"
 
 #include <algorithm>
 #include <charconv>
-#include <iterator>
-#include <utility>
 
 namespace synth::app {
 namespace {
@@ -115,75 +112,8 @@ std::optional<std::int32_t> parseNumberField(std::string_view text, std::int32_t
 
 namespace {
 
-using platform::text::LoadedCharacter;
-
-constexpr std::string_view kStandIn = "\xEF\xBF\xBD";  // U+FFFD, what a byte that is no text shows
-
 std::size_t codePoints(std::string_view utf8) {
     return static_cast<std::size_t>(std::ranges::count_if(utf8, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
-// The characters of a path on disk as its box shows them, '/' among them: a UTF-8 name by code
-// points, any other by its CP932 characters (a byte that is none stands alone).
-std::vector<LoadedCharacter> pathCharacters(std::string_view path) {
-    std::vector<LoadedCharacter> characters;
-    bool first = true;
-    for (const std::string_view name : platform::text::splitAt(path, '/')) {
-        if (!std::exchange(first, false)) characters.push_back({"/", "/"});
-        if (!platform::text::isUtf8(name)) {
-            std::ranges::move(platform::text::cp932Characters(name), std::back_inserter(characters));
-            continue;
-        }
-        for (std::size_t at = 0; at < name.size();) {
-            std::size_t end = at + 1;
-            while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) ++end;
-            characters.push_back({std::string(name.substr(at, end - at)), std::string(name.substr(at, end - at))});
-            at = end;
-        }
-    }
-    return characters;
-}
-
-// Why the path step refused `text` over the path `loaded`: the edit matched as the step matches
-// it, each character the box now shows in turn, kept or typed.
-FolderRefusal whyRefused(std::string_view loaded, std::string_view text) {
-    const std::vector<LoadedCharacter> characters = pathCharacters(loaded);
-    // The first byte each character would be stored with: a kept one its own, a typed one its
-    // CP932 form's (joined to a kept CP932 name it takes that code); none where it has no form.
-    struct Shown {
-        std::size_t kept;  // the loaded character's index, or npos when typed
-        std::optional<unsigned char> firstByte;
-    };
-    constexpr std::size_t typed = std::string_view::npos;
-    std::vector<Shown> shown;
-    bool standInTyped = false;
-    for (const platform::text::EditRun& run : platform::text::matchEdit(characters, text)) {
-        for (std::size_t k = run.first; k < run.last; ++k)
-            shown.push_back({k, static_cast<unsigned char>(characters[k].bytes.front())});
-        if (run.typed.find(kStandIn) != std::string::npos) standInTyped = true;
-        for (std::size_t at = 0; at < run.typed.size();) {
-            std::size_t end = at + 1;
-            while (end < run.typed.size() && (static_cast<unsigned char>(run.typed[end]) & 0xC0) == 0x80) ++end;
-            const auto cp932 = platform::text::utf8ToCp932(std::string_view(run.typed).substr(at, end - at),
-                                                           platform::text::Conversion::Strict);
-            shown.push_back({typed, cp932 ? std::optional<unsigned char>(static_cast<unsigned char>(cp932->front())) : std::nullopt});
-            at = end;
-        }
-    }
-    // A kept lone first byte now followed, in its name, by another character than before: a reader
-    // takes the next byte for its second, whatever it is, so the two would read as one.
-    for (std::size_t i = 0; i + 1 < shown.size(); ++i) {
-        if (shown[i].kept == typed) continue;
-        const std::string& bytes = characters[shown[i].kept].bytes;
-        if (bytes.size() != 1 || !platform::text::isLeadByte(bytes[0])) continue;
-        const Shown& next = shown[i + 1];
-        if (next.kept != typed && next.kept == shown[i].kept + 1) continue;
-        if (next.firstByte && *next.firstByte != '/') return FolderRefusal::KeptBytePairs;
-    }
-    if (standInTyped) return FolderRefusal::StandInTyped;
-    if (text.find(kStandIn) != std::string_view::npos) return FolderRefusal::NoCp932Form;
-    // No stand-in at all: the step found the path too long to name anything on disk.
-    return FolderRefusal::TooLong;
 }
 
 }  // namespace
@@ -192,8 +122,15 @@ std::expected<std::string, FolderRefusal> folderFieldBytes(std::string_view load
     const std::string_view line = firstLine(text);
     // Every character takes at least one byte: past the field's count, a paste is refused unmatched.
     if (codePoints(line) >= PlayerSettings::kStringField) return std::unexpected(FolderRefusal::TooLong);
-    auto bytes = platform::text::editedPath(loaded, line, platform::text::PathBytes::OnDisk);
-    if (!bytes) return std::unexpected(whyRefused(loaded, line));
+    auto bytes = platform::text::editedPathOrRefusal(loaded, line, platform::text::PathBytes::OnDisk);
+    if (!bytes) {
+        switch (bytes.error()) {
+        case platform::text::PathRefusal::TooLong: return std::unexpected(FolderRefusal::TooLong);
+        case platform::text::PathRefusal::StandInTyped: return std::unexpected(FolderRefusal::StandInTyped);
+        case platform::text::PathRefusal::KeptBytePairs: return std::unexpected(FolderRefusal::KeptBytePairs);
+        case platform::text::PathRefusal::CannotHold: return std::unexpected(FolderRefusal::NoCp932Form);
+        }
+    }
     // Cut, the path would name another folder; the writer leaves a longer one out.
     if (bytes->size() >= PlayerSettings::kStringField) return std::unexpected(FolderRefusal::TooLong);
     return std::move(*bytes);

@@ -16,6 +16,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QInputMethodEvent>
@@ -271,10 +272,12 @@ TEST_F(QorDatabaseWindow, RecordDialogLimitsAndCancel) {
     openDatabase();
     std::string tenWide;
     for (int i = 0; i < 10; ++i) tenWide += "曲";
-    const QString longName = QStringLiteral("/") + QString(259, QLatin1Char('a'));
+    const QString longName = QStringLiteral("/") + QString(128, QLatin1Char('a')) + QStringLiteral("/") + QString(130, QLatin1Char('a'));
     dialogs.answerMessage(Answer::Ok, QStringLiteral("分類は半角で数えて20文字以内にして下さい。"));
     dialogs.answerMessage(Answer::Ok, QStringLiteral("メモは半角で数えて40文字以内にして下さい。"));
     dialogs.answerMessage(Answer::Ok, QStringLiteral("ファイル名は半角で数えて259文字以内にして下さい。"));
+    dialogs.answerMessage(Answer::Ok, QStringLiteral("ファイル名は半角で数えて259文字以内、その中のフォルダやファイルの名前は255文字以内にして下さい。"));
+    dialogs.answerMessage(Answer::Ok, QStringLiteral("ファイル名は半角で数えて259文字以内、その中のフォルダやファイルの名前は255文字以内にして下さい。"));
     dialogs.answerMessage(Answer::Ok, QStringLiteral("分類には使えない文字が含まれています。"));
     clickDbMenu(dbcmd::kNewRecord,
                 {[&](QDialog& d) {
@@ -287,6 +290,16 @@ TEST_F(QorDatabaseWindow, RecordDialogLimitsAndCancel) {
                      EXPECT_TRUE(d.isVisible());
                      typeInto(d, dbctl::kMemo, QString(40, QLatin1Char('m')));
                      typeInto(d, dbctl::kFileName, longName);  // 260 bytes: refused, not cut
+                     clickControl(&d, 1);
+                     EXPECT_TRUE(d.isVisible());
+                     // A name of 256 bytes fits the field and names nothing on disk; a paste of a
+                     // line box's length is refused at once.
+                     typeInto(d, dbctl::kFileName, QStringLiteral("/") + QString(256, QLatin1Char('n')));
+                     clickControl(&d, 1);
+                     EXPECT_TRUE(d.isVisible());
+                     QApplication::clipboard()->setText(QString(32767, QLatin1Char('/')));
+                     box(d, dbctl::kFileName)->selectAll();
+                     QTest::keyClick(box(d, dbctl::kFileName), Qt::Key_V, Qt::ControlModifier);
                      clickControl(&d, 1);
                      EXPECT_TRUE(d.isVisible());
                      typeInto(d, dbctl::kCategory, QStringLiteral("é♪"));  // no CP932 form for the note

@@ -12,6 +12,7 @@
 #include "platform/ui/scripted_dialogs.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -653,15 +654,38 @@ TEST_F(SettingsDialog, AFolderFieldEditedOverOtherBytesKeepsThemOrSaveRefuses) {
 // was named so. Now every name left keeps its bytes, and what would read back otherwise is
 // refused by the field's message, the file unchanged; a name there on disk keeps its bytes.
 TEST_F(SettingsDialog, APathFieldKeepsEveryNameLeftAndStoresNothingThatReadsBackOtherwise) {
-    const std::string tk = dir.string() + "/tk/", there = dir.string() + "/there/";
+    const std::string tk = dir.string() + "/tk/", there = dir.string() + "/there/", alike = dir.string() + "/alike/";
     fs::create_directories(tk + "\xFF");
     fs::create_directories(there + "ü");
+    // ≒ in NEC's and JIS's codes, and two stand-in names, each pair with the tool below both.
+    for (const char* tool : {"\x87\x90/\x81\xE0/t.sh", "\x81\xE0/t.sh", "\xFF/\xFE/t.sh", "\xFE/t.sh"})
+        testsupport::writeFile(alike + tool, "x");
     const auto typeAtEnd = [](QString text) {
         return [text](QLineEdit* edit) {
             QTest::keyClick(edit, Qt::Key_End);
             QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, text, Qt::NoModifier);
         };
     };
+    // The longest paste a line box takes, over the whole text.
+    const auto pasteOver = [](QString text) {
+        return [text](QLineEdit* edit) {
+            QApplication::clipboard()->setText(text);
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            ASSERT_EQ(edit->text().size(), text.size());
+        };
+    };
+    QString names;
+    while (names.size() + 2 <= 32767) names += QStringLiteral("/a");
+    // Backspace twice after the first name below alike/: that name and its '/' deleted.
+    const auto deleteFirstName = [](QLineEdit* edit) {
+        QTest::keyClick(edit, Qt::Key_Home);
+        const int afterName = static_cast<int>(edit->text().indexOf(QStringLiteral("/alike/"))) + 9;
+        for (int i = 0; i < afterName; ++i) QTest::keyClick(edit, Qt::Key_Right);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    };
+    const std::string notHeld = " の書き換えた所にシフトJISで表せない文字があるため、設定を保存できません。";
     struct Case {
         const char* what;
         const char* field;
@@ -669,18 +693,19 @@ TEST_F(SettingsDialog, APathFieldKeepsEveryNameLeftAndStoresNothingThatReadsBack
         std::string Settings::*setting;
         std::string loaded;
         std::function<void(QLineEdit*)> keys;
-        std::optional<std::string> saved;  // nullopt: refused
+        std::string saved;    // what the file keeps
+        std::string refused;  // else why not, after the field's caption
     };
     const Case cases[] = {
         {"a letter typed after a lone lead byte", "EditorEdit", "Document Tool Path", &Settings::EDTPATH, tk + "t\x82",
-         typeAtEnd(QStringLiteral("x")), std::nullopt},
+         typeAtEnd(QStringLiteral("x")), {}, " の読めない文字 � のすぐ後の文字が � とつながって別の文字になるため、設定を保存できません。"},
         {"the lone lead byte deleted, then a letter", "EditorEdit", "Document Tool Path", &Settings::EDTPATH, tk + "t\x82",
          [](QLineEdit* edit) {
              QTest::keyClick(edit, Qt::Key_End);
              QTest::keyClick(edit, Qt::Key_Backspace);
              QTest::keyClicks(edit, QStringLiteral("x"));
          },
-         tk + "tx"},
+         tk + "tx", {}},
         {"two edits around a name in other bytes", "EditorEdit", "Document Tool Path", &Settings::EDTPATH,
          tk + "\xFF/t.sh",
          [](QLineEdit* edit) {
@@ -691,13 +716,22 @@ TEST_F(SettingsDialog, APathFieldKeepsEveryNameLeftAndStoresNothingThatReadsBack
              for (int i = 0; i < afterTk; ++i) QTest::keyClick(edit, Qt::Key_Right);
              QTest::keyClicks(edit, QStringLiteral("x"));
          },
-         dir.string() + "/tkx/\xFF/t.sh2"},
+         dir.string() + "/tkx/\xFF/t.sh2", {}},
         {"no CP932 form and no such folder", "List0DirEdit", "LIST No.0 Init Folder", &Settings::LST0DIR, tk,
-         typeAtEnd(QStringLiteral("ü/")), std::nullopt},
+         typeAtEnd(QStringLiteral("ü/")), {}, notHeld},
         {"an emoji and no such folder", "List0DirEdit", "LIST No.0 Init Folder", &Settings::LST0DIR, tk,
-         typeAtEnd(QStringLiteral("\U0001F3B5/")), std::nullopt},
+         typeAtEnd(QStringLiteral("\U0001F3B5/")), {}, notHeld},
         {"no CP932 form and the folder there", "List0DirEdit", "LIST No.0 Init Folder", &Settings::LST0DIR, there,
-         typeAtEnd(QStringLiteral("ü/")), there + "\xC3\xBC/"},
+         typeAtEnd(QStringLiteral("ü/")), there + "\xC3\xBC/", {}},
+        {"one of two ≒ deleted: the one the tool is under", "EditorEdit", "Document Tool Path", &Settings::EDTPATH,
+         alike + "\x87\x90/\x81\xE0/t.sh", deleteFirstName, alike + "\x81\xE0/t.sh", {}},
+        {"one of two stand-in names deleted: the one the tool is under", "EditorEdit", "Document Tool Path", &Settings::EDTPATH,
+         alike + "\xFF/\xFE/t.sh", deleteFirstName, alike + "\xFE/t.sh", {}},
+        {"32,767 characters of names pasted", "EditorEdit", "Document Tool Path", &Settings::EDTPATH, tk,
+         pasteOver(names + QStringLiteral("/")), {},
+         " のパスが長すぎるため、設定を保存できません。パスは 4096 バイト、フォルダやファイルの名前は 255 バイトまでです。"},
+        {"32,767 slashes pasted", "List0DirEdit", "LIST No.0 Init Folder", &Settings::LST0DIR, tk, pasteOver(QString(32767, u'/')), {},
+         " のパスが長すぎるため、設定を保存できません。パスは 4096 バイト、フォルダやファイルの名前は 255 バイトまでです。"},
     };
     ProgramWindows& w = openSetUp();
     for (const Case& c : cases) {
@@ -714,11 +748,11 @@ TEST_F(SettingsDialog, APathFieldKeepsEveryNameLeftAndStoresNothingThatReadsBack
         dlgClick("SaveBitBtn");
         ASSERT_EQ(messages.size(), 1u);
         const std::string key = c.setting == &Settings::EDTPATH ? "EDTPATH=" : "LST0DIR=";
-        if (c.saved) {
+        if (c.refused.empty()) {
             EXPECT_EQ(messages[0], "各種の設定を保存しました");
-            EXPECT_EQ(settingsLine(key), key + *c.saved);
+            EXPECT_EQ(settingsLine(key), key + c.saved);
         } else {
-            EXPECT_EQ(messages[0], QString::fromUtf8(c.caption) + " の書き換えた所にシフトJISで表せない文字があるため、設定を保存できません。");
+            EXPECT_EQ(messages[0], QString::fromUtf8(c.caption) + QString::fromStdString(c.refused));
             EXPECT_EQ(testsupport::readFile(settingsFilePath(dir)), before);
         }
     }

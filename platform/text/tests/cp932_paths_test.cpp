@@ -401,3 +401,27 @@ TEST(Cp932Paths, ADecomposedNameReachesItsOwnEntryFirstThenTheComposedForms) {
     EXPECT_EQ(editedPath(root, root + "/new/" + decomposed, PathBytes::Cp932), root + "/new/\x82\xaa");
     EXPECT_EQ(editedPath(root, root + "/new/" + decomposed, PathBytes::OnDisk), root + "/new/" + decomposed);
 }
+
+// A box refusing a path says why: a stand-in rewritten, a kept byte that would pair with the
+// character typed after it (nothing was rewritten there), a name CP932 cannot hold, or a path no
+// disk holds.
+TEST(Cp932Paths, ARefusedPathSaysWhy) {
+    testsupport::TempDir dir;
+    const std::string root = dir.path().native();
+    const std::string fffd = "\xef\xbf\xbd";
+    const struct {
+        const char* what;
+        PathBytes kind;
+        std::string loaded, typed;
+        PathRefusal why;
+    } cases[] = {
+        {"a stand-in typed", PathBytes::OnDisk, root + "/\xff", root + "/" + fffd + fffd, PathRefusal::StandInTyped},
+        {"a letter typed after a lone lead byte", PathBytes::OnDisk, root + "/g/\x89/y", root + "/g/" + fffd + "a/y",
+         PathRefusal::KeptBytePairs},
+        {"the same in a CP932 path", PathBytes::Cp932, root + "/t\x82", root + "/t" + fffd + "x", PathRefusal::KeptBytePairs},
+        {"no CP932 form", PathBytes::Cp932, root + "/", root + "/ü/", PathRefusal::CannotHold},
+        {"no CP932 form beside a kept stand-in", PathBytes::OnDisk, root + "/\xff", root + "/" + fffd + "ü", PathRefusal::CannotHold},
+        {"a name of 300 letters", PathBytes::OnDisk, root, root + "/" + std::string(300, 'x'), PathRefusal::TooLong},
+    };
+    for (const auto& c : cases) EXPECT_EQ(editedPathOrRefusal(c.loaded, c.typed, c.kind), std::unexpected(c.why)) << c.what;
+}
