@@ -24,24 +24,6 @@ char32_t folded(char32_t c) {
     return c;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 bool takesEveryFile(const std::vector<std::string>& patterns) {
     if (patterns.empty()) return true;
     // "*.*" is every file on Windows, also one without a dot.
@@ -71,7 +53,7 @@ void appendFolded(std::string& out, std::string_view utf8) {
         for (std::size_t k = 1; k < width; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
         const char32_t f = folded(c);
         if (f == c) out.append(utf8.substr(i, width));
-        else appendUtf8(out, f);
+        else text::appendUtf8(out, f);
         i += width;
     }
 }

@@ -128,8 +128,6 @@ std::string pathForDisplay(std::string_view path) {
 }
 std::string toCp932(std::string_view utf8) { return *utf8ToCp932(utf8, Conversion::Lenient); }
 
-namespace {
-
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -147,6 +145,8 @@ void appendUtf8(std::string& out, char32_t c) {
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
+
+namespace {
 
 // The code point of well-formed UTF-8 starting at `at`, and where the next one starts.
 char32_t decodeUtf8(std::string_view utf8, std::size_t& at) {

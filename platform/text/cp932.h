@@ -45,6 +45,9 @@ struct EditRun {
     bool kept() const { return first != last; }
 };
 
+// Appends the UTF-8 bytes of the code point `c`.
+void appendUtf8(std::string& out, char32_t c);
+
 // `utf8` with each character and combining mark that canonical composition (NFC) joins into a
 // character CP932 holds joined so: a kana and a voiced or semi-voiced mark (U+3099, U+309A) as
 // text copied from some file managers and archives brings them, "=" and U+0338 as "≠", Cyrillic
