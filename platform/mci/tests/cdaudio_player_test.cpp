@@ -115,7 +115,9 @@ TEST(PlayerThread, PositionWaitsWhileTheDiscStalls) {
 TEST(PlayerThread, StopWhilePlayingAbortsOnceAndKeepsThePosition) {
     RealTimeRig rig(std::make_shared<CdMemoryDisc>(CdMemoryDisc::audioToc({3000})));
     rig.str("play cdaudio from 00:02:00 notify");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Some of the disc heard first, however busy the machine.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (rig.lba() <= 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(rig.str("stop cdaudio"), "");
     ASSERT_EQ(rig.lastError, MCIERR_NO_ERROR);
     const std::int64_t at = rig.lba();

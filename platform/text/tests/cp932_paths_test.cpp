@@ -1,5 +1,6 @@
 // A path on disk, kept in CP932 where the programs store paths, leads back to the same entry: a
 // name in CP932 bytes on disk keeps its bytes, a UTF-8 name takes its CP932 form.
+// The tests type whole paths as they read, so their folders stand where a user could type them.
 #include "platform/text/cp932_paths.h"
 
 #include "platform/text/cp932.h"
@@ -24,7 +25,7 @@ const std::string kSongFolderUtf8 = "歌";
 const std::string kWaveDashUtf8 = "〜.wav";  // U+301C, whose CP932 form reads back as U+FF5E
 
 TEST(Cp932Paths, APathOnDiskKeptInCp932LeadsBackToItself) {
-    testsupport::TempDir dir;
+    testsupport::TempDir dir(testsupport::typableTempFolder());
     const std::string root = dir.path().native() + "/";
     struct Case {
         const char* what;
@@ -47,7 +48,7 @@ TEST(Cp932Paths, APathOnDiskKeptInCp932LeadsBackToItself) {
 }
 
 TEST(Cp932Paths, APathWithoutAFormThatLeadsBackHasNone) {
-    testsupport::TempDir dir;
+    testsupport::TempDir dir(testsupport::typableTempFolder());
     const std::string root = dir.path().native() + "/";
     // Hangul has no CP932 form.
     EXPECT_EQ(cp932PathOf(root + "\xed\x95\x9c.wav"), std::nullopt);
@@ -69,7 +70,7 @@ TEST(Cp932Paths, APathWithoutAFormThatLeadsBackHasNone) {
 // A path kept only to reach its entries again takes each part's CP932 form where it leads back,
 // else the entry's own bytes; a part not there reads as its CP932 form.
 TEST(Cp932Paths, APathKeptToReachItsEntryAgainKeepsTheBytesOfAPartWhoseFormLeadsElsewhere) {
-    testsupport::TempDir dir;
+    testsupport::TempDir dir(testsupport::typableTempFolder());
     const std::string root = dir.path().native() + "/";
     const std::string hangul = "\xed\x95\x9c";  // no CP932 form
     for (const std::string& made : {"c/" + kSongFolderCp932 + "/" + kVoiceCp932, "u/" + kSongFolderUtf8 + "/" + kVoiceUtf8,
@@ -111,7 +112,7 @@ TEST(Cp932Paths, APathKeptToReachItsEntryAgainKeepsTheBytesOfAPartWhoseFormLeads
 // else the CP932 bytes, else another code of its characters (a name typed as 纊 missed the file
 // named in NEC's code, ed 40, and a save made a new one beside it).
 TEST(Cp932Paths, APathAsItReadsReachesItsEntryOnDisk) {
-    testsupport::TempDir dir;
+    testsupport::TempDir dir(testsupport::typableTempFolder());
     const std::string root = dir.path().native();
     const std::string hangul = "\xed\x95\x9c";  // no CP932 form
     testsupport::writeFile(root + "/" + kSongFolderCp932 + "/" + kVoiceCp932, "RIFF");
@@ -145,7 +146,7 @@ TEST(Cp932Paths, APathAsItReadsReachesItsEntryOnDisk) {
 // reaches the entry that reads as it does in whatever code, else keeps its kept bytes, else
 // stays as typed; a stand-in typed over names nothing.
 TEST(Cp932Paths, AnEditedPathKeepsTheNamesLeftAsTheyReadAndFindsTheOthersOnDisk) {
-    testsupport::TempDir dir;
+    testsupport::TempDir dir(testsupport::typableTempFolder());
     const std::string root = dir.path().native();
     const std::string noText = "\xff\xfe", fffd = "\xef\xbf\xbd";
     const std::string kou = "\xed\x40";  // 纊 in NEC's code; the converter gives IBM's fa 5c
@@ -195,7 +196,7 @@ TEST(Cp932Paths, AnEditedPathKeepsTheNamesLeftAsTheyReadAndFindsTheOthersOnDisk)
 // typed where nothing is named so was stored as its UTF-8 bytes, which read back as other
 // characters (ü as ﾃｼ); a kept lead byte paired with a typed letter.
 TEST(Cp932Paths, AnEditedCp932PathKeepsItsBytesAndStoresNothingThatReadsBackOtherwise) {
-    testsupport::TempDir dir;
+    testsupport::TempDir dir(testsupport::typableTempFolder());
     const std::string root = dir.path().native();
     const std::string fffd = "\xef\xbf\xbd", note = "\xf0\x9f\x8e\xb5", kou = "\xed\x40";
     for (const std::string& folder : std::vector<std::string>{"tk/\xff", "tk/" + note, "there/ü", "b/" + kou, "utf/テス",
@@ -233,7 +234,7 @@ TEST(Cp932Paths, AnEditedCp932PathKeepsItsBytesAndStoresNothingThatReadsBackOthe
 // of two stand-in names was refused, and a name moved to another folder kept bytes that read
 // there as another name. Now the path's characters are matched as a whole, '/' among them.
 TEST(Cp932Paths, AnEditedPathMatchesItsCharactersNotWholeNamesThatReadAlike) {
-    testsupport::TempDir dir;
+    testsupport::TempDir dir(testsupport::typableTempFolder());
     const std::string root = dir.path().native();
     const std::string fffd = "\xef\xbf\xbd";
     const std::string top = root + "/" + kSongFolderCp932;  // 歌 in CP932
@@ -273,7 +274,7 @@ TEST(Cp932Paths, AnEditedPathMatchesItsCharactersNotWholeNamesThatReadAlike) {
 // Of two folders that read alike, the first was taken and the next never tried, so a file in
 // the other could not be reached by its path as it reads (the file dialog could not open it).
 TEST(Cp932Paths, APathAmongTwinsReachesTheTwinThatHoldsTheRest) {
-    testsupport::TempDir dir;
+    testsupport::TempDir dir(testsupport::typableTempFolder());
     const std::string root = dir.path().native();
     const std::string cp932 = toCp932("テス");
     std::filesystem::create_directories(root + "/t/テス");
@@ -293,7 +294,7 @@ TEST(Cp932Paths, APathAmongTwinsReachesTheTwinThatHoldsTheRest) {
 // each level typed. A path no disk can hold is refused before anything is matched; any other is
 // taken at any depth, and a folder reached again at a level is not searched again.
 TEST(Cp932Paths, APathNoDiskCanHoldIsRefusedAtOnceAndAnyOtherIsFoundAtAnyDepth) {
-    testsupport::TempDir dir;
+    testsupport::TempDir dir(testsupport::typableTempFolder());
     const std::string root = dir.path().native();
     std::string aa;
     while (aa.size() < 100000) aa += "/a";
@@ -350,7 +351,7 @@ TEST(Cp932Paths, APathNoDiskCanHoldIsRefusedAtOnceAndAnyOtherIsFoundAtAnyDepth) 
 // crosswise. Of the alike characters the edit could have kept, the one under which the path is
 // there wins, as it does for a typed name; where none is, the first.
 TEST(Cp932Paths, AKeptCharacterAmongAlikeOnesTakesTheBytesUnderWhichThePathIsThere) {
-    testsupport::TempDir dir;
+    testsupport::TempDir dir(testsupport::typableTempFolder());
     const std::string root = dir.path().native();
     const std::string fffd = "\xef\xbf\xbd";
     for (const std::string& file : std::vector<std::string>{"tk/\x87\x90/\x81\xe0/t.sh", "tk/\x81\xe0/t.sh", "sb/\xff/\xfe/t.sh",
@@ -376,7 +377,7 @@ TEST(Cp932Paths, AKeptCharacterAmongAlikeOnesTakesTheBytesUnderWhichThePathIsThe
 // in name after it: the stand-in left was taken for the lead byte's, which then paired with ".",
 // and the path was refused. A lone lead byte is kept only where it still ends its name.
 TEST(Cp932Paths, AStandInLeftWhereANameEndingInALeadByteWasDeletedKeepsItsOwnBytes) {
-    testsupport::TempDir dir;
+    testsupport::TempDir dir(testsupport::typableTempFolder());
     const std::string root = dir.path().native();
     for (const PathBytes kind : {PathBytes::OnDisk, PathBytes::Cp932}) {
         EXPECT_EQ(editedPath(root + "/none/a\x81/\xff.dat", root + "/none/\xef\xbf\xbd.dat", kind), root + "/none/\xff.dat");
@@ -387,7 +388,7 @@ TEST(Cp932Paths, AStandInLeftWhereANameEndingInALeadByteWasDeletedKeepsItsOwnByt
 // A name typed or pasted in decomposed form (か and a combining voiced mark) reaches the entry of
 // its own bytes first, so a file named so is found; else the entries its composed form names.
 TEST(Cp932Paths, ADecomposedNameReachesItsOwnEntryFirstThenTheComposedForms) {
-    testsupport::TempDir dir;
+    testsupport::TempDir dir(testsupport::typableTempFolder());
     const std::string root = dir.path().native();
     const std::string decomposed = "か\u3099", composed = "が";
     for (const std::string& file : std::vector<std::string>{"d/" + decomposed, "d/" + composed, "c/\x82\xaa", "u/" + composed})
@@ -406,7 +407,7 @@ TEST(Cp932Paths, ADecomposedNameReachesItsOwnEntryFirstThenTheComposedForms) {
 // character typed after it (nothing was rewritten there), a name CP932 cannot hold, or a path no
 // disk holds.
 TEST(Cp932Paths, ARefusedPathSaysWhy) {
-    testsupport::TempDir dir;
+    testsupport::TempDir dir(testsupport::typableTempFolder());
     const std::string root = dir.path().native();
     const std::string fffd = "\xef\xbf\xbd";
     const struct {

@@ -298,7 +298,7 @@ std::vector<std::string> split(const std::string& path) {
 // name typed, one character of a name deleted or added, a name added or taken off), one or two
 // edits at a time, or the whole path typed anew.
 void checkPathEdits(PathBytes kind, unsigned seed) {
-    testsupport::TempDir dir;
+    testsupport::TempDir dir(testsupport::typableTempFolder());  // the paths are typed as they read
     const std::string root = dir.path().native();
     // Three levels, every name at each.
     std::vector<std::string> folders{root};
