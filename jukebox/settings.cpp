@@ -127,8 +127,7 @@ std::expected<void, SettingsError> writeSettings(Profile& profile, const Setting
             // readSettings cuts a longer text, so it would come back as another value (a folder
             // as another folder); a folder's final '/' is added back when read.
             const std::string& v = settings.*k.text;
-            const std::size_t limit = kMaxSettingText + (k.kind == Kind::Folder && v.ends_with('/') ? 1 : 0);
-            if (v.size() > limit)
+            if (!fitsSettingsFile(v, k.kind == Kind::Folder))
                 return std::unexpected(SettingsError{
                     std::string(k.name) + " の値が長すぎます（" + std::to_string(kMaxSettingText) + " バイトまで）",
                     {platform::profile::ProfileError::Kind::InvalidValue, std::string(k.name) + ": value too long", {}}});

@@ -23,6 +23,11 @@ inline constexpr std::string_view kSettingsSection = "TONEK96";
 inline constexpr std::string_view kDefaultVolumeWord = "BFFFBFFF";
 // String values are read up to this many CP932 bytes.
 inline constexpr std::size_t kMaxSettingText = 1023;
+// Whether a text value is read back as written: a longer one is cut. A folder's final '/' is
+// added back when read, so it does not count.
+inline bool fitsSettingsFile(std::string_view value, bool folder) {
+    return value.size() <= kMaxSettingText + (folder && value.ends_with('/') ? 1 : 0);
+}
 // Intro play length; not a setting.
 inline constexpr int kIntroSeconds = 30;
 // Shown by the settings dialog after a successful save (UTF-8).

@@ -3,6 +3,7 @@
 #include "jukebox/file_names.h"
 #include "jukebox/list_line.h"
 #include "jukebox/playback.h"
+#include "jukebox/settings.h"
 #include "jukebox/song_list.h"
 #include "platform/text/cp932.h"
 
@@ -43,6 +44,11 @@ std::string unsavablePathMessage(std::string_view field, platform::text::PathRef
     case PathRefusal::CannotHold: break;
     }
     return std::string(field) + " の書き換えた所にシフトJISで表せない文字があるため、設定を保存できません。";
+}
+
+std::string pathTooLongForFileMessage(std::string_view field) {
+    return std::string(field) + " のパスが長すぎるため、設定を保存できません。設定ファイルに書けるのは " +
+           std::to_string(kMaxSettingText) + " バイトまでです。";
 }
 
 std::string chooserAnswer(std::string_view folder) {

@@ -22,6 +22,8 @@ inline constexpr std::string_view kBadDataCaption = "ＭＩＤＩファイルが
 // The save key's refusal while a path field holds an edit it cannot store, and why; `field` is
 // the field's caption.
 std::string unsavablePathMessage(std::string_view field, platform::text::PathRefusal why);
+// The save key's refusal of a path longer than the settings file keeps.
+std::string pathTooLongForFileMessage(std::string_view field);
 
 // ShowBandCaptions: band n's keys read g(n) + ".." + g(n+1), band 5's g5 + ".." + g0, where
 // g0..g5 are the two-character groups of a 12-character TIMBAND, else "??".

@@ -119,8 +119,7 @@ void bindChoice(QButtonGroup* group, int* setting) {
 constexpr const char* kPathBytes = "pathBytes";
 constexpr const char* kPathShown = "pathShown";
 constexpr const char* kFieldName = "fieldName";
-// Set, to why (platform::text::PathRefusal), while the field's text has no path to store: the
-// save key refuses then.
+// Set, to the save key's refusal, while the field's text has no path the settings file can keep.
 constexpr const char* kUnsavable = "unsavable";
 
 // The path a field names: the bytes behind its text while it shows them; edited, the names the
@@ -134,9 +133,15 @@ std::expected<std::string, platform::text::PathRefusal> fieldPath(const QLineEdi
     return platform::text::editedPathOrRefusal(loaded, edit->text().toStdString(), platform::text::PathBytes::Cp932);
 }
 
-// The field's kUnsavable for a path found or refused.
-QVariant unsavable(const std::expected<std::string, platform::text::PathRefusal>& path) {
-    return path ? QVariant() : QVariant(static_cast<int>(path.error()));
+// Sets the field's kUnsavable for the value it would store (a folder with its final '/'), or why
+// it has none; true when the value can be stored.
+bool markSavable(QLineEdit* edit, const std::expected<std::string, platform::text::PathRefusal>& value, bool folder) {
+    const std::string field = edit->property(kFieldName).toString().toStdString();
+    std::string why;
+    if (!value) why = unsavablePathMessage(field, value.error());
+    else if (!fitsSettingsFile(*value, folder)) why = pathTooLongForFileMessage(field);
+    edit->setProperty(kUnsavable, why.empty() ? QVariant() : QVariant(QString::fromStdString(why)));
+    return why.empty();
 }
 
 }  // namespace
@@ -285,14 +290,13 @@ QWidget* SetUpDlg::buildGeneralPage() {
     folderFields_ = {{{easyDir_, &Settings::EASYDIR}, {list0Dir_, &Settings::LST0DIR}, {list1Dir_, &Settings::LST1DIR}}};
     for (auto [edit, value] : folderFields_)
         connect(edit, &QLineEdit::textChanged, this, [edit, s, value] {
-            const auto path = fieldPath(edit);
-            edit->setProperty(kUnsavable, unsavable(path));
-            if (path) s->*value = withFinalSlash(*path);
+            auto folder = fieldPath(edit);
+            if (folder) *folder = withFinalSlash(*folder);
+            if (markSavable(edit, folder, true)) s->*value = *folder;
         });
     connect(editor_, &QLineEdit::textChanged, this, [this, s] {
         const auto path = fieldPath(editor_);
-        editor_->setProperty(kUnsavable, unsavable(path));
-        if (path) s->EDTPATH = *path;
+        if (markSavable(editor_, path, false)) s->EDTPATH = *path;
     });
     QPushButton* ref = makeKey("RefBitBtn", QStringLiteral("参照"), page, 386, 216, 62, 22);
     connect(ref, &QPushButton::clicked, this, [this] { RefBitBtnClick(); });
@@ -482,7 +486,9 @@ void SetUpDlg::showPath(QLineEdit* edit, const std::string& path) {
     const QString shown = QString::fromStdString(pathShown(path));
     edit->setProperty(kPathBytes, QByteArray::fromStdString(path));
     edit->setProperty(kPathShown, shown);
-    edit->setProperty(kUnsavable, QVariant());
+    // A path chosen may be longer than the file keeps.
+    const bool folder = edit != editor_;
+    markSavable(edit, folder ? withFinalSlash(path) : path, folder);
     edit->setText(shown);
 }
 
@@ -554,9 +560,7 @@ void SetUpDlg::SaveBitBtnClick() {
     MainForm& main = windows_.main();
     for (QLineEdit* edit : {easyDir_, list0Dir_, list1Dir_, editor_})
         if (const QVariant why = edit->property(kUnsavable); why.isValid()) {
-            if (main.showError)
-                main.showError(QString::fromStdString(unsavablePathMessage(edit->property(kFieldName).toString().toStdString(),
-                                                                           static_cast<platform::text::PathRefusal>(why.toInt()))));
+            if (main.showError) main.showError(why.toString());
             return;
         }
     if (auto saved = saveSettings(settingsFilePath(main.folders().ProgramFolder), main.settings()); !saved) {

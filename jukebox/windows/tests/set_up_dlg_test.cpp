@@ -652,7 +652,9 @@ TEST_F(SettingsDialog, AFolderFieldEditedOverOtherBytesKeepsThemOrSaveRefuses) {
 // were refused as if its stand-in had been typed. A folder name typed with no CP932 form was
 // stored as its UTF-8 bytes, which read back as other characters (ü as ﾃｼ), though no folder
 // was named so. Now every name left keeps its bytes, and what would read back otherwise is
-// refused by the field's message, the file unchanged; a name there on disk keeps its bytes.
+// refused by the field's message, the file unchanged; a name there on disk keeps its bytes. A path
+// longer than the settings file keeps was refused by its key's name (EDTPATH), which the dialog
+// shows nowhere: now by the field's.
 TEST_F(SettingsDialog, APathFieldKeepsEveryNameLeftAndStoresNothingThatReadsBackOtherwise) {
     const std::string tk = dir.string() + "/tk/", there = dir.string() + "/there/", alike = dir.string() + "/alike/";
     fs::create_directories(tk + "\xFF");
@@ -677,6 +679,15 @@ TEST_F(SettingsDialog, APathFieldKeepsEveryNameLeftAndStoresNothingThatReadsBack
     };
     QString names;
     while (names.size() + 2 <= 32767) names += QStringLiteral("/a");
+    QString longPath;
+    while (longPath.size() < 2000) longPath += QStringLiteral("n/");
+    // A folder of `bytes` before its final '/', in names of at most 200 bytes.
+    const auto folderOf = [](std::size_t bytes) {
+        std::string path;
+        while (path.size() < bytes) path += "/" + std::string(std::min<std::size_t>(200, bytes - path.size() - 1), 'f');
+        return path + "/";
+    };
+    const std::string tooLongForTheFile = " のパスが長すぎるため、設定を保存できません。設定ファイルに書けるのは 1023 バイトまでです。";
     // Backspace twice after the first name below alike/: that name and its '/' deleted.
     const auto deleteFirstName = [](QLineEdit* edit) {
         QTest::keyClick(edit, Qt::Key_Home);
@@ -732,6 +743,13 @@ TEST_F(SettingsDialog, APathFieldKeepsEveryNameLeftAndStoresNothingThatReadsBack
          " のパスが長すぎるため、設定を保存できません。パスは 4096 バイト、フォルダやファイルの名前は 255 バイトまでです。"},
         {"32,767 slashes pasted", "List0DirEdit", "LIST No.0 Init Folder", &Settings::LST0DIR, tk, pasteOver(QString(32767, u'/')), {},
          " のパスが長すぎるため、設定を保存できません。パスは 4096 バイト、フォルダやファイルの名前は 255 バイトまでです。"},
+        // A path a disk could hold, longer than the settings file keeps.
+        {"2,000 bytes pasted", "EditorEdit", "Document Tool Path", &Settings::EDTPATH, tk,
+         pasteOver(QStringLiteral("/") + longPath + QStringLiteral("view")), {}, tooLongForTheFile},
+        {"1,024 bytes and the final '/' pasted", "List0DirEdit", "LIST No.0 Init Folder", &Settings::LST0DIR, tk,
+         pasteOver(QString::fromStdString(folderOf(1024))), {}, tooLongForTheFile},
+        {"1,023 bytes and the final '/' pasted", "List0DirEdit", "LIST No.0 Init Folder", &Settings::LST0DIR, tk,
+         pasteOver(QString::fromStdString(folderOf(1023))), folderOf(1023), {}},
     };
     ProgramWindows& w = openSetUp();
     for (const Case& c : cases) {
@@ -775,6 +793,27 @@ TEST_F(SettingsDialog, ADocumentToolPickedKeepsItsBytes) {
     EXPECT_EQ(w.main().settings().EDTPATH, named(tool));
     dlgClick("SaveBitBtn");
     EXPECT_NE(testsupport::readFile(settingsFilePath(dir)).find("EDTPATH=" + named(tool) + "\r\n"), std::string::npos);
+}
+
+// A tool picked deeper than the settings file keeps is refused by the field, the file unchanged.
+TEST_F(SettingsDialog, AToolPickedLongerThanTheFileKeepsIsRefusedByTheField) {
+    fs::path tool = dir;
+    while (tool.native().size() < 1100) tool /= std::string(200, 'd');
+    tool /= "view";
+    testsupport::writeBytes(tool, Bytes{'#', '!'});
+    openSetUp();
+    dlgClick("SaveBitBtn");
+    const std::string before = testsupport::readFile(settingsFilePath(dir));
+    messages.clear();
+    platform::ui::ScriptedDialogs files([](const std::string& m) { ADD_FAILURE() << m; });
+    files.answerFileBytes(tool.native(), -1, QStringLiteral("ドキュメント閲覧ツールを選択してください"));
+    QTest::mouseClick(dlg<QLineEdit>("EditorEdit"), Qt::LeftButton);
+    dlgClick("RefBitBtn");
+    dlgClick("SaveBitBtn");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].toStdString(),
+              "Document Tool Path のパスが長すぎるため、設定を保存できません。設定ファイルに書けるのは 1023 バイトまでです。");
+    EXPECT_EQ(testsupport::readFile(settingsFilePath(dir)), before);
 }
 
 TEST_F(SettingsDialog, FolderModeWithoutAFolderPlaysTheOneChosen) {
