@@ -475,8 +475,12 @@ void checkPathEdits(PathBytes kind, unsigned seed) {
         // A paste after it that makes it longer than any disk holds is refused at once.
         if (random.chance(3)) {
             std::string pasted = typed;
-            while (static_cast<std::size_t>(std::ranges::count_if(pasted, [](char c) { return (c & 0xC0) != 0x80; })) <= kMostPathBytes)
-                pasted += "/" + std::string(1 + random.below(kMostNameBytes), 'p');
+            auto characters = static_cast<std::size_t>(std::ranges::count_if(pasted, [](char c) { return (c & 0xC0) != 0x80; }));
+            while (characters <= kMostPathBytes) {
+                const std::size_t name = 1 + random.below(kMostNameBytes);
+                pasted += "/" + std::string(name, 'p');
+                characters += 1 + name;
+            }
             ASSERT_EQ(editedPathOrRefusal(loaded, pasted, kind), std::unexpected(PathRefusal::TooLong));
         }
     }
