@@ -278,16 +278,27 @@ const std::string kLoneLeadFolder = "a\x81";
 // Names typed that no folder has; some with no CP932 form, one whose form reads back as another.
 const std::vector<std::string> kNewNames = {"新", "x", "ü", "\xF0\x9F\x8E\xB5", "〜", "曲2"};
 
-// The entries of `folder` that read as `text`.
-std::set<std::string> entriesReading(const std::string& folder, const std::string& text) {
-    std::set<std::string> found;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().native();
-        if (nameForDisplay(name) == text) found.insert(name);
+// The entries of a folder that read as a text. The tree does not change while it is checked, so
+// each folder is listed once.
+class Listings {
+public:
+    std::set<std::string> reading(const std::string& folder, const std::string& text) {
+        auto [at, fresh] = listed_.try_emplace(folder);
+        std::error_code ec;
+        if (fresh)
+            for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+                std::string name = it->path().filename().native();
+                at->second.emplace_back(nameForDisplay(name), std::move(name));
+            }
+        std::set<std::string> found;
+        for (const auto& [shown, name] : at->second)
+            if (shown == text) found.insert(name);
+        return found;
     }
-    return found;
-}
+
+private:
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> listed_;  // how each reads, and its bytes
+};
 
 std::vector<std::string> split(const std::string& path) {
     const std::vector<std::string_view> parts = splitAt(path, '/');
@@ -312,6 +323,7 @@ void checkPathEdits(PathBytes kind, unsigned seed) {
     }
     for (const std::string& name : kFolderNames) std::filesystem::create_directories(root + "/" + kLoneLeadFolder + "/" + name);
     Random random(seed);
+    Listings listings;
     int taken = 0;
     for (int round = 0; round < 3000; ++round) {
         // Loaded: a folder of the tree, as the store keeps it.
@@ -426,7 +438,7 @@ void checkPathEdits(PathBytes kind, unsigned seed) {
                 // other reading of the path may be taken.
                 if (typedStandIn) {
                 } else if (namesMoved) {
-                    const std::set<std::string> there = entriesReading(folder, parts[p].text);
+                    const std::set<std::string> there = listings.reading(folder, parts[p].text);
                     bool alike = there.empty() ? nameForDisplay(entry) == parts[p].text : there.contains(entry);
                     for (std::size_t q = 0; q < loadedParts.size(); ++q)
                         alike = alike || (storedParts[p] == loadedParts[q] && nameForDisplay(diskParts[q]) == parts[p].text);
@@ -437,7 +449,7 @@ void checkPathEdits(PathBytes kind, unsigned seed) {
             } else if (!parts[p].text.empty() && p > 0) {
                 // A stand-in typed names no one entry: of those that read so, any may be reached
                 // through the bytes of a loaded one (a\x81 reads as a name of a kept \xfe and a).
-                const std::set<std::string> there = entriesReading(folder, parts[p].text);
+                const std::set<std::string> there = listings.reading(folder, parts[p].text);
                 if (!there.empty() && parts[p].text.find(kStandIn) != std::string::npos) {
                 } else if (!there.empty()) {
                     ASSERT_TRUE(there.contains(entry)) << "a typed name missed the entry that reads as typed";
@@ -465,7 +477,7 @@ void checkPathEdits(PathBytes kind, unsigned seed) {
                 }
                 return false;
             }
-            for (const std::string& entry : entriesReading(in, parts[p].text))
+            for (const std::string& entry : listings.reading(in, parts[p].text))
                 if (self(self, p + 1, in + entry + "/")) return true;
             return false;
         };
