@@ -37,11 +37,12 @@ bool isThere(const fs::path& p) {
 constexpr bool isTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
 // Whether `p` is a program; a file there that cannot run is kept in `firstCannotRun` when it is
-// the first.
+// the first. Where it cannot be looked for (a folder closed to us, a loop of links) nothing is
+// known to be there.
 bool isProgram(const fs::path& p, std::optional<CannotRun>& firstCannotRun) {
     const auto why = whyNotRunnable(p);
     if (!why) return true;
-    if (*why != ENOENT && !firstCannotRun) firstCannotRun = CannotRun{p, *why};
+    if (*why != ENOENT && !firstCannotRun && isThere(p)) firstCannotRun = CannotRun{p, *why};
     return false;
 }
 

@@ -379,4 +379,26 @@ TEST(Processes, SkipsRelativePathEntries) {
     fs::current_path(oldCwd);
 }
 
+// A PATH entry that cannot be looked into (a loop of links, a name too long; a folder of another
+// user's, for an ordinary user) was taken to hold a file that cannot run: a name found nowhere
+// was told as 「実行が許可されていません」 under that entry, a file that is not there. Nothing is
+// known there: the name is not found, and a program in a later entry is.
+TEST(Processes, APathEntryThatCannotBeLookedIntoHoldsNoFileThatCannotRun) {
+    const testsupport::TempDir dir;
+    fs::create_directory_symlink(dir.path() / "loop", dir.path() / "loop");
+    const std::string entries = dir.str("loop") + "/bin:" + dir.str(std::string(300, 'l')) + ":";
+    struct RestorePath {
+        std::string before = std::getenv("PATH") ? std::getenv("PATH") : "";
+        ~RestorePath() { ::setenv("PATH", before.c_str(), 1); }
+    } restore;
+    ::setenv("PATH", (entries + restore.before).c_str(), 1);
+    const auto none = findProgram("no-such-program-here");
+    ASSERT_FALSE(none);
+    EXPECT_FALSE(none.error()) << "told as one that cannot run: " << none.error()->file;
+    const auto waited = runAndWait({"no-such-program-here", {}, {}}, WhileWaiting::Block);
+    ASSERT_FALSE(waited);
+    EXPECT_EQ(waited.error().userMessage, "ファイルが見つかりません。\nno-such-program-here");
+    EXPECT_TRUE(findProgram("sh"));
+}
+
 }  // namespace
