@@ -64,10 +64,7 @@ bool storable(QLineEdit* box, std::string_view loaded, std::string_view name) {
 
 // A loaded text as its box shows it: the whole characters the file keeps of it. The caption
 // reads a title of 80 bytes, and a box showing more than OK writes would lose its end unseen.
-std::string fitted(std::string cp932) {
-    cp932.resize(platform::text::prefixLength(cp932, kUserTextLimit));
-    return cp932;
-}
+std::string fitted(std::string_view cp932) { return std::string(platform::text::truncate(cp932, kUserTextLimit)); }
 
 }  // namespace
 
@@ -124,7 +121,7 @@ void CopyDialog::accept() {
 }
 
 TitleDialog::TitleDialog(std::string titleCp932, std::string artistCp932, QWidget* parent)
-    : QDialog(parent), loadedTitle_(fitted(std::move(titleCp932))), loadedArtist_(fitted(std::move(artistCp932))) {
+    : QDialog(parent), loadedTitle_(fitted(titleCp932)), loadedArtist_(fitted(artistCp932)) {
     setObjectName(QStringLiteral("DIA_TITLE"));
     setWindowTitle(QStringLiteral("ﾀｲﾄﾙ、ｱｰﾃｨｽﾄ"));
     setFixedSize(400, 120);
@@ -159,7 +156,7 @@ void TitleDialog::accept() {
 
 NameDialog::NameDialog(std::vector<std::string> namesCp932, QWidget* parent)
     : QDialog(parent), names_(std::move(namesCp932)) {
-    for (std::string& name : names_) name = fitted(std::move(name));
+    for (std::string& name : names_) name = fitted(name);
     setObjectName(QStringLiteral("DIA_NAME"));
     setWindowTitle(QStringLiteral("曲名入力"));
     setFixedSize(400, 240);

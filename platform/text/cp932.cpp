@@ -152,7 +152,7 @@ namespace {
 char32_t decodeUtf8(std::string_view utf8, std::size_t& at) {
     const auto lead = static_cast<unsigned char>(utf8[at++]);
     if (lead < 0x80) return lead;
-    const std::size_t more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+    const std::size_t more = utf8SequenceLength(lead) - 1;
     char32_t c = lead & (0x3F >> more);
     for (std::size_t k = 0; k < more && at < utf8.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[at++]) & 0x3F);
     return c;
@@ -306,7 +306,11 @@ namespace {
 
 bool startsCodePoint(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
 
+}  // namespace
+
 std::size_t codePoints(std::string_view utf8) { return static_cast<std::size_t>(std::ranges::count_if(utf8, startsCodePoint)); }
+
+namespace {
 
 // Runs built in order: kept characters and typed code points each join the run before them
 // where they continue it.

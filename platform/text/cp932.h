@@ -48,6 +48,9 @@ struct EditRun {
 // Appends the UTF-8 bytes of the code point `c`.
 void appendUtf8(std::string& out, char32_t c);
 
+// How many code points the UTF-8 text `utf8` has (a stray byte counts as one).
+std::size_t codePoints(std::string_view utf8);
+
 // `utf8` with each character and combining mark that canonical composition (NFC) joins into a
 // character CP932 holds joined so: a kana and a voiced or semi-voiced mark (U+3099, U+309A) as
 // text copied from some file managers and archives brings them, "=" and U+0338 as "≠", Cyrillic

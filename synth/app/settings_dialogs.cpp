@@ -1,8 +1,8 @@
 #include "synth/app/settings_dialogs.h"
 
+#include "platform/text/cp932.h"
 #include "platform/text/cp932_paths.h"
 
-#include <algorithm>
 #include <charconv>
 
 namespace synth::app {
@@ -110,18 +110,10 @@ std::optional<std::int32_t> parseNumberField(std::string_view text, std::int32_t
     return static_cast<std::int32_t>(value);
 }
 
-namespace {
-
-std::size_t codePoints(std::string_view utf8) {
-    return static_cast<std::size_t>(std::ranges::count_if(utf8, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
-}  // namespace
-
 std::expected<std::string, FolderRefusal> folderFieldBytes(std::string_view loaded, std::string_view text) {
     const std::string_view line = firstLine(text);
     // Every character takes at least one byte: past the field's count, a paste is refused unmatched.
-    if (codePoints(line) >= PlayerSettings::kStringField) return std::unexpected(FolderRefusal::TooLong);
+    if (platform::text::codePoints(line) >= PlayerSettings::kStringField) return std::unexpected(FolderRefusal::TooLong);
     auto bytes = platform::text::editedPathOrRefusal(loaded, line, platform::text::PathBytes::OnDisk);
     if (!bytes) {
         switch (bytes.error()) {
