@@ -15,34 +15,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Why the file at `p` cannot run; nullopt when it can, or when nothing is there (a link to
-// nothing among it).
+bool isThere(const fs::path& p) {
+    std::error_code ec;
+    return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
+}
+
+// Why the file at `p` cannot run; nullopt when it can. ENOENT when nothing is known to be there:
+// a link to nothing, or a folder on the way that cannot be looked into (closed to us, a loop of
+// links), where a name found nowhere would be told as a file that cannot run.
 std::optional<int> whyNotRunnable(const fs::path& p) {
     std::error_code ec;
     const auto type = fs::status(p, ec).type();
     if (type == fs::file_type::not_found) return ENOENT;
-    if (ec) return ec.value();
+    if (ec) return isThere(p) ? ec.value() : ENOENT;
     if (type == fs::file_type::directory) return EISDIR;
     if (type != fs::file_type::regular) return EACCES;
     if (::access(p.c_str(), X_OK) != 0) return errno;
     return std::nullopt;
 }
 
-bool isThere(const fs::path& p) {
-    std::error_code ec;
-    return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
-}
-
 // The second byte of a double-byte CP932 character: never a control character, a blank or a quote.
 constexpr bool isTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
 // Whether `p` is a program; a file there that cannot run is kept in `firstCannotRun` when it is
-// the first. Where it cannot be looked for (a folder closed to us, a loop of links) nothing is
-// known to be there.
+// the first.
 bool isProgram(const fs::path& p, std::optional<CannotRun>& firstCannotRun) {
     const auto why = whyNotRunnable(p);
     if (!why) return true;
-    if (*why != ENOENT && !firstCannotRun && isThere(p)) firstCannotRun = CannotRun{p, *why};
+    if (*why != ENOENT && !firstCannotRun) firstCannotRun = CannotRun{p, *why};
     return false;
 }
 
