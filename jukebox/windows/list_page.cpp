@@ -1,6 +1,5 @@
 #include "jukebox/windows/list_page.h"
 
-#include "jukebox/document_viewer.h"
 #include "jukebox/file_names.h"
 #include "jukebox/list_line.h"
 #include "jukebox/playback.h"
@@ -335,13 +334,7 @@ void ListPage::MonClick() {
 }
 
 void ListPage::viewCompanion(QPushButton* key, const std::optional<std::filesystem::path>& file) {
-    if (file) {
-        if (auto refused = ViewDocument(windows_.main().settings().EDTPATH, *file)) {
-            MainForm& main = windows_.main();
-            main.showStatusLine(refused->notice, StatusKind::Notice);
-            if (!refused->message.empty() && main.showError) main.showError(QString::fromStdString(refused->message));
-        }
-    }
+    if (file) windows_.main().viewDocument(*file);
     key->setEnabled(false);
 }
 

@@ -2,6 +2,7 @@
 #include "jukebox/windows/qt_window_timer.h"
 #include "jukebox/windows/window_style.h"
 
+#include "jukebox/document_viewer.h"
 #include "jukebox/midi_volume_device.h"
 #include "jukebox/play_order.h"
 #include "jukebox/text_util.h"
@@ -490,6 +491,13 @@ void MainForm::showStatus(const std::string& text, StatusKind kind) {
     const QString line = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     dispPanel_->setText(line);
     if (onStatusCaption) onStatusCaption(line);
+}
+
+void MainForm::viewDocument(const std::filesystem::path& file) {
+    if (auto refused = ViewDocument(settings().EDTPATH, file)) {
+        showStatus(refused->notice, StatusKind::Notice);
+        if (!refused->message.empty() && showError) showError(QString::fromStdString(refused->message));
+    }
 }
 
 void MainForm::clearStatus() {

@@ -84,6 +84,9 @@ public:
     void click(const QString& controlName);
     // ShowStatus for the other windows (UTF-8).
     void showStatusLine(const std::string& text, StatusKind kind) { showStatus(text, kind); }
+    // A song's text or document file (a path on disk) in the viewer of EDTPATH; why not on the
+    // display line, and in a box where the viewer is there and cannot run.
+    void viewDocument(const std::filesystem::path& file);
     // The display line painted now, before a long step.
     void repaintStatus() { letMessagesRun(); }
     // The volume controls are shown (a volume device was found).

@@ -1,6 +1,5 @@
 #include "jukebox/windows/view_dlg.h"
 
-#include "jukebox/document_viewer.h"
 #include "jukebox/windows/main_form.h"
 #include "jukebox/windows/window_style.h"
 #include "platform/ui/scroll_bar.h"
@@ -164,12 +163,7 @@ void ViewDlg::viewCompanion(QPushButton* key, std::string_view extension) {
     const auto& order = main_.playback().order();
     const int index = main_.playback().PlayIndex();
     if (index >= 0 && index < static_cast<int>(order.size())) {
-        if (auto file = orderLineCompanion(order[static_cast<std::size_t>(index)], extension)) {
-            if (auto refused = ViewDocument(main_.settings().EDTPATH, *file)) {
-                main_.showStatusLine(refused->notice, StatusKind::Notice);
-                if (!refused->message.empty() && main_.showError) main_.showError(QString::fromStdString(refused->message));
-            }
-        }
+        if (auto file = orderLineCompanion(order[static_cast<std::size_t>(index)], extension)) main_.viewDocument(*file);
     }
     key->setEnabled(false);
 }
