@@ -47,18 +47,9 @@ QStringList volumeRoots() {
 // The item of `drives` that holds `folder` (bytes): the longest root it lies under, else the
 // first ("/").
 int driveOf(const QComboBox& drives, const std::string& folder) {
-    int best = 0;
-    std::size_t bestLength = 0;
-    for (int i = 0; i < drives.count(); ++i) {
-        std::string root = toNative(drives.itemText(i));
-        if (!root.ends_with('/')) root += '/';
-        const bool inside = (folder + '/').starts_with(root);
-        if (inside && root.size() > bestLength) {
-            best = i;
-            bestLength = root.size();
-        }
-    }
-    return best;
+    std::vector<std::string> roots;
+    for (int i = 0; i < drives.count(); ++i) roots.push_back(toNative(drives.itemText(i)));
+    return static_cast<int>(platform::files::rootHolding(roots, folder).value_or(0));
 }
 
 }  // namespace

@@ -202,18 +202,11 @@ void DirectoryForm::folderActivated(int row) {
 }
 
 void DirectoryForm::selectDriveOf(const std::string& folder) {
-    int best = -1;
-    std::size_t bestLength = 0;
-    for (int i = 0; i < drive_->count(); ++i) {
-        std::string root = drive_->itemData(i).toByteArray().toStdString();
-        if (!root.ends_with('/')) root += '/';
-        if ((folder + '/').starts_with(root) && (best < 0 || root.size() > bestLength)) {
-            best = i;
-            bestLength = root.size();
-        }
-    }
+    std::vector<std::string> roots;
+    for (int i = 0; i < drive_->count(); ++i) roots.push_back(drive_->itemData(i).toByteArray().toStdString());
+    const auto best = platform::files::rootHolding(roots, folder);
     settingDrive_ = true;
-    drive_->setCurrentIndex(best);
+    drive_->setCurrentIndex(best ? static_cast<int>(*best) : -1);
     settingDrive_ = false;
 }
 

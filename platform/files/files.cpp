@@ -380,6 +380,21 @@ fs::path programFile() {
 
 fs::path programFolder() { return programFile().parent_path(); }
 
+std::optional<std::size_t> rootHolding(const std::vector<std::string>& roots, std::string_view folder) {
+    std::optional<std::size_t> best;
+    std::size_t bestLength = 0;
+    const std::string inside = std::string(folder) + '/';
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        std::string root = roots[i];
+        if (!root.ends_with('/')) root += '/';
+        if (inside.starts_with(root) && (!best || root.size() > bestLength)) {
+            best = i;
+            bestLength = root.size();
+        }
+    }
+    return best;
+}
+
 fs::path temporaryFolder() {
     std::error_code ec;
     fs::path folder = fs::temp_directory_path(ec);

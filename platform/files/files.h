@@ -149,6 +149,10 @@ fs::path homeFolder();
 fs::path programFile();
 fs::path programFolder();
 
+// Of `roots` (folders as the file system names them), the index of the longest that `folder` is
+// or lies in; nullopt when none holds it.
+std::optional<std::size_t> rootHolding(const std::vector<std::string>& roots, std::string_view folder);
+
 // The folder for temporary files: $TMPDIR as std::filesystem gives it, or /tmp when that names
 // no folder (never the current folder, never an exception).
 fs::path temporaryFolder();

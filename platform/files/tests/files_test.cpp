@@ -485,6 +485,21 @@ TEST(Files, SettingsDirWithoutAHomeNeverThrows) {
     }
 }
 
+// The drive a folder lies on: the longest root that holds it whole, by bytes ("/mnt" does not
+// hold "/mntx", a root in CP932 holds its own folders).
+TEST(Files, AFolderLiesOnTheLongestRootThatHoldsIt) {
+    const std::vector<std::string> roots{"/", "/mnt", "/mnt/\x89\xcc/", "/home/u"};
+    const struct {
+        std::string folder;
+        std::optional<std::size_t> root;
+    } cases[] = {
+        {"/", 0}, {"/usr/bin", 0}, {"/mnt", 1}, {"/mnt/a", 1}, {"/mntx", 0},
+        {"/mnt/\x89\xcc", 2}, {"/mnt/\x89\xcc/w", 2}, {"/mnt/\x89\xcd", 1}, {"/home/u/\xff", 3},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rootHolding(roots, c.folder), c.root) << c.folder;
+    EXPECT_EQ(rootHolding({"/mnt"}, "/usr"), std::nullopt);
+}
+
 TEST(Files, SettingsDirFollowsTheEnvironment) {
     TempDir dir;
     ::setenv("SUITE_CONFIG_HOME", dir.path().c_str(), 1);
