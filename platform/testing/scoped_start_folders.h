@@ -1,6 +1,7 @@
 #pragma once
-// A test run in another current folder, or with another HOME, both given back as they were
-// when it ends, also when it fails: they belong to the whole test program.
+// A test run in another current folder, or with another HOME (or other environment variable),
+// each given back as it was when it ends, also when it fails: they belong to the whole test
+// program.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace testsupport {
 
@@ -38,23 +40,31 @@ private:
     int before_;
 };
 
-class ScopedHome {
+// An environment variable set for a test (or unset when `value` is nullopt), given back as it was.
+class ScopedVariable {
 public:
-    // HOME set to `home`, or unset when it is nullopt.
-    explicit ScopedHome(const std::optional<std::filesystem::path>& home) {
-        if (const char* now = std::getenv("HOME")) before_ = now;
-        if (home) ::setenv("HOME", home->c_str(), 1);
-        else ::unsetenv("HOME");
+    ScopedVariable(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
+        if (const char* now = std::getenv(name_.c_str())) before_ = now;
+        if (value) ::setenv(name_.c_str(), value->c_str(), 1);
+        else ::unsetenv(name_.c_str());
     }
-    ~ScopedHome() {
-        if (before_) ::setenv("HOME", before_->c_str(), 1);
-        else ::unsetenv("HOME");
+    ~ScopedVariable() {
+        if (before_) ::setenv(name_.c_str(), before_->c_str(), 1);
+        else ::unsetenv(name_.c_str());
     }
-    ScopedHome(const ScopedHome&) = delete;
-    ScopedHome& operator=(const ScopedHome&) = delete;
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
 
 private:
+    std::string name_;
     std::optional<std::string> before_;
+};
+
+// HOME set to `home`, or unset when it is nullopt.
+class ScopedHome : public ScopedVariable {
+public:
+    explicit ScopedHome(const std::optional<std::filesystem::path>& home)
+        : ScopedVariable("HOME", home ? std::optional<std::string>(home->native()) : std::nullopt) {}
 };
 
 }  // namespace testsupport

@@ -3,6 +3,7 @@
 #include "platform/shell/process.h"
 #include "platform/shell/command_line.h"
 #include "platform/testing/build_paths.h"
+#include "platform/testing/scoped_start_folders.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/text/cp932.h"
 
@@ -387,11 +388,8 @@ TEST(Processes, APathEntryThatCannotBeLookedIntoHoldsNoFileThatCannotRun) {
     const testsupport::TempDir dir;
     fs::create_directory_symlink(dir.path() / "loop", dir.path() / "loop");
     const std::string entries = dir.str("loop") + "/bin:" + dir.str(std::string(300, 'l')) + ":";
-    struct RestorePath {
-        std::string before = std::getenv("PATH") ? std::getenv("PATH") : "";
-        ~RestorePath() { ::setenv("PATH", before.c_str(), 1); }
-    } restore;
-    ::setenv("PATH", (entries + restore.before).c_str(), 1);
+    const char* path = std::getenv("PATH");
+    const testsupport::ScopedVariable inPath("PATH", entries + (path ? path : ""));
     const auto none = findProgram("no-such-program-here");
     ASSERT_FALSE(none);
     EXPECT_FALSE(none.error()) << "told as one that cannot run: " << none.error()->file;
