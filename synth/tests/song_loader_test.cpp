@@ -157,6 +157,17 @@ TEST(SynthSongLoader, ABackslashSeparatesOnlyWhereThePathShowsOne) {
     for (const auto& c : cases) EXPECT_EQ(findVoiceFile("piano", c.pattern, ""), c.found) << c.pattern;
 }
 
+// A voice looked up in the folders a pattern names, and the file found (none: not found).
+struct VoiceCase {
+    const char* voice;
+    std::string pattern;
+    std::optional<fs::path> found;
+};
+
+void expectFound(std::span<const VoiceCase> cases) {
+    for (const VoiceCase& c : cases) EXPECT_EQ(findVoiceFile(c.voice, c.pattern, ""), c.found) << c.voice << " in " << c.pattern;
+}
+
 // A folder pattern with a Japanese character (…/kvxv/表*, as the box typed it, in UTF-8) was matched
 // to the folder names byte for byte: the voices in 表 named in CP932 (95 5c), as an old disk names
 // it, were "not found", where …/表 typed whole reached them. A pattern matches every folder whose
@@ -170,12 +181,7 @@ TEST(SynthSongLoader, AFolderPatternMatchesFolderNamesAsTheyRead) {
     writeBytes(dir.path() / "kvxv" / "裏" / "oboe.kvv", smallVoice(5));
     writeBytes(dir.path() / "kvxv" / "\xff\xfe" / "harp.kvv", smallVoice(6));         // no text
     const std::string kvxv = dir.str("kvxv") + "/";
-    struct Case {
-        const char* voice;
-        std::string pattern;
-        std::optional<fs::path> found;
-    };
-    const Case cases[] = {
+    const VoiceCase cases[] = {
         {"trumpet", kvxv + "表*", dir.path() / "kvxv" / "\x95\x5c" / "trumpet.kvv"},
         {"horn", kvxv + "表*", dir.path() / "kvxv" / "表紙" / "horn.kvv"},
         {"tuba", kvxv + "表*", dir.path() / "kvxv" / "\x95\x5c\x89\xcc" / "tuba.kvv"},
@@ -191,7 +197,7 @@ TEST(SynthSongLoader, AFolderPatternMatchesFolderNamesAsTheyRead) {
         {"harp", kvxv + "\xff*", dir.path() / "kvxv" / "\xff\xfe" / "harp.kvv"},
         {"harp", kvxv + "\xfe*", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(findVoiceFile(c.voice, c.pattern, ""), c.found) << c.voice << " in " << c.pattern;
+    expectFound(cases);
 }
 
 // '?' stands for one character as the name reads, whether the folder names it in one, two or
@@ -203,12 +209,7 @@ TEST(SynthSongLoader, AQuestionMarkInAFolderPatternStandsForOneCharacterAsTheNam
     writeBytes(dir.path() / "kvxv" / "\x95\x5c\x89\xcc\x89\xcc" / "tuba.kvv", smallVoice(3));  // 表歌歌: one too many
     writeBytes(dir.path() / "kvxv" / "ab" / "oboe.kvv", smallVoice(4));
     const std::string kvxv = dir.str("kvxv") + "/";
-    struct Case {
-        const char* voice;
-        std::string pattern;
-        std::optional<fs::path> found;
-    };
-    const Case cases[] = {
+    const VoiceCase cases[] = {
         {"trumpet", kvxv + "?", dir.path() / "kvxv" / "\x95\x5c" / "trumpet.kvv"},
         {"horn", kvxv + "表?", dir.path() / "kvxv" / "表紙" / "horn.kvv"},
         {"horn", kvxv + "??", dir.path() / "kvxv" / "表紙" / "horn.kvv"},
@@ -216,7 +217,7 @@ TEST(SynthSongLoader, AQuestionMarkInAFolderPatternStandsForOneCharacterAsTheNam
         {"tuba", kvxv + "表?", std::nullopt},
         {"trumpet", kvxv + "??", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(findVoiceFile(c.voice, c.pattern, ""), c.found) << c.voice << " in " << c.pattern;
+    expectFound(cases);
 }
 
 // A voice name is CP932 from the song file, and was matched only to file names in those bytes:
@@ -227,19 +228,14 @@ TEST(SynthSongLoader, VoiceNamesReachFilesNamedInTheirOwnBytesFirstThenInUtf8) {
     writeBytes(dir.path() / "pcm2" / "\x89\xcc.kvv", smallVoice(2));  // 歌 in CP932
     writeBytes(dir.path() / "pcm2" / "歌.kvv", smallVoice(3));
     writeBytes(dir.path() / "pcm3" / "\x95\x5c\x89\xcc\x95\x5c\x89\xcc.kvv", smallVoice(4));  // 表歌表歌, cut at 8 bytes
-    struct Case {
-        const char* voice;
-        std::string pattern;
-        std::optional<fs::path> found;
-    };
-    const Case cases[] = {
+    const VoiceCase cases[] = {
         {"\x89\xcc.pcm", dir.str("pcm1"), dir.path() / "pcm1" / "歌.kvv"},
         {"\x89\xcc", dir.str("pcm2"), dir.path() / "pcm2" / "\x89\xcc.kvv"},
         {"\x89\xcc", dir.str("pcm*"), dir.path() / "pcm1" / "歌.kvv"},  // the folders in name order
         {"\x95\x5c\x89\xcc\x95\x5c\x89\xcc\x95\x5c", dir.str("pcm3"), dir.path() / "pcm3" / "\x95\x5c\x89\xcc\x95\x5c\x89\xcc.kvv"},
         {"\x95\x5c", dir.str("pcm*"), std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(findVoiceFile(c.voice, c.pattern, ""), c.found) << c.voice;
+    expectFound(cases);
 }
 
 TEST(SynthSongLoader, ReadOnlyFoldersAreNotSearched) {
