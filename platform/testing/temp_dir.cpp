@@ -40,6 +40,11 @@ std::string TempDir::shown(const fs::path& name) const {
     return platform::text::pathForDisplay(name.empty() ? path_ : path_ / name);
 }
 
+std::string TempDir::stored(const fs::path& name) const {
+    const fs::path full = name.empty() ? path_ : path_ / name;
+    return platform::text::cp932PathOrBytesOf(full.native(), platform::text::NoCp932Form::KeepsItsBytes).value_or(full.native());
+}
+
 fs::path TempDir::write(const fs::path& name, std::string_view bytes) const {
     fs::path file = path_ / name;
     writeFile(file, bytes);

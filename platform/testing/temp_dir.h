@@ -28,6 +28,11 @@ public:
     // The folder, or `name` in it, as windows and messages show it (platform::text::pathForDisplay):
     // the temporary folder as its bytes read, whatever they are, and a name in text as written.
     std::string shown(const std::filesystem::path& name = {}) const;
+    // The folder, or `name` in it, as a CP932 file (a list, settings or project file) keeps it:
+    // the temporary folder's UTF-8 names in their CP932 form, names in other bytes as they are
+    // (platform::text::cp932PathOrBytesOf). So a test states what the program stores for its
+    // folder, not the folder's own bytes.
+    std::string stored(const std::filesystem::path& name = {}) const;
     // Writes `bytes` to `name` in the folder (see writeFile); the file's full path.
     std::filesystem::path write(const std::filesystem::path& name, std::string_view bytes) const;
 
