@@ -95,7 +95,7 @@ TEST(FileNames, EntriesThatReadAlikeKeepApartNames) {
     for (const std::string& name : {tes, std::string("テス"), std::string("曲")}) fs::create_directories(dir / "twins" / name);
     testsupport::writeFile(dir / "twins" / tes / "a.mid", "");
     testsupport::writeFile(dir / "twins" / "テス" / "b.mid", "");
-    const std::string twins = (dir / "twins").string();
+    const std::string twins = dir.stored() + "/twins";  // the test folder as the jukebox names it
     fs::create_directories(dir / "dash" / "〜");  // its CP932 form 81 60 reads back as "～"
     struct Case {
         fs::path native;
@@ -107,7 +107,7 @@ TEST(FileNames, EntriesThatReadAlikeKeepApartNames) {
         {dir / "twins" / "曲", twins + "/" + toCp932("曲")},  // no twin: CP932 as always
         {dir / "twins" / "テス" / "b.mid", twins + "/テス/b.mid"},
         {dir / "twins" / "無い", twins + "/" + toCp932("無い")},  // not there: CP932
-        {dir / "dash" / "〜", (dir / "dash" / "〜").string()},
+        {dir / "dash" / "〜", dir.stored() + "/dash/〜"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(programPath(c.native.string()), c.program) << c.native;

@@ -528,7 +528,7 @@ TEST(Playback, FolderModePlaysTheFolderByPath) {
     Rig::song(rig.dir / "easy" / "b.MID");
     Rig::song(rig.dir / "easy" / "a.mid");
     std::ofstream(rig.dir / "easy" / "notes.txt") << "x";
-    rig.dialogs.folder = (rig.dir / "easy").string();
+    rig.dialogs.folder = rig.temp.stored("easy");  // the chooser answers in CP932
     Playback& pb = rig.start();
     pb.PlaySpeedButtonClick();
     EXPECT_EQ(rig.player.current(), "a.mid");
@@ -538,7 +538,7 @@ TEST(Playback, FolderModePlaysTheFolderByPath) {
     EXPECT_EQ(rig.playList.lines[0], "001 " + rig.temp.shown("easy/a.mid"));
     rig.endSong();
     EXPECT_EQ(rig.view.line, "b.MID /No.2");
-    rig.settings.EASYDIR = (rig.dir / "empty/").string();
+    rig.settings.EASYDIR = rig.temp.stored("empty") + "/";
     fs::create_directories(rig.dir / "empty");
     pb.StopSpeedButtonClick();
     pb.PlaySpeedButtonClick();

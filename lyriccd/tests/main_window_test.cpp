@@ -472,7 +472,7 @@ TEST(WorkdirDialogTest, AFolderWhoseNameEndsInByte5cIsStoredAndMadeWhole) {
         }
         QTest::mouseClick(dialog.findChild<QPushButton*>("102"), Qt::LeftButton);
         ASSERT_TRUE(dialog.valid());
-        EXPECT_EQ(Settings(dir / "registry.txt").workdir(), (dir / r.stored).string());
+        EXPECT_EQ(Settings(dir / "registry.txt").workdir(), dir.stored() + "/" + r.stored);
         EXPECT_EQ(readFile(dir / r.made / "ZELCD.INI"), "[ZELCD]\r\ninit=1\r\n");
     }
     EXPECT_FALSE(fs::exists(dir / "z5c" / "\x95"));
@@ -533,7 +533,7 @@ TEST(WorkdirDialogTest, AStoredDirectoryThatLostItsMarkerIsReportedAndAskedAgain
     TempDir dir;
     ScriptedDialogs dialogs([](const std::string& m) { ADD_FAILURE() << m; });
     Settings settings(dir / "registry.txt");
-    ASSERT_TRUE(settings.storeWorkdir((dir / "gone").string()));
+    ASSERT_TRUE(settings.storeWorkdir(dir.stored("gone")));
     // The dialog that follows is left with Cancel, confirmed.
     dialogs.answerMessage(Answer::Ok, "以前に入力したﾃﾞｨﾚｸﾄﾘが存在しないか");
     dialogs.answerMessage(Answer::Ok, "ｷｬﾝｾﾙを選んだので");
@@ -547,10 +547,10 @@ TEST(WorkdirDialogTest, AStoredDirectoryThatLostItsMarkerIsReportedAndAskedAgain
 
     ASSERT_TRUE(fs::create_directories(dir / "kept"));
     writeFile(dir / "kept" / "ZELCD.INI", "[ZELCD]\r\ninit=1\r\n");
-    ASSERT_TRUE(settings.storeWorkdir((dir / "kept").string()));
+    ASSERT_TRUE(settings.storeWorkdir(dir.stored("kept")));
     const Workdir kept = settleWorkdir(settings, VolumeCaps{});
     EXPECT_TRUE(kept.valid);
-    EXPECT_EQ(kept.path, (dir / "kept").string());
+    EXPECT_EQ(kept.path, dir.stored("kept"));
 }
 
 // A store with a line that could not be read made every start ask for the work directory again

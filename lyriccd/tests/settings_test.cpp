@@ -232,11 +232,11 @@ TEST_F(SettingsTest, TypedWorkDirectoriesAreCheckedStoredAndMade) {
     // A new folder one level down is made; one trailing separator is dropped.
     const fs::path folder = dir / "zel";
     ASSERT_EQ(acceptWorkdir(folder.string() + "/", settings, stored), WorkdirAnswer::Accepted);
-    EXPECT_EQ(stored, folder.string());
+    EXPECT_EQ(stored, dir.stored("zel"));
     EXPECT_TRUE(checkWorkdir(stored));
     EXPECT_EQ(readFile(folder / "ZELCD.INI"), "[ZELCD]\r\ninit=1\r\n");
     EXPECT_TRUE(settings.keyExists());
-    EXPECT_EQ(settings.workdir(), folder.string());
+    EXPECT_EQ(settings.workdir(), dir.stored("zel"));
 
     settings.writeFirstSetup(VolumeCaps{true, true});
     const auto s = settings.loadOptions(true, VolumeCaps{true, true});
@@ -253,7 +253,7 @@ TEST_F(SettingsTest, AWorkDirectoryNamedInCp932BytesIsReachedByThem) {
     ASSERT_TRUE(platform::profile::writeProfileString(folder / "ZELCD.INI", "ZELCD", "init", "1"));
     std::string stored;
     ASSERT_EQ(acceptWorkdir((dir / "歌詞").string(), settings, stored), WorkdirAnswer::Accepted);
-    EXPECT_EQ(stored, folder.string());
+    EXPECT_EQ(stored, dir.stored() + "/\x89\xcc\x8e\x8c");
     EXPECT_EQ(workdirPath(stored), folder);
     EXPECT_TRUE(checkWorkdir(stored));
     EXPECT_FALSE(fs::exists(dir / "歌詞")) << "no UTF-8 twin is made";
@@ -264,7 +264,8 @@ TEST_F(SettingsTest, AWorkDirectoryNamedInCp932BytesIsReachedByThem) {
 TEST_F(SettingsTest, AFolderWhoseNameEndsInByte5cIsStoredAndMadeWhole) {
     fs::create_directory(dir / "z5c");
     fs::create_directory(dir / "z5c" / "\x95\x5c");  // 表, as an old disk names it
-    const std::string z5c = (dir / "z5c").string(), z = (dir / "z").string();
+    const std::string z5c = (dir / "z5c").string(), z = (dir / "z").string();  // typed
+    const std::string z5cStored = dir.stored("z5c"), zStored = dir.stored("z");  // kept (CP932)
     fs::create_directory(z);
     struct Case {
         std::string typed;   // UTF-8
@@ -273,11 +274,11 @@ TEST_F(SettingsTest, AFolderWhoseNameEndsInByte5cIsStoredAndMadeWhole) {
         fs::path made;       // on disk
     };
     const std::vector<Case> cases{
-        {z5c + "/表", z5c + "/\x95\x5c", z5c + "/\x95\x5c", dir / "z5c" / "\x95\x5c"},
-        {z + "/ソ", {}, z + "/\x83\x5c", dir / "z" / "ソ"},
-        {z + "/十\\", {}, z + "/\x8f\x5c", dir / "z" / "十"},
-        {z + "/能/", {}, z + "/\x94\x5c", dir / "z" / "能"},
-        {z + "/back\\", {}, z + "/back", dir / "z" / "back"},
+        {z5c + "/表", z5cStored + "/\x95\x5c", z5cStored + "/\x95\x5c", dir / "z5c" / "\x95\x5c"},
+        {z + "/ソ", {}, zStored + "/\x83\x5c", dir / "z" / "ソ"},
+        {z + "/十\\", {}, zStored + "/\x8f\x5c", dir / "z" / "十"},
+        {z + "/能/", {}, zStored + "/\x94\x5c", dir / "z" / "能"},
+        {z + "/back\\", {}, zStored + "/back", dir / "z" / "back"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

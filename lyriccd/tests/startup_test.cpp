@@ -6,6 +6,7 @@
 #include "lyriccd/workdir_dialog.h"
 #include "lyric_test_support.h"
 #include "platform/files/files.h"
+#include "platform/testing/scoped_start_folders.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/scripted_dialogs.h"
 
@@ -29,11 +30,8 @@ enum class Store { None, Valid, LostMarker };
 class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The dialog is answered by typing the new folder as it reads; a folder named in bytes
-        // that are no text reads with stand-ins, which no one can type.
+        // The dialog is answered by typing the new folder as it reads.
         typed = platform::text::pathForDisplay((dir / "new").native());
-        if (typed.find("\xEF\xBF\xBD") != std::string::npos) GTEST_SKIP() << "the temporary folder cannot be typed: " << typed;
-        ::setenv("SUITE_CONFIG_HOME", (dir / "config").c_str(), 1);
         settingsDir = platform::files::settingsDir("zelcdn");
         fs::create_directories(dir / "old");
         writeFile(dir / "old" / "ZELCD.INI", "[ZELCD]\r\ninit=1\r\n");
@@ -49,22 +47,23 @@ protected:
         });
         watch.start(0);
     }
-    void TearDown() override { ::unsetenv("SUITE_CONFIG_HOME"); }
-
     void prepare(Store store, Legacy legacy) {
         Settings settings(platform::registry::userRegistryPath("zelcdn"));
         if (store != Store::None) {
-            ASSERT_TRUE(settings.storeWorkdir((dir / (store == Store::Valid ? "old" : "lost")).string()));
+            ASSERT_TRUE(settings.storeWorkdir(dir.stored(store == Store::Valid ? "old" : "lost")));
         }
         if (legacy == Legacy::Absent) return;
         std::vector<std::pair<std::string, std::string>> values;
         if (legacy != Legacy::NoInit) values.emplace_back("init", "1");
+        // As text: configparser writes it in CP932, as the older version kept it.
         values.emplace_back("workdir", (dir / (legacy == Legacy::LostMarker ? "lost" : "old")).string());
         values.emplace_back("repeat", "1");
         ASSERT_TRUE(writeLegacyIni(settingsDir / "Zelcd.ini", values));
     }
 
-    TempDir dir;
+    // A folder named in bytes that are no text reads with stand-ins, which no one can type.
+    TempDir dir{testsupport::typableTempFolder()};
+    testsupport::ScopedVariable configHome{"SUITE_CONFIG_HOME", (dir / "config").native()};
     std::string typed;  // the new work folder as it reads
     fs::path settingsDir;
     ScriptedDialogs dialogs{[](const std::string& m) { ADD_FAILURE() << m; }};
@@ -110,7 +109,7 @@ TEST_F(StartupTest, EachCaseShowsItsDialogsAndMessages) {
         EXPECT_EQ(events, c.dirDialog);
         EXPECT_EQ(dialogs.pending(), 0u);
         EXPECT_EQ(w.valid, !c.workdir.empty());
-        EXPECT_EQ(w.path, c.workdir.empty() ? "" : (dir / c.workdir).string());
+        EXPECT_EQ(w.path, c.workdir.empty() ? "" : dir.stored(c.workdir));
         EXPECT_FALSE(w.ended);
         Settings after(platform::registry::userRegistryPath("zelcdn"));
         EXPECT_EQ(after.workdir(), w.path);
@@ -133,7 +132,7 @@ TEST_F(StartupTest, TheCopyIsMadeOnceAndTheNextStartReadsOnlyTheStore) {
     ASSERT_TRUE(writeLegacyIni(settingsDir / "Zelcd.ini", {{"init", "1"}, {"workdir", "/elsewhere"}, {"repeat", "0"}}));
     Settings next(platform::registry::userRegistryPath("zelcdn"));
     const Workdir w = settleWorkdir(next, VolumeCaps{});
-    EXPECT_EQ(w.path, (dir / "old").string());
+    EXPECT_EQ(w.path, dir.stored("old"));
     EXPECT_EQ(next.readInt("repeat"), 1);
     EXPECT_EQ(readFile(platform::registry::userRegistryPath("zelcdn")), store);
     EXPECT_EQ(dialogs.shown().size(), 1u);

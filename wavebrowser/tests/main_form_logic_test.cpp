@@ -186,7 +186,7 @@ TEST_F(PelnixMainFormLogicTest, CannotPlayMessageShowsACp932NameDecoded) {
 TEST_F(PelnixMainFormLogicTest, EmptyFolderIsReportedAndAllItsLinesRemoved) {
     makeToneFolder(folder("full"), 20);
     fs::create_directories(folder("empty"));
-    const std::string full = folder("full").string(), empty = folder("empty").string();
+    const std::string full = home.stored("full"), empty = home.stored("empty");  // as the list keeps them
     writeList({empty, full, empty});
     logic.load();
     logic.listChosen(2);  // the full folder first: its page and page buttons show
@@ -195,11 +195,11 @@ TEST_F(PelnixMainFormLogicTest, EmptyFolderIsReportedAndAllItsLinesRemoved) {
     logic.listChosen(1);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Critical);
-    EXPECT_EQ(boxes.shown[0].text, "このディレクトリ(" + platform::text::pathForDisplay(empty) +
+    EXPECT_EQ(boxes.shown[0].text, "このディレクトリ(" + home.shown("empty") +
                                        ")の下にはwaveファイルはありません。\n"
                                        "データファイル[pelnix.dat]からエントリを削除します。");
     EXPECT_EQ(list(), full + "\r\n");
-    EXPECT_EQ(items(), (std::vector<std::string>{"New Directory ...", platform::text::pathForDisplay(full)}));
+    EXPECT_EQ(items(), (std::vector<std::string>{"New Directory ...", home.shown("full")}));
     EXPECT_EQ(logic.listIndex(), 0);
     // Nothing of the folder chosen before is left on the page.
     EXPECT_EQ(captions(), std::vector<std::string>(kSlotsPerPage));
@@ -258,7 +258,7 @@ TEST_F(PelnixMainFormLogicTest, CancelListsTheFolderChosenBefore) {
 // A folder on a disc that is out looked like a folder without WAVE files and was dropped.
 TEST_F(PelnixMainFormLogicTest, UnreadableFolderIsKeptUnlessTheUserRemovesIt) {
     makeToneFolder(folder("here"), 1);
-    const std::string gone = folder("cdrom").string(), here = folder("here").string();
+    const std::string gone = home.stored("cdrom"), here = home.stored("here");  // as the list keeps them
     writeList({gone, here});
     logic.load();
 
@@ -266,7 +266,7 @@ TEST_F(PelnixMainFormLogicTest, UnreadableFolderIsKeptUnlessTheUserRemovesIt) {
     logic.listChosen(1);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_TRUE(boxes.shown[0].question);
-    EXPECT_EQ(boxes.shown[0].text.rfind("このディレクトリ(" + platform::text::pathForDisplay(gone) + ")は読めません。", 0), 0u)
+    EXPECT_EQ(boxes.shown[0].text.rfind("このディレクトリ(" + home.shown("cdrom") + ")は読めません。", 0), 0u)
         << boxes.shown[0].text;
     EXPECT_EQ(list(), gone + "\r\n" + here + "\r\n");
     EXPECT_EQ(logic.listCount(), 3);

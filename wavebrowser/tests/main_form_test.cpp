@@ -7,6 +7,7 @@
 #include "platform/testing/run_tool.h"
 #include "platform/testing/scoped_start_folders.h"
 #include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
 #include "wavebrowser/audio_sound_player.h"
 #include "wavebrowser/tests/fakes.h"
 #include "wavebrowser/tests/test_support.h"
@@ -35,9 +36,11 @@ protected:
     void SetUp() override { fs::create_directories(out()); }
 
     fs::path out() const { return home.path() / "out"; }
+    // A folder in the test folder as pelnix.dat keeps it (CP932).
+    std::string listed(const fs::path& folder) const { return home.stored(folder.lexically_relative(home.path())); }
     void writeList(const std::vector<fs::path>& folders) {
         std::string bytes;
-        for (const fs::path& f : folders) bytes += f.string() + "\r\n";
+        for (const fs::path& f : folders) bytes += listed(f) + "\r\n";
         writeFile(home.path() / "pelnix.dat", bytes);
     }
     MainForm& open() {
@@ -178,7 +181,7 @@ TEST_F(PelnixMainFormTest, NothingOfThePageBeforeStaysBehindAMessageOrAfterIt) {
     }
     ASSERT_EQ(boxes.shown.size(), 2u);
     EXPECT_TRUE(boxes.shown[0].question);
-    EXPECT_EQ(readFile(home.path() / "pelnix.dat"), snd.string() + "\r\n" + (home.path() / "gone").string() + "\r\n");
+    EXPECT_EQ(readFile(home.path() / "pelnix.dat"), listed(snd) + "\r\n" + listed(home.path() / "gone") + "\r\n");
 
     // The folder goes away while its first page shows: the next page cannot be read.
     showSnd();
@@ -333,7 +336,7 @@ TEST_F(PelnixMainFormTest, FolderDialogOkAddsTheFolderAndListsIt) {
     EXPECT_EQ(pokAtStart, "");
     EXPECT_EQ(pokInFolder, "OK");
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_EQ(readFile(home.path() / "pelnix.dat"), folder.string() + "\r\n");
+    EXPECT_EQ(readFile(home.path() / "pelnix.dat"), listed(folder) + "\r\n");
     auto* dlist = find<QComboBox>("dlist");
     ASSERT_EQ(dlist->count(), 2);
     EXPECT_EQ(dlist->currentIndex(), 1);
@@ -361,7 +364,7 @@ TEST_F(PelnixMainFormTest, FolderDialogRefusesAFolderWithoutWaveFilesThenCancelG
     EXPECT_TRUE(stayedOpen);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "このディレクトリの下にはwaveファイルはありません");
-    EXPECT_EQ(readFile(home.path() / "pelnix.dat"), folder.string() + "\r\n");
+    EXPECT_EQ(readFile(home.path() / "pelnix.dat"), listed(folder) + "\r\n");
     // Cancel chose the folder again: it is listed from its first page.
     EXPECT_EQ(find<QComboBox>("dlist")->currentIndex(), 1);
     EXPECT_EQ(captions(), toneCaptions(0, 12));
@@ -408,7 +411,10 @@ TEST_F(PelnixMainFormTest, TheFolderDialogOpensInTheStartFolderByItsBytes) {
         EXPECT_EQ(drive, mount);
     }
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(readFile(home.path() / "pelnix.dat"), at + "\r\n");
+    // The list keeps the folder where the program was started as a CP932 file does, 歌 by its bytes.
+    const std::string startedIn = platform::text::cp932PathOrBytesOf(fs::canonical(home.path()).native(),
+                                                                      platform::text::NoCp932Form::KeepsItsBytes).value();
+    EXPECT_EQ(readFile(home.path() / "pelnix.dat"), startedIn + "/\x89\xcc/waves\r\n");
     EXPECT_EQ(find<QComboBox>("dlist")->currentIndex(), 1);
     EXPECT_EQ(find<QComboBox>("dlist")->itemText(1), QString::fromStdString(platform::text::pathForDisplay(at)));
     EXPECT_EQ(captions(), toneCaptions(0, 2));
@@ -453,7 +459,7 @@ TEST_F(PelnixMainFormTest, FolderNamesInCp932BytesShowDecodedInTheFolderDialog) 
     }
     // The list file holds CP932 text: a folder named in CP932 bytes as its bytes, a UTF-8 one in
     // its CP932 form (they were refused, their bytes converted to CP932 once more).
-    const std::string at = home.path().string();
+    const std::string at = home.stored();
     EXPECT_EQ(readFile(home.path() / "pelnix.dat"),
               at + "/\x83\x5c\r\n" + at + "/\x83\x65\x83\x58\r\n" + at + "/\x89\xb9\r\n");
 }
@@ -493,7 +499,7 @@ TEST_F(PelnixMainFormTest, ReturnPressesTheFocusedButton) {
     makeToneFolder(folder, 14);
     makeToneFolder(other, 1);
     writeList({folder});
-    const std::string listed = folder.string() + "\r\n";
+    const std::string listedFirst = listed(folder) + "\r\n";
     open().setFolderDialogStart(home.path().string());
     QApplication::setActiveWindow(form.get());
     const auto returnOn = [](QWidget* w) {
@@ -534,15 +540,15 @@ TEST_F(PelnixMainFormTest, ReturnPressesTheFocusedButton) {
     const auto button = [](WavDirForm& d, const char* name) { return d.findChild<QPushButton*>(QString::fromLatin1(name)); };
     const DialogRow dialogRows[] = {
         {"Return in the folder list opens the folder", [](WavDirForm& d) { goToFolder(d, d.findChild<DirListBox*>("Dir1")->path()); },
-         true, listed, 0},
+         true, listedFirst, 0},
         {"&Cancel", [&](WavDirForm& d) {
              goToFolder(d, other);
              returnOn(button(d, "Command3D2"));
-         }, false, listed, 1},
+         }, false, listedFirst, 1},
         {"&Ok", [&](WavDirForm& d) {
              goToFolder(d, other);
              returnOn(button(d, "Command3D1"));
-         }, false, listed + other.string() + "\r\n", 2},
+         }, false, listedFirst + listed(other) + "\r\n", 2},
     };
     for (const DialogRow& row : dialogRows) {
         SCOPED_TRACE(row.name);
@@ -575,7 +581,7 @@ TEST_F(PelnixMainFormTest, EscapeInTheFolderDialogIsCancel) {
     choose(0);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(find<QComboBox>("dlist")->currentIndex(), 1);
-    EXPECT_EQ(readFile(home.path() / "pelnix.dat"), folder.string() + "\r\n");
+    EXPECT_EQ(readFile(home.path() / "pelnix.dat"), listed(folder) + "\r\n");
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST_F(PelnixWavDirLogicTest, OkAddsTheFolderCreatesTheListAndListsIt) {
     logic.listChosen(0);
     EXPECT_EQ(pok, "OK");
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(list(), path[0] + "\r\n");
+    EXPECT_EQ(list(), home.stored("snd") + "\r\n");
     EXPECT_EQ(logic.listCount(), 2);
     EXPECT_EQ(logic.listItemText(1), home.shown("snd"));
     EXPECT_EQ(logic.listIndex(), 1);
@@ -99,7 +99,7 @@ TEST_F(PelnixWavDirLogicTest, FolderAlreadyListedIsRefusedAndKeptOnce) {
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Exclamation);
     EXPECT_EQ(boxes.shown[0].text, "そのディレクトリは既に登録されてます。");
-    EXPECT_EQ(list(), start + "\r\n");
+    EXPECT_EQ(list(), home.stored("snd") + "\r\n");
     EXPECT_EQ(logic.listCount(), 2);
 }
 
@@ -108,7 +108,7 @@ TEST_F(PelnixWavDirLogicTest, JapaneseFolderIsKeptAsCp932) {
     makeToneFolder(japanese, 1);
     start = japanese.string();
     logic.listChosen(0);
-    EXPECT_EQ(list(), home.path().string() + "/\x89\xb9\x95\x5c\r\n");
+    EXPECT_EQ(list(), home.stored() + "/\x89\xb9\x95\x5c\r\n");
     EXPECT_EQ(logic.listItemText(1), home.shown("音表"));
     EXPECT_EQ(logic.captionText(0), "tone00");
 }
@@ -138,7 +138,7 @@ TEST_F(PelnixWavDirLogicTest, FolderNamedInCp932BytesIsKeptInItsBytesAndListedAg
     logic.listChosen(0);
     EXPECT_EQ(pok, "OK");
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(list(), cp932.string() + "\r\n");
+    EXPECT_EQ(list(), home.stored() + "/\x83\x65\x83\x58\r\n");
     EXPECT_EQ(logic.listItemText(1), home.shown("テス"));
     EXPECT_EQ(logic.captionText(1), "tone01");
 

@@ -5,6 +5,7 @@
 #include "platform/testing/real_program.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
+#include "platform/text/cp932_paths.h"
 #include "waveextract/settings_store.h"
 
 #include <gtest/gtest.h>
@@ -38,9 +39,14 @@ TEST(RecentFilesOfTheProgram, AFileNamedInCp932BytesIsKeptAndReopenedAfterAResta
         ASSERT_TRUE(run.said("ready")) << run.errors();
         ASSERT_TRUE(run.endedWell()) << run.errors();
     }
-    EXPECT_NE(testsupport::readFile(registry).find("\"frmmain0\"=sz:\"" + file.native() + "\""), std::string::npos)
+    // Kept as a CP932 file keeps it: the test folder's UTF-8 names in their CP932 form, the
+    // names in CP932 bytes as they are.
+    const std::string kept = platform::text::cp932PathOrBytesOf(folder.parent_path().native(),
+                                                                platform::text::NoCp932Form::KeepsItsBytes).value() +
+                             "/\x89\xcc/\x89\xb9\x90\xba.wav";
+    EXPECT_NE(testsupport::readFile(registry).find("\"frmmain0\"=sz:\"" + kept + "\""), std::string::npos)
         << testsupport::readFile(registry);
-    EXPECT_EQ(waveextract::SettingsStore(registry).GetSettingBytes("recent", "frmmain0"), file.native());
+    EXPECT_EQ(waveextract::SettingsStore(registry).GetSettingBytes("recent", "frmmain0"), kept);
 
     // The property form opens only on a find of a file the item scanned; a file not found would
     // leave its box on top instead.

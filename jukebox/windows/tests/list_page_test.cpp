@@ -178,8 +178,8 @@ TEST_F(ListEditorPage, AutomaticAddAddsTheMissingFilesAndCountsThem) {
     for (const char* name : {"one.mid", "TWO.MID", "Three.Mid", "readme.txt", "held.mid"})
         testsupport::writeBytes(folder / name, song(1, 100));
     testsupport::writeFile(folder / "曲😀.mid", "");
-    list(0, {"Held\t" + (folder / "HELD.MID").string() + "\t+0\t1"});
-    settings.LST0DIR = folder.string() + "/";
+    list(0, {"Held\t" + temp.stored("new songs/HELD.MID") + "\t+0\t1"});
+    settings.LST0DIR = temp.stored("new songs") + "/";
     openPage();
     withChooser([&](SelDirDlg& chooser) {
         EXPECT_EQ(chooser.currentFolder().toStdString(), shown(folder));

@@ -25,7 +25,7 @@ protected:
         SetUpWindow::SetUp();
         fs::create_directories(dir / "in");
         fs::create_directories(dir / "out0");
-        settings.LST0DIR = (dir / "out0").string() + "/";
+        settings.LST0DIR = temp.stored("out0") + "/";
     }
     // The converter under the name the templates give, in the settings folder.
     fs::path installConverter(const char* name) {
@@ -88,7 +88,7 @@ TEST_F(SinglePlay, ConvertsInTheBackgroundThenPlaysTheResultAlone) {
     EXPECT_TRUE(showing(".. Auto Convert Start"));
     ASSERT_TRUE(waitUntil([&] { return testsupport::readNulTerminated(converter.string() + ".args").size() == 3; }));
     EXPECT_EQ(testsupport::readNulTerminated(converter.string() + ".args"),
-              (std::vector<std::string>{input.string(), "-Flog", "-O" + settings.LST0DIR}));
+              (std::vector<std::string>{input.string(), "-Flog", "-O" + (dir / "out0").string() + "/"}));
 
     // The converter runs: the windows answer, one conversion at a time.
     EXPECT_FALSE(singleKeyEnabled());
@@ -99,8 +99,7 @@ TEST_F(SinglePlay, ConvertsInTheBackgroundThenPlaysTheResultAlone) {
 
     fs::remove(converter.string() + ".hold");
     ASSERT_TRUE(waitUntil([&] { return programSeen(42); }, 10000));
-    const fs::path converted = dir / "out0" / "a b;$(x) #1.MID";
-    EXPECT_EQ(mainForm().playback().order(), std::vector<std::string>{converted.string()});
+    EXPECT_EQ(mainForm().playback().order(), std::vector<std::string>{temp.stored("out0/a b;$(x) #1.MID")});
     EXPECT_TRUE(mainForm().playback().SinglePlayFlag());
     EXPECT_TRUE(showing("a b;$(x) #1.MID"));
     EXPECT_TRUE(singleKeyEnabled());
@@ -322,7 +321,7 @@ TEST_F(SinglePlay, TheTargetChooserAnswersTheKeyboard) {
         for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}) QTest::keyClick(static_cast<QWidget*>(nullptr), key);
         if (chooser.isVisible()) chooser.reject();
     });
-    EXPECT_EQ(chooser.choose("a", "b"), (dir / "out0").string());
+    EXPECT_EQ(chooser.choose("a", "b"), temp.stored("out0"));
 }
 
 }  // namespace
