@@ -590,11 +590,11 @@ std::expected<std::string, PathRefusal> editedPathOrRefusal(std::string_view loa
                 if (reads(bytes) && folder.has(onDiskIn(folder, bytes))) add(std::move(bytes));
             }
         }
-        if (wholeReads) {
+        if (wholeReads)
             for (const std::string_view other : name.alikeNames)
                 if (const std::string bytes(other); reads(bytes) && folder.has(onDiskIn(folder, bytes))) add(bytes);
-            return found;
-        }
+        // Then the entries that read as it (a name left whole, too: its folder may hold it only
+        // under another code).
         for (const std::string& entry : entriesReadingAs(folder, name.text))
             add(kind == PathBytes::OnDisk ? entry : *cp932NameOrBytesIn(folder, entry, NoCp932Form::KeepsItsBytes));
         if (!found.empty()) return found;

@@ -68,7 +68,8 @@ inline constexpr std::size_t kMostNameBytes = 255;
 //   a character of two codes: the edit could have kept either), then the entry of its UTF-8
 //   bytes, of the CP932 bytes of its composed form, or of another code of one of its characters
 //   (in byte order); of those, the first under which the rest of the path is there; a name left
-//   whole keeps its bytes, or those of alike characters under which the path is there;
+//   whole keeps its bytes, or those of alike characters, or of an entry that reads as it (its twin
+//   in another code), under which the path is there;
 // - an edited name that names no entry is, in a path on disk, its UTF-8 text; otherwise, and
 //   where that text holds kept stand-ins, the bytes of its kept characters with the typed text
 //   joined in their code (CP932, or UTF-8 beside UTF-8 names on disk), where that reads back as

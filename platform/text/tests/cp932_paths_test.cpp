@@ -373,6 +373,37 @@ TEST(Cp932Paths, AKeptCharacterAmongAlikeOnesTakesTheBytesUnderWhichThePathIsThe
     }
 }
 
+// A name the edit left whole kept its own bytes under an edited folder even where that folder
+// holds only its twin: ≒.mid in JIS's code (81 e0) moved under a folder typed over as 〜, which
+// holds it only in NEC's (87 90), was stored as a path to nothing. Of the entries that read as
+// the kept name, the one under which the path is there wins, its own bytes first.
+TEST(Cp932Paths, ANameLeftWholeUnderAnEditedFolderTakesTheTwinThatIsThere) {
+    testsupport::TempDir dir(testsupport::typableTempFolder());
+    const std::string root = dir.path().native();
+    const std::string jis = "\x81\xe0.mid", nec = "\x87\x90.mid", utf8 = "≒.mid", dash = "\xe3\x80\x9c";  // 〜 in UTF-8
+    for (const std::string& file : std::vector<std::string>{"nec/\x95\x5c/" + jis, "nec/〜/" + nec, "both/〜/" + jis, "both/〜/" + nec,
+                                                            "utf/〜/" + utf8})
+        testsupport::writeFile(root + "/" + file, "x");
+    std::filesystem::create_directories(root + "/none/〜");
+    const struct {
+        const char* what;
+        std::string folder;
+        std::string onDisk, cp932;  // the name stored under the folder typed, in a path of each kind
+    } cases[] = {
+        {"only NEC's code there", "nec", nec, nec},
+        {"both there: its own", "both", jis, jis},
+        {"only the UTF-8 name there", "utf", utf8, jis},  // a CP932 path reaches it by its CP932 form
+        {"nothing there: its own", "none", jis, jis},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string loaded = root + "/" + c.folder + "/\x95\x5c/" + jis, typed = root + "/" + c.folder + "/〜/≒.mid";
+        const std::string under = root + "/" + c.folder + "/" + dash + "/";
+        EXPECT_EQ(editedPath(loaded, typed, PathBytes::OnDisk), under + c.onDisk);
+        EXPECT_EQ(editedPath(loaded, typed, PathBytes::Cp932), under + c.cp932);
+    }
+}
+
 // A folder whose name ends in a lead byte (which pairs with nothing there) deleted with the stand-
 // in name after it: the stand-in left was taken for the lead byte's, which then paired with ".",
 // and the path was refused. A lone lead byte is kept only where it still ends its name.
