@@ -28,6 +28,11 @@ inline constexpr std::size_t kMaxSettingText = 1023;
 inline bool fitsSettingsFile(std::string_view value, bool folder) {
     return value.size() <= kMaxSettingText + (folder && value.ends_with('/') ? 1 : 0);
 }
+// The most bytes a path whose box reads `text` may be stored in to fit, as fitsSettingsFile counts
+// them: a folder's final '/' is added when it has none, so a path without one has a byte less.
+inline std::size_t mostSettingBytes(std::string_view text, bool folder) {
+    return kMaxSettingText + (folder && text.ends_with('/') ? 1 : 0);
+}
 // Intro play length; not a setting.
 inline constexpr int kIntroSeconds = 30;
 // Shown by the settings dialog after a successful save (UTF-8).

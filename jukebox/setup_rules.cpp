@@ -38,6 +38,7 @@ std::string unsavablePathMessage(std::string_view field, platform::text::PathRef
     switch (why) {
     case PathRefusal::TooLong:
         return std::string(field) + " のパスが長すぎるため、設定を保存できません。パスは 4096 バイト、フォルダやファイルの名前は 255 バイトまでです。";
+    case PathRefusal::OverCap: return pathTooLongForFileMessage(field);
     case PathRefusal::KeptBytePairs:
         return std::string(field) + " の読めない文字 � のすぐ後の文字が � とつながって別の文字になるため、設定を保存できません。";
     case PathRefusal::StandInTyped:

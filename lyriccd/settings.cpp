@@ -287,10 +287,14 @@ WorkdirAnswer acceptWorkdir(const std::string& typedUtf8, Settings& settings, st
                             std::string_view loadedCp932) {
     // The names left as loaded keep their bytes; a name the store cannot keep, or whose CP932
     // form reads as another name ("〜" as "～"), would make and keep a folder the user did not type.
-    auto cp932 = platform::text::editedPathOrRefusal(loadedCp932, typedUtf8, platform::text::PathBytes::Cp932);
-    if (!cp932) return cp932.error() == platform::text::PathRefusal::TooLong ? WorkdirAnswer::EmptyOrTooLong : WorkdirAnswer::CannotCreate;
+    // A text past the player's bytes is refused before any folder is looked at.
+    using platform::text::PathRefusal;
+    auto cp932 = platform::text::editedPathOrRefusal(loadedCp932, typedUtf8, platform::text::PathBytes::Cp932, {kMaxWorkdirBytes});
+    if (!cp932)
+        return cp932.error() == PathRefusal::TooLong || cp932.error() == PathRefusal::OverCap ? WorkdirAnswer::EmptyOrTooLong
+                                                                                               : WorkdirAnswer::CannotCreate;
     std::string dir = std::move(*cp932);
-    if (dir.empty() || dir.size() > kMaxWorkdirBytes) return WorkdirAnswer::EmptyOrTooLong;
+    if (dir.empty()) return WorkdirAnswer::EmptyOrTooLong;
     // A full path here starts at the root; one or two characters cannot name a folder of ours.
     if (dir.size() <= 2 || dir.front() != '/') return WorkdirAnswer::NotFullPath;
     if (dir.back() == '/') {

@@ -1,9 +1,9 @@
 // Time of the step that turns a box edited over loaded bytes back into stored bytes, for the
 // largest texts a box holds: a line box of 32,767 characters pasted whole with another text, and
 // edited in one character of every fifty; 4,096-byte paths of 400 names edited all over, pasted
-// whole and on a real tree; pastes of a line box's length that name nothing on disk; and a folder
-// of links that lead back to it under three names that read alike. A step near linear in the text
-// keeps each within a frame or three.
+// whole and on a real tree, also into a field that keeps fewer bytes; pastes of a line box's
+// length that name nothing on disk; and a folder of links that lead back to it under three names
+// that read alike. A step near linear in the text keeps each within a frame or three.
 //
 //   text_edit_bench [RUNS]   best of RUNS (default 5)
 //
@@ -104,7 +104,7 @@ double bestMilliseconds(int runs, Outcome expected, const std::function<bool()>&
         const auto start = std::chrono::steady_clock::now();
         if (step() != (expected == Outcome::Taken)) {
             std::fprintf(stderr, expected == Outcome::Taken ? "the step refused a text it should take\n"
-                                                            : "the step took a path that names nothing on disk\n");
+                                                            : "the step took a path that names nothing on disk or passes its field\n");
             std::exit(2);
         }
         best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -179,6 +179,11 @@ int main(int argc, char** argv) {
     taken("a path of 400 names on disk, its leaf edited", [&] { return editedPath(real, leafEdited, PathBytes::Cp932).has_value(); });
     taken("... pasted whole over another path of 400 names", [&] { return editedPath(loaded, realShown, PathBytes::Cp932).has_value(); });
     taken("... typed into a file dialog", [&] { return !shownPathOnDisk(realShown).empty(); });
+    // Into a field of a settings file's 1,023 bytes: past them by its bytes, found before the tree
+    // is searched.
+    report("... pasted into a field of 1,023 bytes", bestMilliseconds(runs, Outcome::Refused, [&] {
+               return editedPath(top, realShown, PathBytes::Cp932, {1023}).has_value();
+           }));
 
     // A folder of three links named alike (≒ in JIS's, NEC's and UTF-8's codes), each back to the
     // folder itself, and twelve levels typed below it to a file that is not there.

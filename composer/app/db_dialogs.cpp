@@ -53,6 +53,10 @@ std::optional<std::string> pathFieldBytes(QWidget* owner, std::expected<std::str
                         std::to_string(text::kMostNameBytes) + "文字以内にして下さい。");
         return std::nullopt;
     }
+    if (!bytes && bytes.error() == text::PathRefusal::OverCap) {
+        tell(owner, std::string(label) + "は半角で数えて" + std::to_string(maxBytes) + "文字以内にして下さい。");
+        return std::nullopt;
+    }
     return fieldBytes(owner, bytes ? std::optional(std::move(*bytes)) : std::nullopt, label, maxBytes);
 }
 
@@ -220,13 +224,17 @@ void CDbRecordDlg::accept() {
         file = picked_ ? DbPathBytes(this, *picked_) : std::optional(std::string(record_.FileName()));
     } else if (picked_) {
         // Typed over the file picked: the names the edit left keep their bytes on disk, the
-        // others reach what they read as; the record keeps the CP932 form that leads back there.
-        const auto onDisk = text::editedPathOrRefusal(picked_->native(), fileName_->text().toStdString(), text::PathBytes::OnDisk);
+        // others reach what they read as; the record keeps the CP932 form that leads back there,
+        // and a text past the field is refused before any folder is looked at.
+        const auto onDisk = text::editedPathOrRefusal(picked_->native(), fileName_->text().toStdString(), text::PathBytes::OnDisk,
+                                                      {kDbFileNameMax, text::PathCap::Of::Cp932Form});
         file = onDisk ? DbPathBytes(this, *onDisk) : pathFieldBytes(this, onDisk, "ファイル名", kDbFileNameMax);
     } else {
         // Typed over the record's path: the names left as loaded keep their bytes, the others
         // reach the songs they read as.
-        file = pathFieldBytes(this, text::editedPathOrRefusal(record_.FileName(), fileName_->text().toStdString(), text::PathBytes::Cp932),
+        file = pathFieldBytes(this,
+                              text::editedPathOrRefusal(record_.FileName(), fileName_->text().toStdString(), text::PathBytes::Cp932,
+                                                        {kDbFileNameMax}),
                               "ファイル名", kDbFileNameMax);
     }
     if (!file) return;

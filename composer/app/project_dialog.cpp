@@ -79,9 +79,9 @@ std::optional<std::string> CProjectDlg::rowBytes(std::size_t row) const {
     const QString text = members_[row]->text();
     if (text == shown_[row]) return bytes_[row];
     // Typed over the member's own bytes: the names left as loaded keep them, the others reach
-    // the files they read as.
+    // the files they read as; a text past the field is refused before any folder is looked at.
     auto bytes = platform::text::editedPath(bytes_[row].value_or(std::string()), text.toStdString(),
-                                            platform::text::PathBytes::Cp932);
+                                            platform::text::PathBytes::Cp932, {kProjectPathMax});
     if (!bytes || !ProjectFieldFits(*bytes, kProjectPathMax)) return std::nullopt;
     return bytes;
 }

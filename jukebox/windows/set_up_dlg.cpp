@@ -124,13 +124,15 @@ constexpr const char* kUnsavable = "unsavable";
 
 // The path a field names: the bytes behind its text while it shows them; edited, the names the
 // edit left keep their bytes and the others reach what they read as
-// (platform::text::editedPathOrRefusal), or why it cannot be held: a path no disk holds (a paste
-// of any length is found so at once), a stand-in typed, a kept byte that would pair with a typed
-// one, or a name CP932 cannot hold (or would read back otherwise) that names nothing on disk.
-std::expected<std::string, platform::text::PathRefusal> fieldPath(const QLineEdit* edit) {
+// (platform::text::editedPathOrRefusal), or why it cannot be held: a path no disk holds or longer
+// than the settings file keeps (a paste of any length is found so at once, before any folder is
+// read), a stand-in typed, a kept byte that would pair with a typed one, or a name CP932 cannot
+// hold (or would read back otherwise) that names nothing on disk.
+std::expected<std::string, platform::text::PathRefusal> fieldPath(const QLineEdit* edit, bool folder) {
     const std::string loaded = edit->property(kPathBytes).toByteArray().toStdString();
     if (edit->text() == edit->property(kPathShown).toString()) return loaded;
-    return platform::text::editedPathOrRefusal(loaded, edit->text().toStdString(), platform::text::PathBytes::Cp932);
+    const std::string typed = edit->text().toStdString();
+    return platform::text::editedPathOrRefusal(loaded, typed, platform::text::PathBytes::Cp932, {mostSettingBytes(typed, folder)});
 }
 
 // Sets the field's kUnsavable for the value it would store (a folder with its final '/'), or why
@@ -290,12 +292,12 @@ QWidget* SetUpDlg::buildGeneralPage() {
     folderFields_ = {{{easyDir_, &Settings::EASYDIR}, {list0Dir_, &Settings::LST0DIR}, {list1Dir_, &Settings::LST1DIR}}};
     for (auto [edit, value] : folderFields_)
         connect(edit, &QLineEdit::textChanged, this, [edit, s, value] {
-            auto folder = fieldPath(edit);
+            auto folder = fieldPath(edit, true);
             if (folder) *folder = withFinalSlash(*folder);
             if (markSavable(edit, folder, true)) s->*value = *folder;
         });
     connect(editor_, &QLineEdit::textChanged, this, [this, s] {
-        const auto path = fieldPath(editor_);
+        const auto path = fieldPath(editor_, false);
         if (markSavable(editor_, path, false)) s->EDTPATH = *path;
     });
     QPushButton* ref = makeKey("RefBitBtn", QStringLiteral("参照"), page, 386, 216, 62, 22);

@@ -4,6 +4,7 @@
 #include "lyriccd/settings.h"
 #include "lyric_test_support.h"
 #include "platform/profile/profile.h"
+#include "platform/testing/file_opens.h"
 #include "platform/text/cp932.h"
 #include "platform/text/cp932_paths.h"
 
@@ -243,6 +244,25 @@ TEST_F(SettingsTest, TypedWorkDirectoriesAreCheckedStoredAndMade) {
     EXPECT_EQ(s.options.dispsong, 1);
     EXPECT_EQ(s.options.dispvol, 1);
     EXPECT_EQ(s.options.repeat, 0);
+}
+
+// The work folder's 246 bytes were counted only on the path the step had found: a text within
+// them by its characters but not by its bytes (each kanji takes two however it is stored) was
+// looked for on disk first, a folder listed for the twins of ≒, and refused after. It is refused
+// before any folder is read.
+TEST_F(SettingsTest, AWorkDirectoryPastItsBytesIsRefusedBeforeAnyFolderIsRead) {
+    testsupport::TempDir typable(testsupport::typableTempFolder());
+    // Looking ≒ up lists the folder it stands in; that folder's path leaves room for the kanji.
+    fs::path listed = typable.path();
+    while (platform::text::pathForDisplay(listed.native()).size() + 60 >= kMaxWorkdirBytes) listed = listed.parent_path();
+    std::string typed = platform::text::pathForDisplay(listed.native()) + "/≒";
+    for (int n = 0; platform::text::codePoints(typed) < kMaxWorkdirBytes; ++n) typed += n % 50 == 0 ? "/" : "曲";
+    testsupport::FileOpens opens(listed);
+    ASSERT_TRUE(opens.active());
+    std::string stored;
+    EXPECT_EQ(acceptWorkdir(typed, settings, stored), WorkdirAnswer::EmptyOrTooLong);
+    EXPECT_EQ(opens.take(), 0);
+    EXPECT_FALSE(settings.keyExists());
 }
 
 // A work folder on an old Windows disk is named in CP932 bytes. Its typed name reached only the

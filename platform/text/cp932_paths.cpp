@@ -344,18 +344,44 @@ std::vector<LoadedCharacter> nameCharacters(std::string_view stored, std::string
 
 bool isLoneLead(const LoadedCharacter& c) { return c.bytes.size() == 1 && isLeadByte(c.bytes[0]); }
 
-// Whether the text of a path box names nothing on disk whatever it is stored as: no code stores a
-// character in less than a byte (a mark that composes with the one before it aside).
-bool tooLongForAnyDisk(std::string_view typed) {
+// The fewest bytes the character `character` (UTF-8) of a path box's text takes in any name
+// stored for it: its UTF-8 bytes, any CP932 code that reads as it (one byte or two), or the code
+// the converter gives it where that reads as a neighbour ("〜" as 81 60, "¥" as 5c); a stand-in
+// is the one byte it stood for.
+std::size_t leastBytesOf(std::string_view character) {
+    if (character.size() == 1 || character == kStandIn) return 1;
+    static const std::unordered_map<std::string, std::size_t> shortestCode = [] {
+        std::unordered_map<std::string, std::size_t> shortest;
+        const std::vector<std::string>& readings = detail::codeReadings();
+        // In code order: a single byte before any pair.
+        for (std::size_t code = 0; code < readings.size(); ++code)
+            if (!readings[code].empty() && readings[code] != kStandIn) shortest.try_emplace(readings[code], code < 256 ? 1 : 2);
+        return shortest;
+    }();
+    if (const auto code = shortestCode.find(std::string(character)); code != shortestCode.end())
+        return std::min(code->second, character.size());
+    const auto form = utf8ToCp932(character, Conversion::Strict);
+    return form ? std::min(form->size(), character.size()) : character.size();
+}
+
+// Why the text of a path box can be stored in no path within the limits, before anything is
+// matched or read: by the fewest bytes each character takes (a mark that composes with the one
+// before it counts with it), a name or a path that no disk holds, else one over the box's cap.
+// The count stops past kMostPathBytes, so a paste of any length costs little.
+std::optional<PathRefusal> refusedUnread(std::string_view typed, std::size_t cap) {
     std::size_t path = 0, name = 0;
     const std::string composed = composedText(typed);
-    for (const char c : composed) {
-        if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;
-        ++path;
-        name = c == '/' ? 0 : name + 1;
-        if (path > kMostPathBytes || name > kMostNameBytes) return true;
+    for (std::size_t at = 0; at < composed.size();) {
+        std::size_t end = at + 1;
+        while (end < composed.size() && (static_cast<unsigned char>(composed[end]) & 0xC0) == 0x80) ++end;
+        const std::size_t bytes = leastBytesOf(std::string_view(composed).substr(at, end - at));
+        path += bytes;
+        name = composed[at] == '/' ? 0 : name + bytes;
+        if (path > kMostPathBytes || name > kMostNameBytes) return PathRefusal::TooLong;
+        at = end;
     }
-    return false;
+    if (path > cap) return PathRefusal::OverCap;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -377,10 +403,11 @@ std::string shownPathOnDisk(std::string_view shown) {
     return onDisk;
 }
 
-std::expected<std::string, PathRefusal> editedPathOrRefusal(std::string_view loaded, std::string_view typed, PathBytes kind) {
+std::expected<std::string, PathRefusal> editedPathOrRefusal(std::string_view loaded, std::string_view typed, PathBytes kind,
+                                                            PathCap cap) {
     constexpr std::size_t none = std::string_view::npos;
-    // Found before anything is matched: a paste of a line box's length costs nothing more.
-    if (tooLongForAnyDisk(typed)) return std::unexpected(PathRefusal::TooLong);
+    // Found before anything is matched or read: a paste of a line box's length costs nothing more.
+    if (const auto refusal = refusedUnread(typed, cap.bytes)) return std::unexpected(*refusal);
     // The loaded path's names, each with the characters the box showed for it.
     struct Name {
         std::string_view stored;
@@ -590,11 +617,11 @@ std::expected<std::string, PathRefusal> editedPathOrRefusal(std::string_view loa
                 if (reads(bytes) && folder.has(onDiskIn(folder, bytes))) add(std::move(bytes));
             }
         }
-        if (wholeReads) {
+        if (wholeReads)
             for (const std::string_view other : name.alikeNames)
                 if (const std::string bytes(other); reads(bytes) && folder.has(onDiskIn(folder, bytes))) add(bytes);
-            return found;
-        }
+        // Then the entries that read as it (a name left whole, too: its folder may hold it only
+        // under another code).
         for (const std::string& entry : entriesReadingAs(folder, name.text))
             add(kind == PathBytes::OnDisk ? entry : *cp932NameOrBytesIn(folder, entry, NoCp932Form::KeepsItsBytes));
         if (!found.empty()) return found;
@@ -623,11 +650,16 @@ std::expected<std::string, PathRefusal> editedPathOrRefusal(std::string_view loa
         stored += path.stored[level];
     }
     if (stored.size() > kMostPathBytes) return std::unexpected(PathRefusal::TooLong);
+    if (cap.of == PathCap::Of::Cp932Form && kind == PathBytes::OnDisk) {
+        if (const auto form = cp932PathOf(stored); form && form->size() > cap.bytes) return std::unexpected(PathRefusal::OverCap);
+    } else if (stored.size() > cap.bytes) {
+        return std::unexpected(PathRefusal::OverCap);
+    }
     return stored;
 }
 
-std::optional<std::string> editedPath(std::string_view loaded, std::string_view typed, PathBytes kind) {
-    auto stored = editedPathOrRefusal(loaded, typed, kind);
+std::optional<std::string> editedPath(std::string_view loaded, std::string_view typed, PathBytes kind, PathCap cap) {
+    auto stored = editedPathOrRefusal(loaded, typed, kind, cap);
     if (!stored) return std::nullopt;
     return std::move(*stored);
 }

@@ -68,24 +68,44 @@ inline constexpr std::size_t kMostNameBytes = 255;
 //   a character of two codes: the edit could have kept either), then the entry of its UTF-8
 //   bytes, of the CP932 bytes of its composed form, or of another code of one of its characters
 //   (in byte order); of those, the first under which the rest of the path is there; a name left
-//   whole keeps its bytes, or those of alike characters under which the path is there;
+//   whole keeps its bytes, or those of alike characters, or of an entry that reads as it (its twin
+//   in another code), under which the path is there;
 // - an edited name that names no entry is, in a path on disk, its UTF-8 text; otherwise, and
 //   where that text holds kept stand-ins, the bytes of its kept characters with the typed text
 //   joined in their code (CP932, or UTF-8 beside UTF-8 names on disk), where that reads back as
 //   the box reads.
-// Refused (PathRefusal) where no path can be stored so.
+// Refused (PathRefusal) where no path can be stored so, or none within the box's own cap.
+//
+// A text that takes more bytes than a limit however it is stored is refused before anything is
+// matched or any folder is read, so a paste of any length costs little. A character counts the
+// fewer of its UTF-8 bytes and the bytes CP932 writes it in (one for a half-width kana, two for a
+// kanji, or for "〜" as 81 60); a stand-in, the one byte it stood for.
 enum class PathRefusal {
     TooLong,        // it would name nothing on disk: over kMostPathBytes, or a name over
-                    // kMostNameBytes, as stored (a text of more characters than that is found so
-                    // before anything is matched, so a paste of any length costs little)
+                    // kMostNameBytes, as stored
     StandInTyped,   // a stand-in (U+FFFD) typed or pasted: which name it stood for cannot be told
     KeptBytePairs,  // a kept lead byte that ended its name would pair with what now follows it
     CannotHold,     // in a CP932 path or beside kept CP932 bytes, a name CP932 cannot hold, or
                     // that would read back as another ("〜" as "～"), where no entry is named so
+    OverCap,        // over the box's own cap (PathCap), as stored; a disk could hold it
 };
-std::expected<std::string, PathRefusal> editedPathOrRefusal(std::string_view loaded, std::string_view typed, PathBytes kind);
+
+// A box's own cap, where the field of a file that keeps its path holds fewer bytes than a disk
+// path may have. Given to the step, it is met before any folder is read, as the disk's are.
+struct PathCap {
+    enum class Of {
+        Path,       // the path the step gives, which the box keeps
+        Cp932Form,  // the CP932 form of that path on disk (cp932PathOf), which the box keeps; where
+                    // it has none, the box says so
+    };
+    std::size_t bytes = kMostPathBytes;
+    Of of = Of::Path;
+};
+
+std::expected<std::string, PathRefusal> editedPathOrRefusal(std::string_view loaded, std::string_view typed, PathBytes kind,
+                                                            PathCap cap = {});
 
 // The same, where the reason does not matter.
-std::optional<std::string> editedPath(std::string_view loaded, std::string_view typed, PathBytes kind);
+std::optional<std::string> editedPath(std::string_view loaded, std::string_view typed, PathBytes kind, PathCap cap = {});
 
 }  // namespace platform::text

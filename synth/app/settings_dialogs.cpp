@@ -111,20 +111,19 @@ std::optional<std::int32_t> parseNumberField(std::string_view text, std::int32_t
 }
 
 std::expected<std::string, FolderRefusal> folderFieldBytes(std::string_view loaded, std::string_view text) {
-    const std::string_view line = firstLine(text);
-    // Every character takes at least one byte: past the field's count, a paste is refused unmatched.
-    if (platform::text::codePoints(line) >= PlayerSettings::kStringField) return std::unexpected(FolderRefusal::TooLong);
-    auto bytes = platform::text::editedPathOrRefusal(loaded, line, platform::text::PathBytes::OnDisk);
+    // Cut, the path would name another folder; the writer leaves a longer one out. A text past the
+    // field's bytes is refused before any folder is looked at.
+    auto bytes = platform::text::editedPathOrRefusal(loaded, firstLine(text), platform::text::PathBytes::OnDisk,
+                                                     {PlayerSettings::kStringField - 1});
     if (!bytes) {
         switch (bytes.error()) {
-        case platform::text::PathRefusal::TooLong: return std::unexpected(FolderRefusal::TooLong);
+        case platform::text::PathRefusal::TooLong:
+        case platform::text::PathRefusal::OverCap: return std::unexpected(FolderRefusal::TooLong);
         case platform::text::PathRefusal::StandInTyped: return std::unexpected(FolderRefusal::StandInTyped);
         case platform::text::PathRefusal::KeptBytePairs: return std::unexpected(FolderRefusal::KeptBytePairs);
         case platform::text::PathRefusal::CannotHold: return std::unexpected(FolderRefusal::NoCp932Form);
         }
     }
-    // Cut, the path would name another folder; the writer leaves a longer one out.
-    if (bytes->size() >= PlayerSettings::kStringField) return std::unexpected(FolderRefusal::TooLong);
     return std::move(*bytes);
 }
 

@@ -10,6 +10,7 @@
 #include "composer/document/db_list.h"
 #include "composer/document/file_names.h"
 #include "platform/files/files.h"
+#include "platform/testing/file_opens.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/control_ids.h"
 
@@ -338,6 +339,42 @@ TEST_F(QorDatabaseWindow, RecordDialogLimitsAndCancel) {
                 }});
     EXPECT_EQ(table().Record(0).FileName(), song.string());
     dialogs.answerMessage(Answer::No, QStringLiteral("データは変更されました。"));
+    db().close();
+}
+
+// The file name's 259 bytes were counted on the path the step had found: a path typed within them
+// by its characters but not by its bytes (each kanji takes two however it is stored) was looked
+// for on disk first, a folder listed for the twins of ≒, over the record's path and over a song
+// picked alike. It is refused before any folder is read.
+TEST_F(QorDatabaseWindow, AFileNamePastTheFieldByItsBytesIsRefusedBeforeAnyFolderIsRead) {
+    testsupport::TempDir typable(testsupport::typableTempFolder());
+    // Looking ≒ up lists the folder it stands in; that folder's path leaves room for the kanji.
+    fs::path listed = typable.path();
+    while (platform::text::pathForDisplay(listed.native()).size() + 60 >= kDbFileNameMax) listed = listed.parent_path();
+    std::string typed = platform::text::pathForDisplay(listed.native()) + "/≒";
+    for (int n = 0; platform::text::codePoints(typed) < kDbFileNameMax; ++n) typed += n % 50 == 0 ? "/" : "曲";
+    testsupport::FileOpens opens(listed);
+    ASSERT_TRUE(opens.active());
+    openDatabase();
+    const fs::path song = writeSong("picked.qor");
+    const QString refused = QStringLiteral("ファイル名は半角で数えて259文字以内にして下さい。");
+    dialogs.answerMessage(Answer::Ok, refused);
+    dialogs.answerFileBytes(song.native(), -1, QStringLiteral("ファイル名の取得"));
+    dialogs.answerMessage(Answer::Ok, refused);
+    dialogs.answerMessage(Answer::Yes, QStringLiteral("データの編集を破棄しますか？"));
+    clickDbMenu(dbcmd::kNewRecord, {[&](QDialog& d) {
+                    typeInto(d, dbctl::kFileName, QString::fromStdString(typed));
+                    clickControl(&d, 1);
+                    EXPECT_TRUE(d.isVisible());
+                    EXPECT_EQ(opens.take(), 0) << "over the record's path";
+                    clickControl(&d, dbctl::kBrowse);
+                    typeInto(d, dbctl::kFileName, QString::fromStdString(typed));
+                    clickControl(&d, 1);
+                    EXPECT_TRUE(d.isVisible());
+                    EXPECT_EQ(opens.take(), 0) << "over the song picked";
+                    clickControl(&d, 2);
+                }});
+    EXPECT_EQ(table().Count(), 0);
     db().close();
 }
 

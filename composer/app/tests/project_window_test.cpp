@@ -4,6 +4,7 @@
 #include "composer/app/child_frame.h"
 #include "composer/app/project_dialog.h"
 #include "composer/app/tests/app_fixture.h"
+#include "platform/testing/file_opens.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/control_ids.h"
 
@@ -84,6 +85,30 @@ TEST_F(QorProjectDialog, CancelWithoutABrowseClosesAtOnceAndOkRefusesALongTitle)
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.Title(), platform::text::toCp932("夏の歌") + std::string(34, 'x'));
+}
+
+// A member's 259 bytes were counted on the path the step had found: a path typed within them by
+// its characters but not by its bytes (each kanji takes two however it is stored) was looked for
+// on disk first, a folder listed for the twins of ≒. It is refused before any folder is read.
+TEST_F(QorProjectDialog, AMemberPastTheFieldByItsBytesIsRefusedBeforeAnyFolderIsRead) {
+    testsupport::TempDir typable(testsupport::typableTempFolder());
+    // Looking ≒ up lists the folder it stands in; that folder's path leaves room for the kanji.
+    fs::path listed = typable.path();
+    while (platform::text::pathForDisplay(listed.native()).size() + 60 >= kProjectPathMax) listed = listed.parent_path();
+    std::string typed = platform::text::pathForDisplay(listed.native()) + "/≒";
+    for (int n = 0; platform::text::codePoints(typed) < kProjectPathMax; ++n) typed += n % 50 == 0 ? "/" : "曲";
+    testsupport::FileOpens opens(listed);
+    ASSERT_TRUE(opens.active());
+    CProjectDlg dialog(nullptr, members, "");
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* first = findControl<QLineEdit>(&dialog, 400);
+    first->selectAll();
+    first->insert(QString::fromStdString(typed));
+    dialogs.answerMessage(Answer::Ok, QStringLiteral("Track1のファイル名が長すぎるか、使えない文字を含んでいます。"));
+    clickControl(&dialog, 1);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(opens.take(), 0);
 }
 
 TEST_F(QorProjectDialog, WindowsClosedWithTheProjectComeBackAndARestartReopensIt) {

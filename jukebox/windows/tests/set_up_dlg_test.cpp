@@ -3,6 +3,7 @@
 // with the bad-data window, the intro monitor with the recording MIDI device, the save key read
 // back by Python's configparser, and the chooser's answers.
 #include "jukebox/windows/tests/window_fixture.h"
+#include "platform/testing/file_opens.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/scoped_start_folders.h"
 #include "platform/testing/scroll_bar_keys.h"
@@ -773,6 +774,39 @@ TEST_F(SettingsDialog, APathFieldKeepsEveryNameLeftAndStoresNothingThatReadsBack
             EXPECT_EQ(messages[0], QString::fromUtf8(c.caption) + QString::fromStdString(c.refused));
             EXPECT_EQ(testsupport::readFile(settingsFilePath(dir)), before);
         }
+    }
+}
+
+// The settings file's 1,023 bytes were counted on the path the step had found: a path pasted
+// within them by its characters but not by its bytes (each kanji takes two however it is stored)
+// was looked for on disk at each change of the field, a folder listed for the twins of ≒, and
+// refused after. It is refused before any folder is read, with the same message.
+TEST_F(SettingsDialog, APathPastTheFileByItsBytesIsRefusedBeforeAnyFolderIsRead) {
+    testsupport::TempDir typable(testsupport::typableTempFolder());
+    // Looking ≒ up lists the folder it stands in.
+    std::string kanji = shown(typable.path()) + "/≒";
+    for (int n = 0; platform::text::codePoints(kanji) < 1000; ++n) kanji += n % 100 == 0 ? "/" : "曲";
+    testsupport::FileOpens opens(typable.path());
+    ASSERT_TRUE(opens.active());
+    openSetUp();
+    dlgClick("SaveBitBtn");
+    const std::string before = testsupport::readFile(settingsFilePath(dir));
+    for (const auto& [field, caption] : {std::pair{"List0DirEdit", "LIST No.0 Init Folder"}, std::pair{"EditorEdit", "Document Tool Path"}}) {
+        SCOPED_TRACE(field);
+        setUp().close();  // opened again, the fields read the settings
+        click("SetUpSpeedButton");
+        messages.clear();
+        auto* edit = dlg<QLineEdit>(field);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QApplication::clipboard()->setText(QString::fromStdString(kanji));
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(opens.take(), 0);
+        dlgClick("SaveBitBtn");
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].toStdString(),
+                  std::string(caption) + " のパスが長すぎるため、設定を保存できません。設定ファイルに書けるのは 1023 バイトまでです。");
+        EXPECT_EQ(testsupport::readFile(settingsFilePath(dir)), before);
     }
 }
 

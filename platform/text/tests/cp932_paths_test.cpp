@@ -5,6 +5,7 @@
 
 #include "platform/text/cp932.h"
 
+#include "platform/testing/file_opens.h"
 #include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -345,6 +346,86 @@ TEST(Cp932Paths, APathNoDiskCanHoldIsRefusedAtOnceAndAnyOtherIsFoundAtAnyDepth) 
     EXPECT_FALSE(shownPathOnDisk(levels + "/f").empty());
 }
 
+// A box whose file keeps fewer bytes than a disk path may have (a settings field of 246 or 255)
+// gave its cap to nobody: a text past it by its bytes, within it by its characters, was looked for
+// on disk, folder by folder, and refused after. The step takes the cap and meets it, and the
+// disk's limits, by the fewest bytes each character takes however it is stored, before any folder
+// is read; a path it finds is held to the cap as stored.
+TEST(Cp932Paths, ABoxsOwnCapIsMetByTheFewestBytesItsTextTakesBeforeAnyFolderIsRead) {
+    testsupport::TempDir dir(testsupport::typableTempFolder());
+    const std::string root = dir.path().native(), shown = dir.shown(), stored = dir.stored();
+    const std::string fffd = "\xef\xbf\xbd";
+    std::filesystem::create_directory(root + "/\x81\x60");  // ～, which "〜" is written as
+    std::filesystem::create_directory(root + "/\\");       // \, which "¥" is written as
+    {
+        SCOPED_TRACE("a path stored at the fewest bytes its text takes fits a cap of its length, and no less");
+        const struct {
+            const char* what;
+            PathBytes kind;
+            std::string loaded, typed, stored;
+        } cases[] = {
+            {"kanji: two bytes each", PathBytes::Cp932, stored, shown + "/曲曲曲", stored + "/\x8b\xc8\x8b\xc8\x8b\xc8"},
+            {"half-width kana: one each", PathBytes::Cp932, stored, shown + "/ｿｿｿ", stored + "/\xbf\xbf\xbf"},
+            {"a kana and its voiced mark: one character", PathBytes::Cp932, stored, shown + "/か\u3099", stored + "/\x82\xaa"},
+            {"a letter CP932 lacks: its UTF-8 bytes", PathBytes::OnDisk, root, shown + "/ééé", root + "/ééé"},
+            {"a kept stand-in: the byte it stood for", PathBytes::OnDisk, root + "/\xff", shown + "/" + fffd + "a", root + "/\xff" "a"},
+            {"〜 reaching the entry of the code it is written as", PathBytes::OnDisk, root, shown + "/〜", root + "/\x81\x60"},
+            {"¥ the same", PathBytes::OnDisk, root, shown + "/¥", root + "/\\"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            EXPECT_EQ(editedPathOrRefusal(c.loaded, c.typed, c.kind, {c.stored.size()}), c.stored);
+            EXPECT_EQ(editedPathOrRefusal(c.loaded, c.typed, c.kind, {c.stored.size() - 1}), std::unexpected(PathRefusal::OverCap));
+        }
+    }
+    {
+        SCOPED_TRACE("past a limit by its bytes, within it by its characters: refused before the folder is listed");
+        // Looking ≒ up lists the folder it stands in, for its twins in other codes.
+        testsupport::FileOpens opens(root);
+        ASSERT_TRUE(opens.active());
+        const std::string looked = shown + "/≒/";
+        ASSERT_EQ(editedPathOrRefusal(root, looked + "曲", PathBytes::OnDisk), looked + "曲");
+        ASSERT_GT(opens.take(), 0) << "a search lists the folder";
+        std::string longName, longPath = looked;
+        for (int i = 0; i < 128; ++i) longName += "曲";
+        while (codePoints(longPath) < 2100) longPath += longName.substr(0, 3 * 100) + "/";  // 201 bytes each
+        const struct {
+            const char* what;
+            std::string typed;
+            PathRefusal why;
+            std::size_t cap;  // over the typed text's characters
+        } cases[] = {
+            {"kanji", "曲", PathRefusal::OverCap, 25},
+            {"a letter CP932 lacks", "é", PathRefusal::OverCap, 25},
+            {"a character written as a neighbour's code", "〜", PathRefusal::OverCap, 25},
+            {"a character of four bytes", "\xf0\x9f\x8e\xb5", PathRefusal::OverCap, 25},
+            {"a name of 128 kanji", longName, PathRefusal::TooLong, kMostPathBytes},
+            {"a path of 4,096 bytes of kanji", longPath, PathRefusal::TooLong, kMostPathBytes},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            std::string typed = c.typed;
+            if (codePoints(typed) == 1)
+                for (int i = 1; i < 50; ++i) typed += c.typed;
+            typed = looked + typed;
+            const PathCap cap{std::min(codePoints(typed) + c.cap, kMostPathBytes)};
+            for (const PathBytes kind : {PathBytes::OnDisk, PathBytes::Cp932}) {
+                EXPECT_EQ(editedPathOrRefusal(kind == PathBytes::OnDisk ? root : stored, typed, kind, cap), std::unexpected(c.why));
+                EXPECT_EQ(opens.take(), 0);
+            }
+        }
+    }
+    if (const auto form = cp932PathOf(root)) {
+        SCOPED_TRACE("a box of paths on disk that keeps their CP932 form: its cap counts that form");
+        const std::string typed = shown + "/曲曲曲曲", onDisk = root + "/曲曲曲曲";
+        const std::size_t bytes = form->size() + 1 + 8;
+        EXPECT_EQ(editedPathOrRefusal(root, typed, PathBytes::OnDisk, {bytes, PathCap::Of::Cp932Form}), onDisk);
+        EXPECT_EQ(editedPathOrRefusal(root, typed, PathBytes::OnDisk, {bytes - 1, PathCap::Of::Cp932Form}),
+                  std::unexpected(PathRefusal::OverCap));
+        EXPECT_EQ(editedPathOrRefusal(root, typed, PathBytes::OnDisk, {bytes}), std::unexpected(PathRefusal::OverCap));
+    }
+}
+
 // Where the edit could have kept either of two characters that read alike, it kept the first,
 // and the path it stored was not there: one of two ≒ (NEC's and JIS's codes) deleted with its
 // '/', one of two stand-in names deleted, two stand-in names with their letters typed over
@@ -370,6 +451,37 @@ TEST(Cp932Paths, AKeptCharacterAmongAlikeOnesTakesTheBytesUnderWhichThePathIsThe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         for (const PathBytes kind : {PathBytes::OnDisk, PathBytes::Cp932}) EXPECT_EQ(editedPath(c.loaded, c.typed, kind), c.stored);
+    }
+}
+
+// A name the edit left whole kept its own bytes under an edited folder even where that folder
+// holds only its twin: ≒.mid in JIS's code (81 e0) moved under a folder typed over as 〜, which
+// holds it only in NEC's (87 90), was stored as a path to nothing. Of the entries that read as
+// the kept name, the one under which the path is there wins, its own bytes first.
+TEST(Cp932Paths, ANameLeftWholeUnderAnEditedFolderTakesTheTwinThatIsThere) {
+    testsupport::TempDir dir(testsupport::typableTempFolder());
+    const std::string root = dir.path().native();
+    const std::string jis = "\x81\xe0.mid", nec = "\x87\x90.mid", utf8 = "≒.mid", dash = "\xe3\x80\x9c";  // 〜 in UTF-8
+    for (const std::string& file : std::vector<std::string>{"nec/\x95\x5c/" + jis, "nec/〜/" + nec, "both/〜/" + jis, "both/〜/" + nec,
+                                                            "utf/〜/" + utf8})
+        testsupport::writeFile(root + "/" + file, "x");
+    std::filesystem::create_directories(root + "/none/〜");
+    const struct {
+        const char* what;
+        std::string folder;
+        std::string onDisk, cp932;  // the name stored under the folder typed, in a path of each kind
+    } cases[] = {
+        {"only NEC's code there", "nec", nec, nec},
+        {"both there: its own", "both", jis, jis},
+        {"only the UTF-8 name there", "utf", utf8, jis},  // a CP932 path reaches it by its CP932 form
+        {"nothing there: its own", "none", jis, jis},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string loaded = root + "/" + c.folder + "/\x95\x5c/" + jis, typed = root + "/" + c.folder + "/〜/≒.mid";
+        const std::string under = root + "/" + c.folder + "/" + dash + "/";
+        EXPECT_EQ(editedPath(loaded, typed, PathBytes::OnDisk), under + c.onDisk);
+        EXPECT_EQ(editedPath(loaded, typed, PathBytes::Cp932), under + c.cp932);
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include "synth/app/settings_dialogs.h"
 
+#include "platform/testing/file_opens.h"
+#include "platform/testing/temp_dir.h"
+#include "platform/text/cp932.h"
 #include "platform/text/cp932_paths.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +52,23 @@ TEST(KvxSettingsDialogFields, FolderFieldTakesTheFirstLineAndItsFieldLimitsTheSt
     };
     for (const auto& c : cases) EXPECT_EQ(folderFieldBytes(c.loaded, c.text), c.stored) << c.text;
     EXPECT_TRUE(folderRefusalText(FolderRefusal::TooLong).starts_with("フォルダ名が長すぎるため、保存できません"));
+}
+
+// The field's 255 bytes were counted on the text's characters before the step and on the path it
+// found after: a text within them by its characters but not by its bytes (each kanji takes two
+// however it is stored) was looked for on disk first, a folder listed for the twins of ≒. It is
+// refused before any folder is read.
+TEST(KvxSettingsDialogFields, AFolderPastTheFieldIsRefusedBeforeAnyFolderIsRead) {
+    testsupport::TempDir typable(testsupport::typableTempFolder());
+    // Looking ≒ up lists the folder it stands in; that folder's path leaves room for the kanji.
+    std::filesystem::path listed = typable.path();
+    while (platform::text::pathForDisplay(listed.native()).size() + 60 >= PlayerSettings::kStringField) listed = listed.parent_path();
+    std::string typed = platform::text::pathForDisplay(listed.native()) + "/≒";
+    for (int n = 0; platform::text::codePoints(typed) < PlayerSettings::kStringField - 1; ++n) typed += n % 50 == 0 ? "/" : "曲";
+    testsupport::FileOpens opens(listed);
+    ASSERT_TRUE(opens.active());
+    EXPECT_EQ(folderFieldBytes(listed.native(), typed), std::unexpected(FolderRefusal::TooLong));
+    EXPECT_EQ(opens.take(), 0);
 }
 
 // A letter typed right after a folder's lone first byte (/g/89/y shown as /g/�/y, 'a' after the
