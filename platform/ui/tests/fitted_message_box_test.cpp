@@ -1,6 +1,7 @@
 // Message boxes fit their screen: a line too long for it loses characters from its middle, whole
 // characters only, its start and its file name kept; too many lines lose some from the middle.
 #include "platform/testing/modal_steps.h"
+#include "platform/testing/on_screen.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/fitted_message_box.h"
 #include "platform/ui/qt_dialog_service.h"
@@ -9,7 +10,6 @@
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QTest>
 #include <QTextBoundaryFinder>
 #include <QTimer>
@@ -116,13 +116,10 @@ TEST(QtDialogs, AMessageBoxFitsItsScreenAndItsOkKeyCanBePressed) {
             auto* box = qobject_cast<QMessageBox*>(w);
             ASSERT_NE(box, nullptr);
             shown = box->text();
-            const QRect screen = box->screen()->availableGeometry();
-            const QRect frame = box->frameGeometry();
-            EXPECT_TRUE(screen.contains(frame)) << "box " << frame.x() << ", " << frame.y() << ", " << frame.width() << " x "
-                                                << frame.height();
+            EXPECT_TRUE(testsupport::wholeOnScreen(box)) << "box " << box->width() << " x " << box->height();
             QPushButton* ok = box->findChild<QPushButton*>(QStringLiteral("answer_1"));
             ASSERT_NE(ok, nullptr);
-            EXPECT_TRUE(screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size()))) << "the OK key is off the screen";
+            EXPECT_TRUE(testsupport::wholeOnScreen(ok)) << "the OK key is off the screen";
             QTimer::singleShot(0, ok, [ok] { QTest::mouseClick(ok, Qt::LeftButton); });
         });
         EXPECT_EQ(qt.message(nullptr, {c.text, QStringLiteral("題"), MessageButtons::Ok, MessageIcon::Warning}), Answer::Ok);
