@@ -36,7 +36,8 @@ struct NotStarted {
 
 // The box's text: why, `caption` on a line of its own when given, and the command as it reads
 // unless `why` names the file.
-QString boxText(const NotStarted& notStarted, std::string_view storedCommand, const std::optional<QString>& caption = std::nullopt) {
+QString boxText(const NotStarted& notStarted, std::string_view storedCommand,
+                const std::optional<QString>& caption = std::nullopt) {
     QString text = notStarted.why;
     if (caption) text += QLatin1Char('\n') + *caption;
     if (!notStarted.namesTheFile) text += QLatin1Char('\n') + platform::ui::pathText(storedCommand);

@@ -107,9 +107,10 @@ void FittedMessageBox::fitIntoScreen() {
     const QRect room = shownOn->availableGeometry();
     // The window manager's frame may not be known before the box is mapped: a title bar's and a
     // border's room are kept.
-    const int border = std::max(frameGeometry().width() - width(), 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this));
-    const int tallest = room.height() - std::max(frameGeometry().height() - height(),
-                                                 style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + border);
+    const int border =
+        std::max(frameGeometry().width() - width(), 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this));
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const int tallest = room.height() - std::max(frameGeometry().height() - height(), titleBar + border);
     widest_ = room.width() - border;
     narrow();
     const QFontMetrics metrics = label->fontMetrics();
@@ -127,8 +128,8 @@ void FittedMessageBox::fitIntoScreen() {
                 if (i == head) shown << kCut;
                 continue;
             }
-            const bool overlong = metrics.horizontalAdvance(lines[i]) > mostRows * rowWidth;
-            shown << (overlong ? shortenedInMiddle(lines[i], metrics, rowWidth) : lines[i]);
+            const bool tooLong = metrics.horizontalAdvance(lines[i]) > mostRows * rowWidth;
+            shown << (tooLong ? shortenedInMiddle(lines[i], metrics, rowWidth) : lines[i]);
         }
         setText(shown.join(QLatin1Char('\n')));
         narrow();
@@ -137,8 +138,8 @@ void FittedMessageBox::fitIntoScreen() {
     // A sentence wraps over a few rows; what would fill a quarter of the screen is a path.
     int mostRows = std::max(1, room.height() / 4 / std::max(1, metrics.lineSpacing()));
     qsizetype kept = count;
-    if (std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return metrics.horizontalAdvance(line) > mostRows * rowWidth; }))
-        show(mostRows, kept);
+    auto overlong = [&](const QString& line) { return metrics.horizontalAdvance(line) > mostRows * rowWidth; };
+    if (std::any_of(lines.begin(), lines.end(), overlong)) show(mostRows, kept);
     // Still too tall: more lines shortened first, then fewer lines.
     while (height() > tallest) {
         if (mostRows > 1) mostRows /= 2;

@@ -497,7 +497,8 @@ TEST_F(QorDatabaseWindow, AnEditedSearchTextKeepsTheBytesItWasFilledFrom) {
 // empty row: the second could never be chosen. Every entry is listed, the one chosen is searched,
 // and the history goes back numbered from DB Find0.
 TEST_F(QorDatabaseWindow, TheSearchHistoryListsEveryEntryPastAMissingNumber) {
-    testsupport::writeFile(iniPath, "[DB Find Data]\r\nDB Find0=" + toCp932("分類2") + "\r\nDB Find2=" + toCp932("分類5") + "\r\n");
+    testsupport::writeFile(iniPath,
+                           "[DB Find Data]\r\nDB Find0=" + toCp932("分類2") + "\r\nDB Find2=" + toCp932("分類5") + "\r\n");
     openDatabase();
     fill(6);
     clickRow(0);

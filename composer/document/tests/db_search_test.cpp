@@ -203,7 +203,8 @@ TEST(DbFindSettingsFile, AHistoryReadPastGapsIsWrittenBackNumberedFromZero) {
     EXPECT_TRUE(testsupport::readFile(ini).starts_with("; kept\r\n"));
     const DbFindSettings back = ReadFindSettings(ini);
     EXPECT_EQ(back.historyCount, 3);
-    EXPECT_EQ(std::vector<std::string>(back.history.begin(), back.history.begin() + 3), (std::vector<std::string>{"c", "a", "\x89\xcc"}));
+    EXPECT_EQ(std::vector<std::string>(back.history.begin(), back.history.begin() + 3),
+              (std::vector<std::string>{"c", "a", "\x89\xcc"}));
 }
 
 TEST(DbList, RowsHitsAndScrolling) {

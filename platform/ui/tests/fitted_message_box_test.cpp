@@ -48,12 +48,13 @@ TEST(ShortenedInMiddle, KeepsTheStartAndTheFileNameInWholeCharacters) {
     } cases[] = {
         {"a pasted path", pathOf(32766, QStringLiteral("abcdefghi"), QStringLiteral("song.mid")), 30 * em,
          QStringLiteral("/song.mid")},
-        {"names of marked kana (か and a combining mark)", pathOf(1365, QStringLiteral("か\u3099か\u3099"), QStringLiteral("か\u3099.qor")),
-         20 * em, QStringLiteral("/か\u3099.qor")},
-        {"names beyond the basic plane (surrogate pairs)", pathOf(4000, QStringLiteral("\U0002000B\U0002000B"), QStringLiteral("\U0002000B.fm")),
-         20 * em, QStringLiteral("/\U0002000B.fm")},
-        {"a file name longer than the end's half", QStringLiteral("/a/b/c/d/e/f/g/h/i/j/k/") + QString(40, QLatin1Char('n')), 50 * metrics.horizontalAdvance(QLatin1Char('n')),
-         QString(30, QLatin1Char('n'))},
+        {"names of marked kana (か and a combining mark)",
+         pathOf(1365, QStringLiteral("か\u3099か\u3099"), QStringLiteral("か\u3099.qor")), 20 * em, QStringLiteral("/か\u3099.qor")},
+        {"names beyond the basic plane (surrogate pairs)",
+         pathOf(4000, QStringLiteral("\U0002000B\U0002000B"), QStringLiteral("\U0002000B.fm")), 20 * em,
+         QStringLiteral("/\U0002000B.fm")},
+        {"a file name longer than the end's half", QStringLiteral("/a/b/c/d/e/f/g/h/i/j/k/") + QString(40, QLatin1Char('n')),
+         50 * metrics.horizontalAdvance(QLatin1Char('n')), QString(30, QLatin1Char('n'))},
         {"a folder with its final '/'", pathOf(2000, QStringLiteral("abc"), QStringLiteral("last")) + QLatin1Char('/'), 20 * em,
          QStringLiteral("/last/")},
         {"one name without a '/'", QString(32766, QLatin1Char('a')) + QStringLiteral("z"), 10 * em, QStringLiteral("az")},
@@ -90,6 +91,7 @@ TEST(QtDialogs, AMessageBoxFitsItsScreenAndItsOkKeyCanBePressed) {
     RealBoxesAllowed allowed;
     const QString pasted = pathOf(32766, QStringLiteral("abcdefghi"), QStringLiteral("voice.kvv"));
     const QString stored = pathOf(1365, QStringLiteral("歌"), QStringLiteral("曲.qor"));  // 4,096 bytes in UTF-8
+    const QString letters = QString(32765, QLatin1Char('a')) + QLatin1Char('z');
     const QString sentence = QStringLiteral(
         "ﾓｰﾄﾞを「ﾀｲﾐﾝｸﾞ設定」にし、曲を選択してCDを再生すると、歌詞の１行目が表示されます。歌詞の次の行を表示したいところで、"
         "「◎」をｸﾘｯｸして下さい。ﾀｲﾐﾝｸﾞが記録されます。");
@@ -99,12 +101,14 @@ TEST(QtDialogs, AMessageBoxFitsItsScreenAndItsOkKeyCanBePressed) {
         bool whole;        // shown as it is
         QString shortened;  // otherwise the line shortened, whose start and end are kept
     } cases[] = {
-        {"a pasted path between two lines", QStringLiteral("音色波形データのディレクトリ 2 行目\n") + pasted + QStringLiteral("\n長すぎます。"), false,
-         pasted},
+        {"a pasted path between two lines", QStringLiteral("音色波形データのディレクトリ 2 行目\n") + pasted + QStringLiteral("\n長すぎます。"),
+         false, pasted},
         {"a stored folder of 4,096 bytes", QStringLiteral("フォルダがありません。\n") + stored, false, stored},
-        {"one name of 32,766 letters", QString(32765, QLatin1Char('a')) + QLatin1Char('z'), false, QString(32765, QLatin1Char('a')) + QLatin1Char('z')},
-        {"a folder named with 2,000 line breaks", QStringLiteral("開けません。\n/tmp/") + QString(2000, QLatin1Char('\n')) + QStringLiteral("/曲.mid"), false, {}},
-        {"a path of ordinary length", QStringLiteral("開けません。\n") + pathOf(200, QStringLiteral("歌"), QStringLiteral("曲.mid")), true, {}},
+        {"one name of 32,766 letters", letters, false, letters},
+        {"a folder named with 2,000 line breaks",
+         QStringLiteral("開けません。\n/tmp/") + QString(2000, QLatin1Char('\n')) + QStringLiteral("/曲.mid"), false, {}},
+        {"a path of ordinary length", QStringLiteral("開けません。\n") + pathOf(200, QStringLiteral("歌"), QStringLiteral("曲.mid")), true,
+         {}},
         {"a long sentence", sentence + QLatin1Char('\n') + sentence, true, {}},
     };
     testsupport::ModalSteps modal;
