@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace waveextract::ShellUtil {
@@ -26,14 +27,31 @@ void bringForward(QWidget* window) {
 
 enum class Waiting { No, UntilEnded };
 
-}  // namespace
+// Why a command did not start: the text, and whether that already names the file it could not run
+// (every message of the shell's does), where the box need not name the command again.
+struct NotStarted {
+    QString why;
+    bool namesTheFile = false;
+};
 
-std::expected<platform::shell::Command, QString> CommandFor(std::string_view storedCommand) {
+// The box's text: why, `caption` on a line of its own when given, and the command as it reads
+// unless `why` names the file.
+QString boxText(const NotStarted& notStarted, std::string_view storedCommand,
+                const std::optional<QString>& caption = std::nullopt) {
+    QString text = notStarted.why;
+    if (caption) text += QLatin1Char('\n') + *caption;
+    if (!notStarted.namesTheFile) text += QLatin1Char('\n') + platform::ui::pathText(storedCommand);
+    return text;
+}
+
+std::expected<platform::shell::Command, NotStarted> commandFor(std::string_view storedCommand) {
     auto stored = platform::shell::storedCommand(storedCommand);
     if (!stored) {
         const auto& error = stored.error();
-        if (error.cannotRun) return std::unexpected(platform::ui::toQString(platform::shell::cannotRunMessage(*error.cannotRun)));
-        return std::unexpected(error.kind == platform::shell::StoredCommandError::NoProgram ? kNoProgramSet : kProgramMissing);
+        if (error.cannotRun)
+            return std::unexpected(NotStarted{platform::ui::toQString(platform::shell::cannotRunMessage(*error.cannotRun)), true});
+        return std::unexpected(
+            NotStarted{error.kind == platform::shell::StoredCommandError::NoProgram ? kNoProgramSet : kProgramMissing});
     }
     platform::shell::Command command;
     // A relative name is taken from the current folder; should that be gone, as it stands.
@@ -44,17 +62,25 @@ std::expected<platform::shell::Command, QString> CommandFor(std::string_view sto
     return command;
 }
 
-// The error's text, empty when the command started (and ended, when waited for).
-static QString runCommand(std::string_view storedCommand, Waiting waiting) {
-    const auto command = CommandFor(storedCommand);
+// Why the command did not start (or end, when waited for); nullopt when it did.
+std::optional<NotStarted> runCommand(std::string_view storedCommand, Waiting waiting) {
+    const auto command = commandFor(storedCommand);
     if (!command) return command.error();
     if (waiting == Waiting::No) {
         if (auto started = platform::shell::startDetached(*command); !started)
-            return platform::ui::toQString(started.error().userMessage);
+            return NotStarted{platform::ui::toQString(started.error().userMessage), true};
     } else if (auto ended = platform::shell::runAndWait(*command, platform::shell::WhileWaiting::ProcessEvents); !ended) {
-        return platform::ui::toQString(ended.error().userMessage);
+        return NotStarted{platform::ui::toQString(ended.error().userMessage), true};
     }
-    return {};
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::expected<platform::shell::Command, QString> CommandFor(std::string_view storedCommand) {
+    auto command = commandFor(storedCommand);
+    if (!command) return std::unexpected(command.error().why);
+    return std::move(*command);
 }
 
 QWidget* FindAppWindow(const QString& caption) {
@@ -74,22 +100,22 @@ void ActivateOrRun(std::string_view storedCommand, const QString& caption, QWidg
         return;
     }
     if (FindAppWindow(caption)) return;
-    if (const QString error = runCommand(storedCommand, Waiting::No); !error.isEmpty())
-        platform::ui::messageBox(owner, error + QLatin1Char('\n') + caption + QLatin1Char('\n') + platform::ui::pathText(storedCommand),
-                                 appTitle(), platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Error);
+    if (const auto notStarted = runCommand(storedCommand, Waiting::No))
+        platform::ui::messageBox(owner, boxText(*notStarted, storedCommand, caption), appTitle(), platform::ui::MessageButtons::Ok,
+                                 platform::ui::MessageIcon::Error);
 }
 
 void RunAndWait(std::string_view storedCommand, QWidget* owner) {
-    if (const QString error = runCommand(storedCommand, Waiting::UntilEnded); !error.isEmpty())
-        platform::ui::messageBox(owner, error + QLatin1Char('\n') + platform::ui::pathText(storedCommand), appTitle(),
-                                 platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Warning);
+    if (const auto notStarted = runCommand(storedCommand, Waiting::UntilEnded))
+        platform::ui::messageBox(owner, boxText(*notStarted, storedCommand), appTitle(), platform::ui::MessageButtons::Ok,
+                                 platform::ui::MessageIcon::Warning);
 }
 
 bool StartProgram(std::string_view storedCommand, const QString& boxCaption, QWidget* owner) {
-    const QString error = runCommand(storedCommand, Waiting::No);
-    if (error.isEmpty()) return true;
-    platform::ui::messageBox(owner, error + QLatin1Char('\n') + platform::ui::pathText(storedCommand), boxCaption,
-                             platform::ui::MessageButtons::Ok, platform::ui::MessageIcon::Warning);
+    const auto notStarted = runCommand(storedCommand, Waiting::No);
+    if (!notStarted) return true;
+    platform::ui::messageBox(owner, boxText(*notStarted, storedCommand), boxCaption, platform::ui::MessageButtons::Ok,
+                             platform::ui::MessageIcon::Warning);
     return false;
 }
 

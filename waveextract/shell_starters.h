@@ -3,8 +3,8 @@
 // them): split on its bytes into an argument vector (never a shell), the program found as a path
 // or in the absolute entries of PATH and started by its absolute path, the program and each
 // argument reaching the entries their bytes name (platform/shell/command_line.h). Messages show
-// the command as it reads; a program that is there and cannot run is told why, by its name as it
-// reads. Windows of other programs are out of reach on this desktop: the
+// the command as it reads; a program that is there and cannot run, or did not start, is told why,
+// by its name as it reads, which stands for the command. Windows of other programs are out of reach on this desktop: the
 // searches by caption look at the program's own top-level windows only.
 
 #include "platform/shell/process.h"
@@ -31,8 +31,9 @@ void ActivateOrRun(std::string_view storedCommand, const QString& caption, QWidg
 // Starts the command and returns when it has ended; windows keep answering meanwhile.
 void RunAndWait(std::string_view storedCommand, QWidget* owner = nullptr);
 
-// Starts the command without waiting. On failure shows the error's text, a line break and
-// the command, with the exclamation icon and `boxCaption`; false then.
+// Starts the command without waiting. On failure shows the error's text (and the command on
+// a line of its own where that does not name the file), with the exclamation icon and
+// `boxCaption`; false then.
 bool StartProgram(std::string_view storedCommand, const QString& boxCaption, QWidget* owner = nullptr);
 
 // Lets the message loop run `times` times.

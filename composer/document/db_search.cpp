@@ -71,11 +71,11 @@ DbFindSettings ReadFindSettings(const std::filesystem::path& ini) {
     auto loaded = platform::profile::Profile::load(ini);
     if (!loaded) return s;
     const platform::profile::Profile& p = *loaded;
+    // The list shows the first historyCount entries: one after a missing number moves up.
     for (int i = 0; i < kDbHistoryMax; ++i) {
         const std::string value = p.getString(kFindSection, historyKey(i), "");
         if (value.empty()) continue;
-        s.history[static_cast<std::size_t>(i)] = std::string(text::truncate(value, kDbFindTextMax));
-        ++s.historyCount;
+        s.history[static_cast<std::size_t>(s.historyCount++)] = std::string(text::truncate(value, kDbFindTextMax));
     }
     s.key = s.history[0];
     s.item = static_cast<std::uint16_t>(p.getInt(kFindSection, kFindItemKey, 0));
@@ -93,9 +93,12 @@ platform::profile::Result<> WriteFindSettings(const std::filesystem::path& ini, 
         if (result && !r) result = std::move(r);
     };
     keep(p.setInt(kFindSection, kFindWayKey, settings.way));
+    // Numbered from 0 in their order; a number left over from a file with gaps would come back
+    // as a second copy of its entry.
     for (int i = 0; i < kDbHistoryMax; ++i) {
         const std::string& entry = settings.history[static_cast<std::size_t>(i)];
-        if (!entry.empty()) keep(p.setString(kFindSection, historyKey(i), entry));
+        if (i < settings.historyCount && !entry.empty()) keep(p.setString(kFindSection, historyKey(i), entry));
+        else p.removeKey(kFindSection, historyKey(i));
     }
     if (auto saved = p.save(ini); !saved) return saved;
     return result;

@@ -43,9 +43,12 @@ int Search(const SongDatabase& database, const DbFindSettings& settings, SearchD
 // the oldest of 20 drops out. An empty text changes nothing.
 void AddToHistory(DbFindSettings& settings, const std::string& text);
 
+// The settings kept in `ini`; the history holds every entry "DB Find0" ... "DB Find19" that has
+// text, in the order of their numbers, a missing number passed over.
 DbFindSettings ReadFindSettings(const std::filesystem::path& ini);
-// "DB Find Item", "DB Find Way" and each non-empty entry as "DB Find<i>"; the error of a failed
-// write, or of the first value that could not be kept.
+// "DB Find Item", "DB Find Way" and the history's entries as "DB Find0" on, in order; the other
+// numbers up to "DB Find19" are removed, so that a file read with gaps keeps no stale entry. The
+// error of a failed write, or of the first value that could not be kept.
 platform::profile::Result<> WriteFindSettings(const std::filesystem::path& ini, const DbFindSettings& settings);
 
 }  // namespace qor

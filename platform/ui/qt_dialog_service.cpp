@@ -1,6 +1,7 @@
 #include "platform/ui/qt_dialog_service.h"
 
 #include "platform/ui/byte_file_dialog.h"
+#include "platform/ui/fitted_message_box.h"
 #include "platform/ui/program_end.h"
 #include "platform/ui/qt_bridge.h"
 
@@ -168,7 +169,7 @@ QString buttonText(Answer answer) {
 
 Answer QtDialogService::message(QWidget* owner, const MessageRequest& request) {
     refuseIfForbidden("message box", request.text);
-    QMessageBox box(ownerOr(owner));
+    FittedMessageBox box(ownerOr(owner));
     box.setWindowTitle(request.caption);
     box.setTextFormat(Qt::PlainText);
     box.setText(request.text);

@@ -1,7 +1,7 @@
 #pragma once
-// The real dialogs: QMessageBox with the button texts of a Japanese Windows message box,
-// QFileDialog (our ByteFileDialog where names are kept as bytes), QInputDialog, QColorDialog
-// and QFontDialog.
+// The real dialogs: QMessageBox with the button texts of a Japanese Windows message box, fitted
+// into its screen (fitted_message_box.h), QFileDialog (our ByteFileDialog where names are kept
+// as bytes), QInputDialog, QColorDialog and QFontDialog.
 
 #include "platform/ui/dialogs.h"
 

@@ -619,7 +619,8 @@ TEST_F(OptionsTest, SoundButtonsReachTheirProgramsAndFilesByTheBytesOfTheSetting
 }
 
 // A sound program that is there and cannot run was "not found"; a script without "#!" was told
-// in English. The box says in Japanese that it cannot be run, naming it as it reads.
+// in English. The box says in Japanese that it cannot be run, naming it as it reads, once: the
+// command that named it followed too.
 TEST_F(OptionsTest, ASoundProgramThatCannotRunIsToldSo) {
     const std::string t = (dir_ / "t").native();
     testsupport::writeFile(t + "/\x89\xcc/mixer", "not executable");
@@ -639,10 +640,10 @@ TEST_F(OptionsTest, ASoundProgramThatCannotRunIsToldSo) {
     ASSERT_EQ(script.shown().size(), 2u);
     const std::string shown = platform::text::pathForDisplay(t);
     EXPECT_EQ(script.shown()[0].message.text.toStdString(),
-              "ファイルを実行できません。実行が許可されていません。\n" + shown + "/歌/mixer\n\"" + shown + "/歌/mixer\" --tab=1");
+              "ファイルを実行できません。実行が許可されていません。\n" + shown + "/歌/mixer");
     EXPECT_EQ(script.shown()[1].message.text.toStdString(),
               "ファイルを実行できません。実行できる形式ではありません（スクリプトなら1行目に #! の行が要ります）。\n" + shown +
-                  "/表/mixer\n" + shown + "/表/mixer");
+                  "/表/mixer");
     EXPECT_EQ(script.shown()[1].message.icon, platform::ui::MessageIcon::Warning);
 }
 

@@ -650,7 +650,8 @@ TEST_F(PlaybackTest, TheSystemInformationSettingReachesItsProgramAndFilesByTheir
 
 // A file that is there and cannot run was "not found" (no x bit), or told in English
 // ("cannot start: Exec format error" for a script without "#!"). The box says in Japanese that
-// it cannot be run, and why, naming it as it reads above the command.
+// it cannot be run, and why, naming it as it reads; the command that named it no longer follows,
+// where it named the path a second time.
 TEST_F(PlaybackTest, ASystemInformationProgramThatCannotRunIsToldSo) {
     const std::string t = (dir_ / "t").native();
     const std::string shown = platform::text::pathForDisplay(t);
@@ -675,7 +676,7 @@ TEST_F(PlaybackTest, ASystemInformationProgramThatCannotRunIsToldSo) {
         script.answerMessage(Answer::Ok);
         QTest::mouseClick(about.cmdok(2), Qt::LeftButton);
         ASSERT_EQ(script.shown().size(), 1u);
-        EXPECT_EQ(script.shown()[0].message.text.toStdString(), c.told + "\n" + platform::text::pathForDisplay(c.setting));
+        EXPECT_EQ(script.shown()[0].message.text.toStdString(), c.told);
         EXPECT_EQ(script.shown()[0].message.icon, platform::ui::MessageIcon::Warning);
     }
 }

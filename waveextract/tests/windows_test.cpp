@@ -250,7 +250,8 @@ TEST_F(Starters, ArgumentsArriveWholeAndNothingRunsFromTheCurrentFolder) {
 }
 
 // A file that is there and cannot run was "not found", or told in English: in Japanese, why, and
-// the file as it reads, in both boxes.
+// the file as it reads, in both boxes. The command that named it followed as well, so the path
+// stood in the box twice.
 TEST_F(Starters, AFileThatCannotRunIsToldSoInBothBoxes) {
     ScriptedDialogs script(failTest());
     testsupport::writeFile(dir_ / "plain", "echo hi\n");
@@ -263,10 +264,10 @@ TEST_F(Starters, AFileThatCannotRunIsToldSoInBothBoxes) {
     ShellUtil::ActivateOrRun("\"" + platform::text::cp932PathOf(script2.native()).value_or("?") + "\"", QStringLiteral("窓"));
     ASSERT_EQ(script.shown().size(), 2u);
     EXPECT_EQ(script.shown()[0].message.text.toStdString(),
-              "ファイルを実行できません。実行が許可されていません。\n" + shown + "/plain\n" + shown + "/plain");
+              "ファイルを実行できません。実行が許可されていません。\n" + shown + "/plain");
     EXPECT_EQ(script.shown()[1].message.text.toStdString(),
               "ファイルを実行できません。実行できる形式ではありません（スクリプトなら1行目に #! の行が要ります）。\n" + shown +
-                  "/no hash bang\n窓\n\"" + shown + "/no hash bang\"");
+                  "/no hash bang\n窓");
     EXPECT_EQ(script.shown()[1].message.icon, platform::ui::MessageIcon::Error);
 }
 

@@ -530,6 +530,43 @@ TEST_F(QorDatabaseWindow, AnEditedSearchTextKeepsTheBytesItWasFilledFrom) {
     EXPECT_EQ(ReadIniBytesWithPython(iniPath, "DB Find Data", "DB Find2"), "\xED\x40\x8B\xC8");
 }
 
+// With DB Find0 and DB Find2 but no DB Find1 in qor.ini, the list showed the first entry and an
+// empty row: the second could never be chosen. Every entry is listed, the one chosen is searched,
+// and the history goes back numbered from DB Find0.
+TEST_F(QorDatabaseWindow, TheSearchHistoryListsEveryEntryPastAMissingNumber) {
+    testsupport::writeFile(iniPath,
+                           "[DB Find Data]\r\nDB Find0=" + toCp932("分類2") + "\r\nDB Find2=" + toCp932("分類5") + "\r\n");
+    openDatabase();
+    fill(6);
+    clickRow(0);
+    clickDbMenu(dbcmd::kFindConditions, {[](QDialog& d) {
+                    auto* combo = platform::ui::findControl<QComboBox>(&d, dbctl::kFindText);
+                    ASSERT_EQ(combo->count(), 2);
+                    EXPECT_EQ(combo->itemText(0).toStdString(), "分類2");
+                    EXPECT_EQ(combo->itemText(1).toStdString(), "分類5");
+                    combo->setFocus();
+                    QTest::keyClick(combo, Qt::Key_Down);
+                    QTest::keyClick(combo, Qt::Key_Down);
+                    EXPECT_EQ(combo->currentText().toStdString(), "分類5");
+                    clickControl(&d, 1);
+                    if (d.isVisible()) d.reject();
+                }});
+    EXPECT_EQ(table().current, 4);
+    dialogs.answerMessage(Answer::No, QStringLiteral("データは変更されました。"));
+    db().close();
+    const auto keys = testsupport::runTool({"/usr/bin/python3", "-c",
+                                            "import configparser, sys\n"
+                                            "c = configparser.RawConfigParser()\n"
+                                            "c.optionxform = str\n"
+                                            "c.read(sys.argv[1], encoding='cp932')\n"
+                                            "print(' '.join(k for k in c['DB Find Data'] if k[7:].isdigit()))\n",
+                                            iniPath.string()});
+    ASSERT_EQ(keys.exitCode, 0) << keys.err;
+    EXPECT_EQ(keys.out, "DB Find0 DB Find1\n");
+    EXPECT_EQ(ReadIniWithPython(iniPath, "DB Find Data", "DB Find0"), toCp932("分類5"));
+    EXPECT_EQ(ReadIniWithPython(iniPath, "DB Find Data", "DB Find1"), toCp932("分類2"));
+}
+
 // The list's entries were told apart by their text: with 纊曲A kept as the first entry in NEC's
 // code (ed 40) and as the third in IBM's (fa 5c), choosing the third searched with the first
 // one's bytes and found the other record. A box filled by choosing an entry is matched against

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qor {
 namespace {
@@ -150,17 +151,60 @@ TEST(DbFindSettingsFile, WrittenForConfigParserAndReadBack) {
     EXPECT_EQ(read.out, "True first 1 1 False True\n");
 }
 
-TEST(DbFindSettingsFile, DefaultsAndGaps) {
+// An entry after a missing number was kept at its number while the list shows the first
+// historyCount entries: with DB Find0 and DB Find2 the list held the first and an empty row, and
+// the second could never be chosen. Every entry is read, in the order of its number.
+TEST(DbFindSettingsFile, EveryEntryIsReadInTheOrderOfItsNumberPastGaps) {
     testsupport::TempDir dir;
     EXPECT_EQ(ReadFindSettings(dir / "none.ini").historyCount, 0);
-    const fs::path ini = dir.write("qor.ini", "[DB Find Data]\r\nDB Find0=\r\nDB Find2=x\r\nDB Find3=" + std::string(45, 'y') + "\r\n");
-    const DbFindSettings s = ReadFindSettings(ini);
-    EXPECT_EQ(s.way, 0);
-    EXPECT_EQ(s.item, 0);
-    EXPECT_EQ(s.historyCount, 2);
-    EXPECT_EQ(s.key, "");
-    EXPECT_EQ(s.history[2], "x");
-    EXPECT_EQ(s.history[3], std::string(40, 'y'));
+    const struct {
+        const char* what;
+        std::string entries;  // of [DB Find Data]
+        std::vector<std::string> history;
+    } cases[] = {
+        {"a gap after the first", "DB Find0=a\r\nDB Find2=c\r\n", {"a", "c"}},
+        {"no first", "DB Find1=b\r\n", {"b"}},
+        {"an empty first and one cut to 40 bytes", "DB Find0=\r\nDB Find2=x\r\nDB Find3=" + std::string(45, 'y') + "\r\n",
+         {"x", std::string(40, 'y')}},
+        {"numbers out of the file's order", "DB Find5=e\r\nDB Find1=b\r\n", {"b", "e"}},
+        {"a number past the history's twenty", "DB Find19=t\r\nDB Find20=u\r\n", {"t"}},
+        {"none", "DB Find Item=1\r\n", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DbFindSettings s = ReadFindSettings(dir.write("qor.ini", "[DB Find Data]\r\n" + c.entries));
+        EXPECT_EQ(s.historyCount, static_cast<int>(c.history.size()));
+        EXPECT_EQ(std::vector<std::string>(s.history.begin(), s.history.begin() + s.historyCount), c.history);
+        EXPECT_EQ(s.key, c.history.empty() ? "" : c.history.front());
+        EXPECT_EQ(s.way, kDbPartialMatch);
+    }
+}
+
+// Saved after a gap, the entries are numbered from 0 in their order, and no number is left over
+// to bring an entry back a second time; the file's other lines stay as they were.
+TEST(DbFindSettingsFile, AHistoryReadPastGapsIsWrittenBackNumberedFromZero) {
+    testsupport::TempDir dir;
+    const fs::path ini = dir.write("qor.ini", "; kept\r\n[DB Find Data]\r\nDB Find Item=1\r\nDB Find0=a\r\nDB Find2=c\r\n"
+                                              "DB Find7=\x89\xcc\r\n[Data Base]\r\nDB File=/x.qdx\r\n");
+    DbFindSettings s = ReadFindSettings(ini);
+    AddToHistory(s, "c");  // taken again: to the top
+    ASSERT_TRUE(WriteFindSettings(ini, s));
+
+    const auto read = testsupport::runTool({"/usr/bin/python3", "-c",
+                                            "import configparser, sys\n"
+                                            "c = configparser.ConfigParser()\n"
+                                            "c.optionxform = str\n"
+                                            "c.read(sys.argv[1], encoding='cp932')\n"
+                                            "for k, v in sorted(c['DB Find Data'].items()): print(k + '=' + v)\n"
+                                            "print(c['Data Base']['DB File'])\n",
+                                            ini.string()});
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_EQ(read.out, "DB Find Item=1\nDB Find Way=0\nDB Find0=c\nDB Find1=a\nDB Find2=\u6b4c\n/x.qdx\n");
+    EXPECT_TRUE(testsupport::readFile(ini).starts_with("; kept\r\n"));
+    const DbFindSettings back = ReadFindSettings(ini);
+    EXPECT_EQ(back.historyCount, 3);
+    EXPECT_EQ(std::vector<std::string>(back.history.begin(), back.history.begin() + 3),
+              (std::vector<std::string>{"c", "a", "\x89\xcc"}));
 }
 
 TEST(DbList, RowsHitsAndScrolling) {

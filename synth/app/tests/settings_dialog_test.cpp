@@ -2,12 +2,18 @@
 // Cancel leaves the settings as they were.
 
 #include "synth/app/settings_dialog.h"
+#include "platform/testing/modal_steps.h"
+#include "platform/testing/on_screen.h"
+#include "platform/testing/real_dialogs.h"
 #include "platform/testing/temp_dir.h"
 #include "synth/app/tests/window_rig.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -275,6 +281,52 @@ TEST(KvxSettingsDialog, AFolderIsStoredWholeOrRefusedWhenItsFieldCannotHoldIt) {
         EXPECT_TRUE(rig.dialogs.shown()[0].message.text.startsWith(QStringLiteral("音色波形データのディレクトリ 2 行目\n")));
         EXPECT_EQ(block, before.toBytes());
     }
+}
+
+// A refused paste was told with the path whole: 32,766 characters made a box 9,286 pixels tall,
+// its OK key off the screen. The box fits the screen, the path shortened in its middle.
+TEST(KvxSettingsDialog, ALongPasteIsRefusedInABoxThatFitsTheScreen) {
+    synth::app::testing::WindowRig rig;
+    PlayerSettings settings = startingSettings();
+    const PlayerSettings before = settings;
+    SettingsDialog dialog(*settingsDialogFor(160), settings);
+    dialog.show();
+    QString pasted = QStringLiteral("/tmp");
+    while (pasted.size() < 32766 - 10) pasted += QStringLiteral("/abcdefghi");
+    pasted = pasted.left(32766 - 10) + QStringLiteral("/voice.kvv");
+    QApplication::clipboard()->setText(pasted);
+    auto* field = dialog.findChild<QLineEdit*>("271");
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keySequence(field, QKeySequence::SelectAll);
+    QTest::keySequence(field, QKeySequence::Paste);
+    ASSERT_EQ(field->text().size(), 32766);
+
+    testsupport::RealDialogs real(rig.dialogs, testsupport::RealDialogs::kMessages);
+    testsupport::ModalSteps modal;
+    QString told;
+    modal.next([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        told = box->text();
+        EXPECT_TRUE(testsupport::wholeOnScreen(box)) << "box " << box->width() << " x " << box->height();
+        auto* ok = box->findChild<QPushButton*>(QStringLiteral("answer_1"));
+        ASSERT_NE(ok, nullptr);
+        EXPECT_TRUE(testsupport::wholeOnScreen(ok)) << "the OK key is off the screen";
+        QTimer::singleShot(0, ok, [ok] { QTest::mouseClick(ok, Qt::LeftButton); });
+    });
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QString::number(kOkId)), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modal.pending() == 0 && !QApplication::activeModalWidget(); }));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(settings.toBytes(), before.toBytes());
+    const QStringList lines = told.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 4) << told.left(200).toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("音色波形データのディレクトリ 2 行目"));
+    const qsizetype cut = lines[1].indexOf(QStringLiteral("…"));
+    ASSERT_GT(cut, 0);
+    EXPECT_TRUE(pasted.startsWith(lines[1].left(cut)));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("/voice.kvv")));
+    const std::string_view why = folderRefusalText(FolderRefusal::TooLong);
+    EXPECT_EQ(lines[2] + QLatin1Char('\n') + lines[3], QString::fromUtf8(why.data(), static_cast<qsizetype>(why.size())));
 }
 
 TEST(KvxSettingsDialog, TheScreenSaverBoxTogglesItsField) {
