@@ -1,5 +1,6 @@
 #include "jukebox/file_names.h"
 
+#include "platform/files/files.h"
 #include "platform/text/cp932.h"
 #include "platform/text/cp932_paths.h"
 
@@ -29,5 +30,7 @@ std::optional<std::string> listablePath(std::string_view nativePath) {
 }
 
 std::string pathShown(std::string_view listPath) { return platform::text::pathForDisplay(nativePath(listPath).native()); }
+
+bool isMidiFileName(std::string_view name) { return platform::files::matchesWildcard("*.MID", name); }
 
 }  // namespace jukebox

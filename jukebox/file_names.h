@@ -37,4 +37,8 @@ std::optional<std::string> listablePath(std::string_view nativePath);
 // folder chooser shows them.
 std::string pathShown(std::string_view listPath);
 
+// Whether a name (on disk, or as a list keeps it) is a song's: "*.MID" as it reads, ASCII case
+// ignored (platform::files::matchesWildcard).
+bool isMidiFileName(std::string_view name);
+
 }  // namespace jukebox

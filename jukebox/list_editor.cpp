@@ -116,7 +116,7 @@ AutoAddResult addMissingSongs(SongList& list, std::string_view folder, const Fol
     for (std::size_t row = 0; row < list.size(); ++row) listed.insert(foldedListKey(viewListLine(list.line(row)).path));
     const std::string base = withFinalSlash(folder);
     for (const std::string& name : entries.names) {
-        if (!endsWithIgnoringCase(name, ".MID")) continue;
+        if (!isMidiFileName(name)) continue;
         ++result.found;
         const std::string path = base + name;
         std::string key = foldedListKey(path);
@@ -130,7 +130,7 @@ AutoAddResult addMissingSongs(SongList& list, std::string_view folder, const Fol
         ++result.added;
     }
     for (const std::string& name : entries.withoutCp932Name) {
-        if (!endsWithIgnoringCase(name, ".MID")) continue;
+        if (!isMidiFileName(name)) continue;
         ++result.found;
         ++result.leftOut;
     }

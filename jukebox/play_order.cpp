@@ -1,5 +1,6 @@
 #include "jukebox/play_order.h"
 
+#include "jukebox/file_names.h"
 #include "jukebox/list_line.h"
 #include "jukebox/text_util.h"
 #include "platform/text/cp932.h"
@@ -217,7 +218,7 @@ EasyList PrepareEasyList(std::string_view folder, const std::vector<std::string>
     }
     std::vector<std::string> pool;
     for (const std::string& name : entries)
-        if (endsWithIgnoringCase(name, ".MID")) pool.push_back(std::string(folder) + name);
+        if (isMidiFileName(name)) pool.push_back(std::string(folder) + name);
     if (pool.empty()) {
         out.status = EasyList::Status::NoFiles;
         return out;

@@ -24,10 +24,11 @@ bool isFile(const fs::path& path) {
 }
 
 // A file named by a path, its last part looked up without regard to case.
-std::optional<fs::path> resolveFile(const fs::path& path) {
+std::optional<fs::path> resolveFile(const fs::path& path, platform::files::CaselessLookup* lookup) {
     if (isFile(path)) return path;
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    auto found = platform::files::findCaseInsensitive(folder, path.filename().string());
+    const std::string name = path.filename().native();
+    auto found = lookup ? lookup->find(folder, name) : platform::files::findCaseInsensitive(folder, name);
     if (found && isFile(*found)) return found;
     return std::nullopt;
 }
@@ -63,18 +64,21 @@ std::string_view resetFileName(int sendrst) {
     }
 }
 
-std::optional<fs::path> findSongFile(std::string_view listPath) { return resolveFile(nativePath(listPath)); }
+std::optional<fs::path> findSongFile(std::string_view listPath, platform::files::CaselessLookup* lookup) {
+    return resolveFile(nativePath(listPath), lookup);
+}
 
 bool IsSmfFile(const fs::path& path) {
     const auto head = platform::files::readFileHead(path, 4);
     return head && std::string_view(reinterpret_cast<const char*>(head->data()), head->size()) == "MThd";
 }
 
-std::optional<fs::path> companionFile(const fs::path& song, std::string_view extension) {
+std::optional<fs::path> companionFile(const fs::path& song, std::string_view extension,
+                                      platform::files::CaselessLookup* lookup) {
     // Only the file name's own extension goes: a dot in a folder name is part of the folder.
     fs::path candidate = song;
     candidate.replace_extension(std::string(extension));
-    return resolveFile(candidate);
+    return resolveFile(candidate, lookup);
 }
 
 std::optional<fs::path> orderLineCompanion(std::string_view orderLine, std::string_view extension) {
@@ -340,7 +344,8 @@ bool Playback::PlayListEntry(bool artists) {
     if (c_.settings.CYCMODE == 1 && playIndex_ >= count()) playIndex_ = 0;
     if (playIndex_ >= count()) return false;
     const PlayListLine line = splitListLine(order_[static_cast<std::size_t>(playIndex_)]);
-    if (!findSongFile(line.path)) {
+    entryLookup_ = {};
+    if (!findSongFile(line.path, &entryLookup_)) {
         ShowStatus(line.name, StatusKind::Error);
         c_.view.message(missingMidiFileMessage(line.path));
         return false;
@@ -359,7 +364,8 @@ bool Playback::PlayEasyEntry() {
     if (playIndex_ >= count()) return false;
     const std::string path = order_[static_cast<std::size_t>(playIndex_)];
     const std::string name = fileNameOf(path);
-    if (!findSongFile(path)) {
+    entryLookup_ = {};
+    if (!findSongFile(path, &entryLookup_)) {
         ShowStatus(name, StatusKind::Error);
         c_.view.message(missingMidiFileMessage(path));
         return false;
@@ -387,7 +393,8 @@ void Playback::PlaySingleFile() {
     if (order_.empty()) return;
     const std::string path = order_[static_cast<std::size_t>(std::clamp(playIndex_, 0, count() - 1))];
     const std::string name = fileNameOf(path);
-    if (!findSongFile(path)) {
+    entryLookup_ = {};
+    if (!findSongFile(path, &entryLookup_)) {
         ShowStatus(name, StatusKind::Error);
         c_.view.message(std::string(kSingleFileMissingMessage));
         return;
@@ -415,7 +422,7 @@ bool Playback::StartSong(const std::string& path, std::string_view vol) {
     }
     if (c_.settings.AUTOVOL == 1 && c_.volume && c_.volume->found()) c_.volume->applySongOffset(vol);
 
-    const fs::path file = findSongFile(path).value_or(nativePath(path));
+    const fs::path file = findSongFile(path, &entryLookup_).value_or(nativePath(path));
     if (!IsSmfFile(file)) {
         c_.view.message(std::string(kNotPlayableMessage));
         return false;
@@ -433,7 +440,9 @@ bool Playback::StartSong(const std::string& path, std::string_view vol) {
         return false;
     }
     c_.introTimer.setInterval(introSeconds_ * 1000);
-    if (c_.playList) c_.playList->enableDocumentKeys(companionFile(file, ".TXT").has_value(), companionFile(file, ".DOC").has_value());
+    if (c_.playList)
+        c_.playList->enableDocumentKeys(companionFile(file, ".TXT", &entryLookup_).has_value(),
+                                        companionFile(file, ".DOC", &entryLookup_).has_value());
     return true;
 }
 

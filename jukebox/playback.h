@@ -47,15 +47,16 @@ std::string listReadErrorMessage(const std::filesystem::path& file, platform::fi
 // The reset files in the program data folder, by SENDRST (1 GM, 2 GS, 3 "88"); empty otherwise.
 std::string_view resetFileName(int sendrst);
 
-// The file a list path (CP932) names, its last part found without regard to case; nullopt when
-// there is none (or it is not a file).
-std::optional<std::filesystem::path> findSongFile(std::string_view listPath);
+// The file a list path (CP932) names, its last part found without regard to case (through
+// `lookup` where one caller looks up many); nullopt when there is none (or it is not a file).
+std::optional<std::filesystem::path> findSongFile(std::string_view listPath, platform::files::CaselessLookup* lookup = nullptr);
 // IsSmfFile: the file begins with "MThd".
 bool IsSmfFile(const std::filesystem::path& path);
 // The files shown by the play-list window's TXT and DOC keys: the song's path with the
 // extension of its file name (from the name's last dot) replaced by ".TXT" / ".DOC", found
 // without regard to case; nullopt when there is none.
-std::optional<std::filesystem::path> companionFile(const std::filesystem::path& song, std::string_view extension);
+std::optional<std::filesystem::path> companionFile(const std::filesystem::path& song, std::string_view extension,
+                                                   platform::files::CaselessLookup* lookup = nullptr);
 // The same for a line of the play order: a list line's path, or the whole line where it is a
 // path (folder mode, single play).
 std::optional<std::filesystem::path> orderLineCompanion(std::string_view orderLine, std::string_view extension);
@@ -214,6 +215,9 @@ private:
     std::optional<int> jumpTarget_;   // the entry Back, Next or SEL asked for
     // By list: the hash of the text whose bad lines were last reported, so each is reported once.
     std::array<std::optional<std::size_t>, 2> reportedBadLines_;
+    // The look-ups of one entry (its song, again at its start, its TXT and DOC files): a folder
+    // read once for them all. Emptied as each entry starts, so that the next one sees new files.
+    platform::files::CaselessLookup entryLookup_;
     bool busy_ = false;
 };
 

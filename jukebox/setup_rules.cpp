@@ -22,10 +22,12 @@ PathCheck checkListPaths(const std::filesystem::path& listFile) {
     auto text = readListFile(listFile);
     if (!text) return check;
     bool any = false;
+    // A list of thousands of songs in a folder of thousands of files reads the folder once.
+    platform::files::CaselessLookup lookup;
     text->forEachLine([&](std::string_view line, LineStart) {
         any = true;
         const PlayListLine l = splitListLine(line);
-        if (!findSongFile(l.path))
+        if (!findSongFile(l.path, &lookup))
             check.missing.push_back(platform::text::toUtf8(l.name) + " → " + pathShown(l.path));
     });
     if (!any) check.result = PathCheck::Result::NoData;

@@ -124,13 +124,4 @@ std::string fileMessage(std::string_view what, std::string_view utf8Path, std::s
     return std::string(what) + "（ " + std::string(utf8Path) + "）" + std::string(tail);
 }
 
-bool endsWithIgnoringCase(std::string_view name, std::string_view suffix) {
-    if (name.size() < suffix.size()) return false;
-    name = name.substr(name.size() - suffix.size());
-    for (std::size_t i = 0; i < suffix.size(); ++i)
-        if (fold(static_cast<unsigned char>(name[i])) != fold(static_cast<unsigned char>(suffix[i])))
-            return false;
-    return true;
-}
-
 }  // namespace jukebox

@@ -58,7 +58,4 @@ std::string joinCrLf(const Lines& lines) {
 // "<what>（ <path>）<tail>": the shape of the jukebox's messages about a file (UTF-8).
 std::string fileMessage(std::string_view what, std::string_view utf8Path, std::string_view tail);
 
-// Whether `name` ends with `suffix`, ASCII case ignored.
-bool endsWithIgnoringCase(std::string_view name, std::string_view suffix);
-
 }  // namespace jukebox

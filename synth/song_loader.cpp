@@ -2,6 +2,7 @@
 
 #include "platform/files/files.h"
 #include "platform/text/cp932.h"
+#include "platform/text/cp932_paths.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -58,16 +59,6 @@ std::optional<std::string> voiceFileName(std::string_view voiceName) {
     return name;
 }
 
-// A folder name against the last part of a pattern, as both read: a pattern typed in UTF-8 (表*)
-// finds a folder an old disk names in CP932 (95 5c) and one in UTF-8 alike, and one a settings file
-// keeps in CP932 finds both too. A pattern in bytes that are no text is matched by its bytes, as its
-// stand-ins would match any such name.
-bool matchesFolderPattern(std::string_view wildcard, std::string_view entry) {
-    const std::string pattern = platform::text::nameForDisplay(wildcard);
-    if (pattern.find("\xEF\xBF\xBD") != std::string::npos) return platform::files::matchesWildcard(wildcard, entry);
-    return platform::files::matchesWildcard(pattern, platform::text::nameForDisplay(entry));
-}
-
 bool searchableFolder(const fs::path& folder) {
     std::error_code ec;
     const fs::file_status st = fs::status(folder, ec);
@@ -94,15 +85,15 @@ std::optional<fs::path> findInPattern(std::string_view pattern, const std::strin
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
         entries.push_back(it->path().filename().string());
     std::sort(entries.begin(), entries.end());
-    // The name is CP932 from the song file: in each folder the file of its own bytes, else the
-    // one of its UTF-8 form, as a stored path reaches its entries.
-    const auto utf8Name = platform::text::cp932ToUtf8(fileName, platform::text::Conversion::Strict);
     for (const std::string& entry : entries) {
-        if (!matchesFolderPattern(wildcard, entry)) continue;
+        // Folder names as they read: a pattern typed in UTF-8 (表*) finds a folder an old disk
+        // names in CP932 (95 5c), and one a settings file keeps in CP932 finds both too.
+        if (!platform::files::matchesWildcard(wildcard, entry)) continue;
         const fs::path candidateFolder = folder / entry;
         if (!searchableFolder(candidateFolder)) continue;
-        auto found = platform::files::findCaseInsensitive(candidateFolder, fileName);
-        if (!found && utf8Name && *utf8Name != fileName) found = platform::files::findCaseInsensitive(candidateFolder, *utf8Name);
+        // The name is CP932 from the song file: the file of its own bytes, else one that reads as it.
+        const auto found = platform::files::findCaseInsensitive(
+            candidateFolder, platform::text::entryOnDisk(candidateFolder.native() + "/", fileName));
         if (found) {
             std::error_code fileEc;
             if (fs::is_regular_file(*found, fileEc)) return found;

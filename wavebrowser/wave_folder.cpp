@@ -1,5 +1,7 @@
 #include "wavebrowser/wave_folder.h"
 
+#include "platform/files/files.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
@@ -25,10 +27,7 @@ FolderReadError errorFrom(const std::error_code& ec) {
 }  // namespace
 
 bool isWaveFileName(std::string_view name) {
-    if (name.size() < 4 || name.front() == '.') return false;
-    std::string_view ext = name.substr(name.size() - 4);
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    return ext[0] == '.' && lower(ext[1]) == 'w' && lower(ext[2]) == 'a' && lower(ext[3]) == 'v';
+    return !name.empty() && name.front() != '.' && platform::files::matchesWildcard("*.wav", name);
 }
 
 std::expected<std::vector<std::string>, FolderReadError> listWaveFiles(const fs::path& folder) {

@@ -1,10 +1,12 @@
 // Loads and orders song lists of 20,000 lines. Run: build/bin/jukebox_bench
 // Each case reports the time of one whole operation; the goal is under 50 ms (the list
-// editor's automatic add of a 5,000-file folder into a 5,000-line list: under 100 ms).
+// editor's automatic add of a 5,000-file folder into a 5,000-line list: under 100 ms; the
+// play-list check of 5,000 songs named in another case in a folder of 20,000 files: under 200 ms).
 
 #include "jukebox/list_editor.h"
 #include "jukebox/list_line.h"
 #include "jukebox/play_order.h"
+#include "jukebox/setup_rules.h"
 #include "jukebox/song_list.h"
 #include "jukebox/text_util.h"
 #include "platform/files/files.h"
@@ -13,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <fstream>
 #include <random>
 #include <unistd.h>
 
@@ -159,6 +162,26 @@ void AutoAddFolder(benchmark::State& state) {
     state.SetLabel("added " + std::to_string(added));
 }
 BENCHMARK(AutoAddFolder)->Unit(benchmark::kMillisecond);
+
+// The set-up's play-list check where every listed name differs in case from its file's (SONG1.MID
+// for song1.mid, as a list from an old disk names them): each is found without regard to case.
+// It read the whole folder for each song.
+void CheckListOfNamesInAnotherCase(benchmark::State& state) {
+    constexpr int kFiles = 20000, kSongs = 5000;
+    TempFolder dir;
+    const std::filesystem::path folder = dir.path / "songs";
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < kFiles; ++i) std::ofstream(folder / ("song" + std::to_string(i) + ".mid")) << "MThd";
+    std::vector<std::string> lines;
+    for (int i = 0; i < kSongs; ++i)
+        lines.push_back(jukebox::joinListLine("Song", (folder / ("SONG" + std::to_string(i * 4) + ".MID")).string(), "+0", "1"));
+    const auto file = dir.path / "TONEK.DT0";
+    if (!jukebox::writeListFile(file, lines)) state.SkipWithError("cannot write the list");
+    std::size_t missing = 0;
+    for (auto _ : state) missing = jukebox::checkListPaths(file).missing.size();
+    state.SetLabel("missing " + std::to_string(missing));
+}
+BENCHMARK(CheckListOfNamesInAnotherCase)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

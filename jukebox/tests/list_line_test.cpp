@@ -203,8 +203,8 @@ TEST(TextUtil, ListOrderFoldsAsciiCaseOnly) {
                                                toCp932("ア"), toCp932("ヂ")}));
     EXPECT_EQ(splitTextLines("a\r\nb\nc\rd"), (std::vector<std::string>{"a", "b", "c", "d"}));
     EXPECT_EQ(splitTextLines("a\r\n\r\n"), (std::vector<std::string>{"a", ""}));
-    EXPECT_TRUE(endsWithIgnoringCase("x.Mid", ".MID"));
-    EXPECT_FALSE(endsWithIgnoringCase("x.midi", ".MID"));
+    EXPECT_TRUE(isMidiFileName("x.Mid"));
+    EXPECT_FALSE(isMidiFileName("x.midi"));
 }
 
 TEST(TextUtil, FastSortAgreesWithTheComparison) {

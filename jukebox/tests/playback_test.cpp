@@ -734,6 +734,24 @@ TEST(Playback, TextAndDocumentKeysFollowTheFileNameNotTheFolder) {
     EXPECT_EQ(companionFile(songs / "tune.mid", ".DOC"), std::nullopt);
 }
 
+// TONEK.DT0 names ア.MID in CP932 (83 41 2e 4d 49 44) and the disk holds it as ア.mid in CP932
+// bytes (83 41 2e 6d 69 64): the stored name reached the disk in its UTF-8 form, which the
+// look-up without regard to case then compared with the entry by bytes, and PLAY said the song
+// was missing, while SONGB.MID found songb.mid. A name finds an entry that reads as it.
+TEST(Playback, AListedNameFindsItsFileInCp932BytesWhoseLettersDifferInCase) {
+    Rig rig;
+    Rig::song(rig.dir / "songs" / "\x83\x41.mid");
+    Rig::song(rig.dir / "songs" / "songb.mid");
+    std::ofstream(rig.dir / "songs" / "\x83\x41.txt") << "lyrics";
+    rig.list(0, {line("A", rig.temp.stored("songs/\x83\x41.MID")), line("B", rig.temp.stored("songs/SONGB.MID"))});
+    rig.start().PlaySpeedButtonClick();
+    EXPECT_EQ(rig.view.messages, std::vector<std::string>{});
+    ASSERT_EQ(rig.player.current(), "\x83\x41.mid");
+    EXPECT_TRUE(rig.playList.txt);  // its ア.TXT as ア.txt in CP932 bytes
+    rig.endSong();
+    EXPECT_EQ(rig.player.current(), "songb.mid");
+}
+
 TEST(Playback, PlayMovesThePlayListWindowToItsStoredPlace) {
     Rig rig;
     rig.listOfSongs(0, {"A"});

@@ -1,6 +1,7 @@
 #include "jukebox/setup_rules.h"
 #include "jukebox/settings.h"
 #include "jukebox/song_list.h"
+#include "platform/testing/file_opens.h"
 #include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -47,4 +48,23 @@ TEST(SetUpRules, ThePlayListCheckFindsTheMissingFiles) {
     EXPECT_EQ(checkListPaths(temp / "empty.dt").result, PathCheck::Result::NoData);
     EXPECT_EQ(checkListPaths(temp / "none.dt").result, PathCheck::Result::Unreadable);
     EXPECT_EQ(checkListPaths(temp.path()).result, PathCheck::Result::Unreadable);
+}
+
+// Each song listed in another case than its file's name read the whole folder to find it: a list
+// of thousands of songs in a folder of thousands of files took as many readings of the folder.
+// The check reads a folder once, and finds songs named in either code.
+TEST(SetUpRules, ThePlayListCheckReadsASongFolderOnceForAllItsSongs) {
+    testsupport::TempDir temp;
+    std::vector<std::string> lines;
+    for (const std::string name : {"ONE", "TWO", "THREE", "\x83\x41"}) {  // ア in CP932
+        temp.write("songs/" + name + ".mid", "MThd");
+        lines.push_back("A\t" + temp.stored("songs/" + name + ".MID") + "\t+0\t1");
+    }
+    temp.write("songs/歌.mid", "MThd");
+    lines.push_back("A\t" + temp.stored("songs/\x89\xcc.MID") + "\t+0\t1");  // 歌 in CP932
+    ASSERT_TRUE(writeListFile(temp / "list.dt", lines));
+    testsupport::FileOpens opens(temp / "songs");
+    ASSERT_TRUE(opens.active());
+    EXPECT_EQ(checkListPaths(temp / "list.dt").result, PathCheck::Result::AllPresent);
+    EXPECT_EQ(opens.take(), 1);
 }

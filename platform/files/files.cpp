@@ -19,32 +19,105 @@
 namespace platform::files {
 namespace {
 
+// What a byte that is no text reads as (U+FFFD).
+constexpr std::string_view kStandIn = "\xEF\xBF\xBD";
+
+// A name as it reads: its bytes when they are UTF-8, else its CP932 reading, kept in `buffer`.
+std::string_view readingOf(std::string_view name, std::string& buffer) {
+    if (text::isUtf8(name)) return name;
+    buffer = text::toUtf8(name);
+    return buffer;
+}
+
 // The width in bytes of the character at `at` in a name: a code point where the name is UTF-8
-// (`utf8`, checked beforehand), else a CP932 character (a first byte takes the next byte, as the
-// name reads; a file name from a Windows disk has no other code).
+// (`utf8`), else a CP932 character (a first byte takes the next byte only where it can follow
+// it). A byte inside a code point (where a pattern's lone byte left off) stands alone.
 std::size_t characterWidth(std::string_view name, std::size_t at, bool utf8) {
+    if (!utf8) return text::characterBytes(name, at);
     const auto c = static_cast<unsigned char>(name[at]);
-    if (utf8) return c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    return text::isLeadByte(c) && at + 1 < name.size() ? 2 : 1;
+    const std::size_t width = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    return std::min(width, name.size() - at);
 }
 
-// Two characters alike, ASCII case ignored only where each is one byte: the second byte of a
-// CP932 character may be an ASCII letter (ア 83 41, ヂ 83 61), and differs as it is.
-bool sameCharacter(std::string_view a, std::string_view b) {
-    auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    if (a.size() == 1 && b.size() == 1) return fold(a[0]) == fold(b[0]);
-    return a == b;
-}
+char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    const bool utf8A = text::isUtf8(a), utf8B = text::isUtf8(b);
-    for (std::size_t i = 0; i < a.size();) {
-        const std::size_t width = characterWidth(a, i, utf8A);
-        if (!sameCharacter(a.substr(i, width), b.substr(i, characterWidth(b, i, utf8B)))) return false;
-        i += width;
+// The key under which a look-up without regard to case files a name: its reading with ASCII
+// letters folded; for a name in bytes that are no text, those bytes with the letters that are
+// characters of their own folded. A reading is UTF-8 without stand-ins, and such bytes are no
+// UTF-8 or hold a stand-in, so the two kinds of key never meet.
+std::string caselessKey(std::string_view name) {
+    std::string buffer;
+    const std::string_view reading = readingOf(name, buffer);
+    const bool text = reading.find(kStandIn) == std::string_view::npos;
+    std::string key(text ? reading : name);
+    const bool utf8 = text || text::isUtf8(name);
+    for (std::size_t at = 0; at < key.size();) {
+        const std::size_t width = characterWidth(key, at, utf8);
+        if (width == 1) key[at] = foldAscii(key[at]);
+        at += width;
     }
-    return true;
+    return key;
+}
+
+// Of the entries whose key is that of `name`, the one a look-up takes: its own bytes, else one
+// that reads as it with its case, else any; each in byte order.
+std::optional<std::string> chosenEntry(const std::vector<std::string>& alike, std::string_view name) {
+    std::string buffer;
+    const std::string_view reading = readingOf(name, buffer);
+    const auto rank = [&](const std::string& entry) {
+        std::string entryBuffer;
+        return entry == name ? 0 : readingOf(entry, entryBuffer) == reading ? 1 : 2;
+    };
+    std::optional<std::string> best;
+    int bestRank = 3;
+    for (const std::string& entry : alike) {
+        const int r = rank(entry);
+        if (r < bestRank || (r == bestRank && entry < *best)) {
+            best = entry;
+            bestRank = r;
+        }
+    }
+    return best;
+}
+
+// `name` against `pattern`, each stepped by its own characters (code points where `...Utf8`, else
+// CP932 characters). A character of the pattern matches the name's bytes where it stands, so a
+// pattern's lone first byte matches the first byte of a name's character; ASCII case is ignored
+// where both are characters of their own.
+bool matchesCharacters(std::string_view pattern, bool patternUtf8, std::string_view name, bool nameUtf8) {
+    constexpr std::size_t none = std::string_view::npos;
+    std::size_t p = 0, n = 0, starP = none, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size()) {
+            const std::size_t patternWidth = characterWidth(pattern, p, patternUtf8);
+            const std::string_view wanted = pattern.substr(p, patternWidth);
+            if (wanted == "*") {
+                starP = p++;
+                starN = n;
+                continue;
+            }
+            const std::size_t nameWidth = characterWidth(name, n, nameUtf8);
+            if (wanted == "?") {
+                p += patternWidth;
+                n += nameWidth;
+                continue;
+            }
+            const bool same = patternWidth == 1 && nameWidth == 1 ? foldAscii(wanted[0]) == foldAscii(name[n])
+                                                                  : name.substr(n).starts_with(wanted);
+            if (same) {
+                p += patternWidth;
+                n += patternWidth;
+                continue;
+            }
+        }
+        if (starP == none) return false;
+        // The last star takes one character more.
+        starN += characterWidth(name, starN, nameUtf8);
+        p = starP + 1;
+        n = starN;
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
 }
 
 // Writes all bytes at the file position, or at `offset` when given, retrying after interruptions.
@@ -336,15 +409,30 @@ std::optional<fs::path> findCaseInsensitive(const fs::path& folder, std::string_
     std::error_code ec;
     fs::path exact = folder / std::string(name);
     if (fs::exists(exact, ec)) return exact;
-    std::optional<fs::path> found;
+    const std::string key = caselessKey(name);
+    std::vector<std::string> alike;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string entry = it->path().filename().string();
-        if (equalsIgnoringAsciiCase(entry, name)) {
-            // Several entries can differ only in case: take the first in name order so the choice is stable.
-            if (!found || entry < found->filename().string()) found = it->path();
-        }
+        std::string entry = it->path().filename().native();
+        if (caselessKey(entry) == key) alike.push_back(std::move(entry));
     }
-    return found;
+    if (auto entry = chosenEntry(alike, name)) return folder / *entry;
+    return std::nullopt;
+}
+
+std::optional<fs::path> CaselessLookup::find(const fs::path& folder, std::string_view name) {
+    std::error_code ec;
+    fs::path exact = folder / std::string(name);
+    if (fs::exists(exact, ec)) return exact;
+    const auto [index, first] = folders_.try_emplace(folder.native());
+    if (first)
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            std::string entry = it->path().filename().native();
+            index->second[caselessKey(entry)].push_back(std::move(entry));
+        }
+    const auto alike = index->second.find(caselessKey(name));
+    if (alike == index->second.end()) return std::nullopt;
+    if (auto entry = chosenEntry(alike->second, name)) return folder / *entry;
+    return std::nullopt;
 }
 
 fs::path currentFolder() {
@@ -430,33 +518,12 @@ std::optional<fs::path> findProgramData(std::string_view program, std::string_vi
 }
 
 bool matchesWildcard(std::string_view pattern, std::string_view name) {
-    const bool patternUtf8 = text::isUtf8(pattern), nameUtf8 = text::isUtf8(name);
-    // Positions are always at the start of a character of their text.
-    std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
-    while (n < name.size()) {
-        const std::size_t nameWidth = characterWidth(name, n, nameUtf8);
-        if (p < pattern.size()) {
-            const std::size_t patternWidth = characterWidth(pattern, p, patternUtf8);
-            const std::string_view wanted = pattern.substr(p, patternWidth);
-            if (wanted == "*") {
-                starP = p++;
-                starN = n;
-                continue;
-            }
-            if (wanted == "?" || sameCharacter(wanted, name.substr(n, nameWidth))) {
-                p += patternWidth;
-                n += nameWidth;
-                continue;
-            }
-        }
-        if (starP == std::string_view::npos) return false;
-        // The last star takes one character more.
-        starN += characterWidth(name, starN, nameUtf8);
-        p = starP + 1;
-        n = starN;
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
+    std::string patternBuffer, nameBuffer;
+    const std::string_view patternReading = readingOf(pattern, patternBuffer);
+    // A pattern with stand-ins would match any name whose bytes read as them.
+    if (patternReading.find(kStandIn) != std::string_view::npos)
+        return matchesCharacters(pattern, text::isUtf8(pattern), name, text::isUtf8(name));
+    return matchesCharacters(patternReading, true, readingOf(name, nameBuffer), true);
 }
 
 }  // namespace platform::files

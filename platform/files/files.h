@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::files {
@@ -127,15 +128,34 @@ inline std::expected<void, FileError> writeFileAtomic(const fs::path& path, cons
     return writeFileAtomic(path, data.data(), data.size());
 }
 
-// Names are compared by characters: code points in a name that is UTF-8, CP932 characters in
-// any other. ASCII case is ignored only in a byte that is a character of its own, never in the
-// second byte of a CP932 character (ア 83 41 is not ヂ 83 61).
+// Names are compared as they read (platform::text::nameForDisplay): a name in UTF-8 bytes and one
+// in CP932 bytes that read alike are alike, character by character, ASCII case ignored only in a
+// character of its own, never in the second byte of a CP932 character (ア 83 41 is not ヂ 83 61).
+// A name, or pattern, in bytes that are no text (a lone first byte, ff) reads with stand-ins
+// that would make it alike to other such names: it goes by its bytes, ASCII case ignored as above.
 
-// The entry of `folder` whose name equals `name` ignoring ASCII case; an exact match wins.
+// The entry of `folder` whose name reads as `name` (a name on disk, or a stored name in the form
+// platform::text::entryOnDisk gives it) ignoring ASCII case. Of several: the entry of its own
+// bytes, else one that reads as it with its case, else one that reads as it ignoring case; of
+// several such, the first in byte order.
 std::optional<fs::path> findCaseInsensitive(const fs::path& folder, std::string_view name);
 
-// A file name against a pattern with wild cards: * any run of characters, ? any one character;
-// ASCII case ignored. Pattern and name in one code (both as stored, or both as shown).
+// The same for a caller that looks up many names (a list of thousands of songs): each folder is
+// read once, at the first name not there by its own bytes, so a look-up costs about a stat. An
+// entry made after that stays unseen; keep one for one pass over the names.
+class CaselessLookup {
+public:
+    std::optional<fs::path> find(const fs::path& folder, std::string_view name);
+
+private:
+    // A folder's entries by their caseless keys.
+    std::unordered_map<std::string, std::unordered_map<std::string, std::vector<std::string>>> folders_;
+};
+
+// A file name against a pattern with wild cards: * any run of characters, ? any one character,
+// as both read, in either code (表*.WAV finds 表1.WAV named in CP932 bytes); ASCII case ignored.
+// A pattern in bytes that are no text is matched by its bytes: a lone first byte in it matches
+// that byte, also where a name's character starts with it ("x\x89*" matches 78 89 79).
 bool matchesWildcard(std::string_view pattern, std::string_view name);
 
 // The folders a program starts from, as the file system names them: Qt gives them as text,

@@ -34,9 +34,6 @@ std::optional<int> whyNotRunnable(const fs::path& p) {
     return std::nullopt;
 }
 
-// The second byte of a double-byte CP932 character: never a control character, a blank or a quote.
-constexpr bool isTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
-
 // Whether `p` is a program; a file there that cannot run is kept in `firstCannotRun` when it is
 // the first.
 bool isProgram(const fs::path& p, std::optional<CannotRun>& firstCannotRun) {
@@ -87,8 +84,8 @@ std::vector<std::string> splitCommandLine(std::string_view line, CommandLineByte
         std::string arg;
         bool quoted = false;
         while (i < n && (quoted || !blank(line[i]))) {
-            if (bytes == CommandLineBytes::Cp932 && text::isLeadByte(line[i]) && i + 1 < n &&
-                isTrailByte(static_cast<unsigned char>(line[i + 1]))) {
+            // The second byte of a double-byte CP932 character is never a blank or a quote.
+            if (bytes == CommandLineBytes::Cp932 && text::characterBytes(line, i) == 2) {
                 arg.append(line.substr(i, 2));
                 i += 2;
             } else if (line[i] == '\\') {
@@ -138,12 +135,10 @@ FoundProgram findProgram(std::string_view name, const std::vector<fs::path>& fol
 FoundProgram findStoredProgram(std::string_view cp932Word, const std::vector<fs::path>& folders, AlsoInPath alsoInPath) {
     if (cp932Word.empty()) return std::unexpected(std::nullopt);
     if (cp932Word.find('/') != std::string_view::npos) return findProgram(text::cp932PathOnDisk(cp932Word));
-    const auto utf8 = text::cp932ToUtf8(cp932Word, text::Conversion::Strict);
-    return firstInFolders(folders, alsoInPath, [&](const fs::path& folder, bool caseless) -> std::optional<fs::path> {
-        // As in a stored path, the entry of the word's own bytes is the one it names when it is there.
-        if (auto own = nameIn(folder, cp932Word, caseless); own && isThere(*own)) return own;
-        if (utf8 && *utf8 != cp932Word) return nameIn(folder, *utf8, caseless);
-        return std::nullopt;
+    return firstInFolders(folders, alsoInPath, [&](const fs::path& folder, bool caseless) {
+        // As in a stored path, the entry of the word's own bytes is the one it names when it is
+        // there, else that of its UTF-8 form; without regard to case, one that reads as it.
+        return nameIn(folder, text::entryOnDisk(folder.native() + "/", cp932Word), caseless);
     });
 }
 

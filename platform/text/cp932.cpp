@@ -74,8 +74,9 @@ std::optional<std::string> cp932ToUtf8(std::string_view cp932, Conversion mode) 
     return c.run(cp932, [mode](std::string& out, std::string_view in, std::size_t pos) -> std::size_t {
         if (mode == Conversion::Strict) return 0;
         out += "\xEF\xBF\xBD";
-        // An unmapped double-byte code is one character; a stray byte is one.
-        return (isLeadByte(in[pos]) && pos + 1 < in.size()) ? 2 : 1;
+        // An unmapped double-byte code is one character; a stray byte is one, also a first byte
+        // before a byte that cannot follow it ('/', '.'), which is read on its own.
+        return characterBytes(in, pos);
     });
 }
 
@@ -210,6 +211,13 @@ std::string composedText(std::string_view utf8) {
 
 namespace {
 
+// Whether `code` (a byte, or a pair lead * 256 + trail) is one character: a byte that is no first
+// byte, or a first byte and a byte that can follow it.
+bool isCharacterCode(int code) {
+    const auto lead = static_cast<unsigned char>(code >> 8), trail = static_cast<unsigned char>(code & 0xFF);
+    return lead == 0 ? !isLeadByte(trail) : isLeadByte(lead) && isTrailByte(trail);
+}
+
 // How every CP932 character reads, and whether its bytes are the ones typing it gives: worked out
 // once from the converter, since a long text's characters one by one cost an iconv call each.
 struct CharacterTable {
@@ -221,7 +229,7 @@ struct CharacterTable {
         std::string codes;
         for (int code = 0; code < 65536; ++code) {
             const int lead = code >> 8, trail = code & 0xFF;
-            if (lead == 0 ? isLeadByte(static_cast<unsigned char>(trail)) : !isLeadByte(static_cast<unsigned char>(lead))) continue;
+            if (!isCharacterCode(code)) continue;
             codes += '\n';
             if (lead != 0) codes += static_cast<char>(lead);
             codes += static_cast<char>(trail);
@@ -230,8 +238,7 @@ struct CharacterTable {
         const std::string read = toUtf8(codes);
         std::size_t at = 1;
         for (int code = 0; code < 65536; ++code) {
-            const int lead = code >> 8, trail = code & 0xFF;
-            if (lead == 0 ? isLeadByte(static_cast<unsigned char>(trail)) : !isLeadByte(static_cast<unsigned char>(lead))) continue;
+            if (!isCharacterCode(code)) continue;
             std::size_t end = read.find('\n', at + (code == '\n' ? 1 : 0));
             if (end == std::string::npos) end = read.size();
             reading[static_cast<std::size_t>(code)] = read.substr(at, end - at);
@@ -240,7 +247,7 @@ struct CharacterTable {
         if (at != read.size() + 1) {  // the converter stepped otherwise than by code: one by one
             for (int code = 0; code < 65536; ++code) {
                 const int lead = code >> 8, trail = code & 0xFF;
-                if (lead == 0 ? isLeadByte(static_cast<unsigned char>(trail)) : !isLeadByte(static_cast<unsigned char>(lead))) continue;
+                if (!isCharacterCode(code)) continue;
                 const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
                 reading[static_cast<std::size_t>(code)] = lead == 0 ? toUtf8(std::string_view(bytes + 1, 1)) : toUtf8(std::string_view(bytes, 2));
             }
@@ -293,8 +300,9 @@ std::vector<LoadedCharacter> cp932Characters(std::string_view cp932) {
     std::vector<LoadedCharacter> characters;
     characters.reserve(cp932.size());
     for (std::size_t i = 0; i < cp932.size();) {
-        // As the lenient reading steps: a lead byte takes the next byte, also when the pair is no text.
-        const std::size_t width = (isLeadByte(cp932[i]) && i + 1 < cp932.size()) ? 2 : 1;
+        // As the lenient reading steps: a lead byte takes a byte that can follow it, also when
+        // the pair is no text.
+        const std::size_t width = characterBytes(cp932, i);
         const std::string_view bytes = cp932.substr(i, width);
         characters.push_back({std::string(bytes), table.reading[codeOf(bytes)]});
         i += width;
@@ -744,7 +752,7 @@ std::optional<std::string> editedToCp932(std::string_view loaded, std::string_vi
 std::size_t prefixLength(std::string_view cp932, std::size_t maxBytes) {
     std::size_t i = 0;
     while (i < cp932.size()) {
-        std::size_t width = (isLeadByte(cp932[i]) && i + 1 < cp932.size()) ? 2 : 1;
+        const std::size_t width = characterBytes(cp932, i);
         if (i + width > maxBytes) break;
         i += width;
     }
@@ -763,7 +771,7 @@ std::size_t findText(std::string_view cp932, std::string_view what, std::size_t 
     for (std::size_t i = 0; i <= cp932.size();) {
         if (i >= from && cp932.substr(i).starts_with(what)) return i;
         if (i == cp932.size()) break;
-        i += (isLeadByte(cp932[i]) && i + 1 < cp932.size()) ? 2 : 1;
+        i += characterBytes(cp932, i);
     }
     return std::string_view::npos;
 }
@@ -783,7 +791,7 @@ std::size_t findLastSeparator(std::string_view cp932, char separator) {
     std::size_t i = 0;
     while (i < cp932.size()) {
         if (cp932[i] == separator) found = i;
-        i += (isLeadByte(cp932[i]) && i + 1 < cp932.size()) ? 2 : 1;
+        i += characterBytes(cp932, i);
     }
     return found;
 }

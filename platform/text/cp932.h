@@ -3,7 +3,7 @@
 // boundary, and byte-level helpers that respect double-byte characters.
 //
 // All lengths here are in CP932 bytes. A trail byte may be 0x5C ('\\') or 0x40..0x7E, so any
-// byte search over CP932 text must step over double-byte characters.
+// byte search over CP932 text must step over double-byte characters (characterBytes).
 
 #include <cstddef>
 #include <optional>
@@ -105,6 +105,16 @@ constexpr bool isLeadByte(unsigned char c) {
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 constexpr bool isLeadByte(char c) { return isLeadByte(static_cast<unsigned char>(c)); }
+
+// True for a byte that can follow a first byte in a double-byte character (0x40..0x7E,
+// 0x80..0xFC): never a control character, a blank, '/', '.', a digit, '*' or '?'.
+constexpr bool isTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+
+// How many bytes the CP932 character at `at` has: two where a first byte is followed by a byte
+// that can follow it, else one (a first byte without one stands alone and reads as a stand-in).
+constexpr std::size_t characterBytes(std::string_view cp932, std::size_t at) {
+    return isLeadByte(cp932[at]) && at + 1 < cp932.size() && isTrailByte(static_cast<unsigned char>(cp932[at + 1])) ? 2 : 1;
+}
 
 // The longest prefix of at most maxBytes bytes that does not split a double-byte character.
 std::size_t prefixLength(std::string_view cp932, std::size_t maxBytes);

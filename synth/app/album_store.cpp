@@ -220,21 +220,11 @@ void addSampleAlbum(AlbumStore& store, const std::string& name, const std::files
     for (auto it = std::filesystem::directory_iterator(*folder, ec); !ec && it != std::filesystem::directory_iterator();
          it.increment(ec)) {
         const std::string entry = it->path().filename().string();
-        if (endsInLetters(entry, "fm")) store.album_add_file(index, it->path().string());
+        if (platform::files::matchesWildcard("*fm", entry)) store.album_add_file(index, it->path().string());
     }
     Album* a = store.album(index);
     if (a->currentFile > 0) a->currentFile = 0;
 }
-
-namespace {
-// Bytes of the CP932 character at `i`: a lead byte takes its trail byte along, so that a '['
-// or ']' there is part of the character.
-std::size_t charBytes(std::string_view t, std::size_t i) {
-    if (!text::isLeadByte(t[i]) || i + 1 >= t.size()) return 1;
-    const auto trail = static_cast<unsigned char>(t[i + 1]);
-    return (trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC) ? 2 : 1;
-}
-}  // namespace
 
 namespace {
 
@@ -246,10 +236,11 @@ bool readAlbumText(std::string_view t, AlbumStore& store, const std::function<st
     const std::size_t n = t.size();
     std::size_t i = 0;
     auto lineEnd = [](char c) { return c == '\r' || c == '\n'; };
-    // Moves i over characters until `stop` holds or the next one would pass the line limit.
+    // Moves i over characters until `stop` holds or the next one would pass the line limit; a
+    // '[' or ']' that is a second byte is part of its character.
     auto takeUntil = [&](std::size_t start, auto stop) {
         while (i < n && !stop(t[i])) {
-            const std::size_t w = charBytes(t, i);
+            const std::size_t w = text::characterBytes(t, i);
             if (i - start + w > kAlbumLineBytes) break;
             i += w;
         }

@@ -105,6 +105,34 @@ TEST(BatchSearchWalk, GeneratedTreeYieldsExactlyItsFilesBreadthFirst) {
     ::chmod((root / "ro").c_str(), 0755);
 }
 
+// 一括検索's pattern (対象拡張子) is typed as text and was matched against the names' bytes: 表*.WAV
+// found nothing in a folder holding 表1.WAV in CP932 bytes (95 5c 31 2e 57 41 56), which *.WAV
+// lists; and a name with a lone first byte before its dot (89 2e) took the dot for a second byte,
+// so *.wav did not list it. A pattern matches names as they read, in either code.
+TEST(BatchSearchWalk, APatternMatchesNamesAsTheyReadInEitherCode) {
+    TempDir dir;
+    const fs::path root = dir / "root";
+    for (const char* f : {"\x95\x5c" "1.WAV", "表2.wav", "\x95\x5b" "3.WAV", "x.WAV", "\x89.WAV"}) writeFile(root / f, "data");
+    struct Case {
+        const char* pattern;
+        std::set<std::string> scanned;
+    };
+    const Case cases[] = {
+        {"表*.WAV", {"\x95\x5c" "1.WAV", "表2.wav"}},
+        {"*.wav", {"\x95\x5c" "1.WAV", "表2.wav", "\x95\x5b" "3.WAV", "x.WAV", "\x89.WAV"}},
+        {"?.WAV", {"x.WAV", "\x89.WAV"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        Walk walk;
+        BatchSearch search(walk.services());
+        ASSERT_TRUE(search.dirscan(root.string(), c.pattern, false));
+        std::set<std::string> expected;
+        for (const std::string& name : c.scanned) expected.insert((root / name).string());
+        EXPECT_EQ(std::set<std::string>(walk.scanned.begin(), walk.scanned.end()), expected);
+    }
+}
+
 // A folder the user may not enter is passed by: the walk goes on with the folders after it.
 TEST(BatchSearchWalk, AFolderOneMayNotEnterIsPassedBy) {
     if (::geteuid() == 0) GTEST_SKIP() << "root enters every folder: this needs an ordinary user";

@@ -370,6 +370,43 @@ TEST_F(QorProjectSession, MovedOrWindowsMembersAreFoundBesideTheProject) {
     EXPECT_EQ(host.title, "キルネ - ABC.PRJ");
 }
 
+// Members kept in CP932 beside a project that holds them in CP932 bytes whose letters differ in
+// case (ア.QOR as 83 41 2e 71 6f 72): the name was looked for in its UTF-8 form and compared by
+// bytes, so 「プロジェクトメンバーファイル … は存在しません。」, while C.QOR found c.qor. A member's
+// name finds an entry that reads as it, in either code.
+TEST_F(QorProjectSession, MembersBesideTheProjectAreFoundAsTheirNamesReadInEitherCode) {
+    fs::create_directories(dir / "moved");
+    for (const char* name : {"\x83\x41.qor", "c.qor", "\x89\xcc.qor"}) writeSongFile(dir / "moved" / name);
+    ProjectData d;
+    d.members[0] = "/old/\x83\x41.QOR";
+    d.members[1] = "/old/C.QOR";
+    d.members[2] = "C:\\OLD\\\x89\xcc.QOR";  // 歌 in CP932 bytes on disk, as stored
+    const fs::path prj = dir / "moved" / "ABC.PRJ";
+    testsupport::writeBytes(prj, *EncodeProject(d));
+    session.OpenProject(prj);
+    ASSERT_TRUE(session.IsOpen());
+    EXPECT_EQ(session.GetMemberPath(0), dir / "moved" / "\x83\x41.qor");
+    EXPECT_EQ(session.GetMemberPath(1), dir / "moved" / "c.qor");
+    EXPECT_EQ(session.GetMemberPath(2), dir / "moved" / "\x89\xcc.qor");
+    EXPECT_EQ(host.messages, std::vector<std::string>{});
+}
+
+// A member kept as /old/x/89/B.QOR, in a folder whose name ends in a lone first byte: 89 took
+// the '/' after it for its second byte, so the member's name was "\x89/B.QOR" and it was not
+// found beside its project (「…/x/\uFFFD/B.QOR は存在しません。」).
+TEST_F(QorProjectSession, AMemberInAFolderEndingInALoneFirstByteIsFoundBesideTheProject) {
+    fs::create_directories(dir / "moved");
+    writeSongFile(dir / "moved" / "B.QOR");
+    ProjectData d;
+    d.members[0] = "/old/x/\x89/B.QOR";
+    const fs::path prj = dir / "moved" / "ABC.PRJ";
+    testsupport::writeBytes(prj, *EncodeProject(d));
+    session.OpenProject(prj);
+    ASSERT_TRUE(session.IsOpen());
+    EXPECT_EQ(session.GetMemberPath(0), dir / "moved" / "B.QOR");
+    EXPECT_EQ(host.messages, std::vector<std::string>{});
+}
+
 // A missing member was named by reading its bytes as CP932 text, so a name kept in its UTF-8
 // bytes (Ü, which CP932 lacks) showed as other characters.
 TEST_F(QorProjectSession, AMissingMemberIsNamedAsItReads) {

@@ -126,7 +126,7 @@ TEST(Files, WildcardsStepOverWholeCharacters) {
         {"*A", "\x83\x61", false},
         {"\x95\x5c*", "\x95\x5c\x83\x41", true},
         {"?\x83\x41", "\x95\x5c\x83\x41", true},
-        {"\x82*", "\x82\xa0", false},  // a lone first byte reads with the star as one character
+        {"\x82*", "\x82\xa0", true},  // a pattern that is no text goes by its bytes, its star a wild card
         {"?", "\xb1", true},             // a half-width katakana is one byte
         {"?", "\x83", true},             // as is a first byte at the end
         // UTF-8 text, as names are shown.
@@ -136,7 +136,7 @@ TEST(Files, WildcardsStepOverWholeCharacters) {
         {"*a.KVV", "表A.kvv", true},
         {"p?ano", "pïano", true},
         {"É*", "é", false},  // only ASCII case is ignored
-        {"表*", "\x95\x5c", false},  // names in other codes are matched by what they show
+        {"表*", "\x95\x5c", true},  // names in other codes are matched as they read
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pattern << " " << c.name);
@@ -339,7 +339,7 @@ TEST(Files, CaseInsensitiveLookupComparesTheSecondByteOfACp932CharacterExactly) 
     const Case cases[] = {
         {{"\x83\x61.exe"}, "\x83\x41.EXE", std::nullopt},        // ヂ.exe is not ア.EXE
         {{"\x83\x61.exe"}, "\x83\x41.exe", std::nullopt},
-        {{"\x83\x61.exe", "ア.exe"}, "\x83\x41.EXE", std::nullopt},  // nor is ア.exe in UTF-8
+        {{"\x83\x61.exe", "ア.exe"}, "\x83\x41.EXE", "ア.exe"},  // ア.exe in UTF-8 reads as it
         {{"\x83\x61.exe", "ア.exe"}, "ア.EXE", "ア.exe"},
         {{"\x83\x61.exe", "\x83\x41.exe"}, "\x83\x41.EXE", "\x83\x41.exe"},
         {{"\x83\x61.exe"}, "\x83\x61.EXE", "\x83\x61.exe"},
@@ -356,6 +356,75 @@ TEST(Files, CaseInsensitiveLookupComparesTheSecondByteOfACp932CharacterExactly) 
         for (const std::string& e : c.entries) dir.write(e, "x");
         const auto found = findCaseInsensitive(dir.path(), c.name);
         EXPECT_EQ(found, c.found ? std::optional<fs::path>(dir.path() / *c.found) : std::nullopt);
+    }
+}
+
+// A stored CP932 name reaches the disk in its UTF-8 form where no entry has its own bytes, and
+// the look-up without regard to case compared bytes: ア.MID never found ア.mid named in CP932
+// bytes (83 41 2e 6d 69 64), nor CVS.EXE in CP932 its twin in UTF-8; a pattern typed as text
+// (表*.WAV) found no name in CP932 bytes; and a first byte took any byte after it as its second,
+// '.' or '*' among them, so "*.exe" missed "\x89.exe" and "x\x89*" held no wild card. A name is
+// found, and matched, as it reads in either code, with ASCII case ignored only in characters of
+// their own; a name or pattern in bytes that are no text goes by its bytes, as its stand-ins read
+// alike.
+TEST(Files, LookUpsAndPatternsFindANameAsItReadsInEitherCode) {
+    struct Lookup {
+        std::vector<std::string> entries;
+        std::string name;
+        std::optional<std::string> found;
+    };
+    const Lookup lookups[] = {
+        {{"\x83\x41.mid"}, "ア.MID", "\x83\x41.mid"},
+        {{"ア.mid"}, "\x83\x41.MID", "ア.mid"},
+        {{"\x83\x61.mid"}, "ア.MID", std::nullopt},  // ヂ is not ア
+        {{"\x83\x61.mid", "ア.mid"}, "\x83\x61.MID", "\x83\x61.mid"},
+        {{"\xED\x40.txt"}, "\xFA\x5C.TXT", "\xED\x40.txt"},  // 纊 in NEC's and in IBM's code
+        // Several read alike: its own bytes, then one that reads as it with its case, then by bytes.
+        {{"ア.MID", "\x83\x41.MID", "ア.mid"}, "ア.MID", "ア.MID"},
+        {{"ア.mid", "\x83\x41.MID"}, "ア.MID", "\x83\x41.MID"},
+        {{"ア.mid", "\x83\x41.mid"}, "ア.MID", "\x83\x41.mid"},
+        // Lone first bytes before '.', and before 'y', which can follow one.
+        {{"\x89.mid"}, "\x89.MID", "\x89.mid"},
+        {{"\x89.mid"}, "\x8A.MID", std::nullopt},  // both read \uFFFD.mid
+        {{"x\x89y"}, "X\x89Y", std::nullopt},       // 89 79 is 謁, 89 59 another
+        {{"x\x89y"}, "X\x89y", "x\x89y"},
+        {{"\xFF\xFE.Mid"}, "\xFF\xFE.mid", "\xFF\xFE.Mid"},
+        {{"\xFF\xFE.mid"}, "\xFF.mid", std::nullopt},
+    };
+    for (const Lookup& c : lookups) {
+        SCOPED_TRACE(testing::PrintToString(c.name));
+        TempDir dir;
+        for (const std::string& e : c.entries) dir.write(e, "x");
+        EXPECT_EQ(findCaseInsensitive(dir.path(), c.name), c.found ? std::optional<fs::path>(dir / *c.found) : std::nullopt);
+        // Many names in one folder, read once, find the same.
+        CaselessLookup many;
+        EXPECT_EQ(many.find(dir.path(), "none"), std::nullopt);
+        EXPECT_EQ(many.find(dir.path(), c.name), c.found ? std::optional<fs::path>(dir / *c.found) : std::nullopt);
+    }
+
+    struct Pattern {
+        std::string pattern, name;
+        bool match;
+    };
+    const Pattern patterns[] = {
+        {"表*.WAV", "\x95\x5c" "1.WAV", true},
+        {"表*.wav", "\x95\x5c" "1.WAV", true},
+        {"\x95\x5c*.WAV", "表1.wav", true},
+        {"表*.WAV", "\x95\x5b" "1.WAV", false},  // 票, 表's first byte
+        {"ア*", "\x83\x61.exe", false},
+        {"\x83\x41*", "ヂ.exe", false},
+        {"*.exe", "\x89.exe", true},
+        {"?.EXE", "\x89.exe", true},
+        {"x\x89*", "x\x89y", true},  // no text: by its bytes
+        {"x\x89", "x\x89y", false},
+        {"x\x89Y", "x\x89y", false},  // 89 59 against 89 79
+        {"\x89*", "\x8A.exe", false},
+        {"\xFF*", "\xFF\xFE.MID", true},
+        {"*", "\xFF\xFE", true},
+    };
+    for (const Pattern& c : patterns) {
+        SCOPED_TRACE(testing::PrintToString(c.pattern + " " + c.name));
+        EXPECT_EQ(matchesWildcard(c.pattern, c.name), c.match);
     }
 }
 

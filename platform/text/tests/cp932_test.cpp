@@ -78,7 +78,7 @@ TEST(Cp932, EveryRunTheEditLeftKeepsItsBytes) {
         {"a character deleted", tk, "/tk/" + fffd + fffd + "/", "/tk/\xFF\xFE/"},
         {"the end cut off", tk, "/tk/", "/tk/"},
         {"a trail byte 5c kept", kHyou + "\xFF", "表示" + fffd, kHyou + "\x8E\xA6\xFF"},
-        {"a lead byte with no trail, two bytes, one stand-in", "\x81 z", fffd + "yz", "\x81 yz"},
+        {"a lead byte before a byte that cannot follow it: two characters", "\x81 z", fffd + " yz", "\x81 yz"},
         {"NEC's code kept beside an edit", "\xED\x40", "纊x", "\xED\x40x"},
         {"two edits around a stand-in", kyoku + "\xFF" + kyoku, "新曲" + fffd + "曲版",
          toCp932("新") + kyoku + "\xFF" + kyoku + toCp932("版")},
@@ -101,7 +101,7 @@ TEST(Cp932, AKeptLeadByteNeverPairsWithWhatFollowsIt) {
         {"untouched", uta + lone, "歌" + fffd, uta + lone},
         {"typed after it", uta + lone, "歌" + fffd + "の", std::nullopt},
         {"a letter typed after it", "t" + lone, "t" + fffd + "x", std::nullopt},
-        {"a space typed after it, which it would swallow", "t" + lone, "t" + fffd + " ", std::nullopt},
+        {"a space typed after it, which cannot follow it", "t" + lone, "t" + fffd + " ", "t" + lone + " "},
         {"typed before it", uta + lone, "歌x" + fffd, uta + "x" + lone},
         {"deleted, then typed", uta + lone, "歌の", uta + toCp932("の")},
         {"replaced", uta + lone, "歌x", uta + "x"},
@@ -159,6 +159,38 @@ TEST(Cp932, SeparatorSearchStepsOverTrailBytes) {
     EXPECT_EQ(findText("\x82\x62y ", "by "), std::string_view::npos);
     EXPECT_EQ(findText(path, kHyou + "\\"), 3u);
     EXPECT_EQ(splitAt("/a//b", '/'), (std::vector<std::string_view>{"", "a", "", "b"}));
+}
+
+// A first byte took whatever byte came after it as its second, also '/' or '.', which stand in
+// no CP932 character there: a folder whose name ends in a lone 89 hid the '/' after it (qor
+// looked for a project member beside its project by a name with a folder in it), and
+// "\x89.exe" read "\uFFFDexe", its dot gone. A first byte pairs only with a byte that can follow it.
+TEST(Cp932, ALeadBytePairsOnlyWithAByteThatCanFollowIt) {
+    constexpr std::size_t none = std::string_view::npos;
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct Case {
+        std::string bytes;
+        std::size_t lastSlash, firstDot;
+        std::string shown;
+        std::size_t characters;
+        std::string firstThreeBytes;  // truncate(bytes, 3)
+    };
+    const Case cases[] = {
+        {"x/\x89/B.QOR", 3, 5, "x/" + fffd + "/B.QOR", 9, "x/\x89"},
+        {"\x89.exe", none, 1, fffd + ".exe", 5, "\x89.e"},
+        {"x\x89y", none, none, "x謁", 2, "x\x89y"},  // 89 79 is a character
+        {"\x89\x7f.", none, 2, fffd + "\x7f.", 3, "\x89\x7f."},
+        {kHyou + "/.", 2, 3, "表/.", 3, kHyou + "/"},  // 5c follows a first byte
+        {"\x89", none, none, fffd, 1, "\x89"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        EXPECT_EQ(findLastSeparator(c.bytes, '/'), c.lastSlash);
+        EXPECT_EQ(findText(c.bytes, "."), c.firstDot);
+        EXPECT_EQ(toUtf8(c.bytes), c.shown);
+        EXPECT_EQ(cp932Characters(c.bytes).size(), c.characters);
+        EXPECT_EQ(truncate(c.bytes, 3), c.firstThreeBytes);
+    }
 }
 
 // Past a size the whole middle of an edited text counted as typed, so a long title with one

@@ -61,8 +61,8 @@ private:
     std::mt19937 engine_;
 };
 
-// Loaded characters, as CP932 bytes. A lone lead byte can only stand last (before anything it
-// would pair with the next byte), so it is added apart.
+// Loaded characters, as CP932 bytes. A lone lead byte is added apart, last: before a byte that
+// can follow it, it would pair with it.
 const std::vector<std::string> kLoadedUnits = {
     "a", "Z", "0", " ", "/", "\\",
     "\x8B\xC8", "\x89\xCC", "\x95\x5C", "\x90\x56",   // 曲 歌 表 (trail 5c) 新
@@ -70,7 +70,7 @@ const std::vector<std::string> kLoadedUnits = {
     "\xED\x40", "\xFA\x5C",                           // 纊 in NEC's and in IBM's code
     "\x87\x90", "\x81\xE0",                           // ≒ in NEC's and in JIS's code
     "\xFF", "\xFE", "\x80", "\xA0", "\xFD",           // bytes that are no text
-    "\x85\x40", "\x81\x20",                           // a lead byte with a trail no code has
+    "\x85\x40", "\x86\x80",                           // a lead byte with a trail no code has
 };
 const std::vector<std::string> kLoneLeads = {"\x82", "\x89", "\xE0", "\xFC"};
 
@@ -191,16 +191,13 @@ TEST(EditProperties, ATextBoxKeepsWhatTheEditLeftAndStoresOnlyWhatReadsBack) {
         }
         ++taken;
         ASSERT_EQ(stored->find(kStandIn), std::string::npos);
+        // Also where a kept lone lead byte would pair with a typed byte after it.
         ASSERT_EQ(toUtf8(*stored), text) << "stored " << hex(*stored) << " reads back as another text";
         // Where the edit as made cannot be stored (a stand-in typed, text typed after a lone lead
         // byte) and another reading of the text can, that reading may keep other characters.
         if (!noForm && !typedAfterLoneLead) {
             ASSERT_TRUE(keepsTheirBytes(characters, kept, *stored)) << "stored " << hex(*stored);
         }
-        const std::vector<LoadedCharacter> units = cp932Characters(*stored);
-        for (std::size_t u = 0; u + 1 < units.size(); ++u)
-            ASSERT_FALSE(units[u].bytes.size() == 1 && isLeadByte(units[u].bytes[0]))
-                << "a lone lead byte followed by more: " << hex(*stored);
     }
     // Both outcomes were tried often.
     EXPECT_GT(taken, 5000);
