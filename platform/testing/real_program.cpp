@@ -111,6 +111,16 @@ bool RealProgram::waitUntil(const std::function<bool()>& done) {
     return true;
 }
 
+std::optional<std::string> RealProgram::waitForChange(const std::function<std::string()>& read, const std::string& before) {
+    std::string value;
+    if (!waitUntil([&] {
+            value = read();
+            return value != before;
+        }))
+        return std::nullopt;
+    return value;
+}
+
 void RealProgram::gather() {
     out_ += process_.readAllStandardOutput();
     err_ += process_.readAllStandardError();

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -59,6 +60,12 @@ public:
     // Until `done` holds (false: the program ended first, or a generous minute for slow sanitizer
     // builds passed). Standard output and standard error are gathered meanwhile.
     bool waitUntil(const std::function<bool()>& done);
+    // Until `read` gives other than `before`, and what it gave: the value the program was to
+    // write (a key of its settings, say). A test compares that value rather than waiting for the
+    // one it expects, so a wrong value fails at once and shows itself, where a wait for the
+    // right one would run out its minute. nullopt when the program ended or the minute passed
+    // with `before` still there.
+    std::optional<std::string> waitForChange(const std::function<std::string()>& read, const std::string& before = {});
     // Until a window has been drawn; `window` is part of how the log names it: `name="KVX95"`,
     // `QMessageBox(`.
     bool waitForWindow(const QString& window);

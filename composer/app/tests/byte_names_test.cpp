@@ -68,6 +68,9 @@ protected:
         ASSERT_TRUE(app->IsProjectOpen());
     }
 
+    // The song as qor's files keep it: its names are CP932 bytes already, the temp folder's not.
+    std::string storedSong() const { return folder.stored(std::string(kFolder) + "/" + kSongName); }
+
     static constexpr const char* kFolder = "\x89\xCC";                        // 歌
     static constexpr const char* kSongName = "\x83\x65\x83\x58\x83\x67.QOR";  // テスト.QOR
     fs::path song;
@@ -83,9 +86,9 @@ TEST_F(QorByteNames, ASongPartNamedInCp932OpensFromFileOpenAndAgainFromTheRecent
     EXPECT_EQ(frame().windowTitle(), QStringLiteral("キルネ - ") + PathText(song));
     EXPECT_EQ(app->RecentFiles().Entries(), (std::vector<fs::path>{song}));
 
-    // qor.ini holds the path in CP932, which here are the bytes on disk.
+    // qor.ini holds the path in CP932: the song's own names as their bytes on disk stand.
     app.reset();
-    EXPECT_EQ(platform::profile::readProfileString(iniPath, "Recent File List", "File1", ""), song.native());
+    EXPECT_EQ(platform::profile::readProfileString(iniPath, "Recent File List", "File1", ""), storedSong());
     start();
     EXPECT_EQ(frame().Commands().action(cmd::kFileMru1)->text(), recentItem(1, song));
     EXPECT_TRUE(frame().Commands().execute(cmd::kFileMru1));
@@ -113,7 +116,7 @@ TEST_F(QorByteNames, ASongNamedInBytesNoCodeReadsStaysInTheRecentListAfterAResta
     song = oddBytes;
     expectSongOpen();
     app.reset();
-    EXPECT_EQ(platform::profile::readProfileString(iniPath, "Recent File List", "File1", ""), oddBytes.native());
+    EXPECT_EQ(platform::profile::readProfileString(iniPath, "Recent File List", "File1", ""), folder.stored("\xFF\xFE.QOR"));
     EXPECT_EQ(platform::profile::readProfileString(iniPath, "Recent File List", "File2", ""), *StoredPath(utf8));
 }
 
@@ -137,14 +140,14 @@ TEST(QorRecentFiles, TheProgramStartedAgainKeepsASongNamedInBytesNoCodeReads) {
     };
     for (const fs::path& song : {oddBytes, utf8}) {
         SCOPED_TRACE(platform::text::pathForDisplay(song.native()));
-        const std::string stored = StoredPath(song).value_or("?");
+        const std::string before = recent("File1");
         testsupport::RealProgram program("qor", dir.path(), testsupport::RealProgram::ByteArguments({song.native()}), environment);
-        ASSERT_TRUE(program.waitUntil([&] { return recent("File1") == stored; })) << program.errors();
+        ASSERT_EQ(program.waitForChange([&] { return recent("File1"); }, before), StoredPath(song)) << program.errors();
         program.signal(SIGTERM);
         ASSERT_TRUE(program.endedWell()) << program.errors();
     }
     EXPECT_EQ(recent("File1"), StoredPath(utf8).value_or("?"));
-    EXPECT_EQ(recent("File2"), oddBytes.native());
+    EXPECT_EQ(recent("File2"), dir.stored("songs/\xFF\xFE.QOR"));
 }
 
 // qor kept in a folder named in CP932 (歌 89 cc) took its own path from Qt as text, which names
@@ -324,8 +327,8 @@ TEST_F(QorByteNames, TheRealOpenDialogListsTheCp932NamesAndItsKeysOpenTheSong) {
 TEST_F(QorByteNames, AProjectNamedInCp932OpensItsMembersAndWindowsAndARestartReopensIt) {
     const fs::path prj = folder.path() / kFolder / "\x89\xCC.PRJ";  // 歌.PRJ
     ProjectData data;
-    data.members[0] = song.native();
-    data.entries[0] = {song.native(), 0};
+    data.members[0] = storedSong();
+    data.entries[0] = {storedSong(), 0};
     data.title = "ABC";
     ASSERT_NO_FATAL_FAILURE(startWithProject(prj, data));
     expectSongOpen();
@@ -335,13 +338,14 @@ TEST_F(QorByteNames, AProjectNamedInCp932OpensItsMembersAndWindowsAndARestartReo
     // Leaving records the open window and names the project in qor.ini, both in CP932.
     frame().close();
     app.reset();
-    EXPECT_EQ(platform::profile::readProfileString(iniPath, kProjectSection, kProjectFileKey, ""), prj.native());
+    EXPECT_EQ(platform::profile::readProfileString(iniPath, kProjectSection, kProjectFileKey, ""),
+              folder.stored(std::string(kFolder) + "/\x89\xCC.PRJ"));
     auto written = platform::files::readWholeFile(prj, kProjectFileSize + 1);
     ASSERT_TRUE(written);
     auto reread = DecodeProject(*written);
     ASSERT_TRUE(reread);
-    EXPECT_EQ(reread->entries[0].path, song.native());
-    EXPECT_EQ(reread->members[0], song.native());
+    EXPECT_EQ(reread->entries[0].path, storedSong());
+    EXPECT_EQ(reread->members[0], storedSong());
 
     start();
     EXPECT_TRUE(app->IsProjectOpen());
@@ -371,7 +375,7 @@ TEST_F(QorByteNames, TheProjectDialogKeepsTheMembersThatLeadBackToTheirFiles) {
     const fs::path utf8Twin = writeSong("歌.QOR");
     const fs::path prj = folder.path() / "P.PRJ";
     ProjectData data;
-    data.members[0] = oddBytes.native();
+    data.members[0] = folder.stored("\xFF\xFE.QOR");
     ASSERT_NO_FATAL_FAILURE(startWithProject(prj, data));
     ASSERT_EQ(app->GetMemberPath(0), oddBytes);
 
@@ -425,7 +429,7 @@ TEST_F(QorByteNames, AMemberTypedAsItReadsIsTheSongNamedInAnotherCode) {
     const fs::path nec = writeSong(std::string(kFolder) + "/\xED\x40.QOR");  // 纊.QOR in NEC's code
     const fs::path prj = folder.path() / "M.PRJ";
     ProjectData data;
-    data.members[0] = song.native();
+    data.members[0] = storedSong();
     ASSERT_NO_FATAL_FAILURE(startWithProject(prj, data));
     clickMenuItem(cmd::kProjectEdit, [&](QDialog& dialog) {
         auto* member = platform::ui::findControl<QLineEdit>(&dialog, 400);

@@ -337,7 +337,7 @@ TEST_F(QorDatabaseWindow, RecordDialogLimitsAndCancel) {
                     clickControl(&d, dbctl::kBrowse);
                     clickControl(&d, 1);
                 }});
-    EXPECT_EQ(table().Record(0).FileName(), song.string());
+    EXPECT_EQ(table().Record(0).FileName(), folder.stored("browse.qor"));
     dialogs.answerMessage(Answer::No, QStringLiteral("データは変更されました。"));
     db().close();
 }
@@ -818,7 +818,7 @@ TEST_F(QorDatabaseWindow, ADatabaseAndASongNamedInCp932OnDiskOpenByTheirBytes) {
                     EXPECT_EQ(box(d, dbctl::kFileName)->text(), PathText(song));
                     clickControl(&d, 1);
                 }});
-    EXPECT_EQ(table().Record(0).FileName(), song.native());
+    EXPECT_EQ(table().Record(0).FileName(), folder.stored("\x89\xCC/\x83\x65\x83\x58\x83\x67.QOR"));
     dialogs.answerMessage(Answer::No, QStringLiteral("データは変更されました。"));
     clickToolButton(dbcmd::kSend);
     ASSERT_TRUE(pumpUntil([&] { return frame().isVisible(); }));
@@ -858,7 +858,7 @@ TEST_F(QorDatabaseWindow, ARecordKeepsThePathThatLeadsBackToTheSongPicked) {
                     }});
     };
     pick(oddBytes, false);
-    EXPECT_EQ(table().Record(0).FileName(), oddBytes.native());
+    EXPECT_EQ(table().Record(0).FileName(), folder.stored("\xFF\xFE.QOR"));
     EXPECT_EQ(NativePath(table().Record(0).FileName()), oddBytes);
 
     // Only the memo changed: the file name stays the bytes it was.
@@ -867,10 +867,10 @@ TEST_F(QorDatabaseWindow, ARecordKeepsThePathThatLeadsBackToTheSongPicked) {
                     clickControl(&d, 1);
                 }});
     EXPECT_EQ(table().Record(0).Memo(), "ff fe");
-    EXPECT_EQ(table().Record(0).FileName(), oddBytes.native());
+    EXPECT_EQ(table().Record(0).FileName(), folder.stored("\xFF\xFE.QOR"));
 
     pick(utf8Twin, true);
-    EXPECT_EQ(table().Record(0).FileName(), oddBytes.native());
+    EXPECT_EQ(table().Record(0).FileName(), folder.stored("\xFF\xFE.QOR"));
     EXPECT_EQ(dialogs.pending(), 0u);
     dialogs.answerMessage(Answer::No, QStringLiteral("データは変更されました。"));
     db().close();

@@ -114,12 +114,15 @@ struct Session {
         fs::permissions(run, fs::perms::owner_all);  // as Qt and the single-instance socket want it
         writeLongSong(song);
         ProjectData data;
-        data.members[0] = song.string();
+        data.members[0] = dir.stored("songs/a.qor");
         data.title = "ABC";
         const auto bytes = EncodeProject(data);
         EXPECT_TRUE(bytes && platform::files::writeFileAtomic(project, *bytes));
-        EXPECT_TRUE(platform::profile::writeProfileString(ini, kProjectSection, kProjectFileKey, project.string()));
+        EXPECT_TRUE(platform::profile::writeProfileString(ini, kProjectSection, kProjectFileKey, dir.stored("songs/p.PRJ")));
     }
+
+    // The first song of qor.ini's recent list, as the file keeps it ("" when there is none).
+    std::string firstRecentFile() const { return platform::profile::readProfileString(ini, "Recent File List", "File1", ""); }
 
     // A start of `program` (qor, or the probe with its state first) on the song, in the songs' folder.
     std::unique_ptr<RealProgram> start(const std::string& program, std::vector<std::string> arguments) const {
@@ -215,11 +218,14 @@ TEST_P(QorEndSignal, EndsAsItsCloseDoesWithoutAsking) {
     const auto program = s.start(probe ? "qor_end_probe" : "qor", arguments);
     if (probe) {
         ASSERT_TRUE(program->said("ready")) << "the probe did not get ready: " << program->errors();
+    } else if (saves) {
+        // Up once the song's window is open: its name is the first recent file (qor.ini).
+        const auto first = program->waitForChange([&] { return s.firstRecentFile(); });
+        ASSERT_TRUE(first) << "the program did not come up: " << program->errors();
+        ASSERT_EQ(*first, s.dir.stored("songs/a.qor")) << program->errors();
     } else {
-        // Up once the song's window is open: its name is the first recent file (qor.ini) or,
-        // when qor.ini cannot be written, the warning that names it.
+        // qor.ini cannot be written: up once the warning names it.
         ASSERT_TRUE(program->waitUntil([&] {
-            if (saves) return platform::profile::readProfileString(s.ini, "Recent File List", "File1", "") == s.song.string();
             return program->errors().find(platform::text::pathForDisplay(s.ini)) != std::string::npos;
         })) << "the program did not come up: " << program->errors();
     }
@@ -236,12 +242,12 @@ TEST_P(QorEndSignal, EndsAsItsCloseDoesWithoutAsking) {
     }
     if (saves) {
         EXPECT_EQ(ReadIniWithPython(s.ini, std::string(kMidiConfigSection), std::string(kDeviceKey)), "-1") << "the MIDI settings saved";
-        EXPECT_EQ(ReadIniWithPython(s.ini, std::string(kProjectSection), std::string(kProjectFileKey)), s.project.string());
+        EXPECT_EQ(ReadIniWithPython(s.ini, std::string(kProjectSection), std::string(kProjectFileKey)), s.dir.stored("songs/p.PRJ"));
         const auto project = DecodeProject(std::vector<std::uint8_t>(projectBefore.begin(), projectBefore.end()));
         const std::string saved = bytesOf(s.project);
         const auto after = DecodeProject(std::vector<std::uint8_t>(saved.begin(), saved.end()));
         ASSERT_TRUE(project && after);
-        EXPECT_EQ(after->entries[0].path, s.song.string()) << "the project holds the open window";
+        EXPECT_EQ(after->entries[0].path, s.dir.stored("songs/a.qor")) << "the project holds the open window";
     } else {
         if (c.refusal == Refusal::DanglingLink) {
             EXPECT_TRUE(fs::is_symlink(s.ini)) << "the link stays";
@@ -277,10 +283,10 @@ TEST_P(QorEndSignal, EndsAsItsCloseDoesWithoutAsking) {
     s.allowSaves();
     const fs::path other = s.songs / "b.qor";
     writeLongSong(other);
+    const std::string firstBefore = s.firstRecentFile();
     const auto later = s.start("qor", {other.native()});
-    EXPECT_TRUE(later->waitUntil([&] {
-        return platform::profile::readProfileString(s.ini, "Recent File List", "File1", "") == other.string();
-    })) << "the later start opened its song in its own window: " << later->errors();
+    const auto first = later->waitForChange([&] { return s.firstRecentFile(); }, firstBefore);
+    EXPECT_EQ(first, s.dir.stored("songs/b.qor")) << "the later start opened its song in its own window: " << later->errors();
     EXPECT_EQ(later->process().state(), QProcess::Running);
     later->signal(SIGTERM);
     EXPECT_TRUE(later->endedWell()) << later->errors();

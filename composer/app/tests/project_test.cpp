@@ -339,7 +339,7 @@ TEST_F(QorProjectSession, ReopenedWindowsComeMinimisedFirstAndStartUpReadsTheKey
     ASSERT_TRUE(session.SetMemberBytesAndTitle({stored(dir / "one.qor")}, "ABC"));
     EXPECT_EQ(host.title, "キルネ - ABC.PRJ <ABC>");
     ASSERT_TRUE(session.LeaveForExit());
-    EXPECT_EQ(key(), prj.string());
+    EXPECT_EQ(key(), dir.stored("ABC.PRJ"));
 
     FakeProjectHost next;
     ProjectSession again(next, ini);
@@ -434,7 +434,7 @@ TEST_F(QorProjectSession, APathWrittenAsItsBytesReadsBackAtTheNextStart) {
     ASSERT_EQ(session.GetMemberPath(0), folder / "A.QOR");
     host.songs.push_back(makeSong(dir, {"\xFF\xFE/\xFE.qor"}, 0));
     ASSERT_TRUE(session.LeaveForExit());
-    EXPECT_EQ(key(), prj.native());
+    EXPECT_EQ(key(), dir.stored("\xFF\xFE/\xFF.PRJ"));
 
     FakeProjectHost next;
     ProjectSession again(next, ini);
@@ -485,7 +485,7 @@ TEST_F(QorProjectSession, ABadProjectFileIsRefusedAndAFailedLoadLeavesNoProject)
 TEST_F(QorProjectSession, AFailedSaveKeepsTheOldFileTheKeyAndTheProject) {
     fs::create_directories(dir / "locked");
     const fs::path prj = writeProject("locked/ABC.PRJ", {"a.qor"}, "old");
-    ASSERT_TRUE(platform::profile::writeProfileString(ini, kProjectSection, kProjectFileKey, prj.string()));
+    ASSERT_TRUE(platform::profile::writeProfileString(ini, kProjectSection, kProjectFileKey, dir.stored("locked/ABC.PRJ")));
     session.StartUp();
     ASSERT_TRUE(session.IsOpen());
     ASSERT_TRUE(session.SetMembersAndTitle({"b.qor"}, "new"));
@@ -503,7 +503,7 @@ TEST_F(QorProjectSession, AFailedSaveKeepsTheOldFileTheKeyAndTheProject) {
     EXPECT_EQ(fileBytes(prj), before);
     EXPECT_EQ(testsupport::readFile(ini), iniBefore);
     // Python reads the key that stayed.
-    EXPECT_EQ(qor::testing::ReadIniWithPython(ini, "Project", "Project File"), stored(prj));
+    EXPECT_EQ(qor::testing::ReadIniWithPython(ini, "Project", "Project File"), dir.stored("locked/ABC.PRJ"));
 }
 
 TEST_F(QorProjectSession, OpenMemberFileMessages) {

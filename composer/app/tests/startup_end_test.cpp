@@ -25,10 +25,11 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::RealProgram;
 
-ProjectData projectOf(const std::vector<fs::path>& members, const fs::path& window) {
+// A project of `members` with `window` open, each path as qor stores it.
+ProjectData projectOf(const std::vector<std::string>& members, const std::string& window) {
     ProjectData data;
-    for (std::size_t i = 0; i < members.size(); ++i) data.members[i] = members[i].string();
-    data.entries[0] = {window.string(), 0};
+    for (std::size_t i = 0; i < members.size(); ++i) data.members[i] = members[i];
+    data.entries[0] = {window, 0};
     data.title = "ABC";
     return data;
 }
@@ -61,12 +62,12 @@ TEST(QorStartupEnd, ASignalAtAStartupBoxAsksNothingMoreAndKeepsTheProject) {
         for (LineRecord& l : lines) InitLine(l, settings);
         ASSERT_TRUE(WriteSongFile(songs / "a.qor", settings, lines));
         ASSERT_TRUE(WriteSongFile(songs / "member.qor", settings, lines));
-        std::vector<fs::path> members;
-        for (const std::string& m : c.members) members.push_back(songs / m);
-        const ProjectData project = projectOf(members, songs / "a.qor");
+        std::vector<std::string> members;
+        for (const std::string& m : c.members) members.push_back(dir.stored("songs/" + m));
+        const ProjectData project = projectOf(members, dir.stored("songs/a.qor"));
         const auto bytes = EncodeProject(project);
         ASSERT_TRUE(bytes && platform::files::writeFileAtomic(prj, *bytes));
-        ASSERT_TRUE(platform::profile::writeProfileString(ini, kProjectSection, kProjectFileKey, prj.string()));
+        ASSERT_TRUE(platform::profile::writeProfileString(ini, kProjectSection, kProjectFileKey, dir.stored("songs/p.PRJ")));
 
         std::vector<std::string> arguments;
         for (const std::string& a : c.arguments) arguments.push_back((songs / a).native());
@@ -83,12 +84,12 @@ TEST(QorStartupEnd, ASignalAtAStartupBoxAsksNothingMoreAndKeepsTheProject) {
 
         // What the start-up had still to say went to standard error instead of a box.
         EXPECT_NE(program.errors().find(c.laterBox), std::string::npos) << program.errors();
-        EXPECT_EQ(platform::profile::readProfileString(ini, kProjectSection, kProjectFileKey, ""), prj.string());
+        EXPECT_EQ(platform::profile::readProfileString(ini, kProjectSection, kProjectFileKey, ""), dir.stored("songs/p.PRJ"));
         const auto saved = readProject(prj);
         ASSERT_TRUE(saved);
         EXPECT_EQ(saved->members, project.members);
         EXPECT_EQ(saved->title, project.title);
-        EXPECT_EQ(saved->entries[0].path, (songs / "a.qor").string()) << "the window that was open";
+        EXPECT_EQ(saved->entries[0].path, dir.stored("songs/a.qor")) << "the window that was open";
     }
 }
 

@@ -146,8 +146,8 @@ TEST_F(QorStartup, RecentFilesPersistAndAMissingOneLeavesTheList) {
     const fs::path b = writeSong("b.qor");
     start({"a.qor", "b.qor"});
     app.reset();
-    EXPECT_EQ(platform::profile::readProfileString(iniPath, "Recent File List", "File1", ""), b.string());
-    EXPECT_EQ(platform::profile::readProfileString(iniPath, "Recent File List", "File2", ""), a.string());
+    EXPECT_EQ(platform::profile::readProfileString(iniPath, "Recent File List", "File1", ""), folder.stored("b.qor"));
+    EXPECT_EQ(platform::profile::readProfileString(iniPath, "Recent File List", "File2", ""), folder.stored("a.qor"));
 
     fs::remove(b);
     start();

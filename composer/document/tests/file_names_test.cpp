@@ -31,6 +31,8 @@ protected:
         ASSERT_TRUE(platform::files::writeFileAtomic(p, std::string_view("x")));
     }
     std::string root() const { return dir.path().native() + "/"; }
+    // The temp folder as a CP932 path names it.
+    std::string storedRoot() const { return dir.stored() + "/"; }
     testsupport::TempDir dir;
 };
 
@@ -65,7 +67,7 @@ TEST_F(QorFileNames, APathOnDiskTakesItsCp932FormAndLeadsBackToItself) {
         SCOPED_TRACE(PathShown(onDisk));
         auto stored = StoredPath(root() + onDisk);
         ASSERT_TRUE(stored);
-        EXPECT_EQ(*stored, root() + StoredPath(fs::path(onDisk)).value_or("?"));
+        EXPECT_EQ(*stored, storedRoot() + StoredPath(fs::path(onDisk)).value_or("?"));
         EXPECT_EQ(NativePath(*stored).native(), root() + onDisk);
     }
     EXPECT_EQ(StoredPath(fs::path(kFolderUtf8 + "/" + kSongUtf8)), kFolderCp932 + "/" + kSongCp932);

@@ -27,7 +27,7 @@ const std::string kWaveDashUtf8 = "〜.wav";  // U+301C, whose CP932 form reads 
 
 TEST(Cp932Paths, APathOnDiskKeptInCp932LeadsBackToItself) {
     testsupport::TempDir dir(testsupport::typableTempFolder());
-    const std::string root = dir.path().native() + "/";
+    const std::string root = dir.path().native() + "/", storedRoot = dir.stored() + "/";
     struct Case {
         const char* what;
         std::string onDisk;  // below the temp folder
@@ -43,14 +43,14 @@ TEST(Cp932Paths, APathOnDiskKeptInCp932LeadsBackToItself) {
         testsupport::writeFile(root + c.onDisk, "RIFF");
         const std::optional<std::string> kept = cp932PathOf(root + c.onDisk);
         ASSERT_TRUE(kept);
-        EXPECT_EQ(*kept, root + c.kept);
+        EXPECT_EQ(*kept, storedRoot + c.kept);
         EXPECT_EQ(cp932PathOnDisk(*kept), root + c.onDisk);
     }
 }
 
 TEST(Cp932Paths, APathWithoutAFormThatLeadsBackHasNone) {
     testsupport::TempDir dir(testsupport::typableTempFolder());
-    const std::string root = dir.path().native() + "/";
+    const std::string root = dir.path().native() + "/", storedRoot = dir.stored() + "/";
     // Hangul has no CP932 form.
     EXPECT_EQ(cp932PathOf(root + "\xed\x95\x9c.wav"), std::nullopt);
     // The wave dash (U+301C) and the double vertical line (U+2016) share their CP932 codes with
@@ -60,19 +60,19 @@ TEST(Cp932Paths, APathWithoutAFormThatLeadsBackHasNone) {
         SCOPED_TRACE(name);
         EXPECT_EQ(cp932PathOf(root + name), std::nullopt);
     }
-    EXPECT_EQ(cp932PathOf(root + "\xef\xbd\x9e.wav"), root + "\x81\x60.wav");  // the fullwidth tilde
+    EXPECT_EQ(cp932PathOf(root + "\xef\xbd\x9e.wav"), storedRoot + "\x81\x60.wav");  // the fullwidth tilde
     // The CP932 form of the UTF-8 name would reach its CP932-named twin.
     testsupport::writeFile(root + kVoiceCp932, "RIFF");
     testsupport::writeFile(root + kVoiceUtf8, "RIFF");
     EXPECT_EQ(cp932PathOf(root + kVoiceUtf8), std::nullopt);
-    EXPECT_EQ(cp932PathOf(root + kVoiceCp932), root + kVoiceCp932);
+    EXPECT_EQ(cp932PathOf(root + kVoiceCp932), storedRoot + kVoiceCp932);
 }
 
 // A path kept only to reach its entries again takes each part's CP932 form where it leads back,
 // else the entry's own bytes; a part not there reads as its CP932 form.
 TEST(Cp932Paths, APathKeptToReachItsEntryAgainKeepsTheBytesOfAPartWhoseFormLeadsElsewhere) {
     testsupport::TempDir dir(testsupport::typableTempFolder());
-    const std::string root = dir.path().native() + "/";
+    const std::string root = dir.path().native() + "/", storedRoot = dir.stored() + "/";
     const std::string hangul = "\xed\x95\x9c";  // no CP932 form
     for (const std::string& made : {"c/" + kSongFolderCp932 + "/" + kVoiceCp932, "u/" + kSongFolderUtf8 + "/" + kVoiceUtf8,
                                     "t/" + kVoiceCp932, "t/" + kVoiceUtf8, "n/" + kVoiceCp932, "w/" + kWaveDashUtf8,
@@ -98,8 +98,8 @@ TEST(Cp932Paths, APathKeptToReachItsEntryAgainKeepsTheBytesOfAPartWhoseFormLeads
         SCOPED_TRACE(c.what);
         const auto kept = cp932PathOrBytesOf(root + c.onDisk, NoCp932Form::KeepsItsBytes);
         ASSERT_TRUE(kept && c.kept);
-        EXPECT_EQ(*kept, root + *c.kept);
-        EXPECT_EQ(cp932PathOrBytesOf(root + c.onDisk, NoCp932Form::Fails), c.keptOrFails ? std::optional(root + *c.keptOrFails) : none);
+        EXPECT_EQ(*kept, storedRoot + *c.kept);
+        EXPECT_EQ(cp932PathOrBytesOf(root + c.onDisk, NoCp932Form::Fails), c.keptOrFails ? std::optional(storedRoot + *c.keptOrFails) : none);
         const std::size_t slash = c.onDisk.rfind('/') + 1;
         EXPECT_EQ(cp932NameOrBytesOf(root + c.onDisk.substr(0, slash), c.onDisk.substr(slash), NoCp932Form::KeepsItsBytes),
                   c.kept->substr(c.kept->rfind('/') + 1));
@@ -199,6 +199,7 @@ TEST(Cp932Paths, AnEditedPathKeepsTheNamesLeftAsTheyReadAndFindsTheOthersOnDisk)
 TEST(Cp932Paths, AnEditedCp932PathKeepsItsBytesAndStoresNothingThatReadsBackOtherwise) {
     testsupport::TempDir dir(testsupport::typableTempFolder());
     const std::string root = dir.path().native();
+    const std::string storedRoot = dir.stored();  // a path typed whole stores the temp folder so too
     const std::string fffd = "\xef\xbf\xbd", note = "\xf0\x9f\x8e\xb5", kou = "\xed\x40";
     for (const std::string& folder : std::vector<std::string>{"tk/\xff", "tk/" + note, "there/ü", "b/" + kou, "utf/テス",
                                                               "twins/テス", "twins/" + toCp932("テス")})
@@ -211,9 +212,9 @@ TEST(Cp932Paths, AnEditedCp932PathKeepsItsBytesAndStoresNothingThatReadsBackOthe
     } cases[] = {
         {"two edits around a stand-in", tk + "\xff/t.sh", root + "/tkx/" + fffd + "/t.sh2", root + "/tkx/\xff/t.sh2"},
         {"a UTF-8 name kept as its bytes", tk + note + "/", pathForDisplay(tk + note) + "/曲/", tk + note + "/" + toCp932("曲") + "/"},
-        {"a UTF-8 folder typed takes its CP932 form", "", root + "/utf/テス/", root + "/utf/" + toCp932("テス") + "/"},
+        {"a UTF-8 folder typed takes its CP932 form", "", root + "/utf/テス/", storedRoot + "/utf/" + toCp932("テス") + "/"},
         {"beside its UTF-8 twin, its own bytes", root + "/utf/", root + "/twins/テス/", root + "/twins/" + toCp932("テス") + "/"},
-        {"a typed name in another code", "", root + "/b/纊", root + "/b/" + kou},
+        {"a typed name in another code", "", root + "/b/纊", storedRoot + "/b/" + kou},
         {"no CP932 form, a folder there", tk, tk + "../there/ü/", tk + "../there/ü/"},
         {"no CP932 form, nothing there", tk, tk + "ü/", std::nullopt},
         {"an emoji, nothing there", tk, tk + note + note + "/", std::nullopt},
@@ -313,7 +314,8 @@ TEST(Cp932Paths, APathNoDiskCanHoldIsRefusedAtOnceAndAnyOtherIsFoundAtAnyDepth) 
         {"a name of 256 letters", root + "/" + std::string(256, 'n'), PathRefusal::TooLong},
         {"4,097 bytes", longest + "n", PathRefusal::TooLong},
         {"a name of 128 kanji: 256 bytes as stored", root + "/" + kanji, PathRefusal::TooLong},
-        {"4,000 slashes", root + std::string(4000, '/'), std::nullopt},
+        // On /tmp, not the test folder: a long temporary folder would take it past 4,096 bytes.
+        {"4,000 slashes", "/tmp" + std::string(4000, '/'), std::nullopt},
         {"a name of 255 letters", root + "/" + std::string(255, 'n'), std::nullopt},
         {"4,096 bytes", longest, std::nullopt},
     };

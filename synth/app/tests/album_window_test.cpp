@@ -500,16 +500,17 @@ TEST(KvxAlbumWindow, TheSongSelectedIsAddedAgainByReturnWhateverItsNameReadsAs) 
     }
     EXPECT_EQ(rig.dialogs.pending(), 0u);
 
-    // The album file holds each song's bytes (a UTF-8 name in its CP932 form), once for each time
-    // it was added.
+    // The album file holds each song's bytes (a UTF-8 name in its CP932 form, the temporary
+    // folder's too), once for each time it was added.
     rig.restart();
     EXPECT_EQ(rig.player->albums.album(2)->files, added);
+    const std::string keptKv = rig.dir.stored("kv");
     const auto read = testsupport::runTool(
         {"python3", "-c",
          "import os, sys\ndata = open(sys.argv[1], 'rb').read()\n"
          "print(' '.join(str(data.count(os.fsencode(p))) for p in sys.argv[2:]))",
-         (rig.config() / kAlbumFileName).string(), songs[0].native(),
-         (kv / (odd + "ff")).native() + "/" + "\x8d\x73\x90\x69\x8b\xc8.fm", songs[2].native()});
+         (rig.config() / kAlbumFileName).string(), keptKv + "/" + odd + "ff/" + odd + ".fm",
+         keptKv + "/" + odd + "ff/\x8d\x73\x90\x69\x8b\xc8.fm", keptKv + "/\x89\xcc/\x8b\xc8.fm"});
     ASSERT_EQ(read.exitCode, 0) << read.err;
     EXPECT_EQ(read.out, "3 3 3\n");
 }

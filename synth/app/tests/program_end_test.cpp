@@ -61,7 +61,7 @@ TEST(KvxProgramEnd, ASignalEndsThePlayerAsItsExitDoes) {
         const char* drive;  // steps taken inside the program first
         std::function<void(const fs::path& config)> prepare;
         bool settingsSaved;
-        const char* albumFile;  // album.txt afterwards, "%s" the file given; nullptr: kept as it was
+        const char* albumFile;  // album.txt afterwards, "%s" the file given as stored; nullptr: kept as it was
         bool plays;             // the file given reached the wave output
         const char* stderrHolds;  // once
     };
@@ -179,7 +179,8 @@ TEST(KvxProgramEnd, ASignalEndsThePlayerAsItsExitDoes) {
         }
         if (c.albumFile) {
             std::string album = c.albumFile;
-            if (const auto at = album.find("%s"); at != std::string::npos) album.replace(at, 2, file);
+            // The file as the album keeps it: the temporary folder in its CP932 form.
+            if (const auto at = album.find("%s"); at != std::string::npos) album.replace(at, 2, dir.stored(fs::path("music") / c.file));
             EXPECT_EQ(testsupport::readFile(config / "album.txt"), album);
         } else {
             EXPECT_TRUE(fs::is_directory(config / "album.txt"));
