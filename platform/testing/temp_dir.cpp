@@ -14,7 +14,7 @@ namespace testsupport {
 
 namespace fs = std::filesystem;
 
-TempDir::TempDir() : TempDir(fs::temp_directory_path()) {}
+TempDir::TempDir() : TempDir(keepableTempFolder()) {}
 
 TempDir::TempDir(const fs::path& under) {
     std::string name = (under / "suite_test.XXXXXX").string();
@@ -51,8 +51,13 @@ fs::path TempDir::write(const fs::path& name, std::string_view bytes) const {
     return file;
 }
 
-fs::path typableTempFolder() {
+fs::path keepableTempFolder() {
     const fs::path temp = fs::temp_directory_path();
+    return platform::text::cp932PathOf(temp.native()) ? temp : fs::path("/tmp");
+}
+
+fs::path typableTempFolder() {
+    const fs::path temp = keepableTempFolder();
     const std::string typed = platform::text::shownPathOnDisk(platform::text::pathForDisplay(temp));
     std::error_code ec;
     return !typed.empty() && fs::equivalent(typed, temp, ec) ? temp : fs::path("/tmp");

@@ -12,7 +12,8 @@ namespace testsupport {
 
 class TempDir {
 public:
-    // Makes <temp>/suite_test.XXXXXX; throws std::system_error when it cannot.
+    // Makes <temp>/suite_test.XXXXXX under keepableTempFolder(); throws std::system_error when
+    // it cannot.
     TempDir();
     // Makes <under>/suite_test.XXXXXX.
     explicit TempDir(const std::filesystem::path& under);
@@ -40,9 +41,14 @@ private:
     std::filesystem::path path_;
 };
 
-// The system's temporary folder when its path, typed as it reads (pathForDisplay), reaches it
-// again, else /tmp: for tests of a whole path a user types, which a temporary folder named in
-// bytes that read as stand-ins would keep from being typed.
+// The system's temporary folder when a CP932 file (a list, settings or project file) can keep its
+// path, else /tmp: the programs rightly refuse to store a folder whose UTF-8 name has no CP932 form
+// (Hangul, say), which would keep every test that saves a path from running under such a TMPDIR.
+std::filesystem::path keepableTempFolder();
+
+// keepableTempFolder() when its path, typed as it reads (pathForDisplay), reaches it again, else
+// /tmp: for tests of a whole path a user types, which a temporary folder named in bytes that read
+// as stand-ins would keep from being typed.
 std::filesystem::path typableTempFolder();
 
 // A whole file's bytes; empty when it is missing or cannot be read.

@@ -10,7 +10,7 @@ namespace fs = std::filesystem;
 TEST(TempDir, IsAnEmptyFolderOfItsOwnUnderTheTemporaryFolder) {
     TempDir a, b;
     // The same folder, also where TMPDIR ends in a '/'.
-    EXPECT_TRUE(fs::equivalent(a.path().parent_path(), fs::temp_directory_path()));
+    EXPECT_TRUE(fs::equivalent(a.path().parent_path(), testsupport::keepableTempFolder()));
     EXPECT_NE(a.path(), b.path());
     ASSERT_TRUE(fs::is_directory(a.path()));
     EXPECT_TRUE(fs::is_empty(a.path()));
