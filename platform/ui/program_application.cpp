@@ -4,6 +4,7 @@
 #include "platform/shell/single_instance.h"
 #include "platform/text/cp932.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QSettings>
 
@@ -17,9 +18,10 @@ namespace platform::ui {
 
 namespace {
 
+// Through Qt, whose threads (started with the application) read the environment under the same lock.
 void setOrUnset(const char* name, const std::optional<std::string>& value) {
-    if (value) ::setenv(name, value->c_str(), 1);
-    else ::unsetenv(name);
+    if (value) qputenv(name, QByteArray::fromStdString(*value));
+    else qunsetenv(name);
 }
 
 std::optional<std::string> variable(const char* name) {
@@ -40,8 +42,8 @@ QtStartFolders::QtStartFolders() {
     wayland_ = variable("WAYLAND_DISPLAY");
     // The compositor's socket is found in the runtime folder unless its name is a whole path.
     if (runtime_ && runtime_->starts_with('/') && wayland_ && !wayland_->empty() && !wayland_->starts_with('/'))
-        ::setenv("WAYLAND_DISPLAY", (std::filesystem::path(*runtime_) / *wayland_).c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", ours->c_str(), 1);
+        setOrUnset("WAYLAND_DISPLAY", (std::filesystem::path(*runtime_) / *wayland_).native());
+    setOrUnset("XDG_RUNTIME_DIR", ours->native());
 }
 
 void QtStartFolders::restore() {
@@ -63,8 +65,8 @@ void placeQtSettings(std::string_view program) {
     if (!text::isUtf8(folder.native())) {
         // Held open for the program's life: the kernel resolves /proc/self/fd/N to the folder.
         const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        // A folder that cannot be reached keeps no settings of Qt's: nothing can be made in
-        // /dev/null, where Qt would otherwise make the folder its text names.
+        // A folder that cannot be reached keeps no settings of Qt's: below /dev/null nothing can
+        // be made, where the folder's text would name another that Qt makes.
         name = fd >= 0 ? QStringLiteral("/proc/self/fd/%1").arg(fd) : QStringLiteral("/dev/null");
     }
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, name);
