@@ -10,10 +10,10 @@
 
 namespace {
 
-// OK on the dialog that opens next.
+// OK on the dialog that opens next, taken as it is (the file dialog checks nothing).
 void acceptNextDialog() {
     QTimer::singleShot(0, [] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->accept();
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->done(QDialog::Accepted);
         else acceptNextDialog();
     });
 }
@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     acceptNextDialog();
     QColorDialog::getColor(Qt::red, nullptr, QString(), QColorDialog::DontUseNativeDialog);
     acceptNextDialog();
-    QFileDialog::getExistingDirectory(nullptr, QString(), QString(), QFileDialog::DontUseNativeDialog);
+    // In "/": the current folder may be named in bytes that Qt cannot name.
+    QFileDialog::getExistingDirectory(nullptr, QString(), QStringLiteral("/"), QFileDialog::DontUseNativeDialog);
     return 0;
 }
