@@ -527,6 +527,16 @@ void folderLists() {
     seed("folder_list", "lf_no_final.dat", "/a\n\n/b");
 }
 
+// The kernel's own text: no writer of ours makes it.
+void mountInfo() {
+    seed("mount_info", "mountinfo",
+         "21 27 0:20 / /proc rw,relatime - proc proc rw\n"
+         "27 1 254:0 / / rw,relatime shared:1 - ext4 /dev/vda rw,discard\n"
+         "40 27 0:40 / /mnt/\x89\xcc rw,nosuid shared:5 master:2 - tmpfs tmpfs rw,size=1024k\n"
+         "41 27 8:17 /sub /mnt/a\\040b rw - ext4 /dev/sdb1 rw\n"
+         "43 27 8:33 / /mnt/back\\134slash rw - vfat /dev/sdc1 rw");
+}
+
 Bytes wave(const platform::audio::PcmFormat& format, std::size_t frames, std::string_view extraChunk = {}) {
     const std::size_t dataBytes = frames * static_cast<std::size_t>(format.bytesPerFrame());
     const auto header = platform::audio::waveHeader(format, static_cast<std::uint32_t>(dataBytes));
@@ -812,6 +822,7 @@ int main(int argc, char** argv) {
     lyricTextFiles();
     cueSheets();
     folderLists();
+    mountInfo();
     waveFiles();
     windowRects();
     vakurotSettings();

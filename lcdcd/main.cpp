@@ -5,6 +5,7 @@
 #include "platform/mci/mci_process.h"
 #include "platform/shell/single_instance.h"
 #include "platform/ui/focus_guard.h"
+#include "platform/ui/program_application.h"
 #include "platform/ui/program_end.h"
 #include "platform/ui/translations.h"
 
@@ -16,7 +17,7 @@
 #include <random>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    platform::ui::ProgramApplication app(argc, argv, "QXCD32");
     platform::ui::installJapaneseQtTexts(app);
     platform::ui::installFocusGuard(app);
     app.setApplicationName(QStringLiteral("QXCD32"));

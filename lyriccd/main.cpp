@@ -7,6 +7,7 @@
 #include "platform/shell/single_instance.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/focus_guard.h"
+#include "platform/ui/program_application.h"
 #include "platform/ui/program_end.h"
 #include "platform/ui/translations.h"
 
@@ -17,7 +18,7 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    platform::ui::ProgramApplication app(argc, argv, "zelcdn");
     platform::ui::installJapaneseQtTexts(app);
     platform::ui::installFocusGuard(app);
     app.setApplicationName(QStringLiteral("zelcdn"));

@@ -534,6 +534,7 @@ void MainWindow::chooseVolumeDevice() {
 void MainWindow::buildMenus() {
     auto add = [this](QMenu* m, int id, const char* text, bool checkable = false) {
         QAction* a = m->addAction(QString::fromUtf8(text));
+        a->setObjectName(QString::number(id));  // as the menu ids name the entries
         a->setData(id);
         a->setCheckable(checkable);
         connect(a, &QAction::triggered, this, [this, id] {

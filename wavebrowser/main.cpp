@@ -5,13 +5,14 @@
 #include "wavebrowser/main_form.h"
 #include "wavebrowser/qt_message_boxes.h"
 #include "platform/ui/focus_guard.h"
+#include "platform/ui/program_application.h"
 #include "platform/ui/program_end.h"
 #include "platform/ui/translations.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    platform::ui::ProgramApplication app(argc, argv, "PELNIX");
     platform::ui::installJapaneseQtTexts(app);
     platform::ui::installFocusGuard(app);
     app.setApplicationName(QStringLiteral("PELNIX"));

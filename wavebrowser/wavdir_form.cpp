@@ -1,23 +1,23 @@
 #include "wavebrowser/wavdir_form.h"
 
 #include "platform/files/files.h"
+#include "platform/files/mounts.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/button_keys.h"
 #include "platform/ui/program_end.h"
+#include "platform/ui/qt_bridge.h"
 #include "wavebrowser/form_style.h"
 #include "wavebrowser/texts.h"
 #include "wavebrowser/wave_folder.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QStorageInfo>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -25,30 +25,11 @@
 namespace pelnix {
 namespace {
 
-std::string toNative(const QString& text) { return QFile::encodeName(text).toStdString(); }
-
-// The "drives": the root, then the mounted volumes a user keeps files on.
-QStringList volumeRoots() {
-    QStringList roots{QStringLiteral("/")};
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (!volume.isValid() || !volume.isReady()) continue;
-        const QString root = volume.rootPath();
-        static const QStringList systemFolders{"/proc", "/sys", "/dev", "/run", "/boot", "/snap"};
-        bool system = std::any_of(systemFolders.begin(), systemFolders.end(), [&](const QString& s) {
-            return root == s || root.startsWith(s + '/');
-        });
-        if (root.startsWith(QStringLiteral("/run/media/"))) system = false;
-        if (!system && !roots.contains(root)) roots << root;
-    }
-    std::sort(roots.begin() + 1, roots.end());
-    return roots;
-}
-
 // The item of `drives` that holds `folder` (bytes): the longest root it lies under, else the
 // first ("/").
 int driveOf(const QComboBox& drives, const std::string& folder) {
     std::vector<std::string> roots;
-    for (int i = 0; i < drives.count(); ++i) roots.push_back(toNative(drives.itemText(i)));
+    for (int i = 0; i < drives.count(); ++i) roots.push_back(drives.itemData(i).toByteArray().toStdString());
     return static_cast<int>(platform::files::rootHolding(roots, folder).value_or(0));
 }
 
@@ -96,7 +77,10 @@ WavDirForm::WavDirForm(MainFormLogic& main, MessageBoxes& boxes, const std::stri
 
     drive1_ = new QComboBox(this);
     drive1_->setObjectName(QStringLiteral("Drive1"));
-    drive1_->addItems(volumeRoots());
+    // Each drive shown as it reads and kept by its bytes: Qt's text of a mount point named in
+    // CP932 names no folder.
+    for (const std::string& root : driveRoots(platform::files::mountedVolumes()))
+        drive1_->addItem(platform::ui::pathText(root), QByteArray::fromStdString(root));
     dir1_ = new DirListBox(this);
     dir1_->setMinimumSize(280, 220);
 
@@ -155,7 +139,7 @@ WavDirForm::WavDirForm(MainFormLogic& main, MessageBoxes& boxes, const std::stri
 }
 
 void WavDirForm::driveChosen(int index) {
-    if (index >= 0) dir1_->setPath(toNative(drive1_->itemText(index)));
+    if (index >= 0) dir1_->setPath(drive1_->itemData(index).toByteArray().toStdString());
 }
 
 void WavDirForm::showPok() { pok_->setText(QString::fromStdString(logic_.pok())); }

@@ -65,6 +65,21 @@ void WavDirLogic::cancelClicked() {
     main_.selectListIndex(position);
 }
 
+std::vector<std::string> driveRoots(const std::vector<std::string>& volumes) {
+    static constexpr std::string_view kSystemFolders[] = {"/proc", "/sys", "/dev", "/run", "/boot", "/snap"};
+    const auto under = [](std::string_view path, std::string_view folder) {
+        return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
+    };
+    std::vector<std::string> roots{"/"};
+    for (const std::string& volume : volumes) {
+        const bool system = std::ranges::any_of(kSystemFolders, [&](std::string_view s) { return under(volume, s); }) &&
+                            !volume.starts_with("/run/media/");
+        if (!system && std::ranges::find(roots, volume) == roots.end()) roots.push_back(volume);
+    }
+    std::sort(roots.begin() + 1, roots.end());
+    return roots;
+}
+
 std::string plainFolderPath(const std::string& folder) {
     std::error_code ec;
     std::filesystem::path p = std::filesystem::absolute(folder.empty() ? "." : folder, ec);

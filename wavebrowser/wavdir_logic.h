@@ -40,6 +40,11 @@ struct DirListEntry {
 };
 std::vector<DirListEntry> dirListEntries(const std::string& folder);
 
+// The "drives" of `Drive1`, by their bytes: the root, then of `volumes` (mount points) those a
+// user keeps files on (none of the system's own, such as /proc, /run or /boot, but for removable
+// media under /run/media), each once, sorted by their bytes.
+std::vector<std::string> driveRoots(const std::vector<std::string>& volumes);
+
 // `folder` made absolute and plain: no ".", "..", doubled or trailing '/' (the root stays "/").
 std::string plainFolderPath(const std::string& folder);
 

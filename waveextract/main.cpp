@@ -1,18 +1,20 @@
 // Vakurot: the program's parts wired by VakurotProgram, whose main form's Load runs the
 // start-up; a second start raises the first and ends.
 #include "platform/ui/focus_guard.h"
+#include "platform/ui/program_application.h"
 #include "platform/ui/program_end.h"
 #include "platform/ui/translations.h"
 #include "waveextract/main_form.h"
 #include "waveextract/program.h"
 #include "waveextract/settings_store.h"
+#include "waveextract/texts.h"
 
 #include <QApplication>
 
 #include <string>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    platform::ui::ProgramApplication app(argc, argv, waveextract::kProgramName);
     platform::ui::installJapaneseQtTexts(app);
     platform::ui::installFocusGuard(app);
     app.setApplicationName(QStringLiteral("Vakurot"));

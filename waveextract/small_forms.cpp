@@ -2,6 +2,7 @@
 
 #include "platform/files/files.h"
 #include "platform/files/folder_listing.h"
+#include "platform/files/mounts.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qt_bridge.h"
@@ -16,7 +17,6 @@
 
 #include <QAbstractListModel>
 #include <QComboBox>
-#include <QFile>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -24,7 +24,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QStorageInfo>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -161,8 +160,8 @@ std::vector<std::string> DirectoryForm::drives() {
     auto add = [&out](std::string root) {
         if (!root.empty() && std::ranges::find(out, root) == out.end()) out.push_back(std::move(root));
     };
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
-        if (volume.isValid() && volume.isReady()) add(QFile::encodeName(volume.rootPath()).toStdString());
+    // By their bytes: Qt's text of a mount point named in CP932 names no folder.
+    for (const std::string& volume : platform::files::mountedVolumes()) add(volume);
     // By its bytes, as the folder list names it (links resolved): Qt's text of it cannot carry a
     // name in CP932.
     const std::filesystem::path home = platform::files::homeFolder();

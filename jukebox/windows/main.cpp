@@ -7,6 +7,7 @@
 #include "platform/files/files.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/focus_guard.h"
+#include "platform/ui/program_application.h"
 #include "platform/ui/program_end.h"
 #include "platform/ui/translations.h"
 
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
     if (!lock->holds())
         std::fprintf(stderr, "TONEK96: cannot make sure no other jukebox runs: %s\n", lock->error().c_str());
 
-    QApplication app(argc, argv);
+    platform::ui::ProgramApplication app(argc, argv, jukebox::kProgramName);
     // At log-out or kill the program ends as its power key ends it: the window positions are
     // saved, playback stops and closes its device, and the lock goes when main returns. Installed
     // first, so that a signal during start-up ends the program in the same way.

@@ -493,12 +493,13 @@ fs::path settingsDir(std::string_view program) {
     fs::path base;
     if (const char* s = std::getenv("SUITE_CONFIG_HOME"); s && *s) {
         base = s;
-    } else if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) {
-        base = x;
-    } else if (const char* h = std::getenv("HOME"); h && *h) {
-        base = fs::path(h) / ".config";
+    } else if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/') {
+        base = x;  // a relative one is ignored, as the XDG rules say
     } else {
-        base = temporaryFolder();
+        // Never the temporary folder, where anyone may make the folder first and plant settings
+        // that name programs to start. Without a home at all, a folder only root may make.
+        const fs::path home = homeFolder();
+        base = (home.empty() ? fs::path("/") : home) / ".config";
     }
     fs::path dir = base / std::string(program);
     std::error_code ec;

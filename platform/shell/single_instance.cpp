@@ -125,15 +125,12 @@ SocketPlace::~SocketPlace() {
     if (folder_ >= 0) ::close(folder_);
 }
 
-std::expected<fs::path, std::string> runtimeFolder() {
-    fs::path dir;
-    if (const char* s = std::getenv("SUITE_RUNTIME_DIR"); s && *s) {
-        dir = s;
-    } else if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x == '/') {
-        dir = fs::path(x) / "suite";
-    } else {
-        dir = fs::path("/tmp") / ("suite-" + std::to_string(::geteuid()));
-    }
+namespace {
+
+fs::path fallbackRuntimeFolder() { return fs::path("/tmp") / ("suite-" + std::to_string(::geteuid())); }
+
+// `dir` made when missing and checked as runtimeFolder() says.
+std::expected<fs::path, std::string> checkedRuntimeFolder(const fs::path& dir) {
     const bool created = ::mkdir(dir.c_str(), 0700) == 0;
     if (!created && errno != EEXIST)
         return std::unexpected(text::pathForDisplay(dir) + ": cannot create the runtime folder: " + std::strerror(errno));
@@ -148,6 +145,19 @@ std::expected<fs::path, std::string> runtimeFolder() {
     if (created && (st.st_mode & 0777) != 0700 && ::chmod(dir.c_str(), 0700) != 0)
         return std::unexpected(text::pathForDisplay(dir) + ": cannot make the runtime folder usable: " + std::strerror(errno));
     return dir;
+}
+
+}  // namespace
+
+std::expected<fs::path, std::string> runtimeFolder() {
+    if (const char* s = std::getenv("SUITE_RUNTIME_DIR"); s && *s) return checkedRuntimeFolder(s);
+    if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x == '/') return checkedRuntimeFolder(fs::path(x) / "suite");
+    return checkedRuntimeFolder(fallbackRuntimeFolder());
+}
+
+std::expected<fs::path, std::string> runtimeFolderNamedInUtf8() {
+    if (auto ours = runtimeFolder(); ours && text::isUtf8(ours->native())) return ours;
+    return checkedRuntimeFolder(fallbackRuntimeFolder());
 }
 
 struct SingleInstance::Impl {

@@ -30,6 +30,10 @@ namespace fs = std::filesystem;
 // that only this user can enter. The mode of a folder that was already there is never changed.
 std::expected<fs::path, std::string> runtimeFolder();
 
+// A runtime folder of ours whose path is UTF-8, for Qt, which reads the path as text:
+// runtimeFolder() when it is, else /tmp/suite-<uid>, made and checked alike.
+std::expected<fs::path, std::string> runtimeFolderNamedInUtf8();
+
 // Where a connection finds the socket at `socket`: that path, or, when Qt cannot connect to or
 // listen at it, one through the socket's folder held open (/proc/self/fd/N/name, which the kernel
 // resolves to the folder itself). Qt cannot when the path is too long: a socket's address has

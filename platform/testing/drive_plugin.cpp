@@ -12,10 +12,13 @@
 //   click:NAME   a left click on that window's child NAME
 //   menu:NAME    chooses that window's menu entry NAME (an action's object name)
 //   say:WORDS    WORDS and a line break on standard output
+//   items:NAME   each item of that window's combo box NAME as it reads, a line "NAME: ITEM" each,
+//                on standard output
 // Keys, clicks and menu entries are sent from the event loop, not from the step timer, so that a
 // step that opens a box or starts a batch leaves the following steps running in the loops it starts.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QGenericPlugin>
 #include <QKeySequence>
 #include <QPointer>
@@ -65,6 +68,15 @@ private:
                 ++next_;
             } else if (what == QLatin1String("say")) {
                 std::printf("%s\n", arg.toUtf8().constData());
+                std::fflush(stdout);
+                ++next_;
+            } else if (what == QLatin1String("items")) {
+                if (auto* box = window_ ? window_->findChild<QComboBox*>(arg) : nullptr) {
+                    for (int i = 0; i < box->count(); ++i)
+                        std::printf("%s: %s\n", arg.toUtf8().constData(), box->itemText(i).toUtf8().constData());
+                } else {
+                    std::fprintf(stderr, "drive: no combo box %s\n", arg.toUtf8().constData());
+                }
                 std::fflush(stdout);
                 ++next_;
             } else if (what == QLatin1String("key") || what == QLatin1String("click") || what == QLatin1String("menu")) {

@@ -5,6 +5,7 @@
 #include "platform/files/files.h"
 #include "platform/shell/single_instance.h"
 #include "platform/ui/focus_guard.h"
+#include "platform/ui/program_application.h"
 #include "platform/ui/program_end.h"
 #include "synth/app/document_viewer.h"
 #include "synth/app/keyboard_window.h"
@@ -24,7 +25,7 @@ using namespace synth::app;
 namespace shell = platform::shell;
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    platform::ui::ProgramApplication app(argc, argv, "kvxwin");
     // At log-out or kill the player ends as 終了 ends it: a file given on the command line joins
     // the album, what plays stops and its output closes, the settings and the albums are saved,
     // and the single-instance socket goes when main returns. Installed first, so that a signal

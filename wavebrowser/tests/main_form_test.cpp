@@ -12,6 +12,7 @@
 #include "wavebrowser/tests/fakes.h"
 #include "wavebrowser/tests/test_support.h"
 #include "wavebrowser/wavdir_form.h"
+#include "wavebrowser/wavdir_logic.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -383,7 +384,7 @@ TEST_F(PelnixMainFormTest, TheFolderDialogOpensInTheStartFolderByItsBytes) {
     open();
     std::string listed, drive;
     QString song, waves, pok;
-    QStringList drives;
+    std::vector<std::string> drives;
     onFolderDialog([&](WavDirForm& dialog) {
         auto* dir1 = dialog.findChild<DirListBox*>("Dir1");
         ASSERT_NE(dir1, nullptr);
@@ -394,8 +395,8 @@ TEST_F(PelnixMainFormTest, TheFolderDialogOpensInTheStartFolderByItsBytes) {
         ASSERT_NE(dir1->currentItem(), nullptr);
         waves = dir1->currentItem()->text().trimmed();
         auto* drive1 = dialog.findChild<QComboBox*>("Drive1");
-        drive = drive1->currentText().toStdString();
-        for (int i = 0; i < drive1->count(); ++i) drives << drive1->itemText(i);
+        drive = drive1->currentData().toByteArray().toStdString();
+        for (int i = 0; i < drive1->count(); ++i) drives.push_back(drive1->itemData(i).toByteArray().toStdString());
         pok = dialog.findChild<QLabel*>("pok")->text();
         QTest::mouseClick(dialog.findChild<QPushButton*>("Command3D1"), Qt::LeftButton);
     });
@@ -405,11 +406,12 @@ TEST_F(PelnixMainFormTest, TheFolderDialogOpensInTheStartFolderByItsBytes) {
     EXPECT_EQ(song, QStringLiteral("歌"));
     EXPECT_EQ(waves, QStringLiteral("waves"));
     EXPECT_EQ(pok, "OK");
-    // The drive it lies on, as df finds it, where the list holds that one.
+    // The drive it lies on: the volume df finds it on, listed (or the root, where that volume is
+    // one of the system's own, which are no drives).
     const std::string mount = df.substr(df.find('\n') + 1, df.rfind('\n') - df.find('\n') - 1);
-    if (drives.contains(QString::fromStdString(mount))) {
-        EXPECT_EQ(drive, mount);
-    }
+    const std::string expected = driveRoots({mount}).back();
+    EXPECT_NE(std::ranges::find(drives, expected), drives.end()) << expected;
+    EXPECT_EQ(drive, expected);
     EXPECT_TRUE(boxes.shown.empty());
     // The list keeps the folder where the program was started as a CP932 file does, 歌 by its bytes.
     const std::string startedIn = platform::text::cp932PathOrBytesOf(fs::canonical(home.path()).native(),

@@ -233,3 +233,20 @@ TEST(PelnixDirList, PlainFolderPaths) {
 }
 
 }  // namespace
+
+namespace {
+
+// The drives: the root, then the volumes a user keeps files on by their bytes, each once and
+// sorted; the system's own folders are no drives (removable media under /run/media are), but a
+// name that only begins like one is.
+TEST(PelnixDrives, TheRootAndTheVolumesAUserKeepsFilesOn) {
+    const std::vector<std::string> volumes = {
+        "/", "/proc", "/sys/fs/cgroup", "/dev/shm", "/run/user/1000", "/run/media/u/USB", "/boot/efi", "/snap/core/1",
+        "/home", "/mnt/\x89\xcc", "/devices", "/snapshots", "/home", "/boot",
+    };
+    EXPECT_EQ(driveRoots(volumes),
+              (std::vector<std::string>{"/", "/devices", "/home", "/mnt/\x89\xcc", "/run/media/u/USB", "/snapshots"}));
+    EXPECT_EQ(driveRoots({}), std::vector<std::string>{"/"});
+}
+
+}  // namespace

@@ -524,33 +524,52 @@ TEST(Files, LookupsInOddFoldersFindNothingAndNeverThrow) {
     }
 }
 
-// Without a home folder the settings go to the temporary folder; a TMPDIR that names no folder
-// made that lookup throw, which ended the program.
-TEST(Files, SettingsDirWithoutAHomeNeverThrows) {
+// The settings folder follows the XDG rules. Without HOME (a service, cron) the settings went to
+// <TMPDIR>/<program>, a folder any user may make first (and plant a registry that names programs
+// to start); a relative XDG_CONFIG_HOME put them below whatever folder the program started in. Now
+// the home is the user's entry in the password database, and a relative XDG_CONFIG_HOME is
+// ignored. A TMPDIR that names no folder once made the look-up throw, which ended the program.
+TEST(Files, SettingsLieInTheUsersHomeAsTheXdgRulesSay) {
     TempDir dir;
     const fs::path file = dir.write("file", "x");
-    struct Saved {
-        const char* name;
-        std::optional<std::string> value;
+    const auto entry = testsupport::runTool({"getent", "passwd", std::to_string(::geteuid())});
+    ASSERT_EQ(entry.exitCode, 0) << entry.err;
+    // name:password:uid:gid:comment:home:shell
+    std::string_view fields(entry.out);
+    for (int i = 0; i < 5; ++i) fields.remove_prefix(fields.find(':') + 1);
+    const fs::path userHome(std::string(fields.substr(0, fields.find(':'))));
+    const fs::path home = dir / "home";
+    struct Case {
+        const char* what;
+        std::optional<std::string> home, xdg;
+        fs::path base;
     };
-    std::vector<Saved> saved;
-    for (const char* name : {"SUITE_CONFIG_HOME", "XDG_CONFIG_HOME", "HOME", "TMPDIR"}) {
-        const char* v = std::getenv(name);
-        saved.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
-        ::unsetenv(name);
-    }
-    ::setenv("TMPDIR", file.c_str(), 1);
-    // A name of this test's own, as the folder lands in the system's temporary folder.
+    const Case cases[] = {
+        {"no HOME", std::nullopt, std::nullopt, userHome / ".config"},
+        {"an empty HOME", "", std::nullopt, userHome / ".config"},
+        {"no HOME, an empty XDG_CONFIG_HOME", std::nullopt, "", userHome / ".config"},
+        {"no HOME, a relative XDG_CONFIG_HOME", std::nullopt, "config", userHome / ".config"},
+        {"a relative XDG_CONFIG_HOME", home.native(), "config", home / ".config"},
+        {"XDG_CONFIG_HOME", home.native(), dir.str("xdg"), dir / "xdg"},
+    };
+    // A name of this test's own, as the folder may land in the user's home.
     const std::string program = "suite-" + dir.path().filename().string();
-    fs::path s;
-    EXPECT_NO_THROW(s = settingsDir(program));
-    EXPECT_EQ(s.filename(), program);
-    EXPECT_FALSE(s.string().starts_with(file.string())) << s;
-    std::error_code ec;
-    fs::remove(s, ec);
-    for (const Saved& v : saved) {
-        if (v.value) ::setenv(v.name, v.value->c_str(), 1);
-        else ::unsetenv(v.name);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool hadConfig = fs::exists(c.base);
+        {
+            const testsupport::ScopedVariable suite("SUITE_CONFIG_HOME", std::nullopt), temp("TMPDIR", file.native()),
+                homeVariable("HOME", c.home), xdg("XDG_CONFIG_HOME", c.xdg);
+            const testsupport::ScopedCurrentFolder in(dir.path());
+            fs::path s;
+            EXPECT_NO_THROW(s = settingsDir(program));
+            EXPECT_EQ(s, c.base / program);
+        }
+        // Left in the user's home as found.
+        std::error_code ec;
+        fs::remove(c.base / program, ec);
+        if (!hadConfig) fs::remove(c.base, ec);
+        EXPECT_FALSE(fs::exists(dir / "config")) << "nothing made below the current folder";
     }
 }
 

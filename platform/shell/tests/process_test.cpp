@@ -3,6 +3,7 @@
 #include "platform/shell/process.h"
 #include "platform/shell/command_line.h"
 #include "platform/testing/build_paths.h"
+#include "platform/testing/ordinary_user.h"
 #include "platform/testing/scoped_start_folders.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/text/cp932.h"
@@ -383,20 +384,32 @@ TEST(Processes, SkipsRelativePathEntries) {
 // A PATH entry that cannot be looked into (a loop of links, a name too long; a folder of another
 // user's, for an ordinary user) was taken to hold a file that cannot run: a name found nowhere
 // was told as 「実行が許可されていません」 under that entry, a file that is not there. Nothing is
-// known there: the name is not found, and a program in a later entry is.
+// known there: the name is not found, and a program in a later entry is. The closed folder is
+// looked at as an ordinary user (root passes over any folder's rights).
 TEST(Processes, APathEntryThatCannotBeLookedIntoHoldsNoFileThatCannotRun) {
-    const testsupport::TempDir dir;
-    fs::create_directory_symlink(dir.path() / "loop", dir.path() / "loop");
-    const std::string entries = dir.str("loop") + "/bin:" + dir.str(std::string(300, 'l')) + ":";
-    const char* path = std::getenv("PATH");
-    const testsupport::ScopedVariable inPath("PATH", entries + (path ? path : ""));
-    const auto none = findProgram("no-such-program-here");
-    ASSERT_FALSE(none);
-    EXPECT_FALSE(none.error()) << "told as one that cannot run: " << none.error()->file;
-    const auto waited = runAndWait({"no-such-program-here", {}, {}}, WhileWaiting::Block);
-    ASSERT_FALSE(waited);
-    EXPECT_EQ(waited.error().userMessage, "ファイルが見つかりません。\nno-such-program-here");
-    EXPECT_TRUE(findProgram("sh"));
+    std::string whyNot;
+    const auto dir = testsupport::folderForOrdinaryUser(whyNot);
+    if (!dir) GTEST_SKIP() << whyNot;
+    fs::create_directory_symlink(dir->path() / "loop", dir->path() / "loop");
+    fs::create_directory(dir->path() / "closed");
+    fs::permissions(dir->path() / "closed", fs::perms::none);
+    const std::vector<std::pair<const char*, std::string>> entries = {
+        {"a loop of links", dir->str("loop") + "/bin"},
+        {"a name too long", dir->str(std::string(300, 'l'))},
+        {"a folder of another user's", dir->str("closed")},
+    };
+    for (const auto& [what, entry] : entries) {
+        SCOPED_TRACE(what);
+        const testsupport::ScopedVariable inPath("PATH", entry + ":/usr/bin:/bin");
+        const testsupport::OrdinaryUser user;
+        const auto none = findProgram("no-such-program-here");
+        ASSERT_FALSE(none);
+        EXPECT_FALSE(none.error()) << "told as one that cannot run: " << none.error()->file;
+        const auto waited = runAndWait({"no-such-program-here", {}, {}}, WhileWaiting::Block);
+        ASSERT_FALSE(waited);
+        EXPECT_EQ(waited.error().userMessage, "ファイルが見つかりません。\nno-such-program-here");
+        EXPECT_TRUE(findProgram("sh"));
+    }
 }
 
 }  // namespace

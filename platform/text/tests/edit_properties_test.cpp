@@ -106,6 +106,59 @@ struct Edit {
     std::string typed;
 };
 
+// The loaded characters whose bytes are more than the text gives back, each true: stand-ins, and
+// characters of a reading that some loaded character keeps in another code than CP932 gives it
+// when typed (纊 in NEC's code), those in either code. A step may keep or type any other (plain
+// letters store the same either way), and so take one typed nearby for the one the edit left.
+std::vector<bool> bytesOfTheirOwn(const std::vector<LoadedCharacter>& loaded) {
+    const auto standIn = [](const LoadedCharacter& c) { return c.shown.find(kStandIn) != std::string::npos; };
+    std::set<std::string> twoCodes;
+    for (const LoadedCharacter& c : loaded)
+        if (!standIn(c) && utf8ToCp932(c.shown, Conversion::Strict) != c.bytes) twoCodes.insert(c.shown);
+    std::vector<bool> own;
+    for (const LoadedCharacter& c : loaded) own.push_back(standIn(c) || twoCodes.contains(c.shown));
+    return own;
+}
+
+// A stand-in by its bytes, any other character by its reading: of alike characters each may hold
+// another's bytes where the text cannot tell them apart (the bytes are checked by reading).
+std::string matchKey(const LoadedCharacter& c) {
+    return c.shown.find(kStandIn) != std::string::npos ? "\x01" + c.bytes : c.shown;
+}
+
+// How many of the loaded characters with bytes of their own `stored` holds in their order: the
+// length of the longest common subsequence of those and the stored characters (by matchKey),
+// counted a word of 64 loaded characters at a time (Hyyrö's bit-vector count).
+std::size_t heldInOrder(const std::vector<LoadedCharacter>& loaded, const std::string& stored) {
+    std::vector<const LoadedCharacter*> own;
+    const std::vector<bool> counted = bytesOfTheirOwn(loaded);
+    for (std::size_t k = 0; k < loaded.size(); ++k)
+        if (counted[k]) own.push_back(&loaded[k]);
+    const std::size_t words = (own.size() + 63) / 64;
+    std::map<std::string, std::vector<std::uint64_t>> at;  // for each key, where it was loaded
+    for (std::size_t k = 0; k < own.size(); ++k) {
+        auto& mask = at[matchKey(*own[k])];
+        if (mask.empty()) mask.assign(words, 0);
+        mask[k / 64] |= std::uint64_t{1} << (k % 64);
+    }
+    std::vector<std::uint64_t> v(words, ~std::uint64_t{0});
+    for (const LoadedCharacter& unit : cp932Characters(stored)) {
+        const auto mask = at.find(matchKey(unit));
+        if (mask == at.end()) continue;
+        bool carry = false;
+        for (std::size_t w = 0; w < words; ++w) {
+            // V = (V + U) | (V - U), U = V & M: U lies within V, so V - U borrows nothing.
+            const std::uint64_t u = v[w] & mask->second[w];
+            const std::uint64_t sum = v[w] + u + carry;
+            carry = sum < v[w] || (carry && sum == v[w]);
+            v[w] = sum | (v[w] & ~u);
+        }
+    }
+    std::size_t held = 0;
+    for (std::size_t k = 0; k < own.size(); ++k) held += (v[k / 64] >> (k % 64) & 1) == 0;
+    return held;
+}
+
 // Every loaded character outside the edits (`kept`) keeps its bytes in `stored`: it is there as a
 // character of its own, by its bytes or by those of a loaded character that reads alike (where
 // alike characters make the match ambiguous, the bytes of one of them may be kept for another).
@@ -124,6 +177,22 @@ testing::AssertionResult keepsTheirBytes(const std::vector<LoadedCharacter>& loa
             --it->second;
     for (const auto& [shown, missing] : needed)
         if (missing > 0) return testing::AssertionFailure() << missing << " kept " << hex(shown) << " lost";
+    return testing::AssertionSuccess();
+}
+
+// And in a text whose edits lie apart, where the text tells which character is which, those with
+// bytes of their own are held in their order, each stand-in by its own bytes, but for `moved` of
+// them that an edit put elsewhere (the text cannot show which went where). Counted by reading
+// alone (keepsTheirBytes), stand-ins could take one another's bytes: a step that paired the
+// first stand-ins loaded with those the text shows passed.
+testing::AssertionResult keepsTheirOrder(const std::vector<LoadedCharacter>& loaded, const std::vector<bool>& kept,
+                                         const std::string& stored, std::size_t moved) {
+    std::size_t left = 0;
+    const std::vector<bool> counted = bytesOfTheirOwn(loaded);
+    for (std::size_t k = 0; k < loaded.size(); ++k) left += kept[k] && counted[k];
+    if (const std::size_t held = heldInOrder(loaded, stored); held + moved < left)
+        return testing::AssertionFailure() << "only " << held << " of the " << left
+                                           << " characters left with bytes of their own are held in order";
     return testing::AssertionSuccess();
 }
 
@@ -214,9 +283,9 @@ std::string randomHeld(Random& random, std::size_t count) {
 // The same step over texts as long as a line box holds (32,767 characters), edited in a few
 // places or in one character of every fifty or twenty, with CP932 characters typed; in some, one
 // stand-in deleted, and another cut and put elsewhere: every character the edit left keeps its
-// bytes (or an alike one's), however long the text (past a size the whole middle counted as
-// typed, and a stand-in in it was refused; with one stand-in deleted, those beyond the next edit
-// were taken for typed ones).
+// bytes (or an alike one's), in its order, however long the text (past a size the whole middle
+// counted as typed, and a stand-in in it was refused; with one stand-in deleted, those beyond the
+// next edit were taken for typed ones).
 TEST(EditProperties, ALongTextKeepsWhatTheEditLeft) {
     Random random(20261217);
     for (int round = 0; round < 8; ++round) {
@@ -253,7 +322,17 @@ TEST(EditProperties, ALongTextKeepsWhatTheEditLeft) {
         const std::optional<std::string> stored = editedToCp932(loaded, text);
         ASSERT_TRUE(stored) << "refused, though CP932 holds it";
         ASSERT_EQ(toUtf8(*stored), text);
+        // A moved stand-in is kept in order only: between where it was, where it went and the
+        // deleted one, each stand-in may hold its neighbour's bytes.
+        std::size_t shifted = 0;
+        if (moved != std::string::npos) {
+            std::size_t first = std::min(moved, movedTo), last = std::max(moved, movedTo);
+            if (deleted != std::string::npos) first = std::min(first, deleted), last = std::max(last, deleted);
+            for (std::size_t k = first; k <= last && k < characters.size(); ++k)
+                shifted += characters[k].shown.find(kStandIn) != std::string::npos;
+        }
         ASSERT_TRUE(keepsTheirBytes(characters, kept, *stored));
+        ASSERT_TRUE(keepsTheirOrder(characters, kept, *stored, shifted));
     }
 }
 
