@@ -13,9 +13,10 @@ namespace {
 struct Scratch {
     std::filesystem::path path;
     Scratch() {
-        std::error_code error;
-        std::string pattern = (std::filesystem::temp_directory_path(error) / "suite_fuzz.XXXXXX").string();
-        if (error || ::mkdtemp(pattern.data()) == nullptr) {
+        // TMPDIR as mktemp reads it: unset or empty is /tmp.
+        const char* temp = std::getenv("TMPDIR");
+        std::string pattern = std::string(temp && *temp ? temp : "/tmp") + "/suite_fuzz.XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) {
             std::perror("fuzz: cannot make a scratch folder");
             std::abort();
         }

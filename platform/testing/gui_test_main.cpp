@@ -17,7 +17,7 @@ namespace {
 // settings beside TMPDIR and no runtime folder at all. The run's own folders then go under /tmp,
 // which Qt can name, and stay under TMPDIR where /tmp is no use.
 std::unique_ptr<testsupport::TempDir> sessionFolder() {
-    if (testsupport::qtNamesFolder(std::filesystem::temp_directory_path())) return std::make_unique<testsupport::TempDir>();
+    if (testsupport::qtNamesFolder(testsupport::systemTempFolder())) return std::make_unique<testsupport::TempDir>();
     try {
         return std::make_unique<testsupport::TempDir>("/tmp");
     } catch (const std::system_error&) {

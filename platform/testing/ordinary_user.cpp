@@ -24,8 +24,8 @@ bool listsAsOrdinaryUser(const fs::path& folder) {
 
 std::unique_ptr<TempDir> folderForOrdinaryUser(std::string& whyNot) {
     std::vector<fs::path> places;
+    places.push_back(systemTempFolder());
     std::error_code ec;
-    if (const fs::path temp = fs::temp_directory_path(ec); !ec) places.push_back(temp);
     for (const char* shared : {"/tmp", "/var/tmp", "/dev/shm"})
         if (places.empty() || places.front() != shared) places.emplace_back(shared);
     whyNot = "no folder an ordinary user may enter could be made; tried";

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -51,8 +52,13 @@ fs::path TempDir::write(const fs::path& name, std::string_view bytes) const {
     return file;
 }
 
+fs::path systemTempFolder() {
+    const char* temp = std::getenv("TMPDIR");
+    return temp && *temp ? fs::path(temp) : fs::path("/tmp");
+}
+
 fs::path keepableTempFolder() {
-    const fs::path temp = fs::temp_directory_path();
+    const fs::path temp = systemTempFolder();
     return platform::text::cp932PathOf(temp.native()) ? temp : fs::path("/tmp");
 }
 

@@ -41,6 +41,10 @@ private:
     std::filesystem::path path_;
 };
 
+// TMPDIR, or /tmp where it is unset or empty, as mktemp and Qt read it (std::filesystem's
+// temp_directory_path fails on an empty one).
+std::filesystem::path systemTempFolder();
+
 // The system's temporary folder when a CP932 file (a list, settings or project file) can keep its
 // path, else /tmp: the programs rightly refuse to store a folder whose UTF-8 name has no CP932 form
 // (Hangul, say), which would keep every test that saves a path from running under such a TMPDIR.

@@ -106,7 +106,7 @@ TEST(DesktopEntry, ADesktopLaunchPassesTheFileAsItsOwnArgument) {
     if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "needs /usr/bin/python3 with python3-gi";
     // An entry holds UTF-8 only and cannot name a program in a temporary folder named in other
     // bytes (that is refused): then the launch is tried in the system's shared one.
-    const fs::path temp = fs::temp_directory_path();
+    const fs::path temp = testsupport::systemTempFolder();
     const testsupport::TempDir dir(platform::text::isUtf8(temp.native()) ? temp : fs::path("/tmp"));
     const fs::path& root = dir.path();
     const fs::path apps = root / "my apps; $(touch pwned)";
