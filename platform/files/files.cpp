@@ -489,19 +489,17 @@ fs::path temporaryFolder() {
     return ec ? fs::path("/tmp") : folder;
 }
 
+fs::path settingsBase() {
+    if (const char* s = std::getenv("SUITE_CONFIG_HOME"); s && *s) return s;
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/') return x;  // a relative one is ignored, as the XDG rules say
+    // Never the temporary folder, where anyone may make the folder first and plant settings that
+    // name programs to start. Without a home at all, a folder only root may make.
+    const fs::path home = homeFolder();
+    return (home.empty() ? fs::path("/") : home) / ".config";
+}
+
 fs::path settingsDir(std::string_view program) {
-    fs::path base;
-    if (const char* s = std::getenv("SUITE_CONFIG_HOME"); s && *s) {
-        base = s;
-    } else if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/') {
-        base = x;  // a relative one is ignored, as the XDG rules say
-    } else {
-        // Never the temporary folder, where anyone may make the folder first and plant settings
-        // that name programs to start. Without a home at all, a folder only root may make.
-        const fs::path home = homeFolder();
-        base = (home.empty() ? fs::path("/") : home) / ".config";
-    }
-    fs::path dir = base / std::string(program);
+    fs::path dir = settingsBase() / std::string(program);
     std::error_code ec;
     fs::create_directories(dir, ec);
     return dir;

@@ -177,9 +177,12 @@ std::optional<std::size_t> rootHolding(const std::vector<std::string>& roots, st
 // no folder (never the current folder, never an exception).
 fs::path temporaryFolder();
 
-// $XDG_CONFIG_HOME/<program> (default ~/.config/<program>, the home as homeFolder() finds it),
-// created when missing; a relative XDG_CONFIG_HOME is ignored. SUITE_CONFIG_HOME overrides the
-// base folder (tests use it).
+// The folder that holds each program's settings folder: $XDG_CONFIG_HOME (default ~/.config, the
+// home as homeFolder() finds it); a relative XDG_CONFIG_HOME is ignored. SUITE_CONFIG_HOME
+// overrides it (tests use it). Nothing is made.
+fs::path settingsBase();
+
+// settingsBase()/<program>, created when missing.
 fs::path settingsDir(std::string_view program);
 
 // Read-only data of a program: $SUITE_DATA_DIR/<program> when set, else

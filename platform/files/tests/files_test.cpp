@@ -552,23 +552,19 @@ TEST(Files, SettingsLieInTheUsersHomeAsTheXdgRulesSay) {
         {"a relative XDG_CONFIG_HOME", home.native(), "config", home / ".config"},
         {"XDG_CONFIG_HOME", home.native(), dir.str("xdg"), dir / "xdg"},
     };
-    // A name of this test's own, as the folder may land in the user's home.
-    const std::string program = "suite-" + dir.path().filename().string();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const bool hadConfig = fs::exists(c.base);
-        {
-            const testsupport::ScopedVariable suite("SUITE_CONFIG_HOME", std::nullopt), temp("TMPDIR", file.native()),
-                homeVariable("HOME", c.home), xdg("XDG_CONFIG_HOME", c.xdg);
-            const testsupport::ScopedCurrentFolder in(dir.path());
-            fs::path s;
-            EXPECT_NO_THROW(s = settingsDir(program));
-            EXPECT_EQ(s, c.base / program);
+        const testsupport::ScopedVariable suite("SUITE_CONFIG_HOME", std::nullopt), temp("TMPDIR", file.native()),
+            homeVariable("HOME", c.home), xdg("XDG_CONFIG_HOME", c.xdg);
+        const testsupport::ScopedCurrentFolder in(dir.path());
+        fs::path s;
+        EXPECT_NO_THROW(s = settingsBase());
+        EXPECT_EQ(s, c.base);
+        // The user's own home is left untouched: the folder is made only where the test may.
+        if (c.home && !c.home->empty()) {
+            EXPECT_EQ(settingsDir("qor"), c.base / "qor");
+            EXPECT_TRUE(fs::is_directory(c.base / "qor"));
         }
-        // Left in the user's home as found.
-        std::error_code ec;
-        fs::remove(c.base / program, ec);
-        if (!hadConfig) fs::remove(c.base, ec);
         EXPECT_FALSE(fs::exists(dir / "config")) << "nothing made below the current folder";
     }
 }
