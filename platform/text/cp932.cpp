@@ -8,6 +8,7 @@
 #include <deque>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <iconv.h>
 
 namespace platform::text {
@@ -519,10 +520,76 @@ private:
 
     // The loaded stand-ins (`loaded`, in order) that the fewer stand-ins the text shows (`typed`)
     // keep, one each, in order: those whose neighbours the text shows beside them the most, of
-    // equals the earliest. Past a table's size, each takes the best of the next few free.
+    // equals the earliest. Past a table's size, stand-ins whose neighbours, as loaded and as
+    // shown, no other stand-in has on either side are paired first (those of them that stay in
+    // order), and those between each two of them are paired alone.
     std::vector<std::size_t> pairStandIns(const std::vector<std::size_t>& loaded, const std::vector<std::size_t>& typed) const {
         const std::size_t k = typed.size(), slack = loaded.size() - k;
+        if (k * (slack + 1) <= detail::kMostCells) return pairInTable(loaded, typed);
+        std::vector<std::pair<std::size_t, std::size_t>> anchors = uniqueNeighbourPairs(loaded, typed);
+        anchors.emplace_back(k, loaded.size());  // the end, as an anchor past the last
+        std::vector<std::size_t> paired;
+        paired.reserve(k);
+        std::size_t i0 = 0, j0 = 0;
+        for (const auto& [i, j] : anchors) {
+            const auto part = pairInTable(std::span(loaded).subspan(j0, j - j0), std::span(typed).subspan(i0, i - i0));
+            paired.insert(paired.end(), part.begin(), part.end());
+            if (i < k) paired.push_back(loaded[j]);
+            i0 = i + 1;
+            j0 = j + 1;
+        }
+        return paired;
+    }
+
+    // Typed stand-in i and loaded one j whose neighbours (four on each side) no other stand-in
+    // shares, on its side or the other, in order of i: the most of them that stay in order and
+    // leave each part between two of them as many loaded stand-ins as it shows (j - i never
+    // falls, nor passes the stand-ins deleted).
+    std::vector<std::pair<std::size_t, std::size_t>> uniqueNeighbourPairs(const std::vector<std::size_t>& loaded, const std::vector<std::size_t>& typed) const {
+        constexpr std::size_t kSide = 4;
+        const auto context = [](std::size_t at, std::size_t size, auto item) {
+            std::string key;
+            for (std::size_t d = kSide; d >= 1; --d) (key += at >= d ? item(at - d) : std::string_view()) += '\x01';
+            for (std::size_t d = 1; d <= kSide; ++d) (key += at + d < size ? item(at + d) : std::string_view()) += '\x01';
+            return key;
+        };
+        constexpr std::size_t kMany = std::string::npos;
+        std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> seen;  // key: loaded j, typed i (kMany: shared)
+        for (std::size_t j = 0; j < loaded.size(); ++j) {
+            auto [at, fresh] = seen.try_emplace(context(loaded[j], n_, [&](std::size_t x) { return character(x); }), j, kMany - 1);
+            if (!fresh) at->second.first = kMany;
+        }
+        for (std::size_t i = 0; i < typed.size(); ++i) {
+            const auto at = seen.find(context(typed[i], m_, [&](std::size_t u) { return codePoint(u); }));
+            if (at != seen.end()) at->second.second = at->second.second == kMany - 1 ? i : kMany;
+        }
+        std::vector<std::pair<std::size_t, std::size_t>> pairs;
+        const std::size_t slack = loaded.size() - typed.size();
+        for (const auto& [key, at] : seen)
+            if (at.first != kMany && at.second < kMany - 1 && at.first >= at.second && at.first - at.second <= slack) pairs.emplace_back(at.second, at.first);
+        std::ranges::sort(pairs);
+        // The longest run whose j - i never falls (patience sorting): tails[len] the pair ending
+        // the best run of len + 1 found so far, by its least j - i.
+        std::vector<std::size_t> tails, before(pairs.size(), kMany);
+        const auto shift = [&](std::size_t p) { return pairs[p].second - pairs[p].first; };
+        for (std::size_t p = 0; p < pairs.size(); ++p) {
+            const auto at = std::ranges::upper_bound(tails, shift(p), {}, shift);
+            if (at != tails.begin()) before[p] = *(at - 1);
+            if (at == tails.end()) tails.push_back(p);
+            else *at = p;
+        }
+        std::vector<std::pair<std::size_t, std::size_t>> run;
+        for (std::size_t p = tails.empty() ? kMany : tails.back(); p != kMany; p = before[p]) run.push_back(pairs[p]);
+        std::ranges::reverse(run);
+        return run;
+    }
+
+    // pairStandIns by a table of every pairing, or, where even a part between two anchors is too
+    // large for one, each taking the best of the next few free.
+    std::vector<std::size_t> pairInTable(std::span<const std::size_t> loaded, std::span<const std::size_t> typed) const {
+        const std::size_t k = typed.size(), slack = loaded.size() - k;
         std::vector<std::size_t> paired(k);
+        if (k == 0) return paired;
         if (k * (slack + 1) > detail::kMostCells) {
             for (std::size_t i = 0, next = 0; i < k; ++i) {
                 const std::size_t last = std::min(slack + i, next + 63);

@@ -233,6 +233,18 @@ TEST(Cp932, AStandInLeftWhereAnotherWasDeletedKeepsItsBytesAtAnyDistance) {
         edited += (i == 10 ? "" : fffd) + toUtf8(kanji) + typedOver;
         stored += (i == 10 ? "" : standIn) + kanji + typedOver;
     }
+    // 8,000 stand-ins in five codes, each before three letters of its own, and a run of 333 of them
+    // deleted: too many to weigh every pairing, and each one after the run was paired with one
+    // within a few dozen of its place, so all of them took the bytes of another.
+    std::string many, manyEdited, manyStored;
+    for (int i = 0; i < 8000; ++i) {
+        const std::string standIn(1, "\xFF\xFE\x80\xA0\xFD"[i % 5]);
+        const std::string letters{static_cast<char>('a' + i % 26), static_cast<char>('a' + i / 26 % 26), static_cast<char>('a' + i / 676 % 26)};
+        const bool deleted = i >= 1000 && i < 1333;
+        many += standIn + letters;
+        manyEdited += (deleted ? "" : fffd) + letters;
+        manyStored += (deleted ? "" : standIn) + letters;
+    }
     const EditCase cases[] = {
         // Which of the two was deleted cannot be told: of alike, the earliest is kept.
         {"ff fe and 33 letters, one deleted and one moved to the end", "\xFF\xFE" + bs, bs + fffd, bs + "\xFF"},
@@ -240,6 +252,7 @@ TEST(Cp932, AStandInLeftWhereAnotherWasDeletedKeepsItsBytesAtAnyDistance) {
         {"one of three deleted far from the others", "\xFF" + bs + "\xFE" + bs + "\x80", fffd + bs + bs + "x" + fffd,
          "\xFF" + bs + bs + "x\x80"},
         {"a long text edited all over, one stand-in deleted", song, edited, stored},
+        {"thousands of stand-ins, a run of hundreds deleted", many, manyEdited, manyStored},
     };
     for (const auto& c : cases) EXPECT_EQ(editedToCp932(c.loaded, c.utf8), c.stored) << c.what;
 }
