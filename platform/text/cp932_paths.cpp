@@ -439,8 +439,9 @@ std::expected<std::string, PathRefusal> editedPathOrRefusal(std::string_view loa
             owner.emplace_back(n, c);
         }
     }
-    // A lead byte that ended a name pairs with whatever follows it in its name: where the match
-    // keeps one so, the text is matched again without it (an alike stand-in may be kept instead).
+    // A lead byte that ended a name pairs with a byte that can follow it (a letter, say, or any
+    // character past ASCII in either code; not a digit or a '.'): where the match keeps one so,
+    // the text is matched again without it (an alike stand-in may be kept instead).
     std::vector<EditRun> runs;
     bool leadFollowed = false;  // the edit put text after a lead byte that ended its name
     for (bool again = true; again;) {
@@ -448,19 +449,20 @@ std::expected<std::string, PathRefusal> editedPathOrRefusal(std::string_view loa
         again = false;
         std::size_t lead = none;  // a lone lead byte kept last so far in its new name
         // (A stand-in after it is refused all the same, as one typed.)
-        const auto followed = [&](std::string_view by) {
-            if (lead == none) return;
+        const auto followed = [&](std::string_view shown, char firstByte) {
+            if (lead == none || !isTrailByte(static_cast<unsigned char>(firstByte))) return;
             characters[lead].shown.clear();
             again = true;
-            leadFollowed = leadFollowed || !by.starts_with(kStandIn);
+            leadFollowed = leadFollowed || !shown.starts_with(kStandIn);
         };
         for (const EditRun& run : runs) {
             for (std::size_t k = run.first; k < run.last; ++k) {
-                if (owner[k].first != none) followed(characters[k].shown);
+                if (owner[k].first != none && !characters[k].bytes.empty()) followed(characters[k].shown, characters[k].bytes.front());
                 lead = owner[k].first != none && isLoneLead(characters[k]) ? k : none;
             }
             if (!run.typed.empty()) {
-                if (run.typed.front() != '/') followed(run.typed);
+                // Typed text past ASCII starts with a byte that pairs, in UTF-8 and in CP932 alike.
+                if (run.typed.front() != '/') followed(run.typed, run.typed.front());
                 lead = none;
             }
         }

@@ -221,6 +221,10 @@ TEST(Cp932Paths, AnEditedCp932PathKeepsItsBytesAndStoresNothingThatReadsBackOthe
         {"a form that reads back otherwise, nothing there", tk, tk + "〜/", std::nullopt},
         {"a kept lead byte with a letter typed after it", tk + "t\x82", tk + "t" + fffd + "x", std::nullopt},
         {"a kept lead byte with a letter typed before it", tk + "t\x82", tk + "tx" + fffd, tk + "tx\x82"},
+        // A byte that cannot follow a lead byte leaves it alone, as it reads: a name typed on was
+        // refused whatever came after the byte.
+        {"a kept lead byte with \".txt\" typed after it", tk + "t\x82", tk + "t" + fffd + ".txt", tk + "t\x82.txt"},
+        {"a kept lead byte with a digit typed after it", tk + "t\x82", tk + "t" + fffd + "1", tk + "t\x82" "1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -86,7 +86,7 @@ TEST(KvxSettingsDialogFields, ARefusedFolderIsRefusedForWhatTheEditDid) {
          std::unexpected(FolderRefusal::KeptBytePairs)},
         {"a kanji typed right after it", "/g/\x89/y", "/g/" + s + "歌/y", std::unexpected(FolderRefusal::KeptBytePairs)},
         {"the separator after it deleted", "/g/\x89/y", "/g/" + s + "y", std::unexpected(FolderRefusal::KeptBytePairs)},
-        {"a digit, which the byte would swallow as it reads", "/g/\x89/y", "/g/" + s + "1/y", std::unexpected(FolderRefusal::KeptBytePairs)},
+        {"a digit, which cannot follow a first byte: kept beside it", "/g/\x89/y", "/g/" + s + "1/y", "/g/\x89" "1/y"},
         {"a letter at the end of the path", "/g/\x89", "/g/" + s + "a", std::unexpected(FolderRefusal::KeptBytePairs)},
         {"the stand-in deleted, then the letter", "/g/\x89/y", "/g/a/y", "/g/a/y"},
         {"a new folder after it", "/g/\x89/y", "/g/" + s + "/a/y", "/g/\x89/a/y"},
