@@ -33,11 +33,8 @@ bool MatchRecord(const DbRecord& record, const DbFindSettings& settings) {
     if (!field) return false;
     const std::string_view key = settings.key;
     if (settings.way == kDbExactMatch) return *field == key;
-    for (std::size_t at = 0; at + key.size() <= field->size();) {
-        if (field->compare(at, key.size(), key) == 0) return true;
-        at += text::isLeadByte((*field)[at]) ? 2 : 1;
-    }
-    return false;
+    // At a character's start only: the key's bytes may stand inside a double-byte character.
+    return text::findText(*field, key) != std::string_view::npos;
 }
 
 int Search(const SongDatabase& database, const DbFindSettings& settings, SearchDirection direction) {

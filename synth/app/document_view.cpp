@@ -23,8 +23,7 @@ std::vector<std::string> viewerBodyLines(std::string_view text) {
             lines.emplace_back();
         } else if (ch == '\t') {
             line.append(8 - line.size() % 8, ' ');
-        } else if (platform::text::isLeadByte(ch) && i + 1 < text.size() &&
-                   static_cast<unsigned char>(text[i + 1]) >= 0x40) {
+        } else if (platform::text::characterBytes(text, i) == 2) {
             line += ch;
             line += text[++i];
         } else {

@@ -81,6 +81,10 @@ TEST(DbMatchRecord, NotInsideADoubleByteCharacter) {
     EXPECT_TRUE(MatchRecord(withField(kDbFindCategory, field), s));
     s.key = toCp932("ラ演");
     EXPECT_TRUE(MatchRecord(withField(kDbFindCategory, field), s));
+    // A lone first byte before a byte that cannot follow it is a character of its own: the
+    // digit after it is found, as the list shows it.
+    s.key = "1";
+    EXPECT_TRUE(MatchRecord(withField(kDbFindCategory, "\x89" "1"), s));
 }
 
 TEST(DbSearch, TowardEitherEnd) {
