@@ -23,16 +23,14 @@ inline constexpr std::string_view kSettingsSection = "TONEK96";
 inline constexpr std::string_view kDefaultVolumeWord = "BFFFBFFF";
 // String values are read up to this many CP932 bytes.
 inline constexpr std::size_t kMaxSettingText = 1023;
-// Whether a text value is read back as written: a longer one is cut. A folder's final '/' is
-// added back when read, so it does not count.
-inline bool fitsSettingsFile(std::string_view value, bool folder) {
-    return value.size() <= kMaxSettingText + (folder && value.ends_with('/') ? 1 : 0);
-}
-// The most bytes a path whose box reads `text` may be stored in to fit, as fitsSettingsFile counts
-// them: a folder's final '/' is added when it has none, so a path without one has a byte less.
+// The most bytes a value may have to be read back as written: a longer one is cut. A folder's
+// final '/' is added back when read, so it does not count; a folder whose box reads without one
+// has a byte less, as the '/' is added when it is stored.
 inline std::size_t mostSettingBytes(std::string_view text, bool folder) {
     return kMaxSettingText + (folder && text.ends_with('/') ? 1 : 0);
 }
+// Whether a text value is read back as written.
+inline bool fitsSettingsFile(std::string_view value, bool folder) { return value.size() <= mostSettingBytes(value, folder); }
 // Intro play length; not a setting.
 inline constexpr int kIntroSeconds = 30;
 // Shown by the settings dialog after a successful save (UTF-8).
