@@ -1,5 +1,6 @@
 #include "wavebrowser/wavdir_logic.h"
 
+#include "platform/files/files.h"
 #include "platform/text/cp932.h"
 #include "platform/text/cp932_paths.h"
 #include "wavebrowser/texts.h"
@@ -67,12 +68,9 @@ void WavDirLogic::cancelClicked() {
 
 std::vector<std::string> driveRoots(const std::vector<std::string>& volumes) {
     static constexpr std::string_view kSystemFolders[] = {"/proc", "/sys", "/dev", "/run", "/boot", "/snap"};
-    const auto under = [](std::string_view path, std::string_view folder) {
-        return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
-    };
     std::vector<std::string> roots{"/"};
     for (const std::string& volume : volumes) {
-        const bool system = std::ranges::any_of(kSystemFolders, [&](std::string_view s) { return under(volume, s); }) &&
+        const bool system = std::ranges::any_of(kSystemFolders, [&](std::string_view s) { return platform::files::liesIn(volume, s); }) &&
                             !volume.starts_with("/run/media/");
         if (!system && std::ranges::find(roots, volume) == roots.end()) roots.push_back(volume);
     }

@@ -468,14 +468,18 @@ fs::path programFile() {
 
 fs::path programFolder() { return programFile().parent_path(); }
 
+bool liesIn(std::string_view path, std::string_view folder) {
+    while (folder.ends_with('/')) folder.remove_suffix(1);
+    return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
 std::optional<std::size_t> rootHolding(const std::vector<std::string>& roots, std::string_view folder) {
     std::optional<std::size_t> best;
     std::size_t bestLength = 0;
-    const std::string inside = std::string(folder) + '/';
     for (std::size_t i = 0; i < roots.size(); ++i) {
-        std::string root = roots[i];
-        if (!root.ends_with('/')) root += '/';
-        if (inside.starts_with(root) && (!best || root.size() > bestLength)) {
+        std::string_view root = roots[i];
+        while (root.ends_with('/')) root.remove_suffix(1);
+        if (liesIn(folder, root) && (!best || root.size() > bestLength)) {
             best = i;
             bestLength = root.size();
         }

@@ -169,6 +169,10 @@ fs::path homeFolder();
 fs::path programFile();
 fs::path programFolder();
 
+// Whether `path` is `folder` or lies in it, by their names alone (a folder's final '/' aside, so
+// "/" holds every full path).
+bool liesIn(std::string_view path, std::string_view folder);
+
 // Of `roots` (folders as the file system names them), the index of the longest that `folder` is
 // or lies in; nullopt when none holds it.
 std::optional<std::size_t> rootHolding(const std::vector<std::string>& roots, std::string_view folder);

@@ -39,14 +39,10 @@ std::vector<std::string_view> fieldsOf(std::string_view line) {
     return fields;
 }
 
-bool under(std::string_view folder, std::string_view path) {
-    return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
-}
-
 bool isSystemMount(const MountEntry& m) {
     constexpr std::array<std::string_view, 5> kSystem = {"/dev", "/proc", "/sys", "/var/run", "/var/lock"};
     return m.fileSystemType == "rootfs" ||
-           std::ranges::any_of(kSystem, [&](std::string_view s) { return under(s, m.mountPoint); });
+           std::ranges::any_of(kSystem, [&](std::string_view s) { return liesIn(m.mountPoint, s); });
 }
 
 bool holdsRoom(const std::string& mountPoint) {
