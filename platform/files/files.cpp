@@ -406,17 +406,7 @@ std::expected<void, FileError> writeFileAtomic(const fs::path& path, const void*
 }
 
 std::optional<fs::path> findCaseInsensitive(const fs::path& folder, std::string_view name) {
-    std::error_code ec;
-    fs::path exact = folder / std::string(name);
-    if (fs::exists(exact, ec)) return exact;
-    const std::string key = caselessKey(name);
-    std::vector<std::string> alike;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string entry = it->path().filename().native();
-        if (caselessKey(entry) == key) alike.push_back(std::move(entry));
-    }
-    if (auto entry = chosenEntry(alike, name)) return folder / *entry;
-    return std::nullopt;
+    return CaselessLookup().find(folder, name);
 }
 
 std::optional<fs::path> CaselessLookup::find(const fs::path& folder, std::string_view name) {
