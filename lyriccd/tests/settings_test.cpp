@@ -252,11 +252,7 @@ TEST_F(SettingsTest, TypedWorkDirectoriesAreCheckedStoredAndMade) {
 // before any folder is read.
 TEST_F(SettingsTest, AWorkDirectoryPastItsBytesIsRefusedBeforeAnyFolderIsRead) {
     testsupport::TempDir typable(testsupport::typableTempFolder());
-    // Looking ≒ up lists the folder it stands in; that folder's path leaves room for the kanji.
-    fs::path listed = typable.path();
-    while (platform::text::pathForDisplay(listed.native()).size() + 60 >= kMaxWorkdirBytes) listed = listed.parent_path();
-    std::string typed = platform::text::pathForDisplay(listed.native()) + "/≒";
-    for (int n = 0; platform::text::codePoints(typed) < kMaxWorkdirBytes; ++n) typed += n % 50 == 0 ? "/" : "曲";
+    const auto [listed, typed] = testsupport::pathPastItsBytes(typable.path(), kMaxWorkdirBytes);
     testsupport::FileOpens opens(listed);
     ASSERT_TRUE(opens.active());
     std::string stored;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <utility>
 
 namespace testsupport {
 
@@ -67,6 +68,15 @@ fs::path typableTempFolder() {
     const std::string typed = platform::text::shownPathOnDisk(platform::text::pathForDisplay(temp));
     std::error_code ec;
     return !typed.empty() && fs::equivalent(typed, temp, ec) ? temp : fs::path("/tmp");
+}
+
+PathPastItsBytes pathPastItsBytes(const fs::path& under, std::size_t characters) {
+    fs::path listed = under;
+    while (platform::text::pathForDisplay(listed.native()).size() + 60 >= characters && listed.has_relative_path())
+        listed = listed.parent_path();
+    std::string typed = platform::text::pathForDisplay(listed.native()) + "/≒";
+    for (int n = 0; platform::text::codePoints(typed) < characters; ++n) typed += n % 50 == 0 ? "/" : "曲";
+    return {std::move(listed), std::move(typed)};
 }
 
 std::string readFile(const fs::path& file) {

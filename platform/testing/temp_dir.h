@@ -55,6 +55,17 @@ std::filesystem::path keepableTempFolder();
 // as stand-ins would keep from being typed.
 std::filesystem::path typableTempFolder();
 
+// A path a user pastes into a box whose file keeps `characters` bytes: within that by its
+// characters, past it by its bytes however it is stored (kanji, two bytes each, in names of 50),
+// after a folder at or above `under` that leaves room for them. Its first name, "≒", which has
+// twins in CP932, is one a look-up lists `listed` for: a box that counts the bytes before it
+// reads a folder opens nothing there.
+struct PathPastItsBytes {
+    std::filesystem::path listed;
+    std::string typed;  // UTF-8, as the box reads
+};
+PathPastItsBytes pathPastItsBytes(const std::filesystem::path& under, std::size_t characters);
+
 // A whole file's bytes; empty when it is missing or cannot be read.
 std::string readFile(const std::filesystem::path& file);
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& file);

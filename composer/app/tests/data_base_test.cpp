@@ -348,11 +348,7 @@ TEST_F(QorDatabaseWindow, RecordDialogLimitsAndCancel) {
 // picked alike. It is refused before any folder is read.
 TEST_F(QorDatabaseWindow, AFileNamePastTheFieldByItsBytesIsRefusedBeforeAnyFolderIsRead) {
     testsupport::TempDir typable(testsupport::typableTempFolder());
-    // Looking ≒ up lists the folder it stands in; that folder's path leaves room for the kanji.
-    fs::path listed = typable.path();
-    while (platform::text::pathForDisplay(listed.native()).size() + 60 >= kDbFileNameMax) listed = listed.parent_path();
-    std::string typed = platform::text::pathForDisplay(listed.native()) + "/≒";
-    for (int n = 0; platform::text::codePoints(typed) < kDbFileNameMax; ++n) typed += n % 50 == 0 ? "/" : "曲";
+    const auto [listed, typed] = testsupport::pathPastItsBytes(typable.path(), kDbFileNameMax);
     testsupport::FileOpens opens(listed);
     ASSERT_TRUE(opens.active());
     openDatabase();

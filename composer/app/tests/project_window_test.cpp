@@ -92,11 +92,7 @@ TEST_F(QorProjectDialog, CancelWithoutABrowseClosesAtOnceAndOkRefusesALongTitle)
 // on disk first, a folder listed for the twins of ≒. It is refused before any folder is read.
 TEST_F(QorProjectDialog, AMemberPastTheFieldByItsBytesIsRefusedBeforeAnyFolderIsRead) {
     testsupport::TempDir typable(testsupport::typableTempFolder());
-    // Looking ≒ up lists the folder it stands in; that folder's path leaves room for the kanji.
-    fs::path listed = typable.path();
-    while (platform::text::pathForDisplay(listed.native()).size() + 60 >= kProjectPathMax) listed = listed.parent_path();
-    std::string typed = platform::text::pathForDisplay(listed.native()) + "/≒";
-    for (int n = 0; platform::text::codePoints(typed) < kProjectPathMax; ++n) typed += n % 50 == 0 ? "/" : "曲";
+    const auto [listed, typed] = testsupport::pathPastItsBytes(typable.path(), kProjectPathMax);
     testsupport::FileOpens opens(listed);
     ASSERT_TRUE(opens.active());
     CProjectDlg dialog(nullptr, members, "");

@@ -783,10 +783,8 @@ TEST_F(SettingsDialog, APathFieldKeepsEveryNameLeftAndStoresNothingThatReadsBack
 // refused after. It is refused before any folder is read, with the same message.
 TEST_F(SettingsDialog, APathPastTheFileByItsBytesIsRefusedBeforeAnyFolderIsRead) {
     testsupport::TempDir typable(testsupport::typableTempFolder());
-    // Looking ≒ up lists the folder it stands in.
-    std::string kanji = shown(typable.path()) + "/≒";
-    for (int n = 0; platform::text::codePoints(kanji) < 1000; ++n) kanji += n % 100 == 0 ? "/" : "曲";
-    testsupport::FileOpens opens(typable.path());
+    const auto [listed, kanji] = testsupport::pathPastItsBytes(typable.path(), 1000);
+    testsupport::FileOpens opens(listed);
     ASSERT_TRUE(opens.active());
     openSetUp();
     dlgClick("SaveBitBtn");
