@@ -521,9 +521,7 @@ TEST(WorkdirDialogTest, AStartFolderWhoseNameEndsInABackslashIsTakenAsItIsNamed)
         if (!r.typed.isEmpty()) QTest::keyClicks(dialog.edit(), r.typed);
         QTest::keyClick(dialog.edit(), Qt::Key_Return);
         ASSERT_TRUE(dialog.valid());
-        const std::string rowStored =
-            platform::text::cp932PathOrBytesOf(row.native(), platform::text::NoCp932Form::KeepsItsBytes).value();
-        EXPECT_EQ(storedWorkdirBytes(store), rowStored + "/" + r.stored);
+        EXPECT_EQ(storedWorkdirBytes(store), testsupport::storedForm(row) + "/" + r.stored);
         EXPECT_EQ(namesUnder(row), r.after);
     }
     EXPECT_EQ(dialogs.pending(), 0u);

@@ -346,14 +346,11 @@ TEST_F(SettingsTest, AFolderWhoseNameEndsInABackslashIsTakenAsTheBoxNamesIt) {
         fs::create_directories(start);
         if (!c.also.empty()) fs::create_directories(row / c.also);
         // As the dialog fills its box: the start folder as it reads, and as the store keeps it.
-        auto storedForm = [](const fs::path& p) {
-            return platform::text::cp932PathOrBytesOf(p.native(), platform::text::NoCp932Form::KeepsItsBytes).value();
-        };
         const std::string typed = platform::text::pathForDisplay(start.native()) + c.typed;
         std::string stored;
-        ASSERT_EQ(acceptWorkdir(typed, settings, stored, storedForm(start)), WorkdirAnswer::Accepted);
-        EXPECT_EQ(stored, storedForm(row) + "/" + c.stored);
-        EXPECT_EQ(storedWorkdirBytes(registryPath()), storedForm(row) + "/" + c.stored);
+        ASSERT_EQ(acceptWorkdir(typed, settings, stored, testsupport::storedForm(start)), WorkdirAnswer::Accepted);
+        EXPECT_EQ(stored, testsupport::storedForm(row) + "/" + c.stored);
+        EXPECT_EQ(storedWorkdirBytes(registryPath()), testsupport::storedForm(row) + "/" + c.stored);
         EXPECT_EQ(namesUnder(row), c.after);
         EXPECT_TRUE(checkWorkdir(stored));
     }

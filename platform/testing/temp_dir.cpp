@@ -42,9 +42,10 @@ std::string TempDir::shown(const fs::path& name) const {
     return platform::text::pathForDisplay(name.empty() ? path_ : path_ / name);
 }
 
-std::string TempDir::stored(const fs::path& name) const {
-    const fs::path full = name.empty() ? path_ : path_ / name;
-    return platform::text::cp932PathOrBytesOf(full.native(), platform::text::NoCp932Form::KeepsItsBytes).value_or(full.native());
+std::string TempDir::stored(const fs::path& name) const { return storedForm(name.empty() ? path_ : path_ / name); }
+
+std::string storedForm(const fs::path& path) {
+    return platform::text::cp932PathOrBytesOf(path.native(), platform::text::NoCp932Form::KeepsItsBytes).value_or(path.native());
 }
 
 fs::path TempDir::write(const fs::path& name, std::string_view bytes) const {

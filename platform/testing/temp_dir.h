@@ -41,6 +41,10 @@ private:
     std::filesystem::path path_;
 };
 
+// `path` as a CP932 file (a list, settings or project file) keeps it: its UTF-8 names in their
+// CP932 form, names in other bytes as they are (platform::text::cp932PathOrBytesOf).
+std::string storedForm(const std::filesystem::path& path);
+
 // TMPDIR, or /tmp where it is unset or empty, as mktemp and Qt read it (std::filesystem's
 // temp_directory_path fails on an empty one).
 std::filesystem::path systemTempFolder();

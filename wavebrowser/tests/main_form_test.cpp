@@ -414,8 +414,7 @@ TEST_F(PelnixMainFormTest, TheFolderDialogOpensInTheStartFolderByItsBytes) {
     EXPECT_EQ(drive, expected);
     EXPECT_TRUE(boxes.shown.empty());
     // The list keeps the folder where the program was started as a CP932 file does, 歌 by its bytes.
-    const std::string startedIn = platform::text::cp932PathOrBytesOf(fs::canonical(home.path()).native(),
-                                                                      platform::text::NoCp932Form::KeepsItsBytes).value();
+    const std::string startedIn = testsupport::storedForm(fs::canonical(home.path()));
     EXPECT_EQ(readFile(home.path() / "pelnix.dat"), startedIn + "/\x89\xcc/waves\r\n");
     EXPECT_EQ(find<QComboBox>("dlist")->currentIndex(), 1);
     EXPECT_EQ(find<QComboBox>("dlist")->itemText(1), QString::fromStdString(platform::text::pathForDisplay(at)));

@@ -41,9 +41,7 @@ TEST(RecentFilesOfTheProgram, AFileNamedInCp932BytesIsKeptAndReopenedAfterAResta
     }
     // Kept as a CP932 file keeps it: the test folder's UTF-8 names in their CP932 form, the
     // names in CP932 bytes as they are.
-    const std::string kept = platform::text::cp932PathOrBytesOf(folder.parent_path().native(),
-                                                                platform::text::NoCp932Form::KeepsItsBytes).value() +
-                             "/\x89\xcc/\x89\xb9\x90\xba.wav";
+    const std::string kept = testsupport::storedForm(folder.parent_path()) + "/\x89\xcc/\x89\xb9\x90\xba.wav";
     EXPECT_NE(testsupport::readFile(registry).find("\"frmmain0\"=sz:\"" + kept + "\""), std::string::npos)
         << testsupport::readFile(registry);
     EXPECT_EQ(waveextract::SettingsStore(registry).GetSettingBytes("recent", "frmmain0"), kept);
