@@ -434,7 +434,11 @@ fs::path currentFolder() {
 }
 
 fs::path homeFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home);
+    if (const char* home = std::getenv("HOME"); home && *home == '/') return fs::path(home);
+    return passwordHomeFolder();
+}
+
+fs::path passwordHomeFolder() {
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
     for (;;) {

@@ -163,8 +163,11 @@ bool matchesWildcard(std::string_view pattern, std::string_view name);
 // that is not there). Each is empty when it cannot be named.
 // The current folder (getcwd): empty when it was removed or cannot be read.
 fs::path currentFolder();
-// The home folder: $HOME when set, else the user's entry in the password database.
+// The home folder: $HOME when it is a whole path, else the user's entry in the password
+// database (a relative HOME would name a folder below wherever the program started).
 fs::path homeFolder();
+// The home folder of the user's entry in the password database; empty when there is none.
+fs::path passwordHomeFolder();
 // The running program's file and its folder (/proc/self/exe, links resolved).
 fs::path programFile();
 fs::path programFolder();

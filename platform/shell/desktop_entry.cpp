@@ -110,8 +110,10 @@ std::string quoteExecArgument(std::string_view argument) {
 
 fs::path xdgDataHome() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') return x;
-    const char* home = std::getenv("HOME");
-    return fs::path(home && *home ? home : "/") / ".local" / "share";
+    // The home settings use too. Without any home, a folder only root may make, never one
+    // below wherever the program started.
+    const fs::path home = files::homeFolder();
+    return (home.empty() ? fs::path("/") : home) / ".local" / "share";
 }
 
 std::expected<std::string, RegistrationError> desktopEntryText(const FileTypeRegistration& r) {

@@ -38,7 +38,8 @@ struct RegisteredFiles {
     fs::path mimeInfo;
 };
 
-// $XDG_DATA_HOME, else ~/.local/share.
+// $XDG_DATA_HOME when it is a whole path, else ~/.local/share (the home as
+// platform::files::homeFolder() finds it).
 fs::path xdgDataHome();
 
 // The texts written; errors for values that cannot be written safely (relative executable,

@@ -218,4 +218,12 @@ ToolResult runTool(const std::vector<std::string>& argv, const ToolOptions& opti
     return result;
 }
 
+std::filesystem::path passwordEntryHome() {
+    const auto entry = runTool({"getent", "passwd", std::to_string(::geteuid())});
+    // name:password:uid:gid:comment:home:shell
+    std::string_view fields(entry.out);
+    for (int i = 0; i < 5 && entry.exitCode == 0; ++i) fields.remove_prefix(std::min(fields.size(), fields.find(':') + 1));
+    return entry.exitCode == 0 ? std::filesystem::path(std::string(fields.substr(0, fields.find(':')))) : std::filesystem::path();
+}
+
 }  // namespace testsupport

@@ -28,4 +28,8 @@ struct ToolOptions {
 // argv[0] is looked up on PATH unless it holds a slash.
 ToolResult runTool(const std::vector<std::string>& argv, const ToolOptions& options = {});
 
+// The home folder of this user's entry in the password database, as getent(1) reads it; empty
+// when the user has no entry (a container started with --user).
+std::filesystem::path passwordEntryHome();
+
 }  // namespace testsupport

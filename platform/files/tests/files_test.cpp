@@ -527,17 +527,15 @@ TEST(Files, LookupsInOddFoldersFindNothingAndNeverThrow) {
 // The settings folder follows the XDG rules. Without HOME (a service, cron) the settings went to
 // <TMPDIR>/<program>, a folder any user may make first (and plant a registry that names programs
 // to start); a relative XDG_CONFIG_HOME put them below whatever folder the program started in. Now
-// the home is the user's entry in the password database, and a relative XDG_CONFIG_HOME is
-// ignored. A TMPDIR that names no folder once made the look-up throw, which ended the program.
+// the home is the user's entry in the password database, and a relative XDG_CONFIG_HOME or HOME
+// is ignored. A TMPDIR that names no folder once made the look-up throw, which ended the program.
 TEST(Files, SettingsLieInTheUsersHomeAsTheXdgRulesSay) {
     TempDir dir;
     const fs::path file = dir.write("file", "x");
-    const auto entry = testsupport::runTool({"getent", "passwd", std::to_string(::geteuid())});
-    ASSERT_EQ(entry.exitCode, 0) << entry.err;
-    // name:password:uid:gid:comment:home:shell
-    std::string_view fields(entry.out);
-    for (int i = 0; i < 5; ++i) fields.remove_prefix(fields.find(':') + 1);
-    const fs::path userHome(std::string(fields.substr(0, fields.find(':'))));
+    // A user with no entry (a container started with --user) has no home at all: a folder only
+    // root may make.
+    const fs::path entryHome = testsupport::passwordEntryHome();
+    const fs::path userHome = entryHome.empty() ? fs::path("/") : entryHome;
     const fs::path home = dir / "home";
     struct Case {
         const char* what;
@@ -549,6 +547,7 @@ TEST(Files, SettingsLieInTheUsersHomeAsTheXdgRulesSay) {
         {"an empty HOME", "", std::nullopt, userHome / ".config"},
         {"no HOME, an empty XDG_CONFIG_HOME", std::nullopt, "", userHome / ".config"},
         {"no HOME, a relative XDG_CONFIG_HOME", std::nullopt, "config", userHome / ".config"},
+        {"a relative HOME", "home", std::nullopt, userHome / ".config"},
         {"a relative XDG_CONFIG_HOME", home.native(), "config", home / ".config"},
         {"XDG_CONFIG_HOME", home.native(), dir.str("xdg"), dir / "xdg"},
     };
@@ -561,7 +560,7 @@ TEST(Files, SettingsLieInTheUsersHomeAsTheXdgRulesSay) {
         EXPECT_NO_THROW(s = settingsBase());
         EXPECT_EQ(s, c.base);
         // The user's own home is left untouched: the folder is made only where the test may.
-        if (c.home && !c.home->empty()) {
+        if (c.home && c.home->starts_with('/')) {
             EXPECT_EQ(settingsDir("qor"), c.base / "qor");
             EXPECT_TRUE(fs::is_directory(c.base / "qor"));
         }

@@ -3,6 +3,8 @@
 #include "platform/shell/desktop_entry.h"
 #include "platform/shell/process.h"
 #include "platform/testing/build_paths.h"
+#include "platform/testing/run_tool.h"
+#include "platform/testing/scoped_start_folders.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/text/cp932.h"
 
@@ -10,6 +12,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace {
@@ -143,3 +147,29 @@ TEST(DesktopEntry, ADesktopLaunchPassesTheFileAsItsOwnArgument) {
 }
 
 }  // namespace
+
+// Without HOME (a service, su, cron) the file type was registered under "/": root wrote
+// /.local/share/applications and ran update-mime-database there, an ordinary user was refused.
+// A relative HOME named a folder below wherever the program started. Now the home is the one
+// the settings use: the user's entry in the password database.
+TEST(DesktopEntry, TheDataFolderLiesInTheUsersHomeAsTheXdgRulesSay) {
+    const fs::path entryHome = testsupport::passwordEntryHome();
+    const fs::path userHome = entryHome.empty() ? fs::path("/") : entryHome;
+    const struct {
+        const char* what;
+        std::optional<std::string> home, xdg;
+        fs::path expected;
+    } cases[] = {
+        {"no HOME", std::nullopt, std::nullopt, userHome / ".local/share"},
+        {"an empty HOME", "", std::nullopt, userHome / ".local/share"},
+        {"a relative HOME", "home", std::nullopt, userHome / ".local/share"},
+        {"HOME", "/h/u", std::nullopt, "/h/u/.local/share"},
+        {"a relative XDG_DATA_HOME", "/h/u", "data", "/h/u/.local/share"},
+        {"XDG_DATA_HOME", "/h/u", "/d/x", "/d/x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const testsupport::ScopedVariable home("HOME", c.home), xdg("XDG_DATA_HOME", c.xdg);
+        EXPECT_EQ(platform::shell::xdgDataHome(), c.expected);
+    }
+}
