@@ -1,5 +1,6 @@
 #include "platform/shell/single_instance.h"
 
+#include "platform/files/files.h"
 #include "platform/text/cp932.h"
 
 #include <QByteArray>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <thread>
 
 namespace platform::shell {
@@ -127,8 +129,6 @@ SocketPlace::~SocketPlace() {
 
 namespace {
 
-fs::path fallbackRuntimeFolder() { return fs::path("/tmp") / ("suite-" + std::to_string(::geteuid())); }
-
 // `dir` made when missing and checked as runtimeFolder() says.
 std::expected<fs::path, std::string> checkedRuntimeFolder(const fs::path& dir) {
     const bool created = ::mkdir(dir.c_str(), 0700) == 0;
@@ -147,17 +147,67 @@ std::expected<fs::path, std::string> checkedRuntimeFolder(const fs::path& dir) {
     return dir;
 }
 
+// A folder of this user's that no other user may write into, so that nobody can put another in
+// its place. Links are followed: a home may be reached through one.
+bool folderOnlyWeChange(const fs::path& dir) {
+    struct stat st {};
+    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0;
+}
+
+// $XDG_RUNTIME_DIR when it serves this user: a whole path naming a folder of its own, no link,
+// that nobody else may enter. Another user's (root started with the user's environment) is
+// left alone: a folder made there would lock its owner out.
+std::optional<fs::path> sessionRuntimeFolder() {
+    const char* x = std::getenv("XDG_RUNTIME_DIR");
+    if (!x || *x != '/') return std::nullopt;
+    struct stat st {};
+    if (::lstat(x, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) return std::nullopt;
+    return fs::path(x);
+}
+
+// <home>/.cache/suite-runtime, in a home that is this user's own: $HOME, else (not the user's,
+// as when root keeps a user's HOME) the home of the password database. Only this user can
+// have made it, where any fixed name in a shared folder such as /tmp can be taken first.
+std::expected<fs::path, std::string> homeRuntimeFolder() {
+    fs::path home = files::homeFolder();
+    if (home.empty() || !folderOnlyWeChange(home)) home = files::passwordHomeFolder();
+    if (home.empty() || !folderOnlyWeChange(home))
+        return std::unexpected(std::string("no runtime folder: XDG_RUNTIME_DIR names no private folder of this user's, and no home "
+                                           "folder of its own can hold one"));
+    const fs::path cache = home / ".cache";
+    if (::mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST)
+        return std::unexpected(text::pathForDisplay(cache) + ": cannot create the folder: " + std::strerror(errno));
+    if (!folderOnlyWeChange(cache))
+        return std::unexpected(text::pathForDisplay(cache) + ": not a folder of this user's that only it may change");
+    return checkedRuntimeFolder(cache / "suite-runtime");
+}
+
+// Qt takes its runtime folder from the environment as text and accepts only a folder of the
+// user's own, no link, of mode 0700; else it warns and makes one of its own.
+bool qtAccepts(const fs::path& dir) {
+    struct stat st {};
+    return dir.is_absolute() && text::isUtf8(dir.native()) && ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::geteuid() && (st.st_mode & 0777) == 0700;
+}
+
 }  // namespace
 
 std::expected<fs::path, std::string> runtimeFolder() {
     if (const char* s = std::getenv("SUITE_RUNTIME_DIR"); s && *s) return checkedRuntimeFolder(s);
-    if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x == '/') return checkedRuntimeFolder(fs::path(x) / "suite");
-    return checkedRuntimeFolder(fallbackRuntimeFolder());
+    if (const auto session = sessionRuntimeFolder())
+        if (auto ours = checkedRuntimeFolder(*session / "suite")) return ours;
+    return homeRuntimeFolder();
 }
 
-std::expected<fs::path, std::string> runtimeFolderNamedInUtf8() {
-    if (auto ours = runtimeFolder(); ours && text::isUtf8(ours->native())) return ours;
-    return checkedRuntimeFolder(fallbackRuntimeFolder());
+bool qtCanUseRuntimeFolder(std::string_view dir) { return qtAccepts(fs::path(dir)); }
+
+std::expected<fs::path, std::string> runtimeFolderForQt() {
+    auto ours = runtimeFolder();
+    if (ours && qtAccepts(*ours)) return ours;
+    auto home = homeRuntimeFolder();
+    if (home && qtAccepts(*home)) return home;
+    if (!ours) return ours;
+    return std::unexpected(text::pathForDisplay(home ? *home : *ours) + ": Qt cannot use the runtime folder");
 }
 
 struct SingleInstance::Impl {

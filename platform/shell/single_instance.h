@@ -25,14 +25,22 @@ namespace platform::shell {
 
 namespace fs = std::filesystem;
 
-// $SUITE_RUNTIME_DIR when set, else $XDG_RUNTIME_DIR/suite, else /tmp/suite-<uid>. Created with
-// mode 0700 when missing; refused (with the reason) when it is not a folder owned by this user
-// that only this user can enter. The mode of a folder that was already there is never changed.
+// The folder of the single-instance sockets and locks: $SUITE_RUNTIME_DIR when set; else
+// $XDG_RUNTIME_DIR/suite where XDG_RUNTIME_DIR is a private folder of this user's (not a link)
+// and that folder serves; else <home>/.cache/suite-runtime, in a home of this user's own
+// ($HOME, else the password database's). Made with mode 0700 when missing; refused (with the
+// reason) when it is not a folder owned by this user that only this user can enter. The mode of
+// a folder that was already there is never changed. A folder another user made or owns never
+// stands in the way but where SUITE_RUNTIME_DIR names it.
 std::expected<fs::path, std::string> runtimeFolder();
 
-// A runtime folder of ours whose path is UTF-8, for Qt, which reads the path as text:
-// runtimeFolder() when it is, else /tmp/suite-<uid>, made and checked alike.
-std::expected<fs::path, std::string> runtimeFolderNamedInUtf8();
+// Whether Qt takes `dir` as its runtime folder from XDG_RUNTIME_DIR without a warning: a whole
+// path in UTF-8 naming a folder of this user's, no link, of mode 0700.
+bool qtCanUseRuntimeFolder(std::string_view dir);
+
+// A runtime folder of ours that Qt can use (above): runtimeFolder() when it can, else the one in
+// the user's home.
+std::expected<fs::path, std::string> runtimeFolderForQt();
 
 // Where a connection finds the socket at `socket`: that path, or, when Qt cannot connect to or
 // listen at it, one through the socket's folder held open (/proc/self/fd/N/name, which the kernel

@@ -72,7 +72,10 @@ void RealProgram::start(const std::string& program, const fs::path& dir, const s
         variables["XDG_RUNTIME_DIR"] = qtRuntime_->path().native();
     }
     variables["TMPDIR"] = (dir / "tmp").native();
-    for (const auto& [name, value] : environment) variables[name.toStdString()] = value.bytes;
+    for (const auto& [name, value] : environment) {
+        if (value.isSet) variables[name.toStdString()] = value.bytes;
+        else variables.erase(name.toStdString());
+    }
     auto exec = std::make_shared<ExecVector>();
     exec->folder = (workingDirectory.empty() ? dir : workingDirectory).native();
     exec->argv.push_back(builtProgram(program));

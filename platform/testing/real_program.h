@@ -28,7 +28,14 @@ struct EnvironmentValue {
     EnvironmentValue(std::string value) : bytes(std::move(value)) {}
     EnvironmentValue(const char* value) : bytes(value) {}
     EnvironmentValue(const std::filesystem::path& path) : bytes(path.native()) {}
+    // The variable left out of the program's environment.
+    static EnvironmentValue unset() {
+        EnvironmentValue none("");
+        none.isSet = false;
+        return none;
+    }
     std::string bytes;
+    bool isSet = true;
 };
 
 class RealProgram {

@@ -35,8 +35,8 @@ namespace detail {
 
 QtStartFolders::QtStartFolders() {
     runtime_ = variable("XDG_RUNTIME_DIR");
-    if (runtime_ && runtime_->starts_with('/') && text::isUtf8(*runtime_)) return;
-    const auto ours = shell::runtimeFolderNamedInUtf8();
+    if (runtime_ && shell::qtCanUseRuntimeFolder(*runtime_)) return;
+    const auto ours = shell::runtimeFolderForQt();
     if (!ours) return;  // Qt falls back as it would have
     swapped_ = true;
     wayland_ = variable("WAYLAND_DISPLAY");

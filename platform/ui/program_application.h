@@ -7,8 +7,9 @@
 // Here Qt is given folders of ours that it can name:
 // - its user settings go into the program's own settings folder (platform::files::settingsDir),
 //   reached through /proc/self/fd where that folder's path is no UTF-8;
-// - while Qt starts, a runtime folder that Qt cannot name (missing, relative, or no UTF-8) is
-//   replaced by ours (platform::shell::runtimeFolderNamedInUtf8). The user's own comes back
+// - while Qt starts, a runtime folder that Qt cannot use (missing, relative, no UTF-8, a link,
+//   another user's, or open to others) is replaced by ours (platform::shell::runtimeFolderForQt),
+//   where Qt warned and made one in the temporary folder. The user's own comes back
 //   once Qt has started, for the sound server, the session bus and the programs we start, which
 //   take it as bytes.
 //

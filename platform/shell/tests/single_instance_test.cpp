@@ -1,8 +1,13 @@
 // One instance per user: hand-over of requests, refusal of malformed or foreign requests,
 // stale sockets, the private runtime folder, and a real second process.
 #include "platform/shell/single_instance.h"
+#include "platform/files/files.h"
+#include "platform/testing/another_user.h"
 #include "platform/testing/build_paths.h"
+#include "platform/testing/ordinary_user.h"
+#include "platform/testing/real_program.h"
 #include "platform/testing/run_tool.h"
+#include "platform/testing/scoped_start_folders.h"
 #include "platform/testing/temp_dir.h"
 
 #include <QCoreApplication>
@@ -21,7 +26,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -419,3 +427,133 @@ TEST_F(SingleInstanceTest, EverySocketPathLengthAroundTheLimitListensAndAnswers)
 }
 
 }  // namespace
+
+namespace runtime {
+
+using testsupport::ScopedVariable;
+
+// Makes `path` a folder of `mode`, owned by `owner` (root may hand it to another user).
+void makeFolder(const fs::path& path, ::mode_t mode, ::uid_t owner = ::geteuid()) {
+    fs::create_directories(path);
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    if (owner != ::geteuid()) {
+        ASSERT_EQ(::chown(path.c_str(), owner, owner), 0);
+    }
+}
+
+// Every path below `folder` but in `apart`, links not followed.
+std::set<fs::path> listing(const fs::path& folder, const fs::path& apart) {
+    std::set<fs::path> paths;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (!platform::files::liesIn(entry.path().native(), apart.native())) paths.insert(entry.path());
+    return paths;
+}
+
+// Where the runtime folder came from a session's XDG_RUNTIME_DIR that did not serve this user
+// (unset, relative, missing, a link, another user's, or open to others), or whose "suite" folder
+// another user had made (root, started with a user's environment, made it its own), it was
+// /tmp/suite-<uid>, a name any user can take first, or the program refused to start: zelcdn, qor
+// and kvxwin ended, the others ran unguarded. Now such a folder is passed over for one in the
+// user's own home, and nothing is made in another user's folder.
+TEST(RuntimeFolder, IsTheSessionsWhereItServesElseOneInTheUsersOwnHome) {
+    testsupport::TempDir dir;
+    const fs::path home = dir / "home", session = dir / "session", fallback = home / ".cache" / "suite-runtime";
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* what;
+        std::optional<std::string> xdg;
+        std::function<void()> prepare;
+        fs::path expected;
+        bool onlyAsRoot = false;
+    };
+    const Case cases[] = {
+        {"no XDG_RUNTIME_DIR", std::nullopt, [] {}, fallback},
+        {"a relative XDG_RUNTIME_DIR", "session", [&] { makeFolder(session, 0700); }, fallback},
+        {"a missing XDG_RUNTIME_DIR", session.native(), [] {}, fallback},
+        {"XDG_RUNTIME_DIR a link to a private folder", (dir / "link").native(),
+         [&] {
+             makeFolder(session, 0700);
+             fs::create_directory_symlink(session, dir / "link");
+         },
+         fallback},
+        {"XDG_RUNTIME_DIR that others may enter", session.native(), [&] { makeFolder(session, 0755); }, fallback},
+        {"its suite folder open to others", session.native(),
+         [&] {
+             makeFolder(session, 0700);
+             makeFolder(session / "suite", 0755);
+         },
+         fallback},
+        {"the session's own", session.native(), [&] { makeFolder(session, 0700); }, session / "suite"},
+        {"another user's XDG_RUNTIME_DIR", session.native(), [&] { makeFolder(session, 0700, 4242); }, fallback, true},
+        {"its suite folder another user's", session.native(),
+         [&] {
+             makeFolder(session, 0700);
+             makeFolder(session / "suite", 0700, 4242);
+         },
+         fallback, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.onlyAsRoot && !root) continue;  // only root can give a folder to another user
+        fs::remove_all(home);
+        fs::remove_all(session);
+        fs::remove_all(dir / "link");
+        makeFolder(home, 0755);
+        c.prepare();
+        const ScopedVariable suite("SUITE_RUNTIME_DIR", std::nullopt), homeVariable("HOME", home.native()),
+            xdg("XDG_RUNTIME_DIR", c.xdg);
+        const testsupport::ScopedCurrentFolder in(dir.path());
+        const auto before = listing(dir.path(), home);
+        const auto found = platform::shell::runtimeFolder();
+        ASSERT_TRUE(found) << found.error();
+        EXPECT_EQ(*found, c.expected);
+        struct stat st {};
+        ASSERT_EQ(::lstat(found->c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        if (c.expected == fallback) {
+            EXPECT_EQ(listing(dir.path(), home), before) << "nothing made but in the home";
+            SingleInstance instance("qor");
+            EXPECT_EQ(instance.start(), Role::Primary) << instance.error();
+            EXPECT_EQ(instance.socketPath(), fallback / "qor.socket");
+        }
+        // Qt takes it too, without a warning.
+        EXPECT_TRUE(platform::shell::qtCanUseRuntimeFolder(platform::shell::runtimeFolderForQt().value_or(fs::path()).native()));
+    }
+    fs::remove_all(session);  // folders handed to another user
+}
+
+// A folder another user made under the shared /tmp, with the name the runtime folder took
+// there when XDG_RUNTIME_DIR was unset (su, cron, ssh without a login manager), kept the user's
+// programs from starting. Now their folder lies in their own home.
+TEST(RuntimeFolder, AFolderAnotherUserMadeInTheSharedTemporaryFolderStandsInNobodysWay) {
+    const testsupport::AnotherUser user(4242);
+    if (const std::string why = user.whyNot("platform_shell_probe"); !why.empty()) GTEST_SKIP() << why;
+    std::string why;
+    const auto dir = testsupport::folderForOrdinaryUser(why);
+    if (!dir) GTEST_SKIP() << why;
+    const fs::path home = *dir / "home", taken = "/tmp/suite-4242";
+    fs::create_directories(home);
+    // Taken first by this user (root), with the mode a runtime folder has.
+    const bool madeHere = ::mkdir(taken.c_str(), 0700) == 0;
+    const testsupport::RealProgram::Environment environment{
+        {QStringLiteral("SUITE_RUNTIME_DIR"), testsupport::EnvironmentValue::unset()},
+        {QStringLiteral("XDG_RUNTIME_DIR"), testsupport::EnvironmentValue::unset()},
+        {QStringLiteral("HOME"), home}};
+    const auto asUser = user.become({home, *dir / "config", *dir / "run", *dir / "tmp"});
+    {
+        testsupport::RealProgram serving("platform_shell_probe", dir->path(), {QStringLiteral("serve"), QStringLiteral("qor")},
+                                         environment, asUser);
+        EXPECT_TRUE(serving.said("primary")) << serving.errors();
+        testsupport::RealProgram second("platform_shell_probe", dir->path(),
+                                        {QStringLiteral("request"), QStringLiteral("qor"), QStringLiteral("open"), QStringLiteral("x")},
+                                        environment, asUser);
+        EXPECT_TRUE(second.said("opened")) << second.errors();
+        EXPECT_TRUE(serving.said("open x"));
+        EXPECT_TRUE(fs::exists(home / ".cache" / "suite-runtime" / "qor.socket"));
+        EXPECT_TRUE(fs::is_empty(taken));
+    }
+    if (madeHere) fs::remove(taken);
+}
+
+}  // namespace runtime

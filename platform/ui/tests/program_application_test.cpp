@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,8 +34,9 @@ std::vector<std::string> standInNames(const fs::path& root) {
 // Qt named its folders from the environment as text. With XDG_CONFIG_HOME or HOME named in other
 // bytes it wrote QtProject.conf (what its file and colour dialogs keep) under a folder it made,
 // named in U+FFFD stand-ins (for HOME, a whole false home tree). With XDG_RUNTIME_DIR so named,
-// missing or relative it warned at every start and made a runtime folder of its own: one named
-// in stand-ins, <TMPDIR>/runtime-<user>, or one below the current folder. Now Qt keeps its
+// missing, relative, a link, another user's or open to others, it warned at every start and
+// made a runtime folder of its own: one named in stand-ins, <TMPDIR>/runtime-<user>, or one
+// below the current folder. Now Qt keeps its
 // settings in the program's settings folder, and starts with a runtime folder of ours.
 TEST(ProgramApplication, QtKeepsItsThingsInTheProgramsFoldersWhateverTheirNames) {
     struct Case {
@@ -39,6 +44,17 @@ TEST(ProgramApplication, QtKeepsItsThingsInTheProgramsFoldersWhateverTheirNames)
         const char* unset;                     // a variable the program starts without
         std::vector<std::string> environment;  // for env(1); <dir> is the test folder
         fs::path settings;                     // the program's settings folder, in the test folder
+        std::function<void(const fs::path&)> prepare = {};  // given the test folder
+        bool onlyAsRoot = false;                            // a folder handed to another user
+    };
+    const auto makeFolder = [](const char* name, fs::perms mode, ::uid_t owner = ::geteuid()) {
+        return [=](const fs::path& dir) {
+            fs::create_directory(dir / name);
+            fs::permissions(dir / name, mode, fs::perm_options::replace);
+            if (owner != ::geteuid()) {
+                ASSERT_EQ(::chown((dir / name).c_str(), owner, owner), 0);
+            }
+        };
     };
     const Case cases[] = {
         {"XDG_CONFIG_HOME named in ff fe", nullptr, {"XDG_CONFIG_HOME=<dir>/\xff\xfe"}, "\xff\xfe/probe"},
@@ -47,10 +63,24 @@ TEST(ProgramApplication, QtKeepsItsThingsInTheProgramsFoldersWhateverTheirNames)
         {"XDG_RUNTIME_DIR in a folder named in 89 cc", nullptr, {"XDG_RUNTIME_DIR=<dir>/\x89\xcc/run"}, "config/probe"},
         {"no XDG_RUNTIME_DIR", "XDG_RUNTIME_DIR", {}, "config/probe"},
         {"a relative XDG_RUNTIME_DIR", nullptr, {"XDG_RUNTIME_DIR=run"}, "config/probe"},
+        {"a missing XDG_RUNTIME_DIR", nullptr, {"XDG_RUNTIME_DIR=<dir>/missing/run"}, "config/probe"},
+        {"XDG_RUNTIME_DIR a link", nullptr, {"XDG_RUNTIME_DIR=<dir>/link"}, "config/probe",
+         [](const fs::path& dir) {
+             fs::create_directory(dir / "private");
+             fs::permissions(dir / "private", fs::perms::owner_all, fs::perm_options::replace);
+             fs::create_directory_symlink(dir / "private", dir / "link");
+         }},
+        {"XDG_RUNTIME_DIR of mode 0755", nullptr, {"XDG_RUNTIME_DIR=<dir>/open"}, "config/probe",
+         makeFolder("open", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec)},
+        {"another user's XDG_RUNTIME_DIR", nullptr, {"XDG_RUNTIME_DIR=<dir>/theirs"}, "config/probe",
+         makeFolder("theirs", fs::perms::owner_all, 4242), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.onlyAsRoot && ::geteuid() != 0) continue;  // only root can give a folder to another user
         TempDir dir;
+        if (c.prepare) c.prepare(dir.path());
         for (const char* folder : {"tmp", "home", "config", "cwd", "\x89\xcc", "\xff\xfe"}) fs::create_directories(dir / folder);
         // Our own runtime folder (for the single-instance sockets), where Qt can name it.
         std::unique_ptr<TempDir> ourRun;
