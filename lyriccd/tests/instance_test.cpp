@@ -3,13 +3,10 @@
 // why on standard error too, where a start-up nobody watches leaves it.
 
 #include "platform/testing/another_user.h"
-#include "platform/testing/ordinary_user.h"
 #include "platform/testing/real_program.h"
 #include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -45,30 +42,19 @@ TEST(ZelcdnInstance, AStartThatCannotListenSaysWhyAndEnds) {
 // it said it could not make sure no other player runs and did not start, and Qt warned and made
 // a runtime folder of its own in the temporary folder. Now both lie in the user's own home.
 TEST(ZelcdnInstance, AFolderAnotherUserMadeKeepsNoPlayerFromStarting) {
-    const testsupport::AnotherUser user(4243);
-    if (const std::string why = user.whyNot("zelcdn"); !why.empty()) GTEST_SKIP() << why;
     std::string why;
-    const auto dir = testsupport::folderForOrdinaryUser(why);
-    if (!dir) GTEST_SKIP() << why;
-    const fs::path home = *dir / "home", taken = "/tmp/suite-4243";
-    fs::create_directories(home);
-    const bool madeHere = ::mkdir(taken.c_str(), 0700) == 0;  // taken first by this user (root)
-    {
-        testsupport::RealProgram program("zelcdn", dir->path(), {},
-                                         {{QStringLiteral("SUITE_RUNTIME_DIR"), testsupport::EnvironmentValue::unset()},
-                                          {QStringLiteral("XDG_RUNTIME_DIR"), testsupport::EnvironmentValue::unset()},
-                                          {QStringLiteral("HOME"), home}},
-                                         user.become({home, *dir / "config", *dir / "run", *dir / "tmp"}));
-        const fs::path socket = home / ".cache" / "suite-runtime" / "zelcdn.socket";
-        EXPECT_TRUE(program.waitUntil([&] { return fs::exists(socket); })) << program.errors();
-        EXPECT_EQ(program.errors().find("cannot make sure"), std::string::npos) << program.errors();
-        program.signal(SIGTERM);
-        ASSERT_TRUE(program.process().waitForFinished(30000));
-        EXPECT_EQ(program.errors().find("QStandardPaths"), std::string::npos) << program.errors();
-        EXPECT_TRUE(fs::is_empty(taken));
-        EXPECT_TRUE(fs::is_empty(*dir / "tmp")) << "no runtime folder of Qt's own";
-    }
-    if (madeHere) fs::remove(taken);
+    const auto session = testsupport::AnotherUser(4243).sessionWithoutRuntimeFolder("zelcdn", why);
+    if (!session) GTEST_SKIP() << why;
+    const testsupport::FolderTakenFirst taken("/tmp/suite-4243");  // by this user (root)
+    testsupport::RealProgram program("zelcdn", session->dir->path(), {}, session->environment, session->inChild);
+    const fs::path socket = session->home / ".cache" / "suite-runtime" / "zelcdn.socket";
+    EXPECT_TRUE(program.waitUntil([&] { return fs::exists(socket); })) << program.errors();
+    EXPECT_EQ(program.errors().find("cannot make sure"), std::string::npos) << program.errors();
+    program.signal(SIGTERM);
+    ASSERT_TRUE(program.process().waitForFinished(30000));
+    EXPECT_EQ(program.errors().find("QStandardPaths"), std::string::npos) << program.errors();
+    EXPECT_TRUE(fs::is_empty(taken.path()));
+    EXPECT_TRUE(fs::is_empty(*session->dir / "tmp")) << "no runtime folder of Qt's own";
 }
 
 }  // namespace

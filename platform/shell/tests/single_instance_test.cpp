@@ -4,7 +4,6 @@
 #include "platform/files/files.h"
 #include "platform/testing/another_user.h"
 #include "platform/testing/build_paths.h"
-#include "platform/testing/ordinary_user.h"
 #include "platform/testing/real_program.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/scoped_start_folders.h"
@@ -527,33 +526,20 @@ TEST(RuntimeFolder, IsTheSessionsWhereItServesElseOneInTheUsersOwnHome) {
 // there when XDG_RUNTIME_DIR was unset (su, cron, ssh without a login manager), kept the user's
 // programs from starting. Now their folder lies in their own home.
 TEST(RuntimeFolder, AFolderAnotherUserMadeInTheSharedTemporaryFolderStandsInNobodysWay) {
-    const testsupport::AnotherUser user(4242);
-    if (const std::string why = user.whyNot("platform_shell_probe"); !why.empty()) GTEST_SKIP() << why;
     std::string why;
-    const auto dir = testsupport::folderForOrdinaryUser(why);
-    if (!dir) GTEST_SKIP() << why;
-    const fs::path home = *dir / "home", taken = "/tmp/suite-4242";
-    fs::create_directories(home);
-    // Taken first by this user (root), with the mode a runtime folder has.
-    const bool madeHere = ::mkdir(taken.c_str(), 0700) == 0;
-    const testsupport::RealProgram::Environment environment{
-        {QStringLiteral("SUITE_RUNTIME_DIR"), testsupport::EnvironmentValue::unset()},
-        {QStringLiteral("XDG_RUNTIME_DIR"), testsupport::EnvironmentValue::unset()},
-        {QStringLiteral("HOME"), home}};
-    const auto asUser = user.become({home, *dir / "config", *dir / "run", *dir / "tmp"});
-    {
-        testsupport::RealProgram serving("platform_shell_probe", dir->path(), {QStringLiteral("serve"), QStringLiteral("qor")},
-                                         environment, asUser);
-        EXPECT_TRUE(serving.said("primary")) << serving.errors();
-        testsupport::RealProgram second("platform_shell_probe", dir->path(),
-                                        {QStringLiteral("request"), QStringLiteral("qor"), QStringLiteral("open"), QStringLiteral("x")},
-                                        environment, asUser);
-        EXPECT_TRUE(second.said("opened")) << second.errors();
-        EXPECT_TRUE(serving.said("open x"));
-        EXPECT_TRUE(fs::exists(home / ".cache" / "suite-runtime" / "qor.socket"));
-        EXPECT_TRUE(fs::is_empty(taken));
-    }
-    if (madeHere) fs::remove(taken);
+    const auto session = testsupport::AnotherUser(4242).sessionWithoutRuntimeFolder("platform_shell_probe", why);
+    if (!session) GTEST_SKIP() << why;
+    const testsupport::FolderTakenFirst taken("/tmp/suite-4242");  // by this user (root)
+    testsupport::RealProgram serving("platform_shell_probe", session->dir->path(), {QStringLiteral("serve"), QStringLiteral("qor")},
+                                     session->environment, session->inChild);
+    EXPECT_TRUE(serving.said("primary")) << serving.errors();
+    testsupport::RealProgram second("platform_shell_probe", session->dir->path(),
+                                    {QStringLiteral("request"), QStringLiteral("qor"), QStringLiteral("open"), QStringLiteral("x")},
+                                    session->environment, session->inChild);
+    EXPECT_TRUE(second.said("opened")) << second.errors();
+    EXPECT_TRUE(serving.said("open x"));
+    EXPECT_TRUE(fs::exists(session->home / ".cache" / "suite-runtime" / "qor.socket"));
+    EXPECT_TRUE(fs::is_empty(taken.path()));
 }
 
 }  // namespace runtime
