@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLayout>
+#include <QRect>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStringList>

@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPageLayout>
 #include <QPrinter>
+#include <QString>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdio>

@@ -5,6 +5,7 @@
 #include "platform/testing/temp_dir.h"
 #include "synth/app/settings_file.h"
 #include "synth/app/tests/song_files.h"
+#include "synth/player_settings.h"
 #include "synth/smf/tests/midi_fixtures.h"
 
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <csignal>
 #include <unistd.h>
+#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <set>
@@ -129,7 +131,7 @@ TEST(KvxProgramEnd, ASignalEndsThePlayerAsItsExitDoes) {
         // the keyboard window are shown. The rate is out of range: read as the default, so that
         // the file saved at the end differs from this one.
         testsupport::writeFile(config / "album.txt", "[Mine]\r\n\r\n");
-        PlayerSettings stale = PlayerSettings::defaults(data.string());
+        synth::PlayerSettings stale = synth::PlayerSettings::defaults(data.string());
         stale.currentAlbum = 2;
         stale.playRate = 9;
         stale.keepFiles = 0;  // the song converted from a MIDI file goes when it stops
@@ -168,7 +170,7 @@ TEST(KvxProgramEnd, ASignalEndsThePlayerAsItsExitDoes) {
             }
         }
         if (c.settingsSaved) {
-            const PlayerSettings saved = loadSettingsFile(ini, "/nowhere");
+            const synth::PlayerSettings saved = loadSettingsFile(ini, "/nowhere");
             EXPECT_EQ(saved.playRate, 4);
             EXPECT_EQ(saved.currentAlbum, 2);
             EXPECT_EQ(saved.viewerShown, 1);

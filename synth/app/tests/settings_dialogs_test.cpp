@@ -6,8 +6,15 @@
 #include "platform/testing/temp_dir.h"
 #include "platform/text/cp932.h"
 #include "platform/text/cp932_paths.h"
+#include "synth/player_settings.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
 
 using namespace synth::app;
 
@@ -62,9 +69,9 @@ TEST(KvxSettingsDialogFields, AFolderPastTheFieldIsRefusedBeforeAnyFolderIsRead)
     testsupport::TempDir typable(testsupport::typableTempFolder());
     // Looking ≒ up lists the folder it stands in; that folder's path leaves room for the kanji.
     std::filesystem::path listed = typable.path();
-    while (platform::text::pathForDisplay(listed.native()).size() + 60 >= PlayerSettings::kStringField) listed = listed.parent_path();
+    while (platform::text::pathForDisplay(listed.native()).size() + 60 >= synth::PlayerSettings::kStringField) listed = listed.parent_path();
     std::string typed = platform::text::pathForDisplay(listed.native()) + "/≒";
-    for (int n = 0; platform::text::codePoints(typed) < PlayerSettings::kStringField - 1; ++n) typed += n % 50 == 0 ? "/" : "曲";
+    for (int n = 0; platform::text::codePoints(typed) < synth::PlayerSettings::kStringField - 1; ++n) typed += n % 50 == 0 ? "/" : "曲";
     testsupport::FileOpens opens(listed);
     ASSERT_TRUE(opens.active());
     EXPECT_EQ(folderFieldBytes(listed.native(), typed), std::unexpected(FolderRefusal::TooLong));
