@@ -196,6 +196,57 @@ testing::AssertionResult keepsTheirOrder(const std::vector<LoadedCharacter>& loa
     return testing::AssertionSuccess();
 }
 
+// A random edit of the loaded `characters`: one or two edits anywhere, a character cut and put
+// back elsewhere, the whole text replaced, or none. The last character stays where `lastStays`
+// (a lone lead byte at the end, which would pair with what it is put before).
+struct RandomEdit {
+    std::vector<Edit> edits;
+    std::string text;
+    std::vector<bool> kept;  // each loaded character the edit left; a moved one counts as left
+    bool noForm = false;     // a character typed that CP932 cannot hold, or a stand-in
+};
+
+RandomEdit randomEdit(Random& random, const std::vector<LoadedCharacter>& characters, bool lastStays) {
+    RandomEdit edit;
+    std::vector<Edit>& edits = edit.edits;
+    const std::size_t kind = random.below(12);
+    std::size_t moved = std::string::npos;  // a character cut and put back elsewhere
+    if (kind >= 10 && characters.size() >= 2) {
+        moved = random.below(characters.size() - (lastStays ? 1 : 0));
+        std::size_t to = random.below(characters.size() + 1);
+        if (to == moved || to == moved + 1) to = moved == 0 ? characters.size() : 0;
+        if (characters[moved].shown == kStandIn) edit.noForm = true;  // a stand-in put back is one typed
+        Edit cut{moved, moved + 1, ""}, put{to, to, characters[moved].shown};
+        if (to < moved) edits = {put, cut};
+        else edits = {cut, put};
+    } else if (kind == 0) {
+        edits.push_back({0, characters.size(), random.chance(80) ? randomTyped(random, edit.noForm) : std::string()});
+    } else if (kind != 1) {
+        const std::size_t count = kind < 6 ? 1 : 2;
+        std::vector<std::size_t> cuts;
+        for (std::size_t i = 0; i < count * 2; ++i) cuts.push_back(random.below(characters.size() + 1));
+        std::ranges::sort(cuts);
+        for (std::size_t i = 0; i < count; ++i) {
+            std::size_t first = cuts[2 * i], last = cuts[2 * i + 1];
+            if (random.chance(50)) last = first;  // typed only
+            std::string typed = random.chance(80) ? randomTyped(random, edit.noForm) : std::string();
+            edits.push_back({first, last, std::move(typed)});
+        }
+    }
+    edit.kept.assign(characters.size(), true);
+    for (std::size_t k = 0, e = 0; k <= characters.size(); ++k) {
+        for (; e < edits.size() && edits[e].first == k; ++e) {
+            edit.text += edits[e].typed;
+            for (std::size_t d = edits[e].first; d < edits[e].last; ++d) edit.kept[d] = false;
+            k = std::max(k, edits[e].last);
+        }
+        if (k < characters.size() && edit.kept[k]) edit.text += characters[k].shown;
+    }
+    // A moved character keeps its bytes (or an alike one's) as one left in place does.
+    if (moved != std::string::npos) edit.kept[moved] = true;
+    return edit;
+}
+
 // The step for a text box, over random loaded bytes and random edits.
 TEST(EditProperties, ATextBoxKeepsWhatTheEditLeftAndStoresOnlyWhatReadsBack) {
     Random random(20261216);
@@ -204,48 +255,14 @@ TEST(EditProperties, ATextBoxKeepsWhatTheEditLeftAndStoresOnlyWhatReadsBack) {
         const std::string loaded = randomLoaded(random);
         const std::vector<LoadedCharacter> characters = cp932Characters(loaded);
         const bool loneLead = !characters.empty() && characters.back().bytes.size() == 1 && isLeadByte(characters.back().bytes[0]);
-        // One or two edits anywhere, the whole text replaced, or none.
-        std::vector<Edit> edits;
-        bool noForm = false;
-        const std::size_t kind = random.below(12);
-        std::size_t moved = std::string::npos;  // a character cut and put back elsewhere
-        if (kind >= 10 && characters.size() >= 2) {
-            moved = random.below(characters.size() - (loneLead ? 1 : 0));
-            std::size_t to = random.below(characters.size() + 1);
-            if (to == moved || to == moved + 1) to = moved == 0 ? characters.size() : 0;
-            if (characters[moved].shown == kStandIn) noForm = true;  // a stand-in put back is one typed
-            Edit cut{moved, moved + 1, ""}, put{to, to, characters[moved].shown};
-            if (to < moved) edits = {put, cut};
-            else edits = {cut, put};
-        } else if (kind == 0) {
-            edits.push_back({0, characters.size(), random.chance(80) ? randomTyped(random, noForm) : std::string()});
-        } else if (kind != 1) {
-            const std::size_t count = kind < 6 ? 1 : 2;
-            std::vector<std::size_t> cuts;
-            for (std::size_t i = 0; i < count * 2; ++i) cuts.push_back(random.below(characters.size() + 1));
-            std::ranges::sort(cuts);
-            for (std::size_t i = 0; i < count; ++i) {
-                std::size_t first = cuts[2 * i], last = cuts[2 * i + 1];
-                if (random.chance(50)) last = first;  // typed only
-                std::string typed = random.chance(80) ? randomTyped(random, noForm) : std::string();
-                edits.push_back({first, last, std::move(typed)});
-            }
-        }
-        std::vector<bool> kept(characters.size(), true);
-        std::string text;
-        bool typedAfterLoneLead = false;
-        for (std::size_t k = 0, e = 0; k <= characters.size(); ++k) {
-            for (; e < edits.size() && edits[e].first == k; ++e) {
-                text += edits[e].typed;
-                for (std::size_t d = edits[e].first; d < edits[e].last; ++d) kept[d] = false;
-                if (loneLead && !edits[e].typed.empty() && edits[e].first == characters.size()) typedAfterLoneLead = true;
-                k = std::max(k, edits[e].last);
-            }
-            if (k < characters.size() && kept[k]) text += characters[k].shown;
-        }
-        if (loneLead && !kept.back()) typedAfterLoneLead = false;
-        // A moved character keeps its bytes (or an alike one's) as one left in place does.
-        if (moved != std::string::npos) kept[moved] = true;
+        const RandomEdit edit = randomEdit(random, characters, loneLead);
+        const std::vector<Edit>& edits = edit.edits;
+        const std::vector<bool>& kept = edit.kept;
+        const std::string& text = edit.text;
+        const bool noForm = edit.noForm;
+        const bool typedAfterLoneLead = loneLead && kept.back() && std::ranges::any_of(edits, [&](const Edit& e) {
+            return !e.typed.empty() && e.first == characters.size();
+        });
         SCOPED_TRACE("round " + std::to_string(round) + ": loaded " + hex(loaded) + ", edited to " + hex(text));
 
         const std::optional<std::string> stored = editedToCp932(loaded, text);
