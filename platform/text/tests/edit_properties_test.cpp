@@ -290,6 +290,117 @@ TEST(EditProperties, ATextBoxKeepsWhatTheEditLeftAndStoresOnlyWhatReadsBack) {
     EXPECT_GT(refused, 500);
 }
 
+// Bytes that cannot follow a first byte, so that one before them stands alone.
+const std::vector<std::string> kCannotFollow = {" ", "0", "/", ".", "\xFF", "\xFD"};
+
+// Loaded bytes with lone lead bytes inside, at least one, each before a byte that cannot follow it.
+std::string randomLoadedWithLoneLeads(Random& random) {
+    std::string loaded;
+    const std::size_t units = 1 + random.below(8), lead = random.below(units);
+    for (std::size_t i = 0; i < units; ++i) {
+        if (i == lead || random.chance(15)) loaded += random.pick(kLoneLeads) + random.pick(kCannotFollow);
+        loaded += random.pick(kLoadedUnits);
+    }
+    return loaded;
+}
+
+// Whether any bytes read back as `text`, character by character: each stand-in it shows kept from
+// a loaded one, in order, and every other character as CP932 writes it, each of them a character
+// of its own (a kept byte that pairs with the next can still read as two stand-ins: fc before
+// 86 80). The slow, obvious way: every choice of stand-ins.
+bool anyBytesReadBack(const std::vector<LoadedCharacter>& loaded, const std::string& text) {
+    std::vector<std::string> pieces;  // a stand-in as empty, any other character in CP932
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = at + 1;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+        const std::string character = text.substr(at, end - at);
+        at = end;
+        if (character == kStandIn) {
+            pieces.emplace_back();
+            continue;
+        }
+        const std::optional<std::string> form = utf8ToCp932(character, Conversion::Strict);
+        if (!form || cp932Characters(*form).size() != 1) return false;
+        pieces.push_back(*form);
+    }
+    std::vector<std::size_t> standIns;
+    for (std::size_t k = 0; k < loaded.size(); ++k)
+        if (loaded[k].shown == kStandIn) standIns.push_back(k);
+    std::vector<std::string> chosen;
+    const auto choose = [&](const auto& self, std::size_t piece, std::size_t from) -> bool {
+        if (piece == pieces.size()) {
+            std::string bytes;
+            for (const std::string& c : chosen) bytes += c;
+            const std::vector<LoadedCharacter> read = cp932Characters(bytes);
+            return std::ranges::equal(read, chosen, {}, &LoadedCharacter::bytes);
+        }
+        const auto tryWith = [&](const std::string& bytes, std::size_t next) {
+            chosen.push_back(bytes);
+            const bool found = self(self, piece + 1, next);
+            chosen.pop_back();
+            return found;
+        };
+        if (!pieces[piece].empty()) return tryWith(pieces[piece], from);
+        for (std::size_t s = from; s < standIns.size(); ++s)
+            if (tryWith(loaded[standIns[s]].bytes, s + 1)) return true;
+        return false;
+    };
+    return choose(choose, 0, 0);
+}
+
+// Whether the edit as made keeps a lone lead byte before a byte that can follow it: kept, or the
+// first of the text typed after it.
+bool leadPairsAsMade(const std::vector<LoadedCharacter>& loaded, const RandomEdit& edit) {
+    bool lead = false;  // the last bytes stored so far are a lone lead byte
+    const auto pairs = [&](char next) { return lead && isTrailByte(static_cast<unsigned char>(next)); };
+    for (std::size_t k = 0, e = 0; k <= loaded.size(); ++k) {
+        for (; e < edit.edits.size() && edit.edits[e].first == k; ++e) {
+            if (!edit.edits[e].typed.empty()) {
+                if (pairs(edit.edits[e].typed.front())) return true;
+                lead = false;
+            }
+            k = std::max(k, edit.edits[e].last);
+        }
+        if (k < loaded.size() && edit.kept[k]) {
+            if (pairs(loaded[k].bytes.front())) return true;
+            lead = loaded[k].bytes.size() == 1 && isLeadByte(loaded[k].bytes[0]);
+        }
+    }
+    return false;
+}
+
+// The same step over texts with lone lead bytes inside, each shown as a stand-in: a text is refused
+// only where no bytes read back as it. Where the edit left one before a character that would pair
+// with it, the step refused, though another stand-in kept in its place read back as the text
+// ("81 20 ff 61" edited from "� �a" to "�a" stores "ff 61"): only one at the end was weighed again.
+TEST(EditProperties, ALoneLeadByteInsideTheTextIsRefusedOnlyWhereNoBytesReadBack) {
+    Random random(20261218);
+    constexpr int kRounds = 5000;
+    int taken = 0, refused = 0;
+    std::vector<std::string> faults;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string loaded = randomLoadedWithLoneLeads(random);
+        const std::vector<LoadedCharacter> characters = cp932Characters(loaded);
+        const RandomEdit edit = randomEdit(random, characters, false);
+        if (edit.edits.empty()) continue;
+        const std::string what = "round " + std::to_string(round) + ": loaded " + hex(loaded) + ", edited to " + hex(edit.text);
+        const std::optional<std::string> stored = editedToCp932(loaded, edit.text);
+        if (!stored) {
+            ++refused;
+            if (anyBytesReadBack(characters, edit.text)) faults.push_back(what + ": refused, though some bytes read back as it");
+            continue;
+        }
+        ++taken;
+        if (toUtf8(*stored) != edit.text) faults.push_back(what + ": stored " + hex(*stored) + ", which reads back as another text");
+        else if (!edit.noForm && !leadPairsAsMade(characters, edit) && !keepsTheirBytes(characters, edit.kept, *stored))
+            faults.push_back(what + ": stored " + hex(*stored) + ", which lost a kept character's bytes");
+    }
+    EXPECT_TRUE(faults.empty()) << faults.size() << " of " << kRounds << " edits, the first: " << (faults.empty() ? "" : faults.front());
+    // Both outcomes were tried often.
+    EXPECT_GT(taken, 2000);
+    EXPECT_GT(refused, 500);
+}
+
 // Typed characters CP932 holds, as many as `count`.
 std::string randomHeld(Random& random, std::size_t count) {
     std::string typed;
