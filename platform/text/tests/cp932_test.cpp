@@ -120,6 +120,10 @@ TEST(Cp932, AKeptLeadByteNeverPairsWithWhatFollowsIt) {
         // (82 80 as one stand-in), and two stand-ins were stored as one.
         {"inside, twelve of them before a space and 80 after them, each pairing with it", "x" + twelve + "\x80", "x" + fffd + fffd,
          std::nullopt},
+        // Where a diff of the other characters matched the other of two alike (纊 typed again),
+        // the stand-ins between the same characters paired in turn fixed one where it may not stay.
+        {"inside, among stand-ins placed by the characters around them", "\xFF\x89\xFD\xDE\x82\xFD\xED\x40\xE0//",
+         fffd + fffd + "∵" + fffd + fffd + "纊" + fffd + "/の纊//", "\xFF\xFD" + toCp932("∵") + "\x82\xFD\xED\x40\xE0/" + toCp932("の纊") + "//"},
     };
     for (const auto& c : cases) EXPECT_EQ(editedToCp932(c.loaded, c.utf8), c.stored) << c.what;
 }

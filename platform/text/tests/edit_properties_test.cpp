@@ -464,6 +464,52 @@ TEST(EditProperties, ALongTextKeepsWhatTheEditLeft) {
     }
 }
 
+// Stand-ins in five codes among alike surroundings, each before one to three of "a" and "b", and
+// some of them deleted here and there, their letters kept: the letters left tell every stand-in
+// left, and each keeps its own bytes. By their neighbours alone, which no stand-in has of its
+// own, they were paired with others near their place, and past a table's size (5,500 stand-ins,
+// a quarter to three eighths of them deleted) each with the best of the next few: hundreds took
+// another's bytes.
+TEST(EditProperties, StandInsAmongAlikeOnesKeepTheirOwnBytes) {
+    Random random(20261219);
+    std::size_t left = 0, lost = 0;
+    std::string first;
+    for (int round = 0; round < 12; ++round) {
+        const std::size_t count = round % 3 == 0 ? 5500 : 1 + random.below(round % 3 == 1 ? 50 : 2000);
+        const std::size_t deleted = round % 3 == 0 ? count / 4 + random.below(count / 8 + 1) : random.below(count * 2 / 5 + 1);
+        std::vector<bool> gone(count, false);
+        std::vector<std::size_t> order(count);
+        for (std::size_t i = 0; i < count; ++i) order[i] = i;
+        for (std::size_t i = 0; i < deleted; ++i) {
+            std::swap(order[i], order[i + random.below(count - i)]);
+            gone[order[i]] = true;
+        }
+        std::string loaded, text, expected;
+        for (std::size_t i = 0; i < count; ++i) {
+            const char standIn = "\xFF\xFE\x80\xA0\xFD"[i % 5];
+            std::string letters;
+            for (std::size_t n = 1 + random.below(3); n > 0; --n) letters += random.chance(50) ? 'a' : 'b';
+            loaded += standIn + letters;
+            text += (gone[i] ? "" : kStandIn) + letters;
+            expected += (gone[i] ? "" : std::string(1, standIn)) + letters;
+        }
+        const std::optional<std::string> stored = editedToCp932(loaded, text);
+        // Read as the text, the stored characters stand where the expected ones do.
+        std::size_t wrong = count - deleted;
+        if (stored && toUtf8(*stored) == text) {
+            const std::vector<LoadedCharacter> got = cp932Characters(*stored), want = cp932Characters(expected);
+            wrong = 0;
+            for (std::size_t c = 0; c < want.size(); ++c) wrong += got[c].bytes != want[c].bytes;
+        }
+        left += count - deleted;
+        lost += wrong;
+        if (stored != expected && first.empty())
+            first = "round " + std::to_string(round) + ", " + std::to_string(deleted) + " of " + std::to_string(count) + " deleted: " +
+                    (stored ? std::to_string(wrong) + " took another's bytes" : std::string("refused"));
+    }
+    EXPECT_TRUE(first.empty()) << lost << " of " << left << " stand-ins left took another's bytes; the first: " << first;
+}
+
 // A folder tree with names in every code a disk can hold them in.
 const std::vector<std::string> kFolderNames = {
     "\x89\xCC",            // 歌 in CP932
