@@ -1,9 +1,11 @@
 // Time of the step that turns a box edited over loaded bytes back into stored bytes, for the
 // largest texts a box holds: a line box of 32,767 characters pasted whole with another text, and
-// edited in one character of every fifty; 4,096-byte paths of 400 names edited all over, pasted
-// whole and on a real tree, also into a field that keeps fewer bytes; pastes of a line box's
-// length that name nothing on disk; and a folder of links that lead back to it under three names
-// that read alike. A step near linear in the text keeps each within a frame or three.
+// edited in one character of every fifty; a line box of stand-ins between alike letters, a third
+// of them deleted, and one of first bytes cut from their trails, none of which may stay where
+// the text keeps one; 4,096-byte paths of 400 names edited all over, pasted whole and on a real
+// tree, also into a field that keeps fewer bytes; pastes of a line box's length that name nothing
+// on disk; and a folder of links that lead back to it under three names that read alike. A step
+// near linear in the text keeps each within a frame or three.
 //
 //   text_edit_bench [RUNS]   best of RUNS (default 5)
 //
@@ -133,6 +135,24 @@ int main(int argc, char** argv) {
     taken("32,767 characters edited in 1 of 50", [&] { return editedToCp932(title, every50).has_value(); });
     const std::string untouched = toUtf8(title);
     taken("32,767 characters left as loaded", [&] { return editedToCp932(title, untouched).has_value(); });
+    // Stand-ins in five codes in turn, each before an "a" or a "b", a third of them deleted: too
+    // many to weigh every pairing, and no stand-in's neighbours its own. (Drawn apart, so that the
+    // other cases keep their texts.)
+    std::mt19937 alike(5500);
+    std::string standIns, standInsEdited;
+    for (int i = 0; i < 16383; ++i) {
+        const char letter = alike() % 2 ? 'a' : 'b';
+        standIns += {"\xFF\xFE\x80\xA0\xFD"[i % 5], letter};
+        standInsEdited += (alike() % 3 == 0 ? "" : "\xEF\xBF\xBD") + std::string(1, letter);
+    }
+    taken("16,383 stand-ins between letters, a third deleted", [&] { return editedToCp932(standIns, standInsEdited).has_value(); });
+    // First bytes cut from their trails, each before a space, all deleted but one, which now
+    // stands before a letter it would pair with: none may be kept there.
+    std::string leads;
+    for (int i = 0; i < 16383; ++i) leads += "\x81 ";
+    report("16,383 lone first bytes, one left before a letter", bestMilliseconds(runs, Outcome::Refused, [&] {
+               return editedToCp932(leads + "a", "\xEF\xBF\xBD" "a").has_value();
+           }));
 
     char pattern[] = "/tmp/text_edit_bench.XXXXXX";
     const char* made = ::mkdtemp(pattern);

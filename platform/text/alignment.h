@@ -47,6 +47,20 @@ struct Kept {
 // 2^21 items on a side keep the two apart.
 std::uint64_t keptWorth(const LoadedCharacter& c);
 
+// True for a loaded character that is a first byte without its second (a stand-in): kept, it pairs
+// with a byte after it that can follow it, and reads back as another character.
+inline bool isLoneLead(const LoadedCharacter& c) { return c.bytes.size() == 1 && isLeadByte(c.bytes[0]); }
+
+// The edit matchEdit finds from `loaded` to `utf8`, where no lone lead byte kept pairs with what
+// the edit put after it: one kept so matches nothing from then on (its text is cleared in
+// `loaded`) and the text is matched again, so that an alike stand-in may be kept in its place. A
+// text built to chain such rounds past a few may still keep one, and then reads back as another.
+struct LeadsAlone {
+    std::vector<EditRun> runs;
+    bool leadFollowed = false;  // a lone lead byte was kept before text other than a stand-in
+};
+LeadsAlone matchEditLeadsAlone(std::vector<LoadedCharacter>& loaded, std::string_view utf8);
+
 // How each CP932 code reads (UTF-8), worked out once: a byte 0..255 by itself, a pair as
 // lead * 256 + trail; empty for a code that is neither.
 const std::vector<std::string>& codeReadings();

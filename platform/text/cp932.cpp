@@ -518,15 +518,36 @@ private:
         return same;
     }
 
+    // Whether loaded stand-in `x` may be the one the text shows at code point `u`: a first byte
+    // without its second may not where the text goes on with a character whose first byte would
+    // pair with it (whatever the next one is stored as, but for a stand-in, whose bytes tell).
+    bool mayKeep(std::size_t x, std::size_t u) const {
+        if (!detail::isLoneLead(loaded_[head_ + x]) || u + 1 == m_) return true;
+        const std::string_view next = codePoint(u + 1);
+        return next == detail::kStandIn || !isTrailByte(static_cast<unsigned char>(next.front()));
+    }
+
+    // What pairing loaded stand-in `x` with the one shown at `u` is worth: whether it may keep it
+    // outweighs the neighbours of all pairs (at most 18 each, 2^21 stand-ins).
+    std::uint64_t pairWorth(std::size_t x, std::size_t u) const {
+        return (mayKeep(x, u) ? std::uint64_t{1} << 32 : 0) + neighbours(x, u);
+    }
+
     // The loaded stand-ins (`loaded`, in order) that the fewer stand-ins the text shows (`typed`)
-    // keep, one each, in order: those whose neighbours the text shows beside them the most, of
-    // equals the earliest. Past a table's size, stand-ins whose neighbours, as loaded and as
-    // shown, no other stand-in has on either side are paired first (those of them that stay in
-    // order), and those between each two of them are paired alone.
-    std::vector<std::size_t> pairStandIns(const std::vector<std::size_t>& loaded, const std::vector<std::size_t>& typed) const {
+    // keep, one each, in order. Those that the characters the edit left around them place are
+    // fixed first, as are, past a table's size, those whose neighbours, as loaded and as shown, no
+    // other stand-in has on either side (of those, the most that stay in order); those between
+    // each two of them are paired alone: of those that may keep them, those whose neighbours the
+    // text shows beside them the most, of equals the earliest. (By neighbours alone, stand-ins
+    // among alike ones, "a" and "b" between them, took each other's bytes.)
+    std::vector<std::size_t> pairStandIns(const std::vector<std::size_t>& loaded, const std::vector<std::size_t>& typed) {
         const std::size_t k = typed.size(), slack = loaded.size() - k;
-        if (k * (slack + 1) <= detail::kMostCells) return pairInTable(loaded, typed);
-        std::vector<std::pair<std::size_t, std::size_t>> anchors = uniqueNeighbourPairs(loaded, typed);
+        std::vector<std::pair<std::size_t, std::size_t>> anchors = gapPairs(loaded, typed);
+        if (k * (slack + 1) > detail::kMostCells) {
+            const std::vector<std::pair<std::size_t, std::size_t>> unique = uniqueNeighbourPairs(loaded, typed);
+            anchors.insert(anchors.end(), unique.begin(), unique.end());
+        }
+        anchors = inOrder(std::move(anchors), slack);
         anchors.emplace_back(k, loaded.size());  // the end, as an anchor past the last
         std::vector<std::size_t> paired;
         paired.reserve(k);
@@ -541,10 +562,37 @@ private:
         return paired;
     }
 
+    // Typed stand-in i and loaded one j that a diff of the other characters puts between the same
+    // two of them (or an end), where that gap holds as many stand-ins loaded as shown: each in
+    // turn, where each may keep its own. The characters around the edits stay in order, so they
+    // tell each stand-in from alike ones at any distance, however alike its neighbours.
+    std::vector<std::pair<std::size_t, std::size_t>> gapPairs(const std::vector<std::size_t>& loaded, const std::vector<std::size_t>& typed) const {
+        std::vector<std::int64_t> a, b;
+        std::vector<std::size_t> aAt, bAt;  // where each item of a and b stands
+        for (std::size_t x = 0; x < n_; ++x)
+            if (character(x) != detail::kStandIn) a.push_back(characterKey(x)), aAt.push_back(x);
+        for (std::size_t u = 0; u < m_; ++u)
+            if (codePoint(u) != detail::kStandIn) b.push_back(codePointKey(codePoint(u))), bAt.push_back(u);
+        std::size_t steps = detail::kMostDiffSteps;  // apart from the match's own
+        const std::vector<detail::Match> common = detail::commonItems(a, b, steps);
+        std::vector<std::pair<std::size_t, std::size_t>> pairs;
+        for (std::size_t c = 0, i = 0, j = 0; c <= common.size(); ++c) {
+            const std::size_t xEnd = c < common.size() ? aAt[common[c].a] : n_, uEnd = c < common.size() ? bAt[common[c].b] : m_;
+            const std::size_t i0 = i, j0 = j;
+            while (i < typed.size() && typed[i] < uEnd) ++i;
+            while (j < loaded.size() && loaded[j] < xEnd) ++j;
+            // Where one of them may not keep its own, the diff's reading of the gap is not the
+            // edit's (of two alike characters, it matched the other): the gap is left to the table.
+            if (i - i0 != j - j0) continue;
+            bool mayAll = true;
+            for (std::size_t s = 0; s < i - i0; ++s) mayAll = mayAll && mayKeep(loaded[j0 + s], typed[i0 + s]);
+            for (std::size_t s = 0; mayAll && s < i - i0; ++s) pairs.emplace_back(i0 + s, j0 + s);
+        }
+        return pairs;
+    }
+
     // Typed stand-in i and loaded one j whose neighbours (four on each side) no other stand-in
-    // shares, on its side or the other, in order of i: the most of them that stay in order and
-    // leave each part between two of them as many loaded stand-ins as it shows (j - i never
-    // falls, nor passes the stand-ins deleted).
+    // shares, on its side or the other, where it may keep it.
     std::vector<std::pair<std::size_t, std::size_t>> uniqueNeighbourPairs(const std::vector<std::size_t>& loaded, const std::vector<std::size_t>& typed) const {
         constexpr std::size_t kSide = 4;
         const auto context = [](std::size_t at, std::size_t size, auto item) {
@@ -564,13 +612,23 @@ private:
             if (at != seen.end()) at->second.second = at->second.second == kMany - 1 ? i : kMany;
         }
         std::vector<std::pair<std::size_t, std::size_t>> pairs;
-        const std::size_t slack = loaded.size() - typed.size();
         for (const auto& [key, at] : seen)
-            if (at.first != kMany && at.second < kMany - 1 && at.first >= at.second && at.first - at.second <= slack) pairs.emplace_back(at.second, at.first);
-        std::ranges::sort(pairs);
+            if (at.first != kMany && at.second < kMany - 1 && mayKeep(loaded[at.first], typed[at.second])) pairs.emplace_back(at.second, at.first);
+        return pairs;
+    }
+
+    // Of pairs of typed stand-in i and loaded one j, the most that stay in order and leave each
+    // part between two of them as many loaded stand-ins as it shows: j - i never falls, nor passes
+    // `slack` (the stand-ins deleted), and no stand-in is in two.
+    static std::vector<std::pair<std::size_t, std::size_t>> inOrder(std::vector<std::pair<std::size_t, std::size_t>> pairs, std::size_t slack) {
+        std::erase_if(pairs, [&](const auto& p) { return p.second < p.first || p.second - p.first > slack; });
+        // By i, and of one i the latest j first, so that no run takes two of them.
+        std::ranges::sort(pairs, [](const auto& p, const auto& q) { return p.first != q.first ? p.first < q.first : p.second > q.second; });
+        pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
         // The longest run whose j - i never falls (patience sorting): tails[len] the pair ending
         // the best run of len + 1 found so far, by its least j - i.
-        std::vector<std::size_t> tails, before(pairs.size(), kMany);
+        constexpr std::size_t kNone = std::string::npos;
+        std::vector<std::size_t> tails, before(pairs.size(), kNone);
         const auto shift = [&](std::size_t p) { return pairs[p].second - pairs[p].first; };
         for (std::size_t p = 0; p < pairs.size(); ++p) {
             const auto at = std::ranges::upper_bound(tails, shift(p), {}, shift);
@@ -579,37 +637,43 @@ private:
             else *at = p;
         }
         std::vector<std::pair<std::size_t, std::size_t>> run;
-        for (std::size_t p = tails.empty() ? kMany : tails.back(); p != kMany; p = before[p]) run.push_back(pairs[p]);
+        for (std::size_t p = tails.empty() ? kNone : tails.back(); p != kNone; p = before[p]) run.push_back(pairs[p]);
         std::ranges::reverse(run);
         return run;
     }
 
     // pairStandIns by a table of every pairing, or, where even a part between two anchors is too
-    // large for one, each taking the best of the next few free.
-    std::vector<std::size_t> pairInTable(std::span<const std::size_t> loaded, std::span<const std::size_t> typed) const {
+    // large for one (or the tables so far took their share), each taking the best of the next few
+    // free.
+    std::vector<std::size_t> pairInTable(std::span<const std::size_t> loaded, std::span<const std::size_t> typed) {
         const std::size_t k = typed.size(), slack = loaded.size() - k;
         std::vector<std::size_t> paired(k);
         if (k == 0) return paired;
-        if (k * (slack + 1) > detail::kMostCells) {
+        const std::size_t cells = k * (slack + 1);
+        if (cells > detail::kMostCells || cells > pairCellsLeft_) {
             for (std::size_t i = 0, next = 0; i < k; ++i) {
                 const std::size_t last = std::min(slack + i, next + 63);
-                std::size_t best = next, most = 0;
+                std::size_t best = next;
+                std::uint64_t most = 0;
                 for (std::size_t j = next; j <= last; ++j)
-                    if (const std::size_t same = neighbours(loaded[j], typed[i]); same > most) best = j, most = same;
+                    if (const std::uint64_t worth = pairWorth(loaded[j], typed[i]); worth > most) best = j, most = worth;
                 paired[i] = loaded[best];
                 next = best + 1;
             }
             return paired;
         }
-        // Typed stand-in i keeps loaded one i + d. total[d]: the most neighbours kept by stand-ins
-        // 0..i with i at i + d; from[i][d] the d of stand-in i - 1 that gave it.
-        std::vector<std::uint32_t> total(slack + 1, 0), from(k * (slack + 1), 0);
+        pairCellsLeft_ -= cells;
+        // Typed stand-in i keeps loaded one i + d. total[d]: the most worth kept by stand-ins 0..i
+        // with i at i + d; from[i][d] the d of stand-in i - 1 that gave it.
+        std::vector<std::uint64_t> total(slack + 1, 0);
+        std::vector<std::uint32_t> from(k * (slack + 1), 0);
         for (std::size_t i = 0; i < k; ++i) {
-            std::uint32_t most = 0, mostAt = 0;  // the best total of stand-in i - 1 at d' <= d
+            std::uint64_t most = 0;  // the best total of stand-in i - 1 at d' <= d
+            std::uint32_t mostAt = 0;
             for (std::size_t d = 0; d <= slack; ++d) {
                 if (i > 0 && (d == 0 || total[d] > most)) most = total[d], mostAt = static_cast<std::uint32_t>(d);
                 from[i * (slack + 1) + d] = mostAt;
-                total[d] = most + static_cast<std::uint32_t>(neighbours(loaded[i + d], typed[i]));
+                total[d] = most + pairWorth(loaded[i + d], typed[i]);
             }
         }
         std::size_t d = static_cast<std::size_t>(std::ranges::max_element(total) - total.begin());
@@ -621,6 +685,12 @@ private:
     }
 
     std::string_view character(std::size_t x) const { return loaded_[head_ + x].shown; }
+    // A character's number for the diff: its code point's, or, for a character that is no one
+    // code point (a whole name, or a byte with no reading), a number no code point has.
+    std::int64_t characterKey(std::size_t x) const {
+        const std::string_view shown = character(x);
+        return !shown.empty() && codePoints(shown) == 1 ? codePointKey(shown) : -1 - static_cast<std::int64_t>(x);
+    }
     std::string_view codePoint(std::size_t u) const { return utf8_.substr(starts_[u], starts_[u + 1] - starts_[u]); }
 
     // The code point after a match of loaded character `x` from code point `u` up to `end`, or npos.
@@ -639,12 +709,7 @@ private:
     // plain letters (which read the same kept or typed) and a whole name can match.
     void matchRange(std::size_t la, std::size_t lb, std::size_t ta, std::size_t tb) {
         std::vector<std::int64_t> a(lb - la), b(tb - ta);
-        for (std::size_t x = la; x < lb; ++x) {
-            const std::string_view shown = character(x);
-            // A character that is no one code point (a whole name, or a byte with no reading) gets
-            // a number no code point has.
-            a[x - la] = !shown.empty() && codePoints(shown) == 1 ? codePointKey(shown) : -1 - static_cast<std::int64_t>(x);
-        }
+        for (std::size_t x = la; x < lb; ++x) a[x - la] = characterKey(x);
         for (std::size_t u = ta; u < tb; ++u) b[u - ta] = codePointKey(codePoint(u));
         std::vector<detail::Match> common = detail::commonItems(a, b, stepsLeft_);
         for (detail::Match& p : common) p.a += la, p.b += ta;
@@ -719,6 +784,7 @@ private:
     std::size_t n_, m_;
     std::size_t stepsLeft_ = detail::kMostDiffSteps;
     std::size_t cellsLeft_ = 4 * detail::kMostCells;
+    std::size_t pairCellsLeft_ = 4 * detail::kMostCells;  // cells the tables that pair stand-ins may still take
     std::vector<detail::Kept> kept_;  // relative to head, in order
 };
 
@@ -730,6 +796,9 @@ std::vector<EditRun> matchEdit(const std::vector<LoadedCharacter>& loaded, std::
     std::size_t head = 0, from = 0;
     while (head < loaded.size() && !loaded[head].shown.empty() && utf8.substr(from).starts_with(loaded[head].shown))
         from += loaded[head++].shown.size();
+    // A first byte without its second that ends it is followed by what the edit put there: it is
+    // weighed with the rest, where another stand-in may be kept in its place.
+    if (head > 0 && detail::isLoneLead(loaded[head - 1])) from -= loaded[--head].shown.size();
     // The rest's code points: starts[u] is where the u-th begins, starts[m] the end.
     std::vector<std::size_t> starts;
     for (std::size_t at = from; at < utf8.size();) {
@@ -751,11 +820,42 @@ std::vector<EditRun> matchEdit(const std::vector<LoadedCharacter>& loaded, std::
     return runs.take();
 }
 
+detail::LeadsAlone detail::matchEditLeadsAlone(std::vector<LoadedCharacter>& loaded, std::string_view utf8) {
+    constexpr std::size_t none = std::string_view::npos;
+    // Each round finds every lone lead byte kept so, and the next another stand-in for each where
+    // there is one; only a text built to chain them needs more than two.
+    constexpr int kMostRounds = 8;
+    LeadsAlone edit;
+    for (int round = 1;; ++round) {
+        edit.runs = matchEdit(loaded, utf8);
+        std::vector<std::size_t> followed;
+        std::size_t lead = none;  // a lone lead byte kept just before
+        const auto follows = [&](std::string_view shown, char firstByte) {
+            if (lead == none || !isTrailByte(static_cast<unsigned char>(firstByte))) return;
+            followed.push_back(lead);
+            edit.leadFollowed = edit.leadFollowed || !shown.starts_with(kStandIn);
+        };
+        for (const EditRun& run : edit.runs) {
+            for (std::size_t k = run.first; k < run.last; ++k) {
+                if (!loaded[k].bytes.empty()) follows(loaded[k].shown, loaded[k].bytes.front());
+                lead = isLoneLead(loaded[k]) ? k : none;
+            }
+            // Typed text past ASCII starts with a byte that pairs, in UTF-8 and in CP932 alike.
+            if (!run.typed.empty()) {
+                follows(run.typed, run.typed.front());
+                lead = none;
+            }
+        }
+        // Those the last round found keep their text: stored so, they read back as another one.
+        if (followed.empty() || round == kMostRounds) return edit;
+        for (const std::size_t k : followed) loaded[k].shown.clear();
+    }
+}
+
 namespace {
 
-// The CP932 of the edit from `characters` to `utf8`, where it reads back as the box shows it.
-std::optional<std::string> joinedEdit(const std::vector<LoadedCharacter>& characters, std::string_view utf8) {
-    const std::vector<EditRun> runs = matchEdit(characters, utf8);
+// The CP932 of the edit `runs` from `characters`, where it reads back as the box shows it.
+std::optional<std::string> joinedEdit(const std::vector<LoadedCharacter>& characters, const std::vector<EditRun>& runs) {
     // A character in a code other than the one typing it gives, deleted where an alike one is
     // typed (moved, or the match took the other of two), lends the typed one its bytes.
     std::vector<bool> kept(characters.size(), false);
@@ -808,12 +908,8 @@ std::optional<std::string> editedToCp932(std::string_view loaded, std::string_vi
     const std::string utf8 = composedText(typed);
     if (toUtf8(loaded) == utf8) return std::string(loaded);
     std::vector<LoadedCharacter> characters = cp932Characters(loaded);
-    if (auto stored = joinedEdit(characters, utf8)) return stored;
-    // A lead byte cut from its trail pairs with anything after it. Where the text reads the
-    // same with it deleted and an alike stand-in kept instead, that is the reading taken.
-    if (characters.empty() || characters.back().bytes.size() != 1 || !isLeadByte(characters.back().bytes[0])) return std::nullopt;
-    characters.back().shown.clear();
-    return joinedEdit(characters, utf8);
+    const std::vector<EditRun> runs = detail::matchEditLeadsAlone(characters, utf8).runs;
+    return joinedEdit(characters, runs);
 }
 
 std::size_t prefixLength(std::string_view cp932, std::size_t maxBytes) {

@@ -62,12 +62,14 @@ std::string composedText(std::string_view utf8);
 // loaded characters as can be are kept, in order, so every run of them that the edit left is
 // found, however many edits lie between. Stand-ins count first, as they cannot be typed back:
 // every stand-in the text shows is kept, in order, where as many were loaded (where fewer are
-// shown, those whose neighbours the text still shows beside it). The changed stretches are
-// found by a diff (Myers' O(ND)), and only inside them, and where they lie close together, are
-// the characters weighed, so the cost stays near linear in the text for a few edits. Where alike
-// characters make the match ambiguous (one of two alike deleted, say), either reading will do: of
-// those weighed, the earliest is kept. A text edited all over past the diff's work keeps what the
-// diff found by then and its stand-ins.
+// shown, those that stand between the same characters the edit left, else those whose
+// neighbours the text still shows beside it; a lead byte whose trail was missing, only where
+// what the text shows next cannot pair with it, if another can be kept there). The changed
+// stretches are found by a diff (Myers' O(ND)), and only inside them, and where they lie close
+// together, are the characters weighed, so the cost stays near linear in the text for a few
+// edits. Where alike characters make the match ambiguous (one of two alike deleted, say), either
+// reading will do: of those weighed, the earliest is kept. A text edited all over past the
+// diff's work keeps what the diff found by then and its stand-ins.
 std::vector<EditRun> matchEdit(const std::vector<LoadedCharacter>& loaded, std::string_view utf8);
 
 // What a text box loaded from the CP932 bytes `loaded` stores now that it reads `utf8`, taken in
@@ -80,7 +82,8 @@ std::vector<EditRun> matchEdit(const std::vector<LoadedCharacter>& loaded, std::
 // reads "～", and "¥" as 5c, which reads "\", as refusing them would leave common characters
 // untypeable. nullopt when CP932 cannot hold a typed run (a stand-in typed, or a character it
 // lacks), or when the result would read back otherwise than so: a kept lead byte whose trail was
-// missing pairs with whatever follows it, unless the user deleted it.
+// missing pairs with a byte after it that can follow it, where no alike stand-in can be kept in
+// its place (the text is matched again without it, a few times at most).
 std::optional<std::string> editedToCp932(std::string_view loaded, std::string_view utf8);
 
 // True when `bytes` are well-formed UTF-8, as Unicode's table of byte sequences gives it: no

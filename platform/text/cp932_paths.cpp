@@ -342,8 +342,6 @@ std::vector<LoadedCharacter> nameCharacters(std::string_view stored, std::string
     return characters;
 }
 
-bool isLoneLead(const LoadedCharacter& c) { return c.bytes.size() == 1 && isLeadByte(c.bytes[0]); }
-
 // The fewest bytes the character `character` (UTF-8) of a path box's text takes in any name
 // stored for it: its UTF-8 bytes, any CP932 code that reads as it (one byte or two), or the code
 // the converter gives it where that reads as a neighbour ("〜" as 81 60, "¥" as 5c); a stand-in
@@ -439,34 +437,10 @@ std::expected<std::string, PathRefusal> editedPathOrRefusal(std::string_view loa
             owner.emplace_back(n, c);
         }
     }
-    // A lead byte that ended a name pairs with a byte that can follow it (a letter, say, or any
-    // character past ASCII in either code; not a digit or a '.'): where the match keeps one so,
-    // the text is matched again without it (an alike stand-in may be kept instead).
-    std::vector<EditRun> runs;
-    bool leadFollowed = false;  // the edit put text after a lead byte that ended its name
-    for (bool again = true; again;) {
-        runs = matchEdit(characters, typed);
-        again = false;
-        std::size_t lead = none;  // a lone lead byte kept last so far in its new name
-        // (A stand-in after it is refused all the same, as one typed.)
-        const auto followed = [&](std::string_view shown, char firstByte) {
-            if (lead == none || !isTrailByte(static_cast<unsigned char>(firstByte))) return;
-            characters[lead].shown.clear();
-            again = true;
-            leadFollowed = leadFollowed || !shown.starts_with(kStandIn);
-        };
-        for (const EditRun& run : runs) {
-            for (std::size_t k = run.first; k < run.last; ++k) {
-                if (owner[k].first != none && !characters[k].bytes.empty()) followed(characters[k].shown, characters[k].bytes.front());
-                lead = owner[k].first != none && isLoneLead(characters[k]) ? k : none;
-            }
-            if (!run.typed.empty()) {
-                // Typed text past ASCII starts with a byte that pairs, in UTF-8 and in CP932 alike.
-                if (run.typed.front() != '/') followed(run.typed, run.typed.front());
-                lead = none;
-            }
-        }
-    }
+    // A lead byte cut from its trail (at the end of a name, say) pairs with a byte that can follow
+    // it (a letter, or any character past ASCII in either code; not a '/', a digit or a '.'):
+    // where the match keeps one so, the text is matched again without it, as in a text box.
+    const auto [runs, leadFollowed] = detail::matchEditLeadsAlone(characters, typed);
     // The new path's names: each lists its loaded characters kept (the name and the character)
     // and its typed text (no character).
     struct Piece {

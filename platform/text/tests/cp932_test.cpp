@@ -97,6 +97,8 @@ TEST(Cp932, EveryRunTheEditLeftKeepsItsBytes) {
 // followed by a byte it would pair with; deleted, it pairs with nothing.
 TEST(Cp932, AKeptLeadByteNeverPairsWithWhatFollowsIt) {
     const std::string uta = "\x89\xCC", lone = "\x82", fffd = "\xEF\xBF\xBD";
+    std::string twelve;
+    for (int i = 0; i < 12; ++i) twelve += lone + " ";
     const EditCase cases[] = {
         {"untouched", uta + lone, "歌" + fffd, uta + lone},
         {"typed after it", uta + lone, "歌" + fffd + "の", std::nullopt},
@@ -105,6 +107,23 @@ TEST(Cp932, AKeptLeadByteNeverPairsWithWhatFollowsIt) {
         {"typed before it", uta + lone, "歌x" + fffd, uta + "x" + lone},
         {"deleted, then typed", uta + lone, "歌の", uta + toCp932("の")},
         {"replaced", uta + lone, "歌x", uta + "x"},
+        // Inside the text, where the edit leaves it before a byte that would pair with it, another
+        // stand-in is kept in its place where there is one: the step refused, as it weighed again
+        // only one at the end.
+        {"inside, one of two stand-ins deleted with the space between", lone + " \xFF" + "a", fffd + "a", "\xFF" "a"},
+        {"inside, the space after it deleted", lone + " a", fffd + "a", std::nullopt},
+        {"inside, the space after it deleted, before a stand-in that cannot follow it", lone + " \xFF" + "a", fffd + fffd + "a",
+         lone + "\xFF" "a"},
+        // Of many, each deleted in turn, a few turns found none that may stay.
+        {"inside, twelve of them and a stand-in after them", "x" + twelve + "\xFF a", "x" + fffd + "a", "x\xFF" "a"},
+        // Where none may stay, none is kept: the last turn's read back as what they pair with
+        // (82 80 as one stand-in), and two stand-ins were stored as one.
+        {"inside, twelve of them before a space and 80 after them, each pairing with it", "x" + twelve + "\x80", "x" + fffd + fffd,
+         std::nullopt},
+        // Where a diff of the other characters matched the other of two alike (纊 typed again),
+        // the stand-ins between the same characters paired in turn fixed one where it may not stay.
+        {"inside, among stand-ins placed by the characters around them", "\xFF\x89\xFD\xDE\x82\xFD\xED\x40\xE0//",
+         fffd + fffd + "∵" + fffd + fffd + "纊" + fffd + "/の纊//", "\xFF\xFD" + toCp932("∵") + "\x82\xFD\xED\x40\xE0/" + toCp932("の纊") + "//"},
     };
     for (const auto& c : cases) EXPECT_EQ(editedToCp932(c.loaded, c.utf8), c.stored) << c.what;
 }

@@ -196,6 +196,57 @@ testing::AssertionResult keepsTheirOrder(const std::vector<LoadedCharacter>& loa
     return testing::AssertionSuccess();
 }
 
+// A random edit of the loaded `characters`: one or two edits anywhere, a character cut and put
+// back elsewhere, the whole text replaced, or none. The last character stays where `lastStays`
+// (a lone lead byte at the end, which would pair with what it is put before).
+struct RandomEdit {
+    std::vector<Edit> edits;
+    std::string text;
+    std::vector<bool> kept;  // each loaded character the edit left; a moved one counts as left
+    bool noForm = false;     // a character typed that CP932 cannot hold, or a stand-in
+};
+
+RandomEdit randomEdit(Random& random, const std::vector<LoadedCharacter>& characters, bool lastStays) {
+    RandomEdit edit;
+    std::vector<Edit>& edits = edit.edits;
+    const std::size_t kind = random.below(12);
+    std::size_t moved = std::string::npos;  // a character cut and put back elsewhere
+    if (kind >= 10 && characters.size() >= 2) {
+        moved = random.below(characters.size() - (lastStays ? 1 : 0));
+        std::size_t to = random.below(characters.size() + 1);
+        if (to == moved || to == moved + 1) to = moved == 0 ? characters.size() : 0;
+        if (characters[moved].shown == kStandIn) edit.noForm = true;  // a stand-in put back is one typed
+        Edit cut{moved, moved + 1, ""}, put{to, to, characters[moved].shown};
+        if (to < moved) edits = {put, cut};
+        else edits = {cut, put};
+    } else if (kind == 0) {
+        edits.push_back({0, characters.size(), random.chance(80) ? randomTyped(random, edit.noForm) : std::string()});
+    } else if (kind != 1) {
+        const std::size_t count = kind < 6 ? 1 : 2;
+        std::vector<std::size_t> cuts;
+        for (std::size_t i = 0; i < count * 2; ++i) cuts.push_back(random.below(characters.size() + 1));
+        std::ranges::sort(cuts);
+        for (std::size_t i = 0; i < count; ++i) {
+            std::size_t first = cuts[2 * i], last = cuts[2 * i + 1];
+            if (random.chance(50)) last = first;  // typed only
+            std::string typed = random.chance(80) ? randomTyped(random, edit.noForm) : std::string();
+            edits.push_back({first, last, std::move(typed)});
+        }
+    }
+    edit.kept.assign(characters.size(), true);
+    for (std::size_t k = 0, e = 0; k <= characters.size(); ++k) {
+        for (; e < edits.size() && edits[e].first == k; ++e) {
+            edit.text += edits[e].typed;
+            for (std::size_t d = edits[e].first; d < edits[e].last; ++d) edit.kept[d] = false;
+            k = std::max(k, edits[e].last);
+        }
+        if (k < characters.size() && edit.kept[k]) edit.text += characters[k].shown;
+    }
+    // A moved character keeps its bytes (or an alike one's) as one left in place does.
+    if (moved != std::string::npos) edit.kept[moved] = true;
+    return edit;
+}
+
 // The step for a text box, over random loaded bytes and random edits.
 TEST(EditProperties, ATextBoxKeepsWhatTheEditLeftAndStoresOnlyWhatReadsBack) {
     Random random(20261216);
@@ -204,48 +255,14 @@ TEST(EditProperties, ATextBoxKeepsWhatTheEditLeftAndStoresOnlyWhatReadsBack) {
         const std::string loaded = randomLoaded(random);
         const std::vector<LoadedCharacter> characters = cp932Characters(loaded);
         const bool loneLead = !characters.empty() && characters.back().bytes.size() == 1 && isLeadByte(characters.back().bytes[0]);
-        // One or two edits anywhere, the whole text replaced, or none.
-        std::vector<Edit> edits;
-        bool noForm = false;
-        const std::size_t kind = random.below(12);
-        std::size_t moved = std::string::npos;  // a character cut and put back elsewhere
-        if (kind >= 10 && characters.size() >= 2) {
-            moved = random.below(characters.size() - (loneLead ? 1 : 0));
-            std::size_t to = random.below(characters.size() + 1);
-            if (to == moved || to == moved + 1) to = moved == 0 ? characters.size() : 0;
-            if (characters[moved].shown == kStandIn) noForm = true;  // a stand-in put back is one typed
-            Edit cut{moved, moved + 1, ""}, put{to, to, characters[moved].shown};
-            if (to < moved) edits = {put, cut};
-            else edits = {cut, put};
-        } else if (kind == 0) {
-            edits.push_back({0, characters.size(), random.chance(80) ? randomTyped(random, noForm) : std::string()});
-        } else if (kind != 1) {
-            const std::size_t count = kind < 6 ? 1 : 2;
-            std::vector<std::size_t> cuts;
-            for (std::size_t i = 0; i < count * 2; ++i) cuts.push_back(random.below(characters.size() + 1));
-            std::ranges::sort(cuts);
-            for (std::size_t i = 0; i < count; ++i) {
-                std::size_t first = cuts[2 * i], last = cuts[2 * i + 1];
-                if (random.chance(50)) last = first;  // typed only
-                std::string typed = random.chance(80) ? randomTyped(random, noForm) : std::string();
-                edits.push_back({first, last, std::move(typed)});
-            }
-        }
-        std::vector<bool> kept(characters.size(), true);
-        std::string text;
-        bool typedAfterLoneLead = false;
-        for (std::size_t k = 0, e = 0; k <= characters.size(); ++k) {
-            for (; e < edits.size() && edits[e].first == k; ++e) {
-                text += edits[e].typed;
-                for (std::size_t d = edits[e].first; d < edits[e].last; ++d) kept[d] = false;
-                if (loneLead && !edits[e].typed.empty() && edits[e].first == characters.size()) typedAfterLoneLead = true;
-                k = std::max(k, edits[e].last);
-            }
-            if (k < characters.size() && kept[k]) text += characters[k].shown;
-        }
-        if (loneLead && !kept.back()) typedAfterLoneLead = false;
-        // A moved character keeps its bytes (or an alike one's) as one left in place does.
-        if (moved != std::string::npos) kept[moved] = true;
+        const RandomEdit edit = randomEdit(random, characters, loneLead);
+        const std::vector<Edit>& edits = edit.edits;
+        const std::vector<bool>& kept = edit.kept;
+        const std::string& text = edit.text;
+        const bool noForm = edit.noForm;
+        const bool typedAfterLoneLead = loneLead && kept.back() && std::ranges::any_of(edits, [&](const Edit& e) {
+            return !e.typed.empty() && e.first == characters.size();
+        });
         SCOPED_TRACE("round " + std::to_string(round) + ": loaded " + hex(loaded) + ", edited to " + hex(text));
 
         const std::optional<std::string> stored = editedToCp932(loaded, text);
@@ -270,6 +287,117 @@ TEST(EditProperties, ATextBoxKeepsWhatTheEditLeftAndStoresOnlyWhatReadsBack) {
     }
     // Both outcomes were tried often.
     EXPECT_GT(taken, 5000);
+    EXPECT_GT(refused, 500);
+}
+
+// Bytes that cannot follow a first byte, so that one before them stands alone.
+const std::vector<std::string> kCannotFollow = {" ", "0", "/", ".", "\xFF", "\xFD"};
+
+// Loaded bytes with lone lead bytes inside, at least one, each before a byte that cannot follow it.
+std::string randomLoadedWithLoneLeads(Random& random) {
+    std::string loaded;
+    const std::size_t units = 1 + random.below(8), lead = random.below(units);
+    for (std::size_t i = 0; i < units; ++i) {
+        if (i == lead || random.chance(15)) loaded += random.pick(kLoneLeads) + random.pick(kCannotFollow);
+        loaded += random.pick(kLoadedUnits);
+    }
+    return loaded;
+}
+
+// Whether any bytes read back as `text`, character by character: each stand-in it shows kept from
+// a loaded one, in order, and every other character as CP932 writes it, each of them a character
+// of its own (a kept byte that pairs with the next can still read as two stand-ins: fc before
+// 86 80). The slow, obvious way: every choice of stand-ins.
+bool anyBytesReadBack(const std::vector<LoadedCharacter>& loaded, const std::string& text) {
+    std::vector<std::string> pieces;  // a stand-in as empty, any other character in CP932
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = at + 1;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+        const std::string character = text.substr(at, end - at);
+        at = end;
+        if (character == kStandIn) {
+            pieces.emplace_back();
+            continue;
+        }
+        const std::optional<std::string> form = utf8ToCp932(character, Conversion::Strict);
+        if (!form || cp932Characters(*form).size() != 1) return false;
+        pieces.push_back(*form);
+    }
+    std::vector<std::size_t> standIns;
+    for (std::size_t k = 0; k < loaded.size(); ++k)
+        if (loaded[k].shown == kStandIn) standIns.push_back(k);
+    std::vector<std::string> chosen;
+    const auto choose = [&](const auto& self, std::size_t piece, std::size_t from) -> bool {
+        if (piece == pieces.size()) {
+            std::string bytes;
+            for (const std::string& c : chosen) bytes += c;
+            const std::vector<LoadedCharacter> read = cp932Characters(bytes);
+            return std::ranges::equal(read, chosen, {}, &LoadedCharacter::bytes);
+        }
+        const auto tryWith = [&](const std::string& bytes, std::size_t next) {
+            chosen.push_back(bytes);
+            const bool found = self(self, piece + 1, next);
+            chosen.pop_back();
+            return found;
+        };
+        if (!pieces[piece].empty()) return tryWith(pieces[piece], from);
+        for (std::size_t s = from; s < standIns.size(); ++s)
+            if (tryWith(loaded[standIns[s]].bytes, s + 1)) return true;
+        return false;
+    };
+    return choose(choose, 0, 0);
+}
+
+// Whether the edit as made keeps a lone lead byte before a byte that can follow it: kept, or the
+// first of the text typed after it.
+bool leadPairsAsMade(const std::vector<LoadedCharacter>& loaded, const RandomEdit& edit) {
+    bool lead = false;  // the last bytes stored so far are a lone lead byte
+    const auto pairs = [&](char next) { return lead && isTrailByte(static_cast<unsigned char>(next)); };
+    for (std::size_t k = 0, e = 0; k <= loaded.size(); ++k) {
+        for (; e < edit.edits.size() && edit.edits[e].first == k; ++e) {
+            if (!edit.edits[e].typed.empty()) {
+                if (pairs(edit.edits[e].typed.front())) return true;
+                lead = false;
+            }
+            k = std::max(k, edit.edits[e].last);
+        }
+        if (k < loaded.size() && edit.kept[k]) {
+            if (pairs(loaded[k].bytes.front())) return true;
+            lead = loaded[k].bytes.size() == 1 && isLeadByte(loaded[k].bytes[0]);
+        }
+    }
+    return false;
+}
+
+// The same step over texts with lone lead bytes inside, each shown as a stand-in: a text is refused
+// only where no bytes read back as it. Where the edit left one before a character that would pair
+// with it, the step refused, though another stand-in kept in its place read back as the text
+// ("81 20 ff 61" edited from "� �a" to "�a" stores "ff 61"): only one at the end was weighed again.
+TEST(EditProperties, ALoneLeadByteInsideTheTextIsRefusedOnlyWhereNoBytesReadBack) {
+    Random random(20261218);
+    constexpr int kRounds = 5000;
+    int taken = 0, refused = 0;
+    std::vector<std::string> faults;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string loaded = randomLoadedWithLoneLeads(random);
+        const std::vector<LoadedCharacter> characters = cp932Characters(loaded);
+        const RandomEdit edit = randomEdit(random, characters, false);
+        if (edit.edits.empty()) continue;
+        const std::string what = "round " + std::to_string(round) + ": loaded " + hex(loaded) + ", edited to " + hex(edit.text);
+        const std::optional<std::string> stored = editedToCp932(loaded, edit.text);
+        if (!stored) {
+            ++refused;
+            if (anyBytesReadBack(characters, edit.text)) faults.push_back(what + ": refused, though some bytes read back as it");
+            continue;
+        }
+        ++taken;
+        if (toUtf8(*stored) != edit.text) faults.push_back(what + ": stored " + hex(*stored) + ", which reads back as another text");
+        else if (!edit.noForm && !leadPairsAsMade(characters, edit) && !keepsTheirBytes(characters, edit.kept, *stored))
+            faults.push_back(what + ": stored " + hex(*stored) + ", which lost a kept character's bytes");
+    }
+    EXPECT_TRUE(faults.empty()) << faults.size() << " of " << kRounds << " edits, the first: " << (faults.empty() ? "" : faults.front());
+    // Both outcomes were tried often.
+    EXPECT_GT(taken, 2000);
     EXPECT_GT(refused, 500);
 }
 
@@ -334,6 +462,52 @@ TEST(EditProperties, ALongTextKeepsWhatTheEditLeft) {
         ASSERT_TRUE(keepsTheirBytes(characters, kept, *stored));
         ASSERT_TRUE(keepsTheirOrder(characters, kept, *stored, shifted));
     }
+}
+
+// Stand-ins in five codes among alike surroundings, each before one to three of "a" and "b", and
+// some of them deleted here and there, their letters kept: the letters left tell every stand-in
+// left, and each keeps its own bytes. By their neighbours alone, which no stand-in has of its
+// own, they were paired with others near their place, and past a table's size (5,500 stand-ins,
+// a quarter to three eighths of them deleted) each with the best of the next few: hundreds took
+// another's bytes.
+TEST(EditProperties, StandInsAmongAlikeOnesKeepTheirOwnBytes) {
+    Random random(20261219);
+    std::size_t left = 0, lost = 0;
+    std::string first;
+    for (int round = 0; round < 12; ++round) {
+        const std::size_t count = round % 3 == 0 ? 5500 : 1 + random.below(round % 3 == 1 ? 50 : 2000);
+        const std::size_t deleted = round % 3 == 0 ? count / 4 + random.below(count / 8 + 1) : random.below(count * 2 / 5 + 1);
+        std::vector<bool> gone(count, false);
+        std::vector<std::size_t> order(count);
+        for (std::size_t i = 0; i < count; ++i) order[i] = i;
+        for (std::size_t i = 0; i < deleted; ++i) {
+            std::swap(order[i], order[i + random.below(count - i)]);
+            gone[order[i]] = true;
+        }
+        std::string loaded, text, expected;
+        for (std::size_t i = 0; i < count; ++i) {
+            const char standIn = "\xFF\xFE\x80\xA0\xFD"[i % 5];
+            std::string letters;
+            for (std::size_t n = 1 + random.below(3); n > 0; --n) letters += random.chance(50) ? 'a' : 'b';
+            loaded += standIn + letters;
+            text += (gone[i] ? "" : kStandIn) + letters;
+            expected += (gone[i] ? "" : std::string(1, standIn)) + letters;
+        }
+        const std::optional<std::string> stored = editedToCp932(loaded, text);
+        // Read as the text, the stored characters stand where the expected ones do.
+        std::size_t wrong = count - deleted;
+        if (stored && toUtf8(*stored) == text) {
+            const std::vector<LoadedCharacter> got = cp932Characters(*stored), want = cp932Characters(expected);
+            wrong = 0;
+            for (std::size_t c = 0; c < want.size(); ++c) wrong += got[c].bytes != want[c].bytes;
+        }
+        left += count - deleted;
+        lost += wrong;
+        if (stored != expected && first.empty())
+            first = "round " + std::to_string(round) + ", " + std::to_string(deleted) + " of " + std::to_string(count) + " deleted: " +
+                    (stored ? std::to_string(wrong) + " took another's bytes" : std::string("refused"));
+    }
+    EXPECT_TRUE(first.empty()) << lost << " of " << left << " stand-ins left took another's bytes; the first: " << first;
 }
 
 // A folder tree with names in every code a disk can hold them in.
