@@ -1,6 +1,7 @@
 #include "composer/app/db_dialogs.h"
 
 #include "composer/app/dialog_buttons.h"
+#include "composer/app/field_messages.h"
 #include "composer/app/qor_app.h"
 #include "composer/document/file_names.h"
 #include "platform/text/cp932.h"
@@ -34,7 +35,7 @@ void tell(QWidget* owner, const std::string& utf8) { ui::messageBox(owner, ui::t
 // message naming `label`.
 std::optional<std::string> fieldBytes(QWidget* owner, std::optional<std::string> bytes, const char* label, std::size_t maxBytes) {
     if (!bytes) {
-        tell(owner, std::string(label) + "には使えない文字が含まれています。");
+        tell(owner, CannotHoldMessage(label));
         return std::nullopt;
     }
     if (bytes->size() > maxBytes) {

@@ -1,6 +1,7 @@
 #include "composer/app/project_dialog.h"
 
 #include "composer/app/dialog_buttons.h"
+#include "composer/app/field_messages.h"
 #include "composer/app/qor_app.h"
 #include "composer/document/file_names.h"
 #include "platform/text/cp932.h"
@@ -86,10 +87,12 @@ std::optional<std::string> CProjectDlg::rowBytes(std::size_t row) const {
     return bytes;
 }
 
-std::optional<std::string> CProjectDlg::titleBytes() const {
+std::expected<std::string, CProjectDlg::TitleRefusal> CProjectDlg::titleBytes() const {
     auto bytes = platform::text::editedToCp932(loadedTitle_, title_->text().toStdString());
-    if (!bytes || !ProjectFieldFits(*bytes, kProjectTitleMax)) return std::nullopt;
-    return bytes;
+    // A NUL would end the field where it stands.
+    if (!bytes || bytes->find('\0') != std::string::npos) return std::unexpected(TitleRefusal::CannotHold);
+    if (!ProjectFieldFits(*bytes, kProjectTitleMax)) return std::unexpected(TitleRefusal::TooLong);
+    return *bytes;
 }
 
 std::array<std::string, kProjectMemberCount> CProjectDlg::Members() const {
@@ -134,9 +137,11 @@ void CProjectDlg::accept() {
         edit->setFocus();
         return;
     }
-    if (!titleBytes()) {
-        ui::messageBox(this, QStringLiteral("プロジェクトタイトルは半角40文字(全角20文字)以内にして下さい。"), AppCaption(),
-                       ui::MessageButtons::Ok, ui::MessageIcon::Warning);
+    if (const auto title = titleBytes(); !title) {
+        const QString why = title.error() == TitleRefusal::CannotHold
+                                ? ui::toQString(CannotHoldMessage("プロジェクトタイトル"))
+                                : QStringLiteral("プロジェクトタイトルは半角40文字(全角20文字)以内にして下さい。");
+        ui::messageBox(this, why, AppCaption(), ui::MessageButtons::Ok, ui::MessageIcon::Warning);
         title_->setFocus();
         return;
     }

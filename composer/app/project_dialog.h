@@ -2,8 +2,8 @@
 // The project dialog (103, "キルネ-プロジェクトファイル"): the 16 member paths (edit boxes
 // 400..415, each with a browse button 240..255 "参照") and the project title (471). A browse
 // chooses the member of its row with the member file dialog; Cancel after a browse asks first.
-// OK refuses a path or a title that does not fit the project file (CP932, 259 and 40 bytes) and
-// stays open. Control ids are the widgets' object names.
+// OK refuses a path or a title that does not fit the project file (CP932, 259 and 40 bytes),
+// saying why, and stays open. Control ids are the widgets' object names.
 //
 // Thread rules: UI thread only.
 
@@ -12,6 +12,7 @@
 #include <QDialog>
 
 #include <array>
+#include <expected>
 #include <optional>
 #include <string>
 
@@ -42,9 +43,12 @@ private:
     // bytes or the CP932 form that leads back to the file browsed (names that may not be typed,
     // or may read alike); typed text converted. nullopt when it has no such form that fits.
     std::optional<std::string> rowBytes(std::size_t row) const;
-    // The title's bytes: what is left as loaded keeps them; nullopt when the edit has no CP932
-    // form or the title does not fit.
-    std::optional<std::string> titleBytes() const;
+    enum class TitleRefusal {
+        CannotHold,  // a character CP932 cannot hold, or that would read back as another
+        TooLong,     // past the field's 40 bytes
+    };
+    // The title's bytes: what is left as loaded keeps them; refused as the reason says.
+    std::expected<std::string, TitleRefusal> titleBytes() const;
 
     std::array<QLineEdit*, kProjectMemberCount> members_{};
     std::array<QString, kProjectMemberCount> shown_{};

@@ -6,9 +6,14 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <system_error>
 
 namespace {
@@ -25,10 +30,33 @@ std::unique_ptr<testsupport::TempDir> sessionFolder() {
     }
 }
 
+// SUITE_TEST_SCREEN ("640x480", screen_runs.h): the offscreen platform's one screen has that size.
+// Its configuration file is handed over as a descriptor: the platform's arguments are split at
+// ':', which the temporary folder's name may hold.
+void giveTheScreenItsSize() {
+    const char* size = std::getenv("SUITE_TEST_SCREEN");
+    if (!size) return;
+    int width = 0, height = 0;
+    char rest = 0;
+    if (std::sscanf(size, "%dx%d%c", &width, &height, &rest) != 2 || width <= 0 || height <= 0) {
+        std::fprintf(stderr, "SUITE_TEST_SCREEN=%s is no WIDTHxHEIGHT\n", size);
+        std::exit(2);
+    }
+    const std::string configuration = "{\"screens\": [{\"name\": \"test\", \"x\": 0, \"y\": 0, \"width\": " +
+                                      std::to_string(width) + ", \"height\": " + std::to_string(height) + "}]}";
+    const int file = ::memfd_create("screen", MFD_CLOEXEC);  // open for the run: the platform reads it at start
+    if (file < 0 || ::write(file, configuration.data(), configuration.size()) != static_cast<ssize_t>(configuration.size())) {
+        std::perror("the screen's configuration");
+        std::exit(2);
+    }
+    ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=/proc/self/fd/" + std::to_string(file)).c_str(), 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    giveTheScreenItsSize();
     // A dialog that no test scripted fails at once instead of waiting for a click until the timeout.
     if (!std::getenv("SUITE_NO_REAL_DIALOGS")) ::setenv("SUITE_NO_REAL_DIALOGS", "1", 1);
     // The run's own settings and runtime folders: Qt's file dialogs neither read nor write the

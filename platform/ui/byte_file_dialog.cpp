@@ -20,6 +20,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -277,6 +278,10 @@ bool ByteFileDialog::showFolder(const std::string& folder, const std::string& cu
         return false;
     }
     auto listing = FolderListing::read(normal, patterns());
+    if (!listing && tell && listing.error().errnum == ENAMETOOLONG) {
+        sayTooLong(normal);
+        return false;
+    }
     if (!listing) {
         if (tell)
             dialogs().message(this, {pathText(normal) + QStringLiteral("\nフォルダを読み取れません。\n") +
@@ -313,6 +318,11 @@ void ByteFileDialog::showNearest(const std::string& folder) {
         p = p.parent_path();
         if (showFolder(p.native(), {}, false)) return;
     }
+}
+
+void ByteFileDialog::sayTooLong(const std::string& path) {
+    dialogs().message(this, {pathText(path) + QStringLiteral("\nパスが長すぎます。\nファイル名を確認してから再実行してください。"),
+                             windowTitle(), MessageButtons::Ok, MessageIcon::Warning});
 }
 
 void ByteFileDialog::sayNoFolder(const std::string& folder) {
@@ -393,7 +403,14 @@ void ByteFileDialog::openClicked() {
 void ByteFileDialog::take(const std::string& path) {
     std::error_code ec;
     const fs::path normal = fs::path(path).lexically_normal();
-    if (fs::is_directory(normal, ec)) return enter(normal.native());
+    const fs::file_status status = fs::status(normal, ec);
+    // A path of 4,096 bytes or more, or with a name over 255, is one the system takes in no call:
+    // no file or folder there can be opened, made or entered by it, whether or not it is there.
+    if (ec == std::errc::filename_too_long) {
+        sayTooLong(normal.native());
+        return backToName();
+    }
+    if (fs::is_directory(status)) return enter(normal.native());
     std::string native = normal.native();
     // A file is answered only in a folder that is there: a save there would fail only after
     // the dialog has gone.
@@ -410,7 +427,7 @@ void ByteFileDialog::take(const std::string& path) {
                 Answer::Yes)
                 return backToName();
         }
-    } else if (request_.mustExist && !fs::is_regular_file(normal, ec)) {
+    } else if (request_.mustExist && !fs::is_regular_file(status)) {
         dialogs().message(this, {pathText(native) + QStringLiteral("\nファイルが見つかりません。\nファイル名を確認してから再実行してください。"),
                                  windowTitle(), MessageButtons::Ok, MessageIcon::Warning});
         return backToName();

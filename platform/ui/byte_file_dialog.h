@@ -18,7 +18,9 @@
 // leading '.') are left out. A folder that cannot be read is said, with the system's cause, and
 // the folder shown stays. A folder that is not there is said too: the one shown, found removed
 // when it lists again (another filter, going up, entering), gives way to the nearest one above
-// it that is there; a file named in a folder that is not there is not answered.
+// it that is there; a file named in a folder that is not there is not answered. A path the system
+// takes in no call (4,096 bytes or more, or a name over 255), a file's to answer or a folder's to
+// enter, is said to be too long, and the folder shown stays.
 //
 // Saving, a typed name without a '.' in its last part gets the request's default extension, and
 // an existing file is answered only when the user says to replace it (confirmOverwrite).
@@ -76,6 +78,8 @@ private:
     bool showFolder(const std::string& folder, const std::string& current, bool tell);
     void showNearest(const std::string& folder);
     void sayNoFolder(const std::string& folder);
+    // `path` is one the system takes in no call (4,096 bytes or more, or a name over 255).
+    void sayTooLong(const std::string& path);
     // `folder` (absolute, bytes) shown, the name box emptied; said when it cannot be.
     void enter(const std::string& folder);
     // After a box: the focus in the name box, its text selected for another try.

@@ -1,6 +1,7 @@
 #include "platform/ui/fitted_message_box.h"
 
 #include <QEvent>
+#include <QFont>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
@@ -10,6 +11,8 @@
 #include <QStringList>
 #include <QStyle>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
 #include <cstddef>
@@ -37,6 +40,34 @@ int endRoom(const QString& line, const QFontMetrics& metrics, int room) {
     const qsizetype slash = end > 0 ? line.lastIndexOf(QLatin1Char('/'), end - 1) : -1;
     if (slash < 0) return room / 2;
     return std::clamp(metrics.horizontalAdvance(line.mid(slash)), room / 2, room * 3 / 4);
+}
+
+// The width of a row of `label`'s text: its contents less its margins and its indent, as QLabel
+// lays its text out.
+int textRowWidth(const QLabel& label) {
+    int width = label.contentsRect().width() - 2 * label.margin();
+    int indent = label.indent();
+    if (indent < 0 && label.frameWidth() > 0) indent = label.fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - label.margin();
+    if (indent > 0 && (label.alignment() & (Qt::AlignLeft | Qt::AlignRight))) width -= indent;
+    return std::max(1, width);
+}
+
+// Whether `line` wraps at its words, as the label wraps it, into at most `mostRows` rows of
+// `rowWidth` pixels, none wider.
+bool wrapsWithin(const QString& line, const QFont& font, int rowWidth, int mostRows) {
+    QTextLayout layout(line, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int rows = 0;
+    bool fits = true;
+    for (QTextLine row = layout.createLine(); row.isValid() && fits; row = layout.createLine()) {
+        row.setLineWidth(rowWidth);
+        fits = ++rows <= mostRows && row.naturalTextWidth() <= rowWidth;
+    }
+    layout.endLayout();
+    return fits;
 }
 
 }  // namespace
@@ -116,32 +147,55 @@ void FittedMessageBox::fitIntoScreen() {
     widest_ = room.width() - border;
     narrow();
     const QFontMetrics metrics = label->fontMetrics();
-    const int rowWidth = std::max(1, label->contentsRect().width());
     const QStringList lines = text().split(QLatin1Char('\n'));
     const auto count = lines.size();
 
-    // Shows `kept` lines of the text, those of its start and its end, each that would wrap over
-    // more than `mostRows` rows shortened to one.
+    // Whether `line` takes more than `mostRows` rows of `rowWidth` pixels, or has a row that does
+    // not fit (a word longer than a row, which the label cuts at its edge).
+    auto overlong = [&](const QString& line, int mostRows, int rowWidth) {
+        return metrics.horizontalAdvance(line) > mostRows * rowWidth || !wrapsWithin(line, label->font(), rowWidth, mostRows);
+    };
+    // `line` shortened to one row. The label lays a row out by its glyphs as drawn, where a last
+    // glyph may stand out past its advance: a line as wide as the row by its advance may wrap its
+    // file name onto a second row, and is shortened a little more.
+    auto oneRow = [&](const QString& line, int rowWidth) {
+        QString shown;
+        for (int less = 0; less < rowWidth; less = 2 * less + 1) {
+            shown = shortenedInMiddle(line, metrics, rowWidth - less);
+            if (wrapsWithin(shown, label->font(), rowWidth, 1)) break;
+        }
+        return shown;
+    };
+    // Shows `kept` lines of the text, those of its start and its end, each overlong one shortened
+    // to one row. The box takes its width from the text it shows, narrower for shorter lines (a
+    // small screen's box of 320 pixels where the whole text made it 640): the lines are shortened
+    // again to the row the box then has.
     auto show = [&](int mostRows, qsizetype kept) {
         const qsizetype head = (kept + 1) / 2, tail = kept / 2;
-        QStringList shown;
-        for (qsizetype i = 0; i < count; ++i) {
-            if (i >= head && i < count - tail) {
-                if (i == head) shown << kCut;
-                continue;
+        int rowWidth = textRowWidth(*label);
+        for (int tries = 0; tries < 8; ++tries) {
+            QStringList shown;
+            for (qsizetype i = 0; i < count; ++i) {
+                if (i >= head && i < count - tail) {
+                    if (i == head) shown << kCut;
+                    continue;
+                }
+                shown << (overlong(lines[i], mostRows, rowWidth) ? oneRow(lines[i], rowWidth) : lines[i]);
             }
-            const bool tooLong = metrics.horizontalAdvance(lines[i]) > mostRows * rowWidth;
-            shown << (tooLong ? shortenedInMiddle(lines[i], metrics, rowWidth) : lines[i]);
+            setText(shown.join(QLatin1Char('\n')));
+            narrow();
+            const int now = textRowWidth(*label);
+            if (now >= rowWidth) return;
+            rowWidth = now;
         }
-        setText(shown.join(QLatin1Char('\n')));
-        narrow();
     };
 
     // A sentence wraps over a few rows; what would fill a quarter of the screen is a path.
     int mostRows = std::max(1, room.height() / 4 / std::max(1, metrics.lineSpacing()));
     qsizetype kept = count;
-    auto overlong = [&](const QString& line) { return metrics.horizontalAdvance(line) > mostRows * rowWidth; };
-    if (std::any_of(lines.begin(), lines.end(), overlong)) show(mostRows, kept);
+    const int rowWidth = textRowWidth(*label);
+    if (std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return overlong(line, mostRows, rowWidth); }))
+        show(mostRows, kept);
     // Still too tall: more lines shortened first, then fewer lines.
     while (height() > tallest) {
         if (mostRows > 1) mostRows /= 2;

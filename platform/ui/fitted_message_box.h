@@ -20,10 +20,12 @@ namespace platform::ui {
 QString shortenedInMiddle(const QString& line, const QFontMetrics& metrics, int width);
 
 // A QMessageBox that, as it shows, shortens what would not fit its screen: a line that would
-// wrap over more than a quarter of the screen's height (a path, as no sentence is that long) is
-// shortened in its middle to one row; where the box is still taller than the screen, shorter
-// lines are shortened so too, and then lines left out of the middle of the message (one line
-// "…" in their place). A text that fits is shown as it is.
+// wrap over more than a quarter of the screen's height (a path, as no sentence is that long), or
+// that has a word wider than a row (a path with no place to wrap, which the label would cut at
+// its edge), is shortened in its middle to one row, as wide as the row of the box that shows it;
+// where the box is still taller than the screen, shorter lines are shortened so too, and then
+// lines left out of the middle of the message (one line "…" in their place). A text that fits is
+// shown as it is.
 class FittedMessageBox final : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;

@@ -87,6 +87,38 @@ TEST_F(QorProjectDialog, CancelWithoutABrowseClosesAtOnceAndOkRefusesALongTitle)
     EXPECT_EQ(dialog.Title(), platform::text::toCp932("夏の歌") + std::string(34, 'x'));
 }
 
+// Every refusal of the title said it was past 40 half-width characters, also one of a character
+// CP932 cannot hold, which no shortening would mend. Each refusal says its own reason.
+TEST_F(QorProjectDialog, OkRefusesATitleSayingWhy) {
+    const QString cannotHold = QStringLiteral("プロジェクトタイトルには使えない文字が含まれています。");
+    const QString tooLong = QStringLiteral("プロジェクトタイトルは半角40文字(全角20文字)以内にして下さい。");
+    const struct {
+        const char* what;
+        QString typed;
+        QString said;
+    } rows[] = {
+        {"a character CP932 cannot hold", QStringLiteral("夏の歌\U0001F600"), cannotHold},
+        {"a kanji CP932 cannot hold", QStringLiteral("\u4FF1の歌"), cannotHold},
+        {"41 bytes", QStringLiteral("夏の歌") + QString(35, QLatin1Char('x')), tooLong},
+        {"41 bytes with a character CP932 cannot hold", QStringLiteral("\U0001F600") + QString(41, QLatin1Char('x')), cannotHold},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        CProjectDlg dialog(nullptr, members, "");
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        auto* title = findControl<QLineEdit>(&dialog, 471);
+        // Typed through an input method; the test inserts the text as it would.
+        title->insert(r.typed);
+        dialogs.answerMessage(Answer::Ok);
+        clickControl(&dialog, 1);
+        ASSERT_FALSE(dialogs.shown().empty());
+        EXPECT_EQ(dialogs.shown().back().message.text.toStdString(), r.said.toStdString());
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(title->hasFocus());
+    }
+}
+
 // A member's 259 bytes were counted on the path the step had found: a path typed within them by
 // its characters but not by its bytes (each kanji takes two however it is stored) was looked for
 // on disk first, a folder listed for the twins of ≒. It is refused before any folder is read.

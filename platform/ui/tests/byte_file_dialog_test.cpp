@@ -23,12 +23,16 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fcntl.h>
-#include <set>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -582,6 +586,93 @@ TEST_F(ByteFileDialogTest, AFileInAFolderThatIsNotThereIsSaidAndTheDialogStaysOp
         EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->selectedText(), r.typed);
         EXPECT_FALSE(fs::exists(in("nosuch")));
         EXPECT_FALSE(fs::exists(start + "/nosuch"));
+    }
+}
+
+// Makes the folders of `path` (absolute), each in the one before: a path of 4,096 bytes or more
+// is one the system takes in no call.
+void makeFoldersOneByOne(const std::string& path) {
+    int at = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (std::size_t from = 1; at >= 0 && from < path.size();) {
+        const std::size_t slash = std::min(path.find('/', from), path.size());
+        const std::string name = path.substr(from, slash - from);
+        ::mkdirat(at, name.c_str(), 0700);
+        const int next = ::openat(at, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ::close(at);
+        at = next;
+        from = slash + 1;
+    }
+    ASSERT_GE(at, 0) << "cannot make " << path.size() << " bytes of folders";
+    ::close(at);
+}
+
+// A path the system cannot take was told as a file that is not there: a folder of 4,096 bytes
+// typed, a file of 4,104 bytes that the dialog's own list showed; the folder of 4,096 bytes
+// entered from the list was told in the system's English. Nothing by such a path can be opened,
+// entered or saved; the dialog says the path is too long and stays open.
+TEST_F(ByteFileDialogTest, APathTooLongForTheSystemIsSaidToBeTooLongAndTheDialogStaysOpen) {
+    const testsupport::TempDir typable(testsupport::typableTempFolder());
+    std::string listed = typable.path().native();  // 4,090 bytes: listed, and its entries too
+    ASSERT_LE(listed.size(), 4088u);
+    while (listed.size() < 4090) listed += "/" + std::string(std::min<std::size_t>(200, 4090 - listed.size() - 1), 'd');
+    const std::string folder = listed + "/abcde", file = listed + "/long_name.MID";
+    ASSERT_EQ(folder.size(), 4096u);
+    ASSERT_EQ(file.size(), 4104u);
+    makeFoldersOneByOne(folder);
+    {
+        const int at = ::open(listed.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(at, 0);
+        const int made = ::openat(at, "long_name.MID", O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        ::close(at);
+        ASSERT_GE(made, 0);
+        ::close(made);
+    }
+    const std::string name300(300, 'n');
+    struct Row {
+        const char* what;
+        FileRequest::Kind kind;
+        std::function<void()> act;  // on the dialog, as shown
+        std::string said;           // the path said to be too long
+        const char* focus;          // where the focus is then
+    };
+    const Row rows[] = {
+        {"a folder of 4,096 bytes typed", FileRequest::Kind::Open,
+         [&] {
+             pressInByteDialog({Qt::Key_Tab});
+             // Pasted, as no one types it.
+             qobject_cast<QLineEdit*>(QApplication::focusWidget())->insert(QString::fromStdString(platform::text::pathForDisplay(folder)));
+             pressInByteDialog({Qt::Key_Return});
+         },
+         folder, "fileNameEdit"},
+        {"a listed folder of 4,096 bytes entered", FileRequest::Kind::Open,
+         [] { pressInByteDialog({Qt::Key_Home, Qt::Key_Down, Qt::Key_Return}); }, folder, "entryList"},
+        {"a listed file of 4,104 bytes", FileRequest::Kind::Open, [] { pressInByteDialog({Qt::Key_End, Qt::Key_Return}); }, file,
+         "fileNameEdit"},
+        {"a name of 300 bytes to save", FileRequest::Kind::Save,
+         [&] {
+             typeInByteDialog(QString::fromStdString(name300));
+             pressInByteDialog({Qt::Key_Return});
+         },
+         typable.path().native() + "/" + name300 + ".MID", "fileNameEdit"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ScriptedDialogs boxes([](const std::string& m) { ADD_FAILURE() << m; });
+        boxes.answerMessage(Answer::Ok, QStringLiteral("パスが長すぎます"));
+        FileRequest req = request(r.kind == FileRequest::Kind::Save ? typable.path().native() : listed);
+        req.kind = r.kind;
+        req.defaultExtension = QStringLiteral("MID");
+        ByteFileDialog d(req);
+        showByteDialog(d);
+        const std::string shownFolder = d.folder();
+        r.act();
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].message.text.toStdString(),
+                  platform::text::pathForDisplay(r.said) + "\nパスが長すぎます。\nファイル名を確認してから再実行してください。");
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_FALSE(d.answer());
+        EXPECT_EQ(d.folder(), shownFolder);
+        EXPECT_EQ(focusName(), r.focus);
     }
 }
 

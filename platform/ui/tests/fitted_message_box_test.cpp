@@ -1,7 +1,9 @@
 // Message boxes fit their screen: a line too long for it loses characters from its middle, whole
 // characters only, its start and its file name kept; too many lines lose some from the middle.
+#include "platform/testing/drawn_lines.h"
 #include "platform/testing/modal_steps.h"
 #include "platform/testing/on_screen.h"
+#include "platform/testing/screen_runs.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/fitted_message_box.h"
 #include "platform/ui/qt_dialog_service.h"
@@ -156,6 +158,63 @@ TEST(QtDialogs, AMessageBoxFitsItsScreenAndItsOkKeyCanBePressed) {
         if (const qsizetype slash = c.shortened.lastIndexOf(QLatin1Char('/')); slash >= 0) {
             EXPECT_TRUE(line.endsWith(c.shortened.mid(slash))) << "the file name is kept";
         }
+    }
+}
+
+// A path with no place to wrap that was wider than the box's row (qor's open dialog told of a
+// name of 150 N in an 800-pixel box) was shown whole, cut at the box's edge with its file name;
+// and a line shortened to the row of the box as it first sized itself (as wide as the screen
+// lets it, for a name with no place to wrap) wrapped its file name onto a second row once the box
+// had narrowed itself to the shortened line's longest word. Each line is drawn whole, a
+// shortened one on one row, on small and large screens.
+TEST(QtDialogs, EachLineOfABoxIsDrawnWholeAndAShortenedOneOnOneRow) {
+    if (!testsupport::onScreensOf({{640, 480}, {800, 600}, {1280, 1024}})) return;
+    RealBoxesAllowed allowed;
+    const QString notFound = QStringLiteral("\nファイルが見つかりません。\nファイル名を確認してから再実行してください。");
+    QString voices = QStringLiteral("/START");
+    while (voices.size() < 256 - 8) voices += QStringLiteral("/abcdefghi");
+    voices = voices.left(256 - 8) + QStringLiteral("/END.mid");
+    const struct {
+        const char* what;
+        QString text;
+        QString end;  // what the line of the path ends with
+    } cases[] = {
+        {"a name of 150 N", QStringLiteral("/home/user/songs/") + QString(150, QLatin1Char('N')) + QStringLiteral("_end.QOR") + notFound,
+         QStringLiteral("_end.QOR")},
+        {"a name of 3,000 letters between folders",
+         QStringLiteral("/START/abcdefghi/") + QString(3000, QLatin1Char('a')) + QStringLiteral("/a/END.mid\nフォルダが見つかりません。"),
+         QStringLiteral("/a/END.mid")},
+        {"a voice folder of 256 bytes",
+         QStringLiteral("音色波形データのディレクトリ 2 行目\n") + voices +
+             QStringLiteral("\nフォルダ名が長すぎるため、保存できません (255 バイトまで)。\n短い名前にして下さい。"),
+         QStringLiteral("/END.mid")},
+        {"a pasted path", QStringLiteral("フォルダがありません。\n") + pathOf(32766, QStringLiteral("abcdefghi"), QStringLiteral("voice.kvv")),
+         QStringLiteral("/voice.kvv")},
+        {"a name of 2,000 kanji", QStringLiteral("/tmp/") + QString(2000, QChar(0x66F2)) + QStringLiteral(".mid") + notFound,
+         QStringLiteral(".mid")},
+    };
+    testsupport::ModalSteps modal;
+    QtDialogService qt;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        modal.next([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            EXPECT_TRUE(testsupport::wholeOnScreen(box)) << "box " << box->width() << " x " << box->height();
+            bool ends = false;
+            for (const testsupport::DrawnLine& line : testsupport::drawnLines(*box)) {
+                EXPECT_TRUE(line.whole) << "cut at the box's edge: " << line.text.left(300).toStdString();
+                if (line.text.contains(kCut)) {
+                    EXPECT_EQ(line.rows, 1) << line.text.toStdString();
+                }
+                ends = ends || line.text.endsWith(c.end);
+            }
+            EXPECT_TRUE(ends) << "the file name is lost:\n" << box->text().left(1000).toStdString();
+            QPushButton* ok = box->findChild<QPushButton*>(QStringLiteral("answer_1"));
+            ASSERT_NE(ok, nullptr);
+            QTimer::singleShot(0, ok, [ok] { QTest::mouseClick(ok, Qt::LeftButton); });
+        });
+        EXPECT_EQ(qt.message(nullptr, {c.text, QStringLiteral("題"), MessageButtons::Ok, MessageIcon::Warning}), Answer::Ok);
     }
 }
 

@@ -2,9 +2,11 @@
 // Cancel leaves the settings as they were.
 
 #include "synth/app/settings_dialog.h"
+#include "platform/testing/drawn_lines.h"
 #include "platform/testing/modal_steps.h"
 #include "platform/testing/on_screen.h"
 #include "platform/testing/real_dialogs.h"
+#include "platform/testing/screen_runs.h"
 #include "platform/testing/temp_dir.h"
 #include "synth/app/tests/window_rig.h"
 
@@ -327,6 +329,53 @@ TEST(KvxSettingsDialog, ALongPasteIsRefusedInABoxThatFitsTheScreen) {
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral("/voice.kvv")));
     const std::string_view why = folderRefusalText(FolderRefusal::TooLong);
     EXPECT_EQ(lines[2] + QLatin1Char('\n') + lines[3], QString::fromUtf8(why.data(), static_cast<qsizetype>(why.size())));
+}
+
+// A voice folder of 256 bytes typed into its box, with a name that has no place to wrap, was
+// refused in a box that showed the path whole and cut it at its edge, "END.mid" lost. Each line
+// is drawn whole, the path shortened to one row with its file name at its end.
+TEST(KvxSettingsDialog, AFolderPastItsFieldIsRefusedInABoxThatShowsEachLineWhole) {
+    if (!testsupport::onScreensOf({{640, 480}, {1280, 1024}})) return;
+    synth::app::testing::WindowRig rig;
+    PlayerSettings settings = startingSettings();
+    const PlayerSettings before = settings;
+    SettingsDialog dialog(*settingsDialogFor(160), settings);
+    dialog.show();
+    const QString typed = QStringLiteral("/START/") + QString(256 - 15, QLatin1Char('a')) + QStringLiteral("/END.mid");
+    auto* field = dialog.findChild<QLineEdit*>("271");
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keySequence(field, QKeySequence::SelectAll);
+    QTest::keyClicks(field, typed);
+    ASSERT_EQ(field->text().size(), 256);
+
+    testsupport::RealDialogs real(rig.dialogs, testsupport::RealDialogs::kMessages);
+    testsupport::ModalSteps modal;
+    QString told;
+    modal.next([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        told = box->text();
+        EXPECT_TRUE(testsupport::wholeOnScreen(box)) << "box " << box->width() << " x " << box->height();
+        for (const testsupport::DrawnLine& line : testsupport::drawnLines(*box)) {
+            EXPECT_TRUE(line.whole) << "cut at the box's edge: " << line.text.toStdString();
+            if (line.text.contains(QStringLiteral("…"))) {
+                EXPECT_EQ(line.rows, 1) << line.text.toStdString();
+            }
+        }
+        auto* ok = box->findChild<QPushButton*>(QStringLiteral("answer_1"));
+        ASSERT_NE(ok, nullptr);
+        QTimer::singleShot(0, ok, [ok] { QTest::mouseClick(ok, Qt::LeftButton); });
+    });
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QString::number(kOkId)), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modal.pending() == 0 && !QApplication::activeModalWidget(); }));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(settings.toBytes(), before.toBytes());
+    const QStringList lines = told.split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 2) << told.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("音色波形データのディレクトリ 2 行目"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("/START/"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("/END.mid"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("…"))) << lines[1].toStdString();
 }
 
 TEST(KvxSettingsDialog, TheScreenSaverBoxTogglesItsField) {
