@@ -430,6 +430,19 @@ TEST(Cp932Paths, ABoxsOwnCapIsMetByTheFewestBytesItsTextTakesBeforeAnyFolderIsRe
                   std::unexpected(PathRefusal::OverCap));
         EXPECT_EQ(editedPathOrRefusal(root, typed, PathBytes::OnDisk, {bytes}), std::unexpected(PathRefusal::OverCap));
     }
+    {
+        SCOPED_TRACE("a folder box whose file keeps the folder without its final '/': that '/' does not count");
+        const std::string typed = shown + "/曲曲", kept = stored + "/\x8b\xc8\x8b\xc8";
+        const PathCap free{kept.size(), PathCap::Of::Path, PathCap::FinalSlash::Free};
+        EXPECT_EQ(editedPathOrRefusal(stored, typed + "/", PathBytes::Cp932, free), kept + "/");
+        EXPECT_EQ(editedPathOrRefusal(stored, typed, PathBytes::Cp932, free), kept);
+        EXPECT_EQ(editedPathOrRefusal(stored, typed + "/", PathBytes::Cp932, {kept.size()}), std::unexpected(PathRefusal::OverCap));
+        const PathCap lessFree{kept.size() - 1, PathCap::Of::Path, PathCap::FinalSlash::Free};
+        EXPECT_EQ(editedPathOrRefusal(stored, typed + "/", PathBytes::Cp932, lessFree), std::unexpected(PathRefusal::OverCap));
+        EXPECT_TRUE(free.holds(kept + "/"));
+        EXPECT_FALSE(free.holds(kept + "//"));
+        EXPECT_FALSE(lessFree.holds(kept + "/"));
+    }
 }
 
 // Where the edit could have kept either of two characters that read alike, it kept the first,
