@@ -616,7 +616,7 @@ TEST(WorkdirDialogTest, AStoreThatCannotBeReadAsksNothingAndSaysWhyOnce) {
     ASSERT_TRUE(fs::create_directories(dir / "kept"));
     writeFile(dir / "kept" / "ZELCD.INI", "[ZELCD]\r\ninit=1\r\n");
     for (const fs::path& workdir : {dir / "kept", dir / "gone"}) {
-        const std::string store = "[Software\\Pelkoran\\Zelcdn]\r\n\"workdir\"=sz:\"" + storeQuoted(workdir.native()) +
+        const std::string store = "[Software\\Pelkoran\\Zelcdn]\r\n\"workdir\"=sz:\"" + testsupport::registryQuoted(workdir.native()) +
                                   "\"\r\nrepeat=1\r\n";
         writeFile(dir / "registry.txt", store);
         Settings settings(dir / "registry.txt");
