@@ -390,7 +390,8 @@ TEST(Cp932Paths, ABoxsOwnCapIsMetByTheFewestBytesItsTextTakesBeforeAnyFolderIsRe
         testsupport::FileOpens opens(root);
         ASSERT_TRUE(opens.active());
         const std::string looked = shown + "/≒/";
-        ASSERT_EQ(editedPathOrRefusal(root, looked + "曲", PathBytes::OnDisk), looked + "曲");
+        // The temporary folder by its own bytes, which its shown form reaches (歌 as 89 cc, say).
+        ASSERT_EQ(editedPathOrRefusal(root, looked + "曲", PathBytes::OnDisk), root + "/≒/曲");
         ASSERT_GT(opens.take(), 0) << "a search lists the folder";
         std::string longName, longPath = looked;
         for (int i = 0; i < 128; ++i) longName += "曲";
