@@ -535,6 +535,10 @@ void mountInfo() {
          "40 27 0:40 / /mnt/\x89\xcc rw,nosuid shared:5 master:2 - tmpfs tmpfs rw,size=1024k\n"
          "41 27 8:17 /sub /mnt/a\\040b rw - ext4 /dev/sdb1 rw\n"
          "43 27 8:33 / /mnt/back\\134slash rw - vfat /dev/sdc1 rw");
+    // A mount with an empty source: two blanks after its type.
+    seed("mount_info", "empty_source",
+         "27 1 254:0 / / rw,relatime shared:1 - ext4 /dev/vda rw\n"
+         "44 27 0:44 / /mnt/nameless rw,nosuid shared:7 - tmpfs  rw,size=4k\n");
 }
 
 Bytes wave(const platform::audio::PcmFormat& format, std::size_t frames, std::string_view extraChunk = {}) {

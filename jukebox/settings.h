@@ -4,6 +4,7 @@
 // the program can use them without checks.
 
 #include "platform/profile/profile.h"
+#include "platform/text/cp932_paths.h"
 
 #include <array>
 #include <cstdint>
@@ -26,11 +27,12 @@ inline constexpr std::size_t kMaxSettingText = 1023;
 // The most bytes a value may have to be read back as written: a longer one is cut. A folder's
 // final '/' is added back when read, so it does not count; a folder whose box reads without one
 // has a byte less, as the '/' is added when it is stored.
-inline std::size_t mostSettingBytes(std::string_view text, bool folder) {
-    return kMaxSettingText + (folder && text.ends_with('/') ? 1 : 0);
+inline platform::text::PathCap settingCap(bool folder) {
+    using platform::text::PathCap;
+    return {kMaxSettingText, PathCap::Of::Path, folder ? PathCap::FinalSlash::Free : PathCap::FinalSlash::Counts};
 }
 // Whether a text value is read back as written.
-inline bool fitsSettingsFile(std::string_view value, bool folder) { return value.size() <= mostSettingBytes(value, folder); }
+inline bool fitsSettingsFile(std::string_view value, bool folder) { return settingCap(folder).holds(value); }
 // Intro play length; not a setting.
 inline constexpr int kIntroSeconds = 30;
 // Shown by the settings dialog after a successful save (UTF-8).

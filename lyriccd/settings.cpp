@@ -287,9 +287,12 @@ WorkdirAnswer acceptWorkdir(const std::string& typedUtf8, Settings& settings, st
                             std::string_view loadedCp932) {
     // The names left as loaded keep their bytes; a name the store cannot keep, or whose CP932
     // form reads as another name ("〜" as "～"), would make and keep a folder the user did not type.
-    // A text past the player's bytes is refused before any folder is looked at.
+    // A text past the player's bytes is refused before any folder is looked at; the final '/' is
+    // dropped below, so it does not count.
+    using platform::text::PathCap;
     using platform::text::PathRefusal;
-    auto cp932 = platform::text::editedPathOrRefusal(loadedCp932, typedUtf8, platform::text::PathBytes::Cp932, {kMaxWorkdirBytes});
+    auto cp932 = platform::text::editedPathOrRefusal(loadedCp932, typedUtf8, platform::text::PathBytes::Cp932,
+                                                     {kMaxWorkdirBytes, PathCap::Of::Path, PathCap::FinalSlash::Free});
     if (!cp932)
         return cp932.error() == PathRefusal::TooLong || cp932.error() == PathRefusal::OverCap ? WorkdirAnswer::EmptyOrTooLong
                                                                                                : WorkdirAnswer::CannotCreate;

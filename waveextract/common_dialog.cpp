@@ -6,7 +6,6 @@
 #include "waveextract/path_util.h"
 #include "waveextract/text_file.h"
 
-#include <QFileInfo>
 #include <QWidget>
 
 #include <algorithm>
@@ -171,15 +170,6 @@ bool ShowPrintDialog(CommonDialog& dialog, std::int16_t& flags) {
     if (dialog.Flags <= static_cast<std::uint32_t>(std::numeric_limits<std::int16_t>::max()))
         flags = static_cast<std::int16_t>(dialog.Flags);
     return true;
-}
-
-void ChooseProgram(CommonDialog& dialog, const QString& name, QString& program, QString& caption) {
-    if (!ShowOpenDialog(dialog, name + QStringLiteral("の設定"), QStringLiteral("EXE(*.exe)|*.exe|All(*.*)|*.*"), program))
-        return;
-    if (!dialog.FileName.isEmpty()) program = dialog.FileName;
-    const auto answer = platform::ui::dialogs().text(
-        dialog.owner(), {QFileInfo(program).completeBaseName(), name + QStringLiteral("のキャプション名を入力してください．"), caption});
-    if (answer && !answer->isEmpty()) caption = *answer;
 }
 
 void CopyFont(const QWidget* source, QWidget* target) {

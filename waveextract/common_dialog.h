@@ -60,7 +60,6 @@ platform::ui::Rgb ChooseColor(CommonDialog& dialog, platform::ui::Rgb color);
 void ChooseFont(CommonDialog& dialog, QWidget* control);
 // `flags` takes the dialog's resulting flags only when they fit in it.
 bool ShowPrintDialog(CommonDialog& dialog, std::int16_t& flags);
-void ChooseProgram(CommonDialog& dialog, const QString& name, QString& program, QString& caption);
 void CopyFont(const QWidget* source, QWidget* target);
 // The text box's text into a file the user chooses, or out of one.
 bool SaveTextToFile(CommonDialog& dialog, const QString& text);

@@ -1,5 +1,7 @@
 #include "waveextract/shell_starters.h"
 
+#include "platform/shell/command_line.h"
+#include "platform/shell/process.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qt_bridge.h"
 #include "waveextract/texts.h"
@@ -7,6 +9,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -76,12 +79,6 @@ std::optional<NotStarted> runCommand(std::string_view storedCommand, Waiting wai
 }
 
 }  // namespace
-
-std::expected<platform::shell::Command, QString> CommandFor(std::string_view storedCommand) {
-    auto command = commandFor(storedCommand);
-    if (!command) return std::unexpected(command.error().why);
-    return std::move(*command);
-}
 
 QWidget* FindAppWindow(const QString& caption) {
     if (caption.isEmpty()) return nullptr;

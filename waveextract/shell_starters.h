@@ -7,18 +7,12 @@
 // by its name as it reads, which stands for the command. Windows of other programs are out of reach on this desktop: the
 // searches by caption look at the program's own top-level windows only.
 
-#include "platform/shell/process.h"
-
 #include <QString>
 #include <QWidget>
 
-#include <expected>
 #include <string_view>
 
 namespace waveextract::ShellUtil {
-
-// The command of a stored command; the error text for the user when it cannot run.
-std::expected<platform::shell::Command, QString> CommandFor(std::string_view storedCommand);
 
 // The first of our visible top-level windows whose caption contains `caption`, restored when
 // minimised and brought forward; nullptr when none or the caption is empty.

@@ -132,7 +132,7 @@ std::expected<std::string, platform::text::PathRefusal> fieldPath(const QLineEdi
     const std::string loaded = edit->property(kPathBytes).toByteArray().toStdString();
     if (edit->text() == edit->property(kPathShown).toString()) return loaded;
     const std::string typed = edit->text().toStdString();
-    return platform::text::editedPathOrRefusal(loaded, typed, platform::text::PathBytes::Cp932, {mostSettingBytes(typed, folder)});
+    return platform::text::editedPathOrRefusal(loaded, typed, platform::text::PathBytes::Cp932, settingCap(folder));
 }
 
 // Sets the field's kUnsavable for the value it would store (a folder with its final '/'), or why

@@ -5,12 +5,14 @@
 // every device command logged.
 
 #include "lyriccd/player.h"
+#include "lyriccd/settings.h"
 #include "platform/events/poster.h"
 #include "platform/mci/cdaudio_device.h"
 #include "platform/mci/cdaudio_image_drive.h"
 #include "platform/mci/cdaudio_memory_disc.h"
 #include "platform/mci/tests/fake_aux_devices.h"
 #include "platform/testing/manual_timers.h"
+#include "platform/testing/registry_file.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
 
@@ -135,29 +137,10 @@ inline std::string valueBytes(const fs::path& file, const std::string& section, 
     return r.out;
 }
 
-// A text as a settings store writes it between its quotes: '\\' and '"' escaped (a temporary
-// folder's name may hold them).
-inline std::string storeQuoted(std::string_view bytes) {
-    std::string out;
-    for (char c : bytes) {
-        if (c == '\\' || c == '"') out += '\\';
-        out += c;
-    }
-    return out;
-}
-
-// The bytes of the work folder a settings store keeps, as Python finds its "workdir" line and
-// undoes the escapes (\\, \" and \xHH); "-" when there is none.
+// The bytes of the work folder a settings store keeps, as a reader of our own finds its
+// "workdir" value; "-" when there is none.
 inline std::string storedWorkdirBytes(const fs::path& store) {
-    const ToolResult r = runTool({"/usr/bin/python3", "-c", R"PY(
-import re, sys
-m = re.search(rb'^"workdir"=sz:"(.*)"\r?$', open(sys.argv[1], 'rb').read(), re.M)
-unescape = lambda e: bytes.fromhex(e.group(1)[1:].decode()) if len(e.group(1)) == 3 else e.group(1)
-sys.stdout.buffer.write(re.sub(rb'\\(x[0-9a-fA-F]{2}|.)', unescape, m.group(1)) if m else b'-')
-)PY",
-                                  store.string()});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    return r.out;
+    return testsupport::registryString(store, kSettingsKey, "workdir").value_or("-");
 }
 
 // The names under `folder`, every level, relative to it ("a", "a/ZELCD.INI").

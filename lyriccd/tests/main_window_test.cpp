@@ -392,6 +392,51 @@ TEST(WorkdirDialogTest, RefusesWhatIsNotAFullPathAndStoresWhatIs) {
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 
+// A work folder of 246 bytes typed with its final '/' was refused as too long: the '/' was
+// counted against the bytes, though it is dropped before the folder is stored. As in TONEK96's
+// folder boxes, it does not count; a folder past the bytes is still refused, with or without it.
+TEST(WorkdirDialogTest, AFinalSlashDoesNotCountAgainstTheFoldersBytes) {
+    // A folder that leaves room for a name up to the bytes: /tmp where the temporary one does not.
+    const fs::path typable = testsupport::typableTempFolder();
+    const TempDir dir(testsupport::storedForm(typable).size() + 40 < kMaxWorkdirBytes ? typable : fs::path("/tmp"));
+    ScriptedDialogs dialogs([](const std::string& m) { ADD_FAILURE() << m; });
+    const std::size_t room = kMaxWorkdirBytes - dir.stored().size() - 1;
+    const struct {
+        std::string name;
+        const char* end;  // typed after the name
+        bool accepted;
+    } rows[] = {
+        {std::string(room, 'a'), "/", true},
+        {std::string(room, 'b'), "", true},
+        {std::string(room + 1, 'c'), "/", false},
+        {std::string(room + 1, 'd'), "", false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name.substr(0, 1) + r.end);
+        Settings settings(dir / (r.name.substr(0, 1) + ".txt"));
+        WorkdirDialog dialog(settings);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        if (!r.accepted) dialogs.answerMessage(Answer::Ok, "ﾃﾞｨﾚｸﾄﾘ名が長すぎます");
+        QTest::mouseClick(dialog.edit(), Qt::LeftButton);
+        QTest::keyClick(dialog.edit(), Qt::Key_A, Qt::ControlModifier);
+        // Committed at once, as an input method or a paste gives it: keyClicks types Latin-1 only.
+        QTest::sendKeyEvent(QTest::Click, dialog.edit(), Qt::Key_unknown, QString::fromStdString(dir.shown(r.name) + r.end),
+                            Qt::NoModifier);
+        QTest::keyClick(dialog.edit(), Qt::Key_Return);
+        EXPECT_EQ(dialog.valid(), r.accepted);
+        EXPECT_EQ(dialogs.pending(), 0u);
+        if (r.accepted) {
+            EXPECT_EQ(settings.workdir(), dir.stored(r.name));
+            EXPECT_EQ(settings.workdir().value_or("").size(), kMaxWorkdirBytes);
+            EXPECT_EQ(readFile(dir / r.name / "ZELCD.INI"), "[ZELCD]\r\ninit=1\r\n");
+        } else {
+            EXPECT_FALSE(settings.keyExists());
+            EXPECT_FALSE(fs::exists(dir / r.name));
+        }
+    }
+}
+
 // Started from a folder named in CP932 bytes, the box proposed "…/��", which OK could not make.
 // The folder proposed reads as it is named, and OK, by a real click, takes that folder by its bytes.
 TEST(WorkdirDialogTest, TheStartFolderIsProposedAsItReadsAndTakenByItsBytes) {
@@ -571,7 +616,7 @@ TEST(WorkdirDialogTest, AStoreThatCannotBeReadAsksNothingAndSaysWhyOnce) {
     ASSERT_TRUE(fs::create_directories(dir / "kept"));
     writeFile(dir / "kept" / "ZELCD.INI", "[ZELCD]\r\ninit=1\r\n");
     for (const fs::path& workdir : {dir / "kept", dir / "gone"}) {
-        const std::string store = "[Software\\Pelkoran\\Zelcdn]\r\n\"workdir\"=sz:\"" + storeQuoted(workdir.native()) +
+        const std::string store = "[Software\\Pelkoran\\Zelcdn]\r\n\"workdir\"=sz:\"" + testsupport::registryQuoted(workdir.native()) +
                                   "\"\r\nrepeat=1\r\n";
         writeFile(dir / "registry.txt", store);
         Settings settings(dir / "registry.txt");

@@ -72,7 +72,7 @@ TEST(ZelcdnProgramEnd, ASignalEndsThePlayerAsItsQuitDoes) {
         std::vector<std::string> stderrHolds;
     };
     const auto keeping = [](const fs::path& work) {
-        return "[Software\\Pelkoran\\Zelcdn]\r\n\"workdir\"=sz:\"" + storeQuoted(work.native()) + "\"\r\n\"save\"=dword:00000001\r\n";
+        return "[Software\\Pelkoran\\Zelcdn]\r\n\"workdir\"=sz:\"" + testsupport::registryQuoted(work.native()) + "\"\r\n\"save\"=dword:00000001\r\n";
     };
     const auto none = [](const fs::path&) { return std::string(); };
     const auto olderSettings = [](const std::string& workdirLine) {
@@ -204,7 +204,7 @@ TEST(ZelcdnPerDiscFile, WhyItCannotBeReadIsWrittenOnStandardErrorOnce) {
         fs::permissions(dir / "run", fs::perms::owner_all);
         writeFile(work / "ZELCD.INI", "[ZELCD]\r\ninit=1\r\n");
         writeFile(config / "registry.txt",
-                  "[Software\\Pelkoran\\Zelcdn]\r\n\"workdir\"=sz:\"" + storeQuoted(work.native()) + "\"\r\n");
+                  "[Software\\Pelkoran\\Zelcdn]\r\n\"workdir\"=sz:\"" + testsupport::registryQuoted(work.native()) + "\"\r\n");
         {
             // A first start names the disc's file.
             RealProgram first("zelcdn", dir.path(), {}, environment(image->cue));

@@ -43,7 +43,7 @@ TEST(ZelcdnQtFolders, TheColourDialogKeepsQtsSettingsInThePlayersSettingsFolder)
         TempDir dir;
         const fs::path work = dir / "work", settings = dir / c.settings;
         writeFile(work / "ZELCD.INI", "[ZELCD]\r\ninit=1\r\n");
-        writeFile(settings / "registry.txt", "[Software\\Pelkoran\\Zelcdn]\r\n\"workdir\"=sz:\"" + storeQuoted(work.native()) + "\"\r\n");
+        writeFile(settings / "registry.txt", "[Software\\Pelkoran\\Zelcdn]\r\n\"workdir\"=sz:\"" + testsupport::registryQuoted(work.native()) + "\"\r\n");
         RealProgram::Environment environment{
             {QStringLiteral("SUITE_AUDIO_OUT"), QStringLiteral("null")},
             {QStringLiteral("SUITE_CDAUDIO_IMAGE"), image->cue},

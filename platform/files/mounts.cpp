@@ -29,14 +29,16 @@ std::string unescaped(std::string_view field) {
     return out;
 }
 
+// The kernel parts the fields by one blank each: an empty one (a mount without a source) is a
+// field too, or the next would be taken for it.
 std::vector<std::string_view> fieldsOf(std::string_view line) {
     std::vector<std::string_view> fields;
-    for (std::size_t at = 0; at < line.size();) {
+    for (std::size_t at = 0;;) {
         const std::size_t end = std::min(line.find(' ', at), line.size());
-        if (end > at) fields.push_back(line.substr(at, end - at));
+        fields.push_back(line.substr(at, end - at));
+        if (end == line.size()) return fields;
         at = end + 1;
     }
-    return fields;
 }
 
 bool isSystemMount(const MountEntry& m) {

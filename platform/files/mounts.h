@@ -20,8 +20,9 @@ struct MountEntry {
 
 // The entries of a mountinfo text, in its order. The kernel writes a blank, a tab, a line break
 // and a backslash in a name as \ooo (three octal digits); those are undone, any other byte is
-// kept as it is. A line without its fields (the mount point fifth, the file system type and the
-// source after the " - " that ends the optional fields) is passed over.
+// kept as it is. Fields are parted by one blank each, so a source may be empty. A line without
+// its fields (the mount point fifth, the file system type and the source after the " - " that
+// ends the optional fields) is passed over.
 std::vector<MountEntry> parseMountInfo(std::string_view text);
 
 // The mount points of the volumes a user keeps files on, as bytes, each once in mount order: the

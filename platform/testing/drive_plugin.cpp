@@ -14,8 +14,13 @@
 //   say:WORDS    WORDS and a line break on standard output
 //   items:NAME   each item of that window's combo box NAME as it reads, a line "NAME: ITEM" each,
 //                on standard output
+//   pick:NAME=TEXT  the item of that window's combo box NAME that reads TEXT, chosen by the keys
+//                a user presses: F4 opens the box's list, Down until TEXT, Return
+//   rows:NAME    each row of that window's list NAME (an item view) as it reads, a line
+//                "NAME: ROW" each, on standard output
 // Keys, clicks and menu entries are sent from the event loop, not from the step timer, so that a
 // step that opens a box or starts a batch leaves the following steps running in the loops it starts.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -79,6 +84,50 @@ private:
                 }
                 std::fflush(stdout);
                 ++next_;
+            } else if (what == QLatin1String("rows")) {
+                if (auto* list = window_ ? window_->findChild<QAbstractItemView*>(arg) : nullptr; list && list->model()) {
+                    const QAbstractItemModel& model = *list->model();
+                    for (int row = 0; row < model.rowCount(list->rootIndex()); ++row)
+                        std::printf("%s: %s\n", arg.toUtf8().constData(),
+                                    model.index(row, 0, list->rootIndex()).data().toString().toUtf8().constData());
+                } else {
+                    std::fprintf(stderr, "drive: no list %s\n", arg.toUtf8().constData());
+                }
+                std::fflush(stdout);
+                ++next_;
+            } else if (what == QLatin1String("pick")) {
+                const QString name = arg.section(QLatin1Char('='), 0, 0), text = arg.section(QLatin1Char('='), 1);
+                auto* box = window_ ? window_->findChild<QComboBox*>(name) : nullptr;
+                if (!box) {
+                    std::fprintf(stderr, "drive: no combo box %s\n", name.toUtf8().constData());
+                    ++next_;
+                    continue;
+                }
+                // F4 opens the list, Down walks it and Return takes the item: only that one is chosen.
+                QWidget* target = box;
+                int key = Qt::Key_F4;
+                if (picking_) {
+                    const QModelIndex at = box->view()->currentIndex();
+                    target = box->view();
+                    if (at.data().toString() == text) {
+                        key = Qt::Key_Return;
+                    } else if (at.row() + 1 < box->count()) {
+                        key = Qt::Key_Down;
+                    } else {
+                        std::fprintf(stderr, "drive: no item %s in %s\n", text.toUtf8().constData(), name.toUtf8().constData());
+                        key = Qt::Key_Escape;
+                    }
+                }
+                picking_ = key == Qt::Key_F4 || key == Qt::Key_Down;
+                if (!picking_) ++next_;
+                QPointer<QWidget> to = target;
+                QMetaObject::invokeMethod(
+                    this,
+                    [to, key] {
+                        if (to) QTest::keyClick(to.data(), static_cast<Qt::Key>(key));
+                    },
+                    Qt::QueuedConnection);
+                return;  // one key a tick: the box answers each before the next
             } else if (what == QLatin1String("key") || what == QLatin1String("click") || what == QLatin1String("menu")) {
                 ++next_;
                 QPointer<QWidget> window = window_;
@@ -111,6 +160,7 @@ private:
 
     QStringList steps_;
     qsizetype next_ = 0;
+    bool picking_ = false;  // a pick step has pressed its first key
     QPointer<QWidget> window_;
     QTimer timer_;
 };

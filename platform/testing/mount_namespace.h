@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -13,7 +15,9 @@ inline constexpr int kNoMountNamespace = 86;
 
 // For RealProgram's `inChild`: the child enters a mount namespace of its own (in a user
 // namespace that maps its own user and group when it is not root) and mounts a tmpfs at `point`,
-// a folder that is there; it ends with kNoMountNamespace when the system allows none of it.
-std::function<void()> withTmpfsMountedAt(const std::filesystem::path& point);
+// a folder that is there, and makes `entries` in it (names as bytes: a folder where one ends in
+// '/', else an empty file), which only the program sees; it ends with kNoMountNamespace when the
+// system allows none of it.
+std::function<void()> withTmpfsMountedAt(const std::filesystem::path& point, const std::vector<std::string>& entries = {});
 
 }  // namespace testsupport

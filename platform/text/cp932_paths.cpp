@@ -366,7 +366,7 @@ std::size_t leastBytesOf(std::string_view character) {
 // matched or read: by the fewest bytes each character takes (a mark that composes with the one
 // before it counts with it), a name or a path that no disk holds, else one over the box's cap.
 // The count stops past kMostPathBytes, so a paste of any length costs little.
-std::optional<PathRefusal> refusedUnread(std::string_view typed, std::size_t cap) {
+std::optional<PathRefusal> refusedUnread(std::string_view typed, const PathCap& cap) {
     std::size_t path = 0, name = 0;
     const std::string composed = composedText(typed);
     for (std::size_t at = 0; at < composed.size();) {
@@ -378,7 +378,8 @@ std::optional<PathRefusal> refusedUnread(std::string_view typed, std::size_t cap
         if (path > kMostPathBytes || name > kMostNameBytes) return PathRefusal::TooLong;
         at = end;
     }
-    if (path > cap) return PathRefusal::OverCap;
+    if (path > cap.bytes + (cap.finalSlash == PathCap::FinalSlash::Free && composed.ends_with('/') ? 1 : 0))
+        return PathRefusal::OverCap;
     return std::nullopt;
 }
 
@@ -401,11 +402,15 @@ std::string shownPathOnDisk(std::string_view shown) {
     return onDisk;
 }
 
+bool PathCap::holds(std::string_view path) const {
+    return path.size() - (finalSlash == FinalSlash::Free && path.ends_with('/') ? 1 : 0) <= bytes;
+}
+
 std::expected<std::string, PathRefusal> editedPathOrRefusal(std::string_view loaded, std::string_view typed, PathBytes kind,
                                                             PathCap cap) {
     constexpr std::size_t none = std::string_view::npos;
     // Found before anything is matched or read: a paste of a line box's length costs nothing more.
-    if (const auto refusal = refusedUnread(typed, cap.bytes)) return std::unexpected(*refusal);
+    if (const auto refusal = refusedUnread(typed, cap)) return std::unexpected(*refusal);
     // The loaded path's names, each with the characters the box showed for it.
     struct Name {
         std::string_view stored;
@@ -627,8 +632,8 @@ std::expected<std::string, PathRefusal> editedPathOrRefusal(std::string_view loa
     }
     if (stored.size() > kMostPathBytes) return std::unexpected(PathRefusal::TooLong);
     if (cap.of == PathCap::Of::Cp932Form && kind == PathBytes::OnDisk) {
-        if (const auto form = cp932PathOf(stored); form && form->size() > cap.bytes) return std::unexpected(PathRefusal::OverCap);
-    } else if (stored.size() > cap.bytes) {
+        if (const auto form = cp932PathOf(stored); form && !cap.holds(*form)) return std::unexpected(PathRefusal::OverCap);
+    } else if (!cap.holds(stored)) {
         return std::unexpected(PathRefusal::OverCap);
     }
     return stored;

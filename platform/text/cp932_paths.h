@@ -98,8 +98,15 @@ struct PathCap {
         Cp932Form,  // the CP932 form of that path on disk (cp932PathOf), which the box keeps; where
                     // it has none, the box says so
     };
+    // Whether a final '/' counts: it does not in a folder box whose file keeps the folder without
+    // it (it is dropped when stored, or added back when read).
+    enum class FinalSlash { Counts, Free };
     std::size_t bytes = kMostPathBytes;
     Of of = Of::Path;
+    FinalSlash finalSlash = FinalSlash::Counts;
+
+    // Whether `path`, as the box keeps it (its CP932 form for Of::Cp932Form), is within the cap.
+    bool holds(std::string_view path) const;
 };
 
 std::expected<std::string, PathRefusal> editedPathOrRefusal(std::string_view loaded, std::string_view typed, PathBytes kind,

@@ -6,6 +6,7 @@
 #include "synth/file2.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <numeric>
@@ -201,14 +202,6 @@ std::optional<std::string> albumNameFromEdit(std::string_view loaded, std::strin
 }
 
 // --- start-up ---
-
-namespace {
-bool endsInLetters(std::string_view name, std::string_view lower) {
-    if (name.size() < lower.size()) return false;
-    const std::string_view tail = name.substr(name.size() - lower.size());
-    return std::equal(tail.begin(), tail.end(), lower.begin(), [](char c, char l) { return c == l || c == l - 'a' + 'A'; });
-}
-}  // namespace
 
 void addSampleAlbum(AlbumStore& store, const std::string& name, const std::filesystem::path& dataFolder,
                     const std::string& subfolder) {
@@ -477,12 +470,14 @@ std::optional<std::string> peek_rcp_title(const std::filesystem::path& path, Mes
 }
 
 std::string selectedFileTitle(const std::string& path, MessageBuffer& msgbuf) {
+    // The type by the name as it reads, in either code, as the sample album finds its songs.
+    const std::string name = std::filesystem::path(path).filename().native();
     std::optional<std::string> title;
-    if (endsInLetters(path, "fm"))
+    if (platform::files::matchesWildcard("*fm", name))
         title = peek_fm_title(path, msgbuf);
-    else if (endsInLetters(path, "mid"))
+    else if (platform::files::matchesWildcard("*mid", name))
         title = peek_mid_title(path, msgbuf);
-    else if (endsInLetters(path, "rcp"))
+    else if (platform::files::matchesWildcard("*rcp", name))
         title = peek_rcp_title(path, msgbuf);
     else
         return {};

@@ -3,6 +3,7 @@
 #include "waveextract/file_recent.h"
 #include "waveextract/toolbar_layout.h"
 
+#include "platform/testing/registry_file.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/text/cp932_paths.h"
@@ -154,10 +155,12 @@ TEST(RecentFiles, PathsAreKeptInCp932AndLeadBackToTheirFiles) {
         ASSERT_TRUE(list.SaveRecent());
     }
     // The test folder's own name, which may be bytes no code reads, is set aside as "<root>".
-    const std::string script =
-        "import os,re,sys\n"
-        "for n, v in re.findall(rb'^\"(frmmain[0-2])\"=sz:\"(.*)\"\\r?$', open(sys.argv[1], 'rb').read(), re.M):\n"
-        "    print(n.decode() + '=' + v.replace(os.fsencode(sys.argv[2]), b'<root>').decode('cp932'))\n";
+    const std::string script = std::string(testsupport::kRegistryReaderPython) +
+                               "import os,sys\n"
+                               "values = registry_strings(sys.argv[1])\n"
+                               "for n in ('frmmain0', 'frmmain1', 'frmmain2'):\n"
+                               "    v = values[(b'vakurot\\\\recent', n.encode())]\n"
+                               "    print(n + '=' + v.replace(os.fsencode(sys.argv[2]), b'<root>').decode('cp932'))\n";
     const auto read = testsupport::runTool(
         {"python3", "-c", script, registry.string(), platform::text::cp932PathOf(root).value_or("(no CP932 form)")});
     ASSERT_EQ(read.exitCode, 0) << read.err;
@@ -225,11 +228,12 @@ TEST(Options, TheStartFolderIsKeptInItsBytes) {
     // The test folder's own name, which may be bytes no code reads, is set aside as "<root>".
     const std::string storedRoot = platform::text::cp932PathOf(root).value_or("(no CP932 form)");
     std::vector<std::string> command{"python3", "-c",
-                                     "import os,re,sys\n"
-                                     "root = os.fsencode(sys.argv[1])\n"
-                                     "for f, how in zip(sys.argv[2::2], sys.argv[3::2]):\n"
-                                     "    v = re.search(rb'^\"dir\"=sz:\"(.*)\"\\r?$', open(f, 'rb').read(), re.M).group(1)\n"
-                                     "    print(v.replace(root, b'<root>').decode('cp932') if how == 'text' else v.hex())\n",
+                                     std::string(testsupport::kRegistryReaderPython) +
+                                         "import os,sys\n"
+                                         "root = os.fsencode(sys.argv[1])\n"
+                                         "for f, how in zip(sys.argv[2::2], sys.argv[3::2]):\n"
+                                         "    v = registry_strings(os.fsencode(f))[(b'vakurot\\\\option', b'dir')]\n"
+                                         "    print(v.replace(root, b'<root>').decode('cp932') if how == 'text' else v.hex())\n",
                                      storedRoot};
     std::string expected;
     for (std::size_t i = 0; i < std::size(cases); ++i) {

@@ -3,6 +3,7 @@
 // so after a restart the item named no file. The list keeps the bytes, and the item opens the
 // file again in the next run.
 #include "platform/testing/real_program.h"
+#include "platform/testing/registry_file.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/text/cp932_paths.h"
@@ -42,8 +43,7 @@ TEST(RecentFilesOfTheProgram, AFileNamedInCp932BytesIsKeptAndReopenedAfterAResta
     // Kept as a CP932 file keeps it: the test folder's UTF-8 names in their CP932 form, the
     // names in CP932 bytes as they are.
     const std::string kept = testsupport::storedForm(folder.parent_path()) + "/\x89\xcc/\x89\xb9\x90\xba.wav";
-    EXPECT_NE(testsupport::readFile(registry).find("\"frmmain0\"=sz:\"" + kept + "\""), std::string::npos)
-        << testsupport::readFile(registry);
+    EXPECT_EQ(testsupport::registryString(registry, "VAKUROT\\recent", "frmmain0"), kept) << testsupport::readFile(registry);
     EXPECT_EQ(waveextract::SettingsStore(registry).GetSettingBytes("recent", "frmmain0"), kept);
 
     // The property form opens only on a find of a file the item scanned; a file not found would

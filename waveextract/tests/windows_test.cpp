@@ -92,14 +92,6 @@ TEST(DialogUtilWindows, OtherDialogs) {
     EXPECT_EQ(DialogUtil::ChooseColor(dialog, {9, 9, 9}), (platform::ui::Rgb{1, 2, 3}));
     EXPECT_EQ(DialogUtil::ChooseColor(dialog, {9, 9, 9}), (platform::ui::Rgb{9, 9, 9}));
 
-    QString program = QStringLiteral("/usr/bin/old");
-    QString caption = QStringLiteral("旧");
-    script.answerFile(QStringLiteral("/usr/bin/hardinfo"), -1, QStringLiteral("情報の設定"))
-        .answerText(QStringLiteral("ｼｽﾃﾑ情報"), QStringLiteral("情報のキャプション名を入力してください．"));
-    DialogUtil::ChooseProgram(dialog, QStringLiteral("情報"), program, caption);
-    EXPECT_EQ(program, QStringLiteral("/usr/bin/hardinfo"));
-    EXPECT_EQ(caption, QStringLiteral("ｼｽﾃﾑ情報"));
-
     QPlainTextEdit source, target;
     QFont f(QStringLiteral("IPAGothic"));
     f.setPixelSize(21);

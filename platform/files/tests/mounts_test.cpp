@@ -26,7 +26,10 @@ const std::string kMountInfo =
     "40 27 0:40 / /mnt/\x89\xcc rw,nosuid shared:5 master:2 - tmpfs tmpfs rw,size=1024k\n"
     "41 27 8:17 /sub /mnt/a\\040b rw - ext4 /dev/sdb1 rw\n"
     "42 27 0:42 / /mnt/tab\\011and\\012line rw - fuse.sshfs user@host:/a\\040b rw\n"
-    "43 27 8:33 / /mnt/back\\134slash\\134 rw - vfat /dev/sdc1 rw\n";
+    "43 27 8:33 / /mnt/back\\134slash\\134 rw - vfat /dev/sdc1 rw\n"
+    // No source (a tmpfs mounted with an empty one): the field is there, empty.
+    "44 27 0:44 / /mnt/nameless rw - tmpfs  rw,size=4k\n"
+    "45 27 0:45 / /mnt/nameless2 rw shared:7 - tmpfs  rw\n";
 
 const std::vector<MountEntry> kEntries = {
     {"/proc", "proc", "proc"},
@@ -35,6 +38,8 @@ const std::vector<MountEntry> kEntries = {
     {"/mnt/a b", "ext4", "/dev/sdb1"},
     {"/mnt/tab\tand\nline", "fuse.sshfs", "user@host:/a b"},
     {"/mnt/back\\slash\\", "vfat", "/dev/sdc1"},
+    {"/mnt/nameless", "tmpfs", ""},
+    {"/mnt/nameless2", "tmpfs", ""},
 };
 
 // findmnt's raw output: fields apart by blanks, the bytes of a name that are unsafe as \xHH.
@@ -62,10 +67,12 @@ TEST(Mounts, AMountInfoTextIsReadByItsBytesAsFindmntReadsIt) {
     // The same file through util-linux.
     TempDir dir;
     const fs::path file = dir.write("mountinfo", kMountInfo);
-    const auto run = testsupport::runTool({"findmnt", "--tab-file", file.native(), "--raw", "--noheadings", "--output", "TARGET,FSTYPE"});
+    // --nofsroot: the source alone, without the "[/sub]" of a mount of a folder inside a volume.
+    const auto run = testsupport::runTool(
+        {"findmnt", "--tab-file", file.native(), "--raw", "--noheadings", "--nofsroot", "--output", "TARGET,FSTYPE,SOURCE"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::vector<std::vector<std::string>> ours;
-    for (const MountEntry& e : parseMountInfo(kMountInfo)) ours.push_back({e.mountPoint, e.fileSystemType});
+    for (const MountEntry& e : parseMountInfo(kMountInfo)) ours.push_back({e.mountPoint, e.fileSystemType, e.source});
     EXPECT_EQ(rawFields(run.out), ours);
 }
 

@@ -2,6 +2,7 @@
 // round trip, atomic one-shot writes, and hostile files refused with the line's offset.
 
 #include "platform/registry/registry.h"
+#include "platform/testing/registry_file.h"
 #include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,29 @@ TEST(Registry, FileRoundTripKeepsEveryByteOfEveryType) {
     EXPECT_TRUE(back->hasKey("software\\other"));
     // One line per value: nothing the text holds can break a line.
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + 4 + 5);
+}
+
+// The tests of the programs read a stored string through a reader of their own
+// (testsupport::registryString), so it must read what the store writes: every escape undone, the
+// key and name found without regard to case, and a text written for the file read back.
+TEST(RegistryFile, TheTestsOwnReaderReadsEveryStringAsTheStoreDoes) {
+    TempDir dir;
+    const fs::path file = dir / "registry.txt";
+    const std::string awkward = "/tmp/\x83\x5C\x95\x5C/\\\"q\" \x01\x1F\x7F\x80\xFF";  // ソ表 and what is escaped
+    Registry r;
+    ASSERT_TRUE(r.createKey(kKey));
+    ASSERT_TRUE(r.createKey("Software\\Other"));
+    ASSERT_TRUE(r.setValue(kKey, "workdir", Value::string(awkward)));
+    ASSERT_TRUE(r.setValue(kKey, "empty", Value::string("")));
+    ASSERT_TRUE(r.setValue("Software\\Other", "workdir", Value::string("other")));
+    ASSERT_TRUE(r.save(file));
+    EXPECT_EQ(testsupport::registryString(file, "software\\pelkoran\\ZELCDN", "WorkDir"), awkward);
+    EXPECT_EQ(testsupport::registryString(file, kKey, "empty"), "");
+    EXPECT_EQ(testsupport::registryString(file, "Software\\Other", "workdir"), "other");
+    EXPECT_EQ(testsupport::registryString(file, kKey, "missing"), std::nullopt);
+
+    writeText(file, "[" + std::string(kKey) + "]\r\n\"workdir\"=sz:\"" + testsupport::registryQuoted(awkward) + "\"\r\n");
+    EXPECT_EQ(stringValue(Registry::load(file).value(), kKey, "workdir"), awkward);
 }
 
 TEST(Registry, ReadsAFileWrittenByHand) {

@@ -390,7 +390,8 @@ TEST(Cp932Paths, ABoxsOwnCapIsMetByTheFewestBytesItsTextTakesBeforeAnyFolderIsRe
         testsupport::FileOpens opens(root);
         ASSERT_TRUE(opens.active());
         const std::string looked = shown + "/≒/";
-        ASSERT_EQ(editedPathOrRefusal(root, looked + "曲", PathBytes::OnDisk), looked + "曲");
+        // The temporary folder by its own bytes, which its shown form reaches (歌 as 89 cc, say).
+        ASSERT_EQ(editedPathOrRefusal(root, looked + "曲", PathBytes::OnDisk), root + "/≒/曲");
         ASSERT_GT(opens.take(), 0) << "a search lists the folder";
         std::string longName, longPath = looked;
         for (int i = 0; i < 128; ++i) longName += "曲";
@@ -429,6 +430,19 @@ TEST(Cp932Paths, ABoxsOwnCapIsMetByTheFewestBytesItsTextTakesBeforeAnyFolderIsRe
         EXPECT_EQ(editedPathOrRefusal(root, typed, PathBytes::OnDisk, {bytes - 1, PathCap::Of::Cp932Form}),
                   std::unexpected(PathRefusal::OverCap));
         EXPECT_EQ(editedPathOrRefusal(root, typed, PathBytes::OnDisk, {bytes}), std::unexpected(PathRefusal::OverCap));
+    }
+    {
+        SCOPED_TRACE("a folder box whose file keeps the folder without its final '/': that '/' does not count");
+        const std::string typed = shown + "/曲曲", kept = stored + "/\x8b\xc8\x8b\xc8";
+        const PathCap free{kept.size(), PathCap::Of::Path, PathCap::FinalSlash::Free};
+        EXPECT_EQ(editedPathOrRefusal(stored, typed + "/", PathBytes::Cp932, free), kept + "/");
+        EXPECT_EQ(editedPathOrRefusal(stored, typed, PathBytes::Cp932, free), kept);
+        EXPECT_EQ(editedPathOrRefusal(stored, typed + "/", PathBytes::Cp932, {kept.size()}), std::unexpected(PathRefusal::OverCap));
+        const PathCap lessFree{kept.size() - 1, PathCap::Of::Path, PathCap::FinalSlash::Free};
+        EXPECT_EQ(editedPathOrRefusal(stored, typed + "/", PathBytes::Cp932, lessFree), std::unexpected(PathRefusal::OverCap));
+        EXPECT_TRUE(free.holds(kept + "/"));
+        EXPECT_FALSE(free.holds(kept + "//"));
+        EXPECT_FALSE(lessFree.holds(kept + "/"));
     }
 }
 

@@ -564,9 +564,22 @@ TEST(KvxTitles, RcpHeaders) {
 TEST(KvxTitles, OtherFilesHaveNoneAndUnreadableOnesAreLogged) {
     testsupport::TempDir dir;
     MessageBuffer msgbuf;
-    EXPECT_EQ(selectedFileTitle((dir / "x.wav").string(), msgbuf), "");
-    EXPECT_EQ(selectedFileTitle((dir / "x.txt").string(), msgbuf), "");
-    EXPECT_TRUE(msgbuf.empty());
+    // A song's type is read from its name as it reads, in either code, as the sample album
+    // finds its songs: the type was taken byte by byte, so the trail byte of a CP932 character
+    // (Ｇ, 82 66) passed for the 'f' of "fm".
+    const struct {
+        const char* name;
+        bool song;  // read for a title: a missing one has none
+    } names[] = {
+        {"x.wav", false},         {"x.txt", false},         {"\x82\x66m", false},  {"\x82\x66M", false},
+        {"\x8b\xc8.fm", true},  {"曲.FM", true},          {"\x8b\xc8.mId", true}, {"曲.rcp", true},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.name);
+        MessageBuffer log;
+        EXPECT_EQ(selectedFileTitle((dir / n.name).string(), log), n.song ? "no title" : "");
+        EXPECT_EQ(log.empty(), !n.song);
+    }
     const auto missing = (dir / "gone.Mid").string();
     EXPECT_EQ(selectedFileTitle(missing, msgbuf), "no title");
     EXPECT_EQ(platform::text::toUtf8(msgbuf.text()), "ERROR! Unable to open " + synth::testing::loggedPath(missing) + "\n");
