@@ -83,31 +83,39 @@ std::optional<std::string> chosenEntry(const std::vector<std::string>& alike, st
 // `name` against `pattern`, each stepped by its own characters (code points where `...Utf8`, else
 // CP932 characters). A character of the pattern matches the name's bytes where it stands, so a
 // pattern's lone first byte matches the first byte of a name's character; ASCII case is ignored
-// where both are characters of their own.
+// where both are characters of their own. A wild card after such a byte starts after the rest of
+// that character: restarted inside it, the pattern would compare its second byte as a character.
 bool matchesCharacters(std::string_view pattern, bool patternUtf8, std::string_view name, bool nameUtf8) {
     constexpr std::size_t none = std::string_view::npos;
     std::size_t p = 0, n = 0, starP = none, starN = 0;
+    std::size_t characterEnd = 0;  // the end of the name's character that the last match ended in
     while (n < name.size()) {
         if (p < pattern.size()) {
             const std::size_t patternWidth = characterWidth(pattern, p, patternUtf8);
             const std::string_view wanted = pattern.substr(p, patternWidth);
             if (wanted == "*") {
                 starP = p++;
-                starN = n;
+                starN = n = std::max(n, characterEnd);
                 continue;
             }
-            const std::size_t nameWidth = characterWidth(name, n, nameUtf8);
             if (wanted == "?") {
-                p += patternWidth;
-                n += nameWidth;
-                continue;
-            }
-            const bool same = patternWidth == 1 && nameWidth == 1 ? foldAscii(wanted[0]) == foldAscii(name[n])
-                                                                  : name.substr(n).starts_with(wanted);
-            if (same) {
-                p += patternWidth;
-                n += patternWidth;
-                continue;
+                n = std::max(n, characterEnd);
+                if (n < name.size()) {
+                    p += patternWidth;
+                    n += characterWidth(name, n, nameUtf8);
+                    continue;
+                }
+            } else {
+                const std::size_t nameWidth = characterWidth(name, n, nameUtf8);
+                const bool same = patternWidth == 1 && nameWidth == 1 ? foldAscii(wanted[0]) == foldAscii(name[n])
+                                                                      : name.substr(n).starts_with(wanted);
+                if (same) {
+                    characterEnd = n;
+                    while (characterEnd < n + patternWidth) characterEnd += characterWidth(name, characterEnd, nameUtf8);
+                    p += patternWidth;
+                    n += patternWidth;
+                    continue;
+                }
             }
         }
         if (starP == none) return false;
@@ -115,6 +123,7 @@ bool matchesCharacters(std::string_view pattern, bool patternUtf8, std::string_v
         starN += characterWidth(name, starN, nameUtf8);
         p = starP + 1;
         n = starN;
+        characterEnd = 0;
     }
     while (p < pattern.size() && pattern[p] == '*') ++p;
     return p == pattern.size();

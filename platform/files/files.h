@@ -155,7 +155,8 @@ private:
 // A file name against a pattern with wild cards: * any run of characters, ? any one character,
 // as both read, in either code (表*.WAV finds 表1.WAV named in CP932 bytes); ASCII case ignored.
 // A pattern in bytes that are no text is matched by its bytes: a lone first byte in it matches
-// that byte, also where a name's character starts with it ("x\x89*" matches 78 89 79).
+// that byte, also where a name's character starts with it ("x\x89*" matches 78 89 79); a wild
+// card after it starts after that character.
 bool matchesWildcard(std::string_view pattern, std::string_view name);
 
 // The folders a program starts from, as the file system names them: Qt gives them as text,

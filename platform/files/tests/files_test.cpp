@@ -129,6 +129,15 @@ TEST(Files, WildcardsStepOverWholeCharacters) {
         {"\x82*", "\x82\xa0", true},  // a pattern that is no text goes by its bytes, its star a wild card
         {"?", "\xb1", true},             // a half-width katakana is one byte
         {"?", "\x83", true},             // as is a first byte at the end
+        // After a lone first byte that matched the first byte of a character, a wild card
+        // restarted inside it and took its second byte for a character: 41 for an 'a'.
+        {"\x83*a", "\x83\x41", false},
+        {"\x83*a", "\x83\x41" "a", true},
+        {"\x83*A", "\x83\x41", false},
+        {"\x83?", "\x83\x41", false},
+        {"\x83?", "\x83\x41" "b", true},
+        {"\x83?*", "\x83\x41" "B", true},
+        {"\x83*", "\x83\x41", true},
         // UTF-8 text, as names are shown.
         {"?", "表", true},
         {"??", "表", false},
@@ -390,6 +399,10 @@ TEST(Files, LookUpsAndPatternsFindANameAsItReadsInEitherCode) {
         {{"x\x89y"}, "X\x89y", "x\x89y"},
         {{"\xFF\xFE.Mid"}, "\xFF\xFE.mid", "\xFF\xFE.Mid"},
         {{"\xFF\xFE.mid"}, "\xFF.mid", std::nullopt},
+        // In bytes that are no text, a CP932 character's second byte is still no letter.
+        {{"\xFF\x83\x61.exe"}, "\xFF\x83\x41.exe", std::nullopt},
+        {{"\xFF\x83\x41.exe"}, "\xFF\x83\x61.EXE", std::nullopt},
+        {{"\xFF\x83\x41.exe", "\xFF\x83\x61.exe"}, "\xFF\x83\x61.EXE", "\xFF\x83\x61.exe"},
     };
     for (const Lookup& c : lookups) {
         SCOPED_TRACE(testing::PrintToString(c.name));
@@ -420,6 +433,11 @@ TEST(Files, LookUpsAndPatternsFindANameAsItReadsInEitherCode) {
         {"x\x89Y", "x\x89y", false},  // 89 59 against 89 79
         {"\x89*", "\x8A.exe", false},
         {"\xFF*", "\xFF\xFE.MID", true},
+        // In bytes that are no text, a CP932 character's second byte is still no letter.
+        {"\xFF\x83\x41.exe", "\xFF\x83\x61.exe", false},
+        {"\xFF\x83\x61.EXE", "\xFF\x83\x41.exe", false},
+        {"\xFF\x83\x41.EXE", "\xFF\x83\x41.exe", true},
+        {"\xFF*\x83\x41.exe", "\xFF\xFE\x83\x61.exe", false},
         {"*", "\xFF\xFE", true},
     };
     for (const Pattern& c : patterns) {
