@@ -23,12 +23,17 @@ bool isFile(const fs::path& path) {
     return fs::is_regular_file(path, ec);
 }
 
-// A file named by a path, its last part looked up without regard to case.
-std::optional<fs::path> resolveFile(const fs::path& path, platform::files::CaselessLookup* lookup) {
-    if (isFile(path)) return path;
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    const std::string name = path.filename().native();
-    auto found = lookup ? lookup->find(folder, name) : platform::files::findCaseInsensitive(folder, name);
+// The file a list path (CP932) names: its folders as nativePath reaches them, its name found
+// without regard to case by the bytes the list keeps, which a UTF-8 form of it would misread.
+std::optional<fs::path> resolveFile(std::string_view listPath, platform::files::CaselessLookup* lookup) {
+    // '/' is never the second byte of a CP932 character.
+    const std::size_t slash = listPath.rfind('/');
+    const std::string name(slash == std::string_view::npos ? listPath : listPath.substr(slash + 1));
+    if (name.empty()) return std::nullopt;
+    const fs::path folder = slash == std::string_view::npos ? fs::path() : nativePath(listPath.substr(0, slash + 1));
+    if (fs::path own = folder / name; isFile(own)) return own;
+    const fs::path lookIn = folder.empty() ? fs::path(".") : folder;
+    auto found = lookup ? lookup->find(lookIn, name) : platform::files::findCaseInsensitive(lookIn, name);
     if (found && isFile(*found)) return found;
     return std::nullopt;
 }
@@ -65,7 +70,7 @@ std::string_view resetFileName(int sendrst) {
 }
 
 std::optional<fs::path> findSongFile(std::string_view listPath, platform::files::CaselessLookup* lookup) {
-    return resolveFile(nativePath(listPath), lookup);
+    return resolveFile(listPath, lookup);
 }
 
 bool IsSmfFile(const fs::path& path) {
@@ -73,17 +78,23 @@ bool IsSmfFile(const fs::path& path) {
     return head && std::string_view(reinterpret_cast<const char*>(head->data()), head->size()) == "MThd";
 }
 
-std::optional<fs::path> companionFile(const fs::path& song, std::string_view extension,
+std::string songPathShown(std::string_view listPath) {
+    const auto file = findSongFile(listPath);
+    return file ? platform::text::pathForDisplay(file->native()) : pathShown(listPath);
+}
+
+std::optional<fs::path> companionFile(std::string_view listPath, std::string_view extension,
                                       platform::files::CaselessLookup* lookup) {
-    // Only the file name's own extension goes: a dot in a folder name is part of the folder.
-    fs::path candidate = song;
+    // Only the file name's own extension goes: a dot in a folder name is part of the folder. A
+    // '.' is never the second byte of a CP932 character.
+    fs::path candidate{std::string(listPath)};
     candidate.replace_extension(std::string(extension));
-    return resolveFile(candidate, lookup);
+    return resolveFile(candidate.native(), lookup);
 }
 
 std::optional<fs::path> orderLineCompanion(std::string_view orderLine, std::string_view extension) {
     const std::string_view path = viewListLine(orderLine).path;
-    return companionFile(nativePath(path.empty() ? orderLine : path), extension);
+    return companionFile(path.empty() ? orderLine : path, extension);
 }
 
 // Marks a stretch of work during which keys and notices are ignored; nests.
@@ -405,7 +416,7 @@ void Playback::PlaySingleFile() {
     if (StartSong(path, "0")) {
         if (c_.playList) {
             c_.playList->setCaption(std::string(kSinglePlayCaption));
-            c_.playList->setLines({pathShown(path)});
+            c_.playList->setLines({songPathShown(path)});
         }
         if (!resetPending_) ShowStatus(name, StatusKind::Title);
     } else {
@@ -441,8 +452,8 @@ bool Playback::StartSong(const std::string& path, std::string_view vol) {
     }
     c_.introTimer.setInterval(introSeconds_ * 1000);
     if (c_.playList)
-        c_.playList->enableDocumentKeys(companionFile(file, ".TXT", &entryLookup_).has_value(),
-                                        companionFile(file, ".DOC", &entryLookup_).has_value());
+        c_.playList->enableDocumentKeys(companionFile(path, ".TXT", &entryLookup_).has_value(),
+                                        companionFile(path, ".DOC", &entryLookup_).has_value());
     return true;
 }
 

@@ -47,15 +47,19 @@ std::string listReadErrorMessage(const std::filesystem::path& file, platform::fi
 // The reset files in the program data folder, by SENDRST (1 GM, 2 GS, 3 "88"); empty otherwise.
 std::string_view resetFileName(int sendrst);
 
-// The file a list path (CP932) names, its last part found without regard to case (through
-// `lookup` where one caller looks up many); nullopt when there is none (or it is not a file).
+// The file a list path (CP932) names, its last part found without regard to case by the bytes the
+// list keeps (through `lookup` where one caller looks up many); nullopt when there is none (or it
+// is not a file).
 std::optional<std::filesystem::path> findSongFile(std::string_view listPath, platform::files::CaselessLookup* lookup = nullptr);
+// The song file a list path reaches as the user reads it: the file findSongFile finds, else the
+// path as pathShown reads it.
+std::string songPathShown(std::string_view listPath);
 // IsSmfFile: the file begins with "MThd".
 bool IsSmfFile(const std::filesystem::path& path);
-// The files shown by the play-list window's TXT and DOC keys: the song's path with the
-// extension of its file name (from the name's last dot) replaced by ".TXT" / ".DOC", found
-// without regard to case; nullopt when there is none.
-std::optional<std::filesystem::path> companionFile(const std::filesystem::path& song, std::string_view extension,
+// The files shown by the TXT and DOC keys: the song's list path (CP932) with the extension of its
+// file name (from the name's last dot) replaced by ".TXT" / ".DOC", found as findSongFile finds
+// a song; nullopt when there is none.
+std::optional<std::filesystem::path> companionFile(std::string_view listPath, std::string_view extension,
                                                    platform::files::CaselessLookup* lookup = nullptr);
 // The same for a line of the play order: a list line's path, or the whole line where it is a
 // path (folder mode, single play).

@@ -1,6 +1,7 @@
 #include "lyriccd/settings.h"
 
 #include "lyriccd/disc_state.h"
+#include "platform/files/files.h"
 #include "platform/profile/profile.h"
 #include "platform/text/cp932.h"
 #include "platform/text/cp932_paths.h"
@@ -277,9 +278,13 @@ bool Settings::deleteValues(std::initializer_list<const char*> names) {
 // A folder named in CP932 bytes on disk (an old Windows disk's) is reached by its bytes.
 fs::path workdirPath(const std::string& workdirCp932) { return fs::path(platform::text::cp932PathOnDisk(workdirCp932)); }
 
+fs::path markerFile(const fs::path& workdir) {
+    return platform::files::findCaseInsensitive(workdir, kMarkerFile).value_or(workdir / kMarkerFile);
+}
+
 bool checkWorkdir(const std::string& workdirCp932) {
     if (workdirCp932.empty()) return false;
-    return platform::profile::readProfileInt(workdirPath(workdirCp932) / kMarkerFile, "ZELCD", "init", kMissingInt) !=
+    return platform::profile::readProfileInt(markerFile(workdirPath(workdirCp932)), "ZELCD", "init", kMissingInt) !=
            kMissingInt;
 }
 
@@ -312,7 +317,7 @@ WorkdirAnswer acceptWorkdir(const std::string& typedUtf8, Settings& settings, st
     }
 
     const fs::path folder = workdirPath(dir);
-    const fs::path marker = folder / kMarkerFile;
+    const fs::path marker = markerFile(folder);
     if (!platform::profile::writeProfileString(marker, "ZELCD", "init", "1")) {
         // A link loop or a folder we may not enter is refused here too, never thrown.
         std::error_code made, looked;

@@ -109,6 +109,9 @@ inline constexpr const char* kLegacySection = "ZELCD";
 // held, cut before a character that would not fit; empty when none.
 std::string legacyWorkdir(const platform::profile::Profile& legacy);
 
+// The work directory's marker file, found without regard to case as the per-disc files are (a FAT
+// disk mounted with lower-case short names shows zelcd.ini); ZELCD.INI there when there is none.
+fs::path markerFile(const fs::path& workdir);
 // `check_workdir`: true when the directory (CP932) holds the marker file with init set.
 bool checkWorkdir(const std::string& workdirCp932);
 // The directory as a path (CP932 to UTF-8).

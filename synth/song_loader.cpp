@@ -2,7 +2,6 @@
 
 #include "platform/files/files.h"
 #include "platform/text/cp932.h"
-#include "platform/text/cp932_paths.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -91,9 +90,9 @@ std::optional<fs::path> findInPattern(std::string_view pattern, const std::strin
         if (!platform::files::matchesWildcard(wildcard, entry)) continue;
         const fs::path candidateFolder = folder / entry;
         if (!searchableFolder(candidateFolder)) continue;
-        // The name is CP932 from the song file: the file of its own bytes, else one that reads as it.
-        const auto found = platform::files::findCaseInsensitive(
-            candidateFolder, platform::text::entryOnDisk(candidateFolder.native() + "/", fileName));
+        // The name is CP932 from the song file: the file of its own bytes, else one that reads as it,
+        // looked up by those bytes, which its UTF-8 form would misread (ﾃｽ, c3 bd, also reads "ý").
+        const auto found = platform::files::findCaseInsensitive(candidateFolder, fileName);
         if (found) {
             std::error_code fileEc;
             if (fs::is_regular_file(*found, fileEc)) return found;

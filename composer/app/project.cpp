@@ -123,10 +123,10 @@ std::filesystem::path MakePathBeside(const std::filesystem::path& reference, std
 }
 
 std::optional<std::filesystem::path> FileExistsBeside(const std::filesystem::path& reference, std::string_view cp932) {
-    const std::filesystem::path beside = MakePathBeside(reference, cp932);
-    if (!beside.has_filename()) return std::nullopt;
-    if (canRead(beside)) return beside;
-    auto found = platform::files::findCaseInsensitive(beside.parent_path(), beside.filename().string());
+    const std::string_view name = cp932.substr(GetFileNameOffset(cp932));
+    if (name.empty()) return std::nullopt;
+    // By the name's own bytes: its UTF-8 form would misread some (ﾃｽ, c3 bd, also reads "ý").
+    auto found = platform::files::findCaseInsensitive(reference.parent_path(), name);
     if (!found || !canRead(*found)) return std::nullopt;
     return found;
 }

@@ -76,8 +76,9 @@ std::optional<std::string> ProjectPathBytes(const std::filesystem::path& path);
 std::size_t GetFileNameOffset(std::string_view cp932);
 // The folder of `reference` followed by the file-name part of the CP932 `path`.
 std::filesystem::path MakePathBeside(const std::filesystem::path& reference, std::string_view cp932);
-// The file of the path's name (letter case aside) in the folder of `reference`, when it can be
-// read; nullopt otherwise.
+// The file of the path's name (letter case aside, found by its CP932 bytes as
+// platform::files::findCaseInsensitive finds a stored name) in the folder of `reference`, when
+// it can be read; nullopt otherwise.
 std::optional<std::filesystem::path> FileExistsBeside(const std::filesystem::path& reference, std::string_view cp932);
 
 // The main window's title: "キルネ", "キルネ - ABC.PRJ" or "キルネ - ABC.PRJ <title>" (UTF-8).

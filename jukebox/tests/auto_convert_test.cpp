@@ -396,4 +396,16 @@ TEST_F(Run, AConverterNamedInCp932IsNotTakenForOneWhoseSecondByteDiffersInCase) 
     }
 }
 
+// A converter set as ﾃｽ.EXE (c3 bd in CP932, bytes that also read "ý") was looked up as its
+// UTF-8 form ﾃｽ.EXE, which missed ﾃｽ.exe named in those bytes beside the settings: the display
+// line said ".. コンバータがない". The setting's own bytes find it.
+TEST_F(Run, AConverterNamedInBytesThatAlsoReadAsUtf8IsFound) {
+    const fs::path converter = testsupport::writeArgvRecorder(settingsDir / "\xC3\xBD.exe");
+    settings.CNVTMCP = "\xC3\xBD.EXE % -O#";
+    convert.SingleFile("/A/b.mcp");
+    ASSERT_EQ(starter.started.size(), 1u) << notices.back();
+    EXPECT_EQ(starter.started[0].program, converter);
+    EXPECT_EQ(starter.started[0].arguments, (std::vector<std::string>{"/A/b.mcp", "-O" + list0Dir}));
+}
+
 }  // namespace

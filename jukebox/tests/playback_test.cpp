@@ -730,8 +730,8 @@ TEST(Playback, TextAndDocumentKeysFollowTheFileNameNotTheFolder) {
     rig.start().PlaySpeedButtonClick();
     EXPECT_TRUE(rig.playList.txt);
     EXPECT_FALSE(rig.playList.doc);
-    EXPECT_EQ(companionFile(songs / "tune.mid", ".TXT"), songs / "tune.txt");
-    EXPECT_EQ(companionFile(songs / "tune.mid", ".DOC"), std::nullopt);
+    EXPECT_EQ(companionFile(rig.temp.stored("my.songs/tune.mid"), ".TXT"), songs / "tune.txt");
+    EXPECT_EQ(companionFile(rig.temp.stored("my.songs/tune.mid"), ".DOC"), std::nullopt);
 }
 
 // TONEK.DT0 names ア.MID in CP932 (83 41 2e 4d 49 44) and the disk holds it as ア.mid in CP932
@@ -750,6 +750,49 @@ TEST(Playback, AListedNameFindsItsFileInCp932BytesWhoseLettersDifferInCase) {
     EXPECT_TRUE(rig.playList.txt);  // its ア.TXT as ア.txt in CP932 bytes
     rig.endSong();
     EXPECT_EQ(rig.player.current(), "songb.mid");
+}
+
+// The song and its text file were looked up by the list's name made UTF-8: ﾃｽ.MID kept in CP932
+// (c3 bd, which also reads "ý") missed ﾃｽ.mid named in those bytes, and the TXT keys of a list
+// naming ア.MID in CP932 (83 41) handed ア.TXT named in UTF-8 where 83 41 .TXT stood, though a
+// name's own bytes come first. Both are found by the bytes the list keeps, in the stated order:
+// its own bytes, one that reads as it with its case, then one that reads as it without. The path
+// shown for the song is that of the file found.
+TEST(Playback, ASongAndItsTextFileAreFoundByTheBytesTheListKeeps) {
+    struct Case {
+        std::vector<std::string> files;  // in the song folder
+        std::string listed;              // the list's name, CP932
+        std::string song, text;          // what is found
+    };
+    const Case cases[] = {
+        {{"\xC3\xBD.mid", "\xC3\xBD.txt"}, "\xC3\xBD.MID", "\xC3\xBD.mid", "\xC3\xBD.txt"},
+        {{"\xCF\xB2.mid", "ﾏｲ.TXT"}, "\xCF\xB2.MID", "\xCF\xB2.mid", "ﾏｲ.TXT"},
+        {{"\x83\x41.mid", "\x83\x41.TXT", "ア.TXT"}, "\x83\x41.MID", "\x83\x41.mid", "\x83\x41.TXT"},
+        {{"ア.mid", "ア.TXT", "\x83\x41.TXT"}, "\x83\x41.MID", "ア.mid", "\x83\x41.TXT"},
+        {{"ア.mid", "ア.TXT", "\x83\x41.txt"}, "\x83\x41.MID", "ア.mid", "ア.TXT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.listed));
+        Rig rig;
+        for (const std::string& f : c.files) Rig::song(rig.dir / "songs" / f);
+        const std::string listed = rig.temp.stored("songs/" + c.listed);
+        const fs::path songs = rig.dir / "songs";
+        EXPECT_EQ(findSongFile(listed), songs / c.song);
+        EXPECT_EQ(songPathShown(listed), rig.temp.shown("songs/" + c.song));
+        EXPECT_EQ(orderLineCompanion(line("A", listed), ".TXT"), songs / c.text);
+        EXPECT_EQ(orderLineCompanion(listed, ".TXT"), songs / c.text);
+        EXPECT_EQ(orderLineCompanion(listed, ".DOC"), std::nullopt);
+        rig.list(0, {line("A", listed)});
+        rig.start().PlaySpeedButtonClick();
+        EXPECT_EQ(rig.view.messages, std::vector<std::string>{});
+        EXPECT_EQ(rig.player.current(), c.song);
+        EXPECT_TRUE(rig.playList.txt);
+        EXPECT_FALSE(rig.playList.doc);
+        // Played alone, the play list shows the file played.
+        rig.playback->playSingleFile(listed);
+        EXPECT_EQ(rig.player.current(), c.song);
+        EXPECT_EQ(rig.playList.lines, std::vector<std::string>{rig.temp.shown("songs/" + c.song)});
+    }
 }
 
 TEST(Playback, PlayMovesThePlayListWindowToItsStoredPlace) {

@@ -52,11 +52,12 @@ TEST(SetUpRules, ThePlayListCheckFindsTheMissingFiles) {
 
 // Each song listed in another case than its file's name read the whole folder to find it: a list
 // of thousands of songs in a folder of thousands of files took as many readings of the folder.
-// The check reads a folder once, and finds songs named in either code.
+// The check reads a folder once, and finds songs named in either code. ﾃｽ in CP932 (c3 bd), which
+// also reads "ý", was looked up as its UTF-8 form ﾃｽ and missed ﾃｽ.mid named in those bytes.
 TEST(SetUpRules, ThePlayListCheckReadsASongFolderOnceForAllItsSongs) {
     testsupport::TempDir temp;
     std::vector<std::string> lines;
-    for (const std::string name : {"ONE", "TWO", "THREE", "\x83\x41"}) {  // ア in CP932
+    for (const std::string name : {"ONE", "TWO", "THREE", "\x83\x41", "\xC3\xBD"}) {  // ア, ﾃｽ in CP932
         temp.write("songs/" + name + ".mid", "MThd");
         lines.push_back("A\t" + temp.stored("songs/" + name + ".MID") + "\t+0\t1");
     }

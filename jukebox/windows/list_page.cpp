@@ -211,16 +211,15 @@ void ListPage::nameClicked(int row) {
         return;
     }
     name_->setText(pageUtf8(fields->name));
-    path_->setText(QString::fromStdString(pathShown(fields->path)));  // the file it reaches, as named on disk
+    path_->setText(QString::fromStdString(songPathShown(fields->path)));  // the file it reaches, as named on disk
     if (QAbstractButton* b = feel_->button(fields->feel)) b->setChecked(true);
     vol_->setValue(fields->vol);
     volPanel_->setText(pageUtf8(fields->volText));
     loadedRow_ = static_cast<std::size_t>(row);
     loadedPath_ = fields->path;
     loadedName_ = fields->name;
-    const std::filesystem::path song = nativePath(fields->path);
-    TxtFilePath = companionFile(song, ".TXT");
-    DocFilePath = companionFile(song, ".DOC");
+    TxtFilePath = companionFile(fields->path, ".TXT");
+    DocFilePath = companionFile(fields->path, ".DOC");
     txt_->setEnabled(TxtFilePath.has_value());
     doc_->setEnabled(DocFilePath.has_value());
 }

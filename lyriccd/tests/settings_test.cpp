@@ -171,6 +171,28 @@ TEST_F(SettingsTest, TheWorkDirectoryNeedsItsMarkerFile) {
     EXPECT_TRUE(checkWorkdir(dir.path().string()));
 }
 
+// The marker was looked for by its exact bytes: a work folder holding zelcd.ini, as a FAT disk
+// mounted with lower-case short names shows it, was taken for lost at every start, while the
+// per-disc files beside it are found without regard to case. It is found so too, and the folder
+// taken again writes that file, not a second ZELCD.INI beside it.
+TEST_F(SettingsTest, TheMarkerFileIsFoundWithoutRegardToCase) {
+    for (const std::string marker : {"ZELCD.INI", "zelcd.ini", "Zelcd.Ini"}) {
+        SCOPED_TRACE(marker);
+        const std::string folder = "work " + marker;
+        writeFile(dir / folder / marker, "[ZELCD]\r\ninit=1\r\nkept=1\r\n");
+        EXPECT_TRUE(checkWorkdir(dir.stored(folder)));
+        std::string stored;
+        ASSERT_EQ(acceptWorkdir(dir.shown(folder), settings, stored, dir.stored(folder)), WorkdirAnswer::Accepted);
+        EXPECT_EQ(stored, dir.stored(folder));
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir / folder)) names.insert(e.path().filename().string());
+        EXPECT_EQ(names, std::set<std::string>{marker});
+        EXPECT_EQ(readFile(dir / folder / marker), "[ZELCD]\r\ninit=1\r\nkept=1\r\n");
+    }
+    writeFile(dir / "other" / "ZELCD.IN", "[ZELCD]\r\ninit=1\r\n");
+    EXPECT_FALSE(checkWorkdir(dir.stored("other")));
+}
+
 // A store in a folder named in CP932 bytes was named "…/��/registry.txt" in its messages.
 TEST_F(SettingsTest, TheStoreOfAMessageIsNamedAsItsFolderReads) {
     fs::create_directory(dir / "\x89\xCC");  // 歌

@@ -22,12 +22,31 @@ namespace {
 // What a byte that is no text reads as (U+FFFD).
 constexpr std::string_view kStandIn = "\xEF\xBF\xBD";
 
-// A name as it reads: its bytes when they are UTF-8, else its CP932 reading, kept in `buffer`.
-std::string_view readingOf(std::string_view name, std::string& buffer) {
-    if (text::isUtf8(name)) return name;
-    buffer = text::toUtf8(name);
-    return buffer;
+// One way a name reads as text (UTF-8 without stand-ins).
+struct Reading {
+    std::string text;
+    bool cp932 = false;       // its CP932 reading, which its UTF-8 reading (if any) is not
+    bool besideUtf8 = false;  // the same, for bytes that are UTF-8 too: not how they are shown
+};
+
+// The ways a name reads: its bytes where they are UTF-8, and its CP932 reading where its bytes are
+// CP932 text that reads otherwise, as many half-width katakana do (ﾃｽ c3 bd also reads "ý"). None
+// for bytes that are text in neither code (a lone first byte, ff), nor for UTF-8 that holds a
+// stand-in, which would be alike to such bytes.
+std::vector<Reading> readingsOf(std::string_view name) {
+    std::vector<Reading> readings;
+    if (text::isUtf8(name) && name.find(kStandIn) == std::string_view::npos) readings.push_back({std::string(name)});
+    if (auto cp932 = text::cp932ToUtf8(name, text::Conversion::Strict); cp932 && *cp932 != name)
+        readings.push_back({std::move(*cp932), true, !readings.empty()});
+    return readings;
 }
+
+// Whether a reading of a name looked for, or of a pattern, may meet a reading of an entry: every
+// one of the name's, as stored bytes read in either code, and those of the entry it is shown by.
+// A UTF-8 name's CP932 reading is met only by a name read in CP932 too, so that stored ﾃｽ (c3 bd)
+// finds c3 bd named so, while text meets it as shown: a typed ﾃ* is no pattern for ý (c3 bd),
+// nor ?? for 表 (e8 a1 a8, in CP932 a kanji and ｨ).
+bool meets(const Reading& ofName, const Reading& ofEntry) { return !ofEntry.besideUtf8 || ofName.cp932; }
 
 // The width in bytes of the character at `at` in a name: a code point where the name is UTF-8
 // (`utf8`), else a CP932 character (a first byte takes the next byte only where it can follow
@@ -41,32 +60,38 @@ std::size_t characterWidth(std::string_view name, std::size_t at, bool utf8) {
 
 char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
-// The key under which a look-up without regard to case files a name: its reading with ASCII
-// letters folded; for a name in bytes that are no text, those bytes with the letters that are
-// characters of their own folded. A reading is UTF-8 without stand-ins, and such bytes are no
+// The keys under which a look-up without regard to case files a name: each of its readings with
+// ASCII letters folded; for a name in bytes that are no text, those bytes with the letters that
+// are characters of their own folded. A reading is UTF-8 without stand-ins, and such bytes are no
 // UTF-8 or hold a stand-in, so the two kinds of key never meet.
-std::string caselessKey(std::string_view name) {
-    std::string buffer;
-    const std::string_view reading = readingOf(name, buffer);
-    const bool text = reading.find(kStandIn) == std::string_view::npos;
-    std::string key(text ? reading : name);
-    const bool utf8 = text || text::isUtf8(name);
+std::vector<Reading> caselessKeys(std::string_view name) {
+    std::vector<Reading> keys = readingsOf(name);
+    if (!keys.empty()) {
+        // In UTF-8 every ASCII byte is a character of its own.
+        for (Reading& key : keys) std::ranges::transform(key.text, key.text.begin(), foldAscii);
+        return keys;
+    }
+    std::string key(name);
+    const bool utf8 = text::isUtf8(name);
     for (std::size_t at = 0; at < key.size();) {
         const std::size_t width = characterWidth(key, at, utf8);
         if (width == 1) key[at] = foldAscii(key[at]);
         at += width;
     }
-    return key;
+    keys.push_back({std::move(key)});
+    return keys;
 }
 
-// Of the entries whose key is that of `name`, the one a look-up takes: its own bytes, else one
-// that reads as it with its case, else any; each in byte order.
+// Of the entries whose keys meet those of `name`, the one a look-up takes: its own bytes, else
+// one that reads as it with its case (in either code), else any; each in byte order.
 std::optional<std::string> chosenEntry(const std::vector<std::string>& alike, std::string_view name) {
-    std::string buffer;
-    const std::string_view reading = readingOf(name, buffer);
+    const std::vector<Reading> readings = readingsOf(name);
     const auto rank = [&](const std::string& entry) {
-        std::string entryBuffer;
-        return entry == name ? 0 : readingOf(entry, entryBuffer) == reading ? 1 : 2;
+        if (entry == name) return 0;
+        for (const Reading& ofEntry : readingsOf(entry))
+            for (const Reading& ofName : readings)
+                if (meets(ofName, ofEntry) && ofName.text == ofEntry.text) return 1;
+        return 2;
     };
     std::optional<std::string> best;
     int bestRank = 3;
@@ -83,31 +108,39 @@ std::optional<std::string> chosenEntry(const std::vector<std::string>& alike, st
 // `name` against `pattern`, each stepped by its own characters (code points where `...Utf8`, else
 // CP932 characters). A character of the pattern matches the name's bytes where it stands, so a
 // pattern's lone first byte matches the first byte of a name's character; ASCII case is ignored
-// where both are characters of their own.
+// where both are characters of their own. A wild card after such a byte starts after the rest of
+// that character: restarted inside it, the pattern would compare its second byte as a character.
 bool matchesCharacters(std::string_view pattern, bool patternUtf8, std::string_view name, bool nameUtf8) {
     constexpr std::size_t none = std::string_view::npos;
     std::size_t p = 0, n = 0, starP = none, starN = 0;
+    std::size_t characterEnd = 0;  // the end of the name's character that the last match ended in
     while (n < name.size()) {
         if (p < pattern.size()) {
             const std::size_t patternWidth = characterWidth(pattern, p, patternUtf8);
             const std::string_view wanted = pattern.substr(p, patternWidth);
             if (wanted == "*") {
                 starP = p++;
-                starN = n;
+                starN = n = std::max(n, characterEnd);
                 continue;
             }
-            const std::size_t nameWidth = characterWidth(name, n, nameUtf8);
             if (wanted == "?") {
-                p += patternWidth;
-                n += nameWidth;
-                continue;
-            }
-            const bool same = patternWidth == 1 && nameWidth == 1 ? foldAscii(wanted[0]) == foldAscii(name[n])
-                                                                  : name.substr(n).starts_with(wanted);
-            if (same) {
-                p += patternWidth;
-                n += patternWidth;
-                continue;
+                n = std::max(n, characterEnd);
+                if (n < name.size()) {
+                    p += patternWidth;
+                    n += characterWidth(name, n, nameUtf8);
+                    continue;
+                }
+            } else {
+                const std::size_t nameWidth = characterWidth(name, n, nameUtf8);
+                const bool same = patternWidth == 1 && nameWidth == 1 ? foldAscii(wanted[0]) == foldAscii(name[n])
+                                                                      : name.substr(n).starts_with(wanted);
+                if (same) {
+                    characterEnd = n;
+                    while (characterEnd < n + patternWidth) characterEnd += characterWidth(name, characterEnd, nameUtf8);
+                    p += patternWidth;
+                    n += patternWidth;
+                    continue;
+                }
             }
         }
         if (starP == none) return false;
@@ -115,6 +148,7 @@ bool matchesCharacters(std::string_view pattern, bool patternUtf8, std::string_v
         starN += characterWidth(name, starN, nameUtf8);
         p = starP + 1;
         n = starN;
+        characterEnd = 0;
     }
     while (p < pattern.size() && pattern[p] == '*') ++p;
     return p == pattern.size();
@@ -416,12 +450,24 @@ std::optional<fs::path> CaselessLookup::find(const fs::path& folder, std::string
     const auto [index, first] = folders_.try_emplace(folder.native());
     if (first)
         for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            std::string entry = it->path().filename().native();
-            index->second[caselessKey(entry)].push_back(std::move(entry));
+            const std::string entry = it->path().filename().native();
+            for (const Reading& key : caselessKeys(entry))
+                if (auto& entries = (key.besideUtf8 ? index->second.cp932 : index->second.shown)[key.text];
+                    entries.empty() || entries.back() != entry)
+                    entries.push_back(entry);
         }
-    const auto alike = index->second.find(caselessKey(name));
-    if (alike == index->second.end()) return std::nullopt;
-    if (auto entry = chosenEntry(alike->second, name)) return folder / *entry;
+    std::vector<std::string> alike;
+    const auto add = [&](const std::unordered_map<std::string, std::vector<std::string>>& keys, const std::string& key) {
+        const auto found = keys.find(key);
+        if (found == keys.end()) return;
+        for (const std::string& entry : found->second)
+            if (std::ranges::find(alike, entry) == alike.end()) alike.push_back(entry);
+    };
+    for (const Reading& key : caselessKeys(name)) {
+        add(index->second.shown, key.text);
+        if (key.cp932) add(index->second.cp932, key.text);
+    }
+    if (auto entry = chosenEntry(alike, name)) return folder / *entry;
     return std::nullopt;
 }
 
@@ -515,12 +561,15 @@ std::optional<fs::path> findProgramData(std::string_view program, std::string_vi
 }
 
 bool matchesWildcard(std::string_view pattern, std::string_view name) {
-    std::string patternBuffer, nameBuffer;
-    const std::string_view patternReading = readingOf(pattern, patternBuffer);
+    const std::vector<Reading> patternReadings = readingsOf(pattern);
     // A pattern with stand-ins would match any name whose bytes read as them.
-    if (patternReading.find(kStandIn) != std::string_view::npos)
-        return matchesCharacters(pattern, text::isUtf8(pattern), name, text::isUtf8(name));
-    return matchesCharacters(patternReading, true, readingOf(name, nameBuffer), true);
+    if (patternReadings.empty()) return matchesCharacters(pattern, text::isUtf8(pattern), name, text::isUtf8(name));
+    std::vector<Reading> nameReadings = readingsOf(name);
+    if (nameReadings.empty()) nameReadings.push_back({text::nameForDisplay(name)});  // with its stand-ins
+    for (const Reading& p : patternReadings)
+        for (const Reading& n : nameReadings)
+            if (meets(p, n) && matchesCharacters(p.text, true, n.text, true)) return true;
+    return false;
 }
 
 }  // namespace platform::files

@@ -131,13 +131,18 @@ inline std::expected<void, FileError> writeFileAtomic(const fs::path& path, cons
 // Names are compared as they read (platform::text::nameForDisplay): a name in UTF-8 bytes and one
 // in CP932 bytes that read alike are alike, character by character, ASCII case ignored only in a
 // character of its own, never in the second byte of a CP932 character (ア 83 41 is not ヂ 83 61).
-// A name, or pattern, in bytes that are no text (a lone first byte, ff) reads with stand-ins
-// that would make it alike to other such names: it goes by its bytes, ASCII case ignored as above.
+// The name looked for, or the pattern, may be stored CP932 bytes that also read as UTF-8 (ﾃｽ,
+// c3 bd, reads "ý"): it reads in either code, and where it reads in CP932, it meets an entry so
+// read too, though the entry is shown as UTF-8. A name, or pattern, in bytes that are no text (a
+// lone first byte, ff) reads with stand-ins that would make it alike to other such names: it goes
+// by its bytes, ASCII case ignored as above.
 
-// The entry of `folder` whose name reads as `name` (a name on disk, or a stored name in the form
-// platform::text::entryOnDisk gives it) ignoring ASCII case. Of several: the entry of its own
-// bytes, else one that reads as it with its case, else one that reads as it ignoring case; of
-// several such, the first in byte order.
+// The entry of `folder` whose name reads as `name` ignoring ASCII case. `name` is a name on disk,
+// or a stored name as its file keeps it (CP932 bytes, read in either code), never a text made from
+// such bytes: made UTF-8, ﾃｽ.MID misses c3 bd 2e 6d 69 64 (shown as ý.mid), and ア.TXT takes ア.TXT
+// in UTF-8 before 83 41 .TXT, the stored name's own bytes.
+// Of several: the entry of its own bytes, else one that reads as it with its case, else one that
+// reads as it ignoring case; of several such, the first in byte order.
 std::optional<fs::path> findCaseInsensitive(const fs::path& folder, std::string_view name);
 
 // The same for a caller that looks up many names (a list of thousands of songs): each folder is
@@ -148,14 +153,19 @@ public:
     std::optional<fs::path> find(const fs::path& folder, std::string_view name);
 
 private:
-    // A folder's entries by their caseless keys.
-    std::unordered_map<std::string, std::unordered_map<std::string, std::vector<std::string>>> folders_;
+    // A folder's entries by their caseless keys: those of the readings they are shown by, and
+    // those of the CP932 readings of names in UTF-8, which only a name read in CP932 meets.
+    struct Index {
+        std::unordered_map<std::string, std::vector<std::string>> shown, cp932;
+    };
+    std::unordered_map<std::string, Index> folders_;
 };
 
 // A file name against a pattern with wild cards: * any run of characters, ? any one character,
 // as both read, in either code (表*.WAV finds 表1.WAV named in CP932 bytes); ASCII case ignored.
 // A pattern in bytes that are no text is matched by its bytes: a lone first byte in it matches
-// that byte, also where a name's character starts with it ("x\x89*" matches 78 89 79).
+// that byte, also where a name's character starts with it ("x\x89*" matches 78 89 79); a wild
+// card after it starts after that character.
 bool matchesWildcard(std::string_view pattern, std::string_view name);
 
 // The folders a program starts from, as the file system names them: Qt gives them as text,

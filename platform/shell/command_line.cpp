@@ -136,8 +136,10 @@ FoundProgram findStoredProgram(std::string_view cp932Word, const std::vector<fs:
     if (cp932Word.empty()) return std::unexpected(std::nullopt);
     if (cp932Word.find('/') != std::string_view::npos) return findProgram(text::cp932PathOnDisk(cp932Word));
     return firstInFolders(folders, alsoInPath, [&](const fs::path& folder, bool caseless) {
-        // As in a stored path, the entry of the word's own bytes is the one it names when it is
-        // there, else that of its UTF-8 form; without regard to case, one that reads as it.
+        // Without regard to case, by the word's own bytes, which its UTF-8 form would misread (ﾃｽ,
+        // c3 bd, also reads "ý"). Exactly, as in a stored path: the entry of its own bytes when it
+        // is there, else that of its UTF-8 form.
+        if (caseless) return nameIn(folder, cp932Word, caseless);
         return nameIn(folder, text::entryOnDisk(folder.native() + "/", cp932Word), caseless);
     });
 }

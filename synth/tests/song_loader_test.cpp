@@ -180,6 +180,7 @@ TEST(SynthSongLoader, AFolderPatternMatchesFolderNamesAsTheyRead) {
     writeBytes(dir.path() / "kvxv" / "\x95\x5b" / "flute.kvv", smallVoice(4));        // 票 in CP932: 表's first byte
     writeBytes(dir.path() / "kvxv" / "裏" / "oboe.kvv", smallVoice(5));
     writeBytes(dir.path() / "kvxv" / "\xff\xfe" / "harp.kvv", smallVoice(6));         // no text
+    writeBytes(dir.path() / "kvxv" / "\xC3\xBD" / "bell.kvv", smallVoice(7));         // ﾃｽ in CP932, also "ý"
     const std::string kvxv = dir.str("kvxv") + "/";
     const VoiceCase cases[] = {
         {"trumpet", kvxv + "表*", dir.path() / "kvxv" / "\x95\x5c" / "trumpet.kvv"},
@@ -196,6 +197,10 @@ TEST(SynthSongLoader, AFolderPatternMatchesFolderNamesAsTheyRead) {
         // A pattern in bytes that are no text is matched by its bytes: its stand-ins read alike.
         {"harp", kvxv + "\xff*", dir.path() / "kvxv" / "\xff\xfe" / "harp.kvv"},
         {"harp", kvxv + "\xfe*", std::nullopt},
+        // ﾃ* kept in CP932 (c3 2a) finds ﾃｽ named in CP932 bytes, which also read "ý" as UTF-8.
+        {"bell", kvxv + "\xC3*", dir.path() / "kvxv" / "\xC3\xBD" / "bell.kvv"},
+        {"bell", kvxv + "ý", dir.path() / "kvxv" / "\xC3\xBD" / "bell.kvv"},
+        {"bell", kvxv + "\xC4*", std::nullopt},
     };
     expectFound(cases);
 }
@@ -221,9 +226,11 @@ TEST(SynthSongLoader, AQuestionMarkInAFolderPatternStandsForOneCharacterAsTheNam
 }
 
 // A voice name is CP932 from the song file, and was matched only to file names in those bytes:
-// a voice file named in UTF-8, as a Linux disk names it, was "not found".
+// a voice file named in UTF-8, as a Linux disk names it, was "not found". Then it was looked up
+// in its UTF-8 form, which misses ﾃｽ.KVV named in its CP932 bytes (c3 bd, which also read "ý").
 TEST(SynthSongLoader, VoiceNamesReachFilesNamedInTheirOwnBytesFirstThenInUtf8) {
     TempDir dir;
+    writeBytes(dir.path() / "pcm4" / "\xC3\xBD.KVV", smallVoice(5));
     writeBytes(dir.path() / "pcm1" / "歌.kvv", smallVoice(1));
     writeBytes(dir.path() / "pcm2" / "\x89\xcc.kvv", smallVoice(2));  // 歌 in CP932
     writeBytes(dir.path() / "pcm2" / "歌.kvv", smallVoice(3));
@@ -234,6 +241,7 @@ TEST(SynthSongLoader, VoiceNamesReachFilesNamedInTheirOwnBytesFirstThenInUtf8) {
         {"\x89\xcc", dir.str("pcm*"), dir.path() / "pcm1" / "歌.kvv"},  // the folders in name order
         {"\x95\x5c\x89\xcc\x95\x5c\x89\xcc\x95\x5c", dir.str("pcm3"), dir.path() / "pcm3" / "\x95\x5c\x89\xcc\x95\x5c\x89\xcc.kvv"},
         {"\x95\x5c", dir.str("pcm*"), std::nullopt},
+        {"\xC3\xBD", dir.str("pcm4"), dir.path() / "pcm4" / "\xC3\xBD.KVV"},
     };
     expectFound(cases);
 }

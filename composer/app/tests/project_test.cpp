@@ -373,10 +373,11 @@ TEST_F(QorProjectSession, MovedOrWindowsMembersAreFoundBesideTheProject) {
 // Members kept in CP932 beside a project that holds them in CP932 bytes whose letters differ in
 // case (ア.QOR as 83 41 2e 71 6f 72): the name was looked for in its UTF-8 form and compared by
 // bytes, so 「プロジェクトメンバーファイル … は存在しません。」, while C.QOR found c.qor. A member's
-// name finds an entry that reads as it, in either code.
+// name finds an entry that reads as it, in either code. It was looked up in its UTF-8 form, which
+// missed ﾃｽ.qor named in its CP932 bytes (c3 bd, which also read "ý"): it goes by its bytes.
 TEST_F(QorProjectSession, MembersBesideTheProjectAreFoundAsTheirNamesReadInEitherCode) {
     fs::create_directories(dir / "moved");
-    for (const char* name : {"\x83\x41.qor", "c.qor", "\x89\xcc.qor"}) writeSongFile(dir / "moved" / name);
+    for (const char* name : {"\x83\x41.qor", "c.qor", "\x89\xcc.qor", "\xC3\xBD.qor"}) writeSongFile(dir / "moved" / name);
     ProjectData d;
     d.members[0] = "/old/\x83\x41.QOR";
     d.members[1] = "/old/C.QOR";
@@ -389,6 +390,7 @@ TEST_F(QorProjectSession, MembersBesideTheProjectAreFoundAsTheirNamesReadInEithe
     EXPECT_EQ(session.GetMemberPath(1), dir / "moved" / "c.qor");
     EXPECT_EQ(session.GetMemberPath(2), dir / "moved" / "\x89\xcc.qor");
     EXPECT_EQ(host.messages, std::vector<std::string>{});
+    EXPECT_EQ(FileExistsBeside(prj, "C:\\OLD\\\xC3\xBD.QOR"), dir / "moved" / "\xC3\xBD.qor");
 }
 
 // A member kept as /old/x/89/B.QOR, in a folder whose name ends in a lone first byte: 89 took

@@ -263,6 +263,29 @@ TEST_F(ListEditorPage, AuditionPlaysTheCurrentSongAloneAndTxtShowsItsTextFile) {
     click("StopSpeedButton");
 }
 
+// TXT閲覧 handed the tool the song's path made UTF-8 with the new extension: a list naming ア.MID in
+// CP932 (83 41) gave ア.TXT in UTF-8 where 83 41 .TXT, the name's own bytes, stood beside it; and
+// the PATH box showed …/ア.MID, a name not on disk. The text file is found by the bytes the list
+// keeps, and the box shows the song file found.
+TEST_F(ListEditorPage, ThePathAndTheTextFileAreTheFilesTheListsBytesFind) {
+    const fs::path songs = dir / "songs";
+    testsupport::writeBytes(songs / "\x83\x41.mid", song(1, 4000));
+    testsupport::writeFile(songs / "\x83\x41.TXT", "words");
+    testsupport::writeFile(songs / "ア.TXT", "other words");
+    list(0, {"A\t" + named(songs) + "/\x83\x41.MID\t+0\t1"});
+    const fs::path argsOut = dir / "args.bin";
+    ::setenv("PROBE_ARGS_OUT", argsOut.c_str(), 1);
+    settings.EDTPATH = testsupport::builtProgram("platform_shell_probe");
+    openPage();
+    clickRow(0);
+    EXPECT_EQ(dlg<QLineEdit>("Path0Edit")->text().toStdString(), shown(songs / "\x83\x41.mid"));
+    ASSERT_TRUE(dlg("TxtButton0")->isEnabled());
+    dlgClick("TxtButton0");
+    ASSERT_TRUE(waitUntil([&] { return !testsupport::readFile(argsOut).empty(); }));
+    ::unsetenv("PROBE_ARGS_OUT");
+    EXPECT_EQ(testsupport::readFile(argsOut), (songs / "\x83\x41.TXT").native() + '\0');
+}
+
 // The page's TXT key told a viewer that is there and cannot run as "not there": the box says
 // why, naming the file as it reads.
 TEST_F(ListEditorPage, TxtWithAViewerThatCannotRunSaysWhy) {

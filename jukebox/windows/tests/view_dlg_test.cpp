@@ -242,6 +242,31 @@ TEST_F(ViewWindow, AViewerThatCannotRunIsToldSo) {
     click("StopSpeedButton");
 }
 
+// TXT handed the viewer the song's path made UTF-8 with the new extension: a list naming ア.MID in
+// CP932 (83 41) gave ア.TXT in UTF-8 where 83 41 .TXT, the name's own bytes, stood beside it. The
+// text file is found by the bytes the list keeps.
+TEST_F(ViewWindow, TxtHandsTheTextFileTheListsBytesFind) {
+    const fs::path songs = dir / "songs";
+    testsupport::writeBytes(songs / "\x83\x41.mid", song(1, 4000));
+    testsupport::writeFile(songs / "\x83\x41.TXT", "words");
+    testsupport::writeFile(songs / "ア.TXT", "other words");
+    ASSERT_TRUE(writeListFile(dir / "TONEK.DT0", {"Song1\t" + named(songs) + "/\x83\x41.MID\t+0\t1"}));
+    const fs::path argsOut = dir / "args.bin";
+    ::setenv("PROBE_ARGS_OUT", argsOut.c_str(), 1);
+    settings.EDTPATH = testsupport::builtProgram("platform_shell_probe");
+    settings.INTLOCK = 1;
+    openAll();
+    click("PlaySpeedButton");
+    ASSERT_TRUE(waitUntil([&] { return showing("Song1"); }));
+    QPushButton* txt = findIn<QPushButton>(&view(), "TxtBitBtn");
+    ASSERT_TRUE(txt->isEnabled());
+    viewKey("TxtBitBtn");
+    ASSERT_TRUE(waitUntil([&] { return !testsupport::readFile(argsOut).empty(); }));
+    ::unsetenv("PROBE_ARGS_OUT");
+    EXPECT_EQ(testsupport::readFile(argsOut), (songs / "\x83\x41.TXT").native() + '\0');
+    click("StopSpeedButton");
+}
+
 // TXT pressed by key disables itself, and Qt handed the focus on to the next key in the chain;
 // the window keeps it now.
 TEST_F(ViewWindow, TxtPressedByKeyLeavesTheFocusOnTheWindow) {

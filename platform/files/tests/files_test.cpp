@@ -129,6 +129,15 @@ TEST(Files, WildcardsStepOverWholeCharacters) {
         {"\x82*", "\x82\xa0", true},  // a pattern that is no text goes by its bytes, its star a wild card
         {"?", "\xb1", true},             // a half-width katakana is one byte
         {"?", "\x83", true},             // as is a first byte at the end
+        // After a lone first byte that matched the first byte of a character, a wild card
+        // restarted inside it and took its second byte for a character: 41 for an 'a'.
+        {"\x83*a", "\x83\x41", false},
+        {"\x83*a", "\x83\x41" "a", true},
+        {"\x83*A", "\x83\x41", false},
+        {"\x83?", "\x83\x41", false},
+        {"\x83?", "\x83\x41" "b", true},
+        {"\x83?*", "\x83\x41" "B", true},
+        {"\x83*", "\x83\x41", true},
         // UTF-8 text, as names are shown.
         {"?", "表", true},
         {"??", "表", false},
@@ -390,6 +399,10 @@ TEST(Files, LookUpsAndPatternsFindANameAsItReadsInEitherCode) {
         {{"x\x89y"}, "X\x89y", "x\x89y"},
         {{"\xFF\xFE.Mid"}, "\xFF\xFE.mid", "\xFF\xFE.Mid"},
         {{"\xFF\xFE.mid"}, "\xFF.mid", std::nullopt},
+        // In bytes that are no text, a CP932 character's second byte is still no letter.
+        {{"\xFF\x83\x61.exe"}, "\xFF\x83\x41.exe", std::nullopt},
+        {{"\xFF\x83\x41.exe"}, "\xFF\x83\x61.EXE", std::nullopt},
+        {{"\xFF\x83\x41.exe", "\xFF\x83\x61.exe"}, "\xFF\x83\x61.EXE", "\xFF\x83\x61.exe"},
     };
     for (const Lookup& c : lookups) {
         SCOPED_TRACE(testing::PrintToString(c.name));
@@ -420,7 +433,70 @@ TEST(Files, LookUpsAndPatternsFindANameAsItReadsInEitherCode) {
         {"x\x89Y", "x\x89y", false},  // 89 59 against 89 79
         {"\x89*", "\x8A.exe", false},
         {"\xFF*", "\xFF\xFE.MID", true},
+        // In bytes that are no text, a CP932 character's second byte is still no letter.
+        {"\xFF\x83\x41.exe", "\xFF\x83\x61.exe", false},
+        {"\xFF\x83\x61.EXE", "\xFF\x83\x41.exe", false},
+        {"\xFF\x83\x41.EXE", "\xFF\x83\x41.exe", true},
+        {"\xFF*\x83\x41.exe", "\xFF\xFE\x83\x61.exe", false},
         {"*", "\xFF\xFE", true},
+    };
+    for (const Pattern& c : patterns) {
+        SCOPED_TRACE(testing::PrintToString(c.pattern + " " + c.name));
+        EXPECT_EQ(matchesWildcard(c.pattern, c.name), c.match);
+    }
+}
+
+// Half-width katakana in CP932 bytes often read as UTF-8 too (ﾃｽ c3 bd as "ý", ﾏｲ cf b2, ﾘｱ d8 b1),
+// and such a stored name was read as UTF-8 alone: ﾃｽ.MID kept in those bytes missed ﾃｽ.mid named in
+// UTF-8, and a pattern kept as ﾃ* (c3 2a) missed c3 bd. A stored name reads in either code, and
+// meets an entry in UTF-8 bytes read in CP932 too; text meets such an entry as it is shown (ý),
+// never as CP932 (?? is no pattern for 表, whose e8 a1 a8 reads as a kanji and ｨ in CP932). Of
+// several entries the stated order holds: the name's own bytes, one that reads as it with its
+// case, then one that reads as it without.
+TEST(Files, StoredBytesThatAlsoReadAsUtf8ReadInEitherCode) {
+    struct Lookup {
+        std::vector<std::string> entries;
+        std::string name;
+        std::optional<std::string> found;
+    };
+    const Lookup lookups[] = {
+        {{"\xC3\xBD.mid"}, "\xC3\xBD.MID", "\xC3\xBD.mid"},
+        {{"ﾃｽ.mid"}, "\xC3\xBD.MID", "ﾃｽ.mid"},
+        {{"\xCF\xB2.exe"}, "\xCF\xB2.EXE", "\xCF\xB2.exe"},
+        {{"ﾘｱ.txt"}, "\xD8\xB1.TXT", "ﾘｱ.txt"},
+        {{"ﾃｿ.mid"}, "\xC3\xBD.MID", std::nullopt},
+        {{"\xC3\xBD.mid"}, "ﾃｽ.MID", std::nullopt},  // text: c3 bd is shown as ý
+        {{"\xC3\xBD.mid", "ﾃｽ.MID"}, "\xC3\xBD.MID", "ﾃｽ.MID"},
+        {{"\xC3\xBD.mid", "ﾃｽ.mid"}, "\xC3\xBD.MID", "\xC3\xBD.mid"},  // c3 before ef
+        {{"ﾃｽ.MID", "\xC3\xBD.MID", "ﾃｽ.mid"}, "\xC3\xBD.MID", "\xC3\xBD.MID"},
+    };
+    for (const Lookup& c : lookups) {
+        SCOPED_TRACE(testing::PrintToString(c.name));
+        TempDir dir;
+        for (const std::string& e : c.entries) dir.write(e, "x");
+        const auto expected = c.found ? std::optional<fs::path>(dir / *c.found) : std::nullopt;
+        EXPECT_EQ(findCaseInsensitive(dir.path(), c.name), expected);
+        CaselessLookup many;
+        EXPECT_EQ(many.find(dir.path(), "none"), std::nullopt);
+        EXPECT_EQ(many.find(dir.path(), c.name), expected);
+    }
+
+    struct Pattern {
+        std::string pattern, name;
+        bool match;
+    };
+    const Pattern patterns[] = {
+        {"\xC3*", "\xC3\xBD.mid", true},  // ﾃ* in CP932
+        {"\xC3?.MID", "\xC3\xBD.mid", true},
+        {"*\xBD.MID", "\xC3\xBD.mid", true},
+        {"\xC4*", "\xC3\xBD.mid", false},
+        {"\xC3\xBD*", "ﾃｽ.mid", true},
+        {"ý*", "\xC3\xBD.mid", true},
+        {"?.mid", "\xC3\xBD.mid", true},
+        {"??.mid", "\xC3\xBD.mid", false},
+        {"ﾃ*", "\xC3\xBD.mid", false},  // text: as shown
+        {"??", "\xE8\xA1\xA8", false},
+        {"?", "\xE8\xA1\xA8", true},
     };
     for (const Pattern& c : patterns) {
         SCOPED_TRACE(testing::PrintToString(c.pattern + " " + c.name));

@@ -46,6 +46,8 @@ protected:
         testsupport::writeFile(t + "/歌/notes", "");
         testsupport::writeFile(t + "/plain/\x95\x5c", "not executable");  // 表 in CP932
         testsupport::writeArgvRecorder(t + "/plain/表");
+        testsupport::writeArgvRecorder(t + "/kana/\xC3\xBD.exe");  // ﾃｽ.exe in CP932
+        testsupport::writeArgvRecorder(t + "/kana/ﾘｱ.exe");
     }
     testsupport::TempDir temp;
     std::string t = temp.str("t");
@@ -67,6 +69,10 @@ TEST_F(StoredCommands, ProgramWordsReachTheEntryOfTheirOwnBytesFirst) {
         {"\x95\x5c", {t + "/plain", t + "/bin"}, t + "/bin/表"},  // its own bytes name a file that cannot run
         {"TOOL", {t + "/\x89\xcc"}, t + "/\x89\xcc/tool"},
         {"", {t + "/bin"}, std::nullopt},
+        // Without regard to case the word was looked up by its UTF-8 form, ﾃｽ, which missed the
+        // file named in its CP932 bytes (c3 bd, which also read "ý").
+        {"\xC3\xBD.EXE", {t + "/kana"}, t + "/kana/\xC3\xBD.exe"},
+        {"\xD8\xB1.EXE", {t + "/kana"}, t + "/kana/ﾘｱ.exe"},
     };
     for (const Case& c : cases) {
         const auto found = findStoredProgram(c.word, c.folders);
