@@ -3,6 +3,8 @@
 // a line with no place to wrap that is wider than the label is cut at the label's edge, and a
 // line a little wider than the label wraps onto a second row.
 
+#include "platform/testing/on_screen.h"
+
 #include <QColor>
 #include <QFontMetrics>
 #include <QImage>
@@ -10,8 +12,13 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -108,6 +115,31 @@ inline std::vector<DrawnLine> drawnLines(QMessageBox& box) {
         lines.push_back(line);
     }
     return lines;
+}
+
+enum class LinesDrawn { Unchecked, EachWhole };
+
+// The message box a test answers (a ModalSteps step): the box and its OK key lie whole on the
+// screen, with EachWhole each line drawn whole and a shortened one ("…") on one row; then OK is
+// clicked. Its text, for the test to read.
+inline QString clickOkOnABoxThatFits(QWidget* window, LinesDrawn lines) {
+    auto* box = qobject_cast<QMessageBox*>(window);
+    EXPECT_NE(box, nullptr);
+    if (!box) return {};
+    EXPECT_TRUE(wholeOnScreen(box)) << "box " << box->width() << " x " << box->height();
+    if (lines == LinesDrawn::EachWhole)
+        for (const DrawnLine& line : drawnLines(*box)) {
+            EXPECT_TRUE(line.whole) << "cut at the box's edge: " << line.text.left(300).toStdString();
+            if (line.text.contains(QStringLiteral("…"))) {
+                EXPECT_EQ(line.rows, 1) << line.text.toStdString();
+            }
+        }
+    auto* ok = box->findChild<QPushButton*>(QStringLiteral("answer_1"));
+    EXPECT_NE(ok, nullptr);
+    if (!ok) return box->text();
+    EXPECT_TRUE(wholeOnScreen(ok)) << "the OK key is off the screen";
+    QTimer::singleShot(0, ok, [ok] { QTest::mouseClick(ok, Qt::LeftButton); });
+    return box->text();
 }
 
 }  // namespace testsupport

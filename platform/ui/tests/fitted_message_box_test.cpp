@@ -2,7 +2,6 @@
 // characters only, its start and its file name kept; too many lines lose some from the middle.
 #include "platform/testing/drawn_lines.h"
 #include "platform/testing/modal_steps.h"
-#include "platform/testing/on_screen.h"
 #include "platform/testing/screen_runs.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/fitted_message_box.h"
@@ -11,10 +10,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QTest>
 #include <QTextBoundaryFinder>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -118,16 +114,7 @@ TEST(QtDialogs, AMessageBoxFitsItsScreenAndItsOkKeyCanBePressed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QString shown;
-        modal.next([&](QWidget* w) {
-            auto* box = qobject_cast<QMessageBox*>(w);
-            ASSERT_NE(box, nullptr);
-            shown = box->text();
-            EXPECT_TRUE(testsupport::wholeOnScreen(box)) << "box " << box->width() << " x " << box->height();
-            QPushButton* ok = box->findChild<QPushButton*>(QStringLiteral("answer_1"));
-            ASSERT_NE(ok, nullptr);
-            EXPECT_TRUE(testsupport::wholeOnScreen(ok)) << "the OK key is off the screen";
-            QTimer::singleShot(0, ok, [ok] { QTest::mouseClick(ok, Qt::LeftButton); });
-        });
+        modal.next([&](QWidget* w) { shown = testsupport::clickOkOnABoxThatFits(w, testsupport::LinesDrawn::Unchecked); });
         EXPECT_EQ(qt.message(nullptr, {c.text, QStringLiteral("題"), MessageButtons::Ok, MessageIcon::Warning}), Answer::Ok);
         if (c.whole) {
             EXPECT_EQ(shown, c.text);
@@ -198,21 +185,11 @@ TEST(QtDialogs, EachLineOfABoxIsDrawnWholeAndAShortenedOneOnOneRow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         modal.next([&](QWidget* w) {
-            auto* box = qobject_cast<QMessageBox*>(w);
-            ASSERT_NE(box, nullptr);
-            EXPECT_TRUE(testsupport::wholeOnScreen(box)) << "box " << box->width() << " x " << box->height();
             bool ends = false;
-            for (const testsupport::DrawnLine& line : testsupport::drawnLines(*box)) {
-                EXPECT_TRUE(line.whole) << "cut at the box's edge: " << line.text.left(300).toStdString();
-                if (line.text.contains(kCut)) {
-                    EXPECT_EQ(line.rows, 1) << line.text.toStdString();
-                }
-                ends = ends || line.text.endsWith(c.end);
-            }
-            EXPECT_TRUE(ends) << "the file name is lost:\n" << box->text().left(1000).toStdString();
-            QPushButton* ok = box->findChild<QPushButton*>(QStringLiteral("answer_1"));
-            ASSERT_NE(ok, nullptr);
-            QTimer::singleShot(0, ok, [ok] { QTest::mouseClick(ok, Qt::LeftButton); });
+            if (auto* box = qobject_cast<QMessageBox*>(w))
+                for (const testsupport::DrawnLine& line : testsupport::drawnLines(*box)) ends = ends || line.text.endsWith(c.end);
+            const QString shown = testsupport::clickOkOnABoxThatFits(w, testsupport::LinesDrawn::EachWhole);
+            EXPECT_TRUE(ends) << "the file name is lost:\n" << shown.left(1000).toStdString();
         });
         EXPECT_EQ(qt.message(nullptr, {c.text, QStringLiteral("題"), MessageButtons::Ok, MessageIcon::Warning}), Answer::Ok);
     }

@@ -4,7 +4,6 @@
 #include "synth/app/settings_dialog.h"
 #include "platform/testing/drawn_lines.h"
 #include "platform/testing/modal_steps.h"
-#include "platform/testing/on_screen.h"
 #include "platform/testing/real_dialogs.h"
 #include "platform/testing/screen_runs.h"
 #include "platform/testing/temp_dir.h"
@@ -306,16 +305,7 @@ TEST(KvxSettingsDialog, ALongPasteIsRefusedInABoxThatFitsTheScreen) {
     testsupport::RealDialogs real(rig.dialogs, testsupport::RealDialogs::kMessages);
     testsupport::ModalSteps modal;
     QString told;
-    modal.next([&](QWidget* w) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        ASSERT_NE(box, nullptr);
-        told = box->text();
-        EXPECT_TRUE(testsupport::wholeOnScreen(box)) << "box " << box->width() << " x " << box->height();
-        auto* ok = box->findChild<QPushButton*>(QStringLiteral("answer_1"));
-        ASSERT_NE(ok, nullptr);
-        EXPECT_TRUE(testsupport::wholeOnScreen(ok)) << "the OK key is off the screen";
-        QTimer::singleShot(0, ok, [ok] { QTest::mouseClick(ok, Qt::LeftButton); });
-    });
+    modal.next([&](QWidget* w) { told = testsupport::clickOkOnABoxThatFits(w, testsupport::LinesDrawn::Unchecked); });
     QTest::mouseClick(dialog.findChild<QPushButton*>(QString::number(kOkId)), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return modal.pending() == 0 && !QApplication::activeModalWidget(); }));
     EXPECT_TRUE(dialog.isVisible());
@@ -351,21 +341,7 @@ TEST(KvxSettingsDialog, AFolderPastItsFieldIsRefusedInABoxThatShowsEachLineWhole
     testsupport::RealDialogs real(rig.dialogs, testsupport::RealDialogs::kMessages);
     testsupport::ModalSteps modal;
     QString told;
-    modal.next([&](QWidget* w) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        ASSERT_NE(box, nullptr);
-        told = box->text();
-        EXPECT_TRUE(testsupport::wholeOnScreen(box)) << "box " << box->width() << " x " << box->height();
-        for (const testsupport::DrawnLine& line : testsupport::drawnLines(*box)) {
-            EXPECT_TRUE(line.whole) << "cut at the box's edge: " << line.text.toStdString();
-            if (line.text.contains(QStringLiteral("…"))) {
-                EXPECT_EQ(line.rows, 1) << line.text.toStdString();
-            }
-        }
-        auto* ok = box->findChild<QPushButton*>(QStringLiteral("answer_1"));
-        ASSERT_NE(ok, nullptr);
-        QTimer::singleShot(0, ok, [ok] { QTest::mouseClick(ok, Qt::LeftButton); });
-    });
+    modal.next([&](QWidget* w) { told = testsupport::clickOkOnABoxThatFits(w, testsupport::LinesDrawn::EachWhole); });
     QTest::mouseClick(dialog.findChild<QPushButton*>(QString::number(kOkId)), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return modal.pending() == 0 && !QApplication::activeModalWidget(); }));
     EXPECT_TRUE(dialog.isVisible());
