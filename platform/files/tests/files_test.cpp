@@ -507,7 +507,8 @@ TEST(Files, StoredBytesThatAlsoReadAsUtf8ReadInEitherCode) {
 // Qt gives the current, home and program folders as text, which cannot carry a folder named in
 // CP932 bytes: PELNIX opened its folder dialog on a folder that was not there. A program of ours
 // copied into a folder 歌 (89 cc), started in another below it with HOME there or unset, finds
-// them by their bytes; without HOME, as the password database (read by Python) has it.
+// them by their bytes; without HOME, or with a relative one, as the password database (read by
+// Python) has it.
 TEST(Files, StartFoldersComeByTheirBytes) {
     TempDir dir;
     const fs::path song = dir / "\x89\xcc";
@@ -516,8 +517,11 @@ TEST(Files, StartFoldersComeByTheirBytes) {
     fs::create_directories(waves);
     fs::create_directories(program.parent_path());
     fs::copy_file(testsupport::builtProgram("platform_files_start_folders_probe"), program);
-    const auto user = testsupport::runTool(
-        {"python3", "-c", "import os, pwd, sys; sys.stdout.buffer.write(os.fsencode(pwd.getpwuid(os.geteuid()).pw_dir))"});
+    // Nothing for a user with no entry (a container started with --user): no home at all.
+    const auto user = testsupport::runTool({"python3", "-c",
+                                            "import os, pwd, sys\n"
+                                            "try: sys.stdout.buffer.write(os.fsencode(pwd.getpwuid(os.geteuid()).pw_dir))\n"
+                                            "except KeyError: pass"});
     ASSERT_EQ(user.exitCode, 0) << user.err;
     struct Case {
         std::vector<std::string> environment;  // for env(1)
@@ -527,6 +531,7 @@ TEST(Files, StartFoldersComeByTheirBytes) {
         {{"HOME=" + song.native()}, song},
         {{"-u", "HOME"}, user.out},
         {{"HOME="}, user.out},
+        {{"HOME=" + song.filename().native()}, user.out},  // relative: below wherever it started
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.environment.front());
