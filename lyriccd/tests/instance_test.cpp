@@ -43,7 +43,7 @@ TEST(ZelcdnInstance, AStartThatCannotListenSaysWhyAndEnds) {
 // a runtime folder of its own in the temporary folder. Now both lie in the user's own home.
 TEST(ZelcdnInstance, AFolderAnotherUserMadeKeepsNoPlayerFromStarting) {
     std::string why;
-    const auto session = testsupport::AnotherUser(4243).sessionWithoutRuntimeFolder("zelcdn", why);
+    const auto session = testsupport::sessionAsAnotherUser(4243, "zelcdn", why);
     if (!session) GTEST_SKIP() << why;
     const testsupport::FolderTakenFirst taken("/tmp/suite-4243");  // by this user (root)
     testsupport::RealProgram program("zelcdn", session->dir->path(), {}, session->environment, session->inChild);

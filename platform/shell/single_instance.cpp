@@ -154,14 +154,20 @@ bool folderOnlyWeChange(const fs::path& dir) {
     return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0;
 }
 
+// Whether `dir` is a folder of this user's, no link, whose mode leaves nothing of `othersBits`
+// and keeps all of `ownerBits`.
+bool privateFolder(const fs::path& dir, ::mode_t othersBits, ::mode_t ownerBits = 0) {
+    struct stat st {};
+    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & othersBits) == 0 &&
+           (st.st_mode & ownerBits) == ownerBits;
+}
+
 // $XDG_RUNTIME_DIR when it serves this user: a whole path naming a folder of its own, no link,
 // that nobody else may enter. Another user's (root started with the user's environment) is
 // left alone: a folder made there would lock its owner out.
 std::optional<fs::path> sessionRuntimeFolder() {
     const char* x = std::getenv("XDG_RUNTIME_DIR");
-    if (!x || *x != '/') return std::nullopt;
-    struct stat st {};
-    if (::lstat(x, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) return std::nullopt;
+    if (!x || *x != '/' || !privateFolder(x, 077)) return std::nullopt;
     return fs::path(x);
 }
 
@@ -184,11 +190,7 @@ std::expected<fs::path, std::string> homeRuntimeFolder() {
 
 // Qt takes its runtime folder from the environment as text and accepts only a folder of the
 // user's own, no link, of mode 0700; else it warns and makes one of its own.
-bool qtAccepts(const fs::path& dir) {
-    struct stat st {};
-    return dir.is_absolute() && text::isUtf8(dir.native()) && ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           st.st_uid == ::geteuid() && (st.st_mode & 0777) == 0700;
-}
+bool qtAccepts(const fs::path& dir) { return dir.is_absolute() && text::isUtf8(dir.native()) && privateFolder(dir, 077, 0700); }
 
 }  // namespace
 

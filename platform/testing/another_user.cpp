@@ -12,32 +12,24 @@
 
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace testsupport {
 
 namespace fs = std::filesystem;
 
-std::string AnotherUser::whyNot(const std::string& program) const {
-    if (::geteuid() != 0) return "only root can start a program as another user";
-    const std::string id = std::to_string(id_);
-    const auto r = runTool({"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "test", "-x", builtProgram(program)});
-    if (r.exitCode != 0) return "another user cannot start " + builtProgram(program) + " here " + r.err;
-    return {};
-}
-
-std::function<void()> AnotherUser::become(std::vector<fs::path> folders) const {
-    return [id = id_, folders = std::move(folders)] {
-        // In the child before it starts the program: system calls only.
-        for (const auto& folder : folders)
-            if (::lchown(folder.c_str(), id, id) != 0) ::_exit(125);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(id) != 0 || ::setuid(id) != 0) ::_exit(126);
-    };
-}
-
-std::optional<AnotherUser::Session> AnotherUser::sessionWithoutRuntimeFolder(const std::string& program, std::string& whyNot) const {
-    whyNot = this->whyNot(program);
-    if (!whyNot.empty()) return std::nullopt;
-    Session session;
+std::optional<SessionWithoutRuntimeFolder> sessionAsAnotherUser(::uid_t id, const std::string& program, std::string& whyNot) {
+    if (::geteuid() != 0) {
+        whyNot = "only root can start a program as another user";
+        return std::nullopt;
+    }
+    const std::string user = std::to_string(id);
+    const auto reach = runTool({"setpriv", "--reuid=" + user, "--regid=" + user, "--clear-groups", "test", "-x", builtProgram(program)});
+    if (reach.exitCode != 0) {
+        whyNot = "another user cannot start " + builtProgram(program) + " here " + reach.err;
+        return std::nullopt;
+    }
+    SessionWithoutRuntimeFolder session;
     session.dir = folderForOrdinaryUser(whyNot);
     if (!session.dir) return std::nullopt;
     session.home = *session.dir / "home";
@@ -45,8 +37,14 @@ std::optional<AnotherUser::Session> AnotherUser::sessionWithoutRuntimeFolder(con
     session.environment = {{QStringLiteral("SUITE_RUNTIME_DIR"), EnvironmentValue::unset()},
                            {QStringLiteral("XDG_RUNTIME_DIR"), EnvironmentValue::unset()},
                            {QStringLiteral("HOME"), session.home}};
-    // RealProgram's own folders, which it makes before the program starts.
-    session.inChild = become({session.home, *session.dir / "config", *session.dir / "run", *session.dir / "tmp"});
+    // The home and RealProgram's own folders, which it makes before the program starts.
+    std::vector<fs::path> folders{session.home, *session.dir / "config", *session.dir / "run", *session.dir / "tmp"};
+    session.inChild = [id, folders = std::move(folders)] {
+        // In the child before it starts the program: system calls only.
+        for (const auto& folder : folders)
+            if (::lchown(folder.c_str(), id, id) != 0) ::_exit(125);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(id) != 0 || ::setuid(id) != 0) ::_exit(126);
+    };
     return session;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// A user made up for a test: a user id that no account holds (no entry in the password
-// database, as in a container started with --user), to start our programs as a user beside the
-// one the test runs as. Only root can start a program as another user; elsewhere the test skips.
+// Our programs started as another user beside the one the test runs as: a user id that no
+// account holds (no entry in the password database, as in a container started with --user).
+// Only root can start a program so; elsewhere the test skips.
 
 #include "platform/testing/real_program.h"
 #include "platform/testing/temp_dir.h"
@@ -13,35 +13,21 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace testsupport {
 
-class AnotherUser {
-public:
-    // Each test takes its own id, so that tests running at once do not meet.
-    explicit AnotherUser(::uid_t id) : id_(id) {}
-    ::uid_t id() const { return id_; }
-    // Empty when the test can start `program` (a built program's name) as this user, else why not.
-    std::string whyNot(const std::string& program) const;
-    // For RealProgram's `inChild`: hands `folders` (not what they hold) to the user, then becomes it.
-    std::function<void()> become(std::vector<std::filesystem::path> folders) const;
-
-    // What starts `program` as this user in a session with no runtime folder (su, cron, ssh
-    // without a login manager): a folder the user may enter, RealProgram's folders in it, and a
-    // home of the user's own.
-    struct Session {
-        std::unique_ptr<TempDir> dir;
-        std::filesystem::path home;          // dir/home
-        RealProgram::Environment environment;  // without SUITE_RUNTIME_DIR and XDG_RUNTIME_DIR
-        std::function<void()> inChild;       // hands the folders over, then becomes the user
-    };
-    // nullopt, with the reason in `whyNot`, where the test cannot start `program` so.
-    std::optional<Session> sessionWithoutRuntimeFolder(const std::string& program, std::string& whyNot) const;
-
-private:
-    ::uid_t id_;
+// What starts a built program as user `id` in a session with no runtime folder (su, cron, ssh
+// without a login manager): a folder the user may enter, RealProgram's folders in it, and a home
+// of the user's own.
+struct SessionWithoutRuntimeFolder {
+    std::unique_ptr<TempDir> dir;
+    std::filesystem::path home;            // dir/home
+    RealProgram::Environment environment;  // without SUITE_RUNTIME_DIR and XDG_RUNTIME_DIR
+    std::function<void()> inChild;         // hands the folders over, then becomes the user
 };
+// nullopt, with the reason in `whyNot`, where the test cannot start `program` so. Each test
+// takes its own `id`, so that tests running at once do not meet.
+std::optional<SessionWithoutRuntimeFolder> sessionAsAnotherUser(::uid_t id, const std::string& program, std::string& whyNot);
 
 // `path` made a folder of mode 0700 by the test's user, where nobody had made it, and removed
 // again: a name in a shared folder that someone took first.

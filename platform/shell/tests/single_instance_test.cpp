@@ -527,7 +527,7 @@ TEST(RuntimeFolder, IsTheSessionsWhereItServesElseOneInTheUsersOwnHome) {
 // programs from starting. Now their folder lies in their own home.
 TEST(RuntimeFolder, AFolderAnotherUserMadeInTheSharedTemporaryFolderStandsInNobodysWay) {
     std::string why;
-    const auto session = testsupport::AnotherUser(4242).sessionWithoutRuntimeFolder("platform_shell_probe", why);
+    const auto session = testsupport::sessionAsAnotherUser(4242, "platform_shell_probe", why);
     if (!session) GTEST_SKIP() << why;
     const testsupport::FolderTakenFirst taken("/tmp/suite-4242");  // by this user (root)
     testsupport::RealProgram serving("platform_shell_probe", session->dir->path(), {QStringLiteral("serve"), QStringLiteral("qor")},
